@@ -1,0 +1,130 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/lockstep/AssetId.h"
+#include "platform/lockstep/EntityHandle.h"
+#include "platform/lockstep/FixedPoint.h"
+#include "platform/lockstep/FrameBool.h"
+#include "platform/lockstep/PlayerIndex.h"
+
+namespace lockstep {
+
+class BitStreamError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A read needed more bits than the stream holds.
+class BitStreamOverrunError : public BitStreamError {
+ public:
+  using BitStreamError::BitStreamError;
+};
+
+// One bit-packed stream that writes, reads or only measures, so a record's single Serialize walk
+// serves all three. Values are packed LSB first: bit n of the stream is bit n % 8 of byte n / 8,
+// and a multi-bit value starts with its least significant bit (a 64-bit value therefore carries
+// its low 32-bit half first). The writer pads the last byte with zero bits.
+//
+// Writer: appends to a growing buffer it owns. Reader: reads a span it neither owns nor copies;
+// the bytes must outlive the reader. Measurer: reads and writes nothing, leaves every value
+// untouched and counts the bits a writer would write, refusals included.
+//
+// Every read checks the remaining bits first and throws BitStreamOverrunError without touching
+// the value or reading outside the span. A stream that threw is left at an unspecified position.
+class BitStream {
+ public:
+  static constexpr std::size_t MaxStringBytes = 65535;
+
+  [[nodiscard]] static BitStream Writer();
+  [[nodiscard]] static BitStream Reader(std::span<const std::uint8_t> bytes);
+  [[nodiscard]] static BitStream Measurer();
+
+  [[nodiscard]] bool Writing() const { return mode_ == Mode::Write; }
+  [[nodiscard]] bool Reading() const { return mode_ == Mode::Read; }
+
+  void Serialize(bool& value);
+  void Serialize(std::uint8_t& value);
+  void Serialize(std::int8_t& value);
+  void Serialize(std::uint16_t& value);
+  void Serialize(std::int16_t& value);
+  void Serialize(std::uint32_t& value);
+  void Serialize(std::int32_t& value);
+  void Serialize(std::uint64_t& value);
+  void Serialize(std::int64_t& value);
+  // The 64-bit raw value.
+  void Serialize(FixedPoint& value);
+  // One bit: written 1 for any non-zero value, read back as 0 or 1.
+  void Serialize(FrameBool& value);
+  // Index, then version, 32 bits each.
+  void Serialize(EntityHandle& value);
+  // The stored value (index + 1, 0 for none) as 32 bits.
+  void Serialize(PlayerIndex& value);
+  void Serialize(AssetId& value);
+
+  // A null bit (set for a null string; a writer never sets it and a reader turns it into the empty
+  // string), the UTF-8 byte count as 16 bits, then the bytes. Writing or measuring a string longer
+  // than MaxStringBytes throws BitStreamError and writes nothing.
+  void SerializeString(std::string& value);
+
+  // Byte-aligned positions take a block copy; others pack 64 bits at a time.
+  void SerializeBytes(std::uint8_t* data, std::size_t count);
+  void SerializeWords(std::uint64_t* words, std::size_t count);
+
+  // Writer: everything written so far, the partial last byte included; empty for the other modes.
+  // The stream may be written further afterwards; the reference stays valid until the next write.
+  // Not safe to call from two threads at once: it appends the pending bits to the buffer.
+  [[nodiscard]] const std::vector<std::uint8_t>& Bytes() const;
+  // Writer: moves the written bytes out and leaves the stream empty, at bit 0. Other modes: empty,
+  // and the stream is unchanged.
+  [[nodiscard]] std::vector<std::uint8_t> TakeBytes();
+
+  // Bits written, read or measured so far.
+  [[nodiscard]] std::size_t BitPosition() const { return bitPosition_; }
+  // Reader: bits left to read; 0 for the other modes.
+  [[nodiscard]] std::size_t RemainingBits() const;
+  // Reader: no whole unread byte is left, so what remains is at most the writer's padding.
+  // Always true for the other modes.
+  [[nodiscard]] bool AtEnd() const { return RemainingBits() < 8; }
+
+ private:
+  enum class Mode : std::uint8_t { Measure, Write, Read };
+
+  explicit BitStream(Mode mode) : mode_(mode) {}
+
+  // bitCount 1 to 64; value holds no bits above bitCount.
+  void WriteBits(std::uint64_t value, unsigned bitCount);
+  // bitCount 1 to 64; the caller has checked that the bits are there.
+  std::uint64_t ReadBitsUnchecked(unsigned bitCount);
+  std::uint64_t ReadBits(unsigned bitCount);
+  void RequireBits(std::size_t bitCount) const;
+  // Writer at a byte boundary: moves the pending whole bytes into the buffer.
+  void FlushPendingBytes();
+  // Writer: makes room for byteCount bytes after the finished ones.
+  void Reserve(std::size_t byteCount) {
+    if (bytes_.size() - finishedBytes_ < byteCount) Grow(byteCount);
+  }
+  void Grow(std::size_t byteCount);
+  template <typename Unsigned>
+  void SerializeUnsigned(Unsigned& value);
+  template <typename Signed, typename Unsigned>
+  void SerializeSigned(Signed& value);
+
+  Mode mode_;
+  std::size_t bitPosition_ = 0;
+  // Writer: the first finishedBytes_ bytes are final; the rest is room that later writes overwrite
+  // (Bytes() trims it and appends the pending bits).
+  mutable std::vector<std::uint8_t> bytes_;
+  std::size_t finishedBytes_ = 0;
+  std::uint64_t pending_ = 0;
+  unsigned pendingBits_ = 0;  // 0 to 63
+  // Reader.
+  std::span<const std::uint8_t> input_;
+};
+
+}  // namespace lockstep
