@@ -1,0 +1,1056 @@
+#!/usr/bin/env python3
+"""Record generator: reads the record schema and emits the C++ records.
+
+Usage:
+  recordgen.py --check SCHEMA_DIR            parse and validate, print a summary
+  recordgen.py --table SCHEMA_DIR            print every type with group, seed and size
+  recordgen.py --out OUT_DIR SCHEMA_DIR      write the generated sources
+
+The rules it applies:
+  * declaration order: fields by ordinal name, collections under name + "Ptr";
+  * walk order (also the storage order): by width, then the type-order table, then ordinal name;
+  * storage: natural alignment, explicit zeroed padding, records below 4 bytes widened to 4;
+  * hash: h = seed, then h = h * 31 + field hash in declaration order, 32-bit wrapping;
+  * seeds: consecutive primes from 37 over the groups, by ordinal name with three placements.
+"""
+
+import argparse
+import os
+import re
+import sys
+
+INDENT = "  "
+
+INT_KINDS = {
+    "u8": ("std::uint8_t", 1),
+    "i8": ("std::int8_t", 1),
+    "u16": ("std::uint16_t", 2),
+    "i32": ("std::int32_t", 4),
+    "u32": ("std::uint32_t", 4),
+}
+
+# Framework value types: C++ type, size, alignment.
+BUILTIN_VALUES = {
+    "bool": ("lockstep::FrameBool", 4, 4),
+    "PlayerIndex": ("lockstep::PlayerIndex", 4, 4),
+    "EntityHandle": ("lockstep::EntityHandle", 8, 8),
+    "FixedPoint": ("lockstep::FixedPoint", 8, 8),
+    "AssetId": ("lockstep::AssetId", 8, 8),
+    "EntityPrototypeRef": ("lockstep::EntityPrototypeRef", 8, 8),
+    "FixedVector2": ("lockstep::FixedVector2", 16, 8),
+    "FixedVector3": ("lockstep::FixedVector3", 24, 8),
+    "FixedQuaternion": ("lockstep::FixedQuaternion", 32, 8),
+}
+
+COLLECTION = "<collection>"
+
+# Field types of one width in their sort order. Names are this schema's names.
+TYPE_ORDER = {
+    1: ["AbilityState", "AnimationType", "u8", "EAttachPoint", "EDirection", "EHealthAction",
+        "EHealthBarSize", "EMovementSpace", "EStatType", "ETargetMovementSpace", "EUnitSize",
+        "EUnitType", "ProjectileWithReturnState", "i8", "StoreProjectileRunState", "UnitState",
+        "WaveSubpathType"],
+    2: ["u16"],
+    4: ["AITileDirection", "AbilityUnlockableType", "BlockState", "ChangeMovementSpaceSettings",
+        "ConditionFlag", "CreepsMissionInfo", "EAbilityAnimator", "EAbilityFlags",
+        "EAbilityTargetType", "EAbilityType", "EActionsOnTap", "EBuff", "EClusterSpawnType",
+        "EDamageRangeType", "EDamageType", "EGameplayState", "EInGameEvent",
+        "EInstakillTargetEffectFlags", "EModifierID", "EModifyHolderType",
+        "EPathVerticalDirection", "EPlayAnimationPositionType", "EPolymorphFlags",
+        "EPositionTag", "EPowerType", "EProjectileFlags", "ERangeType",
+        "EReferencePositionEntity", "ESpawnVfxCondition", "ESpawnerType", "ETargetAlliance",
+        "ETargetEffectPositionType", "ETargetingFlags", "ETeleportDirection", "EUnitFlags",
+        "EUnitTags", "EUnitTargetEffectFlags", "EWaveFlags", "EWorldState", "FixedDirection",
+        "i32", "ModifierFlags", "ModifierTappableSettings", "PlayerIndex", "PopType", "bool",
+        COLLECTION, "Ricochet_Flags", "SeekState", "SpawnEntityOnEnemyPortal_Flags", "SpawnState",
+        "TargetPositionType", "TargetSpell", "TowerType", "u32", "UnitTypeTarget",
+        "WaveCreepType", "WavePathType"],
+    8: ["AssetId", "AssetRefAIBlackboard", "AssetRefAIConfig", "AssetRefAbilityDefinition",
+        "AssetRefAnimationSettings", "AssetRefBTNode", "AssetRefBTRoot",
+        "AssetRefBaseAnimationSettings", "AssetRefConfigurationSettings",
+        "AssetRefConsideration", "AssetRefEmoteSettings", "EntityPrototypeRef",
+        "AssetRefGOAPGoal", "AssetRefGOAPHeuristic", "AssetRefGOAPRoot", "AssetRefHFSMRoot",
+        "AssetRefHFSMState", "AssetRefMovementCustomSettings", "AssetRefPerkSettings",
+        "AssetRefPowerSettings", "AssetRefShaderEffectsSettings", "AssetRefSpawnGroupSettings",
+        "AssetRefStageRandomizerSettings", "AssetRefStageWaveSettings",
+        "AssetRefTargetEffectList", "AssetRefTargetingDefinition", "AssetRefTowerSettings",
+        "AssetRefUTRoot", "AssetRefUnitSettings", "AssetRefWaveModifierSettings",
+        "EntityHandle", "FixedPoint", "GOAPState", "HeroMissionInfo", "RandomCircleOffset",
+        "UTMomentumData"],
+    12: ["TowersMissionInfo", "UnitsToSpawn", "VisualEffect_Target"],
+    16: ["CriticalDamageChance", "DotaSampler", "FixedVector2", "PerkInfo", "PlayerUtility",
+         "Utf8String16", "SpawnGroupCountItem", "SpellsMissionInfo", "StageRandomizerInfo",
+         "TeleportByDistanceSettings", "ViewSettings", "VisualEffect_Rotation",
+         "WaveModifierInfo"],
+    24: ["FixedVector3", "Utf8String24"],
+    32: ["BlackboardValue", "FixedQuaternion", "VeyGameResult", "Utf8String32",
+         "RandomizeOffset", "SourcePathSettings", "TargetPathSettings", "TargetPositionSettings",
+         "TeleportDamageOnTravel", "UnitStat", "ViewSettingsLevel", "VisualEffect_Looped",
+         "WaveModifierOptions"],
+    40: ["UtilityReasoner"],
+    48: ["AIHeroData", "RandomOffsetSettings"],
+    56: ["AITowerLevelData", "CreepLevelMultipliers", "FollowPathData"],
+    72: ["MercenaryPowerConfig", "SfxInfo", "TargetPosition"],
+    88: ["TargetingSettings"],
+    96: ["HFSMData"],
+    104: ["MercenaryPowersState"],
+    136: ["UnitSpawnPositionPattern"],
+    152: ["TargetEffect_Modifier"],
+    200: ["VisualEffectSettings"],
+    208: ["TargetEffect_Damage"],
+    272: ["MovementBehavior"],
+    384: ["TargetEffect_Unit"],
+    488: ["ProjectileBehaviour"],
+    856: ["ProjectileSettings"],
+    920: ["WaveModifierBehavior"],
+    1320: ["UnitBehavior_Ability"],
+    1344: ["UnitBehaviorSpawnType"],
+}
+TYPE_RANK = {}
+for _width, _names in TYPE_ORDER.items():
+    for _rank, _name in enumerate(_names):
+        TYPE_RANK[(_width, _name)] = _rank
+
+BITSETS = [("BitSet2", 2), ("BitSet128", 128), ("BitSet256", 256), ("BitSet512", 512),
+           ("BitSet1024", 1024), ("BitSet2048", 2048), ("BitSet4096", 4096)]
+STRINGS = [("Utf8String16", 14), ("Utf8String24", 22), ("Utf8String32", 30)]
+
+GROUPS = ["bitset", "string", "assetref", "record", "union", "component"]
+GROUP_ENUM = {"bitset": "BitSet", "string": "FixedString", "assetref": "AssetRef",
+              "record": "Record", "union": "Union", "component": "Component"}
+COMPONENT_COUNT = 96
+
+
+class SchemaError(Exception):
+    pass
+
+
+class Field:
+    def __init__(self, name, type_text, attrs, where):
+        self.name = name
+        self.type_text = type_text
+        self.attrs = attrs
+        self.where = where
+        self.kind = None          # int, enum, builtin, named, collection
+        self.base = None          # element type name (arrays: the element)
+        self.array = None         # fixed array length
+        self.elements = []        # collection element types
+        self.collection = None    # "list" or "dict"
+        self.offset = 0
+        self.size = 0
+        self.align = 1
+
+    @property
+    def decl_key(self):
+        return self.name + ("Ptr" if self.collection else "")
+
+
+class Type:
+    def __init__(self, group, name, where):
+        self.group = group        # enum, flags, framework, bitset, string, assetref, record, union, component
+        self.name = name
+        self.where = where
+        self.fields = []
+        self.members = []         # unions: (member name, tag, type name)
+        self.values = []          # enums: (name, value)
+        self.width = None         # enums: int kind
+        self.position = None      # components
+        self.singleton = False
+        self.asset_kind = None
+        self.walk_override = None
+        self.size = 0
+        self.align = 1
+        self.seed = None
+        self.filler = 0
+        self.capacity = 0         # strings
+        self.bits = 0             # bit sets
+        self.storage_offset = 0   # unions
+
+
+def parse_schema_dir(path):
+    types = {}
+    files = sorted(f for f in os.listdir(path) if f.endswith(".schema"))
+    if not files:
+        raise SchemaError(f"{path}: no .schema files")
+    for name in files:
+        parse_file(os.path.join(path, name), types)
+    return types
+
+
+def parse_file(path, types):
+    current = None
+    with open(path, encoding="utf-8") as handle:
+        for number, raw in enumerate(handle, 1):
+            where = f"{os.path.basename(path)}:{number}"
+            line = raw.split("#", 1)[0].rstrip()
+            if not line.strip():
+                continue
+            if not line.startswith(" "):
+                current = parse_declaration(line.split(), where, types)
+                continue
+            if not line.startswith(INDENT) or line.startswith(INDENT + " "):
+                raise SchemaError(f"{where}: items are indented by exactly two spaces")
+            if current is None:
+                raise SchemaError(f"{where}: item outside a declaration (or under a reserve line)")
+            parse_item(current, line.split(), where)
+
+
+def parse_declaration(words, where, types):
+    keyword = words[0]
+    if keyword in ("enum", "flags"):
+        if len(words) != 3 or words[2] not in INT_KINDS:
+            raise SchemaError(f"{where}: expected '{keyword} Name u8|i8|u16|i32|u32'")
+        t = Type(keyword, words[1], where)
+        t.width = words[2]
+    elif keyword == "record":
+        if len(words) != 2:
+            raise SchemaError(f"{where}: expected 'record Name'")
+        t = Type("record", words[1], where)
+    elif keyword == "component":
+        if len(words) not in (3, 4) or not words[2].isdigit() or (len(words) == 4 and words[3] != "singleton"):
+            raise SchemaError(f"{where}: expected 'component Name Position [singleton]'")
+        t = Type("component", words[1], where)
+        t.position = int(words[2])
+        t.singleton = len(words) == 4
+    elif keyword == "union":
+        if len(words) != 2:
+            raise SchemaError(f"{where}: expected 'union Name'")
+        t = Type("union", words[1], where)
+    elif keyword == "assetref":
+        if len(words) != 3 or not words[1].startswith("AssetRef"):
+            raise SchemaError(f"{where}: expected 'assetref AssetRefName AssetKind'")
+        t = Type("assetref", words[1], where)
+        t.asset_kind = words[2]
+    elif keyword == "reserve":
+        if len(words) != 4 or words[1] not in GROUPS or words[2] != "after":
+            raise SchemaError(f"{where}: expected 'reserve GROUP after Name'")
+        t = Type("reserved", f"_reserved_{words[1]}_after_{words[3]}", where)
+        t.reserved_group = words[1]
+        t.reserved_after = words[3]
+        if t.name in types:
+            raise SchemaError(f"{where}: a slot after '{words[3]}' is already reserved")
+        types[t.name] = t
+        return None
+    elif keyword == "framework":
+        if len(words) != 4 or not words[2].isdigit() or not words[3].isdigit():
+            raise SchemaError(f"{where}: expected 'framework Name Size Alignment'")
+        t = Type("framework", words[1], where)
+        t.size = int(words[2])
+        t.align = int(words[3])
+    else:
+        raise SchemaError(f"{where}: unknown declaration '{keyword}'")
+    if not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", t.name):
+        raise SchemaError(f"{where}: '{t.name}' is not a valid type name")
+    if t.name in types:
+        raise SchemaError(f"{where}: type '{t.name}' is already declared at {types[t.name].where}")
+    types[t.name] = t
+    return t
+
+
+def parse_item(t, words, where):
+    if t.group in ("enum", "flags"):
+        if len(words) != 2:
+            raise SchemaError(f"{where}: expected 'Member Value'")
+        try:
+            value = int(words[1], 0)
+        except ValueError:
+            raise SchemaError(f"{where}: '{words[1]}' is not an integer") from None
+        if any(n == words[0] for n, _ in t.values):
+            raise SchemaError(f"{where}: member '{words[0]}' repeated")
+        t.values.append((words[0], value))
+    elif t.group == "union":
+        if len(words) != 3 or not words[1].isdigit():
+            raise SchemaError(f"{where}: expected 'Member Tag Type'")
+        tag = int(words[1])
+        if tag < 1:
+            raise SchemaError(f"{where}: union tags start at 1")
+        if any(m[1] == tag for m in t.members):
+            raise SchemaError(f"{where}: tag {tag} used twice in union {t.name}")
+        if any(m[0] == words[0] for m in t.members):
+            raise SchemaError(f"{where}: member '{words[0]}' repeated")
+        t.members.append((words[0], tag, words[2]))
+    elif t.group in ("record", "component"):
+        if words[0] == "@walk":
+            t.walk_override = words[1:]
+            return
+        if len(words) < 2:
+            raise SchemaError(f"{where}: expected 'Name Type [attributes]'")
+        attrs = words[2:]
+        for a in attrs:
+            if a != "nofree":
+                raise SchemaError(f"{where}: unknown attribute '{a}'")
+        if any(f.name == words[0] for f in t.fields):
+            raise SchemaError(f"{where}: field '{words[0]}' repeated in {t.name}")
+        t.fields.append(Field(words[0], words[1], attrs, where))
+    else:
+        raise SchemaError(f"{where}: {t.group} declarations take no items")
+
+
+def add_builtin_types(types):
+    for name, bits in BITSETS:
+        t = Type("bitset", name, "built-in")
+        t.bits = bits
+        t.size = bits // 64 * 8 if bits >= 64 else 8
+        t.align = 8
+        types[name] = t
+    for name, capacity in STRINGS:
+        t = Type("string", name, "built-in")
+        t.capacity = capacity
+        t.size = capacity + 2
+        t.align = 2
+        types[name] = t
+
+
+def resolve_field_type(f, types):
+    text = f.type_text
+    m = re.fullmatch(r"(list)<([A-Za-z0-9_]+)>|(dict)<([A-Za-z0-9_]+),([A-Za-z0-9_]+)>", text)
+    if m:
+        f.kind = "collection"
+        if m.group(1):
+            f.collection = "list"
+            f.elements = [m.group(2)]
+        else:
+            f.collection = "dict"
+            f.elements = [m.group(4), m.group(5)]
+        for e in f.elements:
+            if e not in INT_KINDS and e not in BUILTIN_VALUES and e not in types:
+                raise SchemaError(f"{f.where}: unknown element type '{e}'")
+        f.size, f.align = 4, 4
+        return
+    if "nofree" in f.attrs:
+        raise SchemaError(f"{f.where}: 'nofree' applies to collections only")
+    m = re.fullmatch(r"([A-Za-z0-9_]+)\[([0-9]+)\]", text)
+    if m:
+        f.base = m.group(1)
+        f.array = int(m.group(2))
+        if f.array < 1:
+            raise SchemaError(f"{f.where}: array length must be positive")
+    else:
+        f.base = text
+    if f.base in INT_KINDS:
+        f.kind = "int"
+        size = INT_KINDS[f.base][1]
+        align = size
+    elif f.base in BUILTIN_VALUES:
+        f.kind = "builtin"
+        _, size, align = BUILTIN_VALUES[f.base]
+    elif f.base in types:
+        t = types[f.base]
+        f.kind = "enum" if t.group in ("enum", "flags") else "named"
+        size, align = t.size, t.align
+        if size == 0:
+            raise SchemaError(f"{f.where}: '{f.base}' is used before its size is known (cycle?)")
+    else:
+        raise SchemaError(f"{f.where}: unknown type '{f.base}'")
+    f.elem_size = size
+    f.size = size * (f.array or 1)
+    f.align = align
+
+
+def sort_name(f, types):
+    """The name a field sorts by in the type-order table."""
+    if f.kind == "collection":
+        return COLLECTION
+    return f.base
+
+
+def walk_key(f, types):
+    width = f.elem_size if f.array else f.size
+    name = sort_name(f, types)
+    rank = TYPE_RANK.get((width, name))
+    if rank is None:
+        rank = 10_000
+    return (width, rank, name, f.decl_key)
+
+
+def layout_enum(t):
+    t.size = INT_KINDS[t.width][1]
+    t.align = t.size
+
+
+def layout_record(t, types, warnings):
+    for f in t.fields:
+        resolve_field_type(f, types)
+        width = f.elem_size if f.array else f.size
+        if t.walk_override is None and (width, sort_name(f, types)) not in TYPE_RANK:
+            warnings.append(f"{f.where}: {t.name}.{f.name}: type '{sort_name(f, types)}' of width {width} "
+                            f"is not in the type-order table")
+    t.decl_fields = sorted(t.fields, key=lambda f: f.decl_key)
+    if t.walk_override is not None:
+        by_name = {f.name: f for f in t.fields}
+        missing = set(by_name) - set(t.walk_override)
+        unknown = [n for n in t.walk_override if n not in by_name]
+        if missing or unknown:
+            raise SchemaError(f"{t.where}: @walk of {t.name} must list every field once "
+                              f"(missing {sorted(missing)}, unknown {unknown})")
+        t.walk_fields = [by_name[n] for n in t.walk_override]
+    else:
+        t.walk_fields = sorted(t.fields, key=lambda f: walk_key(f, types))
+    offset = 0
+    align = 1
+    for f in t.walk_fields:
+        offset = (offset + f.align - 1) // f.align * f.align
+        f.offset = offset
+        offset += f.size
+        align = max(align, f.align)
+    size = (offset + align - 1) // align * align
+    if size < 4:
+        t.filler = 4 - size
+        size = 4
+        align = max(align, 1)
+    t.data_size = offset
+    t.size = size
+    t.align = align
+
+
+def layout_union(t, types):
+    largest = 0
+    align = 4
+    t.member_fields = {}
+    for member, _, type_name in t.members:
+        f = Field(member, type_name, [], t.where)
+        resolve_field_type(f, types)
+        if f.kind == "collection" or f.array:
+            raise SchemaError(f"{t.where}: member '{member}' of {t.name} must be a single value")
+        t.member_fields[member] = f
+        largest = max(largest, f.size)
+        align = max(align, f.align)
+    t.storage_offset = (4 + align - 1) // align * align
+    t.storage_size = largest
+    t.size = (t.storage_offset + largest + align - 1) // align * align
+    t.align = align
+    t.decl_members = sorted(t.members, key=lambda m: m[0])
+
+
+def dependencies(t, types):
+    deps = set()
+    if t.group in ("record", "component"):
+        for f in t.fields:
+            m = re.fullmatch(r"([A-Za-z0-9_]+)(\[[0-9]+\])?", f.type_text)
+            if m and m.group(1) in types:
+                deps.add(m.group(1))
+    elif t.group == "union":
+        deps.update(m[2] for m in t.members if m[2] in types)
+    return deps
+
+
+def layout_all(types):
+    warnings = []
+    for t in types.values():
+        if t.group in ("enum", "flags"):
+            layout_enum(t)
+        if t.group == "assetref":
+            t.size, t.align = 8, 8
+    state = {}
+    order = []
+
+    def visit(name, chain):
+        if state.get(name) == "done":
+            return
+        if state.get(name) == "busy":
+            raise SchemaError(f"record cycle: {' -> '.join(chain + [name])}")
+        state[name] = "busy"
+        t = types[name]
+        for d in sorted(dependencies(t, types)):
+            if d not in types:
+                raise SchemaError(f"{t.where}: unknown type '{d}'")
+            visit(d, chain + [name])
+        if t.group in ("record", "component"):
+            layout_record(t, types, warnings)
+        elif t.group == "union":
+            layout_union(t, types)
+        state[name] = "done"
+        order.append(name)
+
+    for name in sorted(types):
+        visit(name, [])
+    return order, warnings
+
+
+def primes_from(start):
+    n = start
+    while True:
+        if n > 1 and all(n % d for d in range(2, int(n ** 0.5) + 1)):
+            yield n
+        n += 1
+
+
+def place_after(names, name, anchor):
+    if name in names and anchor in names:
+        names.remove(name)
+        names.insert(names.index(anchor) + 1, name)
+
+
+def assign_seeds(types):
+    """Returns the generated type names in seed order; reserved slots take a seed but no name."""
+    ordered = []
+    seeded = []
+    for group in GROUPS:
+        names = sorted(n for n, t in types.items() if t.group == group)
+        for t in sorted((t for t in types.values() if t.group == "reserved" and t.reserved_group == group),
+                        key=lambda t: t.reserved_after):
+            if t.reserved_after not in types or types[t.reserved_after].group != group:
+                raise SchemaError(f"{t.where}: '{t.reserved_after}' is not a {group}")
+            names.append(t.name)
+        names.sort(key=lambda n: types[n].reserved_after + "\0" if types[n].group == "reserved" else n)
+        if group == "record":
+            place_after(names, "VeyGameResult", "Input")
+            if "FrameGlobals" in names:
+                names.remove("FrameGlobals")
+                names.append("FrameGlobals")
+        if group == "component":
+            place_after(names, "VeyTransform", "Health")
+        seeded.extend(names)
+    for name, seed in zip(seeded, primes_from(37)):
+        types[name].seed = seed
+    ordered = [n for n in seeded if types[n].group != "reserved"]
+    return ordered
+
+
+def validate(types):
+    errors = []
+    positions = {}
+    for t in types.values():
+        if t.group == "component":
+            if not 1 <= t.position <= COMPONENT_COUNT:
+                errors.append(f"{t.where}: component position {t.position} outside 1..{COMPONENT_COUNT}")
+            if t.position in positions:
+                errors.append(f"{t.where}: component position {t.position} already used by {positions[t.position]}")
+            positions[t.position] = t.name
+        if t.group in ("enum", "flags"):
+            lo, hi = {"u8": (0, 255), "i8": (-128, 127), "u16": (0, 65535),
+                      "i32": (-2**31, 2**31 - 1), "u32": (0, 2**32 - 1)}[t.width]
+            for member, value in t.values:
+                if not lo <= value <= hi:
+                    errors.append(f"{t.where}: {t.name}.{member} = {value} does not fit {t.width}")
+    if errors:
+        raise SchemaError("\n".join(errors))
+
+
+def load(schema_dir):
+    types = parse_schema_dir(schema_dir)
+    add_builtin_types(types)
+    validate(types)
+    order, warnings = layout_all(types)
+    ordered = assign_seeds(types)
+    return types, order, ordered, warnings
+
+
+# ---------------------------------------------------------------- C++ emission
+
+def cpp_type(name, types):
+    if name in INT_KINDS:
+        return INT_KINDS[name][0]
+    if name in BUILTIN_VALUES:
+        return BUILTIN_VALUES[name][0]
+    if name in types and types[name].group == "framework":
+        return f"lockstep::{name}"
+    # Qualified, since a field may carry its type's name.
+    return f"::sim::{name}"
+
+
+def field_cpp_type(f, types):
+    if f.kind == "collection":
+        if f.collection == "list":
+            return f"lockstep::ListPtr<{cpp_type(f.elements[0], types)}>"
+        return f"lockstep::DictPtr<{cpp_type(f.elements[0], types)}, {cpp_type(f.elements[1], types)}>"
+    return cpp_type(f.base, types)
+
+
+def hash_expr(f, value, types):
+    """32-bit hash of one value of the field's element kind, as std::uint32_t."""
+    base = f.base
+    if f.kind == "collection":
+        return f"{value}.Handle"
+    if f.kind == "int":
+        if base == "i8":
+            return f"lockstep::HashSByte({value})"
+        return f"static_cast<std::uint32_t>({value})"
+    if f.kind == "enum":
+        width = types[base].width
+        if width == "i8":
+            return f"lockstep::HashSByte(static_cast<std::int8_t>({value}))"
+        return f"static_cast<std::uint32_t>(static_cast<{INT_KINDS[width][0]}>({value}))"
+    if f.kind == "builtin" or types[base].group == "framework":
+        return f"lockstep::HashValue({value})"
+    return f"static_cast<std::uint32_t>({value}.GetHashCode())"
+
+
+def serialize_stmt(f, value, types):
+    if f.kind == "collection":
+        return f"s.Stream.Serialize({value}.Handle);"
+    if f.kind == "int":
+        return f"s.Stream.Serialize({value});"
+    if f.kind == "enum":
+        width = types[f.base].width
+        # 8-bit enumerations travel as bytes, wider ones as 32-bit signed integers.
+        op = "std::uint8_t" if INT_KINDS[width][1] == 1 else "std::int32_t"
+        if width == "i8":
+            op = "std::int8_t"
+        if width == "u16":
+            op = "std::uint16_t"
+        return f"lockstep::SerializeEnum<{op}>(s.Stream, {value});"
+    if f.kind == "builtin" and f.base in ("bool", "PlayerIndex", "EntityHandle", "FixedPoint", "AssetId"):
+        return f"s.Stream.Serialize({value});"
+    if f.kind == "builtin" or types[f.base].group == "framework":
+        return f"lockstep::SerializeValue(s.Stream, {value});"
+    return f"{value}.Serialize(s);"
+
+
+def emit_enum(t, out):
+    underlying = INT_KINDS[t.width][0]
+    out.append(f"enum class {t.name} : {underlying} {{")
+    for member, value in t.values:
+        out.append(f"  {member} = {value},")
+    out.append("};")
+    if t.group == "flags":
+        out.append(f"constexpr {t.name} operator|({t.name} a, {t.name} b) {{ return static_cast<{t.name}>(static_cast<{underlying}>(a) | static_cast<{underlying}>(b)); }}")
+        out.append(f"constexpr {t.name} operator&({t.name} a, {t.name} b) {{ return static_cast<{t.name}>(static_cast<{underlying}>(a) & static_cast<{underlying}>(b)); }}")
+        out.append(f"constexpr {t.name} operator^({t.name} a, {t.name} b) {{ return static_cast<{t.name}>(static_cast<{underlying}>(a) ^ static_cast<{underlying}>(b)); }}")
+        out.append(f"constexpr {t.name} operator~({t.name} a) {{ return static_cast<{t.name}>(static_cast<{underlying}>(~static_cast<{underlying}>(a))); }}")
+        out.append(f"constexpr bool HasFlag({t.name} set, {t.name} flag) {{ return (set & flag) == flag; }}")
+    out.append("")
+
+
+def emit_bitset(t, out, src):
+    words = t.size // 8
+    out.append(f"struct {t.name} {{")
+    out.append(f"  static constexpr std::int32_t Seed = {t.seed};")
+    out.append(f"  static constexpr std::int32_t BitsSize = {t.bits};")
+    out.append(f"  static constexpr std::int32_t WordCount = {words};")
+    out.append(f"  std::uint64_t bits[{words}];")
+    out.append("  // Bits outside 0..BitsSize-1 are a caller error and are not checked.")
+    out.append("  constexpr void Set(std::int32_t bit) { bits[bit >> 6] |= std::uint64_t{1} << (bit & 63); }")
+    out.append("  constexpr void Clear(std::int32_t bit) { bits[bit >> 6] &= ~(std::uint64_t{1} << (bit & 63)); }")
+    out.append("  [[nodiscard]] constexpr bool IsSet(std::int32_t bit) const { return (bits[bit >> 6] >> (bit & 63)) & 1; }")
+    out.append("  void Serialize(lockstep::FrameSerializer& s);")
+    out.append("  [[nodiscard]] std::int32_t GetHashCode() const;")
+    out.append(f"  friend bool operator==(const {t.name}&, const {t.name}&) = default;")
+    out.append("};")
+    out.append("")
+    src.append(f"void {t.name}::Serialize(lockstep::FrameSerializer& s) {{ s.Stream.SerializeWords(bits, WordCount); }}")
+    src.append(f"std::int32_t {t.name}::GetHashCode() const {{")
+    src.append("  std::uint32_t w = 0;")
+    src.append("  for (std::uint64_t word : bits) w = w * 31u + lockstep::HashWord(word);")
+    src.append("  return static_cast<std::int32_t>(static_cast<std::uint32_t>(Seed) * 31u + w);")
+    src.append("}")
+    src.append("")
+
+
+def emit_string(t, out, src):
+    out.append(f"struct {t.name} {{")
+    out.append(f"  static constexpr std::int32_t Seed = {t.seed};")
+    out.append(f"  static constexpr std::int32_t MaxByteCount = {t.capacity};")
+    out.append("  std::uint16_t ByteCount;")
+    out.append(f"  std::uint8_t Bytes[{t.capacity}];")
+    out.append("")
+    out.append("  // Throws std::invalid_argument(\"String is too long\") when the UTF-8 text needs more than")
+    out.append("  // MaxByteCount bytes; nothing is stored then.")
+    out.append(f"  static {t.name} FromString(std::string_view text);")
+    out.append("  [[nodiscard]] std::string ToString() const;")
+    out.append("  // Number of UTF-16 code units the bytes decode to.")
+    out.append("  [[nodiscard]] std::int32_t Length() const;")
+    out.append("  [[nodiscard]] std::int32_t CompareOrdinal(const std::uint8_t* other, std::int32_t otherCount) const;")
+    out.append("  template <typename S> [[nodiscard]] bool Equals(const S& other) const { return CompareOrdinal(other.Bytes, other.ByteCount) == 0; }")
+    out.append("  // Reading a count above MaxByteCount throws lockstep::FixedStringError; nothing overruns.")
+    out.append("  void Serialize(lockstep::FrameSerializer& s);")
+    out.append("  [[nodiscard]] std::int32_t GetHashCode() const;")
+    out.append(f"  friend bool operator==(const {t.name}& a, const {t.name}& b) {{ return a.Equals(b); }}")
+    out.append("};")
+    out.append("")
+    n = t.name
+    src.append(f"{n} {n}::FromString(std::string_view text) {{")
+    src.append(f"  {n} value{{}};")
+    src.append("  lockstep::StoreFixedString(text, MaxByteCount, value.Bytes, value.ByteCount);")
+    src.append("  return value;")
+    src.append("}")
+    src.append(f"std::string {n}::ToString() const {{ return lockstep::FixedStringText(Bytes, ByteCount, MaxByteCount); }}")
+    src.append(f"std::int32_t {n}::Length() const {{ return lockstep::Utf16Length(Bytes, ByteCount, MaxByteCount); }}")
+    src.append(f"std::int32_t {n}::CompareOrdinal(const std::uint8_t* other, std::int32_t otherCount) const {{")
+    src.append("  return lockstep::CompareOrdinalBytes(Bytes, ByteCount, MaxByteCount, other, otherCount);")
+    src.append("}")
+    src.append(f"void {n}::Serialize(lockstep::FrameSerializer& s) {{")
+    src.append("  s.Stream.Serialize(ByteCount);")
+    src.append(f"  lockstep::CheckFixedStringCount(ByteCount, MaxByteCount, \"{n}\");")
+    src.append("  s.Stream.SerializeBytes(Bytes, ByteCount);")
+    src.append("}")
+    src.append(f"std::int32_t {n}::GetHashCode() const {{")
+    src.append("  std::uint32_t b = 0;")
+    src.append("  const std::int32_t count = ByteCount <= MaxByteCount ? ByteCount : MaxByteCount;")
+    src.append("  for (std::int32_t i = 0; i < count; ++i) b = b * 31u + Bytes[i];")
+    src.append("  return static_cast<std::int32_t>(static_cast<std::uint32_t>(Seed) * 961u + std::uint32_t{ByteCount} * 31u + b);")
+    src.append("}")
+    src.append("")
+
+
+def emit_assetref(t, out, src):
+    n = t.name
+    out.append(f"// Reference to an asset of kind {t.asset_kind}; id 0 is the empty reference.")
+    out.append(f"struct {n} {{")
+    out.append(f"  static constexpr std::int32_t Seed = {t.seed};")
+    out.append(f"  static constexpr const char* AssetKind = \"{t.asset_kind}\";")
+    out.append("  lockstep::AssetId Id;")
+    out.append("  [[nodiscard]] constexpr bool IsValid() const { return Id.Value != 0; }")
+    out.append(f"  friend constexpr bool operator==(const {n}&, const {n}&) = default;")
+    out.append("  void Serialize(lockstep::FrameSerializer& s) { s.Stream.Serialize(Id); }")
+    out.append("  [[nodiscard]] constexpr std::int32_t GetHashCode() const {")
+    out.append("    return static_cast<std::int32_t>(lockstep::HashWord(Id.Value) + static_cast<std::uint32_t>(Seed) * 31u);")
+    out.append("  }")
+    out.append("  // \"Id: [00000000000000FF]\"")
+    out.append("  [[nodiscard]] std::string ToString() const { return lockstep::AssetIdText(Id); }")
+    out.append("};")
+    out.append("")
+
+
+def emit_record(t, out, src, types):
+    n = t.name
+    kind_comment = "component" if t.group == "component" else "record"
+    out.append(f"// Generated {kind_comment}: fields stored in walk order, padding zeroed.")
+    out.append(f"struct {n} {{")
+    out.append(f"  static constexpr std::int32_t Seed = {t.seed};")
+    if t.group == "component":
+        out.append(f"  static constexpr std::int32_t ComponentPosition = {t.position};")
+        out.append(f"  static constexpr bool IsSingleton = {'true' if t.singleton else 'false'};")
+    offset = 0
+    pad = 0
+    for f in t.walk_fields:
+        if f.offset > offset:
+            out.append(f"  std::uint8_t _padding{pad}[{f.offset - offset}];")
+            pad += 1
+        arr = f"[{f.array}]" if f.array else ""
+        out.append(f"  {field_cpp_type(f, types)} {f.name}{arr};")
+        offset = f.offset + f.size
+    if t.size > offset:
+        label = "_filler" if t.filler else f"_padding{pad}"
+        out.append(f"  std::uint8_t {label}[{t.size - offset}];")
+    out.append("")
+    out.append("  void Serialize(lockstep::FrameSerializer& s);")
+    out.append("  [[nodiscard]] std::int32_t GetHashCode() const;")
+    collections = [f for f in t.decl_fields if f.kind == "collection"]
+    if collections:
+        out.append("  // Frees the owned collections and zeroes every handle.")
+        out.append("  template <typename Heap> void ClearPointers(Heap& heap) {")
+        for f in collections:
+            if "nofree" in f.attrs:
+                out.append(f"    {f.name}.Handle = 0;  // freed by its owner")
+            else:
+                out.append(f"    if ({f.name}.Handle != 0) heap.Free({f.name}.Handle);")
+                out.append(f"    {f.name}.Handle = 0;")
+        out.append("  }")
+    out.append("};")
+    out.append("")
+    src.append(f"void {n}::Serialize(lockstep::FrameSerializer& s) {{")
+    if not t.walk_fields:
+        src.append("  (void)s;")
+    for f in t.walk_fields:
+        if f.array:
+            src.append(f"  for (auto& element : {f.name}) {serialize_stmt(f, 'element', types)}")
+        else:
+            src.append(f"  {serialize_stmt(f, f.name, types)}")
+    src.append("}")
+    src.append(f"std::int32_t {n}::GetHashCode() const {{")
+    src.append("  std::uint32_t h = static_cast<std::uint32_t>(Seed);")
+    for f in t.decl_fields:
+        if f.array:
+            src.append("  {")
+            src.append("    std::uint32_t a = 0;")
+            src.append(f"    for (const auto& element : {f.name}) a = a * 31u + {hash_expr(f, 'element', types)};")
+            src.append("    h = h * 31u + a;")
+            src.append("  }")
+        else:
+            src.append(f"  h = h * 31u + {hash_expr(f, f.name, types)};")
+    src.append("  return static_cast<std::int32_t>(h);")
+    src.append("}")
+    src.append("")
+
+
+def emit_union(t, out, src, types):
+    n = t.name
+    out.append(f"// Generated union: a 32-bit tag (0 = none) and storage shared by the members.")
+    out.append(f"struct {n} {{")
+    out.append(f"  static constexpr std::int32_t Seed = {t.seed};")
+    for member, tag, _ in sorted(t.members, key=lambda m: m[1]):
+        out.append(f"  static constexpr std::int32_t {member.upper()} = {tag};")
+    out.append("  std::int32_t _field_used_;")
+    if t.storage_offset > 4:
+        out.append(f"  std::uint8_t _padding0[{t.storage_offset - 4}];")
+    out.append(f"  alignas({t.align}) std::uint8_t _storage[{t.storage_size}];")
+    tail = t.size - t.storage_offset - t.storage_size
+    if tail > 0:
+        out.append(f"  std::uint8_t _padding1[{tail}];")
+    out.append("")
+    out.append("  [[nodiscard]] constexpr std::int32_t Field() const { return _field_used_; }")
+    for member, tag, type_name in t.decl_members:
+        ct = cpp_type(type_name, types)
+        out.append(f"  // Selects {member}: when another member is stored, its width is cleared first.")
+        out.append(f"  {ct}* {member}() {{ return Select<{ct}>({member.upper()}); }}")
+        out.append(f"  [[nodiscard]] const {ct}* Try{member}() const {{ return _field_used_ == {member.upper()} ? reinterpret_cast<const {ct}*>(_storage) : nullptr; }}")
+    out.append("")
+    out.append("  void Serialize(lockstep::FrameSerializer& s);")
+    out.append("  [[nodiscard]] std::int32_t GetHashCode() const;")
+    out.append("")
+    out.append(" private:")
+    out.append("  template <typename M> M* Select(std::int32_t tag) {")
+    out.append("    if (_field_used_ != tag) {")
+    out.append("      std::memset(_storage, 0, sizeof(M));")
+    out.append("      _field_used_ = tag;")
+    out.append("    }")
+    out.append("    return reinterpret_cast<M*>(_storage);")
+    out.append("  }")
+    out.append("};")
+    out.append("")
+    src.append(f"void {n}::Serialize(lockstep::FrameSerializer& s) {{")
+    src.append("  s.Stream.Serialize(_field_used_);")
+    src.append("  switch (_field_used_) {")
+    for member, tag, type_name in sorted(t.members, key=lambda m: m[1]):
+        f = t.member_fields[member]
+        ct = cpp_type(type_name, types)
+        stmt = serialize_stmt(f, f"(*reinterpret_cast<{ct}*>(_storage))", types)
+        src.append(f"    case {member.upper()}: {stmt} break;")
+    src.append("    default: break;")
+    src.append("  }")
+    src.append("}")
+    src.append(f"std::int32_t {n}::GetHashCode() const {{")
+    src.append("  std::uint32_t h = static_cast<std::uint32_t>(Seed);")
+    for member, tag, type_name in t.decl_members:
+        f = t.member_fields[member]
+        ct = cpp_type(type_name, types)
+        src.append(f"  h = h * 31u + {hash_expr(f, f'lockstep::ViewAs<{ct}>(_storage)', types)};")
+    src.append("  h = h * 31u + static_cast<std::uint32_t>(_field_used_);")
+    src.append("  return static_cast<std::int32_t>(h);")
+    src.append("}")
+    src.append("")
+
+
+def emit_asserts(t, out):
+    if t.group in ("enum", "flags", "framework", "reserved"):
+        return
+    out.append(f"static_assert(sizeof({t.name}) == {t.size} && alignof({t.name}) <= {max(t.align, 1)} && std::is_trivially_copyable_v<{t.name}>);")
+    if t.group in ("record", "component"):
+        for f in t.walk_fields:
+            out.append(f"static_assert(offsetof({t.name}, {f.name}) == {f.offset});")
+
+
+def generate(types, order, ordered, out_dir):
+    header = [
+        "// Generated by tools/recordgen from simulation/core/schema. Do not edit.",
+        "#pragma once",
+        "",
+        "#include <cstddef>",
+        "#include <cstdint>",
+        "#include <cstring>",
+        "#include <string>",
+        "#include <string_view>",
+        "#include <type_traits>",
+        "",
+        "#include \"platform/lockstep/RecordSupport.h\"",
+        "",
+        "namespace sim {",
+        "",
+    ]
+    src = [
+        "// Generated by tools/recordgen from simulation/core/schema. Do not edit.",
+        "#include \"simulation/core/GeneratedRecords.h\"",
+        "",
+        "namespace sim {",
+        "",
+    ]
+    body = []
+    for t in sorted((t for t in types.values() if t.group in ("enum", "flags")), key=lambda t: t.name):
+        emit_enum(t, body)
+    body.append("// Collections name their element types before those are defined.")
+    for name in sorted(order):
+        if types[name].group not in ("enum", "flags", "framework", "reserved"):
+            body.append(f"struct {name};")
+    body.append("")
+    for name in order:
+        t = types[name]
+        if t.group in ("enum", "flags", "framework", "reserved"):
+            continue
+        if t.group == "bitset":
+            emit_bitset(t, body, src)
+        elif t.group == "string":
+            emit_string(t, body, src)
+        elif t.group == "assetref":
+            emit_assetref(t, body, src)
+        elif t.group in ("record", "component"):
+            emit_record(t, body, src, types)
+        elif t.group == "union":
+            emit_union(t, body, src, types)
+    # Types the generator has not seen emitted yet (bit sets, strings, asset refs are leaves).
+    header.extend(body)
+    for name in order:
+        emit_asserts(types[name], header)
+    header.append("")
+    header.append("enum class GeneratedGroup : std::uint8_t { BitSet, FixedString, AssetRef, Record, Union, Component };")
+    header.append("struct GeneratedTypeInfo {")
+    header.append("  const char* Name;")
+    header.append("  GeneratedGroup Group;")
+    header.append("  std::int32_t Seed;")
+    header.append("  std::int32_t Size;")
+    header.append("};")
+    header.append(f"inline constexpr std::size_t GeneratedTypeCount = {len(ordered)};")
+    header.append("// Every generated type in seed order.")
+    header.append("extern const GeneratedTypeInfo GeneratedTypes[GeneratedTypeCount];")
+    reserved = sorted((t for t in types.values() if t.group == "reserved"), key=lambda t: t.seed)
+    header.append("// Seeds held by types no rule of this system reads.")
+    header.append("struct ReservedSeedSlot {")
+    header.append("  GeneratedGroup Group;")
+    header.append("  std::int32_t Seed;")
+    header.append("};")
+    header.append(f"inline constexpr ReservedSeedSlot ReservedSeedSlots[] = {{")
+    for t in reserved:
+        header.append(f"    {{GeneratedGroup::{GROUP_ENUM[t.reserved_group]}, {t.seed}}},")
+    header.append("};")
+    header.append("")
+    header.append("// Calls f(static_cast<T*>(nullptr), info) for every generated type T in seed order.")
+    header.append("template <typename F> void ForEachGeneratedType(F&& f) {")
+    for i, name in enumerate(ordered):
+        header.append(f"  f(static_cast<{name}*>(nullptr), GeneratedTypes[{i}]);")
+    header.append("}")
+    header.append("")
+    components = sorted((t for t in types.values() if t.group == "component"), key=lambda t: t.position)
+    header.append("// Calls f(static_cast<T*>(nullptr)) for every component in registration order.")
+    header.append("template <typename F> void ForEachComponentType(F&& f) {")
+    for t in components:
+        header.append(f"  f(static_cast<{t.name}*>(nullptr));")
+    header.append("}")
+    header.append(f"inline constexpr std::size_t ComponentKindCount = {len(components)};")
+    header.append("")
+    header.append("}  // namespace sim")
+    src.append("const GeneratedTypeInfo GeneratedTypes[GeneratedTypeCount] = {")
+    for name in ordered:
+        t = types[name]
+        src.append(f"    {{\"{name}\", GeneratedGroup::{GROUP_ENUM[t.group]}, {t.seed}, {t.size}}},")
+    src.append("};")
+    src.append("")
+    src.append("}  // namespace sim")
+    os.makedirs(out_dir, exist_ok=True)
+    write_if_changed(os.path.join(out_dir, "GeneratedRecords.h"), "\n".join(header) + "\n")
+    write_if_changed(os.path.join(out_dir, "GeneratedRecords.cpp"), "\n".join(src) + "\n")
+    write_if_changed(os.path.join(out_dir, "GeneratedTestSupport.h"), test_support(types, order) + "\n")
+
+
+def test_support(types, order):
+    """Fill functions for tests: every serialised field gets a valid non-zero value."""
+    lines = [
+        "// Generated by tools/recordgen from simulation/core/schema. Do not edit.",
+        "#pragma once",
+        "",
+        "#include \"simulation/core/GeneratedRecords.h\"",
+        "",
+        "namespace sim::testing {",
+        "",
+        "// Deterministic value source for the fill functions.",
+        "struct FillSource {",
+        "  std::uint64_t State = 0x9E3779B97F4A7C15ull;",
+        "  std::uint64_t Next() { State ^= State << 13; State ^= State >> 7; State ^= State << 17; return State | 1; }",
+        "};",
+        "",
+    ]
+    decls = []
+    defs = []
+    for name in order:
+        t = types[name]
+        if t.group in ("enum", "flags", "framework", "reserved"):
+            continue
+        decls.append(f"inline void Fill({name}& value, FillSource& source);")
+        body = []
+        if t.group == "bitset":
+            body.append("  for (auto& word : value.bits) word = source.Next();")
+            if t.bits < 64:
+                body.append(f"  value.bits[0] &= (std::uint64_t{{1}} << {t.bits}) - 1;")
+        elif t.group == "string":
+            body.append("  value.ByteCount = static_cast<std::uint16_t>(1 + source.Next() % value.MaxByteCount);")
+            body.append("  for (int i = 0; i < value.ByteCount; ++i) value.Bytes[i] = static_cast<std::uint8_t>('a' + source.Next() % 26);")
+        elif t.group == "assetref":
+            body.append("  value.Id.Value = source.Next();")
+        elif t.group in ("record", "component"):
+            for f in t.walk_fields:
+                targets = [f"value.{f.name}[{i}]" for i in range(f.array)] if f.array else [f"value.{f.name}"]
+                for target in targets:
+                    body.append("  " + fill_stmt(f, target, types))
+        elif t.group == "union":
+            first = sorted(t.members, key=lambda m: m[1])
+            choice = first[len(first) // 2] if first else None
+            if choice:
+                f = t.member_fields[choice[0]]
+                body.append("  " + fill_stmt(f, f"(*value.{choice[0]}())", types))
+        if not body:
+            body.append("  (void)value; (void)source;")
+        defs.append(f"inline void Fill({name}& value, FillSource& source) {{")
+        defs.extend(body)
+        defs.append("}")
+    lines.extend(decls)
+    lines.append("")
+    lines.extend(defs)
+    lines.append("")
+    lines.append("}  // namespace sim::testing")
+    return "\n".join(lines)
+
+
+def fill_stmt(f, target, types):
+    if f.kind == "collection":
+        return f"{target}.Handle = static_cast<std::uint32_t>(source.Next());"
+    if f.kind == "int":
+        return f"{target} = static_cast<{INT_KINDS[f.base][0]}>(source.Next());"
+    if f.kind == "enum":
+        return f"{target} = static_cast<::sim::{f.base}>(source.Next());"
+    if f.base == "bool":
+        return f"{target}.Value = static_cast<std::int32_t>(source.Next() & 1);"
+    if f.base == "PlayerIndex":
+        return f"{target}.Raw = static_cast<std::int32_t>(source.Next());"
+    if f.base == "EntityHandle":
+        return f"{target} = {{static_cast<std::int32_t>(source.Next()), static_cast<std::int32_t>(source.Next())}};"
+    if f.base == "FixedPoint":
+        return f"{target}.Raw = static_cast<std::int64_t>(source.Next());"
+    if f.base in ("AssetId", "EntityPrototypeRef"):
+        return f"{target}.Value = source.Next();"
+    components = {"FixedVector2": "XY", "FixedVector3": "XYZ", "FixedQuaternion": "XYZW"}.get(f.base)
+    if components:
+        return " ".join(f"{target}.{c}.Raw = static_cast<std::int64_t>(source.Next());" for c in components)
+    if f.base == "FrameRandom":
+        return f"{target}.State0 = source.Next(); {target}.State1 = source.Next();"
+    if types.get(f.base) is not None and types[f.base].group == "framework":
+        return f"{target}.FillForTest(source.Next());"
+    return f"Fill({target}, source);"
+
+
+def write_if_changed(path, text):
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as handle:
+            if handle.read() == text:
+                return
+    with open(path, "w", encoding="utf-8") as handle:
+        handle.write(text)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("schema_dir")
+    parser.add_argument("--check", action="store_true")
+    parser.add_argument("--table", action="store_true")
+    parser.add_argument("--out")
+    args = parser.parse_args()
+    try:
+        types, order, ordered, warnings = load(args.schema_dir)
+    except SchemaError as error:
+        print(f"recordgen: error: {error}", file=sys.stderr)
+        return 1
+    for w in warnings:
+        print(f"recordgen: warning: {w}", file=sys.stderr)
+    if args.table:
+        for name in ordered:
+            t = types[name]
+            print(f"{t.group:10} {t.seed:5} {t.size:5}  {name}")
+    if args.check or args.table:
+        counts = {g: sum(1 for t in types.values() if t.group == g) for g in GROUPS}
+        print("recordgen: " + ", ".join(f"{counts[g]} {g}" for g in GROUPS)
+              + f"; {len(warnings)} warnings")
+    if args.out:
+        generate(types, order, ordered, args.out)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
