@@ -1,0 +1,182 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/lockstep/Log.h"
+
+namespace lockstep {
+
+enum class SystemKind : std::uint8_t {
+  PerTick,     // updates every tick while enabled in the hierarchy
+  SignalOnly,  // no update; only answers signals
+  Group,       // runs its children in order
+  Framework,   // comes with the framework
+};
+
+// One simulation system. Frame is the game's frame type. Systems keep no frame state: whether a
+// system is enabled lives in the frame's enabled-systems bit set, which rolls back with the frame.
+template <typename Frame>
+class System {
+ public:
+  System(std::string name, SystemKind kind) : name_(std::move(name)), kind_(kind) {}
+  virtual ~System() = default;
+  System(const System&) = delete;
+  System& operator=(const System&) = delete;
+
+  // Called once when the match simulation starts, for every system, in list order.
+  virtual void OnInit(Frame&) {}
+  virtual void Update(Frame&) {}
+  virtual void OnEnabled(Frame&) {}
+  virtual void OnDisabled(Frame&) {}
+
+  [[nodiscard]] const std::string& Name() const { return name_; }
+  [[nodiscard]] SystemKind Kind() const { return kind_; }
+  // Position in the flattened list (each root followed at once by its children): its enabled bit.
+  [[nodiscard]] std::int32_t RuntimeIndex() const { return runtimeIndex_; }
+  // RuntimeIndex of the parent group; NoParent for a root.
+  [[nodiscard]] std::int32_t ParentIndex() const { return parentIndex_; }
+  [[nodiscard]] const std::vector<std::unique_ptr<System>>& Children() const { return children_; }
+
+  static constexpr std::int32_t NoParent = -1;
+
+ protected:
+  // Groups take their children at construction.
+  void AddChild(std::unique_ptr<System> child) { children_.push_back(std::move(child)); }
+
+ private:
+  template <typename>
+  friend class SystemList;
+
+  std::string name_;
+  SystemKind kind_;
+  std::int32_t runtimeIndex_ = 0;
+  std::int32_t parentIndex_ = NoParent;
+  std::vector<std::unique_ptr<System>> children_;
+};
+
+// A group of systems: its update runs the children in order; an exception of a child's update is
+// logged and the next child runs.
+template <typename Frame>
+class SystemGroup : public System<Frame> {
+ public:
+  SystemGroup(std::string name, std::vector<std::unique_ptr<System<Frame>>> children)
+      : System<Frame>(std::move(name), SystemKind::Group) {
+    for (auto& child : children) this->AddChild(std::move(child));
+  }
+};
+
+// The fixed list of a match's systems, flattened once. Bits is the frame's enabled-systems set:
+// any type with IsSet(int), Set(int) and Clear(int).
+template <typename Frame>
+class SystemList {
+ public:
+  using SystemPtr = std::unique_ptr<System<Frame>>;
+
+  explicit SystemList(std::vector<SystemPtr> roots) : roots_(std::move(roots)) {
+    for (auto& root : roots_) Flatten(*root, System<Frame>::NoParent);
+  }
+
+  [[nodiscard]] std::size_t Count() const { return flat_.size(); }
+  [[nodiscard]] const std::vector<SystemPtr>& Roots() const { return roots_; }
+  [[nodiscard]] System<Frame>& At(std::int32_t index) const { return *flat_.at(static_cast<std::size_t>(index)); }
+  // Runtime index of the first system with that name; -1 when there is none.
+  [[nodiscard]] std::int32_t IndexOf(std::string_view name) const {
+    for (const auto* system : flat_) {
+      if (system->Name() == name) return system->RuntimeIndex();
+    }
+    return -1;
+  }
+
+  template <typename Bits>
+  void EnableAllBits(Bits& bits) const {
+    for (const auto* system : flat_) bits.Set(system->RuntimeIndex());
+  }
+
+  // The system's own bit and every ancestor's bit are set.
+  template <typename Bits>
+  [[nodiscard]] bool IsEnabledInHierarchy(const Bits& bits, std::int32_t index) const {
+    for (std::int32_t i = index; i != System<Frame>::NoParent; i = flat_[static_cast<std::size_t>(i)]->ParentIndex()) {
+      if (!bits.IsSet(i)) return false;
+    }
+    return true;
+  }
+
+  // Sets the bit; when it was clear and the parent chain is enabled, runs the enabled hooks.
+  template <typename Bits>
+  void Enable(Frame& frame, Bits& bits, std::int32_t index) const {
+    if (bits.IsSet(index)) return;
+    bits.Set(index);
+    if (IsEnabledInHierarchy(bits, index)) RunHook(frame, bits, At(index), true);
+  }
+
+  // Clears the bit; when it was set and the parent chain is enabled, runs the disabled hooks.
+  template <typename Bits>
+  void Disable(Frame& frame, Bits& bits, std::int32_t index) const {
+    if (!bits.IsSet(index)) return;
+    const bool wasActive = IsEnabledInHierarchy(bits, index);
+    bits.Clear(index);
+    if (wasActive) RunHook(frame, bits, At(index), false);
+  }
+
+  void Init(Frame& frame) const {
+    for (auto* system : flat_) system->OnInit(frame);
+  }
+
+  // One tick: every enabled root in order; groups run their enabled children.
+  template <typename Bits>
+  void Update(Frame& frame, const Bits& bits) const {
+    for (const auto& root : roots_) UpdateSystem(frame, bits, *root);
+  }
+
+ private:
+  void Flatten(System<Frame>& system, std::int32_t parent) {
+    system.runtimeIndex_ = static_cast<std::int32_t>(flat_.size());
+    system.parentIndex_ = parent;
+    flat_.push_back(&system);
+    for (auto& child : system.children_) Flatten(*child, system.runtimeIndex_);
+  }
+
+  template <typename Bits>
+  void UpdateSystem(Frame& frame, const Bits& bits, System<Frame>& system) const {
+    if (!bits.IsSet(system.RuntimeIndex())) return;
+    if (system.Kind() != SystemKind::Group) {
+      system.Update(frame);
+      return;
+    }
+    for (auto& child : system.Children()) {
+      try {
+        UpdateSystem(frame, bits, *child);
+      } catch (const std::exception& error) {
+        Log::Error("{0}: {1} failed: {2}", system.Name(), child->Name(), error.what());
+      }
+    }
+  }
+
+  // The hook of the system, then of each child whose own bit is set (a group forwards it).
+  template <typename Bits>
+  void RunHook(Frame& frame, const Bits& bits, System<Frame>& system, bool enabled) const {
+    try {
+      if (enabled) {
+        system.OnEnabled(frame);
+      } else {
+        system.OnDisabled(frame);
+      }
+    } catch (const std::exception& error) {
+      Log::Error("{0}: {1} hook failed: {2}", system.Name(), enabled ? "enabled" : "disabled", error.what());
+    }
+    for (auto& child : system.Children()) {
+      if (bits.IsSet(child->RuntimeIndex())) RunHook(frame, bits, *child, enabled);
+    }
+  }
+
+  std::vector<SystemPtr> roots_;
+  std::vector<System<Frame>*> flat_;
+};
+
+}  // namespace lockstep
