@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "simulation/core/Signals.h"
+#include "simulation/core/SystemSetup.h"
+
+namespace sim {
+namespace {
+
+using lockstep::SystemKind;
+
+struct Listed {
+  const char* name;
+  SystemKind kind;
+  std::int32_t parent;
+};
+
+constexpr SystemKind T = SystemKind::PerTick;
+constexpr SystemKind S = SystemKind::SignalOnly;
+constexpr SystemKind F = SystemKind::Framework;
+constexpr SystemKind G = SystemKind::Group;
+
+// The flattened list: its positions are the systems' bits in the enabled-systems set.
+constexpr Listed FlattenedList[] = {
+    {"Culling2DSystem", F, -1}, {"EntityPrototypeSystem", S, -1}, {"PlayerConnectedSystem", F, -1},
+    {"StageRandomizersSystem", T, -1}, {"PerksSystem", T, -1}, {"WaveModifierSystem", T, -1},
+    {"StoreProjectilesSystem", S, -1}, {"Gameplay system group", G, -1},
+    {"TimeToLiveSystem", T, 7}, {"SpawnDelaySystem", T, 7}, {"SpawnSystem", T, 7}, {"DespawnSystem", T, 7},
+    {"FadeInSceneSystem", T, 7}, {"SortingOrderSystem", T, 7}, {"GoldTimerSystem", T, 7},
+    {"EndWaveTimerSystem", T, 7}, {"EndWaveOnslaughtSystem", T, 7}, {"CardManagerSystem", T, 7},
+    {"EmotesManagerSystem", T, 7}, {"ModifiersSystem", T, 7}, {"ProjectileSystem", T, 7}, {"BlockSystem", T, 7},
+    {"WaveManagerSystem", T, 7}, {"TowerHolderSystem", T, 7}, {"AnimatorSystem", T, 7},
+    {"AttachPointsSystem", T, 7}, {"RotationSystem", T, 7}, {"ParentSystem", T, 7}, {"ChildrenSystem", T, 7},
+    {"SelectableSystem", T, 7}, {"TappableSystem", T, 7}, {"SquadSystem", T, 7}, {"SubUnitSystem", T, 7},
+    {"TargetLockSystem", T, 7}, {"ModifierLockSystem", T, 7}, {"StandingUnitGridManagerSystem", T, 7},
+    {"RespawnSystem", T, 7}, {"UnitSystem", T, 7}, {"HealthSystem", T, 7}, {"RegenerationSystem", T, 7},
+    {"SfxSystem", T, 7}, {"MovementSystem", T, 7},
+    {"GameplaySystem", T, -1}, {"TutorialSystem", T, -1}, {"BotAgentSystem", S, -1}, {"BotTimerSystem", T, -1},
+    {"AISetupSystem", T, -1}, {"AIManagerSystem", T, -1}, {"AIBotSystem", T, -1}, {"AIBotUnitSystem", T, -1},
+    {"AIWaveManagerSystem", T, -1}, {"AIUtilityManagerSystem", T, -1}, {"UnitCountManagerSystem", T, -1},
+    {"AbilityLockManagerSystem", T, -1}, {"EventOnslaughtSystem", T, -1}, {"ModifiersSystemOnlySignals", S, -1},
+    {"BlockSystemSignalsOnly", S, -1}, {"TowerHolderSystemSignalsOnly", S, -1}, {"UnitSystemSignalOnly", S, -1},
+    {"PathManagerSystem", S, -1}, {"FollowPathSystem", S, -1}, {"TowerBarrackSystem", S, -1},
+    {"ConfigurationSystem", S, -1}, {"TargetSystem", S, -1}, {"UnitStatsSystem", S, -1},
+    {"SpawnCountSystem", S, -1}, {"SpawnInSceneSystem", T, -1}, {"WaveLevelSystem", S, -1},
+    {"CreepShinyManagerSystem", S, -1}, {"DailyMissionsSystem", S, -1},
+};
+
+TEST(SystemSetup, CreatesTheFixedListInItsOrder) {
+  const lockstep::SystemList<Frame> list(SystemSetup::CreateSystems());
+  EXPECT_EQ(list.Roots().size(), static_cast<std::size_t>(SystemSetup::RootCount));
+  ASSERT_EQ(list.Count(), std::size(FlattenedList));
+  for (std::size_t i = 0; i < std::size(FlattenedList); ++i) {
+    const auto& system = list.At(static_cast<std::int32_t>(i));
+    EXPECT_EQ(system.Name(), FlattenedList[i].name) << "position " << i;
+    EXPECT_EQ(system.Kind(), FlattenedList[i].kind) << FlattenedList[i].name;
+    EXPECT_EQ(system.ParentIndex(), FlattenedList[i].parent) << FlattenedList[i].name;
+  }
+  EXPECT_EQ(list.At(7).Children().size(), static_cast<std::size_t>(SystemSetup::GameplayChildCount));
+}
+
+// Systems of a test list that record the signal calls they answer.
+struct DeathLog {
+  std::vector<std::string> Calls;
+};
+DeathLog* activeLog = nullptr;
+
+class DeathListener : public ListedSystem, public ISignalOnDeath, public ISignalStatsModifierAdded {
+ public:
+  DeathListener(const char* name, bool disablesNext = false) : ListedSystem(name, SystemKind::SignalOnly), disablesNext_(disablesNext) {}
+  void OnDeath(Frame&, EntityHandle, EntityHandle) override { activeLog->Calls.push_back(Name()); }
+  void StatsModifierAdded(Frame&, EntityHandle, EStatType, StatModifier* modifier) override {
+    modifier->AbsoluteValue = modifier->AbsoluteValue + FixedPoint::FromInt(1);
+  }
+  bool disablesNext_;
+};
+
+struct TestBits {
+  std::uint64_t Word = ~0ull;
+  [[nodiscard]] bool IsSet(int bit) const { return (Word >> bit) & 1; }
+  void Set(int bit) { Word |= std::uint64_t{1} << bit; }
+  void Clear(int bit) { Word &= ~(std::uint64_t{1} << bit); }
+};
+
+TEST(Signals, ReachEnabledHandlersInListOrderAndSkipADisabledGroup) {
+  std::vector<SystemPtr> children;
+  children.push_back(std::make_unique<DeathListener>("child"));
+  std::vector<SystemPtr> roots;
+  roots.push_back(std::make_unique<DeathListener>("first"));
+  roots.push_back(std::make_unique<VeyGameplaySystemGroup>(std::move(children)));
+  roots.push_back(std::make_unique<ListedSystem>("silent", SystemKind::PerTick));
+  roots.push_back(std::make_unique<DeathListener>("last"));
+  const lockstep::SystemList<Frame> list(std::move(roots));
+  const SignalHandlers handlers(list);
+  ASSERT_EQ(handlers.Of<ISignalOnDeath>().size(), 3u);
+  EXPECT_TRUE(handlers.Of<ISignalOnWaveModifierSelected>().empty());
+
+  DeathLog log;
+  activeLog = &log;
+  TestBits bits;
+  Frame* noFrame = nullptr;
+  auto raise = [&] {
+    RaiseSignal<ISignalOnDeath>(handlers, list, bits, [&](ISignalOnDeath& h) { h.OnDeath(*noFrame, {}, {}); });
+  };
+  raise();
+  EXPECT_EQ(log.Calls, (std::vector<std::string>{"first", "child", "last"}));
+  log.Calls.clear();
+  bits.Clear(1);  // the group
+  raise();
+  EXPECT_EQ(log.Calls, (std::vector<std::string>{"first", "last"}));
+
+  StatModifier modifier{};
+  RaiseSignal<ISignalStatsModifierAdded>(handlers, list, bits, [&](ISignalStatsModifierAdded& h) {
+    h.StatsModifierAdded(*noFrame, {}, EStatType::AttackSpeed, &modifier);
+  });
+  EXPECT_EQ(modifier.AbsoluteValue, FixedPoint::FromInt(2)) << "handlers share the raiser's modifier";
+  activeLog = nullptr;
+}
+
+}  // namespace
+}  // namespace sim
