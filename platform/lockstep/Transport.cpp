@@ -1,0 +1,34 @@
+#include "platform/lockstep/Transport.h"
+
+#include <algorithm>
+
+namespace lockstep {
+
+InProcessLink::InProcessLink(std::int32_t delay, std::int32_t jitter, std::uint64_t seed)
+    : delay_(std::max(delay, 0)), jitter_(std::max(jitter, 0)), random_(FrameRandom::FromSeed(seed)) {
+  endpoints_[0] = std::make_unique<End>(*this, 0);
+  endpoints_[1] = std::make_unique<End>(*this, 1);
+}
+
+void InProcessLink::End::Send(const SessionMessage& message) {
+  const int to = 1 - side_;
+  const std::int32_t hold = link_.delay_ + link_.random_.NextInclusive(0, link_.jitter_);
+  link_.inbox_[to].push_back({link_.clock_[to] + hold, message});
+}
+
+std::vector<SessionMessage> InProcessLink::End::Receive() {
+  auto& inbox = link_.inbox_[side_];
+  const std::int32_t now = ++link_.clock_[side_];
+  std::vector<SessionMessage> arrived;
+  for (auto it = inbox.begin(); it != inbox.end();) {
+    if (it->DueAt <= now) {
+      arrived.push_back(std::move(it->Message));
+      it = inbox.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return arrived;
+}
+
+}  // namespace lockstep

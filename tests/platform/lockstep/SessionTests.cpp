@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/lockstep/Session.h"
+#include "platform/lockstep/Transport.h"
+
+namespace lockstep {
+namespace {
+
+// A toy game whose state folds every tick's inputs, so any missed, doubled or reordered input
+// shows in the checksum.
+struct ToyFrame {
+  std::int32_t Tick = 0;
+  std::uint64_t State = 1469598103934665603ull;
+  std::int32_t PlayerDataSeen = 0;
+};
+
+struct ToyGame {
+  using Frame = ToyFrame;
+  std::int32_t VerifiedSteps = 0;
+  std::int32_t PredictedSteps = 0;
+  std::int32_t DivergeAtTick = 0;
+
+  std::unique_ptr<Frame> CreateFrame() { return std::make_unique<Frame>(); }
+  void Step(Frame& frame, std::span<const PlayerTickInput> inputs, bool verified) {
+    ++frame.Tick;
+    (verified ? VerifiedSteps : PredictedSteps)++;
+    for (std::size_t p = 0; p < inputs.size(); ++p) {
+      frame.State = (frame.State ^ (p + 1)) * 1099511628211ull;
+      for (std::uint8_t b : inputs[p].Command) frame.State = (frame.State ^ b) * 1099511628211ull;
+      if (inputs[p].PlayerData != nullptr) {
+        ++frame.PlayerDataSeen;
+        for (std::uint8_t b : *inputs[p].PlayerData) frame.State = (frame.State ^ (b + 7)) * 1099511628211ull;
+      }
+    }
+    if (DivergeAtTick != 0 && frame.Tick == DivergeAtTick) frame.State ^= 0xDEAD;
+  }
+  std::vector<std::uint8_t> Snapshot(const Frame& frame) {
+    std::vector<std::uint8_t> bytes(sizeof(frame.State) + sizeof(frame.Tick));
+    std::memcpy(bytes.data(), &frame.State, sizeof(frame.State));
+    std::memcpy(bytes.data() + sizeof(frame.State), &frame.Tick, sizeof(frame.Tick));
+    return bytes;
+  }
+  std::uint64_t Checksum(std::span<const std::uint8_t> snapshot) {
+    std::uint64_t h = 0;
+    for (std::uint8_t b : snapshot) h = (h ^ b) * 1099511628211ull;
+    return h;
+  }
+  std::int32_t TickOf(const Frame& frame) { return frame.Tick; }
+};
+
+// Who sends what at which step: the same schedule drives every form of the match.
+struct Sent {
+  std::int32_t Step;
+  std::int32_t Player;
+  std::uint8_t Byte;
+};
+constexpr Sent Schedule[] = {{3, 0, 10}, {3, 1, 20}, {4, 1, 21}, {40, 0, 11}, {41, 1, 22}, {41, 1, 23},
+                             {90, 0, 12}, {150, 1, 24}, {151, 0, 13}, {152, 1, 25}};
+
+constexpr SessionConfig Config{60, 2, 2, 8};
+constexpr std::int32_t Steps = 400;
+
+std::map<std::int32_t, std::uint64_t> RunLocal() {
+  ToyGame game;
+  auto session = Session<ToyGame>::Local(game, Config);
+  std::map<std::int32_t, std::uint64_t> checksums;
+  session.OnVerified([&](std::int32_t tick, std::uint64_t checksum) { checksums[tick] = checksum; });
+  session.SetPlayerData(0, {1, 2});
+  session.SetPlayerData(1, {3});
+  for (std::int32_t step = 1; step <= Steps; ++step) {
+    for (const auto& s : Schedule) {
+      if (s.Step == step) session.SendCommand(s.Player, {s.Byte});
+    }
+    session.Step();
+  }
+  EXPECT_EQ(game.PredictedSteps, 0) << "a local session predicts nothing";
+  EXPECT_EQ(session.VerifiedFrame().PlayerDataSeen, 2);
+  return checksums;
+}
+
+struct PeerRun {
+  std::map<std::int32_t, std::uint64_t> Checksums[2];
+  std::int32_t Rollbacks[2] = {0, 0};
+  std::vector<std::int32_t> MismatchTicks;
+};
+
+PeerRun RunPeers(std::int32_t delay, std::int32_t jitter, std::int32_t divergeAtTick = 0) {
+  InProcessLink link(delay, jitter, 99);
+  ToyGame games[2];
+  games[1].DivergeAtTick = divergeAtTick;
+  auto a = Session<ToyGame>::Peer(games[0], Config, 0, link.Endpoint(0));
+  auto b = Session<ToyGame>::Peer(games[1], Config, 1, link.Endpoint(1));
+  PeerRun run;
+  Session<ToyGame>* sessions[2] = {&a, &b};
+  for (int side = 0; side < 2; ++side) {
+    sessions[side]->OnVerified([&run, side](std::int32_t tick, std::uint64_t checksum) { run.Checksums[side][tick] = checksum; });
+    sessions[side]->OnChecksumMismatch([&run](std::int32_t tick, std::uint64_t, std::uint64_t, const std::vector<std::uint8_t>&) {
+      run.MismatchTicks.push_back(tick);
+    });
+  }
+  a.SetPlayerData(0, {1, 2});
+  b.SetPlayerData(1, {3});
+  // Extra steps let the last inputs arrive and be verified.
+  for (std::int32_t step = 1; step <= Steps + delay + jitter + 4; ++step) {
+    for (const auto& s : Schedule) {
+      if (s.Step == step) sessions[s.Player]->SendCommand(s.Player, {s.Byte});
+    }
+    a.Step();
+    b.Step();
+  }
+  run.Rollbacks[0] = a.Rollbacks();
+  run.Rollbacks[1] = b.Rollbacks();
+  return run;
+}
+
+TEST(Session, APeerPairWithLateJitteredInputsVerifiesTheLocalRunTickByTick) {
+  const auto local = RunLocal();
+  ASSERT_EQ(local.size(), static_cast<std::size_t>(Steps));
+  const auto peers = RunPeers(3, 4);
+  EXPECT_GT(peers.Rollbacks[0] + peers.Rollbacks[1], 0) << "late inputs must have been re-simulated";
+  for (int side = 0; side < 2; ++side) {
+    for (const auto& [tick, checksum] : local) {
+      ASSERT_TRUE(peers.Checksums[side].count(tick)) << "side " << side << " never verified tick " << tick;
+      ASSERT_EQ(peers.Checksums[side].at(tick), checksum) << "side " << side << " differs first at tick " << tick;
+    }
+  }
+  EXPECT_TRUE(peers.MismatchTicks.empty());
+}
+
+TEST(Session, APeerThatDivergesIsCaughtAtThatTick) {
+  const auto peers = RunPeers(2, 2, 57);
+  ASSERT_FALSE(peers.MismatchTicks.empty());
+  EXPECT_EQ(peers.MismatchTicks.front(), 57);
+}
+
+TEST(Session, UpdateRunsWholeStepsFromTheElapsedTime) {
+  ToyGame game;
+  auto session = Session<ToyGame>::Local(game, Config);
+  for (int i = 0; i < 3; ++i) session.Update(FixedPoint::FromRatio(1, 3));
+  EXPECT_EQ(session.VerifiedTick(), 59) << "three thirds of a second fall just short of the 60th step";
+  session.Update(FixedPoint::FromRaw(2));
+  EXPECT_EQ(session.VerifiedTick(), 60);
+  session.Update(FixedPoint::FromRaw(-5));
+  EXPECT_EQ(session.VerifiedTick(), 60);
+}
+
+TEST(Session, InputsFromAPeerForLocalPlayersOrVerifiedTicksAreDropped) {
+  InProcessLink link(0, 0, 1);
+  ToyGame game;
+  auto session = Session<ToyGame>::Peer(game, Config, 0, link.Endpoint(0));
+  SessionMessage forged;
+  forged.Tick = 5;
+  forged.Player = 0;  // our own player
+  forged.Commands = {99};
+  link.Endpoint(1).Send(forged);
+  forged.Player = 7;  // no such player
+  link.Endpoint(1).Send(forged);
+  for (int i = 0; i < 10; ++i) session.Step();
+  EXPECT_EQ(session.VerifiedTick(), 0) << "the remote player's inputs never came, so nothing is verified";
+  EXPECT_EQ(session.PredictedTick(), 10);
+}
+
+}  // namespace
+}  // namespace lockstep
