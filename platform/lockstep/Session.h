@@ -21,8 +21,8 @@ struct SessionConfig {
   std::int32_t PlayerCount = 2;
   // Ticks between closing a local input and the tick it applies to.
   std::int32_t InputDelay = 0;
-  // Verified snapshots kept for desync reports.
-  std::int32_t SnapshotHistory = 8;
+  // Verified ticks whose snapshot waits for the peer's checksum, for desync reports.
+  std::int32_t SnapshotHistory = 64;
 };
 
 // One player's input for one tick, as the game's step receives it.
@@ -235,10 +235,8 @@ class Session {
       StepWith(*verified_, tick, true);
       auto snapshot = game_->Snapshot(*verified_);
       const std::uint64_t checksum = game_->Checksum(snapshot);
-      localChecksums_[tick] = checksum;
-      history_.push_back({tick, std::move(snapshot)});
-      while (static_cast<std::int32_t>(history_.size()) > config_.SnapshotHistory) history_.pop_front();
       if (transport_ != nullptr) {
+        localChecksums_[tick] = {checksum, std::move(snapshot)};
         SessionMessage message;
         message.Type = SessionMessage::Kind::Checksum;
         message.Tick = tick;
@@ -277,12 +275,8 @@ class Session {
     auto local = localChecksums_.find(tick);
     auto remote = remoteChecksums_.find(tick);
     if (local == localChecksums_.end() || remote == remoteChecksums_.end()) return;
-    if (local->second != remote->second && onMismatch_) {
-      const std::vector<std::uint8_t>* snapshot = &noSnapshot_;
-      for (const auto& entry : history_) {
-        if (entry.Tick == tick) snapshot = &entry.Bytes;
-      }
-      onMismatch_(tick, local->second, remote->second, *snapshot);
+    if (local->second.Checksum != remote->second && onMismatch_) {
+      onMismatch_(tick, local->second.Checksum, remote->second, local->second.Bytes);
     }
     localChecksums_.erase(local);
     remoteChecksums_.erase(remote);
@@ -291,14 +285,14 @@ class Session {
   void Prune() {
     const std::int32_t verifiedTick = VerifiedTick();
     inputs_.erase(inputs_.begin(), inputs_.upper_bound(verifiedTick));
-    // Checksums the peer never answers are kept only for the snapshot history's span.
-    const std::int32_t keepFrom = verifiedTick - config_.SnapshotHistory * 8;
+    // Checksums the peer has not answered are kept for the snapshot history's span.
+    const std::int32_t keepFrom = verifiedTick - config_.SnapshotHistory;
     localChecksums_.erase(localChecksums_.begin(), localChecksums_.lower_bound(keepFrom));
     remoteChecksums_.erase(remoteChecksums_.begin(), remoteChecksums_.lower_bound(keepFrom));
   }
 
-  struct Snapshot {
-    std::int32_t Tick;
+  struct VerifiedSnapshot {
+    std::uint64_t Checksum;
     std::vector<std::uint8_t> Bytes;
   };
   static constexpr std::int32_t NoRollback = INT32_MAX;
@@ -314,10 +308,8 @@ class Session {
   std::int32_t predictedTick_ = 0;
   std::int32_t rollbackFrom_ = NoRollback;
   std::map<std::int32_t, TickInputs> inputs_;
-  std::map<std::int32_t, std::uint64_t> localChecksums_;
+  std::map<std::int32_t, VerifiedSnapshot> localChecksums_;
   std::map<std::int32_t, std::uint64_t> remoteChecksums_;
-  std::deque<Snapshot> history_;
-  std::vector<std::uint8_t> noSnapshot_;
   __int128 accumulator_ = 0;
   std::int32_t rollbacks_ = 0;
   std::int32_t resimulated_ = 0;

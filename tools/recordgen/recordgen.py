@@ -11,7 +11,9 @@ The rules it applies:
   * walk order (also the storage order): by width, then the type-order table, then ordinal name;
   * storage: natural alignment, explicit zeroed padding, records below 4 bytes widened to 4;
   * hash: h = seed, then h = h * 31 + field hash in declaration order, 32-bit wrapping;
-  * seeds: consecutive primes from 37 over the groups, by ordinal name with three placements.
+  * seeds: consecutive primes from 37 over the groups, by ordinal name with three placements;
+  * events: a sequence of their own, outside the groups: fields stored and hashed in declaration
+    (file) order after the tick stamp, seed = the (id + 1)-th prime from 37.
 """
 
 import argparse
@@ -119,6 +121,12 @@ GROUPS = ["bitset", "string", "assetref", "record", "union", "component"]
 GROUP_ENUM = {"bitset": "BitSet", "string": "FixedString", "assetref": "AssetRef",
               "record": "Record", "union": "Union", "component": "Component"}
 COMPONENT_COUNT = 96
+
+# How an event kind is raised: on verified frames only (synced), on every frame (unsynced), or by
+# nothing (synced; declared for the views).
+EVENT_RAISED = ("verified", "every", "never")
+# Names the event struct and its raise operation already use.
+EVENT_RESERVED_NAMES = {"Id", "Synced", "Seed", "Tick", "GetHashCode", "queue", "verified", "tick", "record"}
 
 
 class SchemaError(Exception):
@@ -231,6 +239,12 @@ def parse_declaration(words, where, types):
             raise SchemaError(f"{where}: a slot after '{words[3]}' is already reserved")
         types[t.name] = t
         return None
+    elif keyword == "event":
+        if len(words) != 4 or not words[2].isdigit() or words[3] not in EVENT_RAISED:
+            raise SchemaError(f"{where}: expected 'event Name Id verified|every|never'")
+        t = Type("event", words[1], where)
+        t.event_id = int(words[2])
+        t.raised = words[3]
     elif keyword == "framework":
         if len(words) != 4 or not words[2].isdigit() or not words[3].isdigit():
             raise SchemaError(f"{where}: expected 'framework Name Size Alignment'")
@@ -269,6 +283,14 @@ def parse_item(t, words, where):
         if any(m[0] == words[0] for m in t.members):
             raise SchemaError(f"{where}: member '{words[0]}' repeated")
         t.members.append((words[0], tag, words[2]))
+    elif t.group == "event":
+        if len(words) != 2:
+            raise SchemaError(f"{where}: expected 'Name Type' (event fields take no attributes)")
+        if words[0] in EVENT_RESERVED_NAMES:
+            raise SchemaError(f"{where}: '{words[0]}' is reserved in events")
+        if any(f.name == words[0] for f in t.fields):
+            raise SchemaError(f"{where}: field '{words[0]}' repeated in {t.name}")
+        t.fields.append(Field(words[0], words[1], [], where))
     elif t.group in ("record", "component"):
         if words[0] == "@walk":
             t.walk_override = words[1:]
@@ -527,13 +549,51 @@ def validate(types):
         raise SchemaError("\n".join(errors))
 
 
+def nth_prime_from_37(n):
+    for index, prime in enumerate(primes_from(37)):
+        if index == n:
+            return prime
+
+
+def layout_events(events, types):
+    """Returns the events in id order, laid out and seeded."""
+    ordered = sorted(events.values(), key=lambda t: t.event_id)
+    for expected, t in enumerate(ordered):
+        if t.event_id != expected:
+            raise SchemaError(f"{t.where}: event ids run 0..{len(ordered) - 1} without gaps or repeats; "
+                              f"{t.name} has {t.event_id} where {expected} is expected")
+    for t in ordered:
+        t.seed = nth_prime_from_37(t.event_id)
+        offset = 4                # after the tick stamp of lockstep::SimulationEvent
+        align = 4
+        t.pads = []               # (field, padding bytes before it)
+        for f in t.fields:
+            resolve_field_type(f, types)
+            if f.kind == "collection" or f.array:
+                raise SchemaError(f"{f.where}: event fields are single values")
+            if f.kind == "named" and types[f.base].group not in ("record", "component", "union", "assetref"):
+                raise SchemaError(f"{f.where}: '{f.base}' cannot be an event field")
+            start = (offset + f.align - 1) // f.align * f.align
+            t.pads.append((f, start - offset))
+            f.offset = start
+            offset = start + f.size
+            align = max(align, f.align)
+        t.align = align
+        t.size = (offset + align - 1) // align * align
+        t.tail = t.size - offset
+    return ordered
+
+
 def load(schema_dir):
     types = parse_schema_dir(schema_dir)
+    events = {name: t for name, t in types.items() if t.group == "event"}
+    for name in events:
+        del types[name]
     add_builtin_types(types)
     validate(types)
     order, warnings = layout_all(types)
     ordered = assign_seeds(types)
-    return types, order, ordered, warnings
+    return types, order, ordered, warnings, layout_events(events, types)
 
 
 # ---------------------------------------------------------------- C++ emission
@@ -730,6 +790,8 @@ def emit_record(t, out, src, types):
     if collections:
         out.append("  // Frees the owned collections and zeroes every handle.")
         out.append("  template <typename Heap> void ClearPointers(Heap& heap) {")
+        if all("nofree" in f.attrs for f in collections):
+            out.append("    (void)heap;")
         for f in collections:
             if "nofree" in f.attrs:
                 out.append(f"    {f.name}.Handle = 0;  // freed by its owner")
@@ -822,6 +884,104 @@ def emit_union(t, out, src, types):
     src.append("")
 
 
+EVENT_COMMENT = {
+    "verified": "synced: raised on verified frames only",
+    "every": "unsynced: raised on every frame, predicted ones included",
+    "never": "synced; nothing raises it, views may still subscribe",
+}
+
+
+def event_field_hash(f, value, types):
+    # An asset reference stands for the asset itself: its identity is its id.
+    if f.kind == "named" and types[f.base].group == "assetref":
+        return f"lockstep::HashValue({value}.Id)"
+    return hash_expr(f, value, types)
+
+
+def raiser_name(t):
+    return t.name[len("Event"):] if t.name.startswith("Event") else t.name
+
+
+def parameter_name(f):
+    return f.name[0].lower() + f.name[1:]
+
+
+def emit_event(t, out, src, types):
+    n = t.name
+    out.append(f"// Event {t.event_id}, {EVENT_COMMENT[t.raised]}. Fields in declaration order.")
+    out.append(f"struct {n} : lockstep::SimulationEvent {{")
+    out.append(f"  static constexpr std::int32_t Id = {t.event_id};")
+    out.append(f"  static constexpr bool Synced = {'false' if t.raised == 'every' else 'true'};")
+    out.append(f"  static constexpr std::int32_t Seed = {t.seed};")
+    pad = 0
+    for f, before in t.pads:
+        if before:
+            out.append(f"  std::uint8_t _padding{pad}[{before}];")
+            pad += 1
+        out.append(f"  {field_cpp_type(f, types)} {f.name};")
+    if t.tail:
+        out.append(f"  std::uint8_t _padding{pad}[{t.tail}];")
+    out.append("")
+    out.append("  // Seed, then h * 31 + field hash per field; the tick does not enter.")
+    out.append("  [[nodiscard]] std::int32_t GetHashCode() const;")
+    out.append("};")
+    out.append(f"static_assert(sizeof({n}) == {t.size} && std::has_unique_object_representations_v<{n}>);")
+    out.append("")
+    src.append(f"std::int32_t {n}::GetHashCode() const {{")
+    src.append("  std::uint32_t h = static_cast<std::uint32_t>(Seed);")
+    for f in t.fields:
+        src.append(f"  h = h * 31u + {event_field_hash(f, f.name, types)};")
+    src.append("  return static_cast<std::int32_t>(h);")
+    src.append("}")
+    src.append("")
+
+
+def emit_raiser(t, out, types):
+    params = ["lockstep::EventQueue& queue", "bool verified", "std::int32_t tick"]
+    for f in t.fields:
+        ct = field_cpp_type(f, types)
+        params.append(f"const {ct}& {parameter_name(f)}" if f.kind == "named" else f"{ct} {parameter_name(f)}")
+    out.append(f"inline ::sim::{t.name}* {raiser_name(t)}({', '.join(params)}) {{")
+    out.append(f"  auto* record = queue.Raise<::sim::{t.name}>(tick, verified);")
+    if t.fields:
+        out.append("  if (record != nullptr) {")
+        for f in t.fields:
+            out.append(f"    record->{f.name} = {parameter_name(f)};")
+        out.append("  }")
+    out.append("  return record;")
+    out.append("}")
+
+
+def emit_events(events, header, src, types):
+    header.append("// ---- Simulation events: one-way notifications to the views, ids 0..EventKindCount-1.")
+    header.append("")
+    for t in events:
+        emit_event(t, header, src, types)
+    header.append(f"inline constexpr std::size_t EventKindCount = {len(events)};")
+    header.append("// Every event kind in id order, for lockstep::EventQueue.")
+    header.append("inline constexpr lockstep::EventKindInfo EventKinds[EventKindCount] = {")
+    for t in events:
+        synced = "false" if t.raised == "every" else "true"
+        header.append(f"    {{\"{t.name}\", {t.event_id}, {synced}, {t.seed}, {t.size}}},")
+    header.append("};")
+    header.append("")
+    header.append("// Calls f(static_cast<E*>(nullptr)) for every event kind E in id order.")
+    header.append("template <typename F> void ForEachEventType(F&& f) {")
+    for t in events:
+        header.append(f"  f(static_cast<{t.name}*>(nullptr));")
+    header.append("}")
+    header.append("")
+    header.append("// One raise operation per raised kind, named after the event without its \"Event\" prefix, taking")
+    header.append("// the fields in declaration order. Returns the queued record, or nullptr when a synced kind is")
+    header.append("// raised on a predicted frame (nothing is queued then).")
+    header.append("namespace events {")
+    for t in events:
+        if t.raised != "never":
+            emit_raiser(t, header, types)
+    header.append("}  // namespace events")
+    header.append("")
+
+
 def emit_asserts(t, out):
     if t.group in ("enum", "flags", "framework", "reserved"):
         return
@@ -831,7 +991,7 @@ def emit_asserts(t, out):
             out.append(f"static_assert(offsetof({t.name}, {f.name}) == {f.offset});")
 
 
-def generate(types, order, ordered, out_dir):
+def generate(types, order, ordered, events, out_dir):
     header = [
         "// Generated by tools/recordgen from simulation/core/schema. Do not edit.",
         "#pragma once",
@@ -843,6 +1003,7 @@ def generate(types, order, ordered, out_dir):
         "#include <string_view>",
         "#include <type_traits>",
         "",
+        "#include \"platform/lockstep/EventQueue.h\"",
         "#include \"platform/lockstep/RecordSupport.h\"",
         "",
         "namespace sim {",
@@ -917,6 +1078,7 @@ def generate(types, order, ordered, out_dir):
     header.append("}")
     header.append(f"inline constexpr std::size_t ComponentKindCount = {len(components)};")
     header.append("")
+    emit_events(events, header, src, types)
     header.append("}  // namespace sim")
     src.append("const GeneratedTypeInfo GeneratedTypes[GeneratedTypeCount] = {")
     for name in ordered:
@@ -1033,7 +1195,7 @@ def main():
     parser.add_argument("--out")
     args = parser.parse_args()
     try:
-        types, order, ordered, warnings = load(args.schema_dir)
+        types, order, ordered, warnings, events = load(args.schema_dir)
     except SchemaError as error:
         print(f"recordgen: error: {error}", file=sys.stderr)
         return 1
@@ -1043,12 +1205,15 @@ def main():
         for name in ordered:
             t = types[name]
             print(f"{t.group:10} {t.seed:5} {t.size:5}  {name}")
+        for t in events:
+            print(f"{t.group:10} {t.seed:5} {t.size:5}  {t.name}  id {t.event_id} {t.raised}")
     if args.check or args.table:
         counts = {g: sum(1 for t in types.values() if t.group == g) for g in GROUPS}
         print("recordgen: " + ", ".join(f"{counts[g]} {g}" for g in GROUPS)
               + f"; {len(warnings)} warnings")
+        print(f"recordgen: {len(events)} events")
     if args.out:
-        generate(types, order, ordered, args.out)
+        generate(types, order, ordered, events, args.out)
     return 0
 
 

@@ -64,7 +64,7 @@ struct Sent {
 constexpr Sent Schedule[] = {{3, 0, 10}, {3, 1, 20}, {4, 1, 21}, {40, 0, 11}, {41, 1, 22}, {41, 1, 23},
                              {90, 0, 12}, {150, 1, 24}, {151, 0, 13}, {152, 1, 25}};
 
-constexpr SessionConfig Config{60, 2, 2, 8};
+constexpr SessionConfig Config{60, 2, 2, 64};
 constexpr std::int32_t Steps = 400;
 
 std::map<std::int32_t, std::uint64_t> RunLocal() {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "simulation/core/Frame.h"
+#include "simulation/core/FrameSignals.h"
 #include "simulation/core/Signals.h"
 #include "simulation/core/SystemSetup.h"
 
@@ -69,19 +71,11 @@ DeathLog* activeLog = nullptr;
 
 class DeathListener : public ListedSystem, public ISignalOnDeath, public ISignalStatsModifierAdded {
  public:
-  DeathListener(const char* name, bool disablesNext = false) : ListedSystem(name, SystemKind::SignalOnly), disablesNext_(disablesNext) {}
+  explicit DeathListener(const char* name) : ListedSystem(name, SystemKind::SignalOnly) {}
   void OnDeath(Frame&, EntityHandle, EntityHandle) override { activeLog->Calls.push_back(Name()); }
   void StatsModifierAdded(Frame&, EntityHandle, EStatType, StatModifier* modifier) override {
     modifier->AbsoluteValue = modifier->AbsoluteValue + FixedPoint::FromInt(1);
   }
-  bool disablesNext_;
-};
-
-struct TestBits {
-  std::uint64_t Word = ~0ull;
-  [[nodiscard]] bool IsSet(int bit) const { return (Word >> bit) & 1; }
-  void Set(int bit) { Word |= std::uint64_t{1} << bit; }
-  void Clear(int bit) { Word &= ~(std::uint64_t{1} << bit); }
 };
 
 TEST(Signals, ReachEnabledHandlersInListOrderAndSkipADisabledGroup) {
@@ -92,29 +86,23 @@ TEST(Signals, ReachEnabledHandlersInListOrderAndSkipADisabledGroup) {
   roots.push_back(std::make_unique<VeyGameplaySystemGroup>(std::move(children)));
   roots.push_back(std::make_unique<ListedSystem>("silent", SystemKind::PerTick));
   roots.push_back(std::make_unique<DeathListener>("last"));
-  const lockstep::SystemList<Frame> list(std::move(roots));
-  const SignalHandlers handlers(list);
-  ASSERT_EQ(handlers.Of<ISignalOnDeath>().size(), 3u);
-  EXPECT_TRUE(handlers.Of<ISignalOnWaveModifierSelected>().empty());
+  const SimulationContext context(RuntimeConfig{}, std::move(roots));
+  ASSERT_EQ(context.Signals().Of<ISignalOnDeath>().size(), 3u);
+  EXPECT_TRUE(context.Signals().Of<ISignalOnWaveModifierSelected>().empty());
+  Frame frame(context);
 
   DeathLog log;
   activeLog = &log;
-  TestBits bits;
-  Frame* noFrame = nullptr;
-  auto raise = [&] {
-    RaiseSignal<ISignalOnDeath>(handlers, list, bits, [&](ISignalOnDeath& h) { h.OnDeath(*noFrame, {}, {}); });
-  };
-  raise();
+  frame.Signals().OnDeath({}, {});
   EXPECT_EQ(log.Calls, (std::vector<std::string>{"first", "child", "last"}));
   log.Calls.clear();
-  bits.Clear(1);  // the group
-  raise();
+  frame.SystemDisable(1);  // the group
+  frame.Signals().OnDeath({}, {});
   EXPECT_EQ(log.Calls, (std::vector<std::string>{"first", "last"}));
+  frame.Signals().OnWaveModifierSelected(WaveModifierSelectedData{});
 
   StatModifier modifier{};
-  RaiseSignal<ISignalStatsModifierAdded>(handlers, list, bits, [&](ISignalStatsModifierAdded& h) {
-    h.StatsModifierAdded(*noFrame, {}, EStatType::AttackSpeed, &modifier);
-  });
+  frame.Signals().StatsModifierAdded({}, EStatType::AttackSpeed, &modifier);
   EXPECT_EQ(modifier.AbsoluteValue, FixedPoint::FromInt(2)) << "handlers share the raiser's modifier";
   activeLog = nullptr;
 }

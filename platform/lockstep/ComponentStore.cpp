@@ -1,0 +1,70 @@
+#include "platform/lockstep/ComponentStore.h"
+
+#include <algorithm>
+
+namespace lockstep {
+
+std::int32_t ComponentRegistry::Register(const ComponentKind& kind) {
+  assert(kind.Size >= 1);
+  assert(kind.Alignment >= 1 && (kind.Alignment & (kind.Alignment - 1)) == 0);
+  // Vector storage is aligned for any fundamental type, and strides keep every slot aligned.
+  assert(static_cast<std::size_t>(kind.Alignment) <= alignof(std::max_align_t));
+  assert(kind.Serializer != nullptr);
+  kinds_.push_back(kind);
+  return Count() - 1;
+}
+
+const ComponentKind& ComponentRegistry::Kind(std::int32_t typeId) const {
+  assert(typeId >= 0 && typeId < Count());
+  return kinds_[static_cast<std::size_t>(typeId)];
+}
+
+ComponentStorage::ComponentStorage(std::int32_t size, std::int32_t alignment)
+    : size_(size), stride_((size + alignment - 1) / alignment * alignment) {}
+
+std::int32_t ComponentStorage::SlotOf(EntityHandle entity) const {
+  if (entity.Index < 0 || static_cast<std::size_t>(entity.Index) >= slotOf_.size()) return NoSlot;
+  const std::int32_t slot = slotOf_[static_cast<std::size_t>(entity.Index)];
+  if (slot == NoSlot || owners_[static_cast<std::size_t>(slot)] != entity) return NoSlot;
+  return slot;
+}
+
+std::int32_t ComponentStorage::LowerBound(std::int32_t entityIndex) const {
+  const auto it = std::lower_bound(owners_.begin(), owners_.end(), entityIndex,
+                                   [](EntityHandle owner, std::int32_t index) { return owner.Index < index; });
+  return static_cast<std::int32_t>(it - owners_.begin());
+}
+
+std::int32_t ComponentStorage::Insert(EntityHandle entity, std::uint64_t addSerial) {
+  assert(entity.Index >= 0);
+  const auto index = static_cast<std::size_t>(entity.Index);
+  if (index >= slotOf_.size()) slotOf_.resize(index + 1, NoSlot);
+  assert(slotOf_[index] == NoSlot);
+
+  // Appending is the common case (ascending creation, snapshot reads); skip the search then.
+  const std::int32_t slot = owners_.empty() || owners_.back().Index < entity.Index ? Count() : LowerBound(entity.Index);
+  owners_.insert(owners_.begin() + slot, entity);
+  serials_.insert(serials_.begin() + slot, addSerial);
+  bytes_.insert(bytes_.begin() + static_cast<std::ptrdiff_t>(Offset(slot)), static_cast<std::size_t>(stride_),
+                std::uint8_t{0});
+  Reindex(slot);
+  return slot;
+}
+
+void ComponentStorage::Erase(std::int32_t slot) {
+  assert(slot >= 0 && slot < Count());
+  slotOf_[static_cast<std::size_t>(Owner(slot).Index)] = NoSlot;
+  owners_.erase(owners_.begin() + slot);
+  serials_.erase(serials_.begin() + slot);
+  const auto offset = static_cast<std::ptrdiff_t>(Offset(slot));
+  bytes_.erase(bytes_.begin() + offset, bytes_.begin() + offset + stride_);
+  Reindex(slot);
+}
+
+void ComponentStorage::Reindex(std::int32_t fromSlot) {
+  for (std::int32_t slot = fromSlot; slot < Count(); ++slot) {
+    slotOf_[static_cast<std::size_t>(Owner(slot).Index)] = slot;
+  }
+}
+
+}  // namespace lockstep

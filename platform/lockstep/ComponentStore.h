@@ -1,0 +1,114 @@
+#pragma once
+
+// Component kinds and the storage of one kind's components.
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+#include "platform/lockstep/BitStream.h"
+#include "platform/lockstep/EntityHandle.h"
+
+namespace lockstep {
+
+// Runs after a component is added or removed. `context` is the store's hook context. An added
+// hook's component lives in the store and stays valid until a component of that kind is added or
+// removed; a removed hook's component is a copy of the bytes that lives until the hook returns.
+using ComponentHook = void (*)(void* context, EntityHandle entity, void* component);
+// Writes or reads one component through the stream (the record's own Serialize).
+using ComponentSerializer = void (*)(BitStream& stream, void* component);
+
+enum class ComponentFlags : std::uint8_t { None = 0, Singleton = 1 };
+
+// Each record stored as a component names its type id:
+//   template <> struct ComponentTypeId<Health> { static constexpr std::int32_t Value = 39; };
+// Value is the kind's position in the registry.
+template <typename T>
+struct ComponentTypeId;
+
+struct ComponentKind {
+  const char* Name = "";
+  std::int32_t Size = 0;
+  std::int32_t Alignment = 1;
+  ComponentFlags Flags = ComponentFlags::None;
+  ComponentSerializer Serializer = nullptr;
+  ComponentHook Added = nullptr;
+  ComponentHook Removed = nullptr;
+
+  [[nodiscard]] bool IsSingleton() const { return Flags == ComponentFlags::Singleton; }
+};
+
+// The kinds, in registration order; a kind's type id is its position. Stores keep a reference to
+// the registry, so every kind is registered before the first store is built and none after.
+class ComponentRegistry {
+ public:
+  // Precondition (asserted): Size >= 1, Alignment a power of two no larger than
+  // alignof(std::max_align_t), Serializer set. Returns the kind's type id.
+  std::int32_t Register(const ComponentKind& kind);
+
+  // Registers T under its name; asserts that ComponentTypeId<T>::Value is the next position.
+  template <typename T>
+  std::int32_t Register(const char* name, ComponentFlags flags, ComponentSerializer serializer,
+                        ComponentHook added = nullptr, ComponentHook removed = nullptr);
+
+  [[nodiscard]] std::int32_t Count() const { return static_cast<std::int32_t>(kinds_.size()); }
+  // Precondition (asserted): 0 <= typeId < Count().
+  [[nodiscard]] const ComponentKind& Kind(std::int32_t typeId) const;
+
+ private:
+  std::vector<ComponentKind> kinds_;
+};
+
+// One kind's components: dense, sorted by entity index, with an entity-index → slot table. Every
+// member is a vector of plain values, so a copy is a copy of bytes. Slots move when a component
+// of the kind is added or removed.
+class ComponentStorage {
+ public:
+  static constexpr std::int32_t NoSlot = -1;
+
+  ComponentStorage(std::int32_t size, std::int32_t alignment);
+
+  [[nodiscard]] std::int32_t Count() const { return static_cast<std::int32_t>(owners_.size()); }
+  // The slot of the entity's component, NoSlot unless the owner is exactly this handle.
+  [[nodiscard]] std::int32_t SlotOf(EntityHandle entity) const;
+  // The first slot whose entity index is at least entityIndex (Count() when none).
+  [[nodiscard]] std::int32_t LowerBound(std::int32_t entityIndex) const;
+
+  [[nodiscard]] EntityHandle Owner(std::int32_t slot) const { return owners_[static_cast<std::size_t>(slot)]; }
+  // The serial of the add that created the component (see EntityStore's walk rule).
+  [[nodiscard]] std::uint64_t AddSerial(std::int32_t slot) const { return serials_[static_cast<std::size_t>(slot)]; }
+  [[nodiscard]] std::uint8_t* Data(std::int32_t slot) { return bytes_.data() + Offset(slot); }
+  [[nodiscard]] const std::uint8_t* Data(std::int32_t slot) const { return bytes_.data() + Offset(slot); }
+  [[nodiscard]] std::int32_t Size() const { return size_; }
+
+  // Inserts a zeroed component in entity-index order and returns its slot. Precondition
+  // (asserted): no component of this entity index is stored.
+  std::int32_t Insert(EntityHandle entity, std::uint64_t addSerial);
+  void Erase(std::int32_t slot);
+
+ private:
+  [[nodiscard]] std::size_t Offset(std::int32_t slot) const {
+    return static_cast<std::size_t>(slot) * static_cast<std::size_t>(stride_);
+  }
+  void Reindex(std::int32_t fromSlot);
+
+  std::int32_t size_;
+  std::int32_t stride_;  // size rounded up to the alignment
+  std::vector<std::uint8_t> bytes_;
+  std::vector<EntityHandle> owners_;
+  std::vector<std::uint64_t> serials_;
+  std::vector<std::int32_t> slotOf_;  // by entity index; NoSlot when absent
+};
+
+template <typename T>
+std::int32_t ComponentRegistry::Register(const char* name, ComponentFlags flags, ComponentSerializer serializer,
+                                         ComponentHook added, ComponentHook removed) {
+  static_assert(std::is_trivially_copyable_v<T>, "components are stored and copied as bytes");
+  assert(ComponentTypeId<T>::Value == Count() && "registration order must match ComponentTypeId");
+  return Register(ComponentKind{name, static_cast<std::int32_t>(sizeof(T)), static_cast<std::int32_t>(alignof(T)),
+                                flags, serializer, added, removed});
+}
+
+}  // namespace lockstep

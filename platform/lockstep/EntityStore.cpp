@@ -1,0 +1,378 @@
+#include "platform/lockstep/EntityStore.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace lockstep {
+namespace {
+
+// Components with a removed hook up to this size are copied to the stack before the hook runs.
+constexpr std::size_t LocalComponentBytes = 1024;
+
+constexpr std::int32_t NextVersion(std::int32_t version) {
+  return version == std::numeric_limits<std::int32_t>::max() ? 1 : version + 1;
+}
+
+std::string HandleText(EntityHandle entity) {
+  return "(" + std::to_string(entity.Index) + ", " + std::to_string(entity.Version) + ")";
+}
+
+[[noreturn]] void Malformed(const char* what) { throw BitStreamError(std::string("malformed entity store: ") + what); }
+
+// A count whose entries could not fit in the rest of the input is refused before anything is
+// allocated for them.
+std::uint32_t SerializeCount(BitStream& stream, std::size_t count, std::size_t minimumBitsEach) {
+  assert(count <= std::numeric_limits<std::uint32_t>::max());
+  auto value = static_cast<std::uint32_t>(count);
+  stream.Serialize(value);
+  if (stream.Reading() && value > stream.RemainingBits() / minimumBitsEach) Malformed("count exceeds the input");
+  return value;
+}
+
+}  // namespace
+
+EntityStore::EntityStore(const ComponentRegistry& registry) : registry_(&registry) {
+  storages_.reserve(static_cast<std::size_t>(registry.Count()));
+  for (std::int32_t typeId = 0; typeId < registry.Count(); ++typeId) {
+    const ComponentKind& kind = registry.Kind(typeId);
+    storages_.emplace_back(kind.Size, kind.Alignment);
+  }
+}
+
+EntityHandle EntityStore::Create() {
+  ++liveCount_;
+  if (!freeSlots_.empty()) {
+    const std::int32_t index = freeSlots_.back();
+    freeSlots_.pop_back();
+    Slot& slot = slots_[static_cast<std::size_t>(index)];
+    slot.State = SlotState::Alive;
+    return EntityHandle{index, slot.Version};
+  }
+  assert(slots_.size() < static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()));
+  slots_.push_back(Slot{1, SlotState::Alive});
+  return EntityHandle{static_cast<std::int32_t>(slots_.size() - 1), 1};
+}
+
+const EntityStore::Slot* EntityStore::FindSlot(EntityHandle entity) const {
+  if (entity.Index < 0 || static_cast<std::size_t>(entity.Index) >= slots_.size()) return nullptr;
+  const Slot& slot = slots_[static_cast<std::size_t>(entity.Index)];
+  return slot.Version == entity.Version ? &slot : nullptr;
+}
+
+bool EntityStore::Exists(EntityHandle entity) const {
+  const Slot* slot = FindSlot(entity);
+  return slot != nullptr && (slot->State == SlotState::Alive || slot->State == SlotState::Pending);
+}
+
+bool EntityStore::Destroy(EntityHandle entity) {
+  if (!Exists(entity)) return false;
+  Slot& slot = slots_[static_cast<std::size_t>(entity.Index)];
+  if (slot.State == SlotState::Alive) {
+    slot.State = SlotState::Pending;
+    pending_.push_back(entity);
+  }
+  return true;
+}
+
+bool EntityStore::IsDestroyPending(EntityHandle entity) const {
+  const Slot* slot = FindSlot(entity);
+  return slot != nullptr && slot->State == SlotState::Pending;
+}
+
+void EntityStore::DestroyPending() {
+  // Hooks may mark more entities (appended and handled here) or run DestroyPending themselves
+  // (the inner call empties the list and this loop ends).
+  for (std::size_t next = 0; next < pending_.size(); ++next) {
+    const EntityHandle entity = pending_[next];
+    if (IsDestroyPending(entity)) DestroyNow(entity);
+  }
+  pending_.clear();
+}
+
+bool EntityStore::DestroyInstantly(EntityHandle entity) {
+  if (!Exists(entity)) return false;
+  DestroyNow(entity);
+  return true;
+}
+
+void EntityStore::DestroyNow(EntityHandle entity) {
+  const auto index = static_cast<std::size_t>(entity.Index);
+  slots_[index].State = SlotState::Destroying;
+  --liveCount_;
+  for (std::int32_t typeId = 0; typeId < Registry().Count(); ++typeId) RemoveComponent(typeId, entity);
+  // Hooks may have created entities, so the slot is looked up again.
+  Slot& slot = slots_[index];
+  slot.Version = NextVersion(slot.Version);
+  slot.State = SlotState::Free;
+  freeSlots_.push_back(entity.Index);
+}
+
+ComponentStorage& EntityStore::Storage(std::int32_t typeId) {
+  assert(typeId >= 0 && static_cast<std::size_t>(typeId) < storages_.size());
+  return storages_[static_cast<std::size_t>(typeId)];
+}
+
+const ComponentStorage& EntityStore::Storage(std::int32_t typeId) const {
+  assert(typeId >= 0 && static_cast<std::size_t>(typeId) < storages_.size());
+  return storages_[static_cast<std::size_t>(typeId)];
+}
+
+std::uint8_t* EntityStore::Insert(std::int32_t typeId, EntityHandle entity) {
+  ComponentStorage& storage = Storage(typeId);
+  return storage.Data(storage.Insert(entity, ++addSerial_));
+}
+
+bool EntityStore::SingletonHeldElsewhere(std::int32_t typeId, EntityHandle entity) const {
+  const ComponentStorage& storage = Storage(typeId);
+  return Registry().Kind(typeId).IsSingleton() && storage.Count() > 0 && storage.Owner(0) != entity;
+}
+
+bool EntityStore::AddComponent(std::int32_t typeId, EntityHandle entity) {
+  if (!Exists(entity) || Storage(typeId).SlotOf(entity) != ComponentStorage::NoSlot ||
+      SingletonHeldElsewhere(typeId, entity)) {
+    return false;
+  }
+  std::uint8_t* component = Insert(typeId, entity);
+  if (const ComponentHook added = Registry().Kind(typeId).Added) added(hookContext_, entity, component);
+  return true;
+}
+
+SetResult EntityStore::SetComponent(std::int32_t typeId, EntityHandle entity, const void* value) {
+  if (!Exists(entity)) return SetResult::EntityDoesNotExist;
+  const ComponentKind& kind = Registry().Kind(typeId);
+  const auto size = static_cast<std::size_t>(kind.Size);
+  if (void* component = TryGetComponent(typeId, entity)) {
+    std::memcpy(component, value, size);
+    return SetResult::Updated;
+  }
+  if (SingletonHeldElsewhere(typeId, entity)) {
+    throw std::invalid_argument(std::string("another entity already holds the singleton ") + kind.Name);
+  }
+  std::uint8_t* component = Insert(typeId, entity);
+  std::memcpy(component, value, size);
+  if (kind.Added != nullptr) kind.Added(hookContext_, entity, component);
+  return SetResult::Added;
+}
+
+void* EntityStore::AddOrGetComponent(std::int32_t typeId, EntityHandle entity) {
+  if (!Exists(entity)) throw std::invalid_argument("entity " + HandleText(entity) + " does not exist");
+  if (void* component = TryGetComponent(typeId, entity)) return component;
+  const ComponentKind& kind = Registry().Kind(typeId);
+  if (SingletonHeldElsewhere(typeId, entity)) {
+    throw std::invalid_argument(std::string("another entity already holds the singleton ") + kind.Name);
+  }
+  std::uint8_t* component = Insert(typeId, entity);
+  if (kind.Added == nullptr) return component;
+  kind.Added(hookContext_, entity, component);
+  // The hook may have moved the kind's components.
+  void* moved = TryGetComponent(typeId, entity);
+  assert(moved != nullptr && "an added hook removed its own component");
+  return moved;
+}
+
+void* EntityStore::TryGetComponent(std::int32_t typeId, EntityHandle entity) {
+  ComponentStorage& storage = Storage(typeId);
+  const std::int32_t slot = storage.SlotOf(entity);
+  return slot == ComponentStorage::NoSlot ? nullptr : storage.Data(slot);
+}
+
+const void* EntityStore::TryGetComponent(std::int32_t typeId, EntityHandle entity) const {
+  const ComponentStorage& storage = Storage(typeId);
+  const std::int32_t slot = storage.SlotOf(entity);
+  return slot == ComponentStorage::NoSlot ? nullptr : storage.Data(slot);
+}
+
+void* EntityStore::GetComponent(std::int32_t typeId, EntityHandle entity) {
+  void* component = TryGetComponent(typeId, entity);
+  if (component == nullptr) {
+    throw std::out_of_range("entity " + HandleText(entity) + " has no " + Registry().Kind(typeId).Name + " component");
+  }
+  return component;
+}
+
+bool EntityStore::RemoveComponent(std::int32_t typeId, EntityHandle entity) {
+  ComponentStorage& storage = Storage(typeId);
+  const std::int32_t slot = storage.SlotOf(entity);
+  if (slot == ComponentStorage::NoSlot) return false;
+  const ComponentKind& kind = Registry().Kind(typeId);
+  if (kind.Removed == nullptr) {
+    storage.Erase(slot);
+    return true;
+  }
+  // The hook gets a copy: it may add and remove components of the kind, which moves the others.
+  const auto size = static_cast<std::size_t>(kind.Size);
+  alignas(std::max_align_t) std::uint8_t local[LocalComponentBytes];
+  std::vector<std::uint8_t> large;
+  std::uint8_t* copy = local;
+  if (size > LocalComponentBytes) {
+    large.resize(size);
+    copy = large.data();
+  }
+  std::memcpy(copy, storage.Data(slot), size);
+  storage.Erase(slot);
+  kind.Removed(hookContext_, entity, copy);
+  return true;
+}
+
+void* EntityStore::TryGetSingletonComponent(std::int32_t typeId, EntityHandle* entity) {
+  assert(Registry().Kind(typeId).IsSingleton());
+  ComponentStorage& storage = Storage(typeId);
+  if (storage.Count() == 0) return nullptr;
+  if (entity != nullptr) *entity = storage.Owner(0);
+  return storage.Data(0);
+}
+
+void EntityStore::ThrowMissingSingleton(std::int32_t typeId) const {
+  throw std::out_of_range(std::string("no entity holds the singleton ") + Registry().Kind(typeId).Name);
+}
+
+void EntityStore::Serialize(BitStream& stream) {
+  if (!stream.Reading()) {
+    SerializeState(stream);
+    return;
+  }
+  EntityStore read(Registry());
+  read.hookContext_ = hookContext_;
+  read.SerializeState(stream);
+  *this = std::move(read);
+}
+
+// One walk for all modes; when reading, *this is a fresh store and every value read is checked
+// before it is used as an index.
+void EntityStore::SerializeState(BitStream& stream) {
+  const bool reading = stream.Reading();
+
+  // Slots: 32-bit version and 8-bit state each.
+  const std::uint32_t slotCount = SerializeCount(stream, slots_.size(), 40);
+  if (reading) {
+    if (slotCount > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) Malformed("slot count");
+    slots_.resize(slotCount);
+  }
+  std::int32_t freeCount = 0;
+  std::int32_t pendingCount = 0;
+  for (Slot& slot : slots_) {
+    assert(slot.State != SlotState::Destroying && "a store is written while it destroys an entity");
+    stream.Serialize(slot.Version);
+    auto state = static_cast<std::uint8_t>(slot.State);
+    stream.Serialize(state);
+    if (reading) {
+      if (slot.Version < 1) Malformed("slot version below 1");
+      if (state > static_cast<std::uint8_t>(SlotState::Pending)) Malformed("slot state");
+      slot.State = static_cast<SlotState>(state);
+      freeCount += slot.State == SlotState::Free ? 1 : 0;
+      pendingCount += slot.State == SlotState::Pending ? 1 : 0;
+    }
+  }
+  if (reading) liveCount_ = static_cast<std::int32_t>(slotCount) - freeCount;
+
+  // Reads one slot index of a list that must name every slot in `state` exactly once.
+  std::vector<std::uint8_t> listed;
+  const auto readListed = [&](std::int32_t index, SlotState state) {
+    if (index < 0 || static_cast<std::uint32_t>(index) >= slotCount) Malformed("slot index out of range");
+    if (slots_[static_cast<std::size_t>(index)].State != state) Malformed("listed slot in the wrong state");
+    if (listed[static_cast<std::size_t>(index)] != 0) Malformed("slot listed twice");
+    listed[static_cast<std::size_t>(index)] = 1;
+  };
+
+  // Free list, bottom first.
+  const std::uint32_t freeListCount = SerializeCount(stream, freeSlots_.size(), 32);
+  if (reading) {
+    if (freeListCount != static_cast<std::uint32_t>(freeCount)) Malformed("free list does not match the slots");
+    freeSlots_.resize(freeListCount);
+    listed.assign(slotCount, 0);
+  }
+  for (std::int32_t& index : freeSlots_) {
+    stream.Serialize(index);
+    if (reading) readListed(index, SlotState::Free);
+  }
+
+  // Pending marks in marking order, stale ones left out; the versions are the slots'.
+  std::vector<std::int32_t> marks;
+  if (!reading) {
+    for (const EntityHandle entity : pending_) {
+      if (IsDestroyPending(entity)) marks.push_back(entity.Index);
+    }
+  }
+  const std::uint32_t markCount = SerializeCount(stream, marks.size(), 32);
+  if (reading) {
+    if (markCount != static_cast<std::uint32_t>(pendingCount)) Malformed("pending marks do not match the slots");
+    marks.resize(markCount);
+    listed.assign(slotCount, 0);
+  }
+  for (std::int32_t& index : marks) {
+    stream.Serialize(index);
+    if (reading) {
+      readListed(index, SlotState::Pending);
+      pending_.push_back(EntityHandle{index, slots_[static_cast<std::size_t>(index)].Version});
+    }
+  }
+
+  // Components per kind: entity index (ascending), then the kind's serializer.
+  for (std::int32_t typeId = 0; typeId < Registry().Count(); ++typeId) {
+    const ComponentKind& kind = Registry().Kind(typeId);
+    ComponentStorage& storage = Storage(typeId);
+    const std::uint32_t count = SerializeCount(stream, static_cast<std::size_t>(storage.Count()), 32);
+    if (!reading) {
+      for (std::int32_t slot = 0; slot < storage.Count(); ++slot) {
+        std::int32_t index = storage.Owner(slot).Index;
+        stream.Serialize(index);
+        kind.Serializer(stream, storage.Data(slot));
+      }
+      continue;
+    }
+    if (kind.IsSingleton() && count > 1) Malformed("singleton held twice");
+    std::int32_t previous = -1;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      std::int32_t index = 0;
+      stream.Serialize(index);
+      if (index <= previous) Malformed("component entities not ascending");
+      if (static_cast<std::uint32_t>(index) >= slotCount) Malformed("component entity out of range");
+      const Slot& slot = slots_[static_cast<std::size_t>(index)];
+      if (slot.State == SlotState::Free) Malformed("component on a free slot");
+      previous = index;
+      const std::int32_t stored = storage.Insert(EntityHandle{index, slot.Version}, 0);
+      kind.Serializer(stream, storage.Data(stored));
+    }
+  }
+}
+
+ComponentWalk::ComponentWalk(EntityStore& store, std::span<const std::int32_t> typeIds)
+    : store_(&store), kindCount_(typeIds.size()), startSerial_(store.addSerial_) {
+  assert(!typeIds.empty() && typeIds.size() <= MaxKinds);
+  std::copy(typeIds.begin(), typeIds.end(), typeIds_.begin());
+}
+
+bool ComponentWalk::HoldsOlderComponent(std::int32_t typeId, EntityHandle entity) const {
+  const ComponentStorage& storage = store_->Storage(typeId);
+  const std::int32_t slot = storage.SlotOf(entity);
+  return slot != ComponentStorage::NoSlot && storage.AddSerial(slot) <= startSerial_;
+}
+
+bool ComponentWalk::Next() {
+  const ComponentStorage& driver = store_->Storage(typeIds_[0]);
+  // The walk's position is the last entity index reached; the slot is only a hint, since the
+  // body's adds and removals move slots.
+  std::int32_t slot = slot_ >= 0 && slot_ < driver.Count() && driver.Owner(slot_).Index == lastIndex_
+                          ? slot_ + 1
+                          : driver.LowerBound(lastIndex_ + 1);
+  for (; slot < driver.Count(); ++slot) {
+    const EntityHandle owner = driver.Owner(slot);
+    lastIndex_ = owner.Index;
+    slot_ = slot;
+    if (driver.AddSerial(slot) > startSerial_) continue;
+    bool holdsAll = true;
+    for (std::size_t k = 1; k < kindCount_ && holdsAll; ++k) holdsAll = HoldsOlderComponent(typeIds_[k], owner);
+    if (holdsAll) {
+      entity_ = owner;
+      return true;
+    }
+  }
+  entity_ = EntityHandle::None;
+  return false;
+}
+
+}  // namespace lockstep

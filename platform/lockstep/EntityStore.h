@@ -1,0 +1,244 @@
+#pragma once
+
+#include <array>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <type_traits>
+#include <vector>
+
+#include "platform/lockstep/BitStream.h"
+#include "platform/lockstep/ComponentStore.h"
+#include "platform/lockstep/EntityHandle.h"
+
+namespace lockstep {
+
+enum class SetResult : std::uint8_t { EntityDoesNotExist = 0, Updated = 1, Added = 2 };
+
+// The frame's entities and their components. All state is vectors of plain values: the store
+// copies by value, and Serialize writes a form that depends on the state alone.
+//
+// Entities: a destroyed slot is reused (last freed, first reused) with its version raised by one,
+// so handles to the former occupant stop existing. Destroy only marks the entity; the frame calls
+// DestroyPending at one point of the tick, which destroys the marked entities in the order they
+// were marked. Destroying an entity runs the removed hooks of its components in type-id order.
+// While that runs the entity no longer exists (nothing can be added to it), but its remaining
+// components can still be read.
+//
+// Component references and pointers stay valid until a component of the same kind is added or
+// removed.
+class EntityStore {
+ public:
+  // The registry must outlive the store and its copies.
+  explicit EntityStore(const ComponentRegistry& registry);
+
+  [[nodiscard]] const ComponentRegistry& Registry() const { return *registry_; }
+  // Handed to every hook. Not state: a copy keeps the pointer until the owner sets its own.
+  void SetHookContext(void* context) { hookContext_ = context; }
+
+  // Entities.
+  EntityHandle Create();
+  // False for handles whose index is out of range or whose version is not the slot's current one.
+  [[nodiscard]] bool Exists(EntityHandle entity) const;
+  // Live entities, those marked for destruction included.
+  [[nodiscard]] std::int32_t EntityCount() const { return liveCount_; }
+  // Marks the entity for DestroyPending. Returns false when it does not exist; marking twice is
+  // one mark.
+  bool Destroy(EntityHandle entity);
+  [[nodiscard]] bool IsDestroyPending(EntityHandle entity) const;
+  // Destroys the marked entities, and those that their removed hooks mark in turn.
+  void DestroyPending();
+  // Destroys at once (a pending mark is dropped). Returns false when it does not exist.
+  bool DestroyInstantly(EntityHandle entity);
+
+  // Components by type id. Adding to an entity that does not exist, a second component of the
+  // kind, or a second instance of a singleton kind is refused. Add zeroes the component, then
+  // runs the added hook.
+  bool AddComponent(std::int32_t typeId, EntityHandle entity);
+  // Copies `value` (Size bytes) in; when adding, the added hook runs after the copy. Throws
+  // std::invalid_argument for a singleton kind already held by another entity.
+  SetResult SetComponent(std::int32_t typeId, EntityHandle entity, const void* value);
+  // Throws std::invalid_argument when the entity does not exist or another entity holds the
+  // singleton.
+  void* AddOrGetComponent(std::int32_t typeId, EntityHandle entity);
+  [[nodiscard]] void* TryGetComponent(std::int32_t typeId, EntityHandle entity);
+  [[nodiscard]] const void* TryGetComponent(std::int32_t typeId, EntityHandle entity) const;
+  // Throws std::out_of_range when the entity has no component of the kind.
+  [[nodiscard]] void* GetComponent(std::int32_t typeId, EntityHandle entity);
+  [[nodiscard]] bool HasComponent(std::int32_t typeId, EntityHandle entity) const {
+    return TryGetComponent(typeId, entity) != nullptr;
+  }
+  // Takes the component out, then runs the removed hook on a copy of it.
+  bool RemoveComponent(std::int32_t typeId, EntityHandle entity);
+  [[nodiscard]] std::int32_t ComponentCount(std::int32_t typeId) const { return Storage(typeId).Count(); }
+  // The singleton kind's component and its entity, or nullptr.
+  [[nodiscard]] void* TryGetSingletonComponent(std::int32_t typeId, EntityHandle* entity = nullptr);
+
+  // Typed forms; T is registered under ComponentTypeId<T>::Value.
+  template <typename T>
+  bool Add(EntityHandle entity) {
+    return AddComponent(IdOf<T>(), entity);
+  }
+  template <typename T>
+  T& AddOrGet(EntityHandle entity) {
+    return *static_cast<T*>(AddOrGetComponent(IdOf<T>(), entity));
+  }
+  template <typename T>
+  SetResult Set(EntityHandle entity, const T& value) {
+    return SetComponent(IdOf<T>(), entity, &value);
+  }
+  template <typename T>
+  [[nodiscard]] T& Get(EntityHandle entity) {
+    return *static_cast<T*>(GetComponent(IdOf<T>(), entity));
+  }
+  template <typename T>
+  [[nodiscard]] T* TryGet(EntityHandle entity) {
+    return static_cast<T*>(TryGetComponent(IdOf<T>(), entity));
+  }
+  template <typename T>
+  [[nodiscard]] const T* TryGet(EntityHandle entity) const {
+    return static_cast<const T*>(TryGetComponent(IdOf<T>(), entity));
+  }
+  template <typename T>
+  [[nodiscard]] bool Has(EntityHandle entity) const {
+    return HasComponent(IdOf<T>(), entity);
+  }
+  template <typename T>
+  bool Remove(EntityHandle entity) {
+    return RemoveComponent(IdOf<T>(), entity);
+  }
+  template <typename T>
+  [[nodiscard]] std::int32_t Count() const {
+    return ComponentCount(IdOf<T>());
+  }
+  template <typename T>
+  [[nodiscard]] T* TryGetSingleton(EntityHandle* entity = nullptr) {
+    return static_cast<T*>(TryGetSingletonComponent(IdOf<T>(), entity));
+  }
+  // Throws std::out_of_range when no entity holds the singleton.
+  template <typename T>
+  [[nodiscard]] T& GetSingleton(EntityHandle* entity = nullptr);
+
+  // Entities holding every listed kind, in entity-index order; see ComponentWalk.
+  template <typename... T>
+  [[nodiscard]] auto Filter();
+  // Calls f(EntityHandle, T&...) for each entity of Filter<T...>().
+  template <typename... T, typename F>
+  void ForEach(F&& f);
+
+  // Entity table (slot versions and states, the free list, the pending marks), then per kind in
+  // type-id order each component's entity index and its serializer's form. Reading replaces the
+  // state only when the whole input is valid; malformed input throws BitStreamError. A store
+  // must not be written while it is destroying an entity.
+  void Serialize(BitStream& stream);
+
+ private:
+  friend class ComponentWalk;
+
+  enum class SlotState : std::uint8_t { Free = 0, Alive = 1, Pending = 2, Destroying = 3 };
+  struct Slot {
+    std::int32_t Version = 1;
+    SlotState State = SlotState::Free;
+  };
+
+  template <typename T>
+  std::int32_t IdOf() const {
+    static_assert(std::is_trivially_copyable_v<T>, "components are stored and copied as bytes");
+    constexpr std::int32_t id = ComponentTypeId<T>::Value;
+    assert(Registry().Kind(id).Size == static_cast<std::int32_t>(sizeof(T)));
+    return id;
+  }
+  [[nodiscard]] ComponentStorage& Storage(std::int32_t typeId);
+  [[nodiscard]] const ComponentStorage& Storage(std::int32_t typeId) const;
+  [[nodiscard]] const Slot* FindSlot(EntityHandle entity) const;
+  // Inserts a zeroed component; the caller has checked the entity and the singleton rule.
+  std::uint8_t* Insert(std::int32_t typeId, EntityHandle entity);
+  [[nodiscard]] bool SingletonHeldElsewhere(std::int32_t typeId, EntityHandle entity) const;
+  void DestroyNow(EntityHandle entity);
+  [[noreturn]] void ThrowMissingSingleton(std::int32_t typeId) const;
+  void SerializeState(BitStream& stream);
+
+  const ComponentRegistry* registry_;
+  void* hookContext_ = nullptr;
+  std::vector<Slot> slots_;
+  std::vector<std::int32_t> freeSlots_;  // reused from the back
+  // In marking order. An entity destroyed instantly leaves a stale mark, skipped by its version.
+  std::vector<EntityHandle> pending_;
+  std::int32_t liveCount_ = 0;
+  // Counts adds; a walk visits only components whose add serial is at most the one at its start.
+  // Reading a snapshot restarts it at 0.
+  std::uint64_t addSerial_ = 0;
+  std::vector<ComponentStorage> storages_;
+};
+
+// Walks the entities that hold every listed kind, in ascending entity index, driven by the first
+// kind (list the rarest first). The rule while the walk's body adds and removes components: an
+// entity is visited when, at the moment the walk reaches it, it holds every listed kind with
+// components that were all there when the walk started. So components added during the walk are
+// never visited (a component removed and added again is a new one), and removals and destructions
+// take effect for the entities not yet reached at once. Entities already passed are not revisited.
+class ComponentWalk {
+ public:
+  static constexpr std::size_t MaxKinds = 8;
+
+  // Precondition (asserted): 1 to MaxKinds type ids.
+  ComponentWalk(EntityStore& store, std::span<const std::int32_t> typeIds);
+
+  // Moves to the next entity; false when there is none.
+  bool Next();
+  [[nodiscard]] EntityHandle Entity() const { return entity_; }
+  [[nodiscard]] EntityStore& Store() const { return *store_; }
+
+ private:
+  [[nodiscard]] bool HoldsOlderComponent(std::int32_t typeId, EntityHandle entity) const;
+
+  EntityStore* store_;
+  std::array<std::int32_t, MaxKinds> typeIds_{};
+  std::size_t kindCount_;
+  std::uint64_t startSerial_;
+  EntityHandle entity_ = EntityHandle::None;
+  std::int32_t lastIndex_ = -1;
+  std::int32_t slot_ = -1;  // the driver slot of the entity last reached
+};
+
+template <typename... T>
+class ComponentFilter {
+  static_assert(sizeof...(T) >= 1 && sizeof...(T) <= ComponentWalk::MaxKinds);
+
+ public:
+  explicit ComponentFilter(EntityStore& store) : walk_(store, TypeIds) {}
+
+  bool Next() { return walk_.Next(); }
+  [[nodiscard]] EntityHandle Entity() const { return walk_.Entity(); }
+  // Throws std::out_of_range when the body has removed it since.
+  template <typename U>
+  [[nodiscard]] U& Get() const {
+    return walk_.Store().template Get<U>(walk_.Entity());
+  }
+
+ private:
+  static constexpr std::array<std::int32_t, sizeof...(T)> TypeIds{ComponentTypeId<T>::Value...};
+  ComponentWalk walk_;
+};
+
+template <typename T>
+T& EntityStore::GetSingleton(EntityHandle* entity) {
+  T* component = TryGetSingleton<T>(entity);
+  if (component == nullptr) ThrowMissingSingleton(IdOf<T>());
+  return *component;
+}
+
+template <typename... T>
+auto EntityStore::Filter() {
+  return ComponentFilter<T...>(*this);
+}
+
+template <typename... T, typename F>
+void EntityStore::ForEach(F&& f) {
+  for (auto filter = Filter<T...>(); filter.Next();) {
+    f(filter.Entity(), filter.template Get<T>()...);
+  }
+}
+
+}  // namespace lockstep

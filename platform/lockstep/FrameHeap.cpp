@@ -1,0 +1,313 @@
+#include "platform/lockstep/FrameHeap.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <utility>
+
+namespace lockstep {
+
+namespace {
+
+constexpr std::uint64_t MaxEntryBytes = std::numeric_limits<std::uint32_t>::max() / 2;
+
+[[noreturn]] void Malformed(const char* what) {
+  throw BitStreamError(std::string("FrameHeap: malformed stream: ") + what);
+}
+
+}  // namespace
+
+FrameHeap::FrameHeap() { freeBlocks_.fill(NoBlock); }
+
+void FrameHeap::ThrowUnknownHandle() {
+  throw std::invalid_argument("FrameHeap: unknown handle or wrong container type");
+}
+
+std::uint32_t FrameHeap::AllocateContainer(Kind kind, std::size_t keySize, std::size_t valueSize,
+                                           std::int32_t capacity) {
+  if (capacity < 1) throw std::invalid_argument("FrameHeap: capacity must be at least 1");
+  const std::uint64_t entryBytes = std::uint64_t{keySize} + valueSize;
+  if (entryBytes > MaxEntryBytes) throw std::length_error("FrameHeap: entry too large");
+  const std::uint64_t needed = HeaderBytes + entryBytes * static_cast<std::uint64_t>(capacity);
+  if (needed > (std::uint64_t{1} << MaxBlockShift)) throw std::length_error("FrameHeap: container too large");
+  if (freeHandles_ == 0 && slots_.size() >= std::numeric_limits<std::uint32_t>::max() - 1) {
+    throw std::length_error("FrameHeap: out of handles");
+  }
+  std::size_t sizeClass = 0;
+  while ((std::uint64_t{1} << (MinBlockShift + sizeClass)) < needed) ++sizeClass;
+
+  const std::uint32_t offset = AllocateBlock(sizeClass);
+  std::uint32_t handle;
+  if (freeHandles_ != 0) {
+    handle = freeHandles_;
+    HandleSlot& slot = slots_[handle - 1];
+    freeHandles_ = slot.NextFree;
+    slot = HandleSlot{offset, 0};
+  } else {
+    slots_.push_back(HandleSlot{offset, 0});
+    handle = static_cast<std::uint32_t>(slots_.size());
+  }
+  Store(offset + HandleField, handle);
+  Store(offset + KindField, static_cast<std::uint32_t>(kind));
+  Store(offset + KeySizeField, static_cast<std::uint32_t>(keySize));
+  Store(offset + ValueSizeField, static_cast<std::uint32_t>(valueSize));
+  Store(offset + CountField, 0);
+  Store(offset + CapacityField, static_cast<std::uint32_t>(capacity));
+  return handle;
+}
+
+std::uint32_t FrameHeap::AllocateBlock(std::size_t sizeClass) {
+  const std::uint32_t blockBytes = 1u << (MinBlockShift + sizeClass);
+  std::uint32_t offset = freeBlocks_[sizeClass];
+  if (offset != NoBlock) {
+    freeBlocks_[sizeClass] = Load(offset + NextFreeField);
+    Store(offset + NextFreeField, 0);
+    return offset;
+  }
+  if (arena_.size() + blockBytes > MaxArenaBytes) throw std::length_error("FrameHeap: arena full");
+  offset = static_cast<std::uint32_t>(arena_.size());
+  arena_.resize(arena_.size() + blockBytes);
+  Store(offset + SizeField, blockBytes);
+  return offset;
+}
+
+void FrameHeap::FreeBlock(std::uint32_t offset) {
+  const std::uint32_t blockBytes = Load(offset + SizeField);
+  std::fill(arena_.begin() + offset + HandleField, arena_.begin() + offset + blockBytes, std::uint8_t{0});
+  std::size_t sizeClass = 0;
+  while ((1u << (MinBlockShift + sizeClass)) < blockBytes) ++sizeClass;
+  Store(offset + NextFreeField, freeBlocks_[sizeClass]);
+  freeBlocks_[sizeClass] = offset;
+}
+
+bool FrameHeap::Free(std::uint32_t handle) {
+  if (handle == None || handle > slots_.size()) return false;
+  HandleSlot& slot = slots_[handle - 1];
+  if (slot.Offset == NoBlock) return false;
+  FreeBlock(slot.Offset);
+  slot = HandleSlot{NoBlock, freeHandles_};
+  freeHandles_ = handle;
+  return true;
+}
+
+std::uint32_t FrameHeap::FindContainer(std::uint32_t handle, Kind kind, std::size_t keySize,
+                                       std::size_t valueSize) const {
+  if (handle == None || handle > slots_.size()) return NoBlock;
+  const std::uint32_t offset = slots_[handle - 1].Offset;
+  if (offset == NoBlock) return NoBlock;
+  if (Load(offset + KindField) != static_cast<std::uint32_t>(kind) || Load(offset + KeySizeField) != keySize ||
+      Load(offset + ValueSizeField) != valueSize) {
+    return NoBlock;
+  }
+  return offset;
+}
+
+std::uint32_t FrameHeap::RequireContainer(std::uint32_t handle, Kind kind, std::size_t keySize,
+                                          std::size_t valueSize) const {
+  const std::uint32_t offset = FindContainer(handle, kind, keySize, valueSize);
+  if (offset == NoBlock) ThrowUnknownHandle();
+  return offset;
+}
+
+const std::uint8_t* FrameHeap::EntryAt(std::uint32_t offset, std::int32_t index) const {
+  if (index < 0 || index >= CountAt(offset)) throw std::out_of_range("FrameHeap: index out of range");
+  return arena_.data() + offset + HeaderBytes + static_cast<std::size_t>(index) * EntryBytesAt(offset);
+}
+
+std::uint8_t* FrameHeap::EntryAt(std::uint32_t offset, std::int32_t index) {
+  return const_cast<std::uint8_t*>(static_cast<const FrameHeap&>(*this).EntryAt(offset, index));
+}
+
+std::uint8_t* FrameHeap::AppendEntry(std::uint32_t handle) {
+  std::uint32_t offset = slots_[handle - 1].Offset;
+  const std::int32_t count = CountAt(offset);
+  const std::int32_t capacity = CapacityAt(offset);
+  const std::uint32_t entryBytes = EntryBytesAt(offset);
+  if (count == capacity) {
+    if (capacity == std::numeric_limits<std::int32_t>::max()) throw std::length_error("FrameHeap: container full");
+    const std::int32_t grown = capacity > std::numeric_limits<std::int32_t>::max() / 2
+                                   ? std::numeric_limits<std::int32_t>::max()
+                                   : capacity * 2;
+    const std::uint64_t needed = HeaderBytes + std::uint64_t{entryBytes} * static_cast<std::uint64_t>(grown);
+    if (needed > (std::uint64_t{1} << MaxBlockShift)) throw std::length_error("FrameHeap: container too large");
+    std::size_t sizeClass = 0;
+    while ((std::uint64_t{1} << (MinBlockShift + sizeClass)) < needed) ++sizeClass;
+    const std::uint32_t moved = AllocateBlock(sizeClass);
+    std::memcpy(arena_.data() + moved + HandleField, arena_.data() + offset + HandleField,
+                HeaderBytes - HandleField + static_cast<std::size_t>(count) * entryBytes);
+    Store(moved + CapacityField, static_cast<std::uint32_t>(grown));
+    FreeBlock(offset);
+    slots_[handle - 1].Offset = moved;
+    offset = moved;
+  }
+  Store(offset + CountField, static_cast<std::uint32_t>(count + 1));
+  return arena_.data() + offset + HeaderBytes + static_cast<std::size_t>(count) * entryBytes;
+}
+
+void FrameHeap::RemoveEntry(std::uint32_t offset, std::int32_t index) {
+  std::uint8_t* entry = EntryAt(offset, index);
+  const std::int32_t count = CountAt(offset);
+  const std::uint32_t entryBytes = EntryBytesAt(offset);
+  std::memmove(entry, entry + entryBytes, static_cast<std::size_t>(count - 1 - index) * entryBytes);
+  std::memset(arena_.data() + offset + HeaderBytes + static_cast<std::size_t>(count - 1) * entryBytes, 0, entryBytes);
+  Store(offset + CountField, static_cast<std::uint32_t>(count - 1));
+}
+
+void FrameHeap::ClearEntries(std::uint32_t offset) {
+  std::memset(arena_.data() + offset + HeaderBytes, 0,
+              static_cast<std::size_t>(CountAt(offset)) * EntryBytesAt(offset));
+  Store(offset + CountField, 0);
+}
+
+std::size_t FrameHeap::BytesInUse() const { return arena_.size() + slots_.size() * sizeof(HandleSlot); }
+
+void FrameHeap::Serialize(BitStream& stream) {
+  if (stream.Reading()) {
+    FrameHeap rebuilt;
+    rebuilt.Read(stream);
+    *this = std::move(rebuilt);
+  } else {
+    Write(stream);
+  }
+}
+
+// Layout: arena size, slot count, free-handle head, per slot a live bit (free slots add their
+// next free handle), the free-block heads, then each block in arena order: size, handle, and
+// either the next free offset or the container header and its used entry bytes.
+void FrameHeap::Write(BitStream& stream) {
+  auto put = [&stream](std::uint32_t value) { stream.Serialize(value); };
+  put(static_cast<std::uint32_t>(arena_.size()));
+  put(static_cast<std::uint32_t>(slots_.size()));
+  put(freeHandles_);
+  for (const HandleSlot& slot : slots_) {
+    bool live = slot.Offset != NoBlock;
+    stream.Serialize(live);
+    if (!live) put(slot.NextFree);
+  }
+  for (std::uint32_t head : freeBlocks_) put(head);
+  for (std::uint32_t offset = 0; offset < arena_.size(); offset += Load(offset + SizeField)) {
+    put(Load(offset + SizeField));
+    const std::uint32_t handle = Load(offset + HandleField);
+    put(handle);
+    if (handle == None) {
+      put(Load(offset + NextFreeField));
+      continue;
+    }
+    for (std::uint32_t field = KindField; field <= CapacityField; field += 4) put(Load(offset + field));
+    stream.SerializeBytes(arena_.data() + offset + HeaderBytes,
+                          static_cast<std::size_t>(CountAt(offset)) * EntryBytesAt(offset));
+  }
+}
+
+// Reads into a fresh heap and checks every invariant the rest of the class relies on, so nothing
+// read can make a later call touch memory outside the arena.
+void FrameHeap::Read(BitStream& stream) {
+  auto get = [&stream]() {
+    std::uint32_t value = 0;
+    stream.Serialize(value);
+    return value;
+  };
+  const std::uint32_t arenaBytes = get();
+  if (arenaBytes > MaxArenaBytes) Malformed("arena too large");
+  const std::uint32_t slotCount = get();
+  if (slotCount >= std::numeric_limits<std::uint32_t>::max() - 1 || slotCount > stream.RemainingBits()) {
+    Malformed("bad handle count");
+  }
+  freeHandles_ = get();
+  slots_.resize(slotCount);
+  std::uint32_t freeSlots = 0;
+  for (HandleSlot& slot : slots_) {
+    bool live = false;
+    stream.Serialize(live);
+    // Live slots get their offset from the block walk below.
+    if (live) {
+      slot = HandleSlot{NoBlock, NoBlock};  // NextFree NoBlock: live, not yet placed by the walk
+    } else {
+      slot = HandleSlot{NoBlock, get()};
+      if (slot.NextFree > slotCount) Malformed("free handle out of range");
+      ++freeSlots;
+    }
+  }
+  for (std::uint32_t& head : freeBlocks_) head = get();
+
+  std::vector<std::uint8_t> freeClassAt;  // per 64-byte unit: size class + 1 of a free block starting there
+  std::uint32_t freeBlockCount = 0;
+  std::uint32_t offset = 0;
+  while (offset < arenaBytes) {
+    const std::uint32_t blockBytes = get();
+    std::size_t sizeClass = 0;
+    while (sizeClass < ClassCount && (1u << (MinBlockShift + sizeClass)) != blockBytes) ++sizeClass;
+    if (sizeClass == ClassCount) Malformed("bad block size");
+    if (std::uint64_t{offset} + blockBytes > arenaBytes) Malformed("block past the arena");
+    arena_.resize(offset + blockBytes);
+    freeClassAt.resize(arena_.size() >> MinBlockShift);
+    Store(offset + SizeField, blockBytes);
+    const std::uint32_t handle = get();
+    Store(offset + HandleField, handle);
+    if (handle == None) {
+      Store(offset + NextFreeField, get());
+      freeClassAt[offset >> MinBlockShift] = static_cast<std::uint8_t>(sizeClass + 1);
+      ++freeBlockCount;
+    } else {
+      if (handle > slotCount) Malformed("block handle out of range");
+      HandleSlot& slot = slots_[handle - 1];
+      if (slot.NextFree != NoBlock) Malformed("block handle not live or placed twice");
+      slot = HandleSlot{offset, 0};
+      const std::uint32_t kind = get();
+      const std::uint32_t keySize = get();
+      const std::uint32_t valueSize = get();
+      const std::uint32_t count = get();
+      const std::uint32_t capacity = get();
+      const std::uint64_t entryBytes = std::uint64_t{keySize} + valueSize;
+      if (kind == static_cast<std::uint32_t>(Kind::List)) {
+        if (keySize == 0 || valueSize != 0) Malformed("bad list element size");
+      } else if (kind == static_cast<std::uint32_t>(Kind::Dictionary)) {
+        if (keySize == 0 || valueSize == 0) Malformed("bad dictionary entry size");
+      } else {
+        Malformed("bad container kind");
+      }
+      if (entryBytes > blockBytes || capacity < 1 ||
+          capacity > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()) || count > capacity ||
+          HeaderBytes + entryBytes * capacity > blockBytes) {
+        Malformed("bad container count or capacity");
+      }
+      Store(offset + KindField, kind);
+      Store(offset + KeySizeField, keySize);
+      Store(offset + ValueSizeField, valueSize);
+      Store(offset + CountField, count);
+      Store(offset + CapacityField, capacity);
+      stream.SerializeBytes(arena_.data() + offset + HeaderBytes, static_cast<std::size_t>(entryBytes * count));
+    }
+    offset += blockBytes;
+  }
+
+  for (const HandleSlot& slot : slots_) {
+    if (slot.Offset == NoBlock && slot.NextFree == NoBlock) Malformed("live handle without a block");
+  }
+  std::uint32_t visitedSlots = 0;
+  for (std::uint32_t handle = freeHandles_; handle != None;) {
+    if (handle > slotCount || slots_[handle - 1].Offset != NoBlock || visitedSlots == freeSlots) {
+      Malformed("bad free-handle chain");
+    }
+    ++visitedSlots;
+    handle = slots_[handle - 1].NextFree;
+  }
+  if (visitedSlots != freeSlots) Malformed("free handle missing from the chain");
+
+  // Each free block is reached once, from the list of its own size class.
+  std::uint32_t visitedBlocks = 0;
+  for (std::size_t sizeClass = 0; sizeClass < ClassCount; ++sizeClass) {
+    for (std::uint32_t block = freeBlocks_[sizeClass]; block != NoBlock;) {
+      if (block >= arena_.size() || block % (1u << MinBlockShift) != 0 ||
+          freeClassAt[block >> MinBlockShift] != sizeClass + 1) {
+        Malformed("bad free-block list");
+      }
+      freeClassAt[block >> MinBlockShift] = 0;
+      ++visitedBlocks;
+      block = Load(block + NextFreeField);
+    }
+  }
+  if (visitedBlocks != freeBlockCount) Malformed("free block missing from the lists");
+}
+
+}  // namespace lockstep

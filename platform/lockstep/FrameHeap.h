@@ -1,0 +1,413 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <type_traits>
+#include <vector>
+
+#include "platform/lockstep/BitStream.h"
+#include "platform/lockstep/RecordSupport.h"
+
+namespace lockstep {
+
+class FrameHeap;
+
+// View of a list in a FrameHeap. It holds the heap and the handle, not a pointer into the arena, and
+// looks the handle up on every call, so it stays valid when the list grows. Elements are returned by
+// value: a reference into the arena would dangle at the next allocation.
+// Every call throws std::invalid_argument once the list has been freed (or for a default view).
+template <typename T>
+class FrameList {
+  static_assert(std::is_trivially_copyable_v<T>, "frame-heap elements are copied as bytes");
+
+ public:
+  FrameList() = default;
+
+  [[nodiscard]] ListPtr<T> Ptr() const { return ListPtr<T>{handle_}; }
+  [[nodiscard]] std::int32_t Count() const;
+  [[nodiscard]] std::int32_t Capacity() const;
+  // Throws std::out_of_range unless 0 <= index < Count().
+  [[nodiscard]] T Get(std::int32_t index) const;
+  [[nodiscard]] T operator[](std::int32_t index) const { return Get(index); }
+  // Throws std::out_of_range unless 0 <= index < Count().
+  void Set(std::int32_t index, const T& value);
+  // Past the capacity the list moves to a larger block; the handle stays the same.
+  // Throws std::length_error when the list cannot grow further.
+  void Add(const T& value);
+  // Keeps the order of the remaining elements. Throws std::out_of_range for a bad index.
+  void RemoveAt(std::int32_t index);
+  void Clear();
+  // -1 when absent.
+  [[nodiscard]] std::int32_t IndexOf(const T& value) const;
+  [[nodiscard]] bool Contains(const T& value) const { return IndexOf(value) >= 0; }
+
+ private:
+  friend class FrameHeap;
+  FrameList(FrameHeap* heap, std::uint32_t handle) : heap_(heap), handle_(handle) {}
+  [[nodiscard]] std::uint32_t Offset() const;
+
+  FrameHeap* heap_ = nullptr;
+  std::uint32_t handle_ = 0;
+};
+
+// View of a dictionary in a FrameHeap: an array of key/value entries in insertion order, searched
+// linearly. Keys are compared by their bytes, so key types must have no padding.
+// Same validity rules as FrameList.
+template <typename K, typename V>
+class FrameDictionary {
+  static_assert(std::is_trivially_copyable_v<K> && std::is_trivially_copyable_v<V>,
+                "frame-heap entries are copied as bytes");
+  static_assert(std::has_unique_object_representations_v<K>, "keys are compared by bytes: no padding allowed");
+
+ public:
+  struct Entry {
+    K Key;
+    V Value;
+  };
+
+  FrameDictionary() = default;
+
+  [[nodiscard]] DictPtr<K, V> Ptr() const { return DictPtr<K, V>{handle_}; }
+  [[nodiscard]] std::int32_t Count() const;
+  [[nodiscard]] bool ContainsKey(const K& key) const;
+  [[nodiscard]] bool TryGet(const K& key, V& value) const;
+  // Replaces the value of a present key in place; appends a new key at the end.
+  void Set(const K& key, const V& value);
+  // Refuses a present key: returns false and changes nothing.
+  bool Add(const K& key, const V& value);
+  // Later entries keep their order. False when the key is absent.
+  bool Remove(const K& key);
+  void Clear();
+  // Entries in insertion order. Throws std::out_of_range unless 0 <= index < Count().
+  [[nodiscard]] Entry EntryAt(std::int32_t index) const;
+
+  // Walks EntryAt by index; adding or removing while walking shifts what later steps see.
+  class Iterator {
+   public:
+    Entry operator*() const { return dict_->EntryAt(index_); }
+    Iterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    friend bool operator==(const Iterator& a, const Iterator& b) { return a.index_ == b.index_; }
+
+   private:
+    friend class FrameDictionary;
+    Iterator(const FrameDictionary* dict, std::int32_t index) : dict_(dict), index_(index) {}
+    const FrameDictionary* dict_;
+    std::int32_t index_;
+  };
+  [[nodiscard]] Iterator begin() const { return Iterator(this, 0); }
+  [[nodiscard]] Iterator end() const { return Iterator(this, Count()); }
+
+ private:
+  friend class FrameHeap;
+  FrameDictionary(FrameHeap* heap, std::uint32_t handle) : heap_(heap), handle_(handle) {}
+  [[nodiscard]] std::uint32_t Offset() const;
+  // -1 when absent.
+  [[nodiscard]] std::int32_t Find(std::uint32_t offset, const K& key) const;
+
+  FrameHeap* heap_ = nullptr;
+  std::uint32_t handle_ = 0;
+};
+
+// Deterministic allocator over one contiguous byte arena. Containers are named by 32-bit handles
+// that index a handle table (handle -> block offset), so a container can move inside the arena
+// without changing its handle. The same sequence of calls gives the same handles and the same
+// bytes on every machine; unused bytes are kept zero so equal states compare equal. Copying the
+// heap copies the arena and the table.
+//
+// Blocks have power-of-two sizes and are carved from the top of the arena or reused from a LIFO
+// free list per size; freed handles are reused LIFO as well. Nothing is ever coalesced.
+class FrameHeap {
+ public:
+  static constexpr std::uint32_t None = 0;
+  static constexpr std::uint32_t MaxArenaBytes = 1u << 28;
+
+  FrameHeap();
+
+  // capacity >= 1, else std::invalid_argument; std::length_error when the arena is full.
+  template <typename T>
+  [[nodiscard]] ListPtr<T> AllocateList(std::int32_t capacity) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    return ListPtr<T>{AllocateContainer(Kind::List, sizeof(T), 0, capacity)};
+  }
+  template <typename K, typename V>
+  [[nodiscard]] DictPtr<K, V> AllocateDictionary(std::int32_t capacity) {
+    static_assert(std::is_trivially_copyable_v<K> && std::is_trivially_copyable_v<V>);
+    return DictPtr<K, V>{AllocateContainer(Kind::Dictionary, sizeof(K), sizeof(V), capacity)};
+  }
+
+  // Frees the container behind the handle. None, an unknown or an already freed handle is a no-op
+  // that returns false, since handles may come from a peer or a snapshot.
+  bool Free(std::uint32_t handle);
+  template <typename T>
+  bool Free(ListPtr<T> list) {
+    return Free(list.Handle);
+  }
+  template <typename K, typename V>
+  bool Free(DictPtr<K, V> dict) {
+    return Free(dict.Handle);
+  }
+
+  // False for None, an unknown handle or a container of another kind or element size.
+  template <typename T>
+  [[nodiscard]] bool TryResolve(ListPtr<T> list, FrameList<T>& view) {
+    if (FindContainer(list.Handle, Kind::List, sizeof(T), 0) == NoBlock) return false;
+    view = FrameList<T>(this, list.Handle);
+    return true;
+  }
+  template <typename K, typename V>
+  [[nodiscard]] bool TryResolve(DictPtr<K, V> dict, FrameDictionary<K, V>& view) {
+    if (FindContainer(dict.Handle, Kind::Dictionary, sizeof(K), sizeof(V)) == NoBlock) return false;
+    view = FrameDictionary<K, V>(this, dict.Handle);
+    return true;
+  }
+  // Throw std::invalid_argument where TryResolve returns false.
+  template <typename T>
+  [[nodiscard]] FrameList<T> ResolveList(ListPtr<T> list) {
+    FrameList<T> view;
+    if (!TryResolve(list, view)) ThrowUnknownHandle();
+    return view;
+  }
+  template <typename K, typename V>
+  [[nodiscard]] FrameDictionary<K, V> ResolveDictionary(DictPtr<K, V> dict) {
+    FrameDictionary<K, V> view;
+    if (!TryResolve(dict, view)) ThrowUnknownHandle();
+    return view;
+  }
+
+  // The whole heap: table, free lists, then every block with only its used bytes. Reading replaces
+  // this heap only when the bytes describe a consistent heap; otherwise it throws BitStreamError and
+  // leaves the heap unchanged. Entry bytes are copied as stored (little-endian hosts).
+  void Serialize(BitStream& stream);
+
+  // Arena bytes plus handle-table bytes: what a copy moves.
+  [[nodiscard]] std::size_t BytesInUse() const;
+
+  friend bool operator==(const FrameHeap&, const FrameHeap&) = default;
+
+ private:
+  template <typename T>
+  friend class FrameList;
+  template <typename K, typename V>
+  friend class FrameDictionary;
+
+  enum class Kind : std::uint32_t { List = 1, Dictionary = 2 };
+
+  struct HandleSlot {
+    std::uint32_t Offset;    // NoBlock while the handle is free
+    std::uint32_t NextFree;  // next free handle, 0 = end; 0 while live
+    friend bool operator==(const HandleSlot&, const HandleSlot&) = default;
+  };
+
+  static constexpr std::uint32_t NoBlock = 0xFFFFFFFFu;
+  static constexpr unsigned MinBlockShift = 6;
+  static constexpr unsigned MaxBlockShift = 27;
+  static constexpr std::size_t ClassCount = MaxBlockShift - MinBlockShift + 1;
+  // Block: size, handle (0 when free). Live blocks continue with kind, key size, value size, count,
+  // capacity and a zero word, then the entries; free blocks continue with the next free offset.
+  static constexpr std::uint32_t SizeField = 0;
+  static constexpr std::uint32_t HandleField = 4;
+  static constexpr std::uint32_t NextFreeField = 8;
+  static constexpr std::uint32_t KindField = 8;
+  static constexpr std::uint32_t KeySizeField = 12;
+  static constexpr std::uint32_t ValueSizeField = 16;
+  static constexpr std::uint32_t CountField = 20;
+  static constexpr std::uint32_t CapacityField = 24;
+  static constexpr std::uint32_t HeaderBytes = 32;
+
+  [[noreturn]] static void ThrowUnknownHandle();
+
+  [[nodiscard]] std::uint32_t Load(std::uint32_t at) const {
+    std::uint32_t v;
+    std::memcpy(&v, arena_.data() + at, sizeof v);
+    return v;
+  }
+  void Store(std::uint32_t at, std::uint32_t v) { std::memcpy(arena_.data() + at, &v, sizeof v); }
+
+  std::uint32_t AllocateContainer(Kind kind, std::size_t keySize, std::size_t valueSize, std::int32_t capacity);
+  std::uint32_t AllocateBlock(std::size_t sizeClass);
+  void FreeBlock(std::uint32_t offset);
+  // Offset of the live container behind the handle, NoBlock when it is not one of these.
+  [[nodiscard]] std::uint32_t FindContainer(std::uint32_t handle, Kind kind, std::size_t keySize,
+                                            std::size_t valueSize) const;
+  // FindContainer, throwing std::invalid_argument instead of returning NoBlock.
+  [[nodiscard]] std::uint32_t RequireContainer(std::uint32_t handle, Kind kind, std::size_t keySize,
+                                               std::size_t valueSize) const;
+  [[nodiscard]] std::int32_t CountAt(std::uint32_t offset) const {
+    return static_cast<std::int32_t>(Load(offset + CountField));
+  }
+  [[nodiscard]] std::int32_t CapacityAt(std::uint32_t offset) const {
+    return static_cast<std::int32_t>(Load(offset + CapacityField));
+  }
+  [[nodiscard]] std::uint32_t EntryBytesAt(std::uint32_t offset) const {
+    return Load(offset + KeySizeField) + Load(offset + ValueSizeField);
+  }
+  // Throws std::out_of_range unless 0 <= index < count.
+  [[nodiscard]] std::uint8_t* EntryAt(std::uint32_t offset, std::int32_t index);
+  [[nodiscard]] const std::uint8_t* EntryAt(std::uint32_t offset, std::int32_t index) const;
+  // Appends a zeroed entry, growing the container first when it is full; returns the entry, valid
+  // until the next allocation.
+  std::uint8_t* AppendEntry(std::uint32_t handle);
+  void RemoveEntry(std::uint32_t offset, std::int32_t index);
+  void ClearEntries(std::uint32_t offset);
+
+  void Write(BitStream& stream);
+  void Read(BitStream& stream);
+
+  std::vector<std::uint8_t> arena_;
+  std::vector<HandleSlot> slots_;  // handle h at slots_[h - 1]
+  std::array<std::uint32_t, ClassCount> freeBlocks_;
+  std::uint32_t freeHandles_ = 0;
+};
+
+template <typename T>
+std::uint32_t FrameList<T>::Offset() const {
+  if (heap_ == nullptr) FrameHeap::ThrowUnknownHandle();
+  return heap_->RequireContainer(handle_, FrameHeap::Kind::List, sizeof(T), 0);
+}
+
+template <typename T>
+std::int32_t FrameList<T>::Count() const {
+  const std::uint32_t offset = Offset();
+  return heap_->CountAt(offset);
+}
+
+template <typename T>
+std::int32_t FrameList<T>::Capacity() const {
+  const std::uint32_t offset = Offset();
+  return heap_->CapacityAt(offset);
+}
+
+template <typename T>
+T FrameList<T>::Get(std::int32_t index) const {
+  const std::uint32_t offset = Offset();
+  T value;
+  std::memcpy(&value, heap_->EntryAt(offset, index), sizeof(T));
+  return value;
+}
+
+template <typename T>
+void FrameList<T>::Set(std::int32_t index, const T& value) {
+  const std::uint32_t offset = Offset();
+  std::memcpy(heap_->EntryAt(offset, index), &value, sizeof(T));
+}
+
+template <typename T>
+void FrameList<T>::Add(const T& value) {
+  static_cast<void>(Offset());
+  const T copy = value;  // the value may live in the arena, which growth reallocates
+  std::memcpy(heap_->AppendEntry(handle_), &copy, sizeof(T));
+}
+
+template <typename T>
+void FrameList<T>::RemoveAt(std::int32_t index) {
+  const std::uint32_t offset = Offset();
+  heap_->RemoveEntry(offset, index);
+}
+
+template <typename T>
+void FrameList<T>::Clear() {
+  const std::uint32_t offset = Offset();
+  heap_->ClearEntries(offset);
+}
+
+template <typename T>
+std::int32_t FrameList<T>::IndexOf(const T& value) const {
+  const std::uint32_t offset = Offset();
+  const std::int32_t count = heap_->CountAt(offset);
+  for (std::int32_t i = 0; i < count; ++i) {
+    T element;
+    std::memcpy(&element, heap_->EntryAt(offset, i), sizeof(T));
+    if (element == value) return i;
+  }
+  return -1;
+}
+
+template <typename K, typename V>
+std::uint32_t FrameDictionary<K, V>::Offset() const {
+  if (heap_ == nullptr) FrameHeap::ThrowUnknownHandle();
+  return heap_->RequireContainer(handle_, FrameHeap::Kind::Dictionary, sizeof(K), sizeof(V));
+}
+
+template <typename K, typename V>
+std::int32_t FrameDictionary<K, V>::Find(std::uint32_t offset, const K& key) const {
+  const std::int32_t count = heap_->CountAt(offset);
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (std::memcmp(heap_->EntryAt(offset, i), &key, sizeof(K)) == 0) return i;
+  }
+  return -1;
+}
+
+template <typename K, typename V>
+std::int32_t FrameDictionary<K, V>::Count() const {
+  const std::uint32_t offset = Offset();
+  return heap_->CountAt(offset);
+}
+
+template <typename K, typename V>
+bool FrameDictionary<K, V>::ContainsKey(const K& key) const {
+  return Find(Offset(), key) >= 0;
+}
+
+template <typename K, typename V>
+bool FrameDictionary<K, V>::TryGet(const K& key, V& value) const {
+  const std::uint32_t offset = Offset();
+  const std::int32_t index = Find(offset, key);
+  if (index < 0) return false;
+  std::memcpy(&value, heap_->EntryAt(offset, index) + sizeof(K), sizeof(V));
+  return true;
+}
+
+template <typename K, typename V>
+void FrameDictionary<K, V>::Set(const K& key, const V& value) {
+  const std::uint32_t offset = Offset();
+  const std::int32_t index = Find(offset, key);
+  if (index >= 0) {
+    std::memcpy(heap_->EntryAt(offset, index) + sizeof(K), &value, sizeof(V));
+    return;
+  }
+  Add(key, value);
+}
+
+template <typename K, typename V>
+bool FrameDictionary<K, V>::Add(const K& key, const V& value) {
+  if (Find(Offset(), key) >= 0) return false;
+  const K keyCopy = key;  // the arguments may live in the arena, which growth reallocates
+  const V valueCopy = value;
+  std::uint8_t* entry = heap_->AppendEntry(handle_);
+  std::memcpy(entry, &keyCopy, sizeof(K));
+  std::memcpy(entry + sizeof(K), &valueCopy, sizeof(V));
+  return true;
+}
+
+template <typename K, typename V>
+bool FrameDictionary<K, V>::Remove(const K& key) {
+  const std::uint32_t offset = Offset();
+  const std::int32_t index = Find(offset, key);
+  if (index < 0) return false;
+  heap_->RemoveEntry(offset, index);
+  return true;
+}
+
+template <typename K, typename V>
+void FrameDictionary<K, V>::Clear() {
+  const std::uint32_t offset = Offset();
+  heap_->ClearEntries(offset);
+}
+
+template <typename K, typename V>
+typename FrameDictionary<K, V>::Entry FrameDictionary<K, V>::EntryAt(std::int32_t index) const {
+  const std::uint32_t offset = Offset();
+  const std::uint8_t* bytes = heap_->EntryAt(offset, index);
+  Entry entry;
+  std::memcpy(&entry.Key, bytes, sizeof(K));
+  std::memcpy(&entry.Value, bytes + sizeof(K), sizeof(V));
+  return entry;
+}
+
+}  // namespace lockstep

@@ -1,0 +1,144 @@
+#include "simulation/core/Frame.h"
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+#include "platform/lockstep/Checksum.h"
+#include "platform/lockstep/Log.h"
+#include "simulation/core/Commands.h"
+#include "simulation/core/FrameSignals.h"
+
+namespace sim {
+
+SimulationContext::SimulationContext(RuntimeConfig config, std::vector<SystemPtr> roots, std::int32_t updateRate)
+    : config_(std::move(config)),
+      events_(EventKinds),
+      updateRate_(updateRate),
+      systems_(std::move(roots)),
+      signals_(systems_),
+      added_(static_cast<std::size_t>(GameComponents().Count())),
+      removed_(static_cast<std::size_t>(GameComponents().Count())) {
+  if (updateRate_ < 1) throw std::invalid_argument("updateRate");
+  DeterministicCommandSetup::AddCommandFactoriesUser(commands_, config_, config_.SimulationConfig);
+  ForEachComponentType([&](auto* tag) {
+    using T = std::remove_pointer_t<decltype(tag)>;
+    const auto id = static_cast<std::size_t>(TypeIdOf<T>());
+    for (std::size_t i = 0; i < systems_.Count(); ++i) {
+      auto& system = systems_.At(static_cast<std::int32_t>(i));
+      if (auto* handler = dynamic_cast<ISignalOnComponentAdded<T>*>(&system)) {
+        added_[id].push_back({handler, system.RuntimeIndex()});
+      }
+      if (auto* handler = dynamic_cast<ISignalOnComponentRemoved<T>*>(&system)) {
+        removed_[id].push_back({handler, system.RuntimeIndex()});
+      }
+    }
+  });
+}
+
+Frame::Frame(const SimulationContext& context) : context_(&context), entities_(GameComponents()) {
+  entities_.SetHookContext(this);
+  const RuntimeConfig& config = context.Config();
+  globals_.Map.Words_[0] = config.Map.Value;
+  globals_.RngSession = lockstep::FrameRandom::FromSeed(static_cast<std::uint32_t>(config.Seed));
+  globals_.DeltaTime = lockstep::FixedPoint::FromRatio(1, context.UpdateRate());
+  context.Systems().EnableAllBits(globals_.Systems);
+}
+
+Frame::Frame(const Frame& other)
+    : context_(other.context_),
+      number_(other.number_),
+      verified_(other.verified_),
+      entities_(other.entities_),
+      heap_(other.heap_),
+      globals_(other.globals_),
+      players_(other.players_) {
+  entities_.SetHookContext(this);
+}
+
+Frame& Frame::operator=(const Frame& other) {
+  if (this != &other) CopyState(other);
+  return *this;
+}
+
+void Frame::CopyState(const Frame& other) {
+  context_ = other.context_;
+  number_ = other.number_;
+  verified_ = other.verified_;
+  entities_ = other.entities_;
+  entities_.SetHookContext(this);
+  heap_ = other.heap_;
+  globals_ = other.globals_;
+  players_ = other.players_;
+  for (auto& command : commands_) command.reset();
+}
+
+RuntimePlayer& Frame::GetPlayerData(std::int32_t player) {
+  if (static_cast<std::uint32_t>(player) >= PlayerCount) throw std::out_of_range("player");
+  return players_[static_cast<std::size_t>(player)];
+}
+
+const RuntimePlayer& Frame::GetPlayerData(std::int32_t player) const {
+  if (static_cast<std::uint32_t>(player) >= PlayerCount) throw std::out_of_range("player");
+  return players_[static_cast<std::size_t>(player)];
+}
+
+void Frame::SetPlayerInput(std::int32_t player, const Input& input) {
+  if (static_cast<std::uint32_t>(player) >= PlayerCount) throw std::out_of_range("player");
+  globals_.input[static_cast<std::size_t>(player)] = input;
+}
+
+const lockstep::PlayerCommand* Frame::GetPlayerCommand(std::int32_t player) const {
+  if (static_cast<std::uint32_t>(player) >= PlayerCount) return nullptr;
+  return commands_[static_cast<std::size_t>(player)].get();
+}
+
+void Frame::SystemEnable(std::int32_t systemIndex) { context_->Systems().Enable(*this, globals_.Systems, systemIndex); }
+
+void Frame::SystemDisable(std::int32_t systemIndex) { context_->Systems().Disable(*this, globals_.Systems, systemIndex); }
+
+bool Frame::IsSystemEnabledInHierarchy(std::int32_t systemIndex) const {
+  return context_->Systems().IsEnabledInHierarchy(globals_.Systems, systemIndex);
+}
+
+void Frame::Serialize(lockstep::BitStream& stream) {
+  stream.Serialize(number_);
+  entities_.Serialize(stream);
+  heap_.Serialize(stream);
+  lockstep::FrameSerializer serializer{stream};
+  globals_.Serialize(serializer);
+  for (auto& player : players_) player.Serialize(stream);
+}
+
+std::uint64_t Frame::Checksum() {
+  auto stream = lockstep::BitStream::Writer();
+  Serialize(stream);
+  return lockstep::Checksum64(stream.Bytes());
+}
+
+void Frame::Step(std::span<const PlayerTick> players, bool verified) {
+  if (number_ == 0) context_->Systems().Init(*this);
+  ++number_;
+  verified_ = verified;
+  const std::size_t count = std::min<std::size_t>(players.size(), PlayerCount);
+  for (std::size_t p = 0; p < count; ++p) {
+    commands_[p].reset();
+    if (!players[p].Command.empty()) {
+      auto stream = lockstep::BitStream::Reader(players[p].Command);
+      commands_[p] = context_->Commands().ReadCommand(stream);
+    }
+    if (players[p].PlayerData == nullptr) continue;
+    // Peer data: a refused stream keeps the previous data and raises nothing.
+    if (!RuntimePlayer::TryRead(*players[p].PlayerData, players_[p])) continue;
+    try {
+      Signals().OnPlayerDataSet(lockstep::PlayerIndex::FromIndex(static_cast<int>(p)));
+    } catch (const std::exception& error) {
+      lockstep::Log::Error("OnPlayerDataSet of player {0} failed: {1}", p, error.what());
+    }
+  }
+  context_->Systems().Update(*this, globals_.Systems);
+  entities_.DestroyPending();
+  for (auto& command : commands_) command.reset();
+}
+
+}  // namespace sim

@@ -1,0 +1,175 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/lockstep/BitStream.h"
+#include "platform/lockstep/Command.h"
+#include "platform/lockstep/EntityStore.h"
+#include "platform/lockstep/EventQueue.h"
+#include "platform/lockstep/FrameHeap.h"
+#include "platform/lockstep/Systems.h"
+#include "simulation/core/ComponentRegistration.h"
+#include "simulation/core/GeneratedRecords.h"
+#include "simulation/core/RuntimeConfig.h"
+#include "simulation/core/RuntimePlayer.h"
+#include "simulation/core/Signals.h"
+#include "simulation/core/SystemSetup.h"
+
+namespace sim {
+
+class FrameSignals;
+
+// A system answering the added or removed hook of one component kind, with its list position.
+struct ComponentHookHandler {
+  void* Handler;  // the ISignalOnComponentAdded<T> or ISignalOnComponentRemoved<T> of the kind
+  std::int32_t SystemIndex;
+};
+
+// What a match keeps beside its frames: built once per session, shared by every frame of it, never
+// copied or rolled back. The system list holds no frame state; whether a system is enabled lives in
+// each frame's globals.
+class SimulationContext {
+ public:
+  SimulationContext(RuntimeConfig config, std::vector<SystemPtr> roots, std::int32_t updateRate = 60);
+
+  [[nodiscard]] const RuntimeConfig& Config() const { return config_; }
+  [[nodiscard]] const lockstep::SystemList<Frame>& Systems() const { return systems_; }
+  [[nodiscard]] const SignalHandlers& Signals() const { return signals_; }
+  [[nodiscard]] std::int32_t UpdateRate() const { return updateRate_; }
+  [[nodiscard]] const std::vector<ComponentHookHandler>& AddedHooks(std::int32_t typeId) const { return added_[static_cast<std::size_t>(typeId)]; }
+  [[nodiscard]] const std::vector<ComponentHookHandler>& RemovedHooks(std::int32_t typeId) const { return removed_[static_cast<std::size_t>(typeId)]; }
+  // The command types of the wire, the game's after the framework's.
+  [[nodiscard]] const lockstep::CommandFactory& Commands() const { return commands_; }
+  // The events raised by the session's frames, waiting for the client's dispatch.
+  [[nodiscard]] lockstep::EventQueue& Events() const { return events_; }
+
+ private:
+  RuntimeConfig config_;
+  lockstep::CommandFactory commands_;
+  mutable lockstep::EventQueue events_;
+  std::int32_t updateRate_;
+  lockstep::SystemList<Frame> systems_;
+  SignalHandlers signals_;
+  std::vector<std::vector<ComponentHookHandler>> added_;
+  std::vector<std::vector<ComponentHookHandler>> removed_;
+};
+
+// The settings assets a frame looks up, cached on the frame object: not serialised, not copied,
+// not rolled back.
+struct SettingsCache {
+  std::optional<AssetRefGameplaySettings> Gameplay;
+  std::optional<AssetRefStageSettings> Stage;
+  std::optional<AssetRefTerrainSettings> Terrain;
+  std::optional<AssetRefBotSettings> Bot;
+  std::optional<AssetRefAISettings> AI;
+};
+
+// The complete simulation state of one tick, with the session context beside it.
+class Frame {
+ public:
+  static constexpr std::int32_t PlayerCount = 2;
+
+  // A frame before its first tick: globals seeded from the configuration, every system enabled.
+  explicit Frame(const SimulationContext& context);
+  // Copies the state (entities, components, heap, globals, player data, tick); the copy starts
+  // with empty settings caches and no commands.
+  Frame(const Frame& other);
+  // Copies the state; this frame keeps its own settings caches.
+  Frame& operator=(const Frame& other);
+  ~Frame() = default;
+
+  [[nodiscard]] const SimulationContext& Context() const { return *context_; }
+  [[nodiscard]] std::int32_t Number() const { return number_; }
+  [[nodiscard]] bool IsVerified() const { return verified_; }
+  [[nodiscard]] bool IsPredicted() const { return !verified_; }
+  [[nodiscard]] lockstep::FixedPoint DeltaTime() const { return globals_.DeltaTime; }
+  [[nodiscard]] std::int32_t UpdateRate() const { return context_->UpdateRate(); }
+  [[nodiscard]] const RuntimeConfig& Config() const { return context_->Config(); }
+
+  [[nodiscard]] FrameGlobals& Globals() { return globals_; }
+  [[nodiscard]] const FrameGlobals& Globals() const { return globals_; }
+  [[nodiscard]] lockstep::EntityStore& Entities() { return entities_; }
+  [[nodiscard]] const lockstep::EntityStore& Entities() const { return entities_; }
+  [[nodiscard]] lockstep::FrameHeap& Heap() { return heap_; }
+  [[nodiscard]] const lockstep::FrameHeap& Heap() const { return heap_; }
+  [[nodiscard]] SettingsCache& Settings() { return settings_; }
+
+  // The player's data as last set for this frame; defaults until the player's data arrives.
+  // Throws std::out_of_range for a player outside the match.
+  [[nodiscard]] RuntimePlayer& GetPlayerData(std::int32_t player);
+  [[nodiscard]] const RuntimePlayer& GetPlayerData(std::int32_t player) const;
+  // Stores `input` in the player's slot; throws std::out_of_range("player") outside 0 and 1,
+  // leaving the frame unchanged.
+  void SetPlayerInput(std::int32_t player, const Input& input);
+
+  // The player's command for the tick being simulated, decoded once per tick; null when the player
+  // sent none or sent bytes that are not a command (refused with a log line).
+  [[nodiscard]] const lockstep::PlayerCommand* GetPlayerCommand(std::int32_t player) const;
+
+  // Systems by list position.
+  void SystemEnable(std::int32_t systemIndex);
+  void SystemDisable(std::int32_t systemIndex);
+  [[nodiscard]] bool IsSystemEnabledInHierarchy(std::int32_t systemIndex) const;
+
+  [[nodiscard]] FrameSignals Signals();
+  // The session's event queue; raise through the sim::events helpers with IsVerified() and Number().
+  [[nodiscard]] lockstep::EventQueue& Events() const { return context_->Events(); }
+
+  // The state walked through the stream: tick, entities with their components in type-id order,
+  // the heap, the globals and the players' data. Reading replaces this frame's state.
+  void Serialize(lockstep::BitStream& stream);
+  // The 64-bit checksum of the serialised state.
+  [[nodiscard]] std::uint64_t Checksum();
+
+  // One tick: applies the players' data and commands, runs the systems, destroys what the tick
+  // marked for destruction.
+  struct PlayerTick {
+    std::span<const std::uint8_t> Command;
+    const std::vector<std::uint8_t>* PlayerData = nullptr;
+  };
+  void Step(std::span<const PlayerTick> players, bool verified);
+
+  // Component hooks, called by the store through the registry's trampolines.
+  template <typename T>
+  void RunAddedHooks(lockstep::EntityHandle entity, T* component);
+  template <typename T>
+  void RunRemovedHooks(lockstep::EntityHandle entity, T* component);
+
+ private:
+  void CopyState(const Frame& other);
+
+  const SimulationContext* context_;
+  std::int32_t number_ = 0;
+  bool verified_ = true;
+  lockstep::EntityStore entities_;
+  lockstep::FrameHeap heap_;
+  FrameGlobals globals_{};
+  std::array<RuntimePlayer, PlayerCount> players_;
+  std::array<std::unique_ptr<lockstep::PlayerCommand>, PlayerCount> commands_;
+  SettingsCache settings_;
+};
+
+template <typename T>
+void Frame::RunAddedHooks(lockstep::EntityHandle entity, T* component) {
+  for (const auto& hook : context_->AddedHooks(TypeIdOf<T>())) {
+    if (IsSystemEnabledInHierarchy(hook.SystemIndex)) {
+      static_cast<ISignalOnComponentAdded<T>*>(hook.Handler)->OnAdded(*this, entity, component);
+    }
+  }
+}
+
+template <typename T>
+void Frame::RunRemovedHooks(lockstep::EntityHandle entity, T* component) {
+  for (const auto& hook : context_->RemovedHooks(TypeIdOf<T>())) {
+    if (IsSystemEnabledInHierarchy(hook.SystemIndex)) {
+      static_cast<ISignalOnComponentRemoved<T>*>(hook.Handler)->OnRemoved(*this, entity, component);
+    }
+  }
+}
+
+}  // namespace sim

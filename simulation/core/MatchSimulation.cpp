@@ -1,0 +1,34 @@
+#include "simulation/core/MatchSimulation.h"
+
+#include "platform/lockstep/Checksum.h"
+
+namespace sim {
+
+void MatchSimulation::Step(Frame& frame, std::span<const lockstep::PlayerTickInput> inputs, bool verified) const {
+  std::vector<Frame::PlayerTick> players(inputs.size());
+  for (std::size_t p = 0; p < inputs.size(); ++p) {
+    players[p].Command = inputs[p].Command;
+    players[p].PlayerData = inputs[p].PlayerData;
+  }
+  frame.Step(players, verified);
+}
+
+std::vector<std::uint8_t> MatchSimulation::Snapshot(const Frame& frame) const {
+  auto stream = lockstep::BitStream::Writer();
+  // A writing walk reads the frame and changes nothing in it.
+  const_cast<Frame&>(frame).Serialize(stream);
+  return stream.TakeBytes();
+}
+
+void MatchSimulation::Restore(Frame& frame, std::span<const std::uint8_t> snapshot) const {
+  Frame restored(*context_);
+  auto stream = lockstep::BitStream::Reader(snapshot);
+  restored.Serialize(stream);
+  frame = restored;
+}
+
+std::uint64_t MatchSimulation::Checksum(std::span<const std::uint8_t> snapshot) const {
+  return lockstep::Checksum64(snapshot);
+}
+
+}  // namespace sim

@@ -1,0 +1,548 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/lockstep/BitStream.h"
+#include "platform/lockstep/EntityHandle.h"
+#include "platform/lockstep/FixedPoint.h"
+#include "platform/lockstep/FrameHeap.h"
+
+namespace lockstep {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Point {
+  std::int32_t X;
+  std::int32_t Y;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
+using UnitDict = DictPtr<EntityHandle, FixedPoint>;
+
+std::vector<std::int32_t> Contents(FrameList<std::int32_t> list) {
+  std::vector<std::int32_t> out;
+  for (std::int32_t i = 0; i < list.Count(); ++i) out.push_back(list[i]);
+  return out;
+}
+
+std::vector<std::pair<std::int32_t, std::int64_t>> Contents(FrameDictionary<EntityHandle, FixedPoint> dict) {
+  std::vector<std::pair<std::int32_t, std::int64_t>> out;
+  for (auto [key, value] : dict) out.emplace_back(key.Index, value.Raw);
+  return out;
+}
+
+Bytes Write(FrameHeap& heap) {
+  BitStream stream = BitStream::Writer();
+  heap.Serialize(stream);
+  return stream.TakeBytes();
+}
+
+void Read(FrameHeap& heap, const Bytes& bytes) {
+  BitStream stream = BitStream::Reader(bytes);
+  heap.Serialize(stream);
+}
+
+// A heap with grown lists and dictionaries, free blocks of several sizes and a reused handle;
+// returns the handles in allocation order.
+std::vector<std::uint32_t> BuildSample(FrameHeap& heap) {
+  std::vector<std::uint32_t> handles;
+  const auto numbers = heap.AllocateList<std::int32_t>(2);
+  handles.push_back(numbers.Handle);
+  const auto doomed = heap.AllocateList<Point>(8);
+  handles.push_back(doomed.Handle);
+  const auto units = heap.AllocateDictionary<EntityHandle, FixedPoint>(2);
+  handles.push_back(units.Handle);
+
+  auto list = heap.ResolveList(numbers);
+  for (std::int32_t i = 0; i < 9; ++i) list.Add(i * 7);
+  list.RemoveAt(3);
+  auto dict = heap.ResolveDictionary(units);
+  for (std::int32_t i = 1; i <= 5; ++i) dict.Set(EntityHandle{i, 1}, FixedPoint::FromRaw(i * 100));
+  dict.Remove(EntityHandle{2, 1});
+
+  heap.Free(doomed);
+  const auto points = heap.AllocateList<Point>(1);
+  handles.push_back(points.Handle);
+  heap.ResolveList(points).Add(Point{3, -4});
+  const auto spare = heap.AllocateList<std::int64_t>(40);
+  handles.push_back(spare.Handle);
+  heap.Free(spare);
+  return handles;
+}
+
+TEST(FrameHeapTest, SameCallsGiveSameHandlesAndBytes) {
+  FrameHeap first;
+  FrameHeap second;
+  EXPECT_EQ(BuildSample(first), BuildSample(second));
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(Write(first), Write(second));
+  EXPECT_EQ(first.BytesInUse(), second.BytesInUse());
+}
+
+TEST(FrameHeapTest, HandlesStartAtOneAndNoneIsNeverGiven) {
+  FrameHeap heap;
+  EXPECT_EQ(heap.AllocateList<std::int32_t>(1).Handle, 1u);
+  EXPECT_EQ((heap.AllocateDictionary<std::int32_t, std::int32_t>(1).Handle), 2u);
+}
+
+TEST(FrameHeapTest, CapacityBelowOneIsRefused) {
+  FrameHeap heap;
+  EXPECT_THROW(static_cast<void>(heap.AllocateList<std::int32_t>(0)), std::invalid_argument);
+  EXPECT_THROW(static_cast<void>(heap.AllocateDictionary<std::int32_t, std::int32_t>(-3)), std::invalid_argument);
+  EXPECT_EQ(heap, FrameHeap{});
+}
+
+struct GrowthCase {
+  const char* why;
+  std::int32_t capacity;
+  std::int32_t adds;
+};
+constexpr GrowthCase GrowthCases[] = {
+    {"filling exactly to capacity must not move", 4, 4},
+    {"one past capacity moves once", 4, 5},
+    {"capacity one grows repeatedly", 1, 100},
+    {"growth crosses several size classes", 3, 1000},
+};
+
+TEST(FrameHeapTest, GrowthKeepsHandleContentsAndNeighbours) {
+  for (const GrowthCase& c : GrowthCases) {
+    SCOPED_TRACE(c.why);
+    FrameHeap heap;
+    const auto before = heap.AllocateList<std::int32_t>(2);
+    heap.ResolveList(before).Add(-1);
+    const auto grown = heap.AllocateList<std::int32_t>(c.capacity);
+    const auto after = heap.AllocateList<std::int32_t>(2);
+    heap.ResolveList(after).Add(-2);
+
+    auto list = heap.ResolveList(grown);
+    std::vector<std::int32_t> expected;
+    for (std::int32_t i = 0; i < c.adds; ++i) {
+      list.Add(i * 3 + 1);
+      expected.push_back(i * 3 + 1);
+    }
+    FrameList<std::int32_t> again;
+    ASSERT_TRUE(heap.TryResolve(grown, again));
+    EXPECT_EQ(Contents(again), expected);
+    EXPECT_GE(again.Capacity(), c.adds);
+    EXPECT_EQ(Contents(heap.ResolveList(before)), std::vector<std::int32_t>{-1});
+    EXPECT_EQ(Contents(heap.ResolveList(after)), std::vector<std::int32_t>{-2});
+  }
+}
+
+TEST(FrameHeapTest, AddingAnElementReadFromTheSameListSurvivesGrowth) {
+  FrameHeap heap;
+  auto list = heap.ResolveList(heap.AllocateList<std::int32_t>(1));
+  list.Add(42);
+  list.Add(list[0]);
+  EXPECT_EQ(Contents(list), (std::vector<std::int32_t>{42, 42}));
+}
+
+TEST(FrameHeapTest, ListRemoveAtKeepsOrderAndClearEmpties) {
+  FrameHeap heap;
+  auto list = heap.ResolveList(heap.AllocateList<std::int32_t>(4));
+  for (std::int32_t v : {10, 20, 30, 40, 50}) list.Add(v);
+  list.RemoveAt(0);
+  list.RemoveAt(2);
+  EXPECT_EQ(Contents(list), (std::vector<std::int32_t>{20, 30, 50}));
+  EXPECT_EQ(list.IndexOf(50), 2);
+  EXPECT_EQ(list.IndexOf(40), -1);
+  EXPECT_TRUE(list.Contains(30));
+  list.Set(1, 31);
+  EXPECT_FALSE(list.Contains(30));
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0);
+  list.Add(7);
+  EXPECT_EQ(Contents(list), std::vector<std::int32_t>{7});
+}
+
+TEST(FrameHeapTest, RemovedAndClearedBytesAreZeroSoEqualStatesCompareEqual) {
+  FrameHeap churned;
+  auto list = churned.ResolveList(churned.AllocateList<std::int32_t>(4));
+  for (std::int32_t v : {1, 2, 3, 4}) list.Add(v);
+  list.RemoveAt(1);
+  list.RemoveAt(2);
+  list.Clear();
+  list.Add(9);
+
+  FrameHeap direct;
+  direct.ResolveList(direct.AllocateList<std::int32_t>(4)).Add(9);
+  EXPECT_EQ(churned, direct);
+}
+
+TEST(FrameHeapTest, OutOfRangeIndicesThrow) {
+  FrameHeap heap;
+  auto list = heap.ResolveList(heap.AllocateList<std::int32_t>(4));
+  list.Add(1);
+  list.Add(2);
+  for (std::int32_t index : {-1, 2, 3, 1000}) {
+    SCOPED_TRACE(index);
+    EXPECT_THROW(static_cast<void>(list.Get(index)), std::out_of_range);
+    EXPECT_THROW(list.Set(index, 5), std::out_of_range);
+    EXPECT_THROW(list.RemoveAt(index), std::out_of_range);
+  }
+  auto dict = heap.ResolveDictionary(heap.AllocateDictionary<std::int32_t, std::int32_t>(2));
+  dict.Add(1, 1);
+  EXPECT_THROW(static_cast<void>(dict.EntryAt(1)), std::out_of_range);
+  EXPECT_EQ(Contents(list), (std::vector<std::int32_t>{1, 2}));
+}
+
+TEST(FrameHeapTest, FreeReusesHandleAndBlock) {
+  FrameHeap heap;
+  const auto keep = heap.AllocateList<std::int32_t>(4);
+  const auto first = heap.AllocateList<std::int32_t>(4);
+  heap.ResolveList(first).Add(99);
+  const std::size_t bytes = heap.BytesInUse();
+
+  EXPECT_TRUE(heap.Free(first));
+  EXPECT_FALSE(heap.Free(first)) << "a second free is a no-op";
+  FrameList<std::int32_t> view;
+  EXPECT_FALSE(heap.TryResolve(first, view));
+
+  const auto reused = heap.AllocateDictionary<std::int32_t, std::int32_t>(2);
+  EXPECT_EQ(reused.Handle, first.Handle);
+  EXPECT_EQ(heap.BytesInUse(), bytes) << "a freed block of the same size is reused";
+  EXPECT_EQ(heap.ResolveDictionary(reused).Count(), 0) << "reused memory starts empty";
+  EXPECT_EQ(heap.ResolveList(keep).Count(), 0);
+}
+
+TEST(FrameHeapTest, ViewOfAFreedContainerThrows) {
+  FrameHeap heap;
+  const auto handle = heap.AllocateList<std::int32_t>(2);
+  auto list = heap.ResolveList(handle);
+  heap.Free(handle);
+  EXPECT_THROW(static_cast<void>(list.Count()), std::invalid_argument);
+  EXPECT_THROW(list.Add(1), std::invalid_argument);
+  EXPECT_THROW(static_cast<void>(FrameList<std::int32_t>{}.Count()), std::invalid_argument);
+  EXPECT_THROW(static_cast<void>(heap.ResolveList(handle)), std::invalid_argument);
+}
+
+TEST(FrameHeapTest, GarbageHandlesAreRefused) {
+  FrameHeap heap;
+  const std::vector<std::uint32_t> sample = BuildSample(heap);
+  const std::uint32_t freedHandle = sample.back();
+  const FrameHeap before = heap;
+
+  struct HandleCase {
+    const char* why;
+    std::uint32_t handle;
+  };
+  const HandleCase cases[] = {
+      {"none", FrameHeap::None},
+      {"one past the table", static_cast<std::uint32_t>(sample.size() + 1)},
+      {"far out of range", 0xFFFFFFFFu},
+      {"freed", freedHandle},
+  };
+  for (const HandleCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    FrameList<std::int32_t> list;
+    FrameDictionary<EntityHandle, FixedPoint> dict;
+    EXPECT_FALSE(heap.TryResolve(ListPtr<std::int32_t>{c.handle}, list));
+    EXPECT_FALSE(heap.TryResolve(UnitDict{c.handle}, dict));
+    EXPECT_FALSE(heap.Free(c.handle));
+  }
+  EXPECT_EQ(heap, before) << "refusals change nothing";
+
+  // Live handles resolved as the wrong kind or element type.
+  FrameList<std::int64_t> wideList;
+  FrameDictionary<std::int32_t, std::int32_t> intDict;
+  FrameList<std::int32_t> narrowList;
+  EXPECT_FALSE(heap.TryResolve(ListPtr<std::int64_t>{sample[0]}, wideList)) << "int32 list as int64 list";
+  EXPECT_FALSE(heap.TryResolve(DictPtr<std::int32_t, std::int32_t>{sample[0]}, intDict)) << "list as dictionary";
+  EXPECT_FALSE(heap.TryResolve(ListPtr<std::int32_t>{sample[2]}, narrowList)) << "dictionary as list";
+}
+
+TEST(FrameHeapTest, DictionaryKeepsInsertionOrderThroughRemovalsAndUpdates) {
+  FrameHeap heap;
+  auto dict = heap.ResolveDictionary(heap.AllocateDictionary<EntityHandle, FixedPoint>(2));
+  for (std::int32_t key : {5, 1, 9, 3, 7}) dict.Set(EntityHandle{key, 1}, FixedPoint::FromRaw(key));
+  EXPECT_TRUE(dict.Remove(EntityHandle{1, 1}));
+  EXPECT_TRUE(dict.Remove(EntityHandle{7, 1}));
+  EXPECT_FALSE(dict.Remove(EntityHandle{7, 1}));
+  dict.Set(EntityHandle{9, 1}, FixedPoint::FromRaw(90));  // update keeps the position
+  dict.Set(EntityHandle{1, 1}, FixedPoint::FromRaw(10));  // re-added goes last
+  EXPECT_EQ(Contents(dict), (std::vector<std::pair<std::int32_t, std::int64_t>>{{5, 5}, {9, 90}, {3, 3}, {1, 10}}));
+
+  FixedPoint value;
+  EXPECT_TRUE(dict.TryGet(EntityHandle{3, 1}, value));
+  EXPECT_EQ(value.Raw, 3);
+  EXPECT_FALSE(dict.TryGet(EntityHandle{3, 2}, value)) << "keys compare the whole value";
+  EXPECT_FALSE(dict.ContainsKey(EntityHandle{7, 1}));
+  dict.Clear();
+  EXPECT_EQ(dict.Count(), 0);
+  EXPECT_FALSE(dict.ContainsKey(EntityHandle{5, 1}));
+}
+
+TEST(FrameHeapTest, DictionaryAddRefusesARepeatedKey) {
+  FrameHeap heap;
+  auto dict = heap.ResolveDictionary(heap.AllocateDictionary<std::int32_t, std::int64_t>(4));
+  EXPECT_TRUE(dict.Add(4, 40));
+  const FrameHeap before = heap;
+  EXPECT_FALSE(dict.Add(4, 41));
+  EXPECT_EQ(heap, before);
+  std::int64_t value = 0;
+  ASSERT_TRUE(dict.TryGet(4, value));
+  EXPECT_EQ(value, 40);
+}
+
+TEST(FrameHeapTest, CopyIsIndependentAndAssignmentRollsBack) {
+  FrameHeap original;
+  const std::vector<std::uint32_t> handles = BuildSample(original);
+  const ListPtr<std::int32_t> numbers{handles[0]};
+  const UnitDict units{handles[2]};
+  const std::vector<std::int32_t> numbersBefore = Contents(original.ResolveList(numbers));
+  const auto unitsBefore = Contents(original.ResolveDictionary(units));
+
+  FrameHeap copy = original;
+  EXPECT_EQ(copy, original);
+  auto list = copy.ResolveList(numbers);
+  for (std::int32_t i = 0; i < 50; ++i) list.Add(i);
+  list.Set(0, -5);
+  copy.ResolveDictionary(units).Remove(EntityHandle{1, 1});
+  copy.Free(handles[3]);
+  static_cast<void>(copy.AllocateList<Point>(3));
+
+  EXPECT_EQ(Contents(original.ResolveList(numbers)), numbersBefore);
+  EXPECT_EQ(Contents(original.ResolveDictionary(units)), unitsBefore);
+  FrameList<Point> points;
+  EXPECT_TRUE(original.TryResolve(ListPtr<Point>{handles[3]}, points));
+
+  copy = original;
+  EXPECT_EQ(copy, original);
+}
+
+TEST(FrameHeapTest, SerializeRoundTripRebuildsAnIdenticalHeap) {
+  FrameHeap original;
+  BuildSample(original);
+  const Bytes bytes = Write(original);
+
+  BitStream measurer = BitStream::Measurer();
+  original.Serialize(measurer);
+  EXPECT_EQ((measurer.BitPosition() + 7) / 8, bytes.size());
+
+  FrameHeap restored;
+  BuildSample(restored);
+  restored.ResolveList(ListPtr<std::int32_t>{1}).Add(123);  // differs before the read
+  Read(restored, bytes);
+  EXPECT_EQ(restored, original);
+
+  // Both continue alike: same handles, same block reuse.
+  EXPECT_EQ(BuildSample(restored), BuildSample(original));
+  EXPECT_EQ(restored, original);
+}
+
+TEST(FrameHeapTest, EmptyHeapRoundTrips) {
+  FrameHeap empty;
+  FrameHeap restored;
+  BuildSample(restored);
+  Read(restored, Write(empty));
+  EXPECT_EQ(restored, empty);
+  EXPECT_EQ(restored.AllocateList<std::int32_t>(1).Handle, 1u);
+}
+
+// The fields of a serialised heap, written in stream order: by default the heap that
+// CraftedHeap() builds. Each corruption case changes one field.
+struct StreamFields {
+  std::uint32_t ArenaBytes = 128;
+  std::uint32_t SlotCount = 2;
+  std::uint32_t FreeHandleHead = 2;
+  bool SecondSlotLive = false;     // slot 1 is live
+  std::uint32_t FreeSlotNext = 0;  // written while slot 2 is free
+  std::uint32_t FreeBlockHead = 64;
+  std::uint32_t LiveSize = 64;
+  std::uint32_t LiveHandle = 1;
+  std::uint32_t Kind = 1;
+  std::uint32_t KeySize = 4;
+  std::uint32_t ValueSize = 0;
+  std::uint32_t Count = 1;
+  std::uint32_t Capacity = 1;
+  std::uint32_t FreeSize = 64;
+  std::uint32_t FreeNext = 0xFFFFFFFFu;
+};
+
+Bytes Craft(StreamFields f) {
+  BitStream s = BitStream::Writer();
+  s.Serialize(f.ArenaBytes);
+  s.Serialize(f.SlotCount);
+  s.Serialize(f.FreeHandleHead);
+  bool live = true;
+  s.Serialize(live);
+  s.Serialize(f.SecondSlotLive);
+  if (!f.SecondSlotLive) s.Serialize(f.FreeSlotNext);
+  s.Serialize(f.FreeBlockHead);
+  for (int sizeClass = 1; sizeClass < 22; ++sizeClass) {
+    std::uint32_t none = 0xFFFFFFFFu;
+    s.Serialize(none);
+  }
+  s.Serialize(f.LiveSize);
+  s.Serialize(f.LiveHandle);
+  s.Serialize(f.Kind);
+  s.Serialize(f.KeySize);
+  s.Serialize(f.ValueSize);
+  s.Serialize(f.Count);
+  s.Serialize(f.Capacity);
+  for (std::uint32_t i = 0; i < f.Count * (f.KeySize + f.ValueSize) && i < 4096; ++i) {
+    std::uint8_t byte = i == 0 ? 7 : 0;
+    s.Serialize(byte);
+  }
+  s.Serialize(f.FreeSize);
+  std::uint32_t freeHandle = 0;
+  s.Serialize(freeHandle);
+  s.Serialize(f.FreeNext);
+  return s.TakeBytes();
+}
+
+FrameHeap CraftedHeap() {
+  FrameHeap heap;
+  heap.ResolveList(heap.AllocateList<std::int32_t>(1)).Add(7);
+  heap.Free(heap.AllocateList<std::int32_t>(1));
+  return heap;
+}
+
+TEST(FrameHeapTest, CraftedStreamMatchesTheHeapItDescribes) {
+  FrameHeap heap;
+  Read(heap, Craft({}));
+  EXPECT_EQ(heap, CraftedHeap());
+}
+
+TEST(FrameHeapTest, InconsistentStreamsAreRefused) {
+  struct CorruptCase {
+    const char* why;
+    const char* reason;  // part of the error text, so a case fails for its own fault
+    void (*corrupt)(StreamFields&);
+  };
+  const CorruptCase cases[] = {
+      {"count above capacity would let Add write past the block", "count or capacity",
+       [](StreamFields& f) { f.Count = 2; }},
+      {"capacity beyond the block", "count or capacity", [](StreamFields& f) { f.Capacity = 9; }},
+      {"capacity zero", "count or capacity",
+       [](StreamFields& f) {
+         f.Capacity = 0;
+         f.Count = 0;
+       }},
+      {"unknown container kind", "container kind", [](StreamFields& f) { f.Kind = 3; }},
+      {"list with a value size", "list element size", [](StreamFields& f) { f.ValueSize = 4; }},
+      {"element size zero", "list element size", [](StreamFields& f) { f.KeySize = 0; }},
+      {"element size overflowing the capacity product", "count or capacity",
+       [](StreamFields& f) {
+         f.KeySize = 0xFFFFFFF0u;
+         f.Count = 0;
+       }},
+      {"block size not a power of two", "block size", [](StreamFields& f) { f.LiveSize = 96; }},
+      {"block size below the smallest block", "block size", [](StreamFields& f) { f.LiveSize = 32; }},
+      {"block past the arena end", "past the arena", [](StreamFields& f) { f.ArenaBytes = 96; }},
+      {"arena above the cap", "arena too large", [](StreamFields& f) { f.ArenaBytes = 0x80000000u; }},
+      {"handle count beyond the stream", "handle count", [](StreamFields& f) { f.SlotCount = 0x10000000u; }},
+      {"block handle out of range", "block handle out of range", [](StreamFields& f) { f.LiveHandle = 3; }},
+      {"block claims a free handle", "not live or placed twice", [](StreamFields& f) { f.LiveHandle = 2; }},
+      {"live handle without a block", "live handle without a block",
+       [](StreamFields& f) {
+         f.SecondSlotLive = true;
+         f.FreeHandleHead = 0;
+       }},
+      {"free-handle chain starts at a live handle", "free-handle chain", [](StreamFields& f) { f.FreeHandleHead = 1; }},
+      {"free-handle chain loops", "free-handle chain", [](StreamFields& f) { f.FreeSlotNext = 2; }},
+      {"free handle out of range", "free handle out of range", [](StreamFields& f) { f.FreeSlotNext = 9; }},
+      {"free handle left off the chain", "missing from the chain", [](StreamFields& f) { f.FreeHandleHead = 0; }},
+      {"free list points at a live block", "free-block list", [](StreamFields& f) { f.FreeBlockHead = 0; }},
+      {"free list points inside a block", "free-block list", [](StreamFields& f) { f.FreeBlockHead = 96; }},
+      {"free list loops", "free-block list", [](StreamFields& f) { f.FreeNext = 64; }},
+      {"free block left off the lists", "missing from the lists",
+       [](StreamFields& f) { f.FreeBlockHead = 0xFFFFFFFFu; }},
+  };
+  for (const CorruptCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    StreamFields fields;
+    c.corrupt(fields);
+    FrameHeap heap = CraftedHeap();
+    const FrameHeap before = heap;
+    try {
+      Read(heap, Craft(fields));
+      ADD_FAILURE() << "accepted";
+    } catch (const BitStreamError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(heap, before);
+  }
+}
+
+// Uses every handle the heap might hold as each container type, so a heap built from bad bytes that
+// was wrongly accepted shows up as an out-of-bounds access under the sanitizers.
+void Exercise(FrameHeap& heap) {
+  for (std::uint32_t handle = 1; handle < 64; ++handle) {
+    FrameList<std::int32_t> list;
+    if (heap.TryResolve(ListPtr<std::int32_t>{handle}, list)) {
+      for (std::int32_t i = 0; i < list.Count(); ++i) static_cast<void>(list.Contains(list[i]));
+      for (std::int32_t i = 0; i < 20; ++i) list.Add(i);
+      list.RemoveAt(0);
+    }
+    FrameDictionary<EntityHandle, FixedPoint> dict;
+    if (heap.TryResolve(UnitDict{handle}, dict)) {
+      for (auto entry : dict) static_cast<void>(dict.ContainsKey(entry.Key));
+      for (std::int32_t i = 0; i < 20; ++i) dict.Set(EntityHandle{i, 9}, FixedPoint::FromRaw(i));
+    }
+  }
+  for (std::uint32_t handle = 1; handle < 64; ++handle) heap.Free(handle);
+  static_cast<void>(BuildSample(heap));
+  FrameHeap reread;
+  Read(reread, Write(heap));
+  EXPECT_EQ(reread, heap);
+}
+
+TEST(FrameHeapTest, TruncatedStreamsThrowAndLeaveTheHeapUnchanged) {
+  FrameHeap source;
+  BuildSample(source);
+  const Bytes bytes = Write(source);
+  FrameHeap target;
+  target.ResolveList(target.AllocateList<std::int32_t>(3)).Add(5);
+  const FrameHeap before = target;
+  for (std::size_t length = 0; length < bytes.size(); ++length) {
+    SCOPED_TRACE(length);
+    const Bytes truncated(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+    EXPECT_THROW(Read(target, truncated), BitStreamError);
+    EXPECT_EQ(target, before);
+  }
+}
+
+TEST(FrameHeapTest, CorruptedStreamsAreRefusedOrYieldAUsableHeap) {
+  FrameHeap source;
+  BuildSample(source);
+  const Bytes bytes = Write(source);
+  const FrameHeap empty;
+  std::size_t refused = 0;
+  std::size_t accepted = 0;
+  auto check = [&](const Bytes& corrupted) {
+    FrameHeap target;
+    try {
+      Read(target, corrupted);
+    } catch (const BitStreamError&) {
+      ++refused;
+      EXPECT_EQ(target, empty);
+      return;
+    }
+    ++accepted;
+    Exercise(target);
+  };
+  for (std::size_t bit = 0; bit < bytes.size() * 8; ++bit) {
+    SCOPED_TRACE(bit);
+    Bytes corrupted = bytes;
+    corrupted[bit / 8] = static_cast<std::uint8_t>(corrupted[bit / 8] ^ (1u << (bit % 8)));
+    check(corrupted);
+  }
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    SCOPED_TRACE(at);
+    Bytes corrupted = bytes;
+    corrupted[at] = 0xFF;
+    check(corrupted);
+  }
+  // Both outcomes occur: header flips are refused, entry-byte flips are legal data.
+  EXPECT_GT(refused, 0u);
+  EXPECT_GT(accepted, 0u);
+}
+
+}  // namespace
+}  // namespace lockstep

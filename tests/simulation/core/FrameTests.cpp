@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "platform/lockstep/Session.h"
+#include "platform/lockstep/Transport.h"
+#include "simulation/core/Commands.h"
+#include "simulation/core/Frame.h"
+#include "simulation/core/FrameSignals.h"
+#include "simulation/core/MatchSimulation.h"
+#include "simulation/core/SystemSetup.h"
+
+namespace sim {
+namespace {
+
+using lockstep::EntityHandle;
+using lockstep::FixedPoint;
+
+TEST(ComponentRegistration, TypeIdsFollowTheRegistrationOrderOncePerProcess) {
+  const auto& registry = GameComponents();
+  EXPECT_EQ(registry.Count(), 96);
+  EXPECT_EQ(TypeIdOf<VeyTransform>(), TypeIdOf<Health>() + 1);
+  EXPECT_EQ(TypeIdOf<ModifierLock>(), TypeIdOf<VeyTransform>() + 1);
+  EXPECT_STREQ(registry.Kind(TypeIdOf<WaveModifierManager>()).Name, "WaveModifierManager");
+  int singletons = 0;
+  for (int id = 0; id < registry.Count(); ++id) singletons += registry.Kind(id).IsSingleton() ? 1 : 0;
+  EXPECT_EQ(singletons, 14);
+
+  // Concurrent first users all see the one registry.
+  std::vector<const lockstep::ComponentRegistry*> seen(4);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) threads.emplace_back([&seen, i] { seen[static_cast<std::size_t>(i)] = &GameComponents(); });
+  for (auto& t : threads) t.join();
+  for (const auto* r : seen) EXPECT_EQ(r, &registry);
+}
+
+// A system that keeps the frame busy: it draws from the frame's generator, creates and destroys
+// units with heap lists, and answers the players' ready commands, so any state a copy, a rollback
+// or a restore loses shows in the checksum.
+class BusySystem : public ListedSystem {
+ public:
+  explicit BusySystem(std::int32_t divergeAtTick = 0)
+      : ListedSystem("BusySystem", lockstep::SystemKind::PerTick), divergeAtTick_(divergeAtTick) {}
+
+  void Update(Frame& f) override {
+    auto& random = f.Globals().RngSession;
+    for (int p = 0; p < Frame::PlayerCount; ++p) {
+      if (dynamic_cast<const PlayerReadyCommand*>(f.GetPlayerCommand(p)) != nullptr) Spawn(f, p);
+    }
+    if (random.NextInclusive(0, 6) == 0) Spawn(f, random.Next(0, 2));
+    if (divergeAtTick_ != 0 && f.Number() == divergeAtTick_) (void)random.NextU64();
+    f.Entities().ForEach<Health>([&](EntityHandle e, Health& health) {
+      health.CurrentHealth = health.CurrentHealth - FixedPoint::FromInt(random.NextInclusive(0, 3));
+      if (health.CurrentHealth.Raw <= 0) {
+        f.Entities().Destroy(e);
+        return;
+      }
+      auto pending = f.Heap().ResolveList(health.PendingDamages);
+      HealthData hit{};
+      hit.Target = e;
+      hit.Value = FixedPoint::FromInt(f.Number() % 5);
+      pending.Add(hit);
+    });
+  }
+
+ private:
+  static void Spawn(Frame& f, int player) {
+    const EntityHandle e = f.Entities().Create();
+    f.Entities().Add<Owner>(e);
+    f.Entities().Get<Owner>(e).Player = lockstep::PlayerIndex::FromIndex(player);
+    auto& transform = f.Entities().AddOrGet<VeyTransform>(e);
+    transform.Position.X = FixedPoint::FromInt(f.Number() % 13);
+    auto& health = f.Entities().AddOrGet<Health>(e);
+    health.CurrentHealth = FixedPoint::FromInt(40);
+    health.PendingDamages = f.Heap().AllocateList<HealthData>(2);
+  }
+
+  std::int32_t divergeAtTick_;
+};
+
+std::vector<SystemPtr> BusySystems(std::int32_t divergeAtTick = 0) {
+  std::vector<SystemPtr> roots;
+  roots.push_back(std::make_unique<BusySystem>(divergeAtTick));
+  return roots;
+}
+
+RuntimeConfig TestConfig() {
+  RuntimeConfig config;
+  config.Seed = 1234;
+  config.Map = lockstep::AssetId{77};
+  return config;
+}
+
+std::vector<std::uint8_t> ReadyCommand(const SimulationContext& context) {
+  auto stream = lockstep::BitStream::Writer();
+  context.Commands().WriteCommand(stream, PlayerReadyCommand{});
+  return stream.TakeBytes();
+}
+
+constexpr lockstep::SessionConfig SessionSettings{60, 2, 2, 64};
+constexpr std::int32_t MatchTicks = 2000;
+// Steps at which a player sends its ready command.
+constexpr std::pair<std::int32_t, std::int32_t> ReadySchedule[] = {{5, 0}, {9, 1}, {300, 0}, {301, 1}, {1200, 1}};
+
+std::map<std::int32_t, std::uint64_t> StraightRun(std::int32_t divergeAtTick = 0) {
+  SimulationContext context(TestConfig(), BusySystems(divergeAtTick));
+  MatchSimulation game(context);
+  auto session = lockstep::Session<MatchSimulation>::Local(game, SessionSettings);
+  std::map<std::int32_t, std::uint64_t> checksums;
+  session.OnVerified([&](std::int32_t tick, std::uint64_t checksum) { checksums[tick] = checksum; });
+  for (std::int32_t step = 1; step <= MatchTicks; ++step) {
+    for (const auto& [at, player] : ReadySchedule) {
+      if (at == step) session.SendCommand(player, ReadyCommand(context));
+    }
+    session.Step();
+  }
+  return checksums;
+}
+
+TEST(Frame, TwoStraightRunsAgreeOnEveryTick) {
+  const auto first = StraightRun();
+  ASSERT_EQ(first.size(), static_cast<std::size_t>(MatchTicks));
+  EXPECT_EQ(first, StraightRun());
+}
+
+TEST(Frame, ASnapshotRestoredIntoAFreshFrameContinuesAsTheStraightRun) {
+  const auto straight = StraightRun();
+  SimulationContext context(TestConfig(), BusySystems());
+  MatchSimulation game(context);
+  auto frame = game.CreateFrame();
+  auto step = [&](Frame& f) {
+    const std::int32_t tick = f.Number() + 1;
+    std::vector<std::vector<std::uint8_t>> commands(2);
+    // Commands sent at step s apply to tick s + input delay.
+    for (const auto& [at, player] : ReadySchedule) {
+      if (at + SessionSettings.InputDelay == tick) commands[static_cast<std::size_t>(player)] = ReadyCommand(context);
+    }
+    std::vector<lockstep::PlayerTickInput> inputs(2);
+    for (int p = 0; p < 2; ++p) inputs[static_cast<std::size_t>(p)].Command = commands[static_cast<std::size_t>(p)];
+    game.Step(f, inputs, true);
+  };
+  for (int i = 0; i < 700; ++i) step(*frame);
+  const auto snapshot = game.Snapshot(*frame);
+  auto restored = game.CreateFrame();
+  game.Restore(*restored, snapshot);
+  EXPECT_EQ(game.Snapshot(*restored), snapshot);
+  EXPECT_GT(restored->Entities().EntityCount(), 0);
+  while (restored->Number() < MatchTicks) {
+    step(*restored);
+    ASSERT_EQ(game.Checksum(game.Snapshot(*restored)), straight.at(restored->Number()))
+        << "first difference at tick " << restored->Number();
+  }
+}
+
+struct PeerResult {
+  std::map<std::int32_t, std::uint64_t> Checksums[2];
+  std::vector<std::int32_t> Mismatches;
+  std::int32_t Rollbacks = 0;
+};
+
+PeerResult PeerRun(std::int32_t divergeAtTick) {
+  SimulationContext contexts[2] = {SimulationContext(TestConfig(), BusySystems()),
+                                   SimulationContext(TestConfig(), BusySystems(divergeAtTick))};
+  MatchSimulation games[2] = {MatchSimulation(contexts[0]), MatchSimulation(contexts[1])};
+  lockstep::InProcessLink link(3, 5, 42);
+  auto a = lockstep::Session<MatchSimulation>::Peer(games[0], SessionSettings, 0, link.Endpoint(0));
+  auto b = lockstep::Session<MatchSimulation>::Peer(games[1], SessionSettings, 1, link.Endpoint(1));
+  lockstep::Session<MatchSimulation>* sessions[2] = {&a, &b};
+  PeerResult result;
+  for (int side = 0; side < 2; ++side) {
+    sessions[side]->OnVerified([&result, side](std::int32_t tick, std::uint64_t c) { result.Checksums[side][tick] = c; });
+    sessions[side]->OnChecksumMismatch(
+        [&result](std::int32_t tick, std::uint64_t, std::uint64_t, const std::vector<std::uint8_t>& snapshot) {
+          EXPECT_FALSE(snapshot.empty()) << "the local snapshot of the tick is kept for the report";
+          result.Mismatches.push_back(tick);
+        });
+  }
+  for (std::int32_t step = 1; step <= MatchTicks + 12; ++step) {
+    for (const auto& [at, player] : ReadySchedule) {
+      if (at == step) sessions[player]->SendCommand(player, ReadyCommand(contexts[player]));
+    }
+    a.Step();
+    b.Step();
+  }
+  result.Rollbacks = a.Rollbacks() + b.Rollbacks();
+  return result;
+}
+
+TEST(Frame, TwoPeersWithLateJitteredCommandsVerifyTheLocalRunOnEveryTick) {
+  const auto straight = StraightRun();
+  const auto peers = PeerRun(0);
+  EXPECT_GT(peers.Rollbacks, 0);
+  EXPECT_TRUE(peers.Mismatches.empty());
+  for (int side = 0; side < 2; ++side) {
+    for (const auto& [tick, checksum] : straight) {
+      ASSERT_EQ(peers.Checksums[side].at(tick), checksum) << "side " << side << ", first difference at tick " << tick;
+    }
+  }
+}
+
+TEST(Frame, APeerThatDivergesOnPurposeIsCaughtAtThatTick) {
+  const auto peers = PeerRun(812);
+  ASSERT_FALSE(peers.Mismatches.empty());
+  EXPECT_EQ(peers.Mismatches.front(), 812);
+}
+
+TEST(Frame, AnEmptyMatchStepsWithAChecksumPerTick) {
+  SimulationContext context(TestConfig(), SystemSetup::CreateSystems());
+  MatchSimulation game(context);
+  auto frame = game.CreateFrame();
+  auto again = game.CreateFrame();
+  std::uint64_t previous = 0;
+  std::vector<lockstep::PlayerTickInput> none(2);
+  for (int tick = 1; tick <= 3000; ++tick) {
+    game.Step(*frame, none, true);
+    game.Step(*again, none, true);
+    const auto checksum = frame->Checksum();
+    ASSERT_EQ(checksum, again->Checksum()) << tick;
+    ASSERT_NE(checksum, previous) << "the tick number is state";
+    previous = checksum;
+  }
+}
+
+TEST(Frame, SetPlayerInputRefusesPlayersOutsideTheMatchAndNeverChangesTheSnapshot) {
+  SimulationContext context(TestConfig(), SystemSetup::CreateSystems());
+  MatchSimulation game(context);
+  auto frame = game.CreateFrame();
+  const auto before = game.Snapshot(*frame);
+  frame->SetPlayerInput(1, Input{});
+  EXPECT_EQ(game.Snapshot(*frame), before);
+  for (int player : {2, -1, 1000}) EXPECT_THROW(frame->SetPlayerInput(player, Input{}), std::out_of_range) << player;
+  EXPECT_EQ(game.Snapshot(*frame), before);
+}
+
+TEST(Frame, ACopyHasTheSameGlobalsAndKeepsItsOwnSettingsCache) {
+  SimulationContext context(TestConfig(), BusySystems());
+  MatchSimulation game(context);
+  auto frame = game.CreateFrame();
+  std::vector<lockstep::PlayerTickInput> none(2);
+  for (int i = 0; i < 50; ++i) game.Step(*frame, none, true);
+  frame->Settings().Stage = AssetRefStageSettings{lockstep::AssetId{5}};
+  Frame copy(*frame);
+  EXPECT_EQ(std::memcmp(&copy.Globals(), &frame->Globals(), sizeof(FrameGlobals)), 0);
+  EXPECT_FALSE(copy.Settings().Stage.has_value()) << "caches are not frame state";
+  auto other = game.CreateFrame();
+  other->Settings().Terrain = AssetRefTerrainSettings{lockstep::AssetId{9}};
+  *other = *frame;
+  EXPECT_TRUE(other->Settings().Terrain.has_value());
+  EXPECT_EQ(game.Snapshot(*other), game.Snapshot(*frame));
+  // The copy's hooks act on the copy: destroying there frees the copy's heap lists only.
+  game.Step(copy, none, true);
+  EXPECT_NE(game.Snapshot(copy), game.Snapshot(*frame));
+}
+
+TEST(Frame, PlayerDataIsAppliedOnItsTickAndRefusedDataKeepsThePrevious) {
+  SimulationContext context(TestConfig(), SystemSetup::CreateSystems());
+  MatchSimulation game(context);
+  auto frame = game.CreateFrame();
+  RuntimePlayer player;
+  player.PlayerName = Utf8String24::FromString("Ann");
+  player.CurrentArenaIndex = 3;
+  const auto good = RuntimePlayer::ToByteArray(player, 8192);
+  std::vector<lockstep::PlayerTickInput> inputs(2);
+  inputs[0].PlayerData = &good;
+  game.Step(*frame, inputs, true);
+  EXPECT_EQ(frame->GetPlayerData(0).CurrentArenaIndex, 3);
+  const std::vector<std::uint8_t> truncated(good.begin(), good.begin() + 3);
+  inputs[0].PlayerData = &truncated;
+  lockstep::LogCapture capture;
+  game.Step(*frame, inputs, true);
+  EXPECT_EQ(frame->GetPlayerData(0).CurrentArenaIndex, 3);
+  EXPECT_EQ(capture.Lines().size(), 1u);
+}
+
+}  // namespace
+}  // namespace sim
+
+namespace sim {
+namespace {
+
+// Raises one unsynced and one synced event per tick, with payloads that depend on the frame.
+class EventSystem : public ListedSystem {
+ public:
+  EventSystem() : ListedSystem("EventSystem", lockstep::SystemKind::PerTick) {}
+  void Update(Frame& f) override {
+    const bool ready = dynamic_cast<const PlayerReadyCommand*>(f.GetPlayerCommand(1)) != nullptr;
+    events::OnDamageResisted(f.Events(), f.IsVerified(), f.Number(), EntityHandle{ready ? 1 : 0, f.Number()},
+                             EDamageType::Magic);
+    events::Death(f.Events(), f.IsVerified(), f.Number(), EntityHandle{f.Number(), 1});
+  }
+};
+
+TEST(Frame, EventsOfReSimulatedTicksReachTheClientOnce) {
+  SimulationContext first(TestConfig(), [] {
+    std::vector<SystemPtr> roots;
+    roots.push_back(std::make_unique<EventSystem>());
+    return roots;
+  }());
+  SimulationContext second(TestConfig(), [] {
+    std::vector<SystemPtr> roots;
+    roots.push_back(std::make_unique<EventSystem>());
+    return roots;
+  }());
+  MatchSimulation gameA(first), gameB(second);
+  lockstep::InProcessLink link(4, 4, 3);
+  auto a = lockstep::Session<MatchSimulation>::Peer(gameA, SessionSettings, 0, link.Endpoint(0));
+  auto b = lockstep::Session<MatchSimulation>::Peer(gameB, SessionSettings, 1, link.Endpoint(1));
+  std::map<std::int32_t, int> resisted;
+  std::map<std::int32_t, int> deaths;
+  constexpr std::int32_t steps = 300;
+  for (std::int32_t step = 1; step <= steps; ++step) {
+    if (step % 17 == 0) b.SendCommand(1, ReadyCommand(second));
+    a.Step();
+    b.Step();
+    first.Events().Dispatch(a.VerifiedTick(), [&](std::int32_t kind, const lockstep::SimulationEvent& event) {
+      if (kind == EventOnDamageResisted::Id) resisted[event.Tick]++;
+      if (kind == EventDeath::Id) deaths[event.Tick]++;
+    });
+    second.Events().Dispatch(b.VerifiedTick(), [](std::int32_t, const lockstep::SimulationEvent&) {});
+  }
+  ASSERT_GT(a.Rollbacks(), 0);
+  const std::int32_t verified = a.VerifiedTick();
+  ASSERT_GT(verified, steps - 20);
+  for (std::int32_t tick = 1; tick <= verified; ++tick) {
+    EXPECT_EQ(deaths[tick], 1) << "a synced event comes from the verified frame only, tick " << tick;
+    // A wrong prediction changes the payload, so that tick's event reaches the client twice:
+    // once as predicted, once as verified. A right one is recognised and delivered once.
+    const bool commandTick = (tick - SessionSettings.InputDelay) % 17 == 0;
+    if (commandTick) {
+      EXPECT_GE(resisted[tick], 1) << tick;
+    } else {
+      EXPECT_EQ(resisted[tick], 1) << "an unsynced event of a re-simulated tick is delivered once, tick " << tick;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sim
