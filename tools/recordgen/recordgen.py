@@ -117,6 +117,11 @@ BITSETS = [("BitSet2", 2), ("BitSet128", 128), ("BitSet256", 256), ("BitSet512",
            ("BitSet1024", 1024), ("BitSet2048", 2048), ("BitSet4096", 4096)]
 STRINGS = [("Utf8String16", 14), ("Utf8String24", 22), ("Utf8String32", 30)]
 
+LOADED_PROTOTYPES = {}
+# The prototype rules import this module by name, also when it runs as a script.
+sys.modules.setdefault("recordgen", sys.modules[__name__])
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
 GROUPS = ["bitset", "string", "assetref", "record", "union", "component"]
 GROUP_ENUM = {"bitset": "BitSet", "string": "FixedString", "assetref": "AssetRef",
               "record": "Record", "union": "Union", "component": "Component"}
@@ -245,6 +250,13 @@ def parse_declaration(words, where, types):
         t = Type("event", words[1], where)
         t.event_id = int(words[2])
         t.raised = words[3]
+    elif keyword == "prototype":
+        if len(words) != 2:
+            raise SchemaError(f"{where}: expected 'prototype RuntimeName'")
+        t = Type("prototype", words[1] + "_Prototype", where)
+        t.target = words[1]
+        t.authored = []       # runtime field names, in file order
+        t.authored_only = []  # (name, type text) read from content, never materialised
     elif keyword == "framework":
         if len(words) != 4 or not words[2].isdigit() or not words[3].isdigit():
             raise SchemaError(f"{where}: expected 'framework Name Size Alignment'")
@@ -283,6 +295,17 @@ def parse_item(t, words, where):
         if any(m[0] == words[0] for m in t.members):
             raise SchemaError(f"{where}: member '{words[0]}' repeated")
         t.members.append((words[0], tag, words[2]))
+    elif t.group == "prototype":
+        if words[0].startswith("+"):
+            if len(words) != 2:
+                raise SchemaError(f"{where}: expected '+Name Type'")
+            t.authored_only.append((words[0][1:], words[1]))
+            return
+        if len(words) != 1:
+            raise SchemaError(f"{where}: expected an authored field name")
+        if words[0] in t.authored:
+            raise SchemaError(f"{where}: field '{words[0]}' listed twice")
+        t.authored.append(words[0])
     elif t.group == "event":
         if len(words) != 2:
             raise SchemaError(f"{where}: expected 'Name Type' (event fields take no attributes)")
@@ -589,10 +612,17 @@ def load(schema_dir):
     events = {name: t for name, t in types.items() if t.group == "event"}
     for name in events:
         del types[name]
+    prototypes = {t.target: t for t in types.values() if t.group == "prototype"}
+    for t in prototypes.values():
+        del types[t.name]
     add_builtin_types(types)
     validate(types)
     order, warnings = layout_all(types)
     ordered = assign_seeds(types)
+    import prototypes as prototype_rules
+    prototype_rules.validate(prototypes, types)
+    global LOADED_PROTOTYPES
+    LOADED_PROTOTYPES = prototypes
     return types, order, ordered, warnings, layout_events(events, types)
 
 
@@ -1193,6 +1223,8 @@ def main():
     parser.add_argument("--check", action="store_true")
     parser.add_argument("--table", action="store_true")
     parser.add_argument("--out")
+    parser.add_argument("--prototypes-out", help="write the prototypes and their materialisation")
+    parser.add_argument("--readers-out", help="write the prototypes' content readers")
     args = parser.parse_args()
     try:
         types, order, ordered, warnings, events = load(args.schema_dir)
@@ -1211,9 +1243,15 @@ def main():
         counts = {g: sum(1 for t in types.values() if t.group == g) for g in GROUPS}
         print("recordgen: " + ", ".join(f"{counts[g]} {g}" for g in GROUPS)
               + f"; {len(warnings)} warnings")
-        print(f"recordgen: {len(events)} events")
+        print(f"recordgen: {len(events)} events, {len(LOADED_PROTOTYPES)} prototypes")
     if args.out:
         generate(types, order, ordered, events, args.out)
+    if args.prototypes_out or args.readers_out:
+        import prototypes as prototype_rules
+        if args.prototypes_out:
+            prototype_rules.generate_prototypes(LOADED_PROTOTYPES, types, args.prototypes_out, write_if_changed)
+        if args.readers_out:
+            prototype_rules.generate_readers(LOADED_PROTOTYPES, types, args.readers_out, write_if_changed)
     return 0
 
 

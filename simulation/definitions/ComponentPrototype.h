@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/lockstep/EntityHandle.h"
+
+namespace sim {
+
+class Frame;
+struct MaterializationContext;
+
+// The authored form of one component kind, applied to an entity.
+class ComponentPrototypeBase {
+ public:
+  virtual ~ComponentPrototypeBase() = default;
+  [[nodiscard]] virtual std::int32_t ComponentTypeId() const = 0;
+  [[nodiscard]] virtual const char* ComponentName() const = 0;
+  // Materialises an all-zero component and sets it on the entity; true only when it was added
+  // (false when the entity already had one, which now holds the new data).
+  virtual bool AddToEntity(Frame& frame, lockstep::EntityHandle entity, MaterializationContext& context) const = 0;
+  [[nodiscard]] virtual std::unique_ptr<ComponentPrototypeBase> Clone() const = 0;
+};
+
+}  // namespace sim

@@ -1,0 +1,242 @@
+#include "simulation/definitions/authoring/ContentLoader.h"
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include <xxhash.h>
+
+#include "simulation/definitions/EntityPrototypes.h"
+#include "simulation/definitions/GameplaySettings.h"
+#include "simulation/definitions/authoring/GeneratedPrototypeReaders.h"
+#include "simulation/definitions/authoring/JsonReader.h"
+
+namespace sim::authoring {
+
+namespace {
+
+using nlohmann::json;
+
+// A component list: an array of single-member objects {"Component": {fields}}.
+void ReadComponents(const json& list, ComponentPrototypes& out, JsonReader& reader) {
+  if (!list.is_array()) {
+    reader.Error("expected an array of components");
+    return;
+  }
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const auto scope = reader.EnterIndex(i);
+    const json& entry = list[i];
+    if (!entry.is_object() || entry.size() != 1) {
+      reader.Error("expected {\"ComponentName\": {fields}}");
+      continue;
+    }
+    const auto& name = entry.begin().key();
+    const auto inner = reader.Enter(name);
+    auto prototype = ReadComponentPrototype(name, entry.begin().value(), reader);
+    if (prototype == nullptr) {
+      reader.Error("unknown component '" + name + "'");
+      continue;
+    }
+    out.push_back(std::move(prototype));
+  }
+  SortByComponentTypeId(out);
+}
+
+// Reads the fields of an asset body (everything but kind, name and id) with one handler per key.
+void ReadFields(const json& body, JsonReader& reader, const std::map<std::string, std::function<void(const json&)>>& fields) {
+  for (auto it = body.begin(); it != body.end(); ++it) {
+    if (it.key() == "kind" || it.key() == "name" || it.key() == "id") continue;
+    const auto scope = reader.Enter(it.key());
+    auto handler = fields.find(it.key());
+    if (handler == fields.end()) {
+      reader.UnknownField(it.key());
+    } else {
+      handler->second(*it);
+    }
+  }
+}
+
+std::unique_ptr<lockstep::Asset> ReadEntityPrototype(const json& body, JsonReader& reader) {
+  auto asset = std::make_unique<EntityPrototypeAsset>();
+  ReadFields(body, reader, {{"components", [&](const json& v) { ReadComponents(v, asset->Components, reader); }}});
+  return asset;
+}
+
+std::unique_ptr<lockstep::Asset> ReadMap(const json& body, JsonReader& reader) {
+  auto asset = std::make_unique<MapAsset>();
+  ReadFields(body, reader, {{"entities", [&](const json& v) {
+                               if (!v.is_array()) {
+                                 reader.Error("expected an array of entities");
+                                 return;
+                               }
+                               for (std::size_t i = 0; i < v.size(); ++i) {
+                                 const auto scope = reader.EnterIndex(i);
+                                 asset->Entities.emplace_back();
+                                 if (!reader.ExpectObject(v[i])) continue;
+                                 ReadFields(v[i], reader, {{"components", [&](const json& c) {
+                                                              ReadComponents(c, asset->Entities.back(), reader);
+                                                            }},
+                                                           {"comment", [&](const json&) {}}});
+                               }
+                             }}});
+  return asset;
+}
+
+std::unique_ptr<lockstep::Asset> ReadGameplaySettings(const json& body, JsonReader& reader) {
+  auto asset = std::make_unique<GameplaySettings>();
+  ReadFields(body, reader,
+             {{"GenericVisualEffect", [&](const json& v) { reader.Read(v, asset->GenericVisualEffect); }},
+              {"GenericProjectile", [&](const json& v) { reader.Read(v, asset->GenericProjectile); }},
+              {"GenericModifier", [&](const json& v) { reader.Read(v, asset->GenericModifier); }},
+              {"SquadPrefab", [&](const json& v) { reader.Read(v, asset->SquadPrefab); }},
+              {"GenericHolder", [&](const json& v) { reader.Read(v, asset->GenericHolder); }},
+              {"GenericSound", [&](const json& v) { reader.Read(v, asset->GenericSound); }},
+              {"GenericSpawnInScene", [&](const json& v) { reader.Read(v, asset->GenericSpawnInScene); }},
+              {"BotNames", [&](const json& v) { reader.Read(v, asset->BotNames); }}});
+  return asset;
+}
+
+using AssetReader = std::unique_ptr<lockstep::Asset> (*)(const json&, JsonReader&);
+
+const std::map<std::string, AssetReader>& AssetReaders() {
+  static const std::map<std::string, AssetReader> readers = {
+      {EntityPrototypeAsset::KindName, &ReadEntityPrototype},
+      {MapAsset::KindName, &ReadMap},
+      {GameplaySettings::KindName, &ReadGameplaySettings},
+  };
+  return readers;
+}
+
+struct Pending {
+  std::string File;
+  std::size_t Index;
+  std::string Name;
+  std::string Kind;
+  lockstep::AssetId Id;
+  const json* Body;
+};
+
+}  // namespace
+
+lockstep::AssetId AssetIdOfName(std::string_view name) {
+  const std::uint64_t hash = XXH3_64bits(name.data(), name.size());
+  return lockstep::AssetId{hash == 0 ? 1 : hash};
+}
+
+ContentLoadResult LoadContentDocuments(const std::vector<std::pair<std::string, std::string>>& documents) {
+  ContentLoadResult result;
+  std::vector<std::pair<std::string, json>> parsed;
+  for (const auto& [file, text] : documents) {
+    try {
+      parsed.emplace_back(file, json::parse(text));
+    } catch (const json::parse_error& error) {
+      result.Errors.push_back(file + ": " + error.what());
+    }
+  }
+
+  // First pass: every asset's header, so references can name assets of any file.
+  std::vector<Pending> pending;
+  std::map<std::string, AssetHeader> byName;
+  std::map<std::uint64_t, std::string> byId;
+  for (const auto& [file, document] : parsed) {
+    JsonReader reader(file, nullptr);
+    if (!document.is_object() || !document.contains("assets") || !document["assets"].is_array()) {
+      reader.Error("expected {\"assets\": [...]}");
+    } else {
+      const auto& assets = document["assets"];
+      const auto scope = reader.Enter("assets");
+      for (std::size_t i = 0; i < assets.size(); ++i) {
+        const auto item = reader.EnterIndex(i);
+        const json& asset = assets[i];
+        if (!asset.is_object()) {
+          reader.Error("expected an asset object");
+          continue;
+        }
+        if (!asset.contains("kind") || !asset["kind"].is_string()) {
+          reader.Error("missing \"kind\"");
+          continue;
+        }
+        if (!asset.contains("name") || !asset["name"].is_string() || asset["name"].get<std::string>().empty()) {
+          reader.Error("missing \"name\"");
+          continue;
+        }
+        const auto kind = asset["kind"].get<std::string>();
+        const auto name = asset["name"].get<std::string>();
+        if (AssetReaders().count(kind) == 0) {
+          reader.Error("unknown asset kind '" + kind + "'");
+          continue;
+        }
+        lockstep::AssetId id = AssetIdOfName(name);
+        if (asset.contains("id")) {
+          const auto idScope = reader.Enter("id");
+          if (!asset["id"].is_number_unsigned() || asset["id"].get<std::uint64_t>() == 0) {
+            reader.Error("\"id\" must be a positive integer");
+            continue;
+          }
+          id = lockstep::AssetId{asset["id"].get<std::uint64_t>()};
+        }
+        if (byName.count(name) != 0) {
+          reader.Error("duplicate name '" + name + "'");
+          continue;
+        }
+        if (auto taken = byId.find(id.Value); taken != byId.end()) {
+          reader.Error("duplicate id " + lockstep::AssetIdText(id) + " (also '" + taken->second + "')");
+          continue;
+        }
+        byName[name] = AssetHeader{id, kind};
+        byId[id.Value] = name;
+        pending.push_back({file, i, name, kind, id, &asset});
+      }
+    }
+    result.Errors.insert(result.Errors.end(), reader.Errors().begin(), reader.Errors().end());
+  }
+
+  // Second pass: the bodies, with references resolved against every header.
+  const AssetResolver resolver = [&](std::string_view name) -> std::optional<AssetHeader> {
+    auto it = byName.find(std::string(name));
+    if (it == byName.end()) return std::nullopt;
+    return it->second;
+  };
+  std::vector<std::unique_ptr<lockstep::Asset>> assets;
+  for (const auto& item : pending) {
+    JsonReader reader(item.File, resolver);
+    const auto scope = reader.Enter("assets");
+    const auto index = reader.EnterIndex(item.Index);
+    auto asset = AssetReaders().at(item.Kind)(*item.Body, reader);
+    asset->Id = item.Id;
+    asset->Path = item.Name;
+    result.Errors.insert(result.Errors.end(), reader.Errors().begin(), reader.Errors().end());
+    assets.push_back(std::move(asset));
+  }
+  if (!result.Errors.empty()) return result;
+  for (auto& asset : assets) result.Assets.Add(std::move(asset));
+  return result;
+}
+
+ContentLoadResult LoadContent(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) {
+    ContentLoadResult result;
+    result.Errors.push_back(folder.string() + ": not a content folder");
+    return result;
+  }
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<std::pair<std::string, std::string>> documents;
+  for (const auto& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    documents.emplace_back(std::filesystem::relative(file, folder).generic_string(), text.str());
+  }
+  return LoadContentDocuments(documents);
+}
+
+}  // namespace sim::authoring

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "simulation/core/Frame.h"
+#include "simulation/core/SystemSetup.h"
+#include "simulation/definitions/EntityPrototypes.h"
+#include "simulation/definitions/GameplaySettings.h"
+#include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/definitions/authoring/JsonReader.h"
+
+namespace sim::authoring {
+namespace {
+
+using lockstep::EntityHandle;
+using lockstep::FixedPoint;
+
+TEST(ContentLoader, TheSampleContentLoadsAndItsMapBuildsTheBoard) {
+  const auto content = LoadContent(BATTLE_CONTENT_DIR);
+  ASSERT_TRUE(content.Ok()) << (content.Errors.empty() ? "" : content.Errors.front());
+  const auto* map = content.Assets.Get<MapAsset>(AssetIdOfName("stages/sample/map"));
+  ASSERT_NE(map, nullptr);
+
+  SimulationContext context(RuntimeConfig{}, SystemSetup::CreateSystems());
+  Frame frame(context);
+  const auto handles = LoadMap(frame, *map);
+  ASSERT_EQ(handles.size(), map->Entities.size());
+
+  EntityHandle gridEntity;
+  const auto* grid = frame.Entities().TryGetSingleton<GridManager>(&gridEntity);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(gridEntity, handles[0]);
+  EXPECT_EQ(frame.Heap().ResolveList(grid->Tiles).Count(), grid->RowCount * grid->ColumnCount);
+  EXPECT_EQ(frame.Heap().ResolveList(grid->TileTypes)[2], TileType::Path);
+
+  const auto& paths = *frame.Entities().TryGetSingleton<PathManager>();
+  const EntityHandle path = frame.Heap().ResolveList(paths.Paths)[0];
+  EXPECT_EQ(path, handles[2]) << "slot 3 names the third map entity";
+  auto nodes = frame.Heap().ResolveList(frame.Entities().Get<PathInstance>(path).PathNodes);
+  ASSERT_EQ(nodes.Count(), 5);
+  for (int i = 0; i < nodes.Count(); ++i) EXPECT_TRUE(frame.Entities().Has<PathNode>(nodes[i])) << i;
+  EXPECT_EQ(frame.Entities().Get<VeyTransform>(nodes[0]).Position.Y, FixedPoint::FromRatio(7, 2));
+
+  // Player 0's half of the board lies in negative y.
+  int holders[2] = {0, 0};
+  frame.Entities().ForEach<TowerHolder, VeyTransform>(
+      [&](EntityHandle, TowerHolder&, VeyTransform& transform) { holders[transform.Position.Y.Raw < 0 ? 0 : 1]++; });
+  EXPECT_EQ(holders[0], 2);
+  EXPECT_EQ(holders[1], 2);
+}
+
+TEST(ContentLoader, TheGenericPrototypesMakeEntitiesAndTypedLookUpsCheckTheKind) {
+  const auto content = LoadContent(BATTLE_CONTENT_DIR);
+  ASSERT_TRUE(content.Ok());
+  const auto settingsId = AssetIdOfName("settings/gameplay");
+  const auto* settings = content.Assets.Get<GameplaySettings>(settingsId);
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(content.Assets.Get<MapAsset>(settingsId), nullptr) << "a wrongly typed look-up gives none";
+  EXPECT_EQ(content.Assets.Get<GameplaySettings>(lockstep::AssetId{12345}), nullptr);
+  EXPECT_EQ(content.Assets.Get<GameplaySettings>(AssetRefStageSettings{settingsId}), nullptr)
+      << "a reference of another kind gives none";
+  EXPECT_NE(content.Assets.Get<GameplaySettings>(AssetRefGameplaySettings{settingsId}), nullptr);
+
+  const auto* holder = content.Assets.Get<EntityPrototypeAsset>(lockstep::AssetId{settings->GenericHolder.Value});
+  ASSERT_NE(holder, nullptr);
+  SimulationContext context(RuntimeConfig{}, SystemSetup::CreateSystems());
+  Frame frame(context);
+  const EntityHandle entity = CreateEntity(frame, *holder);
+  EXPECT_TRUE(frame.Entities().Has<TowerHolder>(entity));
+  EXPECT_TRUE(frame.Entities().Has<VeyTransform>(entity));
+}
+
+struct RefusedCase {
+  const char* why;
+  std::string document;
+  std::string message;
+};
+
+TEST(ContentLoader, ABrokenDocumentIsRefusedWithItsFileAndPathAndNothingLoads) {
+  const std::string good = R"({"kind": "EntityPrototype", "name": "ok", "components": [{"TutorialHolder": {"Id": 1}}]})";
+  const RefusedCase cases[] = {
+      {"an unknown field", R"({"kind": "EntityPrototype", "name": "a", "components": [{"TutorialHolder": {"Idx": 1}}]})",
+       "bad.json: $.assets[1].components[0].TutorialHolder.Idx: unknown field 'Idx'"},
+      {"a value of the wrong kind", R"({"kind": "EntityPrototype", "name": "a", "components": [{"VeyTransform": {"Position": "up"}}]})",
+       "bad.json: $.assets[1].components[0].VeyTransform.Position: expected a vector of 3 numbers"},
+      {"a dangling reference", R"({"kind": "GameplaySettings", "name": "a", "GenericHolder": "nowhere"})",
+       "bad.json: $.assets[1].GenericHolder: dangling reference to 'nowhere'"},
+      {"a reference to an asset of another kind", R"({"kind": "GameplaySettings", "name": "a", "SquadPrefab": "settings"})",
+       "bad.json: $.assets[1].SquadPrefab: 'settings' is a GameplaySettings, not a EntityPrototype"},
+      {"a duplicate id", R"({"kind": "EntityPrototype", "name": "b", "id": 7})",
+       "bad.json: $.assets[1]: duplicate id"},
+      {"a duplicate name", R"({"kind": "EntityPrototype", "name": "ok"})", "bad.json: $.assets[1]: duplicate name 'ok'"},
+      {"an unknown asset kind", R"({"kind": "Spaceship", "name": "a"})", "bad.json: $.assets[1]: unknown asset kind 'Spaceship'"},
+      {"an unknown component", R"({"kind": "EntityPrototype", "name": "a", "components": [{"Teleporter": {}}]})",
+       "bad.json: $.assets[1].components[0].Teleporter: unknown component 'Teleporter'"},
+      {"an unknown enumeration member", R"({"kind": "Map", "name": "a", "entities": [{"components": [{"PositionTag": {"Tag": "Castle"}}]}]})",
+       "bad.json: $.assets[1].entities[0].components[0].PositionTag.Tag: unknown member 'Castle'"},
+      {"an integer out of its range", R"({"kind": "EntityPrototype", "name": "a", "components": [{"TowerHolder": {"HolderIndex": 300}}]})",
+       "bad.json: $.assets[1].components[0].TowerHolder.HolderIndex: integer 300 out of range 0..255"},
+  };
+  for (const auto& c : cases) {
+    const std::string settings = R"({"assets": [{"kind": "GameplaySettings", "name": "settings", "id": 7}]})";
+    const std::string bad = "{\"assets\": [" + good + ", " + c.document + "]}";
+    const auto result = LoadContentDocuments({{"settings.json", settings}, {"bad.json", bad}});
+    ASSERT_FALSE(result.Ok()) << c.why;
+    EXPECT_EQ(result.Assets.Count(), 0u) << c.why << ": a refused set loads nothing";
+    bool found = false;
+    for (const auto& error : result.Errors) found = found || error.find(c.message) == 0;
+    EXPECT_TRUE(found) << c.why << ": got " << result.Errors.front();
+  }
+  const auto malformed = LoadContentDocuments({{"broken.json", "{\"assets\": ["}});
+  ASSERT_FALSE(malformed.Ok());
+  EXPECT_EQ(malformed.Errors.front().rfind("broken.json: ", 0), 0u);
+}
+
+struct DecimalCase {
+  const char* text;
+  std::int64_t raw;
+};
+
+TEST(ContentLoader, DecimalsBecomeFixedPointByTruncatingTheExactProduct) {
+  const DecimalCase cases[] = {{"1", 65536},      {"0.2", 13107},   {"1.2", 78643}, {"-2.5", -163840},
+                               {"0.75", 49152},   {"1e-3", 65},     {"3.5e1", 2293760}};
+  for (const auto& c : cases) EXPECT_EQ(DecimalToRaw(c.text), c.raw) << c.text;
+  for (const char* bad : {"", "1.2.3", "abc", "--1", "1e99"}) EXPECT_FALSE(DecimalToRaw(bad).has_value()) << bad;
+}
+
+}  // namespace
+}  // namespace sim::authoring
