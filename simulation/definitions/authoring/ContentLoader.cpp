@@ -12,6 +12,7 @@
 
 #include "simulation/definitions/EntityPrototypes.h"
 #include "simulation/definitions/GameplaySettings.h"
+#include "simulation/definitions/PrototypeAssets.h"
 #include "simulation/definitions/authoring/GeneratedPrototypeReaders.h"
 #include "simulation/definitions/authoring/JsonReader.h"
 
@@ -100,6 +101,24 @@ std::unique_ptr<lockstep::Asset> ReadGameplaySettings(const json& body, JsonRead
   return asset;
 }
 
+// An asset whose one field is a prototype (or a list of them).
+template <typename A, auto Field>
+std::unique_ptr<lockstep::Asset> ReadPrototypeAsset(const json& body, JsonReader& reader, const char* name) {
+  auto asset = std::make_unique<A>();
+  ReadFields(body, reader, {{name, [&](const json& v) { reader.Read(v, (*asset).*Field); }}});
+  return asset;
+}
+
+std::unique_ptr<lockstep::Asset> ReadAbilityDefinition(const json& body, JsonReader& reader) {
+  return ReadPrototypeAsset<AbilityDefinition, &AbilityDefinition::Ability>(body, reader, "Ability");
+}
+std::unique_ptr<lockstep::Asset> ReadTargetingDefinition(const json& body, JsonReader& reader) {
+  return ReadPrototypeAsset<TargetingDefinition, &TargetingDefinition::Targeting>(body, reader, "Targeting");
+}
+std::unique_ptr<lockstep::Asset> ReadTargetEffectList(const json& body, JsonReader& reader) {
+  return ReadPrototypeAsset<TargetEffectList, &TargetEffectList::List>(body, reader, "List");
+}
+
 using AssetReader = std::unique_ptr<lockstep::Asset> (*)(const json&, JsonReader&);
 
 const std::map<std::string, AssetReader>& AssetReaders() {
@@ -107,6 +126,9 @@ const std::map<std::string, AssetReader>& AssetReaders() {
       {EntityPrototypeAsset::KindName, &ReadEntityPrototype},
       {MapAsset::KindName, &ReadMap},
       {GameplaySettings::KindName, &ReadGameplaySettings},
+      {AbilityDefinition::KindName, &ReadAbilityDefinition},
+      {TargetingDefinition::KindName, &ReadTargetingDefinition},
+      {TargetEffectList::KindName, &ReadTargetEffectList},
   };
   return readers;
 }

@@ -7,6 +7,7 @@
 #include "simulation/core/SystemSetup.h"
 #include "simulation/definitions/EntityPrototypes.h"
 #include "simulation/definitions/GameplaySettings.h"
+#include "simulation/definitions/PrototypeAssets.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
 #include "simulation/definitions/authoring/JsonReader.h"
 
@@ -69,6 +70,34 @@ TEST(ContentLoader, TheGenericPrototypesMakeEntitiesAndTypedLookUpsCheckTheKind)
   const EntityHandle entity = CreateEntity(frame, *holder);
   EXPECT_TRUE(frame.Entities().Has<TowerHolder>(entity));
   EXPECT_TRUE(frame.Entities().Has<VeyTransform>(entity));
+}
+
+TEST(ContentLoader, PrototypeAssetsMaterialiseTheirTargetingAndEffects) {
+  const auto content = LoadContent(BATTLE_CONTENT_DIR);
+  ASSERT_TRUE(content.Ok());
+  const auto* targeting = content.Assets.Get<TargetingDefinition>(AssetIdOfName("combat/nearest-enemy-ground"));
+  const auto* effects = content.Assets.Get<TargetEffectList>(AssetIdOfName("combat/small-hit"));
+  ASSERT_NE(targeting, nullptr);
+  ASSERT_NE(effects, nullptr);
+
+  SimulationContext context(RuntimeConfig{}, SystemSetup::CreateSystems());
+  Frame frame(context);
+  MaterializationContext direct;
+  TargetingSettings settings{};
+  targeting->Targeting.Materialize(frame, settings, direct);
+  EXPECT_EQ(settings.Range, FixedPoint::FromRatio(5, 2));
+  EXPECT_EQ(settings.Alliance, ETargetAlliance::Enemy);
+  EXPECT_EQ(settings.ExtraConditions.Handle, 0u);
+  auto sorting = frame.Heap().ResolveList(settings.Sorting);
+  ASSERT_EQ(sorting.Count(), 1);
+  EXPECT_EQ(sorting[0].Field(), TargetSorter::CLOSESTDISTANCE);
+
+  ASSERT_EQ(effects->List.size(), 1u);
+  TargetEffect effect{};
+  effects->List[0].Materialize(frame, effect, direct);
+  ASSERT_NE(effect.TryDamage(), nullptr);
+  EXPECT_EQ(effect.TryDamage()->Id.ToString(), "small-hit");
+  EXPECT_EQ(effect.TryDamage()->MaxDamage, FixedPoint::FromInt(6));
 }
 
 struct RefusedCase {
