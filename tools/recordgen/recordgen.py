@@ -118,6 +118,7 @@ BITSETS = [("BitSet2", 2), ("BitSet128", 128), ("BitSet256", 256), ("BitSet512",
 STRINGS = [("Utf8String16", 14), ("Utf8String24", 22), ("Utf8String32", 30)]
 
 LOADED_PROTOTYPES = {}
+LOADED_ASSETS = ({}, {})
 # The prototype rules import this module by name, also when it runs as a script.
 sys.modules.setdefault("recordgen", sys.modules[__name__])
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -250,6 +251,11 @@ def parse_declaration(words, where, types):
         t = Type("event", words[1], where)
         t.event_id = int(words[2])
         t.raised = words[3]
+    elif keyword in ("asset", "settings"):
+        if len(words) != 2:
+            raise SchemaError(f"{where}: expected '{keyword} Name'")
+        t = Type(keyword, words[1], where)
+        t.asset_fields = []   # (name, type text, where)
     elif keyword == "prototype":
         if len(words) != 2:
             raise SchemaError(f"{where}: expected 'prototype RuntimeName'")
@@ -295,6 +301,10 @@ def parse_item(t, words, where):
         if any(m[0] == words[0] for m in t.members):
             raise SchemaError(f"{where}: member '{words[0]}' repeated")
         t.members.append((words[0], tag, words[2]))
+    elif t.group in ("asset", "settings"):
+        if len(words) != 2:
+            raise SchemaError(f"{where}: expected 'Name Type'")
+        t.asset_fields.append((words[0], words[1], where))
     elif t.group == "prototype":
         if words[0].startswith("+"):
             if len(words) != 2:
@@ -615,14 +625,21 @@ def load(schema_dir):
     prototypes = {t.target: t for t in types.values() if t.group == "prototype"}
     for t in prototypes.values():
         del types[t.name]
+    assets = {n: t for n, t in types.items() if t.group == "asset"}
+    settings = {n: t for n, t in types.items() if t.group == "settings"}
+    for name in list(assets) + list(settings):
+        del types[name]
     add_builtin_types(types)
     validate(types)
     order, warnings = layout_all(types)
     ordered = assign_seeds(types)
     import prototypes as prototype_rules
     prototype_rules.validate(prototypes, types)
-    global LOADED_PROTOTYPES
+    import assets as asset_rules
+    asset_rules.validate(assets, settings, types, prototypes)
+    global LOADED_PROTOTYPES, LOADED_ASSETS
     LOADED_PROTOTYPES = prototypes
+    LOADED_ASSETS = (assets, settings)
     return types, order, ordered, warnings, layout_events(events, types)
 
 
@@ -1243,15 +1260,20 @@ def main():
         counts = {g: sum(1 for t in types.values() if t.group == g) for g in GROUPS}
         print("recordgen: " + ", ".join(f"{counts[g]} {g}" for g in GROUPS)
               + f"; {len(warnings)} warnings")
-        print(f"recordgen: {len(events)} events, {len(LOADED_PROTOTYPES)} prototypes")
+        print(f"recordgen: {len(events)} events, {len(LOADED_PROTOTYPES)} prototypes, "
+              f"{len(LOADED_ASSETS[0])} asset kinds, {len(LOADED_ASSETS[1])} settings records")
     if args.out:
         generate(types, order, ordered, events, args.out)
     if args.prototypes_out or args.readers_out:
         import prototypes as prototype_rules
+        import assets as asset_rules
+        assets, settings = LOADED_ASSETS
         if args.prototypes_out:
             prototype_rules.generate_prototypes(LOADED_PROTOTYPES, types, args.prototypes_out, write_if_changed)
+            asset_rules.generate_assets(assets, settings, types, LOADED_PROTOTYPES, args.prototypes_out, write_if_changed)
         if args.readers_out:
             prototype_rules.generate_readers(LOADED_PROTOTYPES, types, args.readers_out, write_if_changed)
+            asset_rules.generate_asset_readers(assets, settings, args.readers_out, write_if_changed)
     return 0
 
 

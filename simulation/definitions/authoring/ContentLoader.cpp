@@ -13,6 +13,7 @@
 #include "simulation/definitions/EntityPrototypes.h"
 #include "simulation/definitions/GameplaySettings.h"
 #include "simulation/definitions/PrototypeAssets.h"
+#include "simulation/definitions/authoring/GeneratedAssetReaders.h"
 #include "simulation/definitions/authoring/GeneratedPrototypeReaders.h"
 #include "simulation/definitions/authoring/JsonReader.h"
 
@@ -119,9 +120,7 @@ std::unique_ptr<lockstep::Asset> ReadTargetEffectList(const json& body, JsonRead
   return ReadPrototypeAsset<TargetEffectList, &TargetEffectList::List>(body, reader, "List");
 }
 
-using AssetReader = std::unique_ptr<lockstep::Asset> (*)(const json&, JsonReader&);
-
-const std::map<std::string, AssetReader>& AssetReaders() {
+const std::map<std::string, AssetReader>& HandWrittenReaders() {
   static const std::map<std::string, AssetReader> readers = {
       {EntityPrototypeAsset::KindName, &ReadEntityPrototype},
       {MapAsset::KindName, &ReadMap},
@@ -130,6 +129,16 @@ const std::map<std::string, AssetReader>& AssetReaders() {
       {TargetingDefinition::KindName, &ReadTargetingDefinition},
       {TargetEffectList::KindName, &ReadTargetEffectList},
   };
+  return readers;
+}
+
+// The declared data assets, then the kinds whose content is prototypes.
+const std::map<std::string, AssetReader>& AssetReaders() {
+  static const std::map<std::string, AssetReader> readers = [] {
+    std::map<std::string, AssetReader> all = GeneratedAssetReaders();
+    all.insert(HandWrittenReaders().begin(), HandWrittenReaders().end());
+    return all;
+  }();
   return readers;
 }
 
