@@ -17,6 +17,9 @@ class Asset {
  public:
   virtual ~Asset() = default;
   [[nodiscard]] virtual const char* Kind() const = 0;
+  // True for the asset's own kind and every kind it derives from; a kind that derives from
+  // another overrides it.
+  [[nodiscard]] virtual bool IsKind(std::string_view kind) const { return kind == Kind(); }
 
   AssetId Id{};
   // Where the asset came from, for log lines ("stages/sample#2").
@@ -34,19 +37,21 @@ class AssetDatabase {
   bool Add(std::unique_ptr<Asset> asset);
 
   [[nodiscard]] const Asset* Find(AssetId id) const;
-  // The asset of that id when it is of kind T (T::KindName); null when missing or of another kind.
+  // The asset of that id when it is of kind T (T::KindName) or derives from it; null when missing
+  // or of another kind.
   template <typename T>
   [[nodiscard]] const T* Get(AssetId id) const {
     const Asset* asset = Find(id);
-    if (asset == nullptr || std::string_view(asset->Kind()) != T::KindName) return nullptr;
+    if (asset == nullptr || !asset->IsKind(T::KindName)) return nullptr;
     return static_cast<const T*>(asset);
   }
   // By typed reference: the reference's kind must be T's.
   template <typename T, typename Reference>
     requires requires { Reference::AssetKind; }
   [[nodiscard]] const T* Get(Reference reference) const {
-    if (std::string_view(Reference::AssetKind) != T::KindName) return nullptr;
-    return Get<T>(reference.Id);
+    const T* asset = Get<T>(reference.Id);
+    if (asset == nullptr || !asset->IsKind(Reference::AssetKind)) return nullptr;
+    return asset;
   }
 
   [[nodiscard]] std::size_t Count() const { return assets_.size(); }

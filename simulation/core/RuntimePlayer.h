@@ -10,17 +10,6 @@
 
 namespace sim {
 
-enum class EBotDifficulty : std::int32_t {
-  Normal = 0,
-  Easy = 1,
-  PT = 2,
-  VeryPT = 3,
-  Hard = 4,
-  KPO = 5,
-  VeryKPO = 6,
-  FirstMatches = 7,
-};
-
 // One player's data for the match. A card level of 0 is an empty slot.
 struct RuntimePlayer {
   Utf8String24 PlayerName{};

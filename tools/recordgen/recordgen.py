@@ -252,10 +252,14 @@ def parse_declaration(words, where, types):
         t.event_id = int(words[2])
         t.raised = words[3]
     elif keyword in ("asset", "settings"):
-        if len(words) != 2:
-            raise SchemaError(f"{where}: expected '{keyword} Name'")
+        base = None
+        if keyword == "asset" and len(words) == 4 and words[2] == ":":
+            base = words[3]
+        elif len(words) != 2:
+            raise SchemaError(f"{where}: expected '{keyword} Name'" + (" or 'asset Name : Base'" if keyword == "asset" else ""))
         t = Type(keyword, words[1], where)
         t.asset_fields = []   # (name, type text, where)
+        t.asset_base = base
     elif keyword == "prototype":
         if len(words) != 2:
             raise SchemaError(f"{where}: expected 'prototype RuntimeName'")

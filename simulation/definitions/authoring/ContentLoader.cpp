@@ -11,8 +11,8 @@
 #include <xxhash.h>
 
 #include "simulation/definitions/EntityPrototypes.h"
-#include "simulation/definitions/GameplaySettings.h"
 #include "simulation/definitions/PrototypeAssets.h"
+#include "simulation/definitions/authoring/ConfigurationImporter.h"
 #include "simulation/definitions/authoring/GeneratedAssetReaders.h"
 #include "simulation/definitions/authoring/GeneratedPrototypeReaders.h"
 #include "simulation/definitions/authoring/JsonReader.h"
@@ -88,20 +88,6 @@ std::unique_ptr<lockstep::Asset> ReadMap(const json& body, JsonReader& reader) {
   return asset;
 }
 
-std::unique_ptr<lockstep::Asset> ReadGameplaySettings(const json& body, JsonReader& reader) {
-  auto asset = std::make_unique<GameplaySettings>();
-  ReadFields(body, reader,
-             {{"GenericVisualEffect", [&](const json& v) { reader.Read(v, asset->GenericVisualEffect); }},
-              {"GenericProjectile", [&](const json& v) { reader.Read(v, asset->GenericProjectile); }},
-              {"GenericModifier", [&](const json& v) { reader.Read(v, asset->GenericModifier); }},
-              {"SquadPrefab", [&](const json& v) { reader.Read(v, asset->SquadPrefab); }},
-              {"GenericHolder", [&](const json& v) { reader.Read(v, asset->GenericHolder); }},
-              {"GenericSound", [&](const json& v) { reader.Read(v, asset->GenericSound); }},
-              {"GenericSpawnInScene", [&](const json& v) { reader.Read(v, asset->GenericSpawnInScene); }},
-              {"BotNames", [&](const json& v) { reader.Read(v, asset->BotNames); }}});
-  return asset;
-}
-
 // An asset whose one field is a prototype (or a list of them).
 template <typename A, auto Field>
 std::unique_ptr<lockstep::Asset> ReadPrototypeAsset(const json& body, JsonReader& reader, const char* name) {
@@ -124,10 +110,11 @@ const std::map<std::string, AssetReader>& HandWrittenReaders() {
   static const std::map<std::string, AssetReader> readers = {
       {EntityPrototypeAsset::KindName, &ReadEntityPrototype},
       {MapAsset::KindName, &ReadMap},
-      {GameplaySettings::KindName, &ReadGameplaySettings},
       {AbilityDefinition::KindName, &ReadAbilityDefinition},
       {TargetingDefinition::KindName, &ReadTargetingDefinition},
       {TargetEffectList::KindName, &ReadTargetEffectList},
+      {ConfigurationSettings::KindName, &ReadConfigurationSettings},
+      {MetagameConfigurationSettings::KindName, &ReadMetagameConfigurationSettings},
   };
   return readers;
 }
@@ -218,7 +205,11 @@ ContentLoadResult LoadContentDocuments(const std::vector<std::pair<std::string, 
           reader.Error("duplicate id " + lockstep::AssetIdText(id) + " (also '" + taken->second + "')");
           continue;
         }
-        byName[name] = AssetHeader{id, kind};
+        AssetHeader header{id, kind, {}};
+        for (auto base = GeneratedAssetBaseKind(kind); !base.empty(); base = GeneratedAssetBaseKind(base)) {
+          header.BaseKinds.emplace_back(base);
+        }
+        byName[name] = std::move(header);
         byId[id.Value] = name;
         pending.push_back({file, i, name, kind, id, &asset});
       }

@@ -1,5 +1,6 @@
 #include "simulation/definitions/authoring/JsonReader.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace sim::authoring {
@@ -165,7 +166,8 @@ lockstep::AssetId JsonReader::ReadAssetName(const nlohmann::json& json, std::str
     Error("dangling reference to '" + name + "'");
     return lockstep::AssetId{};
   }
-  if (!kind.empty() && header->Kind != kind) {
+  const bool derived = std::find(header->BaseKinds.begin(), header->BaseKinds.end(), kind) != header->BaseKinds.end();
+  if (!kind.empty() && header->Kind != kind && !derived) {
     Error("'" + name + "' is a " + header->Kind + ", not a " + std::string(kind));
     return lockstep::AssetId{};
   }

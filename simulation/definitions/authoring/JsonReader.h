@@ -35,6 +35,8 @@ struct EnumMember {
 struct AssetHeader {
   lockstep::AssetId Id;
   std::string Kind;
+  // The kinds the asset derives from, nearest first.
+  std::vector<std::string> BaseKinds;
 };
 
 // Resolves an asset name of the content to its header; nullopt for an unknown name.

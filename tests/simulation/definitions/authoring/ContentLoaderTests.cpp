@@ -6,7 +6,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/SystemSetup.h"
 #include "simulation/definitions/EntityPrototypes.h"
-#include "simulation/definitions/GameplaySettings.h"
+#include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/definitions/PrototypeAssets.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
 #include "simulation/definitions/authoring/JsonReader.h"
@@ -98,6 +98,35 @@ TEST(ContentLoader, PrototypeAssetsMaterialiseTheirTargetingAndEffects) {
   ASSERT_NE(effect.TryDamage(), nullptr);
   EXPECT_EQ(effect.TryDamage()->Id.ToString(), "small-hit");
   EXPECT_EQ(effect.TryDamage()->MaxDamage, FixedPoint::FromInt(6));
+}
+
+TEST(ContentLoader, UnitTowerAndPowerSettingsLoadWithTheirFields) {
+  const auto content = LoadContent(BATTLE_CONTENT_DIR);
+  ASSERT_TRUE(content.Ok());
+  const auto* goblin = content.Assets.Get<UnitSettings>(AssetIdOfName("units/goblin"));
+  ASSERT_NE(goblin, nullptr);
+  EXPECT_EQ(goblin->Health.BaseHealth, FixedPoint::FromInt(40));
+  EXPECT_EQ(goblin->Movement.MovementSpeed, FixedPoint::FromRaw(78643)) << "1.2 truncates to raw 78643";
+  EXPECT_EQ(goblin->Tags, EUnitTags::Creep);
+  EXPECT_EQ(goblin->Prefab.Value, AssetIdOfName("prototypes/unit").Value);
+
+  const auto* barrack = content.Assets.Get<TowerSettings>(AssetIdOfName("towers/barrack"));
+  ASSERT_NE(barrack, nullptr);
+  EXPECT_EQ(barrack->TowerType, TowerType::Barrack);
+  EXPECT_EQ(barrack->TowerBarrack.Unit.Id, AssetIdOfName("units/footman"));
+  EXPECT_NE(content.Assets.Get<UnitSettings>(AssetIdOfName("towers/barrack")), nullptr) << "a tower's settings are unit settings";
+  EXPECT_EQ(content.Assets.Get<TowerSettings>(AssetIdOfName("units/goblin")), nullptr) << "but not the other way round";
+
+  const auto* reinforcements = content.Assets.Get<PowerSettings>(AssetIdOfName("powers/reinforcements"));
+  ASSERT_NE(reinforcements, nullptr);
+  EXPECT_EQ(reinforcements->Behavior.Tag, "SPAWN_UNIT");
+  EXPECT_EQ(reinforcements->Behavior.Spawn_Unit.UnitSettings.Id, AssetIdOfName("units/footman"));
+
+  // A unit-settings reference may name a tower: towers derive from units.
+  const std::string documents = R"({"assets": [
+      {"kind": "TowerSettings", "name": "t"},
+      {"kind": "PowerSettings", "name": "p", "Behavior": {"Tag": "SPAWN_UNIT", "Spawn_Unit": {"UnitSettings": "t"}}}]})";
+  EXPECT_TRUE(LoadContentDocuments({{"derived.json", documents}}).Ok());
 }
 
 struct RefusedCase {
