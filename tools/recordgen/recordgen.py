@@ -817,7 +817,7 @@ def emit_record(t, out, src, types):
     n = t.name
     kind_comment = "component" if t.group == "component" else "record"
     out.append(f"// Generated {kind_comment}: fields stored in walk order, padding zeroed.")
-    out.append(f"struct {n} {{")
+    out.append(f"struct {n} : ::sim::RecordMethods<{n}> {{")
     out.append(f"  static constexpr std::int32_t Seed = {t.seed};")
     if t.group == "component":
         out.append(f"  static constexpr std::int32_t ComponentPosition = {t.position};")
@@ -880,7 +880,7 @@ def emit_record(t, out, src, types):
 def emit_union(t, out, src, types):
     n = t.name
     out.append(f"// Generated union: a 32-bit tag (0 = none) and storage shared by the members.")
-    out.append(f"struct {n} {{")
+    out.append(f"struct {n} : ::sim::RecordMethods<{n}> {{")
     out.append(f"  static constexpr std::int32_t Seed = {t.seed};")
     for member, tag, _ in sorted(t.members, key=lambda m: m[1]):
         out.append(f"  static constexpr std::int32_t {member.upper()} = {tag};")
@@ -1074,6 +1074,13 @@ def generate(types, order, ordered, events, out_dir):
     for name in sorted(order):
         if types[name].group not in ("enum", "flags", "framework", "reserved"):
             body.append(f"struct {name};")
+    body.append("")
+    body.append("}  // namespace sim")
+    body.append("")
+    body.append("// The hand-written operations of records and components (an empty base for the others).")
+    body.append("#include \"simulation/core/RecordMethods.h\"")
+    body.append("")
+    body.append("namespace sim {")
     body.append("")
     for name in order:
         t = types[name]

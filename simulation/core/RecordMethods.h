@@ -1,0 +1,24 @@
+#pragma once
+
+// Generated records derive from RecordMethods<T>: empty for most, and specialised for the records
+// and components whose operations are written by hand (Health::Initialize, Unit::SetState, ...).
+// A specialisation declares its operations here, where the record is still incomplete; it reaches
+// the record's fields through Self() in its .cpp. It must hold no data, so the record's layout is
+// the generated one.
+
+namespace sim {
+
+template <typename T>
+struct RecordMethods {};
+
+// A base for specialisations: the record this base belongs to, usable in the .cpp where T is
+// complete. template <> struct RecordMethods<Health> : RecordSelf<Health> { ... };
+template <typename T>
+struct RecordSelf {
+  T& Self() { return *static_cast<T*>(this); }
+  const T& Self() const { return *static_cast<const T*>(this); }
+};
+
+}  // namespace sim
+
+// Specialisations, one header per record family.
