@@ -11,8 +11,10 @@
 
 namespace sim {
 
-SimulationContext::SimulationContext(RuntimeConfig config, std::vector<SystemPtr> roots, std::int32_t updateRate)
+SimulationContext::SimulationContext(RuntimeConfig config, std::vector<SystemPtr> roots, std::int32_t updateRate,
+                                     const lockstep::AssetDatabase* assets)
     : config_(std::move(config)),
+      assets_(assets),
       events_(EventKinds),
       updateRate_(updateRate),
       systems_(std::move(roots)),

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/lockstep/AssetDatabase.h"
 #include "platform/lockstep/BitStream.h"
 #include "platform/lockstep/Command.h"
 #include "platform/lockstep/EntityStore.h"
@@ -35,7 +36,9 @@ struct ComponentHookHandler {
 // each frame's globals.
 class SimulationContext {
  public:
-  SimulationContext(RuntimeConfig config, std::vector<SystemPtr> roots, std::int32_t updateRate = 60);
+  // `assets` must outlive the context; an empty database when none is given.
+  SimulationContext(RuntimeConfig config, std::vector<SystemPtr> roots, std::int32_t updateRate = 60,
+                    const lockstep::AssetDatabase* assets = nullptr);
 
   [[nodiscard]] const RuntimeConfig& Config() const { return config_; }
   [[nodiscard]] const lockstep::SystemList<Frame>& Systems() const { return systems_; }
@@ -45,11 +48,15 @@ class SimulationContext {
   [[nodiscard]] const std::vector<ComponentHookHandler>& RemovedHooks(std::int32_t typeId) const { return removed_[static_cast<std::size_t>(typeId)]; }
   // The command types of the wire, the game's after the framework's.
   [[nodiscard]] const lockstep::CommandFactory& Commands() const { return commands_; }
+  // The match's data assets: read-only, shared by every frame.
+  [[nodiscard]] const lockstep::AssetDatabase& Assets() const { return assets_ != nullptr ? *assets_ : noAssets_; }
   // The events raised by the session's frames, waiting for the client's dispatch.
   [[nodiscard]] lockstep::EventQueue& Events() const { return events_; }
 
  private:
   RuntimeConfig config_;
+  const lockstep::AssetDatabase* assets_;
+  lockstep::AssetDatabase noAssets_;
   lockstep::CommandFactory commands_;
   mutable lockstep::EventQueue events_;
   std::int32_t updateRate_;
@@ -90,6 +97,7 @@ class Frame {
   [[nodiscard]] lockstep::FixedPoint DeltaTime() const { return globals_.DeltaTime; }
   [[nodiscard]] std::int32_t UpdateRate() const { return context_->UpdateRate(); }
   [[nodiscard]] const RuntimeConfig& Config() const { return context_->Config(); }
+  [[nodiscard]] const lockstep::AssetDatabase& Assets() const { return context_->Assets(); }
 
   [[nodiscard]] FrameGlobals& Globals() { return globals_; }
   [[nodiscard]] const FrameGlobals& Globals() const { return globals_; }
