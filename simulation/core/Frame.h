@@ -66,14 +66,21 @@ class SimulationContext {
   std::vector<std::vector<ComponentHookHandler>> removed_;
 };
 
+class GameplaySettings;
+class StageSettings;
+class TerrainSettings;
+class BotSettings;
+class AISettings;
+class BotNameSettings;
+
 // The settings assets a frame looks up, cached on the frame object: not serialised, not copied,
-// not rolled back.
+// not rolled back. A look-up that finds nothing caches nothing, so the next one searches again.
 struct SettingsCache {
-  std::optional<AssetRefGameplaySettings> Gameplay;
-  std::optional<AssetRefStageSettings> Stage;
-  std::optional<AssetRefTerrainSettings> Terrain;
-  std::optional<AssetRefBotSettings> Bot;
-  std::optional<AssetRefAISettings> AI;
+  const ::sim::GameplaySettings* Gameplay = nullptr;
+  const ::sim::StageSettings* Stage = nullptr;
+  const ::sim::TerrainSettings* Terrain = nullptr;
+  const ::sim::BotSettings* Bot = nullptr;
+  const ::sim::AISettings* AI = nullptr;
 };
 
 // The complete simulation state of one tick, with the session context beside it.
@@ -141,6 +148,55 @@ class Frame {
     const std::vector<std::uint8_t>* PlayerData = nullptr;
   };
   void Step(std::span<const PlayerTick> players, bool verified);
+
+  // Settings look-ups (the match's assets); null when missing, each with its miss message.
+  [[nodiscard]] const ::sim::GameplaySettings* GameplaySettings();
+  [[nodiscard]] const ::sim::GameplaySettings* GetGameplaySettings() const;
+  // Logs "Stage settings not configured" on a miss.
+  [[nodiscard]] const ::sim::StageSettings* GetStageSettings();
+  // Logs "Terrain settings not configured" on a miss.
+  [[nodiscard]] const ::sim::TerrainSettings* GetTerrainSettings();
+  // Logs "Bot settings not configured" on a miss.
+  [[nodiscard]] const ::sim::BotSettings* GetBotSettings();
+  // Logs "AI settings not configured" on a miss.
+  [[nodiscard]] const ::sim::AISettings* GetAISettings();
+  [[nodiscard]] const ::sim::BotNameSettings* GetDefaultBotNames() const;
+
+  // The gameplay settings' generic entity prototypes; empty without gameplay settings.
+  [[nodiscard]] lockstep::EntityPrototypeRef GenericVisualEffect();
+  [[nodiscard]] lockstep::EntityPrototypeRef GenericProjectile();
+  [[nodiscard]] lockstep::EntityPrototypeRef SquadPrefab();
+  [[nodiscard]] lockstep::EntityPrototypeRef GenericHolder();
+  [[nodiscard]] lockstep::EntityPrototypeRef GenericSpawnInScene();
+  [[nodiscard]] lockstep::EntityPrototypeRef AIBotEntity();
+
+  // Singletons and players; null when absent.
+  [[nodiscard]] ::sim::WaveManager* WaveManager();
+  [[nodiscard]] ::sim::PathManager* PathManager();
+  [[nodiscard]] ::sim::Gameplay* Gameplay();
+  // The first `Player` component of that player, in entity order.
+  [[nodiscard]] ::sim::Player* GetPlayer(lockstep::PlayerIndex playerRef);
+  // The entity of that player's `Player` component; on a miss a new empty entity is created
+  // (the player set-up relies on it). Read-only callers use FindPlayerEntity.
+  lockstep::EntityHandle GetPlayerEntity(lockstep::PlayerIndex playerRef);
+  // The entity of that player's `Player` component; none on a miss, creating nothing.
+  [[nodiscard]] lockstep::EntityHandle FindPlayerEntity(lockstep::PlayerIndex playerRef);
+  // The `CardManager` on the player's entity. Throws PlayerNotFoundError without a player.
+  [[nodiscard]] ::sim::CardManager* CardManager(lockstep::PlayerIndex playerRef);
+
+  // Entity factories. An entity prototype reference that names no prototype gives an empty entity.
+  lockstep::EntityHandle CreateEntity(lockstep::EntityPrototypeRef prototype, lockstep::FixedVector3 position);
+  lockstep::EntityHandle CreateModifier();
+  lockstep::EntityHandle CreateSquad(lockstep::PlayerIndex playerRef, lockstep::FixedVector3 position);
+  lockstep::EntityHandle CreateHolder(lockstep::PlayerIndex playerRef, lockstep::FixedVector3 position, std::uint8_t holderIndex,
+                                      lockstep::FixedVector2 rallyPoint, AssetRefAnimationSettings flagAnimations,
+                                      AssetRefAnimationSettings holderAnimations);
+  lockstep::EntityHandle CreateGenericSound(lockstep::PlayerIndex playerRef, lockstep::FixedVector3 position);
+  lockstep::EntityHandle CreateSpawnInScene(lockstep::PlayerIndex playerRef, lockstep::FixedVector3 position,
+                                            lockstep::AssetId unitSettingsId);
+  // Raises the unit's upgrade level by one and OnUnitUpgrade; nothing for an entity without a Unit.
+  void UpgradeTower(lockstep::EntityHandle entity, const UpgradeUnitSettings& upgradeSettings);
+  void SendCreateEmoteEvent(AssetRefEmoteSettings settings, lockstep::PlayerIndex playerRef);
 
   // Component hooks, called by the store through the registry's trampolines.
   template <typename T>

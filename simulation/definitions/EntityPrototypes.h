@@ -34,6 +34,8 @@ class MapAsset : public lockstep::Asset {
   static constexpr const char* KindName = "Map";
   [[nodiscard]] const char* Kind() const override { return KindName; }
   std::vector<ComponentPrototypes> Entities;
+  // The stage settings asset of the map.
+  lockstep::AssetId UserAsset{};
 };
 
 // Applies the prototypes (in ascending type id) to the entity; a component the entity already had

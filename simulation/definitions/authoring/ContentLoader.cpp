@@ -70,7 +70,8 @@ std::unique_ptr<lockstep::Asset> ReadEntityPrototype(const json& body, JsonReade
 
 std::unique_ptr<lockstep::Asset> ReadMap(const json& body, JsonReader& reader) {
   auto asset = std::make_unique<MapAsset>();
-  ReadFields(body, reader, {{"entities", [&](const json& v) {
+  ReadFields(body, reader, {{"UserAsset", [&](const json& v) { asset->UserAsset = reader.ReadAssetName(v, "StageSettings"); }},
+                            {"entities", [&](const json& v) {
                                if (!v.is_array()) {
                                  reader.Error("expected an array of entities");
                                  return;

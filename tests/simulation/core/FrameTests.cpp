@@ -14,6 +14,7 @@
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/MatchSimulation.h"
 #include "simulation/core/SystemSetup.h"
+#include "simulation/definitions/GeneratedAssets.h"
 
 namespace sim {
 namespace {
@@ -243,14 +244,16 @@ TEST(Frame, ACopyHasTheSameGlobalsAndKeepsItsOwnSettingsCache) {
   auto frame = game.CreateFrame();
   std::vector<lockstep::PlayerTickInput> none(2);
   for (int i = 0; i < 50; ++i) game.Step(*frame, none, true);
-  frame->Settings().Stage = AssetRefStageSettings{lockstep::AssetId{5}};
+  const StageSettings stage;
+  const TerrainSettings terrain;
+  frame->Settings().Stage = &stage;
   Frame copy(*frame);
   EXPECT_EQ(std::memcmp(&copy.Globals(), &frame->Globals(), sizeof(FrameGlobals)), 0);
-  EXPECT_FALSE(copy.Settings().Stage.has_value()) << "caches are not frame state";
+  EXPECT_EQ(copy.Settings().Stage, nullptr) << "caches are not frame state";
   auto other = game.CreateFrame();
-  other->Settings().Terrain = AssetRefTerrainSettings{lockstep::AssetId{9}};
+  other->Settings().Terrain = &terrain;
   *other = *frame;
-  EXPECT_TRUE(other->Settings().Terrain.has_value());
+  EXPECT_EQ(other->Settings().Terrain, &terrain);
   EXPECT_EQ(game.Snapshot(*other), game.Snapshot(*frame));
   // The copy's hooks act on the copy: destroying there frees the copy's heap lists only.
   game.Step(copy, none, true);
