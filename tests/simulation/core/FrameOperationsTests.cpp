@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/lockstep/Log.h"
+#include "simulation/core/Frame.h"
+#include "simulation/core/FrameSignals.h"
+#include "simulation/core/SystemSetup.h"
+#include "simulation/definitions/EntityPrototypes.h"
+#include "simulation/definitions/GeneratedAssets.h"
+
+namespace sim {
+namespace {
+
+using lockstep::AssetId;
+using lockstep::EntityHandle;
+using lockstep::PlayerIndex;
+
+template <typename T>
+T* AddAsset(lockstep::AssetDatabase& assets, std::uint64_t id) {
+  auto asset = std::make_unique<T>();
+  asset->Id = AssetId{id};
+  T* raw = asset.get();
+  EXPECT_TRUE(assets.Add(std::move(asset)));
+  return raw;
+}
+
+std::size_t Lines(const lockstep::LogCapture& capture, std::string_view text) {
+  std::size_t count = 0;
+  for (const auto& line : capture.Lines()) count += line.Text == text ? 1 : 0;
+  return count;
+}
+
+TEST(FrameOperations, SettingsResolveThroughMapStageTerrainAndBotAndAreCached) {
+  lockstep::AssetDatabase assets;
+  auto* map = AddAsset<MapAsset>(assets, 1);
+  auto* stage = AddAsset<StageSettings>(assets, 2);
+  auto* terrain = AddAsset<TerrainSettings>(assets, 3);
+  auto* bot = AddAsset<BotSettings>(assets, 4);
+  auto* ai = AddAsset<AISettings>(assets, 5);
+  map->UserAsset = stage->Id;
+  stage->Terrain.Id = terrain->Id;
+  terrain->BotSettings.Id = bot->Id;
+  bot->AISettings.Id = ai->Id;
+  ai->BotEntity.Value = 77;
+
+  RuntimeConfig config;
+  config.Map = map->Id;
+  SimulationContext context(config, SystemSetup::CreateSystems(), 60, &assets);
+  Frame frame(context);
+  lockstep::LogCapture capture;
+  EXPECT_EQ(frame.GetStageSettings(), stage);
+  EXPECT_EQ(frame.GetTerrainSettings(), terrain) << "the stage's terrain when the match names none";
+  EXPECT_EQ(frame.GetBotSettings(), bot) << "the terrain's bot without a stage override";
+  EXPECT_EQ(frame.GetAISettings(), ai);
+  EXPECT_EQ(frame.AIBotEntity().Value, 77u);
+  EXPECT_TRUE(capture.Lines().empty());
+  EXPECT_EQ(frame.Settings().Stage, stage) << "found settings are cached";
+  Frame copy(frame);
+  EXPECT_EQ(copy.Settings().Stage, nullptr) << "a copy fills its own cache";
+}
+
+TEST(FrameOperations, MissingSettingsLogTheirMessageOnEveryLookUp) {
+  SimulationContext context(RuntimeConfig{}, SystemSetup::CreateSystems());
+  Frame frame(context);
+  lockstep::LogCapture capture;
+  EXPECT_EQ(frame.GetAISettings(), nullptr);
+  EXPECT_EQ(frame.GetAISettings(), nullptr);
+  EXPECT_EQ(Lines(capture, "AI settings not configured"), 2u) << "a miss is not cached";
+  EXPECT_GE(Lines(capture, "Bot settings not configured"), 2u);
+  EXPECT_GE(Lines(capture, "Terrain settings not configured"), 2u);
+  EXPECT_GE(Lines(capture, "Stage settings not configured"), 2u);
+  EXPECT_EQ(frame.GameplaySettings(), nullptr);
+  EXPECT_EQ(frame.GenericHolder().Value, 0u);
+}
+
+TEST(FrameOperations, PlayerLookUpsCreateAnEntityOnlyWhenAskedTo) {
+  SimulationContext context(RuntimeConfig{}, SystemSetup::CreateSystems());
+  Frame frame(context);
+  const EntityHandle owner = frame.Entities().Create();
+  frame.Entities().AddOrGet<Player>(owner).PlayerRef = PlayerIndex::FromIndex(1);
+  EXPECT_EQ(frame.FindPlayerEntity(PlayerIndex::FromIndex(1)), owner);
+  EXPECT_EQ(frame.GetPlayer(PlayerIndex::FromIndex(1)), frame.Entities().TryGet<Player>(owner));
+
+  const auto before = frame.Entities().EntityCount();
+  EXPECT_EQ(frame.FindPlayerEntity(PlayerIndex::FromIndex(0)), EntityHandle::None);
+  EXPECT_EQ(frame.GetPlayer(PlayerIndex::FromIndex(0)), nullptr);
+  EXPECT_EQ(frame.Entities().EntityCount(), before) << "read-only look-ups create nothing";
+  const EntityHandle made = frame.GetPlayerEntity(PlayerIndex::FromIndex(0));
+  EXPECT_TRUE(frame.Entities().Exists(made));
+  EXPECT_EQ(frame.Entities().EntityCount(), before + 1) << "the set-up's look-up creates the entity";
+}
+
+TEST(FrameOperations, FactoriesBuildFromTheGenericPrototypes) {
+  lockstep::AssetDatabase assets;
+  auto* holderPrototype = AddAsset<EntityPrototypeAsset>(assets, 10);
+  holderPrototype->Components.push_back(std::make_unique<TowerHolder_Prototype>());
+  auto* gameplay = AddAsset<GameplaySettings>(assets, 11);
+  gameplay->GenericHolder.Value = holderPrototype->Id.Value;
+  RuntimeConfig config;
+  config.GameplaySettings.Id = gameplay->Id;
+  SimulationContext context(config, SystemSetup::CreateSystems(), 60, &assets);
+  Frame frame(context);
+
+  AssetRefAnimationSettings flag{AssetId{20}};
+  const EntityHandle holder = frame.CreateHolder(PlayerIndex::FromIndex(1), {{}, lockstep::FixedPoint::FromInt(2), {}}, 3,
+                                                 {lockstep::FixedPoint::FromInt(1), {}}, flag, {});
+  EXPECT_EQ(frame.Entities().Get<TowerHolder>(holder).HolderIndex, 3);
+  EXPECT_EQ(frame.Entities().Get<TowerHolder>(holder).FlagAnimations, flag);
+  EXPECT_EQ(frame.Entities().Get<Owner>(holder).Player, PlayerIndex::FromIndex(1));
+  EXPECT_EQ(frame.Entities().Get<VeyTransform>(holder).Position.Y, lockstep::FixedPoint::FromInt(2));
+
+  const EntityHandle squad = frame.CreateSquad(PlayerIndex::FromIndex(0), {lockstep::FixedPoint::FromInt(4), lockstep::FixedPoint::FromInt(5), {}});
+  EXPECT_EQ(frame.Entities().Get<Squad>(squad).IdlePosition.X, lockstep::FixedPoint::FromInt(4))
+      << "a missing squad prototype still gives the squad its place";
+
+  const EntityHandle tower = frame.Entities().Create();
+  frame.Entities().AddOrGet<Unit>(tower).UpgradeLevel = 1;
+  frame.UpgradeTower(tower, UpgradeUnitSettings{});
+  EXPECT_EQ(frame.Entities().Get<Unit>(tower).UpgradeLevel, 2);
+  const EntityHandle plain = frame.Entities().Create();
+  frame.UpgradeTower(plain, UpgradeUnitSettings{});
+  EXPECT_FALSE(frame.Entities().Has<Unit>(plain));
+}
+
+}  // namespace
+}  // namespace sim
