@@ -4,6 +4,7 @@
 
 #include "platform/lockstep/FixedMath.h"
 #include "simulation/core/Constants.h"
+#include "simulation/core/Frame.h"
 
 namespace sim::RangeUtils {
 
@@ -14,6 +15,13 @@ std::int64_t WrapMul(std::int64_t a, std::int64_t b) {
 }
 
 }  // namespace
+
+lockstep::FixedPoint GetFinalRange(Frame& frame, lockstep::EntityHandle entity, lockstep::FixedPoint baseRange) {
+  if (!frame.Entities().Exists(entity)) return baseRange;
+  const auto* stats = frame.Entities().TryGet<UnitStats>(entity);
+  if (stats == nullptr) return baseRange;
+  return baseRange * stats->GetFinalValue(frame, EStatType::Range);
+}
 
 bool IsPositionInRange(lockstep::FixedVector2 centerPosition, lockstep::FixedPoint range,
                        lockstep::FixedVector2 worldPosition) {

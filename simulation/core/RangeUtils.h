@@ -1,9 +1,19 @@
 #pragma once
 
+#include "platform/lockstep/EntityHandle.h"
 #include "platform/lockstep/FixedPoint.h"
 #include "platform/lockstep/FixedVector.h"
 
+namespace sim {
+class Frame;
+}
+
 namespace sim::RangeUtils {
+
+// baseRange × the entity's final Range stat (never below 0) when the entity exists and has
+// UnitStats; baseRange otherwise.
+[[nodiscard]] lockstep::FixedPoint GetFinalRange(Frame& frame, lockstep::EntityHandle entity,
+                                                 lockstep::FixedPoint baseRange);
 
 // Whether worldPosition lies inside the ellipse around centerPosition whose half-axes are range
 // along x and range * Constants::RangeMultiplier along y; the boundary counts as inside.

@@ -22,3 +22,19 @@ struct RecordSelf {
 }  // namespace sim
 
 // Specialisations, one header per record family.
+#include "simulation/units/UnitStatsMethods.h"
+#include "simulation/units/HealthMethods.h"
+#include "simulation/units/ResistancesMethods.h"
+#include "simulation/units/RegenerationMethods.h"
+#include "simulation/units/RespawnMethods.h"
+#include "simulation/units/TimeToLiveMethods.h"
+#include "simulation/units/DespawnMethods.h"
+#include "simulation/units/FadeInMethods.h"
+#include "simulation/units/AnimatorMethods.h"
+#include "simulation/units/UnitMethods.h"
+#include "simulation/units/UnitBehaviorMethods.h"
+#include "simulation/units/SfxMethods.h"
+#include "simulation/units/ParentMethods.h"
+#include "simulation/units/ChildrenMethods.h"
+#include "simulation/units/AttachPointsMethods.h"
+#include "simulation/units/RotationMethods.h"

@@ -1,12 +1,64 @@
 #include "simulation/core/SystemSetup.h"
 
+#include <map>
+#include <string_view>
+
+#include "simulation/units/AnimatorSystem.h"
+#include "simulation/units/AttachPointsSystem.h"
+#include "simulation/units/ChildrenSystem.h"
+#include "simulation/units/DespawnSystem.h"
+#include "simulation/units/FadeInSceneSystem.h"
+#include "simulation/units/HealthSystem.h"
+#include "simulation/units/ParentSystem.h"
+#include "simulation/units/RegenerationSystem.h"
+#include "simulation/units/RespawnSystem.h"
+#include "simulation/units/RotationSystem.h"
+#include "simulation/units/SfxSystem.h"
+#include "simulation/units/SortingOrderSystem.h"
+#include "simulation/units/TimeToLiveSystem.h"
+#include "simulation/units/UnitStatsSystem.h"
+#include "simulation/units/UnitSystem.h"
+#include "simulation/units/UnitSystemSignalOnly.h"
+
 namespace sim {
 
 namespace {
 
 using lockstep::SystemKind;
 
-SystemPtr Listed(const char* name, SystemKind kind) { return std::make_unique<ListedSystem>(name, kind); }
+template <typename S>
+SystemPtr Make() {
+  return std::make_unique<S>();
+}
+
+// The systems whose rules are built, by name; every other name holds its place as a ListedSystem.
+SystemPtr Built(const char* name) {
+  static const std::map<std::string_view, SystemPtr (*)()> built = {
+      {"AnimatorSystem", &Make<AnimatorSystem>},
+      {"AttachPointsSystem", &Make<AttachPointsSystem>},
+      {"ChildrenSystem", &Make<ChildrenSystem>},
+      {"DespawnSystem", &Make<DespawnSystem>},
+      {"FadeInSceneSystem", &Make<FadeInSceneSystem>},
+      {"HealthSystem", &Make<HealthSystem>},
+      {"ParentSystem", &Make<ParentSystem>},
+      {"RegenerationSystem", &Make<RegenerationSystem>},
+      {"RespawnSystem", &Make<RespawnSystem>},
+      {"RotationSystem", &Make<RotationSystem>},
+      {"SfxSystem", &Make<SfxSystem>},
+      {"SortingOrderSystem", &Make<SortingOrderSystem>},
+      {"TimeToLiveSystem", &Make<TimeToLiveSystem>},
+      {"UnitStatsSystem", &Make<UnitStatsSystem>},
+      {"UnitSystem", &Make<UnitSystem>},
+      {"UnitSystemSignalOnly", &Make<UnitSystemSignalOnly>},
+  };
+  auto it = built.find(name);
+  return it == built.end() ? nullptr : it->second();
+}
+
+SystemPtr Listed(const char* name, SystemKind kind) {
+  if (auto system = Built(name)) return system;
+  return std::make_unique<ListedSystem>(name, kind);
+}
 SystemPtr PerTick(const char* name) { return Listed(name, SystemKind::PerTick); }
 SystemPtr SignalOnly(const char* name) { return Listed(name, SystemKind::SignalOnly); }
 SystemPtr Framework(const char* name) { return Listed(name, SystemKind::Framework); }

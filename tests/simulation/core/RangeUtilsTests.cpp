@@ -1,8 +1,11 @@
 #include "simulation/core/RangeUtils.h"
 
+#include "simulation/core/Frame.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace sim {
 namespace {
@@ -42,6 +45,39 @@ TEST(RangeUtils, IsPositionInRangeIsAnEllipseFlattenedAlongY) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RangeUtils::IsPositionInRange(c.center, FixedPoint::FromRaw(c.range), c.position), c.inside) << c.why;
+  }
+}
+
+TEST(RangeUtils, GetFinalRangeScalesByTheRangeStatOfALivingEntityWithStats) {
+  SimulationContext context(RuntimeConfig{}, std::vector<SystemPtr>{});
+  Frame frame(context);
+  const auto withStats = [&](std::int64_t percent, std::int64_t absolute) {
+    const lockstep::EntityHandle entity = frame.Entities().Create();
+    auto& stats = frame.Entities().AddOrGet<UnitStats>(entity);
+    stats.Initialize(frame);
+    stats.AddModifier(frame, EStatType::Range, lockstep::EntityHandle::None, FixedPoint::FromRaw(absolute),
+                      FixedPoint::FromInt(percent));
+    return entity;
+  };
+  const lockstep::EntityHandle plain = frame.Entities().Create();
+  const lockstep::EntityHandle destroyed = withStats(50, 0);
+  frame.Entities().DestroyInstantly(destroyed);
+  struct Case {
+    const char* why;
+    lockstep::EntityHandle entity;
+    std::int64_t base;
+    std::int64_t expected;
+  };
+  const Case cases[] = {
+      {"a Range stat of 1.5 turns 2 into 3", withStats(50, 0), 2 * One, 3 * One},
+      {"the product truncates toward minus infinity: 1.5 x raw 3", withStats(50, 0), 3, 4},
+      {"a Range stat below 0 reads as 0", withStats(0, -2 * One), 2 * One, 0},
+      {"no UnitStats: the base range", plain, 2 * One, 2 * One},
+      {"a destroyed entity: the base range", destroyed, 2 * One, 2 * One},
+      {"no entity: the base range", lockstep::EntityHandle::None, 5 * One, 5 * One},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RangeUtils::GetFinalRange(frame, c.entity, FixedPoint::FromRaw(c.base)).Raw, c.expected) << c.why;
   }
 }
 

@@ -1,0 +1,15 @@
+#include "simulation/units/AttachPointsSystem.h"
+
+#include "simulation/core/Frame.h"
+#include "simulation/definitions/GeneratedAssets.h"
+
+namespace sim {
+
+void AttachPointsSystem::Update(Frame& frame) {
+  frame.Entities().ForEach<AttachPoints, Animator>(
+      [&](EntityHandle, AttachPoints& points, Animator& animator) {
+        points.Set(animator.GetAttachPoints(frame), animator.Direction);
+      });
+}
+
+}  // namespace sim

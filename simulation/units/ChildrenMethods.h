@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/lockstep/EntityHandle.h"
+#include "platform/lockstep/FixedPoint.h"
+#include "simulation/core/RecordMethods.h"
+
+namespace sim {
+
+class Frame;
+struct Children;
+
+// The parent's end of parent/child links. Children are destroyed directly: no death sequence and no
+// ISignalOnBeforeEntityDestroyed.
+template <>
+struct RecordMethods<Children> : RecordSelf<Children> {
+  static constexpr std::int32_t ListCapacity = 8;
+
+  // Allocates the list when it has none yet.
+  void Initialize(Frame& frame);
+  // The parent takes the main range of its unit children (the first listed one last).
+  void Update(Frame& frame, lockstep::EntityHandle parent);
+  void SetAlpha(Frame& frame, lockstep::FixedPoint alpha);
+  // Child units play their death animation (or are destroyed).
+  void OnParentDeath(Frame& frame);
+  // From the end of the list: every child whose Parent is not dynamic leaves the list (the last
+  // element takes its place) and is destroyed.
+  void DestroyChildrenNonDynamic(Frame& frame);
+  // Destroys every listed child, last first, then clears the list.
+  void DestroyAll(Frame& frame);
+  // DestroyAll, then frees the list.
+  void Deinitalize(Frame& frame);
+};
+
+}  // namespace sim

@@ -1,0 +1,11 @@
+#include "simulation/units/DespawnSystem.h"
+
+#include "simulation/core/Frame.h"
+
+namespace sim {
+
+void DespawnSystem::Update(Frame& frame) {
+  frame.Entities().ForEach<Despawn>([&](lockstep::EntityHandle entity, Despawn& component) { component.Update(frame, entity); });
+}
+
+}  // namespace sim

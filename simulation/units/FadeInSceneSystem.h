@@ -1,0 +1,14 @@
+#pragma once
+
+#include "simulation/core/SystemSetup.h"
+
+namespace sim {
+
+// Calls FadeIn::Update on every FadeIn, in entity order.
+class FadeInSceneSystem : public ListedSystem {
+ public:
+  FadeInSceneSystem() : ListedSystem("FadeInSceneSystem", lockstep::SystemKind::PerTick) {}
+  void Update(Frame& frame) override;
+};
+
+}  // namespace sim

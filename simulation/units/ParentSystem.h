@@ -1,0 +1,17 @@
+#pragma once
+
+#include "simulation/core/Signals.h"
+#include "simulation/core/SystemSetup.h"
+
+namespace sim {
+
+// Moves every child onto its parent; a removed link leaves the parent's list.
+class ParentSystem : public ListedSystem, public ISignalOnComponentRemoved<Parent> {
+ public:
+  ParentSystem() : ListedSystem("ParentSystem", lockstep::SystemKind::PerTick) {}
+
+  void Update(Frame& frame) override;
+  void OnRemoved(Frame& frame, EntityHandle entity, Parent* component) override;
+};
+
+}  // namespace sim

@@ -1,0 +1,11 @@
+#include "simulation/units/RegenerationSystem.h"
+
+#include "simulation/core/Frame.h"
+
+namespace sim {
+
+void RegenerationSystem::Update(Frame& frame) {
+  frame.Entities().ForEach<Regeneration>([&](lockstep::EntityHandle entity, Regeneration& component) { (void)component.Update(frame, entity, frame.DeltaTime()); });
+}
+
+}  // namespace sim

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "simulation/core/SystemSetup.h"
+
+namespace sim {
+
+// Calls Regeneration::Update on every Regeneration, in entity order.
+class RegenerationSystem : public ListedSystem {
+ public:
+  RegenerationSystem() : ListedSystem("RegenerationSystem", lockstep::SystemKind::PerTick) {}
+  void Update(Frame& frame) override;
+};
+
+}  // namespace sim

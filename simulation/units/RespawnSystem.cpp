@@ -1,0 +1,11 @@
+#include "simulation/units/RespawnSystem.h"
+
+#include "simulation/core/Frame.h"
+
+namespace sim {
+
+void RespawnSystem::Update(Frame& frame) {
+  frame.Entities().ForEach<Respawn>([&](lockstep::EntityHandle entity, Respawn& component) { component.Update(frame, entity); });
+}
+
+}  // namespace sim

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "simulation/core/SystemSetup.h"
+
+namespace sim {
+
+// Calls Respawn::Update on every Respawn, in entity order.
+class RespawnSystem : public ListedSystem {
+ public:
+  RespawnSystem() : ListedSystem("RespawnSystem", lockstep::SystemKind::PerTick) {}
+  void Update(Frame& frame) override;
+};
+
+}  // namespace sim

@@ -1,0 +1,13 @@
+#include "simulation/units/SortingOrderSystem.h"
+
+#include "simulation/core/Frame.h"
+
+namespace sim {
+
+void SortingOrderSystem::Update(Frame& frame) {
+  frame.Entities().ForEach<Animator, AttachPoints>([](EntityHandle, Animator& animator, AttachPoints& points) {
+    animator.SortingOrder = points.GetSortingOrder(EAttachPoint::Floor);
+  });
+}
+
+}  // namespace sim

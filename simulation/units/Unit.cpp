@@ -1,0 +1,577 @@
+#include <algorithm>
+#include <cstring>
+
+#include "platform/lockstep/Log.h"
+#include "simulation/core/Constants.h"
+#include "simulation/core/Extensions.h"
+#include "simulation/core/Frame.h"
+#include "simulation/core/FrameListExtensions.h"
+#include "simulation/core/FrameEvents.h"
+#include "simulation/core/FrameSignals.h"
+#include "simulation/core/RangeUtils.h"
+#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/definitions/GeneratedPrototypes.h"
+#include "simulation/definitions/PrototypeChecks.h"
+#include "simulation/units/AnimationSettingsExtensions.h"
+#include "simulation/units/UnitScheduling.h"
+
+namespace sim {
+
+namespace {
+
+// The scheduling rules' view of one unit's behaviour list.
+class BehaviourOps {
+ public:
+  BehaviourOps(Frame& frame, Unit& unit, lockstep::EntityHandle entity)
+      : frame_(frame), unit_(unit), entity_(entity), owner_(Owner(frame, entity)) {}
+
+  [[nodiscard]] std::int32_t Count() { return unit_.Behaviors.IsNone() ? 0 : List().Count(); }
+  [[nodiscard]] std::uint8_t Id(std::int32_t i) { return List()[i].Id(); }
+  [[nodiscard]] std::uint8_t GetPriority(std::int32_t i) { return List()[i].GetPriority(); }
+  [[nodiscard]] bool IsPassive(std::int32_t i) { return List()[i].IsPassive(); }
+  [[nodiscard]] bool ShouldIgnoreStun(std::int32_t i) { return List()[i].ShouldIgnoreStun(); }
+  [[nodiscard]] bool CanBeCanceled(std::int32_t i) { return List()[i].CanBeCanceled(); }
+  [[nodiscard]] bool CanCastWhileInactive(std::int32_t i) { return List()[i].CanCastWhileInactive(); }
+  void Update(std::int32_t) {}
+  bool Run(std::int32_t i) {
+    UnitBehavior behavior = List()[i];
+    const bool result = behavior.Run(frame_, owner_, entity_, unit_.Level, unit_.UpgradeLevel);
+    WriteBack(i, behavior);
+    return result;
+  }
+  void StopRunning(std::int32_t i) {
+    UnitBehavior behavior = List()[i];
+    behavior.StopRunning(frame_, owner_, entity_);
+    WriteBack(i, behavior);
+  }
+  [[nodiscard]] bool IsStunned() { return Unit::IsStunned(frame_, entity_); }
+  [[nodiscard]] bool CanRunBehaviors() { return unit_.CanRunBehaviors(frame_, entity_); }
+  [[nodiscard]] std::int32_t IndexOfId(std::uint8_t id) { return unit_.GetBehaviorById(frame_, id); }
+
+  static lockstep::PlayerIndex Owner(Frame& frame, lockstep::EntityHandle entity) {
+    const sim::Owner* owner = frame.Entities().TryGet<sim::Owner>(entity);
+    return owner != nullptr ? owner->Player : lockstep::PlayerIndex{};
+  }
+
+ private:
+  lockstep::FrameList<UnitBehavior> List() { return frame_.Heap().ResolveList(unit_.Behaviors); }
+  bool TryResolve() {
+    lockstep::FrameList<UnitBehavior> view;
+    return frame_.Heap().TryResolve(unit_.Behaviors, view);
+  }
+  // A behaviour may have freed the list (an upgrade) while running.
+  void WriteBack(std::int32_t i, const UnitBehavior& behavior) {
+    if (unit_.Behaviors.IsNone() || !TryResolve()) return;
+    auto list = List();
+    if (i < list.Count()) list.Set(i, behavior);
+  }
+
+  Frame& frame_;
+  Unit& unit_;
+  lockstep::EntityHandle entity_;
+  lockstep::PlayerIndex owner_;
+};
+
+// Applies f to every behaviour in list order, writing each back.
+template <typename F>
+void ForEachBehaviour(Frame& frame, Unit& unit, F&& f) {
+  if (unit.Behaviors.IsNone()) return;
+  auto list = frame.Heap().ResolveList(unit.Behaviors);
+  for (std::int32_t i = 0; i < list.Count(); ++i) {
+    UnitBehavior behavior = list[i];
+    f(behavior);
+    list.Set(i, behavior);
+  }
+}
+
+// Destruction is deferred to the end of the tick, so callers walking components keep valid slots.
+void DestroyWithSignal(Frame& frame, lockstep::EntityHandle entity) {
+  frame.Signals().OnBeforeEntityDestroyed(entity);
+  frame.Entities().Destroy(entity);
+}
+
+}  // namespace
+
+void RecordMethods<Unit>::Initialize(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
+                                     const UnitSettings& settings, std::uint8_t level, std::uint8_t upgradeLevel,
+                                     lockstep::EntityHandle source, ESpawnerType spawnerType) {
+  auto& store = frame.Entities();
+  store.AddOrGet<Owner>(entity).Player = owner;
+
+  Unit& unit = Self();
+  unit.Level = level;
+  unit.UpgradeLevel = upgradeLevel;
+  unit.UnitType = settings.UnitType;
+  unit.Size = settings.Size;
+  unit.Tags = settings.Tags;
+  unit.Settings = AssetRefUnitSettings{settings.Id};
+  unit.GoldReward = settings.GoldReward;
+  unit.LivesPenalty = settings.LivesPenalty;
+  unit.MovementSpace = settings.Movement.MovementSpace;
+  unit.Flags = settings.Flags;
+  unit.State = UnitState::Spawning;
+
+  MaterializationContext context{};
+  context.Entity = entity;
+  SfxInfoSettings taunt{};
+  settings.TauntSound.Materialize(frame, taunt, context);
+  unit.HasTaunt = settings.HasTaunt;
+  unit.StopSFXOnDestination = settings.HasTaunt && taunt.StopSFXOnDestination;
+  std::memset(static_cast<void*>(&unit.MovementSound), 0, sizeof unit.MovementSound);
+  unit.MovementSound.DelayFrame = taunt.DelayFrame;
+  unit.MovementSound.Prefix = taunt.Prefix;
+
+  if (settings.ConfigurationAsset.IsValid()) store.AddOrGet<Configuration>(entity).Settings = settings.ConfigurationAsset;
+
+  InitializeBehaviours(frame, entity, settings);
+  InitializeEvents(frame, settings);
+  Self().PreventDestroy = false;
+
+  if (Health* health = store.TryGet<Health>(entity)) {
+    health->Initialize(frame, settings, level);
+    store.AddOrGet<Resistances>(entity).Initialize(settings);
+  }
+  if (settings.HasRegeneration) {
+    if (const GameplaySettings* gameplay = frame.GameplaySettings()) {
+      store.AddOrGet<Regeneration>(entity).Initialize(frame, entity, settings, *gameplay);
+    }
+  }
+
+  bool hasSpawnAnimation = false;
+  if (Animator* animator = store.TryGet<Animator>(entity)) {
+    if (const AnimationSettings* animation =
+            AnimationSettingsExtensions::GetAnimation(frame, settings.AnimationSettings, entity)) {
+      animator->Initialize(frame, entity, *animation);
+    }
+    animator = &store.Get<Animator>(entity);
+    if (animator->PlayIdleLoop) {
+      animator->PlayIdleLooped(frame, 0);
+    } else {
+      animator->PlayIdleOnce(frame);
+    }
+    hasSpawnAnimation = animator->HasAnimation(frame, ANIMATION_NAME_ENUM::SPAWNING);
+  }
+
+  if (settings.TimeToLiveDelay > lockstep::FixedPoint{}) {
+    store.AddOrGet<TimeToLive>(entity).Initialize(settings.TimeToLiveDelay, Constants::TimeToLiveFadeOutTime, true);
+  }
+
+  if (hasSpawnAnimation || settings.SpawnFadeIn) {
+    Spawn& spawn = store.AddOrGet<Spawn>(entity);
+    spawn.TotalTime = lockstep::FixedPoint{};
+    spawn.RemainingTime = lockstep::FixedPoint{};
+    spawn.ShowProgressBar = false;
+    spawn.HideChildren = false;
+    spawn.PlayAnimationOnce = false;
+    spawn.IgnoreSpawnAnimation = HasFlag(settings.Flags, EUnitFlags::IgnoreSpawnAnimation);
+    if (settings.SpawnFadeIn) {
+      store.AddOrGet<FadeIn>(entity).Initialize(frame, entity, Constants::TowerBarrackSoldierFadeInTime,
+                                                lockstep::FixedPoint{});
+    }
+  }
+
+  if (settings.RespawnDelay > lockstep::FixedPoint{}) store.AddOrGet<Respawn>(entity).Initialize(settings.RespawnDelay);
+
+  if (settings.IsSelectable || settings.IsTappable) {
+    Selectable& selectable = store.AddOrGet<Selectable>(entity);
+    if (settings.IsSelectable) {
+      selectable.Bounds = settings.Selectable.SelectableBounds;
+      selectable.Offset = settings.Selectable.SelectableOffset;
+    } else {
+      selectable.Bounds = settings.Tappable.SelectableBounds;
+      selectable.Offset = lockstep::FixedVector2{lockstep::FixedPoint{}, settings.Tappable.SelectableYOffset};
+    }
+    if (settings.IsTappable) {
+      SelectableTappable& tappable = store.AddOrGet<SelectableTappable>(entity);
+      tappable.ActionsOnTap = settings.Tappable.ActionsOnTap;
+      tappable.TapsToAction = settings.Tappable.TapsToAction;
+    }
+  }
+
+  const Spawner* sourceSpawner = source.IsValid() ? store.TryGet<Spawner>(source) : nullptr;
+  const Spawner copied = sourceSpawner != nullptr ? *sourceSpawner : Spawner{};
+  Spawner& spawner = store.AddOrGet<Spawner>(entity);
+  if (sourceSpawner != nullptr) {
+    spawner.Entity = copied.Entity;
+    spawner.Type = copied.Type;
+  } else {
+    spawner.Entity = entity;
+    spawner.Type = spawnerType == ESpawnerType::None ? store.Get<Unit>(entity).GetSpawnerType() : spawnerType;
+  }
+
+  if (settings.HasTutorialSettings) {
+    store.AddOrGet<TutorialUnitSettings>(entity).NonBlockableByEnemy = settings.TutorialSettings.NonBlockableByEnemy;
+  }
+
+  // Components added above may have moved this unit in its store.
+  Unit& self = store.Get<Unit>(entity);
+  self.SetStunned(false, frame, entity);
+  store.Get<Unit>(entity).ImmuneToModifiers = false;
+}
+
+void RecordMethods<Unit>::InitializeBehaviours(Frame& frame, lockstep::EntityHandle entity,
+                                               const UnitSettings& settings) {
+  const auto capacity = static_cast<std::int32_t>(std::max<std::size_t>(1, settings.UnitBehaviors.size()));
+  Unit& unit = Self();
+  unit.Behaviors = frame.Heap().AllocateList<UnitBehavior>(capacity);
+  const lockstep::ListPtr<UnitBehavior> ptr = unit.Behaviors;
+  MaterializationContext context{};
+  context.Entity = entity;
+  std::uint8_t nextId = 1;
+  for (const UnitBehavior_Prototype& prototype : settings.UnitBehaviors) {
+    UnitBehavior behavior;
+    std::memset(static_cast<void*>(&behavior), 0, sizeof behavior);
+    prototype.Materialize(frame, behavior, context);
+    if (behavior.Field() == UnitBehavior::ABILITY) lockstep::Log::Warning("Skipped ability settings in UnitBehaviors");
+    behavior.SetId(behavior.HadHighestPriority() ? 0 : nextId++);
+    frame.Heap().ResolveList(ptr).Add(behavior);
+  }
+  for (const UnitBehavior_Ability_Prototype& prototype : settings.Abilities) {
+    UnitBehavior_Ability ability;
+    std::memset(static_cast<void*>(&ability), 0, sizeof ability);
+    prototype.Materialize(frame, ability, context);
+    UnitBehavior behavior = UnitBehavior::FromAbility(ability);
+    behavior.SetId(nextId++);
+    frame.Heap().ResolveList(ptr).Add(behavior);
+  }
+  SortBehaviorByPriority(frame, ptr);
+}
+
+void RecordMethods<Unit>::InitializeEvents(Frame& frame, const UnitSettings& settings) {
+  MaterializationContext context{};
+  const auto build = [&](const std::vector<UnitAbilities_Prototype>& prototypes) {
+    const auto capacity = static_cast<std::int32_t>(std::max<std::size_t>(1, prototypes.size()));
+    const lockstep::ListPtr<UnitAbilities> ptr = frame.Heap().AllocateList<UnitAbilities>(capacity);
+    for (const UnitAbilities_Prototype& prototype : prototypes) {
+      UnitAbilities action;
+      std::memset(static_cast<void*>(&action), 0, sizeof action);
+      prototype.Materialize(frame, action, context);
+      frame.Heap().ResolveList(ptr).Add(action);
+    }
+    return ptr;
+  };
+  Self().OnDeathAbilities = build(settings.EventOnDeath);
+  Self().OnSpawnAbilities = build(settings.EventOnSpawn);
+  Self().OnSpawnCompleted = build(settings.EventOnSpawnCompleted);
+  Self().OnDamageReceived = build(settings.EventOnDamageReceived);
+}
+
+void RecordMethods<Unit>::SortBehaviorByPriority(Frame& frame, lockstep::ListPtr<UnitBehavior> ptr) {
+  if (ptr.IsNone()) return;
+  auto list = frame.Heap().ResolveList(ptr);
+  for (std::int32_t i = 1; i < list.Count(); ++i) {
+    const UnitBehavior moving = list[i];
+    const std::uint8_t priority = moving.Priority();
+    std::int32_t j = i - 1;
+    for (; j >= 0 && priority < list[j].Priority(); --j) list.Set(j + 1, list[j]);
+    list.Set(j + 1, moving);
+  }
+}
+
+void RecordMethods<Unit>::DeinitializeBehaviours(Frame& frame) {
+  Self().RunningBehaviourId = 0;
+  const lockstep::ListPtr<UnitBehavior> list = Self().Behaviors;
+  Self().Behaviors.Handle = 0;
+  FrameListExtensions::Deinitialize(list, frame);
+}
+
+void RecordMethods<Unit>::Deinitialize(Frame& frame) {
+  DeinitializeBehaviours(frame);
+  Unit& unit = Self();
+  for (lockstep::ListPtr<UnitAbilities>* list :
+       {&unit.OnDamageReceived, &unit.OnDeathAbilities, &unit.OnSpawnAbilities, &unit.OnSpawnCompleted}) {
+    frame.Heap().Free(*list);
+    list->Handle = 0;
+  }
+}
+
+void RecordMethods<Unit>::Update(Frame& frame, lockstep::EntityHandle entity) {
+  if (Self().State == UnitState::Spawning && !frame.Entities().Has<Spawn>(entity)) {
+    SetState(frame, entity, UnitState::Idle);
+  }
+  // The spawn signals may have changed the store; reach the unit afresh.
+  Unit* unit = frame.Entities().TryGet<Unit>(entity);
+  if (unit != nullptr && unit->Settings.IsValid() && unit->IsActive()) unit->UpdateActiveState(frame, entity);
+}
+
+void RecordMethods<Unit>::UpdateActiveState(Frame& frame, lockstep::EntityHandle entity) {
+  BehaviourOps ops(frame, Self(), entity);
+  scheduling::UpdateActiveState(Self(), ops);
+}
+
+void RecordMethods<Unit>::LateUpdate(Frame& frame, lockstep::EntityHandle entity) {
+  BehaviourOps ops(frame, Self(), entity);
+  scheduling::LateUpdate(Self(), ops);
+}
+
+bool RecordMethods<Unit>::CanRunBehaviors(Frame& frame, lockstep::EntityHandle entity) {
+  return !Self().Behaviors.IsNone() && !HasBehavioursDisabled() && !IsStunned(frame, entity);
+}
+
+void RecordMethods<Unit>::TryRunBehaviour(Frame& frame, lockstep::EntityHandle entity, std::int32_t behaviourIndex,
+                                          bool checkPreconditions) {
+  BehaviourOps ops(frame, Self(), entity);
+  scheduling::TryRunBehaviour(Self(), ops, behaviourIndex, checkPreconditions);
+}
+
+void RecordMethods<Unit>::SetState(Frame& frame, lockstep::EntityHandle entity, UnitState state) {
+  const UnitState previous = Self().State;
+  Self().State = state;
+  if (previous != UnitState::Spawning) return;
+  frame.Signals().OnSpawn(entity);
+  frame.Signals().OnSpawnCompleted(entity);
+}
+
+bool RecordMethods<Unit>::IsActive() const {
+  return Self().State == UnitState::Idle || Self().State == UnitState::RunningAbility;
+}
+bool RecordMethods<Unit>::IsSpawning() const { return Self().State == UnitState::Spawning; }
+
+void RecordMethods<Unit>::SetStunned(bool value, Frame& frame, lockstep::EntityHandle entity) {
+  Unit& unit = Self();
+  if (value) {
+    ++unit.StunCount;
+  } else if (unit.StunCount > 0) {
+    --unit.StunCount;
+  }
+  auto& store = frame.Entities();
+  const bool stunned = IsStunned(frame, entity);
+  if (store.Has<Tower>(entity)) {
+    if (Selectable* selectable = store.TryGet<Selectable>(entity)) selectable->IsDisabled = stunned;
+  }
+  if (Movement* movement = store.TryGet<Movement>(entity)) movement->Enabled = !stunned;
+  if (Animator* animator = store.TryGet<Animator>(entity); animator != nullptr && stunned) {
+    animator->PlayIdleLooped(frame, 0);
+  }
+}
+
+bool RecordMethods<Unit>::IsStunned(Frame& frame, lockstep::EntityHandle entity) {
+  auto& store = frame.Entities();
+  // Bounded walk up the chain so a malformed cycle cannot hang the tick.
+  for (std::int32_t depth = 0; depth < 64; ++depth) {
+    const Unit* unit = store.TryGet<Unit>(entity);
+    if (unit == nullptr) return false;
+    if (unit->StunCount != 0) return true;
+    const Parent* link = store.TryGet<Parent>(entity);
+    if (link == nullptr || !link->ParentEntity.IsValid() || !store.Exists(link->ParentEntity)) return false;
+    entity = link->ParentEntity;
+  }
+  return false;
+}
+
+void RecordMethods<Unit>::DisableBehaviours() { ++Self().HasBehavioursDisabledCount; }
+void RecordMethods<Unit>::EnableBehaviours() { --Self().HasBehavioursDisabledCount; }
+bool RecordMethods<Unit>::HasBehavioursDisabled() const { return Self().HasBehavioursDisabledCount != 0; }
+
+void RecordMethods<Unit>::DisableBehaviours(Frame& frame, lockstep::EntityHandle entity) {
+  ForEachBehaviour(frame, Self(), [&](UnitBehavior& b) { b.Disable(frame, entity); });
+}
+
+bool RecordMethods<Unit>::KillToWin() const { return HasFlag(Self().Flags, EUnitFlags::KillToWin); }
+bool RecordMethods<Unit>::IgnoreSpawnAnimation() const { return HasFlag(Self().Flags, EUnitFlags::IgnoreSpawnAnimation); }
+bool RecordMethods<Unit>::DestroyOnWaveEnd() const { return HasFlag(Self().Flags, EUnitFlags::DestroyOnWaveEnd); }
+bool RecordMethods<Unit>::IsHero() const {
+  return (static_cast<std::int32_t>(Self().Tags) & static_cast<std::int32_t>(EUnitTags::Hero)) != 0;
+}
+bool RecordMethods<Unit>::IsTower() const { return Self().UnitType == EUnitType::Tower; }
+bool RecordMethods<Unit>::IsFlying() const { return Self().MovementSpace == EMovementSpace::Flying; }
+bool RecordMethods<Unit>::HasGoldReward() const { return Self().GoldReward != 0; }
+void RecordMethods<Unit>::DepleteGoldReward() { Self().GoldReward = 0; }
+void RecordMethods<Unit>::SetImmuneToModifiers() { Self().ImmuneToModifiers = true; }
+void RecordMethods<Unit>::SetCanReceiveModifiers() { Self().ImmuneToModifiers = false; }
+void RecordMethods<Unit>::SetCurrentTile(std::uint16_t tile) { Self().currentTile = tile; }
+std::uint16_t RecordMethods<Unit>::GetCurrentTile() const { return Self().currentTile; }
+
+ESpawnerType RecordMethods<Unit>::GetSpawnerType() const {
+  if (IsHero()) return ESpawnerType::Hero;
+  if (IsTower()) return ESpawnerType::Tower;
+  return ESpawnerType::None;
+}
+
+std::int32_t RecordMethods<Unit>::GetBehaviorById(Frame& frame, std::uint8_t id) const {
+  if (Self().Behaviors.IsNone()) return -1;
+  auto list = frame.Heap().ResolveList(Self().Behaviors);
+  for (std::int32_t i = 0; i < list.Count(); ++i) {
+    if (list[i].Id() == id) return i;
+  }
+  return -1;
+}
+
+std::int32_t RecordMethods<Unit>::GetRunningBehavior(Frame& frame) const {
+  return Self().RunningBehaviourId == 0 ? -1 : GetBehaviorById(frame, Self().RunningBehaviourId);
+}
+
+bool RecordMethods<Unit>::IsRunningBehavior() const { return Self().RunningBehaviourId != 0; }
+
+std::int32_t RecordMethods<Unit>::GetBehaviorByName(Frame& frame, const Utf8String16& name) const {
+  if (Self().Behaviors.IsNone()) return -1;
+  auto list = frame.Heap().ResolveList(Self().Behaviors);
+  for (std::int32_t i = 0; i < list.Count(); ++i) {
+    if (list[i].Name().Equals(name)) return i;
+  }
+  return -1;
+}
+
+namespace {
+
+template <typename Match>
+bool FindFromEnd(Frame& frame, const Unit& unit, std::int32_t& index, Match&& match) {
+  if (unit.Behaviors.IsNone()) return false;
+  auto list = frame.Heap().ResolveList(unit.Behaviors);
+  for (std::int32_t i = list.Count() - 1; i >= 0; --i) {
+    if (match(list[i])) {
+      index = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::int32_t RecordMethods<Unit>::GetAbilityByName(Frame& frame, const Utf8String16& name) const {
+  if (Self().Behaviors.IsNone()) return -1;
+  auto list = frame.Heap().ResolveList(Self().Behaviors);
+  for (std::int32_t i = 0; i < list.Count(); ++i) {
+    const UnitBehavior behavior = list[i];
+    if (const auto* ability = behavior.TryAbility(); ability != nullptr && ability->Name.Equals(name)) return i;
+  }
+  return -1;
+}
+
+bool RecordMethods<Unit>::TryGetBasicAttack(Frame& frame, std::int32_t& index) const {
+  return FindFromEnd(frame, Self(), index, [](const UnitBehavior& b) {
+    const auto* ability = b.TryAbility();
+    return ability != nullptr && ability->Type == EAbilityType::BasicAttack;
+  });
+}
+
+bool RecordMethods<Unit>::TryGetRangedBasicAttack(Frame& frame, std::int32_t& index) const {
+  return FindFromEnd(frame, Self(), index, [](const UnitBehavior& b) {
+    const auto* ability = b.TryAbility();
+    return ability != nullptr && ability->Type == EAbilityType::BasicAttack &&
+           ability->TargetType == EAbilityTargetType::Ranged;
+  });
+}
+
+bool RecordMethods<Unit>::TryGetStoreProjectilesBasicAttack(Frame& frame, std::int32_t& index) const {
+  return FindFromEnd(frame, Self(), index, [](const UnitBehavior& b) {
+    const auto* member = b.TryStoreProjectiles();
+    return member != nullptr && member->TargetType == EAbilityTargetType::Ranged;
+  });
+}
+
+bool RecordMethods<Unit>::TryGetRayFollowBasicAttack(Frame& frame, std::int32_t& index) const {
+  return FindFromEnd(frame, Self(), index, [](const UnitBehavior& b) {
+    const auto* member = b.TryRayFollow();
+    return member != nullptr && member->TargetType == EAbilityTargetType::Ranged;
+  });
+}
+
+lockstep::FixedPoint RecordMethods<Unit>::GetUnitFinalRange(Frame& frame, lockstep::EntityHandle entity,
+                                                            lockstep::FixedPoint baseRange) {
+  return RangeUtils::GetFinalRange(frame, entity, baseRange);
+}
+
+void RecordMethods<Unit>::OnDeath(Frame& frame, lockstep::EntityHandle entity) {
+  auto& store = frame.Entities();
+  Unit* unit = store.TryGet<Unit>(entity);
+  if (unit == nullptr) return;
+  // Owner and position as they were at the death: the entity may be gone after the animation step.
+  const lockstep::PlayerIndex owner = BehaviourOps::Owner(frame, entity);
+  const VeyTransform* transform = store.TryGet<VeyTransform>(entity);
+  const bool hasPosition = transform != nullptr;
+  const lockstep::FixedVector2 position =
+      hasPosition ? lockstep::FixedVector2{transform->Position.X, transform->Position.Y} : lockstep::FixedVector2{};
+  const bool killToWin = unit->KillToWin();
+
+  const std::int32_t running = unit->GetRunningBehavior(frame);
+  if (running >= 0) {
+    BehaviourOps ops(frame, *unit, entity);
+    ops.StopRunning(running);
+  }
+  unit->IsRunningBehaviourCancelable = true;
+  ForEachBehaviour(frame, *unit, [&](UnitBehavior& b) { b.OnDeath(frame, entity); });
+  if (unit->PreventDestroy) return;
+
+  PlayDeathAnimationOrDestroy(frame, entity);
+
+  if (!killToWin) return;
+  const lockstep::PlayerIndex opponent = PlayerRefExtensions::Opponent(owner);
+  frame.Entities().ForEach<Player>([&](lockstep::EntityHandle, Player& player) {
+    if (player.PlayerRef != opponent) return;
+    player.KilledKillToWinUnit = true;
+    if (hasPosition) player.KillToWinUnitPosition = position;
+  });
+}
+
+void RecordMethods<Unit>::PlayDeathAnimationOrDestroy(Frame& frame, lockstep::EntityHandle entity) {
+  auto& store = frame.Entities();
+  Animator* animator = store.TryGet<Animator>(entity);
+  if (animator == nullptr || animator->IsDisabled ||
+      (!animator->HasAnimation(frame, ANIMATION_NAME_ENUM::DEATH) &&
+       !animator->HasAnimation(frame, ANIMATION_NAME_ENUM::DEATH2))) {
+    OnDeathAnimationCompleted(frame, entity);
+    return;
+  }
+  if (!animator->IsPlaying(frame, ANIMATION_NAME_ENUM::DEATH) &&
+      !animator->IsPlaying(frame, ANIMATION_NAME_ENUM::DEATH2)) {
+    if (Unit* unit = store.TryGet<Unit>(entity)) unit->State = UnitState::Dying;
+    animator->PlayAnimation(frame, animator->GetCurrentDeathAnimation(), 0);
+    if (Children* children = store.TryGet<Children>(entity)) children->OnParentDeath(frame);
+    return;
+  }
+  if (animator->IsAnimationCompleted()) DestroyWithSignal(frame, entity);
+}
+
+void RecordMethods<Unit>::OnDeathAnimationCompleted(Frame& frame, lockstep::EntityHandle entity) {
+  auto& store = frame.Entities();
+  const Respawn* respawn = store.TryGet<Respawn>(entity);
+  if (respawn == nullptr || respawn->IsDisabled) {
+    frame.Signals().OnBeforeEntityDestroyed(entity);
+    if (Children* children = store.TryGet<Children>(entity)) children->OnParentDeath(frame);
+    store.Destroy(entity);
+    return;
+  }
+  if (Unit* unit = store.TryGet<Unit>(entity)) unit->State = UnitState::Respawning;
+  store.Get<Respawn>(entity).StartCountdown();
+}
+
+void RecordMethods<Unit>::OnRespawnCompleted(Frame& frame, lockstep::EntityHandle entity) {
+  Self().State = UnitState::Spawning;
+  ForEachBehaviour(frame, Self(), [&](UnitBehavior& b) { b.OnRespawn(frame, entity); });
+  SetStunned(false, frame, entity);
+  Self().PreventDestroy = false;
+}
+
+void RecordMethods<Unit>::OnPathCompleted(Frame&, lockstep::EntityHandle) { Self().ImmuneToModifiers = true; }
+
+void RecordMethods<Unit>::OnDragEnded(Frame& frame, lockstep::EntityHandle entity, lockstep::FixedVector2) {
+  const Unit& unit = Self();
+  if (!unit.HasTaunt || unit.Squad.IsValid()) return;
+  const SfxInfo sound = unit.MovementSound;
+  auto& store = frame.Entities();
+  const VeyTransform* transform = store.TryGet<VeyTransform>(entity);
+  const lockstep::FixedVector3 position = transform != nullptr ? transform->Position : lockstep::FixedVector3{};
+  store.AddOrGet<SfxInfo>(entity).Initialize(sound, entity, position.X, position.Y);
+}
+
+void RecordMethods<Unit>::OnDestinationReached(Frame& frame, lockstep::EntityHandle entity) {
+  if (!Self().StopSFXOnDestination) return;
+  if (SfxInfo* sfx = frame.Entities().TryGet<SfxInfo>(entity)) sfx->Stop(frame);
+}
+
+void RecordMethods<Unit>::ChangeAlliance(Frame& frame, lockstep::EntityHandle entity) {
+  Owner* owner = frame.Entities().TryGet<Owner>(entity);
+  if (owner == nullptr) return;
+  const lockstep::PlayerIndex first = lockstep::PlayerIndex::FromIndex(0);
+  const lockstep::PlayerIndex second = lockstep::PlayerIndex::FromIndex(1);
+  if (owner->Player == second) {
+    owner->Player = first;
+  } else if (owner->Player == first) {
+    owner->Player = second;
+  }
+  if (Target* target = frame.Entities().TryGet<Target>(entity)) target->OwnerPlayerRef = owner->Player;
+}
+
+}  // namespace sim

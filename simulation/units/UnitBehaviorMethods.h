@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/lockstep/EntityHandle.h"
+#include "platform/lockstep/PlayerIndex.h"
+#include "simulation/core/RecordMethods.h"
+
+namespace sim {
+
+class Frame;
+struct UnitBehavior;
+struct UnitBehavior_Ability;
+struct Utf8String16;
+
+// The dispatch of the operations every unit behaviour answers. Fields every member has (Id,
+// Priority, OverridePriority) are read through the stored member; for a tag outside 1..8 the
+// readers log "UnitBehaviour type not found <tag>" and return 0 / false, the setter does nothing.
+template <>
+struct RecordMethods<UnitBehavior> : RecordSelf<UnitBehavior> {
+  // Zeroed, then the ability is copied in with tag 2.
+  static UnitBehavior FromAbility(const UnitBehavior_Ability& ability);
+
+  // Frees the lists the stored member owns and zeroes their handles.
+  void Deinitialize(Frame& frame);
+
+  [[nodiscard]] std::uint8_t Id() const;
+  void SetId(std::uint8_t id);
+  [[nodiscard]] std::uint8_t Priority() const;
+  [[nodiscard]] bool OverridePriority() const;
+  // Priority when OverridePriority is set, otherwise Id; smaller is more important.
+  [[nodiscard]] std::uint8_t GetPriority() const;
+  // Empty for SpawnOnDeath and for an unknown tag.
+  [[nodiscard]] Utf8String16 Name() const;
+
+  // True when the behaviour started or is still running.
+  bool Run(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity, std::uint8_t level,
+           std::uint8_t upgradeLevel);
+  bool TryRunNow(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity, std::uint8_t level,
+                 std::uint8_t upgradeLevel);
+  void StopRunning(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity);
+  void OnDeath(Frame& frame, lockstep::EntityHandle entity);
+  void OnRespawn(Frame& frame, lockstep::EntityHandle entity);
+  void Disable(Frame& frame, lockstep::EntityHandle entity);
+
+  [[nodiscard]] bool CanBeCanceled() const;
+  [[nodiscard]] bool IsPassive() const;
+  [[nodiscard]] bool ShouldIgnoreStun() const;
+  [[nodiscard]] bool ShouldPreventMovement() const;
+  [[nodiscard]] bool CanCastWhileMoving() const;
+  [[nodiscard]] bool CanCastWhileInactive() const;
+  [[nodiscard]] bool IsLocked() const;
+  [[nodiscard]] bool HadHighestPriority() const;
+};
+
+}  // namespace sim

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "simulation/core/SystemSetup.h"
+
+namespace sim {
+
+// Two passes over every unit: all units update their running behaviours before any starts one.
+class UnitSystem : public ListedSystem {
+ public:
+  UnitSystem() : ListedSystem("UnitSystem", lockstep::SystemKind::PerTick) {}
+
+  void Update(Frame& frame) override;
+};
+
+}  // namespace sim

@@ -1,0 +1,111 @@
+#include "simulation/units/UnitSystemSignalOnly.h"
+
+#include <algorithm>
+
+#include "simulation/core/Constants.h"
+#include "simulation/core/Extensions.h"
+#include "simulation/core/Frame.h"
+#include "simulation/core/FrameEvents.h"
+#include "simulation/definitions/GeneratedAssets.h"
+
+namespace sim {
+
+namespace {
+
+lockstep::PlayerIndex OwnerOf(Frame& frame, EntityHandle entity) {
+  const Owner* owner = frame.Entities().TryGet<Owner>(entity);
+  return owner != nullptr ? owner->Player : lockstep::PlayerIndex{};
+}
+
+}  // namespace
+
+void UnitSystemSignalOnly::TryGiveGoldReward(Frame& frame, EntityHandle entity, Unit& unit) {
+  if (unit.GoldReward == 0) return;
+  const lockstep::PlayerIndex owner = OwnerOf(frame, entity);
+  Player* paid = nullptr;
+  frame.Entities().ForEach<Player>([&](EntityHandle, Player& player) {
+    if (player.PlayerRef != owner) paid = &player;
+  });
+  const std::int64_t reward = unit.GoldReward;
+  unit.GoldReward = 0;
+  if (paid == nullptr) return;
+  const std::int64_t bonus = (lockstep::FixedPoint::FromInt(reward) * paid->GoldMultiplier).CeilToInt();
+  const std::int64_t gold = std::clamp<std::int64_t>(paid->Gold + reward + bonus, 0, 65535);
+  paid->Gold = static_cast<std::uint16_t>(gold);
+}
+
+void UnitSystemSignalOnly::ApplyLivesPenalty(Frame& frame, EntityHandle entity, PlayerIndex defender,
+                                             std::int32_t penalty) {
+  frame.Entities().ForEach<Player>([&](EntityHandle, Player& player) {
+    if (player.PlayerRef != defender) return;
+    const std::int32_t lives = player.Lives;
+    player.Lives = static_cast<std::uint16_t>(lives - std::clamp(penalty, 0, lives));
+    if (lives != 0) player.LastAttacker = entity;
+  });
+}
+
+void UnitSystemSignalOnly::OnDeath(Frame& frame, EntityHandle entity, EntityHandle) {
+  auto& store = frame.Entities();
+  if (TowerBarrack* barrack = store.TryGet<TowerBarrack>(entity); barrack != nullptr && !barrack->Soldiers.IsNone()) {
+    const auto soldiersPtr = barrack->Soldiers;
+    auto soldiers = frame.Heap().ResolveList(soldiersPtr);
+    for (std::int32_t i = 0; i < soldiers.Count(); ++i) {
+      const EntityHandle soldier = soldiers[i];
+      if (soldier.IsValid() && store.Exists(soldier)) store.DestroyInstantly(soldier);
+    }
+    lockstep::FrameList<EntityHandle> view;
+    if (frame.Heap().TryResolve(soldiersPtr, view)) view.Clear();
+  }
+  if (Unit* unit = store.TryGet<Unit>(entity)) {
+    TryGiveGoldReward(frame, entity, *unit);
+    Unit::OnDeath(frame, entity);
+  }
+  if (TimeToLive* ttl = store.TryGet<TimeToLive>(entity)) {
+    ttl->ResetTime();
+    ttl->Disable();
+  }
+}
+
+void UnitSystemSignalOnly::OnPathCompleted(Frame& frame, EntityHandle entity) {
+  auto& store = frame.Entities();
+  // Read before anything else: the unit's handlers may change the store.
+  const lockstep::PlayerIndex defender = PlayerRefExtensions::Opponent(OwnerOf(frame, entity));
+  if (Unit* unit = store.TryGet<Unit>(entity)) unit->OnPathCompleted(frame, entity);
+  std::int32_t penalty = 0;
+  if (Unit* unit = store.TryGet<Unit>(entity)) {
+    TryGiveGoldReward(frame, entity, *unit);
+    penalty = unit->LivesPenalty;
+  }
+  ApplyLivesPenalty(frame, entity, defender, penalty);
+  if (!store.Exists(entity)) return;
+  if (Constants::WaveCreepsFadeOutTime > lockstep::FixedPoint{}) {
+    store.AddOrGet<Despawn>(entity).Initialize(Constants::WaveCreepsFadeOutTime, Constants::WaveCreepsFadeOutMovTime);
+  }
+  if (Health* health = store.TryGet<Health>(entity)) health->SetInvulnerable();
+  store.Remove<WaveCreep>(entity);
+  events::WaveCreepEscaped(frame.Events(), frame.IsVerified(), frame.Number(), entity);
+}
+
+void UnitSystemSignalOnly::OnUnitUpgrade(Frame& frame, EntityHandle entity, const UpgradeUnitSettings&) {
+  Unit* unit = frame.Entities().TryGet<Unit>(entity);
+  if (unit == nullptr) return;
+  unit->DeinitializeBehaviours(frame);
+  if (const UnitSettings* settings = frame.Assets().Get<UnitSettings>(unit->Settings)) {
+    unit->InitializeBehaviours(frame, entity, *settings);
+  }
+}
+
+void UnitSystemSignalOnly::OnGameplayStateChanged(Frame& frame, EGameplayState newState) {
+  if (newState != EGameplayState::WaveModifierSelection) return;
+  frame.Entities().ForEach<Unit>([&](EntityHandle entity, Unit& unit) {
+    if (unit.DestroyOnWaveEnd()) EntityExtensions::KillOrDestroy(entity, frame);
+  });
+}
+
+void UnitSystemSignalOnly::OnRespawnTimeCompleted(Frame& frame, EntityHandle entity) {
+  if (Unit* unit = frame.Entities().TryGet<Unit>(entity)) unit->OnRespawnCompleted(frame, entity);
+}
+
+void UnitSystemSignalOnly::OnRemoved(Frame& frame, EntityHandle, Unit* component) { component->Deinitialize(frame); }
+
+}  // namespace sim

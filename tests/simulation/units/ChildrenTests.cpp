@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/lockstep/Log.h"
+#include "simulation/core/Frame.h"
+#include "simulation/units/ChildrenSystem.h"
+#include "simulation/units/ParentSystem.h"
+#include "simulation/units/UnitSystemSignalOnly.h"
+
+namespace sim {
+namespace {
+
+using lockstep::EntityHandle;
+using lockstep::FixedPoint;
+using lockstep::FixedVector3;
+
+class ChildrenTest : public ::testing::Test {
+ protected:
+  ChildrenTest() : context_(RuntimeConfig{}, Systems(), 60), frame_(context_) { parent_ = Placed(1, 2); }
+
+  static std::vector<SystemPtr> Systems() {
+    std::vector<SystemPtr> roots;
+    roots.push_back(std::make_unique<ParentSystem>());
+    roots.push_back(std::make_unique<ChildrenSystem>());
+    roots.push_back(std::make_unique<UnitSystemSignalOnly>());
+    return roots;
+  }
+
+  EntityHandle Placed(std::int64_t x, std::int64_t y) {
+    const EntityHandle entity = frame_.Entities().Create();
+    frame_.Entities().AddOrGet<VeyTransform>(entity).Position = {FixedPoint::FromInt(x), FixedPoint::FromInt(y),
+                                                                 FixedPoint{}};
+    return entity;
+  }
+  EntityHandle Attach(bool isDynamic, bool preventMovement) {
+    const EntityHandle child = Placed(9, 9);
+    frame_.Entities().AddOrGet<Parent>(child).Initialize(frame_, parent_, child, EAttachPoint::Head, isDynamic,
+                                                         preventMovement, false);
+    return child;
+  }
+  std::vector<EntityHandle> Listed() {
+    std::vector<EntityHandle> out;
+    auto list = frame_.Heap().ResolveList(frame_.Entities().Get<Children>(parent_).List);
+    for (std::int32_t i = 0; i < list.Count(); ++i) out.push_back(list[i]);
+    return out;
+  }
+  FixedVector3 PositionOf(EntityHandle entity) { return frame_.Entities().Get<VeyTransform>(entity).Position; }
+
+  SimulationContext context_;
+  Frame frame_;
+  EntityHandle parent_;
+};
+
+TEST_F(ChildrenTest, InitializeLinksBothEnds) {
+  const EntityHandle a = Attach(false, false);
+  const EntityHandle b = Attach(true, false);
+  EXPECT_EQ(Listed(), (std::vector<EntityHandle>{a, b}));
+  const Parent& link = frame_.Entities().Get<Parent>(b);
+  EXPECT_EQ(link.ParentEntity, parent_);
+  EXPECT_EQ(link.AttachPoint, EAttachPoint::Head);
+  EXPECT_TRUE(link.IsDynamic);
+}
+
+TEST_F(ChildrenTest, ChildrenFollowTheParentUnlessTheyPreventMovement) {
+  const EntityHandle follower = Attach(false, false);
+  const EntityHandle anchored = Attach(false, true);
+  ParentSystem().Update(frame_);
+  EXPECT_EQ(PositionOf(follower), PositionOf(parent_));
+  EXPECT_EQ(PositionOf(anchored).X, FixedPoint::FromInt(9));
+  const EntityHandle gone = Placed(5, 5);
+  frame_.Entities().DestroyInstantly(gone);
+  frame_.Entities().Get<Parent>(follower).ParentEntity = gone;
+  frame_.Entities().Get<VeyTransform>(follower).Position.X = FixedPoint::FromInt(4);
+  ParentSystem().Update(frame_);
+  EXPECT_EQ(PositionOf(follower).X, FixedPoint::FromInt(4)) << "a child of a gone parent stops following";
+}
+
+TEST_F(ChildrenTest, AChildSitsOnItsAttachPointAndTakesItsSortingOrder) {
+  const EntityHandle child = Attach(false, false);
+  frame_.Entities().Add<Particle>(child);
+  frame_.Entities().AddOrGet<AttachPoints>(parent_).Head = {FixedPoint::FromInt(1), FixedPoint::FromInt(2),
+                                                            FixedPoint::FromInt(3)};
+  ParentSystem().Update(frame_);
+  const FixedVector3 offset = frame_.Entities().Get<AttachPoints>(parent_).GetOffset(EAttachPoint::Head);
+  EXPECT_EQ(PositionOf(child), PositionOf(parent_) + offset);
+  EXPECT_EQ(frame_.Entities().Get<Particle>(child).SortingOrder,
+            frame_.Entities().Get<AttachPoints>(parent_).GetSortingOrder(EAttachPoint::Head));
+}
+
+TEST_F(ChildrenTest, DestroyingTheParentDestroysEveryChild) {
+  const EntityHandle a = Attach(false, false);
+  const EntityHandle b = Attach(true, false);
+  const auto list = frame_.Entities().Get<Children>(parent_).List;
+  frame_.Entities().DestroyInstantly(parent_);
+  EXPECT_FALSE(frame_.Entities().Exists(a));
+  EXPECT_FALSE(frame_.Entities().Exists(b));
+  lockstep::FrameList<EntityHandle> view;
+  EXPECT_FALSE(frame_.Heap().TryResolve(list, view)) << "the list is freed";
+}
+
+TEST_F(ChildrenTest, DestroyChildrenNonDynamicKeepsDynamicOnes) {
+  const EntityHandle a = Attach(false, false);
+  const EntityHandle dynamic = Attach(true, false);
+  const EntityHandle c = Attach(false, false);
+  frame_.Entities().Get<Children>(parent_).DestroyChildrenNonDynamic(frame_);
+  EXPECT_FALSE(frame_.Entities().Exists(a));
+  EXPECT_FALSE(frame_.Entities().Exists(c));
+  EXPECT_TRUE(frame_.Entities().Exists(dynamic));
+  EXPECT_EQ(Listed(), std::vector<EntityHandle>{dynamic});
+}
+
+TEST_F(ChildrenTest, RemovingALinkTakesTheChildOutOfTheList) {
+  const EntityHandle a = Attach(false, false);
+  const EntityHandle b = Attach(false, false);
+  frame_.Entities().Remove<Parent>(a);
+  EXPECT_EQ(Listed(), std::vector<EntityHandle>{b});
+  EXPECT_TRUE(frame_.Entities().Exists(a)) << "only the link goes";
+}
+
+TEST_F(ChildrenTest, StaleLinksAreLogged) {
+  const EntityHandle child = Attach(false, false);
+  Parent link = frame_.Entities().Get<Parent>(child);
+  lockstep::LogCapture capture;
+  link.Deinitialize(frame_, EntityHandle::None);
+  link.ParentEntity = EntityHandle::None;
+  link.Deinitialize(frame_, child);
+  ASSERT_EQ(capture.Lines().size(), 2u);
+  EXPECT_EQ(capture.Lines()[0].Text,
+            "Parent component Deinitialize: childEntity not valid or not existant. Possible Memory leak");
+  EXPECT_EQ(capture.Lines()[1].Text,
+            "Parent component Deinitialize: ParentEntity not valid or not existant. Possible Memory leak");
+  EXPECT_EQ(Listed(), std::vector<EntityHandle>{child});
+}
+
+TEST_F(ChildrenTest, AParentUnitTakesTheFirstListedChildsRange) {
+  auto& store = frame_.Entities();
+  store.Add<Unit>(parent_);
+  const EntityHandle first = Attach(false, false);
+  const EntityHandle second = Attach(false, false);
+  store.Add<Unit>(first);
+  store.Add<Unit>(second);
+  store.Get<Unit>(first).MainRange = FixedPoint::FromInt(3);
+  store.Get<Unit>(second).MainRange = FixedPoint::FromInt(5);
+  ChildrenSystem().Update(frame_);
+  EXPECT_EQ(store.Get<Unit>(parent_).MainRange, FixedPoint::FromInt(3));
+  store.Add<TowerBarrack>(parent_);
+  store.Get<Unit>(parent_).MainRange = FixedPoint{};
+  ChildrenSystem().Update(frame_);
+  EXPECT_EQ(store.Get<Unit>(parent_).MainRange, FixedPoint{}) << "a barrack keeps its own range";
+}
+
+TEST_F(ChildrenTest, ChildUnitsDieWithTheirParent) {
+  auto& store = frame_.Entities();
+  const EntityHandle soldier = Attach(false, false);
+  const EntityHandle effect = Attach(false, false);
+  store.Add<Unit>(soldier);
+  store.Get<Children>(parent_).OnParentDeath(frame_);
+  EXPECT_TRUE(store.IsDestroyPending(soldier)) << "no death animation to play: destroyed";
+  EXPECT_FALSE(store.IsDestroyPending(effect));
+  EXPECT_TRUE(store.Exists(effect));
+}
+
+}  // namespace
+}  // namespace sim

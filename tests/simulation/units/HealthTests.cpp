@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "simulation/core/Frame.h"
+#include "simulation/core/FrameSignals.h"
+#include "simulation/core/Signals.h"
+#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/units/ConfigurationValue.h"
+#include "simulation/units/HealthSystem.h"
+#include "simulation/units/RegenerationSystem.h"
+#include "simulation/units/UnitStatsSystem.h"
+
+namespace sim {
+namespace {
+
+using lockstep::EntityHandle;
+using lockstep::FixedPoint;
+
+constexpr std::int64_t One = FixedPoint::One;
+
+FixedPoint Hp(std::int64_t value) { return FixedPoint::FromInt(value); }
+
+// Writes each health signal as a line: "pending 40", "changed -40", "death <target> by <source>".
+class HealthSignalRecorder : public ListedSystem,
+                             public ISignalOnPendingDamageAdded,
+                             public ISignalOnHealthChanged,
+                             public ISignalOnDeath {
+ public:
+  HealthSignalRecorder() : ListedSystem("HealthSignalRecorder", lockstep::SystemKind::SignalOnly) {}
+  void OnPendingDamageAdded(Frame&, HealthData data) override { Lines.push_back("pending " + Text(data.Value)); }
+  void OnHealthChanged(Frame&, HealthData, FixedPoint applied) override { Lines.push_back("changed " + Text(applied)); }
+  void OnDeath(Frame& f, EntityHandle entity, EntityHandle killer) override {
+    Lines.push_back("death " + std::to_string(entity.Index) + " by " + std::to_string(killer.Index));
+    if (DestroyOnDeath) f.Entities().DestroyInstantly(entity);
+  }
+
+  static std::string Text(FixedPoint value) {
+    return value.Raw % One == 0 ? std::to_string(value.AsLong()) : std::to_string(value.Raw) + " raw";
+  }
+
+  std::vector<std::string> Lines;
+  bool DestroyOnDeath = false;
+};
+
+class HealthTest : public ::testing::Test {
+ protected:
+  HealthTest() : context_(RuntimeConfig{}, Systems(), 60), frame_(context_) {
+    settings_.Health.BaseHealth = Hp(100);
+    settings_.Health.PhysicalArmor = Hp(30);
+    settings_.Health.MagicResistance = Hp(90);
+    settings_.Health.HealthBarSize = EHealthBarSize::Big;
+    unit_ = NewUnit();
+    attacker_ = frame_.Entities().Create();
+  }
+
+  std::vector<SystemPtr> Systems() {
+    std::vector<SystemPtr> roots;
+    roots.push_back(std::make_unique<HealthSystem>());
+    roots.push_back(std::make_unique<RegenerationSystem>());
+    roots.push_back(std::make_unique<UnitStatsSystem>());
+    auto recorder = std::make_unique<HealthSignalRecorder>();
+    recorder_ = recorder.get();
+    roots.push_back(std::move(recorder));
+    return roots;
+  }
+
+  EntityHandle NewUnit() {
+    const EntityHandle entity = frame_.Entities().Create();
+    frame_.Entities().AddOrGet<Health>(entity).Initialize(frame_, settings_, 1);
+    return entity;
+  }
+
+  Health& HealthOf(EntityHandle entity) { return frame_.Entities().Get<Health>(entity); }
+  Health& HealthOf() { return HealthOf(unit_); }
+
+  HealthData Record(EHealthAction action, std::int64_t value) {
+    HealthData data{};
+    data.Action = action;
+    data.Source = attacker_;
+    data.Target = unit_;
+    data.Value = Hp(value);
+    return data;
+  }
+  void Damage(std::int64_t value) { HealthOf().ApplyHealthData(frame_, Record(EHealthAction::Remove, value)); }
+  void Heal(std::int64_t value) { HealthOf().ApplyHealthData(frame_, Record(EHealthAction::Add, value)); }
+  void Tick() { frame_.Step({}, true); }
+
+  std::int32_t QueuedDamages() { return frame_.Heap().ResolveList(HealthOf().PendingDamages).Count(); }
+  // The event kinds raised since the last call: 'h' for OnHealthChanged, 'd' for Death.
+  std::string Events() {
+    std::string kinds;
+    frame_.Events().Dispatch(frame_.Number(), [&](std::int32_t kind, const lockstep::SimulationEvent&) {
+      if (kind == EventOnHealthChanged::Id) kinds += 'h';
+      if (kind == EventDeath::Id) kinds += 'd';
+    });
+    return kinds;
+  }
+  std::vector<std::string> TakeLines() { return std::exchange(recorder_->Lines, {}); }
+
+  // Before the context: Systems() sets it while the context is built.
+  HealthSignalRecorder* recorder_ = nullptr;
+  SimulationContext context_;
+  Frame frame_;
+  UnitSettings settings_;
+  EntityHandle unit_;
+  EntityHandle attacker_;
+};
+
+TEST_F(HealthTest, InitializeFillsHealthFromTheSettings) {
+  const Health& health = HealthOf();
+  EXPECT_EQ(health.MaxHealth, Hp(100));
+  EXPECT_EQ(health.CurrentHealth, Hp(100));
+  EXPECT_EQ(health.CurrentMultiplier.Raw, One);
+  EXPECT_EQ(health.HealthBarSize, EHealthBarSize::Big);
+  EXPECT_EQ(frame_.Heap().ResolveList(health.PendingDamages).Capacity(), Health::PendingDamagesCapacity);
+}
+
+TEST_F(HealthTest, QueuedDamageLandsInOrderUntilTheKillingBlow) {
+  for (int i = 0; i < 4; ++i) Damage(40);
+  EXPECT_EQ(HealthOf().CurrentHealth, Hp(100)) << "damage waits for HealthSystem";
+  EXPECT_EQ(QueuedDamages(), 4);
+  EXPECT_EQ(TakeLines(), (std::vector<std::string>{"pending 40", "pending 40", "pending 40", "pending 40"}));
+
+  Tick();
+  EXPECT_EQ(HealthOf().CurrentHealth, Hp(0));
+  EXPECT_FALSE(HealthOf().IsAlive());
+  const std::string death = "death " + std::to_string(unit_.Index) + " by " + std::to_string(attacker_.Index);
+  EXPECT_EQ(TakeLines(), (std::vector<std::string>{"changed -40", "changed -40", "changed -20", death}))
+      << "the fourth record, behind the killing blow, is dropped";
+  EXPECT_EQ(Events(), "hhhd");
+  EXPECT_EQ(QueuedDamages(), 0);
+
+  Damage(10);
+  Heal(10);
+  Tick();
+  EXPECT_TRUE(TakeLines().empty()) << "a dead unit neither queues damage nor heals";
+  EXPECT_EQ(QueuedDamages(), 0);
+  EXPECT_EQ(Events(), "");
+}
+
+TEST_F(HealthTest, HealsLandAtOnceAndStopAtTheMaximum) {
+  Heal(10);
+  EXPECT_TRUE(TakeLines().empty()) << "a heal on a full unit raises nothing";
+  EXPECT_EQ(Events(), "");
+
+  HealthOf().ForceCurrent(Hp(50));
+  Damage(30);
+  Heal(20);
+  EXPECT_EQ(HealthOf().CurrentHealth, Hp(70)) << "the heal after the damage lands first";
+  Tick();
+  EXPECT_EQ(HealthOf().CurrentHealth, Hp(40));
+  Heal(100);
+  EXPECT_EQ(HealthOf().CurrentHealth, Hp(100));
+  EXPECT_EQ(TakeLines(), (std::vector<std::string>{"pending 30", "changed 20", "changed -30", "changed 60"}))
+      << "the applied amount is what the heal added, not its value";
+  EXPECT_EQ(Events(), "hhh");
+
+  HealthOf().ApplyHealthData(frame_, Record(EHealthAction::None, 10));
+  EXPECT_TRUE(TakeLines().empty()) << "Action None is ignored";
+}
+
+TEST_F(HealthTest, ADeathHandlerThatDestroysTheUnitEndsTheDrainSafely) {
+  recorder_->DestroyOnDeath = true;
+  Damage(100);
+  Damage(5);
+  Tick();
+  EXPECT_FALSE(frame_.Entities().Exists(unit_));
+  const std::string death = "death " + std::to_string(unit_.Index) + " by " + std::to_string(attacker_.Index);
+  EXPECT_EQ(TakeLines(), (std::vector<std::string>{"pending 100", "pending 5", "changed -100", death}));
+  EXPECT_EQ(Events(), "hd");
+}
+
+TEST_F(HealthTest, InvulnerableUnitsConsumeDamageWithoutEffect) {
+  auto& regeneration = frame_.Entities().AddOrGet<Regeneration>(unit_);
+  regeneration.TimeToStartRegeneration = Hp(100);
+  regeneration.TimeForRegeneration = Hp(3);
+  HealthOf().SetInvulnerable();
+  Damage(40);
+  Tick();
+  EXPECT_EQ(HealthOf().CurrentHealth, Hp(100));
+  EXPECT_EQ(QueuedDamages(), 0) << "the record is consumed";
+  EXPECT_EQ(TakeLines(), (std::vector<std::string>{"pending 40"})) << "queued, but no change and no death";
+  EXPECT_EQ(Events(), "");
+  EXPECT_EQ(frame_.Entities().Get<Regeneration>(unit_).TimeForRegeneration, Hp(3)) << "no regeneration reset";
+
+  HealthOf().SetVulnerable();
+  HealthOf().ForceCurrent(Hp(50));
+  Damage(10);
+  Tick();
+  EXPECT_EQ(HealthOf().CurrentHealth, Hp(40));
+  EXPECT_EQ(frame_.Entities().Get<Regeneration>(unit_).TimeForRegeneration, FixedPoint::Zero())
+      << "damage restarts the regeneration wait";
+}
+
+TEST_F(HealthTest, ForceKillClearsInvulnerabilityAndRaisesNothing) {
+  HealthOf().SetInvulnerable();
+  HealthOf().ForceKill(frame_, unit_);
+  EXPECT_FALSE(HealthOf().IsInvulnerable());
+  EXPECT_FALSE(HealthOf().IsAlive());
+  EXPECT_TRUE(TakeLines().empty());
+  HealthOf().OnRespawn();
+  EXPECT_EQ(HealthOf().CurrentHealth, Hp(100));
+}
+
+TEST_F(HealthTest, TheMaximumHealthStatRescalesKeepingTheHealthFraction) {
+  frame_.Entities().Add<UnitStats>(unit_);
+  HealthOf().ForceCurrent(Hp(50));
+  const EntityHandle buff = frame_.Entities().Create();
+  auto& stats = frame_.Entities().Get<UnitStats>(unit_);
+  stats.AddModifier(frame_, EStatType::MaximumHealth, buff, FixedPoint::Zero(), Hp(50));
+  Tick();
+  EXPECT_EQ(HealthOf().MaxHealth, Hp(150));
+  EXPECT_EQ(HealthOf().CurrentHealth, Hp(75));
+  EXPECT_EQ(HealthOf().CurrentMultiplier.Raw, One + One / 2);
+  EXPECT_EQ(HealthOf().GetCurrentHealthPercentage().Raw, One / 2);
+
+  stats.RemoveModifier(frame_, EStatType::MaximumHealth, buff);
+  Tick();
+  EXPECT_EQ(HealthOf().MaxHealth, Hp(100));
+  EXPECT_EQ(HealthOf().CurrentHealth, Hp(50));
+
+  stats.AddModifier(frame_, EStatType::MaximumHealth, buff, FixedPoint::Zero(), Hp(-150));
+  Tick();
+  EXPECT_EQ(HealthOf().MaxHealth, Hp(100)) << "a stat read as 0 leaves the health unscaled";
+  EXPECT_EQ(HealthOf().CurrentMultiplier.Raw, One);
+}
+
+ConfigurationValue Node(std::string key, std::vector<FixedPoint> values) {
+  ConfigurationValue node;
+  node.Key = std::move(key);
+  node.Type = ConfigurationValueType::FP;
+  node.FP.Values = std::move(values);
+  return node;
+}
+
+TEST_F(HealthTest, ConfigureScalesAConfiguredMaximumAndKeepsTheBaseWithoutOne) {
+  ConfigurationValue configured;
+  configured.Dict.Values.push_back(Node("health", {Hp(200), Hp(300)}));
+  ConfigurationValue invulnerable;
+  invulnerable.Key = "spawnInvulnerable";
+  invulnerable.Type = ConfigurationValueType::Bool;
+  invulnerable.Bool.Values = {true};
+  configured.Dict.Values.push_back(invulnerable);
+  ConfigurationValue empty;
+
+  HealthOf().CurrentMultiplier = FixedPoint::FromRaw(One + One / 2);
+  HealthOf().MaxHealth = Hp(150);
+  HealthOf().ForceCurrent(Hp(10));
+  HealthOf().Configure(frame_, unit_, empty, 2);
+  EXPECT_EQ(HealthOf().MaxHealth, Hp(150)) << "without \"health\" the scaled maximum is not scaled again";
+  EXPECT_EQ(HealthOf().CurrentHealth, Hp(150));
+  EXPECT_FALSE(HealthOf().IsInvulnerable());
+
+  HealthOf().Configure(frame_, unit_, configured, 2);
+  EXPECT_EQ(HealthOf().MaxHealth, Hp(450)) << "the level-2 value times the multiplier";
+  EXPECT_EQ(HealthOf().CurrentHealth, Hp(450));
+  EXPECT_TRUE(HealthOf().IsInvulnerable());
+}
+
+TEST_F(HealthTest, ConfigureReadsTheOwnersLivesAsTheLevelWhenAsked) {
+  const EntityHandle playerEntity = frame_.Entities().Create();
+  auto& player = frame_.Entities().AddOrGet<Player>(playerEntity);
+  player.PlayerRef = lockstep::PlayerIndex::FromIndex(1);
+  player.Lives = 3;
+  frame_.Entities().AddOrGet<Owner>(unit_).Player = lockstep::PlayerIndex::FromIndex(1);
+  ConfigurationValue configuration;
+  configuration.Dict.Values.push_back(Node("health", {Hp(10), Hp(20), Hp(30)}));
+
+  HealthOf().UsePlayerLivesAsLevel = true;
+  HealthOf().Configure(frame_, unit_, configuration, 1);
+  EXPECT_EQ(HealthOf().MaxHealth, Hp(30));
+  HealthOf().UsePlayerLivesAsLevel = false;
+  HealthOf().Configure(frame_, unit_, configuration, 1);
+  EXPECT_EQ(HealthOf().MaxHealth, Hp(10));
+}
+
+TEST_F(HealthTest, RespawnCompletionRefillsAndRemovalFreesTheQueue) {
+  HealthOf().ForceKill(frame_, unit_);
+  frame_.Signals().OnRespawnTimeCompleted(unit_);
+  EXPECT_EQ(HealthOf().CurrentHealth, Hp(100));
+  frame_.Signals().OnRespawnTimeCompleted(frame_.Entities().Create());  // no Health: nothing
+
+  const auto queue = HealthOf().PendingDamages;
+  frame_.Entities().Remove<Health>(unit_);
+  lockstep::FrameList<HealthData> list;
+  EXPECT_FALSE(frame_.Heap().TryResolve(queue, list));
+}
+
+TEST(Resistances, ResistanceAddsTheStatBonusClampsAndSubtractsPiercing) {
+  std::vector<SystemPtr> roots;
+  roots.push_back(std::make_unique<UnitStatsSystem>());
+  SimulationContext context(RuntimeConfig{}, std::move(roots));
+  Frame frame(context);
+  struct Case {
+    const char* why;
+    std::int64_t armor;
+    std::int64_t magic;
+    std::int64_t armorStat;  // raw, absolute
+    std::int64_t magicStat;  // raw, absolute
+    bool hasStats;
+    EDamageType type;
+    std::int64_t piercing;
+    std::int64_t resistance;  // whole percent
+    std::int64_t multiplier;  // raw
+  };
+  const Case cases[] = {
+      {"armour 30 + stat 0.25, piercing 30", 30, 0, One / 4, 0, true, EDamageType::Physical, 30, 55, 49152},
+      {"magic 90 + stat 0.1 clamps to 95", 0, 90, 0, 6554, true, EDamageType::Magic, 0, 95, 3277},
+      {"true damage ignores everything", 30, 90, One, One, true, EDamageType::True, 0, 0, One},
+      {"true damage ignores piercing too", 0, 0, 0, 0, false, EDamageType::True, 50, 0, One},
+      {"without UnitStats the component alone", 40, 0, One / 4, 0, false, EDamageType::Physical, 0, 40, 39322},
+      {"a negative resistance clamps to 0", -20, 0, 0, 0, true, EDamageType::Physical, 0, 0, One},
+      {"piercing beyond the resistance leaves 0, not a bonus", 10, 0, 0, 0, true, EDamageType::Physical, 30, 10, One},
+      {"magic reads the magic stat, not armour", 0, 20, One, 0, true, EDamageType::Magic, 0, 20, 52429},
+  };
+  for (const Case& c : cases) {
+    const EntityHandle unit = frame.Entities().Create();
+    auto& resistances = frame.Entities().AddOrGet<Resistances>(unit);
+    resistances.PhysicalArmor = Hp(c.armor);
+    resistances.MagicResistance = Hp(c.magic);
+    if (c.hasStats) {
+      frame.Entities().Add<UnitStats>(unit);
+      auto& stats = frame.Entities().Get<UnitStats>(unit);
+      stats.AddModifier(frame, EStatType::Armor, EntityHandle::None, FixedPoint::FromRaw(c.armorStat), FixedPoint::Zero());
+      stats.AddModifier(frame, EStatType::MagicResistance, EntityHandle::None, FixedPoint::FromRaw(c.magicStat),
+                        FixedPoint::Zero());
+    }
+    const auto& r = frame.Entities().Get<Resistances>(unit);
+    EXPECT_EQ(r.GetResistanceValue(frame, c.type, unit).Raw, c.resistance * One) << c.why;
+    EXPECT_EQ(r.GetResistanceMultiplier(frame, unit, c.type, Hp(c.piercing)).Raw, c.multiplier) << c.why;
+  }
+}
+
+TEST(Resistances, InitializeAndConfigureSetOnlyWhatIsGiven) {
+  SimulationContext context(RuntimeConfig{}, std::vector<SystemPtr>{});
+  Frame frame(context);
+  UnitSettings settings;
+  settings.Health.PhysicalArmor = Hp(30);
+  settings.Health.MagicResistance = Hp(40);
+  Resistances resistances{};
+  resistances.Initialize(settings);
+  EXPECT_EQ(resistances.PhysicalArmor, Hp(30));
+  EXPECT_EQ(resistances.MagicResistance, Hp(40));
+  ConfigurationValue configuration;
+  configuration.Dict.Values.push_back(Node("magicResistance", {Hp(50), Hp(60)}));
+  resistances.Configure(frame, EntityHandle::None, configuration, 2);
+  EXPECT_EQ(resistances.PhysicalArmor, Hp(30)) << "no \"armor\" key";
+  EXPECT_EQ(resistances.MagicResistance, Hp(60));
+}
+
+}  // namespace
+}  // namespace sim
