@@ -1,16 +1,21 @@
 #include "simulation/core/MatchSimulation.h"
 
+#include <algorithm>
+#include <array>
+
 #include "platform/lockstep/Checksum.h"
 
 namespace sim {
 
 void MatchSimulation::Step(Frame& frame, std::span<const lockstep::PlayerTickInput> inputs, bool verified) const {
-  std::vector<Frame::PlayerTick> players(inputs.size());
-  for (std::size_t p = 0; p < inputs.size(); ++p) {
+  // A fixed array: a tick allocates nothing outside the frame heap.
+  std::array<Frame::PlayerTick, Frame::PlayerCount> players{};
+  const std::size_t count = std::min<std::size_t>(inputs.size(), players.size());
+  for (std::size_t p = 0; p < count; ++p) {
     players[p].Command = inputs[p].Command;
     players[p].PlayerData = inputs[p].PlayerData;
   }
-  frame.Step(players, verified);
+  frame.Step(std::span<const Frame::PlayerTick>(players.data(), count), verified);
 }
 
 std::vector<std::uint8_t> MatchSimulation::Snapshot(const Frame& frame) const {
