@@ -1,0 +1,115 @@
+// The entity extensions that act through the units' own operations.
+
+#include "simulation/core/Extensions.h"
+#include "simulation/core/Frame.h"
+
+namespace sim::EntityExtensions {
+
+namespace {
+
+// The entities of a list handle, copied first: the calls below may change the heap.
+std::vector<lockstep::EntityHandle> EntitiesOf(Frame& frame, lockstep::ListPtr<lockstep::EntityHandle> list) {
+  std::vector<lockstep::EntityHandle> entities;
+  lockstep::FrameList<lockstep::EntityHandle> resolved;
+  if (list.Handle == 0 || !frame.Heap().TryResolve(list, resolved)) return entities;
+  for (std::int32_t i = 0; i < resolved.Count(); ++i) entities.push_back(resolved[i]);
+  return entities;
+}
+
+bool IsSoldierInPlay(Frame& frame, lockstep::EntityHandle soldier) {
+  const auto* unit = frame.Entities().TryGet<Unit>(soldier);
+  return IsAlive(soldier, frame) && unit != nullptr && unit->State != UnitState::Respawning;
+}
+
+void SetModifierEffectsEnabled(Frame& frame, lockstep::EntityHandle entity, bool enabled) {
+  const auto* modifiers = frame.Entities().TryGet<Modifiers>(entity);
+  if (modifiers == nullptr) return;
+  for (const auto modifier : EntitiesOf(frame, modifiers->ModifierList)) {
+    const auto* buff = frame.Entities().TryGet<Buff>(modifier);
+    if (buff == nullptr) continue;
+    for (const auto effect : EntitiesOf(frame, buff->VisualEffects)) {
+      if (auto* animator = frame.Entities().TryGet<Animator>(effect)) enabled ? animator->Enable() : animator->Disable();
+    }
+  }
+}
+
+}  // namespace
+
+void SetDirection(lockstep::EntityHandle entity, Frame& frame, lockstep::FixedVector3 direction) {
+  if (auto* transform = frame.Entities().TryGet<VeyTransform>(entity)) transform->Direction = direction;
+  if (auto* animator = frame.Entities().TryGet<Animator>(entity)) animator->SetDirection(frame, entity, direction);
+}
+
+void DisappearEntity(Frame& frame, lockstep::EntityHandle entity, bool destroyWithDelay) {
+  auto& store = frame.Entities();
+  if (auto* unit = store.TryGet<Unit>(entity)) {
+    const std::int32_t running = unit->GetRunningBehavior(frame);
+    lockstep::FrameList<UnitBehavior> behaviours;
+    if (running >= 0 && frame.Heap().TryResolve(unit->Behaviors, behaviours) && running < behaviours.Count()) {
+      UnitBehavior behaviour = behaviours[running];
+      behaviour.StopRunning(frame, Owner(entity, frame), entity);
+      if (frame.Heap().TryResolve(store.Get<Unit>(entity).Behaviors, behaviours) && running < behaviours.Count()) {
+        behaviours.Set(running, behaviour);
+      }
+    }
+    store.Get<Unit>(entity).SetStunned(true, frame, entity);
+  }
+  if (auto* movement = store.TryGet<Movement>(entity)) movement->Enabled = false;
+  if (auto* animator = store.TryGet<Animator>(entity)) animator->Disable();
+  if (auto* particle = store.TryGet<Particle>(entity)) particle->IsDisabled = true;
+  if (auto* target = store.TryGet<Target>(entity)) target->IsDisabled = true;
+  if (auto* block = store.TryGet<Block>(entity)) {
+    block->IsDisabled = true;
+    block->State = static_cast<BlockState>(0);
+  }
+  if (auto* health = store.TryGet<Health>(entity)) health->SetInvulnerable();
+  if (destroyWithDelay) {
+    store.AddOrGet<TimeToLive>(entity).Initialize(lockstep::FixedPoint::Half(), lockstep::FixedPoint::Zero(), true);
+  }
+  if (const auto* children = store.TryGet<Children>(entity)) {
+    for (const auto child : EntitiesOf(frame, children->List)) DisappearEntity(frame, child, destroyWithDelay);
+  }
+  if (const auto* barrack = store.TryGet<TowerBarrack>(entity)) {
+    for (const auto soldier : EntitiesOf(frame, barrack->Soldiers)) {
+      if (IsSoldierInPlay(frame, soldier)) DisappearEntity(frame, soldier, destroyWithDelay);
+    }
+  }
+  if (const auto* stored = store.TryGet<StoreProjectiles>(entity)) {
+    for (const auto projectile : EntitiesOf(frame, stored->Projectiles)) DisappearEntity(frame, projectile, destroyWithDelay);
+  }
+  SetModifierEffectsEnabled(frame, entity, false);
+  if (auto* selectable = store.TryGet<Selectable>(entity)) selectable->IsDisabled = true;
+}
+
+void ReappearEntity(Frame& frame, lockstep::EntityHandle entity) {
+  auto& store = frame.Entities();
+  if (auto* unit = store.TryGet<Unit>(entity)) {
+    unit->SetStunned(false, frame, entity);
+    if (auto* movement = store.TryGet<Movement>(entity); movement != nullptr && !Unit::IsStunned(frame, entity)) {
+      movement->Enabled = true;
+    }
+  }
+  if (auto* animator = store.TryGet<Animator>(entity)) {
+    animator->Enable();
+    animator->PlayIdleOnCompleted = false;
+  }
+  if (auto* particle = store.TryGet<Particle>(entity)) particle->IsDisabled = false;
+  if (auto* block = store.TryGet<Block>(entity)) block->IsDisabled = false;
+  if (auto* target = store.TryGet<Target>(entity)) target->IsDisabled = false;
+  if (auto* health = store.TryGet<Health>(entity)) health->SetVulnerable();
+  if (const auto* children = store.TryGet<Children>(entity)) {
+    for (const auto child : EntitiesOf(frame, children->List)) ReappearEntity(frame, child);
+  }
+  if (const auto* barrack = store.TryGet<TowerBarrack>(entity)) {
+    for (const auto soldier : EntitiesOf(frame, barrack->Soldiers)) {
+      if (IsSoldierInPlay(frame, soldier)) ReappearEntity(frame, soldier);
+    }
+  }
+  if (const auto* stored = store.TryGet<StoreProjectiles>(entity)) {
+    for (const auto projectile : EntitiesOf(frame, stored->Projectiles)) ReappearEntity(frame, projectile);
+  }
+  SetModifierEffectsEnabled(frame, entity, true);
+  if (auto* selectable = store.TryGet<Selectable>(entity)) selectable->IsDisabled = false;
+}
+
+}  // namespace sim::EntityExtensions
