@@ -8,6 +8,7 @@
 #include "simulation/core/FrameListExtensions.h"
 #include "simulation/core/FrameEvents.h"
 #include "simulation/core/FrameSignals.h"
+#include "simulation/core/MathUtils.h"
 #include "simulation/core/RangeUtils.h"
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/definitions/GeneratedPrototypes.h"
@@ -18,6 +19,36 @@
 namespace sim {
 
 namespace {
+
+// The unit's attach points: the animator's, then the Attack point from the settings' source (a
+// custom vector, or a random one of the world positions relative to the unit).
+void InitializeAttachPoints(Frame& frame, lockstep::EntityHandle entity, const UnitSettings& settings) {
+  auto& store = frame.Entities();
+  AttachPointsSource source{};
+  MaterializationContext context;
+  settings.AttachPointsSource.Materialize(frame, source, context);
+  if (const auto* animator = store.TryGet<Animator>(entity)) {
+    store.Get<AttachPoints>(entity).Set(animator->GetAttachPoints(frame));
+  }
+  if (const auto* custom = source.TryCustom()) {
+    store.Get<AttachPoints>(entity).Set(EAttachPoint::Attack, custom->Attack);
+  } else if (const auto* world = source.TryWorldPosition()) {
+    lockstep::FrameList<lockstep::FixedVector3> positions;
+    const auto* transform = store.TryGet<VeyTransform>(entity);
+    if (transform != nullptr && world->RandomPositions.Handle != 0 && frame.Heap().TryResolve(world->RandomPositions, positions) &&
+        positions.Count() > 0) {
+      const std::int32_t index = MathUtils::GetRandomNumber(frame, 0, positions.Count() - 1);
+      const lockstep::FixedVector3 d = positions[index] - transform->Position;
+      const lockstep::FixedVector3 attack = world->OnlyX ? lockstep::FixedVector3{d.X, {}, world->localAttachY} : d;
+      store.Get<AttachPoints>(entity).Set(EAttachPoint::Attack, attack);
+    }
+  }
+  // The materialised random positions belong to this set-up only.
+  if (const auto* world = source.TryWorldPosition(); world != nullptr && world->RandomPositions.Handle != 0) {
+    frame.Heap().Free(world->RandomPositions.Handle);
+  }
+}
+
 
 // The scheduling rules' view of one unit's behaviour list.
 class BehaviourOps {
@@ -151,6 +182,8 @@ void RecordMethods<Unit>::Initialize(Frame& frame, lockstep::PlayerIndex owner, 
     }
     hasSpawnAnimation = animator->HasAnimation(frame, ANIMATION_NAME_ENUM::SPAWNING);
   }
+
+  if (store.Has<AttachPoints>(entity)) InitializeAttachPoints(frame, entity, settings);
 
   if (settings.TimeToLiveDelay > lockstep::FixedPoint{}) {
     store.AddOrGet<TimeToLive>(entity).Initialize(settings.TimeToLiveDelay, Constants::TimeToLiveFadeOutTime, true);

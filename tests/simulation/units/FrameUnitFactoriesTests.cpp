@@ -100,5 +100,18 @@ TEST_F(FrameUnitFactoriesTest, UpgradeLevelOneRaisesNoUpgradeAndAMissingChildIsS
   EXPECT_EQ(capture.Lines().size(), 1u);
 }
 
+TEST_F(FrameUnitFactoriesTest, TheAttackPointComesFromTheSettingsSource) {
+  auto* prefab = assets_.Get<EntityPrototypeAsset>(AssetId{1});
+  auto& components = const_cast<EntityPrototypeAsset*>(prefab)->Components;
+  components.push_back(std::make_unique<AttachPoints_Prototype>());
+  SortByComponentTypeId(components);
+  child_->AttachPointsSource.Tag = "CUSTOM";
+  child_->AttachPointsSource.Custom.Attack = {lockstep::FixedPoint::FromInt(1), lockstep::FixedPoint::FromInt(2),
+                                             lockstep::FixedPoint::FromInt(3)};
+  const EntityHandle unit =
+      frame_->CreateUnit(PlayerIndex::FromIndex(0), {}, *child_, 1, EntityHandle::None, 1, ESpawnerType::None);
+  EXPECT_EQ(frame_->Entities().Get<AttachPoints>(unit).Get(EAttachPoint::Attack).Z, lockstep::FixedPoint::FromInt(3));
+}
+
 }  // namespace
 }  // namespace sim
