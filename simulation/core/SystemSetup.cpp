@@ -3,6 +3,12 @@
 #include <map>
 #include <string_view>
 
+#include "simulation/targeting/FollowPathSystem.h"
+#include "simulation/targeting/MovementSystem.h"
+#include "simulation/targeting/PathManagerSystem.h"
+#include "simulation/targeting/StandingUnitGridManagerSystem.h"
+#include "simulation/targeting/TargetLockSystem.h"
+#include "simulation/targeting/TargetSystem.h"
 #include "simulation/units/AnimatorSystem.h"
 #include "simulation/units/AttachPointsSystem.h"
 #include "simulation/units/ChildrenSystem.h"
@@ -49,6 +55,12 @@ SystemPtr Built(const char* name) {
       {"TimeToLiveSystem", &Make<TimeToLiveSystem>},
       {"UnitStatsSystem", &Make<UnitStatsSystem>},
       {"UnitSystem", &Make<UnitSystem>},
+      {"FollowPathSystem", &Make<FollowPathSystem>},
+      {"MovementSystem", &Make<MovementSystem>},
+      {"PathManagerSystem", &Make<PathManagerSystem>},
+      {"StandingUnitGridManagerSystem", &Make<StandingUnitGridManagerSystem>},
+      {"TargetLockSystem", &Make<TargetLockSystem>},
+      {"TargetSystem", &Make<TargetSystem>},
       {"UnitSystemSignalOnly", &Make<UnitSystemSignalOnly>},
   };
   auto it = built.find(name);

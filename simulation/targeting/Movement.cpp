@@ -1,0 +1,141 @@
+#include <algorithm>
+
+#include "platform/lockstep/FixedMath.h"
+#include "simulation/core/Constants.h"
+#include "simulation/core/Extensions.h"
+#include "simulation/core/Frame.h"
+#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/units/ConfigurationValue.h"
+
+namespace sim {
+
+using lockstep::EntityHandle;
+using lockstep::FixedPoint;
+using lockstep::FixedVector2;
+using lockstep::FixedVector3;
+
+namespace {
+
+// 0.0001: closer than this counts as standing on the target.
+constexpr FixedPoint ArrivalEpsilon = FixedPoint::FromRaw(6);
+
+}  // namespace
+
+FixedPoint MovementUtils::ConvertToWorldSpeed(FixedPoint speed) { return FixedPoint::FromRaw(speed.Raw * 3 / 10); }
+
+FixedPoint MovementUtils::GetFinalSpeed(Frame& frame, EntityHandle entity, FixedPoint baseSpeed) {
+  const UnitStats* stats = frame.Entities().TryGet<UnitStats>(entity);
+  if (stats == nullptr) return baseSpeed;
+  const FixedPoint stat = std::clamp(stats->GetFinalValue(frame, EStatType::MovementSpeed), Constants::MinMovementSpeed, Constants::MaxMovementSpeed);
+  return baseSpeed * stat;
+}
+
+void RecordMethods<Movement>::Initialize(Frame&, EntityHandle entity, const UnitSettings& settings) {
+  Movement& self = Self();
+  self.Speed = MovementUtils::ConvertToWorldSpeed(settings.Movement.MovementSpeed);
+  self.entity = entity;
+  self.ShouldPlayStartWalkAnimation = false;
+  self.HasSineMovement = settings.Movement.hasSineMovement;
+  self.SineMultiplier = settings.Movement.MoveSineSettings.sineMultiplier;
+  self.PeriodFactor = settings.Movement.MoveSineSettings.sinePeriodFactor;
+  self.Enabled = true;
+  self.CurrentTime = FixedPoint::Zero();
+}
+
+void RecordMethods<Movement>::Configure(Frame&, EntityHandle, const IConfiguration& configuration, std::int32_t level) {
+  FixedPoint speed;
+  if (configuration.TryGetValue("speed", level, speed)) Self().Speed = MovementUtils::ConvertToWorldSpeed(speed);
+}
+
+void RecordMethods<Movement>::SetMovementEnabled(bool value) {
+  Self().Enabled = value;
+  Self().CurrentTime = FixedPoint::Zero();
+}
+
+void RecordMethods<Movement>::Enable() { SetMovementEnabled(true); }
+
+bool RecordMethods<Movement>::Update(Frame& frame, EntityHandle entity, FixedVector2 targetPosition, FixedPoint& deltaTime,
+                                     FixedVector2 transformDirection) {
+  Movement& self = Self();
+  if (deltaTime <= FixedPoint::Zero() || !frame.Entities().Exists(entity)) return false;
+  self.CurrentTime += deltaTime;
+  Animator* animator = frame.Entities().TryGet<Animator>(entity);
+  if (self.ShouldPlayStartWalkAnimation) {
+    if (animator != nullptr && animator->GetHasWalkAnticipation(frame)) {
+      const Animation* current = animator->GetCurrentAnimation(frame);
+      if (current == nullptr || !Animator::IsStartWalkAnimation(current->animationName)) animator->PlayStartWalk(frame);
+      if (!animator->IsAnimationCompleted()) return Move(frame, targetPosition, deltaTime, transformDirection, animator, false);
+    }
+    self.ShouldPlayStartWalkAnimation = false;
+    return Move(frame, targetPosition, deltaTime, transformDirection, animator, false);
+  }
+  return Move(frame, targetPosition, deltaTime, transformDirection, animator, true);
+}
+
+bool RecordMethods<Movement>::Move(Frame& frame, FixedVector2 targetPosition, FixedPoint& deltaTime, FixedVector2 transformDirection,
+                                   Animator* animator, bool playWalkAnim) {
+  const Movement& self = Self();
+  VeyTransform* transform = frame.Entities().TryGet<VeyTransform>(self.entity);
+  if (transform == nullptr) return false;
+  const FixedVector2 position{transform->Position.X, transform->Position.Y};
+  const FixedVector2 toTarget = targetPosition - position;
+  const FixedPoint distanceSquared = lockstep::SqrMagnitude(toTarget);
+  const FixedVector3 onTarget{targetPosition.X, targetPosition.Y, FixedPoint::Zero()};
+  if (distanceSquared <= ArrivalEpsilon) {
+    transform->Position = onTarget;
+    deltaTime = FixedPoint::Zero();
+    return true;
+  }
+  const FixedPoint speed = MovementUtils::GetFinalSpeed(frame, self.entity, self.Speed);
+  // A unit that cannot walk uses up its time where it stands; it has not arrived, so its path
+  // does not advance.
+  if (speed == FixedPoint::Zero()) {
+    deltaTime = FixedPoint::Zero();
+    return false;
+  }
+  const FixedPoint step = deltaTime * speed;
+  if (step * step >= distanceSquared) {
+    transform->Position = onTarget;
+    deltaTime -= lockstep::Sqrt(distanceSquared) / speed;
+    return true;
+  }
+  const FixedVector2 direction = lockstep::Normalized(toTarget);
+  const FixedVector2 movement = direction * step;
+  const FixedPoint movedSquared = lockstep::SqrMagnitude(movement);
+  if (movedSquared >= distanceSquared) {
+    transform->Position = onTarget;
+    deltaTime -= lockstep::Sqrt(distanceSquared) / speed;
+    return true;
+  }
+  const FixedVector2 sine = GetSineMovement(direction);
+  transform->Position.X += movement.X + sine.X;
+  transform->Position.Y += movement.Y + sine.Y;
+  const FixedVector2 facing = transformDirection == FixedVector2{} ? toTarget : transformDirection;
+  EntityExtensions::SetDirection(self.entity, frame, FixedVector3{facing.X, facing.Y, FixedPoint::Zero()});
+  if (playWalkAnim && animator != nullptr && animator->GetHasWalkAnimation(frame)) {
+    animator->PlayAnimation(frame, animator->GetCurrentWalkAnimation(), AnimatorPlayFlags::Looped);
+  }
+  deltaTime -= lockstep::Sqrt(movedSquared) / speed;
+  return false;
+}
+
+FixedVector2 RecordMethods<Movement>::GetSineMovement(FixedVector2 normalizedDirection) const {
+  const Movement& self = Self();
+  if (!self.HasSineMovement || self.PeriodFactor == FixedPoint::Zero()) return {};
+  const FixedPoint s = self.SineMultiplier * lockstep::Sin(self.CurrentTime * FixedPoint::PiTimes2() / self.PeriodFactor);
+  return {normalizedDirection.Y * s, normalizedDirection.X * s};
+}
+
+bool RecordMethods<Movement>::IsMoving(Frame& frame, EntityHandle entity) {
+  const Unit* unit = frame.Entities().TryGet<Unit>(entity);
+  if (unit != nullptr && unit->IsRunningBehavior() && !unit->IsRunningBehaviourCancelable) return false;
+  const FollowPath* followPath = frame.Entities().TryGet<FollowPath>(entity);
+  return followPath != nullptr && followPath->IsEnabled();
+}
+
+void RecordMethods<Movement>::OnExit(Frame& frame, EntityHandle entity) {
+  Animator* animator = frame.Entities().TryGet<Animator>(entity);
+  if (animator != nullptr && animator->HasWalkEnd(frame) && animator->IsPlayingWalk(frame)) animator->PlayWalkEnd(frame);
+}
+
+}  // namespace sim

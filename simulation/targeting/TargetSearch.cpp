@@ -1,0 +1,360 @@
+#include "simulation/targeting/TargetSearch.h"
+
+#include <cstdint>
+
+#include "simulation/core/Constants.h"
+#include "simulation/core/Extensions.h"
+#include "simulation/core/Frame.h"
+#include "simulation/core/RangeUtils.h"
+#include "simulation/targeting/TargetSorters.h"
+
+namespace sim::TargetSearcher {
+
+using lockstep::EntityHandle;
+using lockstep::FixedPoint;
+using lockstep::FixedVector2;
+using lockstep::PlayerIndex;
+
+namespace {
+
+bool HasFlag(const TargetingSettings& settings, ETargetingFlags flag) {
+  return (settings.Flags & flag) == flag;
+}
+
+std::int64_t Abs(std::int64_t raw) { return raw < 0 ? -raw : raw; }
+
+struct Candidate {
+  EntityHandle Entity;
+  const Target& TargetComponent;
+  const VeyTransform& Transform;
+  const Health& HealthComponent;
+  const Unit& UnitComponent;
+};
+
+// A ranged ground unit attacks units only while standing on a path tile; towers and flyers
+// always may.
+bool StandsOnPath(Frame& frame, EntityHandle sourceEntity, const Unit& sourceUnit) {
+  if (sourceUnit.MovementSpace == EMovementSpace::Flying ||
+      TargetingTypesExtensions::HasUnitTagFlag(sourceUnit.Tags, EUnitTags::TowerUnit) ||
+      sourceUnit.UnitType != EUnitType::Unit) {
+    return true;
+  }
+  const GridManager* grid = GridManager::Instance(frame);
+  const VeyTransform* transform = frame.Entities().TryGet<VeyTransform>(sourceEntity);
+  if (grid == nullptr || transform == nullptr) return true;
+  if (sourceUnit.currentTile != 0) return grid->IsTileInPath(frame, sourceUnit.currentTile);
+  return grid->IsPositionInPath(frame, FixedVector2{transform->Position.X, transform->Position.Y});
+}
+
+bool Validate(Frame& frame, FixedVector2 center, PlayerIndex sourcePlayer, const TargetingSettings& settings,
+              FixedPoint finalRange, const Candidate& candidate, EntityHandle sourceEntity, bool isAreaEffect,
+              const UnitBehavior_Ability* sourceAbility, EAbilityTargetType targetType) {
+  const bool onlyNotAlive = HasFlag(settings, ETargetingFlags::OnlyTargetNotAlive);
+  if (candidate.TargetComponent.IsDisabled && !onlyNotAlive) return false;
+
+  const PlayerIndex owner = EntityExtensions::Owner(candidate.Entity, frame);
+  if (settings.Alliance == ETargetAlliance::Ally && !settings.IgnoreSelf) {
+    if (owner != sourcePlayer) return false;
+  } else {
+    if (sourceEntity != EntityHandle::None && sourceEntity == candidate.Entity) return false;
+    switch (settings.Alliance) {
+      case ETargetAlliance::Enemy:
+      case ETargetAlliance::EnemyBothSides:
+        if (owner == sourcePlayer) return false;
+        break;
+      case ETargetAlliance::Ally:
+        if (owner != sourcePlayer) return false;
+        break;
+      default:
+        break;
+    }
+  }
+
+  const Unit& unit = candidate.UnitComponent;
+  const UnitTypeTarget mask =
+      settings.UnitType == static_cast<UnitTypeTarget>(0) ? UnitTypeTarget::Unit : settings.UnitType;
+  if (!TargetingTypesExtensions::HasUnitTypeFlag(mask, TargetingTypesExtensions::ToUnitTypeTarget(unit.UnitType))) {
+    return false;
+  }
+  if ((mask & UnitTypeTarget::Tower) == UnitTypeTarget::Tower) {
+    const Tower* tower = frame.Entities().TryGet<Tower>(candidate.Entity);
+    if (tower != nullptr && settings.TargetTowerType != TowerType::Default &&
+        settings.TargetTowerType != tower->TowerType) {
+      return false;
+    }
+  }
+  if (settings.UnitTags != static_cast<EUnitTags>(0) &&
+      !TargetingTypesExtensions::HasUnitTagFlag(unit.Tags, settings.UnitTags)) {
+    return false;
+  }
+  const auto movement = static_cast<std::uint8_t>(settings.Movement);
+  if (movement != 0 &&
+      !TargetingTypesExtensions::HasMovementFlag(
+          movement, static_cast<std::uint8_t>(candidate.TargetComponent.MovementSpace))) {
+    return false;
+  }
+
+  const bool structure = unit.UnitType == EUnitType::Holder || unit.UnitType == EUnitType::Tower;
+  if (!structure) {
+    const bool alive = candidate.HealthComponent.IsAlive();
+    if (!alive && !onlyNotAlive) return false;
+    if (alive && onlyNotAlive) return false;
+  }
+
+  const bool inCasterSide = IsTargetInCasterSide(center, candidate.Transform);
+  if (settings.RangeType != ERangeType::AllScreen && settings.RangeType != ERangeType::OpponentSide &&
+      settings.Alliance != ETargetAlliance::EnemyBothSides && !inCasterSide) {
+    return false;
+  }
+
+  if (unit.Untargetable && owner != sourcePlayer && !HasFlag(settings, ETargetingFlags::IncludeUntargetables) &&
+      !isAreaEffect) {
+    return false;
+  }
+  if (unit.UntargetableByAreaEffect && isAreaEffect) return false;
+
+  const bool rangedAbility = sourceAbility != nullptr && sourceAbility->TargetType == EAbilityTargetType::Ranged;
+  if (unit.UntargetableByRanged && !isAreaEffect && (targetType == EAbilityTargetType::Ranged || rangedAbility)) {
+    return false;
+  }
+
+  const Unit* sourceUnit = sourceEntity.IsValid() ? frame.Entities().TryGet<Unit>(sourceEntity) : nullptr;
+  if (sourceUnit != nullptr && unit.UntargetableByUnitType != EUnitType::None &&
+      unit.UntargetableByUnitType == sourceUnit->UnitType) {
+    return false;
+  }
+
+  if (rangedAbility && sourceUnit != nullptr && !structure && !StandsOnPath(frame, sourceEntity, *sourceUnit)) {
+    return false;
+  }
+
+  const FixedVector2 position{candidate.Transform.Position.X, candidate.Transform.Position.Y};
+  switch (settings.RangeType) {
+    case ERangeType::AllScreen:
+      break;
+    case ERangeType::OpponentSide:
+      if (inCasterSide || IsTargetLocked(frame, candidate.Entity)) return false;
+      break;
+    case ERangeType::SelfSide:
+      if (!inCasterSide || IsTargetLocked(frame, candidate.Entity)) return false;
+      if ((settings.MinDistance.X.Raw != 0 || settings.MinDistance.Y.Raw != 0) &&
+          !IsInRange(center, position, finalRange, settings.MinDistance, settings.MaxDistance)) {
+        return false;
+      }
+      break;
+    default:
+      if (!IsInRange(center, position, finalRange, settings.MinDistance, settings.MaxDistance)) return false;
+      break;
+  }
+
+  lockstep::FrameList<TargetCondition> conditions;
+  if (frame.Heap().TryResolve(settings.ExtraConditions, conditions)) {
+    for (std::int32_t i = 0; i < conditions.Count(); ++i) {
+      if (!conditions[i].Check(frame, candidate.Entity, sourceEntity)) return false;
+    }
+  }
+  return true;
+}
+
+void FilterByConditions(Frame& frame, const TargetingSettings& settings, EntityHandle sourceEntity,
+                        TargetList& result, TargetList& auxiliary) {
+  lockstep::FrameList<TargetCondition> conditions;
+  if (!frame.Heap().TryResolve(settings.ExtraConditions, conditions)) return;
+  for (std::int32_t i = 0; i < conditions.Count(); ++i) {
+    conditions[i].FilterCollection(frame, sourceEntity, result, auxiliary);
+  }
+}
+
+void FillAndCut(const TargetingSettings& settings, TargetList& result) {
+  const std::size_t found = result.size();
+  if (found != 0) {
+    for (std::uint8_t i = 0; result.size() < settings.FillTargetCount; ++i) {
+      result.push_back(result[i % found]);
+    }
+  }
+  const std::size_t maxCount = settings.MaxTargetCount == 0 ? 1 : settings.MaxTargetCount;
+  if (result.size() > maxCount) result.resize(maxCount);
+}
+
+void Collect(Frame& frame, FixedVector2 center, PlayerIndex sourcePlayer, const TargetingSettings& settings,
+             EntityHandle sourceEntity, bool isAreaEffect, const UnitBehavior_Ability* sourceAbility,
+             EAbilityTargetType targetType, TargetList& result) {
+  result.clear();
+  const FixedPoint finalRange = RangeUtils::GetFinalRange(frame, sourceEntity, settings.Range);
+  frame.Entities().ForEach<Target, Health, VeyTransform, Unit>(
+      [&](EntityHandle entity, Target& target, Health& health, VeyTransform& transform, Unit& unit) {
+        const Candidate candidate{entity, target, transform, health, unit};
+        if (Validate(frame, center, sourcePlayer, settings, finalRange, candidate, sourceEntity, isAreaEffect,
+                     sourceAbility, targetType)) {
+          result.push_back(entity);
+        }
+      });
+}
+
+TargetPosition PositionTarget(lockstep::FixedVector3 position) {
+  TargetPosition target{};
+  target.Type = TargetPositionType::Position;
+  target.Target = EntityHandle::None;
+  target.LastKnownNodeSource = 0;
+  target.LastKnownNodeTarget = 1;
+  target.PathNum = 1;
+  target.SubPath = -1;
+  target.LastKnownPosition = position;
+  return target;
+}
+
+}  // namespace
+
+const TargetList& FindTargets(Frame& frame, FixedVector2 center, PlayerIndex sourcePlayer, const TargetingSettings& settings,
+                 EntityHandle sourceEntity, bool isAreaEffect, const UnitBehavior_Ability* sourceAbility,
+                 EAbilityTargetType targetType, SearchLists& lists) {
+  TargetList& result = lists.Result;
+  Collect(frame, center, sourcePlayer, settings, sourceEntity, isAreaEffect, sourceAbility, targetType, result);
+  if (result.empty()) return result;
+  if (settings.Sorting.Handle != 0) {
+    TargetSorterList(frame, settings.Sorting, center).Sort(frame, result);
+  } else {
+    TargetSorter pathExit{};
+    pathExit.PathExit();
+    NoAllocListSort::Sort(result, TargetSorterWrapper(frame, pathExit, center));
+  }
+  FilterByConditions(frame, settings, sourceEntity, result, lists.Auxiliary);
+  FillAndCut(settings, result);
+  return result;
+}
+
+EntityHandle FindTarget(Frame& frame, FixedVector2 center, PlayerIndex sourcePlayer, const TargetingSettings& settings,
+                        EntityHandle sourceEntity, bool isAreaEffect, const UnitBehavior_Ability* sourceAbility,
+                        SearchLists& lists) {
+  const TargetList& result = FindTargets(frame, center, sourcePlayer, settings, sourceEntity, isAreaEffect, sourceAbility,
+              EAbilityTargetType::Melee, lists);
+  return result.empty() ? EntityHandle::None : result.front();
+}
+
+EntityHandle FindNewTarget(Frame& frame, FixedVector2 center, PlayerIndex sourcePlayer,
+                           const TargetingSettings& settings, const EntityHandle* currentTargets,
+                           std::size_t currentTargetCount, EntityHandle sourceEntity, bool isAreaEffect,
+                           const UnitBehavior_Ability* sourceAbility, SearchLists& lists) {
+  TargetList& result = lists.Result;
+  FindTargets(frame, center, sourcePlayer, settings, sourceEntity, isAreaEffect, sourceAbility,
+              EAbilityTargetType::Melee, lists);
+  for (std::size_t i = 0; i < currentTargetCount; ++i) {
+    for (auto it = result.begin(); it != result.end(); ++it) {
+      if (*it == currentTargets[i]) {
+        result.erase(it);
+        break;
+      }
+    }
+  }
+  return result.empty() ? EntityHandle::None : result.front();
+}
+
+void FindCrowdsTargets(Frame& frame, FixedVector2 center, PlayerIndex sourcePlayer, const TargetingSettings& settings,
+                       FixedPoint crowdArea, EntityHandle sourceEntity, lockstep::ListPtr<TargetPosition> resultCrowds,
+                       SearchLists& lists) {
+  TargetList& result = lists.Result;
+  lockstep::FrameList<TargetPosition> crowds = frame.Heap().ResolveList(resultCrowds);
+  crowds.Clear();
+  Collect(frame, center, sourcePlayer, settings, sourceEntity, false, nullptr, EAbilityTargetType::Melee, result);
+  if (result.empty()) return;
+  if (HasFlag(settings, ETargetingFlags::HasMinTargetCount) && settings.MinTargetCount != 0 &&
+      result.size() < settings.MinTargetCount) {
+    return;
+  }
+  if (settings.Sorting.Handle != 0) {
+    NoAllocListSort::Sort(result, TargetSorterList(frame, settings.Sorting, center));
+  } else {
+    TargetSorter pathExit{};
+    pathExit.PathExit();
+    NoAllocListSort::Sort(result, TargetSorterWrapper(frame, pathExit, center));
+  }
+  FilterByConditions(frame, settings, sourceEntity, result, lists.Auxiliary);
+  const std::size_t found = result.size();
+  if (found != 0) {
+    for (std::uint8_t i = 0; result.size() < settings.FillTargetCount; ++i) result.push_back(result[i % found]);
+  }
+  FindCrowdsOfUnits(frame, result, crowdArea, resultCrowds);
+  const std::int32_t maxCount = settings.MaxTargetCount == 0 ? 1 : settings.MaxTargetCount;
+  while (crowds.Count() > maxCount) crowds.RemoveAt(crowds.Count() - 1);
+}
+
+void FindCrowdsOfUnits(Frame& frame, const TargetList& targets, FixedPoint crowdArea,
+                       lockstep::ListPtr<TargetPosition> result) {
+  lockstep::FrameList<TargetPosition> crowds = frame.Heap().ResolveList(result);
+  crowds.Clear();
+  TargetPosition best = PositionTarget({});
+  std::int64_t bestCount = 0;
+  const FixedPoint areaSquared = crowdArea * crowdArea;
+  for (const EntityHandle a : targets) {
+    const lockstep::FixedVector3 origin = frame.Entities().Get<VeyTransform>(a).Position;
+    lockstep::FixedVector3 sum = origin;
+    std::int64_t count = 1;
+    if (targets.size() == 1) {
+      crowds.Add(PositionTarget(sum));
+      return;
+    }
+    for (const EntityHandle b : targets) {
+      const lockstep::FixedVector3 other = frame.Entities().Get<VeyTransform>(b).Position;
+      const FixedPoint dx = other.X - origin.X;
+      const FixedPoint dy = other.Y - origin.Y;
+      if (dx * dx + dy * dy <= areaSquared) {
+        ++count;
+        sum = {sum.X + other.X, sum.Y + other.Y, sum.Z + other.Z};
+      }
+    }
+    const lockstep::FixedVector3 bestPosition = best.LastKnownPosition;
+    const bool bestAtOrigin =
+        bestPosition.X.Raw == 0 && bestPosition.Y.Raw == 0 && bestPosition.Z.Raw == 0;
+    if (count > bestCount || bestAtOrigin) {
+      best = PositionTarget({FixedPoint::FromRaw(sum.X.Raw / count), FixedPoint::FromRaw(sum.Y.Raw / count),
+                             FixedPoint::FromRaw(sum.Z.Raw / count)});
+      bestCount = count;
+    }
+  }
+  crowds.Add(best);
+}
+
+bool ValidateTarget(Frame& frame, FixedVector2 center, PlayerIndex sourcePlayer, const TargetingSettings& settings,
+                    FixedPoint finalRange, EntityHandle targetEntity, EntityHandle sourceEntity, bool isAreaEffect) {
+  auto& entities = frame.Entities();
+  const Target* target = entities.TryGet<Target>(targetEntity);
+  const VeyTransform* transform = entities.TryGet<VeyTransform>(targetEntity);
+  const Health* health = entities.TryGet<Health>(targetEntity);
+  const Unit* unit = entities.TryGet<Unit>(targetEntity);
+  if (target == nullptr || transform == nullptr || health == nullptr || unit == nullptr) return false;
+  const Candidate candidate{targetEntity, *target, *transform, *health, *unit};
+  return Validate(frame, center, sourcePlayer, settings, finalRange, candidate, sourceEntity, isAreaEffect, nullptr,
+                  EAbilityTargetType::Melee);
+}
+
+bool IsInRange(FixedVector2 center, FixedVector2 position, FixedPoint range, FixedVector2 minDistance,
+               FixedVector2 maxDistance) {
+  const std::int64_t dx = (position.X - center.X).Raw;
+  const std::int64_t dy = ((position.Y - center.Y) / Constants::RangeMultiplier).Raw;
+  const std::int64_t minX = minDistance.X.Raw;
+  const std::int64_t minY = minDistance.Y.Raw;
+  if (minX != 0 && minY != 0) {
+    if (Abs(dx) < minX && Abs(dy) < minY) return false;
+  } else if (minX != 0) {
+    if (Abs(dx) < minX) return false;
+  } else if (minY != 0) {
+    if (Abs(dy) < minY) return false;
+  }
+  if (maxDistance.X.Raw != 0 && Abs(dx) > maxDistance.X.Raw) return false;
+  if (maxDistance.Y.Raw != 0 && Abs(dy) > maxDistance.Y.Raw) return false;
+  return ((dy * dy) >> 16) + ((dx * dx) >> 16) <= ((range.Raw * range.Raw) >> 16);
+}
+
+bool IsInRange(Frame& frame, EntityHandle sourceEntity, FixedPoint range, FixedVector2 point1, FixedVector2 point2,
+               FixedVector2 minDistance) {
+  return IsInRange(point1, point2, RangeUtils::GetFinalRange(frame, sourceEntity, range), minDistance,
+                   FixedVector2{});
+}
+
+bool IsTargetInCasterSide(FixedVector2 center, const VeyTransform& target) {
+  return center.Y.Raw < 0 ? target.Position.Y.Raw < 0 : target.Position.Y.Raw > 0;
+}
+
+bool IsTargetLocked(Frame& frame, EntityHandle entity) { return frame.Entities().Has<TargetLock>(entity); }
+
+}  // namespace sim::TargetSearcher

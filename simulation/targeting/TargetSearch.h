@@ -1,0 +1,82 @@
+#pragma once
+
+// The target search every attacker uses. Stateless: the result goes into a list the caller owns,
+// so a caller that may search again while walking it keeps its own copy.
+
+#include <vector>
+
+#include "platform/lockstep/EntityHandle.h"
+#include "platform/lockstep/FixedPoint.h"
+#include "platform/lockstep/FixedVector.h"
+#include "platform/lockstep/PlayerIndex.h"
+#include "simulation/core/GeneratedRecords.h"
+
+namespace sim {
+
+class Frame;
+
+namespace TargetSearcher {
+
+using TargetList = std::vector<lockstep::EntityHandle>;
+
+// The lists a search fills, owned by the caller (kept beside the frame, never inside it). Result
+// stays valid until the next search with the same lists; Auxiliary is scratch.
+struct SearchLists {
+  TargetList Result;
+  TargetList Auxiliary;
+};
+
+// Clears the result and fills it with every candidate (Target, Health, VeyTransform, Unit) that
+// passes validation, in filter order, then fills up to FillTargetCount by repeating entries and
+// cuts to MaxTargetCount (0 counts as 1). MinTargetCount is left to the caller.
+const TargetList& FindTargets(Frame& frame, lockstep::FixedVector2 center, lockstep::PlayerIndex sourcePlayer,
+                 const TargetingSettings& settings, lockstep::EntityHandle sourceEntity, bool isAreaEffect,
+                 const UnitBehavior_Ability* sourceAbility, EAbilityTargetType targetType, SearchLists& lists);
+// First found target (target type Melee), or EntityHandle::None.
+[[nodiscard]] lockstep::EntityHandle FindTarget(Frame& frame, lockstep::FixedVector2 center,
+                                                lockstep::PlayerIndex sourcePlayer, const TargetingSettings& settings,
+                                                lockstep::EntityHandle sourceEntity, bool isAreaEffect,
+                                                const UnitBehavior_Ability* sourceAbility, SearchLists& lists);
+// As FindTarget, after removing from the result the first occurrence of each current target.
+[[nodiscard]] lockstep::EntityHandle FindNewTarget(Frame& frame, lockstep::FixedVector2 center,
+                                                   lockstep::PlayerIndex sourcePlayer,
+                                                   const TargetingSettings& settings,
+                                                   const lockstep::EntityHandle* currentTargets,
+                                                   std::size_t currentTargetCount,
+                                                   lockstep::EntityHandle sourceEntity, bool isAreaEffect,
+                                                   const UnitBehavior_Ability* sourceAbility, SearchLists& lists);
+
+// Search for crowd targets: validation with target type Melee, no ability, not an area effect;
+// stops after collecting when HasMinTargetCount is set and fewer than MinTargetCount are found;
+// not cut to MaxTargetCount. `resultCrowds` (cleared) receives the centre of the densest crowd of
+// radius crowdArea among the targets.
+void FindCrowdsTargets(Frame& frame, lockstep::FixedVector2 center, lockstep::PlayerIndex sourcePlayer,
+                       const TargetingSettings& settings, lockstep::FixedPoint crowdArea,
+                       lockstep::EntityHandle sourceEntity, lockstep::ListPtr<TargetPosition> resultCrowds,
+                       SearchLists& lists);
+// Clears `result` and adds one position: the mean position of the entry with the most neighbours
+// within crowdArea (plain circle; the entry counts itself twice), the earlier entry on ties.
+void FindCrowdsOfUnits(Frame& frame, const TargetList& targets, lockstep::FixedPoint crowdArea,
+                       lockstep::ListPtr<TargetPosition> result);
+
+// Validation with target type Melee and no source ability; false when the entity lacks one of
+// Target, VeyTransform, Health, Unit.
+[[nodiscard]] bool ValidateTarget(Frame& frame, lockstep::FixedVector2 center, lockstep::PlayerIndex sourcePlayer,
+                                  const TargetingSettings& settings, lockstep::FixedPoint finalRange,
+                                  lockstep::EntityHandle targetEntity, lockstep::EntityHandle sourceEntity,
+                                  bool isAreaEffect);
+
+// Elliptic range test with y divided by RangeMultiplier; a zero axis of minDistance/maxDistance
+// means no bound on that axis.
+[[nodiscard]] bool IsInRange(lockstep::FixedVector2 center, lockstep::FixedVector2 position, lockstep::FixedPoint range,
+                             lockstep::FixedVector2 minDistance, lockstep::FixedVector2 maxDistance);
+// The same with range = GetFinalRange(sourceEntity, range) and no maximum.
+[[nodiscard]] bool IsInRange(Frame& frame, lockstep::EntityHandle sourceEntity, lockstep::FixedPoint range,
+                             lockstep::FixedVector2 point1, lockstep::FixedVector2 point2,
+                             lockstep::FixedVector2 minDistance);
+[[nodiscard]] bool IsTargetInCasterSide(lockstep::FixedVector2 center, const VeyTransform& target);
+[[nodiscard]] bool IsTargetLocked(Frame& frame, lockstep::EntityHandle entity);
+
+}  // namespace TargetSearcher
+
+}  // namespace sim

@@ -1,0 +1,134 @@
+#include "simulation/targeting/TargetSorters.h"
+
+#include <stdexcept>
+
+#include "platform/lockstep/Log.h"
+#include "simulation/core/Extensions.h"
+#include "simulation/core/Frame.h"
+#include "simulation/core/MathUtils.h"
+
+namespace sim {
+
+using lockstep::EntityHandle;
+using lockstep::FixedPoint;
+using lockstep::FixedVector2;
+
+namespace {
+
+std::int32_t Ascending(FixedPoint a, FixedPoint b) { return a.Raw < b.Raw ? -1 : (a.Raw > b.Raw ? 1 : 0); }
+
+FixedPoint DistanceSquaredFrom(const Frame& frame, FixedVector2 center, EntityHandle entity) {
+  const FixedVector2 position = EntityExtensions::Position(entity, frame);
+  const FixedPoint dy = center.Y - position.Y;
+  const FixedPoint dx = center.X - position.X;
+  return dy * dy + dx * dx;
+}
+
+bool FollowsPath(Frame& frame, EntityHandle entity) {
+  const FollowPath* followPath = frame.Entities().TryGet<FollowPath>(entity);
+  return followPath != nullptr && followPath->IsEnabled();
+}
+
+std::int32_t ComparePrioritized(Frame& frame, lockstep::ListPtr<EUnitTags> tags, EntityHandle a, EntityHandle b) {
+  lockstep::FrameList<EUnitTags> list;
+  if (!frame.Heap().TryResolve(tags, list)) return 0;
+  const Unit* unitA = frame.Entities().TryGet<Unit>(a);
+  const Unit* unitB = frame.Entities().TryGet<Unit>(b);
+  for (std::int32_t i = 0; i < list.Count(); ++i) {
+    const EUnitTags entry = list[i];
+    if (unitA != nullptr && TargetingTypesExtensions::HasUnitTagFlag(unitA->Tags, entry)) return -1;
+    if (unitB != nullptr && TargetingTypesExtensions::HasUnitTagFlag(unitB->Tags, entry)) return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::int32_t RecordMethods<TargetSorter>::Compare(Frame& frame, FixedVector2 center, EntityHandle first,
+                                                  EntityHandle second) const {
+  if (first == second) return 0;
+  auto& entities = frame.Entities();
+  const TargetSorter& self = Self();
+  switch (self.Field()) {
+    case TargetSorter::CLOSESTDISTANCE:
+      return Ascending(DistanceSquaredFrom(frame, center, first), DistanceSquaredFrom(frame, center, second));
+    case TargetSorter::PATHEXIT: {
+      const bool pa = FollowsPath(frame, first);
+      const bool pb = FollowsPath(frame, second);
+      if (!pb) return pa ? 1 : 0;
+      if (!pa) return -1;
+      // Both follow a path: the remaining distance to the exit is not available yet.
+      return 0;
+    }
+    case TargetSorter::PRIORITIZE_UNIT:
+      return ComparePrioritized(frame, self.TryPrioritize_Unit()->UnitsToPrioritize, first, second);
+    case TargetSorter::LESSMAGICRESISTANCE: {
+      const Resistances* a = entities.TryGet<Resistances>(first);
+      const Resistances* b = entities.TryGet<Resistances>(second);
+      if (a == nullptr || b == nullptr) return 0;
+      return Ascending(a->GetResistanceValue(frame, EDamageType::Magic, first),
+                       b->GetResistanceValue(frame, EDamageType::Magic, second));
+    }
+    case TargetSorter::RANDOM: {
+      const Target* a = entities.TryGet<Target>(first);
+      const Target* b = entities.TryGet<Target>(second);
+      if (a == nullptr || b == nullptr) return 0;
+      return Ascending(a->RandomValue, b->RandomValue);
+    }
+    case TargetSorter::LESSCURRENTHEALTH: {
+      const Health* a = entities.TryGet<Health>(first);
+      const Health* b = entities.TryGet<Health>(second);
+      if (a == nullptr || b == nullptr) return 0;
+      return Ascending(a->CurrentHealth, b->CurrentHealth);
+    }
+    default:
+      throw std::logic_error("Method not implemented");
+  }
+}
+
+void RecordMethods<TargetSorter>::Deinitialize(Frame& frame) {
+  TargetSorter& self = Self();
+  if (self.Field() == TargetSorter::PRIORITIZE_UNIT) {
+    TargetSorter_Prioritize_Unit& member = *self.Prioritize_Unit();
+    frame.Heap().Free(member.UnitsToPrioritize);
+    member.UnitsToPrioritize = {};
+    return;
+  }
+  if (self.Field() < TargetSorter::CLOSESTDISTANCE || self.Field() > TargetSorter::FURTHERFROMEXIT) {
+    lockstep::Log::Error("Method not implemented");
+  }
+}
+
+std::int32_t TargetSorterList::Compare(EntityHandle first, EntityHandle second) const {
+  lockstep::FrameList<TargetSorter> sorters;
+  if (!frame_->Heap().TryResolve(sorterList_, sorters)) return 0;
+  for (std::int32_t i = 0; i < sorters.Count(); ++i) {
+    const std::int32_t result = sorters[i].Compare(*frame_, position_, first, second);
+    if (result != 0) return result;
+  }
+  return 0;
+}
+
+void TargetSorterList::Sort(Frame& frame, std::vector<EntityHandle>& list) const {
+  lockstep::FrameList<TargetSorter> sorters;
+  if (frame.Heap().TryResolve(sorterList_, sorters)) {
+    for (std::int32_t i = 0; i < sorters.Count(); ++i) {
+      if (sorters[i].Field() == TargetSorter::RANDOM) InitRandoms(frame, list);
+    }
+  }
+  NoAllocListSort::Sort(list, *this);
+}
+
+void TargetSorterList::InitRandoms(Frame& frame, const std::vector<EntityHandle>& list) {
+  for (const EntityHandle entity : list) {
+    if (Target* target = frame.Entities().TryGet<Target>(entity)) {
+      target->RandomValue = MathUtils::GetRandomNumber01(frame);
+    }
+  }
+}
+
+std::int32_t TargetSorterWrapper::Compare(EntityHandle first, EntityHandle second) const {
+  return sorter_.Compare(*frame_, position_, first, second);
+}
+
+}  // namespace sim

@@ -1,0 +1,155 @@
+#pragma once
+
+// Comparers over sort keys and the in-place introsort used with them.
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "platform/lockstep/EntityHandle.h"
+#include "platform/lockstep/FixedVector.h"
+#include "simulation/core/GeneratedRecords.h"
+
+namespace sim {
+
+class Frame;
+
+// Lexicographic comparer over a settings' Sorting list. Transient: rebuilt for each search.
+class TargetSorterList {
+ public:
+  TargetSorterList(Frame& frame, lockstep::ListPtr<TargetSorter> sorterList, lockstep::FixedVector2 position)
+      : frame_(&frame), sorterList_(sorterList), position_(position) {}
+
+  // The first non-zero key comparison, in list order; 0 when every key ties.
+  [[nodiscard]] std::int32_t Compare(lockstep::EntityHandle first, lockstep::EntityHandle second) const;
+  // Draws the Random keys' values, then sorts in place with NoAllocListSort.
+  void Sort(Frame& frame, std::vector<lockstep::EntityHandle>& list) const;
+  // A fresh 0..1 value into the Target of every listed entity that has one, in list order.
+  static void InitRandoms(Frame& frame, const std::vector<lockstep::EntityHandle>& list);
+
+ private:
+  Frame* frame_;
+  lockstep::ListPtr<TargetSorter> sorterList_;
+  lockstep::FixedVector2 position_;
+};
+
+// Comparer over a single key held by value.
+class TargetSorterWrapper {
+ public:
+  TargetSorterWrapper(Frame& frame, const TargetSorter& sorter, lockstep::FixedVector2 position) {
+    Set(frame, sorter, position);
+  }
+  void Set(Frame& frame, const TargetSorter& sorter, lockstep::FixedVector2 position) {
+    frame_ = &frame;
+    sorter_ = sorter;
+    position_ = position;
+  }
+  [[nodiscard]] std::int32_t Compare(lockstep::EntityHandle first, lockstep::EntityHandle second) const;
+
+ private:
+  Frame* frame_ = nullptr;
+  TargetSorter sorter_{};
+  lockstep::FixedVector2 position_{};
+};
+
+// Introsort in place (insertion sort below 18 elements, heap sort past the depth limit); the
+// comparer is copied into every step and nothing is allocated.
+namespace NoAllocListSort {
+
+[[nodiscard]] constexpr std::int32_t Log2(std::size_t n) {
+  std::int32_t log = 0;
+  while (n > 1) {
+    n >>= 1;
+    ++log;
+  }
+  return log;
+}
+
+template <typename T, typename Comparer>
+void InsertionSort(std::vector<T>& list, std::int32_t lo, std::int32_t hi, Comparer comparer) {
+  for (std::int32_t i = lo + 1; i <= hi; ++i) {
+    T key = list[static_cast<std::size_t>(i)];
+    std::int32_t j = i - 1;
+    while (j >= lo && comparer.Compare(list[static_cast<std::size_t>(j)], key) > 0) {
+      list[static_cast<std::size_t>(j + 1)] = list[static_cast<std::size_t>(j)];
+      --j;
+    }
+    list[static_cast<std::size_t>(j + 1)] = key;
+  }
+}
+
+template <typename T, typename Comparer>
+void SiftDown(std::vector<T>& list, std::int32_t lo, std::int32_t i, std::int32_t n, Comparer comparer) {
+  auto at = [&](std::int32_t k) -> T& { return list[static_cast<std::size_t>(lo + k - 1)]; };
+  while (2 * i <= n) {
+    std::int32_t c = 2 * i;
+    if (c + 1 <= n && comparer.Compare(at(c), at(c + 1)) < 0) ++c;
+    if (comparer.Compare(at(i), at(c)) >= 0) return;
+    std::swap(at(i), at(c));
+    i = c;
+  }
+}
+
+template <typename T, typename Comparer>
+void HeapSort(std::vector<T>& list, std::int32_t lo, std::int32_t hi, Comparer comparer) {
+  const std::int32_t n = hi - lo + 1;
+  if (n < 2) return;
+  for (std::int32_t k = n / 2; k >= 1; --k) SiftDown(list, lo, k, n, comparer);
+  while (hi > lo) {
+    std::swap(list[static_cast<std::size_t>(lo)], list[static_cast<std::size_t>(hi)]);
+    SiftDown(list, lo, 1, hi - lo, comparer);
+    --hi;
+  }
+}
+
+template <typename T, typename Comparer>
+T Median3(std::vector<T>& list, std::int32_t i, std::int32_t j, std::int32_t k, Comparer comparer) {
+  auto order = [&](std::int32_t a, std::int32_t b) {
+    if (comparer.Compare(list[static_cast<std::size_t>(a)], list[static_cast<std::size_t>(b)]) > 0) {
+      std::swap(list[static_cast<std::size_t>(a)], list[static_cast<std::size_t>(b)]);
+    }
+  };
+  order(i, j);
+  order(i, k);
+  order(j, k);
+  return list[static_cast<std::size_t>(j)];
+}
+
+template <typename T, typename Comparer>
+std::int32_t Partition(std::vector<T>& list, std::int32_t lo, std::int32_t hi, const T& pivot, Comparer comparer) {
+  while (true) {
+    while (comparer.Compare(list[static_cast<std::size_t>(lo)], pivot) < 0) ++lo;
+    while (comparer.Compare(pivot, list[static_cast<std::size_t>(hi)]) < 0) --hi;
+    if (lo >= hi) return hi;
+    std::swap(list[static_cast<std::size_t>(lo)], list[static_cast<std::size_t>(hi)]);
+    ++lo;
+    --hi;
+  }
+}
+
+template <typename T, typename Comparer>
+void IntroSort(std::vector<T>& list, std::int32_t lo, std::int32_t hi, std::int32_t depth, Comparer comparer) {
+  while (hi - lo > 16) {
+    if (depth == 0) {
+      HeapSort(list, lo, hi, comparer);
+      return;
+    }
+    --depth;
+    const T pivot = Median3(list, lo, lo + (hi - lo) / 2, hi, comparer);
+    const std::int32_t p = Partition(list, lo, hi, pivot, comparer);
+    IntroSort(list, p + 1, hi, depth, comparer);
+    hi = p;
+  }
+  InsertionSort(list, lo, hi, comparer);
+}
+
+template <typename T, typename Comparer>
+void Sort(std::vector<T>& list, Comparer comparer) {
+  const std::size_t n = list.size();
+  if (n < 2) return;
+  IntroSort(list, 0, static_cast<std::int32_t>(n - 1), 2 * Log2(n), comparer);
+}
+
+}  // namespace NoAllocListSort
+
+}  // namespace sim

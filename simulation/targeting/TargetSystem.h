@@ -1,0 +1,17 @@
+#pragma once
+
+#include "simulation/core/Signals.h"
+#include "simulation/core/SystemSetup.h"
+
+namespace sim {
+
+// Enables a unit's Target once it has spawned; disables it on death and at the end of its path.
+class TargetSystem : public ListedSystem, public ISignalOnSpawn, public ISignalOnDeath, public ISignalOnPathCompleted {
+ public:
+  TargetSystem() : ListedSystem("TargetSystem", lockstep::SystemKind::SignalOnly) {}
+  void OnSpawn(Frame& frame, lockstep::EntityHandle entity) override;
+  void OnDeath(Frame& frame, lockstep::EntityHandle entity, lockstep::EntityHandle killer) override;
+  void OnPathCompleted(Frame& frame, lockstep::EntityHandle entity) override;
+};
+
+}  // namespace sim

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "simulation/core/Frame.h"
+#include "simulation/core/FrameSignals.h"
+#include "simulation/core/SystemSetup.h"
+#include "simulation/targeting/FollowPathSystem.h"
+#include "simulation/targeting/MovementSystem.h"
+
+namespace sim {
+namespace {
+
+using lockstep::EntityHandle;
+using lockstep::FixedPoint;
+using lockstep::FixedVector2;
+using lockstep::FixedVector3;
+using lockstep::PlayerIndex;
+
+const PlayerIndex Player0 = PlayerIndex::FromIndex(0);
+const PlayerIndex Player1 = PlayerIndex::FromIndex(1);
+
+FixedPoint F(std::int64_t value) { return FixedPoint::FromInt(value); }
+FixedVector2 V(std::int64_t x, std::int64_t y) { return {F(x), F(y)}; }
+
+class CompletionLog : public ListedSystem, public ISignalOnPathCompleted {
+ public:
+  CompletionLog() : ListedSystem("CompletionLog", lockstep::SystemKind::SignalOnly) {}
+  void OnPathCompleted(Frame&, EntityHandle entity) override { completed.push_back(entity); }
+  std::vector<EntityHandle> completed;
+};
+
+// A board with one authored path and creeps walking it through the movement system.
+class PathFixture : public ::testing::Test {
+ protected:
+  PathFixture() {
+    std::vector<SystemPtr> roots;
+    auto log = std::make_unique<CompletionLog>();
+    log_ = log.get();
+    roots.push_back(std::move(log));
+    auto movement = std::make_unique<MovementSystem>();
+    movement_ = movement.get();
+    roots.push_back(std::move(movement));
+    auto followPath = std::make_unique<FollowPathSystem>();
+    followPath_ = followPath.get();
+    roots.push_back(std::move(followPath));
+    context_ = std::make_unique<SimulationContext>(RuntimeConfig{}, std::move(roots), 60, nullptr);
+    frame_ = std::make_unique<Frame>(*context_);
+    const EntityHandle gameplay = Entities().Create();
+    Entities().AddOrGet<Gameplay>(gameplay).State = EGameplayState::Match;
+  }
+
+  lockstep::EntityStore& Entities() { return frame_->Entities(); }
+
+  // Authored node positions (player 1's board, y <= 0).
+  EntityHandle MakePath(const std::vector<FixedVector2>& authored) {
+    const EntityHandle path = Entities().Create();
+    PathInstance& instance = Entities().AddOrGet<PathInstance>(path);
+    instance.PathNodes = frame_->Heap().AllocateList<EntityHandle>(static_cast<std::int32_t>(authored.size()));
+    for (const FixedVector2& position : authored) {
+      const EntityHandle node = Entities().Create();
+      Entities().AddOrGet<VeyTransform>(node).Position = {position.X, position.Y, {}};
+      Entities().AddOrGet<PathNode>(node).IsPathGoingRight = true;
+      frame_->Heap().ResolveList(Entities().Get<PathInstance>(path).PathNodes).Add(node);
+    }
+    return path;
+  }
+
+  // A creep of `owner` standing on the first node of its board, speed in world units per second.
+  EntityHandle MakeCreep(PlayerIndex owner, EntityHandle path, FixedPoint speed) {
+    const EntityHandle creep = Entities().Create();
+    Entities().AddOrGet<Unit>(creep);
+    Entities().AddOrGet<Owner>(creep).Player = owner;
+    Movement& movement = Entities().AddOrGet<Movement>(creep);
+    movement.entity = creep;
+    movement.Enabled = true;
+    movement.Speed = speed;
+    FollowPath& followPath = Entities().AddOrGet<FollowPath>(creep);
+    followPath.Start(*frame_, creep, path, owner);
+    Entities().AddOrGet<VeyTransform>(creep).Position = {followPath.SourcePosition.X, followPath.SourcePosition.Y, {}};
+    return creep;
+  }
+
+  FixedVector2 Position(EntityHandle entity) {
+    const FixedVector3 p = Entities().Get<VeyTransform>(entity).Position;
+    return {p.X, p.Y};
+  }
+
+  void Tick(int count = 1) {
+    for (int i = 0; i < count; ++i) movement_->Update(*frame_);
+  }
+
+  CompletionLog* log_ = nullptr;
+  MovementSystem* movement_ = nullptr;
+  FollowPathSystem* followPath_ = nullptr;
+  std::unique_ptr<SimulationContext> context_;
+  std::unique_ptr<Frame> frame_;
+};
+
+TEST_F(PathFixture, CreepsOfBothPlayersWalkMirroredPathsAndCompleteOnce) {
+  // Axis-aligned segments: the floored fixed-point products are exact there, so the two walkers
+  // mirror to the raw unit.
+  const EntityHandle path = MakePath({V(0, -1), V(3, -1), V(3, -6), V(-1, -6), V(-1, -10)});
+  const EntityHandle creep0 = MakeCreep(Player0, path, F(2));
+  const EntityHandle creep1 = MakeCreep(Player1, path, F(2));
+  EXPECT_EQ(Position(creep0), V(0, 1));
+  EXPECT_EQ(Position(creep1), V(0, -1));
+
+  // 16 board units at 2 per second: 9 s passes the exit.
+  for (int tick = 0; tick < 9 * 60; ++tick) {
+    Tick();
+    const FixedVector2 p0 = Position(creep0);
+    const FixedVector2 p1 = Position(creep1);
+    ASSERT_EQ(p0.X, p1.X) << "tick " << tick;
+    ASSERT_EQ(p0.Y, -p1.Y) << "tick " << tick;
+    ASSERT_EQ(Entities().Get<FollowPath>(creep0).TargetNode, Entities().Get<FollowPath>(creep1).TargetNode);
+  }
+
+  ASSERT_EQ(log_->completed.size(), 2u);
+  EXPECT_EQ(log_->completed[0], creep0);
+  EXPECT_EQ(log_->completed[1], creep1);
+  const FollowPath& exited = Entities().Get<FollowPath>(creep1);
+  EXPECT_TRUE(exited.HasReachedExit());
+  EXPECT_EQ(exited.SourceNode, 4);
+  EXPECT_EQ(exited.TargetNode, 4);
+  EXPECT_EQ(exited.TargetPosition, V(-1, -50));
+  EXPECT_EQ(Entities().Get<FollowPath>(creep0).TargetPosition, V(-1, 50));
+  // Still walking toward the point beyond the exit.
+  EXPECT_LT(Position(creep1).Y, F(-10));
+}
+
+TEST_F(PathFixture, ExitAimsTenSegmentsBeyondTheLastNodeOnTheOwnersBoard) {
+  const EntityHandle path = MakePath({V(0, -1), V(0, -5)});
+  struct Case {
+    PlayerIndex owner;
+    FixedVector2 exitTarget;
+  };
+  for (const Case& c : {Case{Player1, V(0, -45)}, Case{Player0, V(0, 45)}}) {
+    log_->completed.clear();
+    const EntityHandle creep = MakeCreep(c.owner, path, F(2));
+    FollowPath& followPath = Entities().Get<FollowPath>(creep);
+    followPath.OnDestinationReached(*frame_, creep);
+    EXPECT_TRUE(followPath.HasReachedExit());
+    EXPECT_EQ(followPath.TargetPosition, c.exitTarget);
+    followPath.OnDestinationReached(*frame_, creep);
+    followPath.OnDestinationReached(*frame_, creep);
+    EXPECT_EQ(followPath.TargetPosition, c.exitTarget);
+    EXPECT_EQ(log_->completed, std::vector<EntityHandle>{creep});
+  }
+}
+
+TEST_F(PathFixture, DeadCreepAtTheLastNodeDoesNotCompleteThePath) {
+  const EntityHandle path = MakePath({V(0, -1), V(0, -5)});
+  const EntityHandle creep = MakeCreep(Player1, path, F(2));
+  Entities().AddOrGet<Health>(creep).CurrentHealth = FixedPoint::Zero();
+  FollowPath& followPath = Entities().Get<FollowPath>(creep);
+  followPath.OnDestinationReached(*frame_, creep);
+  EXPECT_FALSE(followPath.HasReachedExit());
+  EXPECT_TRUE(log_->completed.empty());
+  EXPECT_EQ(followPath.TargetPosition, V(0, -5));
+}
+
+TEST_F(PathFixture, ZeroSpeedCreepNeitherWalksNorCompletesItsPath) {
+  const EntityHandle path = MakePath({V(0, -1), V(0, -3), V(0, -5)});
+  const EntityHandle creep = MakeCreep(Player1, path, FixedPoint::Zero());
+  Tick(60);
+  EXPECT_EQ(Position(creep), V(0, -1));
+  EXPECT_EQ(Entities().Get<FollowPath>(creep).TargetNode, 1);
+  EXPECT_FALSE(Entities().Get<FollowPath>(creep).HasReachedExit());
+  EXPECT_TRUE(log_->completed.empty());
+}
+
+TEST_F(PathFixture, LeftoverTimeAtANodeCarriesOnTowardTheNextNode) {
+  const EntityHandle path = MakePath({V(0, -1), V(0, -3), V(0, -9)});
+  const EntityHandle creep = MakeCreep(Player1, path, F(1));
+  Entities().Get<VeyTransform>(creep).Position = {F(0), FixedPoint::FromRatio(-5, 2), {}};
+  FollowPath& followPath = Entities().Get<FollowPath>(creep);
+  Movement& movement = Entities().Get<Movement>(creep);
+  FixedPoint dt = F(1);
+  ASSERT_TRUE(movement.Update(*frame_, creep, followPath.TargetPosition, dt, {}));
+  EXPECT_EQ(dt, FixedPoint::Half());
+  followPath.OnDestinationReached(*frame_, creep);
+  EXPECT_FALSE(movement.Update(*frame_, creep, followPath.TargetPosition, dt, {}));
+  EXPECT_EQ(Position(creep), FixedVector2(F(0), FixedPoint::FromRatio(-7, 2)));
+  EXPECT_EQ(dt, FixedPoint::Zero());
+}
+
+TEST_F(PathFixture, DirectionChangeSwapsNodesOnlyWhenItChanges) {
+  const EntityHandle path = MakePath({V(0, -1), V(0, -3), V(0, -5)});
+  const EntityHandle creep = MakeCreep(Player1, path, F(1));
+  FollowPath& followPath = Entities().Get<FollowPath>(creep);
+  followPath.SetFollowPathDirection(*frame_, creep, false);
+  EXPECT_EQ(followPath.SourceNode, 0);
+  EXPECT_EQ(followPath.TargetNode, 1);
+  followPath.SetFollowPathDirection(*frame_, creep, true);
+  EXPECT_EQ(followPath.SourceNode, 1);
+  EXPECT_EQ(followPath.TargetNode, 0);
+  EXPECT_TRUE(followPath.ReverseDirection());
+  EXPECT_EQ(followPath.SourcePosition, V(0, -3));
+  EXPECT_EQ(followPath.TargetPosition, V(0, -1));
+}
+
+TEST_F(PathFixture, BackwardWalkerAtTheEntryOfItsOwnBoardTurnsAbout) {
+  const EntityHandle path = MakePath({V(0, -1), V(0, -3), V(0, -5)});
+  // Player 0's creeps walk the upper board (y > 0).
+  const EntityHandle creep = MakeCreep(Player0, path, F(1));
+  FollowPath& followPath = Entities().Get<FollowPath>(creep);
+  followPath.SetFollowPathDirection(*frame_, creep, true);
+  followPath.OnDestinationReached(*frame_, creep);
+  EXPECT_EQ(followPath.SourceNode, 0);
+  EXPECT_EQ(followPath.TargetNode, 1);
+  EXPECT_FALSE(followPath.FollowPathBackwards);
+  EXPECT_EQ(followPath.TargetPosition, V(0, 3));
+  EXPECT_TRUE(Entities().Exists(creep));
+}
+
+TEST_F(PathFixture, BackwardWalkerAtTheEntryOfTheOtherBoardIsDestroyed) {
+  const EntityHandle path = MakePath({V(0, -1), V(0, -3), V(0, -5)});
+  const EntityHandle creep = MakeCreep(Player0, path, F(1));
+  Entities().Get<VeyTransform>(creep).Position = {F(0), F(-1), {}};
+  FollowPath& followPath = Entities().Get<FollowPath>(creep);
+  followPath.SetFollowPathDirection(*frame_, creep, true);
+  followPath.OnDestinationReached(*frame_, creep);
+  EXPECT_FALSE(Entities().Exists(creep));
+}
+
+TEST_F(PathFixture, StartLeavesASpawnDelayedCreepDisabled) {
+  const EntityHandle path = MakePath({V(0, -1), V(0, -5)});
+  const EntityHandle creep = Entities().Create();
+  Entities().AddOrGet<SpawnDelay>(creep);
+  FollowPath& followPath = Entities().AddOrGet<FollowPath>(creep);
+  followPath.Start(*frame_, creep, path, Player1);
+  EXPECT_FALSE(followPath.IsEnabled());
+  EXPECT_EQ(followPath.TargetNode, 1);
+}
+
+TEST_F(PathFixture, DeathStopsAndSpawnResumesFollowing) {
+  const EntityHandle path = MakePath({V(0, -1), V(0, -5)});
+  const EntityHandle creep = MakeCreep(Player1, path, F(1));
+  frame_->Signals().OnDeath(creep, EntityHandle::None);
+  EXPECT_FALSE(Entities().Get<FollowPath>(creep).IsEnabled());
+  EXPECT_FALSE(Entities().Get<Movement>(creep).Enabled);
+  Tick(10);
+  EXPECT_EQ(Position(creep), V(0, -1));
+  frame_->Signals().OnSpawn(creep);
+  EXPECT_TRUE(Entities().Get<FollowPath>(creep).IsEnabled());
+  EXPECT_TRUE(Entities().Get<Movement>(creep).Enabled);
+}
+
+}  // namespace
+}  // namespace sim

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "simulation/core/Constants.h"
+#include "simulation/core/Frame.h"
+#include "simulation/core/SystemSetup.h"
+
+namespace sim {
+namespace {
+
+using lockstep::EntityHandle;
+using lockstep::FixedPoint;
+using lockstep::FixedVector2;
+using lockstep::FixedVector3;
+
+FixedPoint F(std::int64_t value) { return FixedPoint::FromInt(value); }
+
+class MovementFixture : public ::testing::Test {
+ protected:
+  MovementFixture() : context_(RuntimeConfig{}, std::vector<SystemPtr>{}, 60, nullptr), frame_(context_) {
+    unit_ = frame_.Entities().Create();
+    frame_.Entities().AddOrGet<VeyTransform>(unit_).Position = {F(0), F(0), F(1)};
+    Movement& movement = frame_.Entities().AddOrGet<Movement>(unit_);
+    movement.entity = unit_;
+    movement.Enabled = true;
+    movement.Speed = F(1);
+  }
+  Movement& Move() { return frame_.Entities().Get<Movement>(unit_); }
+  FixedVector3 Position() { return frame_.Entities().Get<VeyTransform>(unit_).Position; }
+
+  SimulationContext context_;
+  Frame frame_;
+  EntityHandle unit_;
+};
+
+TEST(MovementUtilsTest, AuthoredSpeedIsScaledToWorldSpeedTruncated) {
+  EXPECT_EQ(MovementUtils::ConvertToWorldSpeed(F(2)).Raw, 39321);  // 0.6
+  EXPECT_EQ(MovementUtils::ConvertToWorldSpeed(FixedPoint::FromRaw(-7)).Raw, -2);
+}
+
+TEST_F(MovementFixture, FinalSpeedClampsTheMovementSpeedStat) {
+  EXPECT_EQ(MovementUtils::GetFinalSpeed(frame_, unit_, F(3)), F(3));
+  struct Case {
+    FixedPoint stat;
+    FixedPoint expected;
+  };
+  const FixedPoint base = MovementUtils::ConvertToWorldSpeed(F(2));
+  UnitStats& stats = frame_.Entities().AddOrGet<UnitStats>(unit_);
+  for (const Case& c : {Case{F(25), base * F(10)}, Case{FixedPoint::FromRatio(1, 20), base * Constants::MinMovementSpeed},
+                        Case{F(2), base * F(2)}}) {
+    stats.MovementSpeed.FinalValue = c.stat;
+    EXPECT_EQ(MovementUtils::GetFinalSpeed(frame_, unit_, base), c.expected) << c.stat.Raw;
+  }
+  stats.MovementSpeed.FinalValue = F(25);
+  EXPECT_EQ(MovementUtils::GetFinalSpeed(frame_, unit_, base).Raw, 393210);  // about 6 per second
+}
+
+TEST_F(MovementFixture, StepSnapsOntoTheTargetWhenItReachesOrStandsOnIt) {
+  struct Case {
+    FixedVector2 target;
+    FixedPoint dt;
+    FixedPoint dtLeft;
+  };
+  // Standing on it (within raw 6 squared) uses up the whole time; reaching it exactly keeps nothing;
+  // overshooting keeps the rest.
+  for (const Case& c : {Case{{FixedPoint::FromRaw(2), FixedPoint::Zero()}, F(1), FixedPoint::Zero()},
+                        Case{{F(1), F(0)}, F(1), FixedPoint::Zero()},
+                        Case{{F(0), F(-1)}, F(3), F(2)}}) {
+    frame_.Entities().Get<VeyTransform>(unit_).Position = {F(0), F(0), F(1)};
+    FixedPoint dt = c.dt;
+    EXPECT_TRUE(Move().Move(frame_, c.target, dt, {}, nullptr, false));
+    EXPECT_EQ(Position(), (FixedVector3{c.target.X, c.target.Y, FixedPoint::Zero()}));
+    EXPECT_EQ(dt, c.dtLeft);
+  }
+}
+
+TEST_F(MovementFixture, PartialStepMovesKeepsZAndFacesTheTarget) {
+  FixedPoint dt = FixedPoint::Half();
+  EXPECT_FALSE(Move().Move(frame_, {F(0), F(-4)}, dt, {}, nullptr, true));
+  EXPECT_EQ(Position(), (FixedVector3{F(0), -FixedPoint::Half(), F(1)}));
+  EXPECT_EQ(dt, FixedPoint::Zero());
+  EXPECT_EQ(frame_.Entities().Get<VeyTransform>(unit_).Direction, (FixedVector3{F(0), F(-4), F(0)}));
+}
+
+TEST_F(MovementFixture, UpdateRefusesNonPositiveTimeAndMissingEntities) {
+  FixedPoint dt = FixedPoint::Zero();
+  EXPECT_FALSE(Move().Update(frame_, unit_, {F(1), F(0)}, dt, {}));
+  EXPECT_EQ(Move().CurrentTime, FixedPoint::Zero());
+  dt = F(1);
+  EXPECT_FALSE(Move().Update(frame_, EntityHandle::None, {F(1), F(0)}, dt, {}));
+  frame_.Entities().Remove<VeyTransform>(unit_);
+  EXPECT_FALSE(Move().Move(frame_, {F(1), F(0)}, dt, {}, nullptr, false));
+}
+
+TEST_F(MovementFixture, SineWobblePushesSidewaysAndIgnoresAZeroPeriod) {
+  Movement& movement = Move();
+  movement.HasSineMovement = true;
+  movement.SineMultiplier = FixedPoint::FromRatio(1, 10);
+  movement.PeriodFactor = F(1);
+  const FixedVector2 alongX{F(1), F(0)};
+  movement.CurrentTime = FixedPoint::FromRatio(1, 4);
+  const FixedVector2 quarter = movement.GetSineMovement(alongX);
+  EXPECT_EQ(quarter.X, FixedPoint::Zero());
+  EXPECT_LE(std::abs(quarter.Y.Raw - 6553), 2);
+  movement.CurrentTime = FixedPoint::FromRatio(3, 4);
+  EXPECT_LE(std::abs(movement.GetSineMovement(alongX).Y.Raw + 6553), 2);
+
+  movement.PeriodFactor = FixedPoint::Zero();
+  EXPECT_EQ(movement.GetSineMovement(alongX), FixedVector2{});
+  movement.HasSineMovement = false;
+  movement.PeriodFactor = F(1);
+  EXPECT_EQ(movement.GetSineMovement(alongX), FixedVector2{});
+}
+
+TEST_F(MovementFixture, EnablingResetsTheMovementClock) {
+  Movement& movement = Move();
+  movement.CurrentTime = F(3);
+  movement.SetMovementEnabled(false);
+  EXPECT_FALSE(movement.Enabled);
+  EXPECT_EQ(movement.CurrentTime, FixedPoint::Zero());
+  movement.CurrentTime = F(3);
+  movement.Enable();
+  EXPECT_TRUE(movement.Enabled);
+  EXPECT_EQ(movement.CurrentTime, FixedPoint::Zero());
+}
+
+}  // namespace
+}  // namespace sim

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "simulation/core/Frame.h"
+#include "simulation/core/SystemSetup.h"
+#include "simulation/targeting/TargetSearch.h"
+
+namespace sim {
+namespace {
+
+using lockstep::EntityHandle;
+using lockstep::FixedPoint;
+
+constexpr FixedPoint Fx(std::int64_t value) { return FixedPoint::FromInt(value); }
+
+class TargetConditionTest : public ::testing::Test {
+ protected:
+  TargetConditionTest() {
+    context_ = std::make_unique<SimulationContext>(RuntimeConfig{}, std::vector<SystemPtr>{}, 60, &assets_);
+    frame_ = std::make_unique<Frame>(*context_);
+  }
+
+  EntityHandle MakeUnit(FixedPoint x = {}, EUnitTags tags = {}) {
+    auto& entities = frame_->Entities();
+    const EntityHandle entity = entities.Create();
+    entities.AddOrGet<VeyTransform>(entity).Position = {x, Fx(-1), {}};
+    auto& health = entities.AddOrGet<Health>(entity);
+    health.MaxHealth = Fx(100);
+    health.CurrentHealth = Fx(100);
+    entities.AddOrGet<Unit>(entity).Tags = tags;
+    return entity;
+  }
+
+  template <typename T>
+  lockstep::ListPtr<T> List(std::initializer_list<T> values) {
+    auto list = frame_->Heap().AllocateList<T>(4);
+    auto view = frame_->Heap().ResolveList(list);
+    for (const T& value : values) view.Add(value);
+    return list;
+  }
+
+  bool Check(const TargetCondition& condition, EntityHandle target) {
+    return condition.Check(*frame_, target, EntityHandle::None);
+  }
+
+  lockstep::AssetDatabase assets_;
+  std::unique_ptr<SimulationContext> context_;
+  std::unique_ptr<Frame> frame_;
+};
+
+TEST_F(TargetConditionTest, BelowHealthIsStrict) {
+  TargetCondition condition{};
+  condition.BelowHealth()->HealthThreshold = Fx(50);
+  const EntityHandle unit = MakeUnit();
+  frame_->Entities().Get<Health>(unit).CurrentHealth = Fx(49);
+  EXPECT_TRUE(Check(condition, unit));
+  frame_->Entities().Get<Health>(unit).CurrentHealth = Fx(50);
+  EXPECT_FALSE(Check(condition, unit));
+  frame_->Entities().Remove<Health>(unit);
+  EXPECT_FALSE(Check(condition, unit)) << "no Health, no pass";
+}
+
+TEST_F(TargetConditionTest, TagListsAnyAndNone) {
+  const EntityHandle bossHero = MakeUnit({}, EUnitTags::Boss | EUnitTags::Hero);
+  const EntityHandle hero = MakeUnit({}, EUnitTags::Hero);
+  struct Case {
+    const char* why;
+    bool any;
+    std::vector<EUnitTags> tags;
+    bool bossHeroPasses;
+    bool heroPasses;
+  };
+  const Case cases[] = {
+      {"Any with an empty list accepts none", true, {}, false, false},
+      {"None with an empty list accepts every unit", false, {}, true, true},
+      {"an Any entry needs all its bits", true, {EUnitTags::Boss | EUnitTags::Hero}, true, false},
+      {"Any passes on any entry", true, {EUnitTags::Creep, EUnitTags::Hero}, true, true},
+      {"None rejects a unit matching one entry", false, {EUnitTags::Boss}, false, true},
+  };
+  for (const Case& c : cases) {
+    TargetCondition condition{};
+    auto list = frame_->Heap().AllocateList<EUnitTags>(4);
+    for (const EUnitTags tag : c.tags) frame_->Heap().ResolveList(list).Add(tag);
+    if (c.any) {
+      condition.HasAnyUnitTags()->Tags = list;
+    } else {
+      condition.HasNoneUnitTags()->Tags = list;
+    }
+    EXPECT_EQ(Check(condition, bossHero), c.bossHeroPasses) << c.why;
+    EXPECT_EQ(Check(condition, hero), c.heroPasses) << c.why;
+    condition.Deinitialize(*frame_);
+    EXPECT_FALSE(frame_->Heap().Free(list)) << c.why << ": the list is freed once";
+  }
+}
+
+TEST_F(TargetConditionTest, UnitFieldTests) {
+  const EntityHandle unit = MakeUnit();
+  auto& u = frame_->Entities().Get<Unit>(unit);
+  u.Size = EUnitSize::Big;
+  u.TeleportCount = 1;
+  u.GoldReward = 5;
+  u.Settings.Id = lockstep::AssetId{7};
+
+  TargetCondition size{};
+  size.UnitSize()->Size = List({EUnitSize::Small, EUnitSize::Big});
+  EXPECT_TRUE(Check(size, unit));
+  TargetCondition emptySize{};
+  emptySize.UnitSize();
+  EXPECT_FALSE(Check(emptySize, unit)) << "an absent size list accepts none";
+
+  TargetCondition teleport{};
+  teleport.BelowTeleport()->maxTeleportExclusive = 2;
+  EXPECT_TRUE(Check(teleport, unit));
+  u.TeleportCount = 2;
+  EXPECT_FALSE(Check(teleport, unit));
+
+  TargetCondition gold{};
+  gold.HasGoldReward()->Invert = false;
+  EXPECT_TRUE(Check(gold, unit));
+  gold.HasGoldReward()->Invert = true;
+  EXPECT_FALSE(Check(gold, unit));
+
+  TargetCondition units{};
+  units.TargetUnits()->Units = List({AssetRefUnitSettings{lockstep::AssetId{3}}, AssetRefUnitSettings{lockstep::AssetId{7}}});
+  EXPECT_TRUE(Check(units, unit));
+  units.TargetUnits()->Invert = true;
+  EXPECT_FALSE(Check(units, unit));
+
+  TargetCondition stunned{};
+  stunned.IsStunned()->Invert = true;
+  EXPECT_TRUE(Check(stunned, unit)) << "not stunned, inverted";
+
+  TargetCondition squad{};
+  squad.ExludeSquadUnits();
+  EXPECT_TRUE(Check(squad, unit));
+  const EntityHandle squadEntity = frame_->Entities().Create();
+  frame_->Entities().AddOrGet<Squad>(squadEntity);
+  frame_->Entities().Get<Unit>(unit).Squad = squadEntity;
+  EXPECT_FALSE(Check(squad, unit));
+  squad.ExludeSquadUnits()->Invert = true;
+  EXPECT_TRUE(Check(squad, unit));
+}
+
+TEST_F(TargetConditionTest, FollowingPathCanExcludeAlternativePaths) {
+  const EntityHandle unit = MakeUnit();
+  TargetCondition condition{};
+  condition.FollowingPath();
+  EXPECT_FALSE(Check(condition, unit));
+  const EntityHandle path = frame_->Entities().Create();
+  frame_->Entities().AddOrGet<PathInstance>(path).isAlternativePath = true;
+  frame_->Entities().AddOrGet<FollowPath>(unit).PathInstance = path;
+  EXPECT_TRUE(Check(condition, unit));
+  condition.FollowingPath()->ExcludeAlternativePaths = true;
+  EXPECT_FALSE(Check(condition, unit));
+  frame_->Entities().Get<PathInstance>(path).isAlternativePath = false;
+  EXPECT_TRUE(Check(condition, unit));
+}
+
+TEST_F(TargetConditionTest, UnknownKindsThrow) {
+  const EntityHandle unit = MakeUnit();
+  TargetCondition positions{};
+  positions.ExludeUnitPositions();
+  EXPECT_THROW((void)Check(positions, unit), std::logic_error);
+  TargetCondition none{};
+  EXPECT_THROW((void)Check(none, unit), std::logic_error);
+}
+
+TEST_F(TargetConditionTest, ClusterKeepsEntriesWithEnoughLaterNeighbours) {
+  // All four within the 0.55 radius of each other: only the first Count - 1 entries can qualify.
+  std::vector<EntityHandle> four;
+  for (std::int32_t i = 0; i < 4; ++i) four.push_back(MakeUnit(FixedPoint::FromRaw(i * 6553)));
+  TargetCondition cluster{};
+  cluster.TargetCluster()->Count = 3;
+  std::vector<EntityHandle> auxiliary;
+  std::vector<EntityHandle> targets = four;
+  cluster.FilterCollection(*frame_, EntityHandle::None, targets, auxiliary);
+  EXPECT_EQ(targets, (std::vector<EntityHandle>{four[0], four[1]}));
+
+  targets = {four[0], four[1]};
+  cluster.FilterCollection(*frame_, EntityHandle::None, targets, auxiliary);
+  EXPECT_TRUE(targets.empty()) << "fewer targets than Count empties the list";
+
+  const EntityHandle far = MakeUnit(Fx(3));
+  targets = {four[0], far, four[1], four[2]};
+  cluster.FilterCollection(*frame_, EntityHandle::None, targets, auxiliary);
+  EXPECT_EQ(targets, std::vector<EntityHandle>{four[0]});
+
+  for (const std::uint8_t count : {0, 1}) {
+    cluster.TargetCluster()->Count = count;
+    targets = four;
+    cluster.FilterCollection(*frame_, EntityHandle::None, targets, auxiliary);
+    EXPECT_EQ(targets, four) << "Count " << int{count} << " leaves the list";
+    EXPECT_TRUE(Check(cluster, far)) << "the cluster never rejects one entity";
+  }
+}
+
+TEST_F(TargetConditionTest, SearchAppliesEveryExtraCondition) {
+  const EntityHandle hero = MakeUnit({}, EUnitTags::Hero);
+  const EntityHandle creep = MakeUnit(Fx(1), EUnitTags::Creep);
+  for (const EntityHandle e : {hero, creep}) {
+    frame_->Entities().AddOrGet<Owner>(e).Player = lockstep::PlayerIndex::FromIndex(1);
+    frame_->Entities().AddOrGet<Target>(e);
+    frame_->Entities().Get<Unit>(e).UnitType = EUnitType::Unit;
+  }
+  TargetCondition onlyHeroes{};
+  onlyHeroes.HasAnyUnitTags()->Tags = List({EUnitTags::Hero});
+  TargetingSettings settings{};
+  settings.Alliance = ETargetAlliance::Enemy;
+  settings.Range = Fx(5);
+  settings.MaxTargetCount = 5;
+  settings.ExtraConditions = List({onlyHeroes});
+  TargetSearcher::SearchLists lists;
+  EXPECT_EQ(TargetSearcher::FindTargets(*frame_, {{}, Fx(-1)}, lockstep::PlayerIndex::FromIndex(0), settings,
+                                        EntityHandle::None, false, nullptr, EAbilityTargetType::Melee, lists),
+            std::vector<EntityHandle>{hero});
+}
+
+}  // namespace
+}  // namespace sim

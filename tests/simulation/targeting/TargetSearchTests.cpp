@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "simulation/core/Frame.h"
+#include "simulation/core/SystemSetup.h"
+#include "simulation/targeting/TargetSearch.h"
+
+namespace sim {
+namespace {
+
+using lockstep::EntityHandle;
+using lockstep::FixedPoint;
+using lockstep::FixedVector2;
+using lockstep::PlayerIndex;
+
+constexpr FixedPoint Raw(std::int64_t raw) { return FixedPoint::FromRaw(raw); }
+constexpr FixedPoint Fx(std::int64_t value) { return FixedPoint::FromInt(value); }
+// Hundredths, exact to the raw unit for the values used here.
+constexpr FixedPoint Centi(std::int64_t hundredths) { return FixedPoint::FromRaw(hundredths * 65536 / 100); }
+
+struct RangeCase {
+  const char* why;
+  FixedVector2 position;
+  FixedPoint range;
+  FixedVector2 minDistance;
+  FixedVector2 maxDistance;
+  bool expected;
+};
+
+const RangeCase RangeCases[] = {
+    {"y is divided by 0.75: 0.75 on y lies on the edge", {{}, Centi(75)}, Fx(1), {}, {}, true},
+    {"just past the squashed edge on y", {{}, Centi(76)}, Fx(1), {}, {}, false},
+    {"the edge on x is included", {Fx(1), {}}, Fx(1), {}, {}, true},
+    {"just past the edge on x", {Centi(101), {}}, Fx(1), {}, {}, false},
+    {"a minimum on x alone excludes a band", {Centi(30), Centi(20)}, Fx(1), {Centi(50), {}}, {}, false},
+    {"a minimum on both axes excludes only the rectangle", {Centi(30), Centi(60)}, Fx(1), {Centi(50), Centi(50)}, {},
+     true},
+    {"a minimum on both axes rejects inside both", {Centi(30), Centi(30)}, Fx(1), {Centi(50), Centi(50)}, {}, false},
+    {"a minimum on y alone is read after perspective", {{}, Centi(45)}, Fx(1), {{}, Centi(50)}, {}, true},
+    {"a maximum on x cuts inside the ellipse", {Centi(60), {}}, Fx(2), {}, {Centi(50), {}}, false},
+    {"a maximum on y is read after perspective", {{}, Centi(45)}, Fx(2), {}, {{}, Centi(50)}, false},
+    {"a negative offset uses its magnitude", {Centi(-60), {}}, Fx(2), {}, {Centi(50), {}}, false},
+};
+
+TEST(TargetSearchRange, EllipseWithMinimumAndMaximum) {
+  for (const RangeCase& c : RangeCases) {
+    EXPECT_EQ(TargetSearcher::IsInRange({}, c.position, c.range, c.minDistance, c.maxDistance), c.expected) << c.why;
+  }
+}
+
+TEST(TargetSearchRange, CasterSideFollowsTheSignOfTheCentre) {
+  VeyTransform below{};
+  below.Position.Y = Fx(-1);
+  VeyTransform above{};
+  above.Position.Y = Fx(1);
+  VeyTransform onLine{};
+  EXPECT_TRUE(TargetSearcher::IsTargetInCasterSide({{}, Fx(-2)}, below));
+  EXPECT_FALSE(TargetSearcher::IsTargetInCasterSide({{}, Fx(-2)}, above));
+  EXPECT_TRUE(TargetSearcher::IsTargetInCasterSide({{}, Fx(2)}, above));
+  EXPECT_FALSE(TargetSearcher::IsTargetInCasterSide({{}, {}}, onLine)) << "the centre line belongs to no half";
+}
+
+const PlayerIndex Player0 = PlayerIndex::FromIndex(0);
+const PlayerIndex Player1 = PlayerIndex::FromIndex(1);
+
+class TargetSearchTest : public ::testing::Test {
+ protected:
+  TargetSearchTest() {
+    context_ = std::make_unique<SimulationContext>(RuntimeConfig{}, std::vector<SystemPtr>{}, 60, &assets_);
+    frame_ = std::make_unique<Frame>(*context_);
+    settings_.Alliance = ETargetAlliance::Enemy;
+    settings_.RangeType = ERangeType::FiniteRange;
+    settings_.Range = Fx(5);
+    settings_.MaxTargetCount = 10;
+  }
+
+  // A living ground creep at (x, y) owned by `owner`.
+  EntityHandle Candidate(PlayerIndex owner, FixedPoint x, FixedPoint y, EUnitType type = EUnitType::Unit) {
+    auto& entities = frame_->Entities();
+    const EntityHandle entity = entities.Create();
+    entities.AddOrGet<Owner>(entity).Player = owner;
+    auto& target = entities.AddOrGet<Target>(entity);
+    target.MovementSpace = EMovementSpace::Ground;
+    target.OwnerPlayerRef = owner;
+    auto& health = entities.AddOrGet<Health>(entity);
+    health.MaxHealth = Fx(10);
+    health.CurrentHealth = Fx(10);
+    entities.AddOrGet<VeyTransform>(entity).Position = {x, y, {}};
+    auto& unit = entities.AddOrGet<Unit>(entity);
+    unit.UnitType = type;
+    unit.MovementSpace = EMovementSpace::Ground;
+    return entity;
+  }
+
+  std::vector<EntityHandle> Find(FixedVector2 center = {{}, Fx(-1)}, EntityHandle source = EntityHandle::None,
+                                 bool isAreaEffect = false,
+                                 EAbilityTargetType targetType = EAbilityTargetType::Melee) {
+    TargetSearcher::FindTargets(*frame_, center, Player0, settings_, source, isAreaEffect, nullptr, targetType,
+                                lists_);
+    return lists_.Result;
+  }
+
+  lockstep::AssetDatabase assets_;
+  std::unique_ptr<SimulationContext> context_;
+  std::unique_ptr<Frame> frame_;
+  TargetingSettings settings_{};
+  TargetSearcher::SearchLists lists_;
+};
+
+TEST_F(TargetSearchTest, MaximumZeroCountsAsOne) {
+  Candidate(Player1, Fx(0), Fx(-1));
+  Candidate(Player1, Fx(1), Fx(-1));
+  Candidate(Player1, Fx(2), Fx(-1));
+  settings_.MaxTargetCount = 0;
+  EXPECT_EQ(Find().size(), 1u);
+}
+
+TEST_F(TargetSearchTest, FillsByRepeatingInOrderThenCuts) {
+  const EntityHandle a = Candidate(Player1, Fx(0), Fx(-1));
+  const EntityHandle b = Candidate(Player1, Fx(1), Fx(-1));
+  settings_.FillTargetCount = 5;
+  settings_.MaxTargetCount = 5;
+  EXPECT_EQ(Find(), (std::vector<EntityHandle>{a, b, a, b, a}));
+  settings_.MaxTargetCount = 3;
+  EXPECT_EQ(Find(), (std::vector<EntityHandle>{a, b, a}));
+}
+
+TEST_F(TargetSearchTest, NoTargetGivesNoneAndAnEmptyResult) {
+  Candidate(Player0, Fx(0), Fx(-1));
+  settings_.FillTargetCount = 4;
+  EXPECT_EQ(TargetSearcher::FindTarget(*frame_, {{}, Fx(-1)}, Player0, settings_, EntityHandle::None, false, nullptr,
+                                       lists_),
+            EntityHandle::None);
+  EXPECT_TRUE(lists_.Result.empty()) << "filling must not run on an empty result";
+}
+
+TEST_F(TargetSearchTest, FindNewTargetSkipsTheCurrentTargets) {
+  const EntityHandle a = Candidate(Player1, Fx(0), Fx(-1));
+  const EntityHandle b = Candidate(Player1, Fx(1), Fx(-1));
+  const EntityHandle onlyA[] = {a};
+  EXPECT_EQ(TargetSearcher::FindNewTarget(*frame_, {{}, Fx(-1)}, Player0, settings_, onlyA, 1, EntityHandle::None,
+                                          false, nullptr, lists_),
+            b);
+  const EntityHandle both[] = {b, a};
+  EXPECT_EQ(TargetSearcher::FindNewTarget(*frame_, {{}, Fx(-1)}, Player0, settings_, both, 2, EntityHandle::None,
+                                          false, nullptr, lists_),
+            EntityHandle::None);
+}
+
+TEST_F(TargetSearchTest, AllianceAndTheSourceItself) {
+  const EntityHandle self = Candidate(Player0, Fx(0), Fx(-1));
+  const EntityHandle ally = Candidate(Player0, Fx(1), Fx(-1));
+  const EntityHandle enemy = Candidate(Player1, Fx(2), Fx(-1));
+  struct Case {
+    const char* why;
+    ETargetAlliance alliance;
+    bool ignoreSelf;
+    std::vector<EntityHandle> expected;
+  };
+  const Case cases[] = {
+      {"Ally without IgnoreSelf may pick the source", ETargetAlliance::Ally, false, {self, ally}},
+      {"Ally with IgnoreSelf never picks the source", ETargetAlliance::Ally, true, {ally}},
+      {"Any skips only the source", ETargetAlliance::Any, false, {ally, enemy}},
+      {"Enemy takes the other player only", ETargetAlliance::Enemy, false, {enemy}},
+  };
+  for (const Case& c : cases) {
+    settings_.Alliance = c.alliance;
+    settings_.IgnoreSelf = c.ignoreSelf;
+    EXPECT_EQ(Find({{}, Fx(-1)}, self), c.expected) << c.why;
+  }
+}
+
+TEST_F(TargetSearchTest, BoardHalfAndOpponentSideLocks) {
+  const EntityHandle across = Candidate(Player1, Fx(0), Fx(1));
+  settings_.Range = Fx(100);
+  EXPECT_TRUE(Find().empty()) << "FiniteRange stays on the caster's half";
+  settings_.RangeType = ERangeType::AllScreen;
+  EXPECT_EQ(Find(), std::vector<EntityHandle>{across});
+  settings_.RangeType = ERangeType::FiniteRange;
+  settings_.Alliance = ETargetAlliance::EnemyBothSides;
+  EXPECT_EQ(Find(), std::vector<EntityHandle>{across});
+
+  settings_.Alliance = ETargetAlliance::Enemy;
+  settings_.RangeType = ERangeType::OpponentSide;
+  settings_.Range = {};
+  EXPECT_EQ(Find(), std::vector<EntityHandle>{across}) << "OpponentSide ignores distance";
+  frame_->Entities().AddOrGet<TargetLock>(across);
+  EXPECT_TRUE(Find().empty()) << "a locked target is skipped";
+}
+
+struct ValidationCase {
+  const char* why;
+  void (*setUp)(Frame& frame, EntityHandle candidate, TargetingSettings& settings);
+  bool isAreaEffect;
+  EAbilityTargetType targetType;
+  bool expected;
+};
+
+const ValidationCase ValidationCases[] = {
+    {"a plain enemy creep in range", [](Frame&, EntityHandle, TargetingSettings&) {}, false,
+     EAbilityTargetType::Melee, true},
+    {"a disabled target",
+     [](Frame& f, EntityHandle e, TargetingSettings&) { f.Entities().Get<Target>(e).IsDisabled = true; }, false,
+     EAbilityTargetType::Melee, false},
+    {"a dead creep", [](Frame& f, EntityHandle e, TargetingSettings&) { f.Entities().Get<Health>(e).CurrentHealth = {}; },
+     false, EAbilityTargetType::Melee, false},
+    {"OnlyTargetNotAlive finds a dead, disabled creep",
+     [](Frame& f, EntityHandle e, TargetingSettings& s) {
+       f.Entities().Get<Health>(e).CurrentHealth = {};
+       f.Entities().Get<Target>(e).IsDisabled = true;
+       s.Flags = ETargetingFlags::OnlyTargetNotAlive;
+     },
+     false, EAbilityTargetType::Melee, true},
+    {"OnlyTargetNotAlive skips a living creep",
+     [](Frame&, EntityHandle, TargetingSettings& s) { s.Flags = ETargetingFlags::OnlyTargetNotAlive; }, false,
+     EAbilityTargetType::Melee, false},
+    {"OnlyTargetNotAlive still finds a living tower",
+     [](Frame& f, EntityHandle e, TargetingSettings& s) {
+       f.Entities().Get<Unit>(e).UnitType = EUnitType::Tower;
+       s.UnitType = UnitTypeTarget::Tower;
+       s.Flags = ETargetingFlags::OnlyTargetNotAlive;
+     },
+     false, EAbilityTargetType::Melee, true},
+    {"a tower is not a unit by default",
+     [](Frame& f, EntityHandle e, TargetingSettings&) { f.Entities().Get<Unit>(e).UnitType = EUnitType::Tower; },
+     false, EAbilityTargetType::Melee, false},
+    {"a tower of another tower type",
+     [](Frame& f, EntityHandle e, TargetingSettings& s) {
+       f.Entities().Get<Unit>(e).UnitType = EUnitType::Tower;
+       f.Entities().AddOrGet<Tower>(e).TowerType = TowerType::Mage;
+       s.UnitType = UnitTypeTarget::Tower;
+       s.TargetTowerType = TowerType::Archer;
+     },
+     false, EAbilityTargetType::Melee, false},
+    {"a tower of the asked tower type",
+     [](Frame& f, EntityHandle e, TargetingSettings& s) {
+       f.Entities().Get<Unit>(e).UnitType = EUnitType::Tower;
+       f.Entities().AddOrGet<Tower>(e).TowerType = TowerType::Archer;
+       s.UnitType = UnitTypeTarget::Tower;
+       s.TargetTowerType = TowerType::Archer;
+     },
+     false, EAbilityTargetType::Melee, true},
+    {"a missing tag",
+     [](Frame& f, EntityHandle e, TargetingSettings& s) {
+       f.Entities().Get<Unit>(e).Tags = EUnitTags::Hero;
+       s.UnitTags = EUnitTags::Hero | EUnitTags::Creep;
+     },
+     false, EAbilityTargetType::Melee, false},
+    {"every asked tag present",
+     [](Frame& f, EntityHandle e, TargetingSettings& s) {
+       f.Entities().Get<Unit>(e).Tags = EUnitTags::Hero | EUnitTags::Creep;
+       s.UnitTags = EUnitTags::Hero;
+     },
+     false, EAbilityTargetType::Melee, true},
+    {"flying only skips a ground target",
+     [](Frame&, EntityHandle, TargetingSettings& s) { s.Movement = ETargetMovementSpace::Flying; }, false,
+     EAbilityTargetType::Melee, false},
+    {"an untargetable enemy",
+     [](Frame& f, EntityHandle e, TargetingSettings&) { f.Entities().Get<Unit>(e).Untargetable = true; }, false,
+     EAbilityTargetType::Melee, false},
+    {"an untargetable enemy with IncludeUntargetables",
+     [](Frame& f, EntityHandle e, TargetingSettings& s) {
+       f.Entities().Get<Unit>(e).Untargetable = true;
+       s.Flags = ETargetingFlags::IncludeUntargetables;
+     },
+     false, EAbilityTargetType::Melee, true},
+    {"an untargetable enemy hit by an area effect",
+     [](Frame& f, EntityHandle e, TargetingSettings&) { f.Entities().Get<Unit>(e).Untargetable = true; }, true,
+     EAbilityTargetType::Melee, true},
+    {"untargetable by area effects",
+     [](Frame& f, EntityHandle e, TargetingSettings&) { f.Entities().Get<Unit>(e).UntargetableByAreaEffect = true; },
+     true, EAbilityTargetType::Melee, false},
+    {"untargetable by ranged, ranged search",
+     [](Frame& f, EntityHandle e, TargetingSettings&) { f.Entities().Get<Unit>(e).UntargetableByRanged = true; },
+     false, EAbilityTargetType::Ranged, false},
+    {"untargetable by ranged, melee search",
+     [](Frame& f, EntityHandle e, TargetingSettings&) { f.Entities().Get<Unit>(e).UntargetableByRanged = true; },
+     false, EAbilityTargetType::Melee, true},
+    {"out of range", [](Frame&, EntityHandle, TargetingSettings& s) { s.Range = Centi(50); }, false,
+     EAbilityTargetType::Melee, false},
+};
+
+TEST_F(TargetSearchTest, ValidationSteps) {
+  for (const ValidationCase& c : ValidationCases) {
+    frame_ = std::make_unique<Frame>(*context_);
+    settings_ = TargetingSettings{};
+    settings_.Alliance = ETargetAlliance::Enemy;
+    settings_.Range = Fx(5);
+    settings_.MaxTargetCount = 10;
+    const EntityHandle candidate = Candidate(Player1, Fx(1), Fx(-1));
+    c.setUp(*frame_, candidate, settings_);
+    const bool found = !Find({{}, Fx(-1)}, EntityHandle::None, c.isAreaEffect, c.targetType).empty();
+    EXPECT_EQ(found, c.expected) << c.why;
+    if (c.targetType == EAbilityTargetType::Melee && !c.isAreaEffect) {
+      EXPECT_EQ(TargetSearcher::ValidateTarget(*frame_, {{}, Fx(-1)}, Player0, settings_, settings_.Range, candidate,
+                                               EntityHandle::None, false),
+                c.expected)
+          << c.why;
+    }
+  }
+}
+
+TEST_F(TargetSearchTest, UnitKindImmunityAgainstTheSource) {
+  const EntityHandle source = Candidate(Player0, Fx(0), Fx(-1));
+  const EntityHandle target = Candidate(Player1, Fx(1), Fx(-1));
+  frame_->Entities().Get<Unit>(target).UntargetableByUnitType = EUnitType::Unit;
+  EXPECT_TRUE(Find({{}, Fx(-1)}, source).empty());
+  frame_->Entities().Get<Unit>(source).UnitType = EUnitType::Tower;
+  EXPECT_EQ(Find({{}, Fx(-1)}, source), std::vector<EntityHandle>{target});
+}
+
+TEST_F(TargetSearchTest, ValidateTargetNeedsAllFourComponents) {
+  const EntityHandle candidate = Candidate(Player1, Fx(1), Fx(-1));
+  frame_->Entities().Remove<Unit>(candidate);
+  EXPECT_FALSE(TargetSearcher::ValidateTarget(*frame_, {{}, Fx(-1)}, Player0, settings_, settings_.Range, candidate,
+                                              EntityHandle::None, false));
+}
+
+TEST_F(TargetSearchTest, DensestCrowdCountsEachEntryTwice) {
+  const EntityHandle a = Candidate(Player1, Fx(0), Fx(0));
+  const EntityHandle b = Candidate(Player1, Centi(50), Fx(0));
+  const EntityHandle c = Candidate(Player1, Fx(5), Fx(0));
+  auto crowds = frame_->Heap().AllocateList<TargetPosition>(2);
+  TargetSearcher::FindCrowdsOfUnits(*frame_, {a, b, c}, Fx(1), crowds);
+  const auto view = frame_->Heap().ResolveList(crowds);
+  ASSERT_EQ(view.Count(), 1);
+  EXPECT_EQ(view[0].LastKnownPosition.X.Raw, 10922) << "(0 + 0 + 0.5) / 3; B's equal crowd does not replace it";
+  EXPECT_EQ(view[0].Type, TargetPositionType::Position);
+  EXPECT_EQ(view[0].SubPath, -1);
+  EXPECT_EQ(view[0].PathNum, 1);
+  EXPECT_EQ(view[0].LastKnownNodeTarget, 1);
+}
+
+TEST_F(TargetSearchTest, CrowdSearchOverOneTargetAimsAtIt) {
+  const EntityHandle a = Candidate(Player1, Fx(1), Fx(-1));
+  auto crowds = frame_->Heap().AllocateList<TargetPosition>(2);
+  TargetSearcher::FindCrowdsTargets(*frame_, {{}, Fx(-1)}, Player0, settings_, Fx(1), EntityHandle::None, crowds,
+                                    lists_);
+  EXPECT_EQ(lists_.Result, std::vector<EntityHandle>{a});
+  const auto view = frame_->Heap().ResolveList(crowds);
+  ASSERT_EQ(view.Count(), 1);
+  EXPECT_EQ(view[0].LastKnownPosition.X, Fx(1));
+  EXPECT_EQ(view[0].LastKnownPosition.Y, Fx(-1));
+
+  settings_.Flags = ETargetingFlags::HasMinTargetCount;
+  settings_.MinTargetCount = 2;
+  TargetSearcher::FindCrowdsTargets(*frame_, {{}, Fx(-1)}, Player0, settings_, Fx(1), EntityHandle::None, crowds,
+                                    lists_);
+  EXPECT_EQ(frame_->Heap().ResolveList(crowds).Count(), 0) << "below the minimum, no crowd";
+  EXPECT_EQ(lists_.Result, std::vector<EntityHandle>{a}) << "the found targets stay";
+}
+
+}  // namespace
+}  // namespace sim

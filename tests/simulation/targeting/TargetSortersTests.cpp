@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "simulation/core/Frame.h"
+#include "simulation/core/MathUtils.h"
+#include "simulation/core/SystemSetup.h"
+#include "simulation/targeting/TargetSearch.h"
+#include "simulation/targeting/TargetSorters.h"
+
+namespace sim {
+namespace {
+
+using lockstep::EntityHandle;
+using lockstep::FixedPoint;
+using lockstep::FixedVector2;
+
+// Orders integers by value / 10, so equal keys show whether the sort keeps every entry.
+struct ByTens {
+  std::int32_t Compare(std::int32_t a, std::int32_t b) const { return (a / 10 > b / 10) - (a / 10 < b / 10); }
+};
+
+// Always equal: any order is fine, but nothing may be lost or duplicated.
+struct AllEqual {
+  std::int32_t Compare(std::int32_t, std::int32_t) const { return 0; }
+};
+
+// Counts comparisons; the count is shared by the copies the sort makes.
+struct Counting {
+  std::int32_t* count;
+  std::int32_t Compare(std::int32_t a, std::int32_t b) const {
+    ++*count;
+    return (a > b) - (a < b);
+  }
+};
+
+std::vector<std::int32_t> Shuffled(std::int32_t n) {
+  std::vector<std::int32_t> values;
+  std::uint32_t state = 12345;
+  for (std::int32_t i = 0; i < n; ++i) {
+    state = state * 1103515245u + 12345u;
+    values.push_back(static_cast<std::int32_t>((state >> 8) % 1000));
+  }
+  return values;
+}
+
+TEST(NoAllocListSortTest, SortsEverySizeAroundTheThresholds) {
+  for (const std::int32_t n : {0, 1, 2, 3, 16, 17, 18, 19, 40, 257, 1000}) {
+    std::vector<std::int32_t> values = Shuffled(n);
+    std::vector<std::int32_t> expected = values;
+    std::sort(expected.begin(), expected.end());
+    std::int32_t comparisons = 0;
+    NoAllocListSort::Sort(values, Counting{&comparisons});
+    EXPECT_EQ(values, expected) << "n = " << n;
+  }
+}
+
+TEST(NoAllocListSortTest, SeventeenEntriesUseInsertionSortOnly) {
+  // Insertion sort of a reversed list of n compares n(n-1)/2 times; a partition step compares
+  // more because of the median of three.
+  for (const std::int32_t n : {17, 18}) {
+    std::vector<std::int32_t> values;
+    for (std::int32_t i = n; i > 0; --i) values.push_back(i);
+    std::int32_t comparisons = 0;
+    NoAllocListSort::Sort(values, Counting{&comparisons});
+    if (n == 17) {
+      EXPECT_EQ(comparisons, n * (n - 1) / 2);
+    } else {
+      EXPECT_NE(comparisons, n * (n - 1) / 2);
+    }
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+  }
+}
+
+TEST(NoAllocListSortTest, EqualKeysKeepAPermutation) {
+  std::vector<std::int32_t> values(100);
+  for (std::int32_t i = 0; i < 100; ++i) values[static_cast<std::size_t>(i)] = i;
+  NoAllocListSort::Sort(values, AllEqual{});
+  std::vector<std::int32_t> sorted = values;
+  std::sort(sorted.begin(), sorted.end());
+  for (std::int32_t i = 0; i < 100; ++i) EXPECT_EQ(sorted[static_cast<std::size_t>(i)], i);
+
+  std::vector<std::int32_t> tens = Shuffled(300);
+  NoAllocListSort::Sort(tens, ByTens{});
+  for (std::size_t i = 1; i < tens.size(); ++i) EXPECT_LE(tens[i - 1] / 10, tens[i] / 10);
+}
+
+TEST(NoAllocListSortTest, Log2RoundsDown) {
+  EXPECT_EQ(NoAllocListSort::Log2(1), 0);
+  EXPECT_EQ(NoAllocListSort::Log2(2), 1);
+  EXPECT_EQ(NoAllocListSort::Log2(3), 1);
+  EXPECT_EQ(NoAllocListSort::Log2(4), 2);
+}
+
+class TargetSorterTest : public ::testing::Test {
+ protected:
+  TargetSorterTest() {
+    context_ = std::make_unique<SimulationContext>(RuntimeConfig{}, std::vector<SystemPtr>{}, 60, &assets_);
+    frame_ = std::make_unique<Frame>(*context_);
+  }
+
+  EntityHandle MakeUnit(FixedPoint x, FixedPoint health = FixedPoint::FromInt(10), EUnitTags tags = {}) {
+    auto& entities = frame_->Entities();
+    const EntityHandle entity = entities.Create();
+    entities.AddOrGet<VeyTransform>(entity).Position = {x, FixedPoint::FromInt(-1), {}};
+    entities.AddOrGet<Health>(entity).CurrentHealth = health;
+    entities.AddOrGet<Target>(entity);
+    entities.AddOrGet<Unit>(entity).Tags = tags;
+    return entity;
+  }
+
+  lockstep::ListPtr<TargetSorter> Sorters(std::initializer_list<TargetSorter> sorters) {
+    auto list = frame_->Heap().AllocateList<TargetSorter>(4);
+    auto view = frame_->Heap().ResolveList(list);
+    for (const TargetSorter& sorter : sorters) view.Add(sorter);
+    return list;
+  }
+
+  lockstep::AssetDatabase assets_;
+  std::unique_ptr<SimulationContext> context_;
+  std::unique_ptr<Frame> frame_;
+};
+
+TargetSorter Key(std::int32_t tag) {
+  TargetSorter sorter{};
+  switch (tag) {
+    case TargetSorter::CLOSESTDISTANCE: sorter.ClosestDistance(); break;
+    case TargetSorter::PATHEXIT: sorter.PathExit(); break;
+    case TargetSorter::RANDOM: sorter.Random(); break;
+    case TargetSorter::LESSCURRENTHEALTH: sorter.LessCurrentHealth(); break;
+    default: break;
+  }
+  return sorter;
+}
+
+TEST_F(TargetSorterTest, PrioritizeUnitLetsTheEarlierEntryDecide) {
+  const EntityHandle bossHero = MakeUnit(FixedPoint::FromInt(0), FixedPoint::FromInt(1), EUnitTags::Boss | EUnitTags::Hero);
+  const EntityHandle hero = MakeUnit(FixedPoint::FromInt(1), FixedPoint::FromInt(1), EUnitTags::Hero);
+  TargetSorter sorter{};
+  auto tags = frame_->Heap().AllocateList<EUnitTags>(2);
+  frame_->Heap().ResolveList(tags).Add(EUnitTags::Boss);
+  frame_->Heap().ResolveList(tags).Add(EUnitTags::Hero);
+  sorter.Prioritize_Unit()->UnitsToPrioritize = tags;
+  EXPECT_EQ(sorter.Compare(*frame_, {}, bossHero, hero), -1);
+  EXPECT_EQ(sorter.Compare(*frame_, {}, hero, bossHero), 1);
+  EXPECT_EQ(sorter.Compare(*frame_, {}, hero, hero), 0);
+  sorter.Deinitialize(*frame_);
+  EXPECT_EQ(sorter.TryPrioritize_Unit()->UnitsToPrioritize.Handle, 0u);
+}
+
+TEST_F(TargetSorterTest, PathExitPutsNonFollowersFirst) {
+  const EntityHandle soldier = MakeUnit(FixedPoint::FromInt(0));
+  const EntityHandle creep = MakeUnit(FixedPoint::FromInt(1));
+  frame_->Entities().AddOrGet<FollowPath>(creep).SetIsEnabled(true, creep);
+  const TargetSorter sorter = Key(TargetSorter::PATHEXIT);
+  EXPECT_EQ(sorter.Compare(*frame_, {}, soldier, creep), -1);
+  EXPECT_EQ(sorter.Compare(*frame_, {}, creep, soldier), 1);
+  frame_->Entities().Get<FollowPath>(creep).SetIsEnabled(false, creep);
+  EXPECT_EQ(sorter.Compare(*frame_, {}, creep, soldier), 0) << "a disabled follower counts as none";
+}
+
+TEST_F(TargetSorterTest, ListFallsThroughToTheNextKey) {
+  const EntityHandle far = MakeUnit(FixedPoint::FromInt(3), FixedPoint::FromInt(5));
+  const EntityHandle near = MakeUnit(FixedPoint::FromInt(1), FixedPoint::FromInt(5));
+  const EntityHandle weak = MakeUnit(FixedPoint::FromInt(9), FixedPoint::FromInt(2));
+  const TargetSorterList comparer(*frame_, Sorters({Key(TargetSorter::LESSCURRENTHEALTH),
+                                                    Key(TargetSorter::CLOSESTDISTANCE)}),
+                                  FixedVector2{{}, FixedPoint::FromInt(-1)});
+  std::vector<EntityHandle> list{far, near, weak};
+  comparer.Sort(*frame_, list);
+  EXPECT_EQ(list, (std::vector<EntityHandle>{weak, near, far}));
+}
+
+TEST_F(TargetSorterTest, RandomKeyDrawsInListOrderBeforeSorting) {
+  std::vector<EntityHandle> list;
+  for (std::int32_t i = 0; i < 5; ++i) list.push_back(MakeUnit(FixedPoint::FromInt(i)));
+  Frame reference(*context_);
+  reference.Globals() = frame_->Globals();
+  std::vector<FixedPoint> expected;
+  for (std::size_t i = 0; i < list.size(); ++i) expected.push_back(MathUtils::GetRandomNumber01(reference));
+
+  const std::vector<EntityHandle> unsorted = list;
+  TargetSorterList(*frame_, Sorters({Key(TargetSorter::RANDOM)}), {}).Sort(*frame_, list);
+  for (std::size_t i = 0; i < unsorted.size(); ++i) {
+    EXPECT_EQ(frame_->Entities().Get<Target>(unsorted[i]).RandomValue, expected[i]);
+  }
+  for (std::size_t i = 1; i < list.size(); ++i) {
+    EXPECT_LE(frame_->Entities().Get<Target>(list[i - 1]).RandomValue.Raw,
+              frame_->Entities().Get<Target>(list[i]).RandomValue.Raw);
+  }
+}
+
+TEST_F(TargetSorterTest, SearchSortsBeforeCutting) {
+  const EntityHandle strong = MakeUnit(FixedPoint::FromInt(0), FixedPoint::FromInt(9));
+  const EntityHandle weak = MakeUnit(FixedPoint::FromInt(1), FixedPoint::FromInt(3));
+  for (const EntityHandle e : {strong, weak}) {
+    frame_->Entities().AddOrGet<Owner>(e).Player = lockstep::PlayerIndex::FromIndex(1);
+    frame_->Entities().Get<Unit>(e).UnitType = EUnitType::Unit;
+  }
+  TargetingSettings settings{};
+  settings.Alliance = ETargetAlliance::Enemy;
+  settings.Range = FixedPoint::FromInt(5);
+  settings.MaxTargetCount = 1;
+  settings.Sorting = Sorters({Key(TargetSorter::LESSCURRENTHEALTH)});
+  TargetSearcher::SearchLists lists;
+  EXPECT_EQ(TargetSearcher::FindTarget(*frame_, {{}, FixedPoint::FromInt(-1)}, lockstep::PlayerIndex::FromIndex(0),
+                                       settings, EntityHandle::None, false, nullptr, lists),
+            weak);
+}
+
+}  // namespace
+}  // namespace sim
