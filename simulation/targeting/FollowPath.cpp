@@ -3,6 +3,7 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
+#include "simulation/targeting/BoardGeometry.h"
 
 namespace sim {
 
@@ -162,6 +163,36 @@ FixedVector2 RecordMethods<FollowPath>::GetLookingVerticalDirection(Frame& frame
     case EPathVerticalDirection::Down: return {FixedPoint::Zero(), upperBoard ? one : -one};
     default: return {};
   }
+}
+
+FixedPoint RecordMethods<FollowPath>::GetDistanceToExit(Frame& frame, EntityHandle entity) const {
+  FixedPoint distance;
+  FixedPoint total;
+  GetDistanceToExitAndTotalDistance(frame, entity, distance, total);
+  return distance;
+}
+
+bool RecordMethods<FollowPath>::GetDistanceToExitAndTotalDistance(Frame& frame, EntityHandle entity,
+                                                                  FixedPoint& distanceToExit,
+                                                                  FixedPoint& totalDistance) const {
+  const FollowPath& self = Self();
+  const PathInstance* path = frame.Entities().TryGet<PathInstance>(self.PathInstance);
+  if (path == nullptr) {
+    distanceToExit = FixedPoint::MaxValue();
+    totalDistance = FixedPoint::MaxValue();
+    return false;
+  }
+  const FixedVector2 position =
+      PathsUtils::TransformPosition(EntityExtensions::Owner(entity, frame), EntityExtensions::Position(entity, frame));
+  distanceToExit = path->GetDistanceToExit(frame, position, self.TargetNode, ReverseDirection());
+  totalDistance = path->TotalDistance;
+  return true;
+}
+
+lockstep::FixedVector3 RecordMethods<FollowPath>::GetCurrentPathExitPosition(Frame& frame, PlayerIndex owner) const {
+  const PathInstance* path = frame.Entities().TryGet<PathInstance>(Self().PathInstance);
+  if (path == nullptr) return {};
+  return path->GetExitPosition(frame, owner);
 }
 
 }  // namespace sim

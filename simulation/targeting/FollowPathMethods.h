@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/lockstep/EntityHandle.h"
+#include "platform/lockstep/FixedPoint.h"
 #include "platform/lockstep/FixedVector.h"
 #include "platform/lockstep/PlayerIndex.h"
 #include "simulation/core/RecordMethods.h"
@@ -46,6 +47,14 @@ struct RecordMethods<FollowPath> : RecordSelf<FollowPath> {
   [[nodiscard]] lockstep::FixedVector2 GetLookingHorizontalDirection(Frame& frame) const;
   // (0, ±1) from the current node's VerticalDirection and the unit's side of the board.
   [[nodiscard]] lockstep::FixedVector2 GetLookingVerticalDirection(Frame& frame, lockstep::EntityHandle entity) const;
+
+  // Remaining path distance from the unit's position; MaxValue without a PathInstance.
+  [[nodiscard]] lockstep::FixedPoint GetDistanceToExit(Frame& frame, lockstep::EntityHandle entity) const;
+  // Both MaxValue and false without a PathInstance; else the remaining and the path's total distance.
+  bool GetDistanceToExitAndTotalDistance(Frame& frame, lockstep::EntityHandle entity,
+                                         lockstep::FixedPoint& distanceToExit, lockstep::FixedPoint& totalDistance) const;
+  // The followed path's last node mirrored for owner; zero without a PathInstance.
+  [[nodiscard]] lockstep::FixedVector3 GetCurrentPathExitPosition(Frame& frame, lockstep::PlayerIndex owner) const;
 
  private:
   [[nodiscard]] lockstep::EntityHandle FacingNode(Frame& frame) const;

@@ -57,8 +57,8 @@ std::int32_t RecordMethods<TargetSorter>::Compare(Frame& frame, FixedVector2 cen
       const bool pb = FollowsPath(frame, second);
       if (!pb) return pa ? 1 : 0;
       if (!pa) return -1;
-      // Both follow a path: the remaining distance to the exit is not available yet.
-      return 0;
+      return Ascending(entities.Get<FollowPath>(first).GetDistanceToExit(frame, first),
+                       entities.Get<FollowPath>(second).GetDistanceToExit(frame, second));
     }
     case TargetSorter::PRIORITIZE_UNIT:
       return ComparePrioritized(frame, self.TryPrioritize_Unit()->UnitsToPrioritize, first, second);

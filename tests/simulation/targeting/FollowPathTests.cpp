@@ -248,5 +248,47 @@ TEST_F(PathFixture, DeathStopsAndSpawnResumesFollowing) {
   EXPECT_TRUE(Entities().Get<Movement>(creep).Enabled);
 }
 
+TEST_F(PathFixture, DistanceToExitIsMeasuredOnTheOwnersBoard) {
+  const EntityHandle path = MakePath({V(0, -1), V(0, -5), V(0, -9)});
+  PathInstance& instance = Entities().Get<PathInstance>(path);
+  instance.TotalDistance = F(8);
+  instance.DistanceToExit = frame_->Heap().AllocateList<FixedPoint>(3);
+  for (const int d : {8, 4, 0}) frame_->Heap().ResolveList(Entities().Get<PathInstance>(path).DistanceToExit).Add(F(d));
+
+  struct Case {
+    PlayerIndex owner;
+    FixedVector2 position;
+    FixedPoint expected;
+  };
+  // One unit short of node 1 on either board: 1 to the node plus 4 from it.
+  for (const Case& c : {Case{Player1, V(0, -4), F(5)}, Case{Player0, V(0, 4), F(5)}, Case{Player1, V(0, -1), F(8)}}) {
+    const EntityHandle creep = MakeCreep(c.owner, path, F(1));
+    Entities().Get<VeyTransform>(creep).Position = {c.position.X, c.position.Y, {}};
+    const FollowPath& followPath = Entities().Get<FollowPath>(creep);
+    EXPECT_EQ(followPath.GetDistanceToExit(*frame_, creep), c.expected);
+    FixedPoint distance;
+    FixedPoint total;
+    EXPECT_TRUE(followPath.GetDistanceToExitAndTotalDistance(*frame_, creep, distance, total));
+    EXPECT_EQ(distance, c.expected);
+    EXPECT_EQ(total, F(8));
+    const FixedVector3 exit = followPath.GetCurrentPathExitPosition(*frame_, c.owner);
+    EXPECT_EQ((FixedVector2{exit.X, exit.Y}), c.owner == Player0 ? V(0, 9) : V(0, -9));
+  }
+}
+
+TEST_F(PathFixture, DistanceToExitWithoutAPathIsTheGreatestValue) {
+  const EntityHandle path = MakePath({V(0, -1), V(0, -5)});
+  const EntityHandle creep = MakeCreep(Player1, path, F(1));
+  Entities().Destroy(path);
+  Entities().DestroyPending();
+  const FollowPath& followPath = Entities().Get<FollowPath>(creep);
+  EXPECT_EQ(followPath.GetDistanceToExit(*frame_, creep), FixedPoint::MaxValue());
+  FixedPoint distance;
+  FixedPoint total;
+  EXPECT_FALSE(followPath.GetDistanceToExitAndTotalDistance(*frame_, creep, distance, total));
+  EXPECT_EQ(distance, FixedPoint::MaxValue());
+  EXPECT_EQ(total, FixedPoint::MaxValue());
+}
+
 }  // namespace
 }  // namespace sim

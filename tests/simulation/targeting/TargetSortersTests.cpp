@@ -161,6 +161,41 @@ TEST_F(TargetSorterTest, PathExitPutsNonFollowersFirst) {
   EXPECT_EQ(sorter.Compare(*frame_, {}, creep, soldier), 0) << "a disabled follower counts as none";
 }
 
+TEST_F(TargetSorterTest, PathExitOrdersFollowersByRemainingDistance) {
+  // One straight path along y = -1 from x = 0 to x = 10.
+  auto& entities = frame_->Entities();
+  const EntityHandle path = entities.Create();
+  PathInstance& instance = entities.AddOrGet<PathInstance>(path);
+  instance.PathNodes = frame_->Heap().AllocateList<EntityHandle>(2);
+  instance.DistanceToExit = frame_->Heap().AllocateList<FixedPoint>(2);
+  instance.TotalDistance = FixedPoint::FromInt(10);
+  for (const int x : {0, 10}) {
+    const EntityHandle node = entities.Create();
+    entities.AddOrGet<VeyTransform>(node).Position = {FixedPoint::FromInt(x), FixedPoint::FromInt(-1), {}};
+    frame_->Heap().ResolveList(entities.Get<PathInstance>(path).PathNodes).Add(node);
+    frame_->Heap().ResolveList(entities.Get<PathInstance>(path).DistanceToExit).Add(FixedPoint::FromInt(10 - x));
+  }
+  auto creepAt = [&](int x) {
+    const EntityHandle creep = MakeUnit(FixedPoint::FromInt(x));
+    entities.AddOrGet<Owner>(creep).Player = lockstep::PlayerIndex::FromIndex(1);
+    entities.AddOrGet<FollowPath>(creep).Start(*frame_, creep, path, lockstep::PlayerIndex::FromIndex(1));
+    return creep;
+  };
+  const EntityHandle soldier = MakeUnit(FixedPoint::FromInt(9));
+  const EntityHandle rear = creepAt(2);
+  const EntityHandle front = creepAt(8);
+  const EntityHandle middle = creepAt(5);
+  const EntityHandle level = creepAt(5);
+  const TargetSorter sorter = Key(TargetSorter::PATHEXIT);
+  EXPECT_EQ(sorter.Compare(*frame_, {}, front, rear), -1);
+  EXPECT_EQ(sorter.Compare(*frame_, {}, rear, front), 1);
+  EXPECT_EQ(sorter.Compare(*frame_, {}, middle, level), 0);
+
+  std::vector<EntityHandle> list{rear, middle, soldier, front};
+  NoAllocListSort::Sort(list, TargetSorterWrapper(*frame_, sorter, {}));
+  EXPECT_EQ(list, (std::vector<EntityHandle>{soldier, front, middle, rear}));
+}
+
 TEST_F(TargetSorterTest, ListFallsThroughToTheNextKey) {
   const EntityHandle far = MakeUnit(FixedPoint::FromInt(3), FixedPoint::FromInt(5));
   const EntityHandle near = MakeUnit(FixedPoint::FromInt(1), FixedPoint::FromInt(5));
