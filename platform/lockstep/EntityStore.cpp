@@ -83,6 +83,11 @@ bool EntityStore::IsDestroyPending(EntityHandle entity) const {
   return slot != nullptr && slot->State == SlotState::Pending;
 }
 
+bool EntityStore::IsBeingDestroyed(EntityHandle entity) const {
+  const Slot* slot = FindSlot(entity);
+  return slot != nullptr && slot->State == SlotState::Destroying;
+}
+
 void EntityStore::DestroyPending() {
   // Hooks may mark more entities (appended and handled here) or run DestroyPending themselves
   // (the inner call empties the list and this loop ends).

@@ -47,6 +47,8 @@ class EntityStore {
   // one mark.
   bool Destroy(EntityHandle entity);
   [[nodiscard]] bool IsDestroyPending(EntityHandle entity) const;
+  // True while the entity's components are removed by its destruction (its removed hooks run).
+  [[nodiscard]] bool IsBeingDestroyed(EntityHandle entity) const;
   // Destroys the marked entities, and those that their removed hooks mark in turn.
   void DestroyPending();
   // Destroys at once (a pending mark is dropped). Returns false when it does not exist.

@@ -21,12 +21,13 @@ void RecordMethods<Parent>::Initialize(Frame& frame, lockstep::EntityHandle pare
 
 void RecordMethods<Parent>::Deinitialize(Frame& frame, lockstep::EntityHandle child) {
   auto& store = frame.Entities();
-  if (!child.IsValid() || !store.Exists(child)) {
+  // A child being destroyed still leaves its parent's list.
+  if (!child.IsValid() || !(store.Exists(child) || store.IsBeingDestroyed(child))) {
     lockstep::Log::Error("Parent component Deinitialize: childEntity not valid or not existant. Possible Memory leak");
     return;
   }
   const lockstep::EntityHandle parent = Self().ParentEntity;
-  if (!parent.IsValid() || !store.Exists(parent)) {
+  if (!parent.IsValid() || !(store.Exists(parent) || store.IsBeingDestroyed(parent))) {
     lockstep::Log::Error("Parent component Deinitialize: ParentEntity not valid or not existant. Possible Memory leak");
     return;
   }

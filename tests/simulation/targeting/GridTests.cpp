@@ -32,7 +32,7 @@ struct TileCase {
   std::uint16_t tile;
 };
 
-TEST(GridTileTest, LookUpToleratesAFiftiethOfATileAtTheOuterEdges) {
+TEST(GridTileTest, LookUpToleratesATwentiethOfATileAtTheOuterEdges) {
   const GridManager grid = MakeGrid(10, 4);
   const TileCase cases[] = {
       {C(1004), C(-50), true, 9},    // past the right edge, within tolerance

@@ -94,7 +94,9 @@ TEST_F(ChildrenTest, DestroyingTheParentDestroysEveryChild) {
   const EntityHandle a = Attach(false, false);
   const EntityHandle b = Attach(true, false);
   const auto list = frame_.Entities().Get<Children>(parent_).List;
+  lockstep::LogCapture capture;
   frame_.Entities().DestroyInstantly(parent_);
+  EXPECT_TRUE(capture.Lines().empty());
   EXPECT_FALSE(frame_.Entities().Exists(a));
   EXPECT_FALSE(frame_.Entities().Exists(b));
   lockstep::FrameList<EntityHandle> view;
@@ -118,6 +120,17 @@ TEST_F(ChildrenTest, RemovingALinkTakesTheChildOutOfTheList) {
   frame_.Entities().Remove<Parent>(a);
   EXPECT_EQ(Listed(), std::vector<EntityHandle>{b});
   EXPECT_TRUE(frame_.Entities().Exists(a)) << "only the link goes";
+}
+
+TEST_F(ChildrenTest, DestroyingAChildTakesItOutOfItsParentsList) {
+  const EntityHandle a = Attach(false, false);
+  const EntityHandle b = Attach(false, false);
+  lockstep::LogCapture capture;
+  frame_.Entities().Destroy(a);
+  frame_.Entities().DestroyPending();
+  frame_.Entities().DestroyInstantly(b);
+  EXPECT_TRUE(Listed().empty());
+  EXPECT_TRUE(capture.Lines().empty());
 }
 
 TEST_F(ChildrenTest, StaleLinksAreLogged) {
