@@ -5,6 +5,7 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/targeting/BoardGeometry.h"
 #include "simulation/units/ConfigurationValue.h"
 
 namespace sim {
@@ -18,6 +19,8 @@ namespace {
 
 // 0.0001: closer than this counts as standing on the target.
 constexpr FixedPoint ArrivalEpsilon = FixedPoint::FromRaw(6);
+// About 0.01: a shorter path segment ends a prediction at its start.
+constexpr FixedPoint ShortestPredictedSegment = FixedPoint::FromRaw(654);
 
 }  // namespace
 
@@ -28,6 +31,65 @@ FixedPoint MovementUtils::GetFinalSpeed(Frame& frame, EntityHandle entity, Fixed
   if (stats == nullptr) return baseSpeed;
   const FixedPoint stat = std::clamp(stats->GetFinalValue(frame, EStatType::MovementSpeed), Constants::MinMovementSpeed, Constants::MaxMovementSpeed);
   return baseSpeed * stat;
+}
+
+FixedVector3 MovementUtils::PredictPosition(Frame& frame, EntityHandle entity, FixedPoint time) {
+  FixedPoint remainingDistanceFromExit;
+  return PredictPosition(frame, entity, time, FixedPoint::Zero(), remainingDistanceFromExit);
+}
+
+FixedVector3 MovementUtils::PredictPosition(Frame& frame, EntityHandle entity, FixedPoint time,
+                                            FixedPoint distanceOffset, FixedPoint& remainingDistanceFromExit) {
+  auto& entities = frame.Entities();
+  const VeyTransform& transform = entities.Get<VeyTransform>(entity);
+  const FixedVector3 position = transform.Position;
+  remainingDistanceFromExit = FixedPoint::Zero();
+  FixedPoint speed = FixedPoint::Zero();
+  if (time.Raw >= 1) {
+    const Movement* movement = entities.TryGet<Movement>(entity);
+    if (movement != nullptr && Movement::IsMoving(frame, entity)) {
+      speed = std::max(FixedPoint::Zero(), GetFinalSpeed(frame, entity, movement->Speed));
+    }
+    if (Unit::IsStunned(frame, entity)) speed = FixedPoint::Zero();
+  }
+  FixedPoint distance = distanceOffset + time * speed;
+  if (distance <= FixedPoint::Zero()) return position;
+
+  const FollowPath* followPath = entities.TryGet<FollowPath>(entity);
+  const PathInstance* path = followPath != nullptr ? entities.TryGet<PathInstance>(followPath->PathInstance) : nullptr;
+  lockstep::FrameList<EntityHandle> nodes;
+  if (path == nullptr || !frame.Heap().TryResolve(path->PathNodes, nodes)) {
+    return position + transform.Direction * distance;
+  }
+  if (!followPath->IsEnabled()) {
+    if (distanceOffset <= FixedPoint::Zero()) return position;
+    distance = distanceOffset;
+  }
+
+  const std::int32_t count = nodes.Count();
+  const bool backwards = followPath->SourceNode > followPath->TargetNode;
+  const std::int32_t step = backwards ? -1 : 1;
+  auto nodeAt = [&](std::int32_t index) {
+    const FixedVector2 p = PathsUtils::GetNodePosition(frame, followPath->PathPlayer, path->PathNodes, index, {});
+    return FixedVector3{p.X, p.Y, FixedPoint::Zero()};
+  };
+  FixedPoint walked = FixedPoint::Zero();
+  FixedVector3 from = position;
+  for (std::int32_t index = followPath->TargetNode; index >= 0 && index < count; index += step) {
+    const FixedVector3 to = nodeAt(index);
+    const FixedPoint length = lockstep::Distance(FixedVector2{from.X, from.Y}, FixedVector2{to.X, to.Y});
+    if (length <= ShortestPredictedSegment) return from;
+    if (walked + length >= distance) {
+      const FixedVector2 point =
+          lockstep::Lerp(FixedVector2{from.X, from.Y}, FixedVector2{to.X, to.Y}, (distance - walked) / length);
+      return {point.X, point.Y, FixedPoint::Zero()};
+    }
+    walked += length;
+    from = to;
+  }
+  remainingDistanceFromExit = distance - walked;
+  if (count == 0) return position;
+  return nodeAt(backwards ? 0 : count - 1);
 }
 
 void RecordMethods<Movement>::Initialize(Frame&, EntityHandle entity, const UnitSettings& settings) {

@@ -43,6 +43,16 @@ struct MovementUtils {
   [[nodiscard]] static lockstep::FixedPoint ConvertToWorldSpeed(lockstep::FixedPoint speed);
   // baseSpeed × the MovementSpeed stat clamped to MinMovementSpeed .. MaxMovementSpeed.
   [[nodiscard]] static lockstep::FixedPoint GetFinalSpeed(Frame& frame, lockstep::EntityHandle entity, lockstep::FixedPoint baseSpeed);
+  // Where the unit will be after `time` seconds at its final speed (0 when it does not count as
+  // moving or is stunned), plus distanceOffset: along its path in its direction of travel, or
+  // along its facing without a path. remainingDistanceFromExit is what is left over past the end
+  // of the path, 0 otherwise. The unit must have a VeyTransform.
+  [[nodiscard]] static lockstep::FixedVector3 PredictPosition(Frame& frame, lockstep::EntityHandle entity,
+                                                              lockstep::FixedPoint time);
+  [[nodiscard]] static lockstep::FixedVector3 PredictPosition(Frame& frame, lockstep::EntityHandle entity,
+                                                              lockstep::FixedPoint time,
+                                                              lockstep::FixedPoint distanceOffset,
+                                                              lockstep::FixedPoint& remainingDistanceFromExit);
 };
 
 }  // namespace sim

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/lockstep/EntityHandle.h"
+#include "platform/lockstep/FixedVector.h"
 #include "simulation/core/RecordMethods.h"
 
 namespace sim {
@@ -11,6 +12,7 @@ namespace sim {
 class Frame;
 class IConfiguration;
 struct TargetCondition;
+struct TargetingSettings;
 
 // One extra test of a target search.
 template <>
@@ -21,6 +23,9 @@ struct RecordMethods<TargetCondition> : RecordSelf<TargetCondition> {
   // The active kind's entity test. Throws std::logic_error ("Method not implemented") for
   // ExludeUnitPositions, for a tag outside the family and for the kinds not evaluated here.
   [[nodiscard]] bool Check(Frame& frame, lockstep::EntityHandle target, lockstep::EntityHandle source) const;
+  // The position test of ExludeUnitPositions: false when a unit of the named settings stands closer
+  // than Range (plain distance on x, y), true otherwise. Throws std::logic_error for any other kind.
+  [[nodiscard]] bool Check(Frame& frame, lockstep::FixedVector3 position) const;
   // Only TargetCluster acts: keeps the sorted entries with at least Count - 1 later neighbours
   // within the cluster radius; `auxiliary` is scratch.
   void FilterCollection(Frame& frame, lockstep::EntityHandle source, std::vector<lockstep::EntityHandle>& targets,
@@ -30,6 +35,19 @@ struct RecordMethods<TargetCondition> : RecordSelf<TargetCondition> {
   void Configure(Frame& frame, const IConfiguration& configuration, std::int32_t level);
   // Frees the list of UnitSize, HasAnyUnitTags, HasNoneUnitTags and TargetUnits.
   void Deinitialize(Frame& frame);
+  // A copy; those four kinds get a new list with the same values (an absent list stays absent).
+  [[nodiscard]] TargetCondition Duplicate(Frame& frame) const;
+};
+
+// How a search finds targets; owns its ExtraConditions and Sorting lists.
+template <>
+struct RecordMethods<TargetingSettings> : RecordSelf<TargetingSettings> {
+  // Configures every extra condition for the level and writes it back; nothing without the list.
+  void Configure(Frame& frame, const IConfiguration& configuration, std::int32_t level, lockstep::EntityHandle entity);
+  // Deinitializes and frees both lists and clears their references.
+  void Deinitialize(Frame& frame);
+  // A copy whose two lists are new lists of duplicated conditions and sorters.
+  [[nodiscard]] TargetingSettings Duplicate(Frame& frame) const;
 };
 
 }  // namespace sim

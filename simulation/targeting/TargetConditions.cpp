@@ -3,6 +3,7 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/FrameListExtensions.h"
 #include "simulation/targeting/TargetSearch.h"
 #include "simulation/units/ConfigurationValue.h"
 
@@ -121,6 +122,18 @@ bool RecordMethods<TargetCondition>::Check(Frame& frame, EntityHandle target, En
   }
 }
 
+bool RecordMethods<TargetCondition>::Check(Frame& frame, lockstep::FixedVector3 position) const {
+  const TargetCondition_ExludeUnitPositions* condition = Self().TryExludeUnitPositions();
+  if (condition == nullptr) throw std::logic_error("Method not implemented");
+  const FixedVector2 point{position.X, position.Y};
+  bool clear = true;
+  frame.Entities().ForEach<Unit>([&](EntityHandle entity, Unit& unit) {
+    if (!clear || !(unit.Settings == condition->Unit)) return;
+    if (lockstep::Distance(EntityExtensions::Position(entity, frame), point) < condition->Range) clear = false;
+  });
+  return clear;
+}
+
 void RecordMethods<TargetCondition>::FilterCollection(Frame& frame, EntityHandle source,
                                                       std::vector<EntityHandle>& targets,
                                                       std::vector<EntityHandle>& auxiliary) const {
@@ -190,6 +203,27 @@ void RecordMethods<TargetCondition>::Deinitialize(Frame& frame) {
       }
       return;
   }
+}
+
+TargetCondition RecordMethods<TargetCondition>::Duplicate(Frame& frame) const {
+  TargetCondition copy = Self();
+  switch (copy.Field()) {
+    case TargetCondition::UNITSIZE:
+      copy.UnitSize()->Size = FrameListExtensions::DuplicateList(copy.UnitSize()->Size, frame);
+      break;
+    case TargetCondition::HASANYUNITTAGS:
+      copy.HasAnyUnitTags()->Tags = FrameListExtensions::DuplicateList(copy.HasAnyUnitTags()->Tags, frame);
+      break;
+    case TargetCondition::HASNONEUNITTAGS:
+      copy.HasNoneUnitTags()->Tags = FrameListExtensions::DuplicateList(copy.HasNoneUnitTags()->Tags, frame);
+      break;
+    case TargetCondition::TARGETUNITS:
+      copy.TargetUnits()->Units = FrameListExtensions::DuplicateList(copy.TargetUnits()->Units, frame);
+      break;
+    default:
+      break;
+  }
+  return copy;
 }
 
 }  // namespace sim

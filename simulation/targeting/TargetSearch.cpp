@@ -6,7 +6,6 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/RangeUtils.h"
-#include "simulation/targeting/TargetSorters.h"
 
 namespace sim::TargetSearcher {
 
@@ -191,18 +190,6 @@ void Collect(Frame& frame, FixedVector2 center, PlayerIndex sourcePlayer, const 
       });
 }
 
-TargetPosition PositionTarget(lockstep::FixedVector3 position) {
-  TargetPosition target{};
-  target.Type = TargetPositionType::Position;
-  target.Target = EntityHandle::None;
-  target.LastKnownNodeSource = 0;
-  target.LastKnownNodeTarget = 1;
-  target.PathNum = 1;
-  target.SubPath = -1;
-  target.LastKnownPosition = position;
-  return target;
-}
-
 }  // namespace
 
 const TargetList& FindTargets(Frame& frame, FixedVector2 center, PlayerIndex sourcePlayer, const TargetingSettings& settings,
@@ -212,7 +199,8 @@ const TargetList& FindTargets(Frame& frame, FixedVector2 center, PlayerIndex sou
   Collect(frame, center, sourcePlayer, settings, sourceEntity, isAreaEffect, sourceAbility, targetType, result);
   if (result.empty()) return result;
   if (settings.Sorting.Handle != 0) {
-    TargetSorterList(frame, settings.Sorting, center).Sort(frame, result);
+    lists.Sorter.Set(frame, settings.Sorting, center);
+    lists.Sorter.Sort(frame, result);
   } else {
     TargetSorter pathExit{};
     pathExit.PathExit();
@@ -262,7 +250,9 @@ void FindCrowdsTargets(Frame& frame, FixedVector2 center, PlayerIndex sourcePlay
     return;
   }
   if (settings.Sorting.Handle != 0) {
-    NoAllocListSort::Sort(result, TargetSorterList(frame, settings.Sorting, center));
+    // The Random key compares the values left by earlier searches.
+    lists.Sorter.Set(frame, settings.Sorting, center);
+    lists.Sorter.Sort(frame, result, false);
   } else {
     TargetSorter pathExit{};
     pathExit.PathExit();
@@ -282,7 +272,7 @@ void FindCrowdsOfUnits(Frame& frame, const TargetList& targets, FixedPoint crowd
                        lockstep::ListPtr<TargetPosition> result) {
   lockstep::FrameList<TargetPosition> crowds = frame.Heap().ResolveList(result);
   crowds.Clear();
-  TargetPosition best = PositionTarget({});
+  TargetPosition best = TargetPosition::Create({});
   std::int64_t bestCount = 0;
   const FixedPoint areaSquared = crowdArea * crowdArea;
   for (const EntityHandle a : targets) {
@@ -290,7 +280,7 @@ void FindCrowdsOfUnits(Frame& frame, const TargetList& targets, FixedPoint crowd
     lockstep::FixedVector3 sum = origin;
     std::int64_t count = 1;
     if (targets.size() == 1) {
-      crowds.Add(PositionTarget(sum));
+      crowds.Add(TargetPosition::Create(sum));
       return;
     }
     for (const EntityHandle b : targets) {
@@ -306,7 +296,7 @@ void FindCrowdsOfUnits(Frame& frame, const TargetList& targets, FixedPoint crowd
     const bool bestAtOrigin =
         bestPosition.X.Raw == 0 && bestPosition.Y.Raw == 0 && bestPosition.Z.Raw == 0;
     if (count > bestCount || bestAtOrigin) {
-      best = PositionTarget({FixedPoint::FromRaw(sum.X.Raw / count), FixedPoint::FromRaw(sum.Y.Raw / count),
+      best = TargetPosition::Create({FixedPoint::FromRaw(sum.X.Raw / count), FixedPoint::FromRaw(sum.Y.Raw / count),
                              FixedPoint::FromRaw(sum.Z.Raw / count)});
       bestCount = count;
     }

@@ -10,6 +10,7 @@
 #include "platform/lockstep/FixedVector.h"
 #include "platform/lockstep/PlayerIndex.h"
 #include "simulation/core/GeneratedRecords.h"
+#include "simulation/targeting/TargetSorters.h"
 
 namespace sim {
 
@@ -20,10 +21,12 @@ namespace TargetSearcher {
 using TargetList = std::vector<lockstep::EntityHandle>;
 
 // The lists a search fills, owned by the caller (kept beside the frame, never inside it). Result
-// stays valid until the next search with the same lists; Auxiliary is scratch.
+// stays valid until the next search with the same lists; Auxiliary is scratch, and Sorter the
+// comparer over the settings' Sorting list with its key table.
 struct SearchLists {
   TargetList Result;
   TargetList Auxiliary;
+  TargetSorterList Sorter;
 };
 
 // Clears the result and fills it with every candidate (Target, Health, VeyTransform, Unit) that

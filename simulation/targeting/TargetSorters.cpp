@@ -5,6 +5,7 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/FrameListExtensions.h"
 #include "simulation/core/MathUtils.h"
 
 namespace sim {
@@ -40,6 +41,29 @@ std::int32_t ComparePrioritized(Frame& frame, lockstep::ListPtr<EUnitTags> tags,
     if (unitB != nullptr && TargetingTypesExtensions::HasUnitTagFlag(unitB->Tags, entry)) return 1;
   }
   return 0;
+}
+
+bool IsExitKey(const TargetSorter& sorter) {
+  return sorter.Field() == TargetSorter::CLOSESTEXIT || sorter.Field() == TargetSorter::FURTHERFROMEXIT;
+}
+
+// Remaining distance along the path nearest to the entity, from the nearest point on it, walking
+// forward. The path query draws from the frame's generator; 0 without a path manager.
+FixedPoint DistanceToExit(Frame& frame, EntityHandle entity) {
+  const PathManager* manager = frame.PathManager();
+  if (manager == nullptr) return FixedPoint::Zero();
+  PathInstance path{};
+  EntityHandle pathEntity = EntityHandle::None;
+  const FixedVector2 point = manager->GetClosestPathToPosition(frame, EntityExtensions::Position(entity, frame), path,
+                                                               pathEntity, false, WaveSubpathType::Random);
+  FixedPoint nodeDistance;
+  const int node = PathManager::GetClosestNodeToPosition(frame, point, pathEntity, nodeDistance);
+  return path.GetDistanceToExit(frame, point, node, false);
+}
+
+std::int32_t CompareExitDistances(const TargetSorter& sorter, FixedPoint first, FixedPoint second) {
+  // FurtherFromExit: descending, so that equal distances tie and the order stays a strict weak one.
+  return sorter.Field() == TargetSorter::CLOSESTEXIT ? Ascending(first, second) : Ascending(second, first);
 }
 
 }  // namespace
@@ -81,6 +105,11 @@ std::int32_t RecordMethods<TargetSorter>::Compare(Frame& frame, FixedVector2 cen
       if (a == nullptr || b == nullptr) return 0;
       return Ascending(a->CurrentHealth, b->CurrentHealth);
     }
+    case TargetSorter::CLOSESTEXIT:
+    case TargetSorter::FURTHERFROMEXIT: {
+      const FixedPoint a = DistanceToExit(frame, first);
+      return CompareExitDistances(self, a, DistanceToExit(frame, second));
+    }
     default:
       throw std::logic_error("Method not implemented");
   }
@@ -99,6 +128,15 @@ void RecordMethods<TargetSorter>::Deinitialize(Frame& frame) {
   }
 }
 
+TargetSorter RecordMethods<TargetSorter>::Duplicate(Frame& frame) const {
+  TargetSorter copy = Self();
+  if (copy.Field() == TargetSorter::PRIORITIZE_UNIT) {
+    TargetSorter_Prioritize_Unit& member = *copy.Prioritize_Unit();
+    member.UnitsToPrioritize = FrameListExtensions::DuplicateList(member.UnitsToPrioritize, frame);
+  }
+  return copy;
+}
+
 std::int32_t TargetSorterList::Compare(EntityHandle first, EntityHandle second) const {
   lockstep::FrameList<TargetSorter> sorters;
   if (!frame_->Heap().TryResolve(sorterList_, sorters)) return 0;
@@ -109,14 +147,39 @@ std::int32_t TargetSorterList::Compare(EntityHandle first, EntityHandle second) 
   return 0;
 }
 
-void TargetSorterList::Sort(Frame& frame, std::vector<EntityHandle>& list) const {
+std::int32_t TargetSorterList::CompareEntries(const Entry& first, const Entry& second) const {
+  lockstep::FrameList<TargetSorter> sorters;
+  if (!frame_->Heap().TryResolve(sorterList_, sorters)) return 0;
+  for (std::int32_t i = 0; i < sorters.Count(); ++i) {
+    const TargetSorter sorter = sorters[i];
+    std::int32_t result = 0;
+    if (!IsExitKey(sorter)) {
+      result = sorter.Compare(*frame_, position_, first.Entity, second.Entity);
+    } else if (first.Entity != second.Entity) {
+      result = CompareExitDistances(sorter, first.ExitDistance, second.ExitDistance);
+    }
+    if (result != 0) return result;
+  }
+  return 0;
+}
+
+void TargetSorterList::Sort(Frame& frame, std::vector<EntityHandle>& list, bool drawRandoms) {
+  entries_.clear();
+  for (const EntityHandle entity : list) entries_.push_back({entity, FixedPoint::Zero()});
   lockstep::FrameList<TargetSorter> sorters;
   if (frame.Heap().TryResolve(sorterList_, sorters)) {
+    bool exitDistancesTaken = false;
     for (std::int32_t i = 0; i < sorters.Count(); ++i) {
-      if (sorters[i].Field() == TargetSorter::RANDOM) InitRandoms(frame, list);
+      const TargetSorter sorter = sorters[i];
+      if (sorter.Field() == TargetSorter::RANDOM && drawRandoms) InitRandoms(frame, list);
+      if (IsExitKey(sorter) && !exitDistancesTaken && entries_.size() >= 2) {
+        exitDistancesTaken = true;
+        for (Entry& entry : entries_) entry.ExitDistance = DistanceToExit(frame, entry.Entity);
+      }
     }
   }
-  NoAllocListSort::Sort(list, *this);
+  NoAllocListSort::Sort(entries_, EntryComparer{this});
+  for (std::size_t i = 0; i < list.size(); ++i) list[i] = entries_[i].Entity;
 }
 
 void TargetSorterList::InitRandoms(Frame& frame, const std::vector<EntityHandle>& list) {

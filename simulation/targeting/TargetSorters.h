@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/lockstep/EntityHandle.h"
+#include "platform/lockstep/FixedPoint.h"
 #include "platform/lockstep/FixedVector.h"
 #include "simulation/core/GeneratedRecords.h"
 
@@ -14,23 +15,51 @@ namespace sim {
 
 class Frame;
 
-// Lexicographic comparer over a settings' Sorting list. Transient: rebuilt for each search.
+// Lexicographic comparer over a settings' Sorting list. Rebuilt for each search with Set; the
+// object itself is kept, so its key table keeps its capacity and sorting allocates nothing once it
+// has grown.
 class TargetSorterList {
  public:
-  TargetSorterList(Frame& frame, lockstep::ListPtr<TargetSorter> sorterList, lockstep::FixedVector2 position)
-      : frame_(&frame), sorterList_(sorterList), position_(position) {}
+  TargetSorterList() = default;
+  TargetSorterList(Frame& frame, lockstep::ListPtr<TargetSorter> sorterList, lockstep::FixedVector2 position) {
+    Set(frame, sorterList, position);
+  }
+  void Set(Frame& frame, lockstep::ListPtr<TargetSorter> sorterList, lockstep::FixedVector2 position) {
+    frame_ = &frame;
+    sorterList_ = sorterList;
+    position_ = position;
+  }
 
-  // The first non-zero key comparison, in list order; 0 when every key ties.
+  // The first non-zero key comparison, in list order; 0 when every key ties. The exit keys query
+  // both entities' paths on every call.
   [[nodiscard]] std::int32_t Compare(lockstep::EntityHandle first, lockstep::EntityHandle second) const;
-  // Draws the Random keys' values, then sorts in place with NoAllocListSort.
-  void Sort(Frame& frame, std::vector<lockstep::EntityHandle>& list) const;
+  // Prepares the keys, then sorts in place with NoAllocListSort. For each key in list order: a
+  // Random key draws fresh values (InitRandoms) unless drawRandoms is false; the first exit key
+  // (ClosestExit, FurtherFromExit) takes each entry's distance to exit once, in list order, when
+  // there are at least two entries. The sort compares those distances, so the draws of the path
+  // queries do not depend on the number of comparisons.
+  void Sort(Frame& frame, std::vector<lockstep::EntityHandle>& list, bool drawRandoms = true);
   // A fresh 0..1 value into the Target of every listed entity that has one, in list order.
   static void InitRandoms(Frame& frame, const std::vector<lockstep::EntityHandle>& list);
 
  private:
-  Frame* frame_;
-  lockstep::ListPtr<TargetSorter> sorterList_;
-  lockstep::FixedVector2 position_;
+  struct Entry {
+    lockstep::EntityHandle Entity;
+    lockstep::FixedPoint ExitDistance;
+  };
+  // What the sort copies into every step: a pointer, so the key table is never copied.
+  struct EntryComparer {
+    const TargetSorterList* Owner;
+    [[nodiscard]] std::int32_t Compare(const Entry& first, const Entry& second) const {
+      return Owner->CompareEntries(first, second);
+    }
+  };
+  [[nodiscard]] std::int32_t CompareEntries(const Entry& first, const Entry& second) const;
+
+  Frame* frame_ = nullptr;
+  lockstep::ListPtr<TargetSorter> sorterList_{};
+  lockstep::FixedVector2 position_{};
+  std::vector<Entry> entries_;
 };
 
 // Comparer over a single key held by value.

@@ -290,5 +290,75 @@ TEST_F(PathFixture, DistanceToExitWithoutAPathIsTheGreatestValue) {
   EXPECT_EQ(total, FixedPoint::MaxValue());
 }
 
+struct PredictionCase {
+  const char* why;
+  void (*setUp)(Frame& frame, EntityHandle creep);
+  FixedPoint time;
+  FixedPoint distanceOffset;
+  FixedVector3 expected;
+  FixedPoint remaining;
+};
+
+FixedPoint Half(std::int64_t halves) { return FixedPoint::FromRaw(halves * FixedPoint::One / 2); }
+void NoChange(Frame&, EntityHandle) {}
+
+// Nodes at y = -1, -3 and -7; the creep of player 1 stands on node 0 heading for node 1 at 1 per
+// second.
+const PredictionCase PredictionCases[] = {
+    {"inside the first segment", NoChange, F(1), {}, {F(0), F(-2), {}}, {}},
+    {"past a node into the next segment", NoChange, F(3), {}, {F(0), F(-4), {}}, {}},
+    {"past the exit: the last node and what is left over", NoChange, F(10), {}, {F(0), F(-7), {}}, F(4)},
+    {"time and offset add up", NoChange, F(1), F(2), {F(0), F(-4), {}}, {}},
+    {"player 0 walks the mirrored board",
+     [](Frame& f, EntityHandle e) {
+       f.Entities().Get<FollowPath>(e).PathPlayer = PlayerIndex::FromIndex(0);
+       f.Entities().Get<VeyTransform>(e).Position = {F(0), F(1), {}};
+     },
+     F(1), {}, {F(0), F(2), {}}, {}},
+    {"a backward walker ends at node 0",
+     [](Frame& f, EntityHandle e) {
+       f.Entities().Get<VeyTransform>(e).Position = {F(0), F(-2), {}};
+       f.Entities().Get<FollowPath>(e).SetFollowPathDirection(f, e, true);
+     },
+     F(3), {}, {F(0), F(-1), {}}, F(2)},
+    {"the speed stat scales the distance",
+     [](Frame& f, EntityHandle e) { f.Entities().AddOrGet<UnitStats>(e).MovementSpeed.FinalValue = F(2); }, F(1), {},
+     {F(0), F(-3), {}}, {}},
+    {"a stunned unit stays", [](Frame& f, EntityHandle e) { f.Entities().Get<Unit>(e).StunCount = 1; }, F(5), {},
+     {F(0), F(-1), {}}, {}},
+    {"a stunned unit still takes the offset", [](Frame& f, EntityHandle e) { f.Entities().Get<Unit>(e).StunCount = 1; },
+     F(5), Half(3), {F(0), Half(-5), {}}, {}},
+    {"a negative time adds nothing to the offset", NoChange, F(-1), F(1), {F(0), F(-2), {}}, {}},
+    {"a stopped follower moves by the offset alone",
+     [](Frame& f, EntityHandle e) { f.Entities().Get<FollowPath>(e).Stop(); }, F(5), F(1), {F(0), F(-2), {}}, {}},
+    {"a stopped follower without an offset stays",
+     [](Frame& f, EntityHandle e) { f.Entities().Get<FollowPath>(e).Stop(); }, F(5), {}, {F(0), F(-1), {}}, {}},
+    {"standing on the target node ends at once",
+     [](Frame& f, EntityHandle e) { f.Entities().Get<VeyTransform>(e).Position = {F(0), F(-3), {}}; }, F(2), {},
+     {F(0), F(-3), {}}, {}},
+    {"without a path: along the facing, height included",
+     [](Frame& f, EntityHandle e) {
+       f.Entities().Remove<FollowPath>(e);
+       f.Entities().Get<VeyTransform>(e).Direction = {F(1), F(0), F(1)};
+     },
+     F(2), F(1), {F(1), F(-1), F(1)}, {}},
+};
+
+TEST_F(PathFixture, PredictPositionWalksAheadAlongThePath) {
+  const EntityHandle path = MakePath({V(0, -1), V(0, -3), V(0, -7)});
+  for (const PredictionCase& c : PredictionCases) {
+    const EntityHandle creep = MakeCreep(Player1, path, F(1));
+    c.setUp(*frame_, creep);
+    FixedPoint remaining = F(99);
+    EXPECT_EQ(MovementUtils::PredictPosition(*frame_, creep, c.time, c.distanceOffset, remaining), c.expected) << c.why;
+    EXPECT_EQ(remaining, c.remaining) << c.why;
+    if (c.distanceOffset == FixedPoint::Zero()) {
+      EXPECT_EQ(MovementUtils::PredictPosition(*frame_, creep, c.time), c.expected) << c.why;
+    }
+    Entities().Destroy(creep);
+    Entities().DestroyPending();
+  }
+}
+
 }  // namespace
 }  // namespace sim

@@ -2,11 +2,14 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "simulation/core/Frame.h"
 #include "simulation/core/SystemSetup.h"
 #include "simulation/targeting/TargetSearch.h"
+#include "simulation/units/ConfigurationValue.h"
 
 namespace sim {
 namespace {
@@ -166,6 +169,112 @@ TEST_F(TargetConditionTest, UnknownKindsThrow) {
   EXPECT_THROW((void)Check(positions, unit), std::logic_error);
   TargetCondition none{};
   EXPECT_THROW((void)Check(none, unit), std::logic_error);
+}
+
+TEST_F(TargetConditionTest, ExludeUnitPositionsKeepsPositionsAwayFromNamedUnits) {
+  const AssetRefUnitSettings named{lockstep::AssetId{7}};
+  frame_->Entities().Get<Unit>(MakeUnit()).Settings = named;
+  frame_->Entities().Get<Unit>(MakeUnit(Fx(4))).Settings = AssetRefUnitSettings{lockstep::AssetId{8}};
+  TargetCondition condition{};
+  condition.ExludeUnitPositions()->Unit = named;
+  condition.ExludeUnitPositions()->Range = Fx(1);
+  const FixedPoint tenth = FixedPoint::FromRaw(FixedPoint::One / 10);
+  struct Case {
+    const char* why;
+    lockstep::FixedVector3 position;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"0.9 from the named unit", {tenth * 9, Fx(-1), {}}, false},
+      {"exactly Range away is clear", {Fx(1), Fx(-1), {}}, true},
+      {"a plain circle, no perspective on y", {{}, Fx(-1) + tenth * 9, {}}, false},
+      {"height is ignored", {{}, Fx(-1), Fx(5)}, false},
+      {"a unit of other settings does not count", {Fx(4), Fx(-1), {}}, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(condition.Check(*frame_, c.position), c.expected) << c.why;
+
+  TargetCondition other{};
+  other.BelowHealth();
+  EXPECT_THROW((void)other.Check(*frame_, lockstep::FixedVector3{}), std::logic_error);
+}
+
+TEST_F(TargetConditionTest, DuplicateCopiesTheListsOfTheListKinds) {
+  TargetCondition sizes{};
+  sizes.UnitSize()->Size = List({EUnitSize::Small, EUnitSize::Big});
+  TargetCondition copy = sizes.Duplicate(*frame_);
+  ASSERT_NE(copy.TryUnitSize()->Size.Handle, sizes.TryUnitSize()->Size.Handle);
+  sizes.Deinitialize(*frame_);
+  const EntityHandle big = MakeUnit();
+  frame_->Entities().Get<Unit>(big).Size = EUnitSize::Big;
+  EXPECT_TRUE(Check(copy, big)) << "the copy keeps its values after the original is freed";
+  copy.Deinitialize(*frame_);
+
+  TargetCondition units{};
+  units.TargetUnits()->Invert = true;
+  EXPECT_EQ(units.Duplicate(*frame_).TryTargetUnits()->Units.Handle, 0u) << "an absent list stays absent";
+  EXPECT_TRUE(units.Duplicate(*frame_).TryTargetUnits()->Invert);
+  TargetCondition teleport{};
+  teleport.BelowTeleport()->maxTeleportExclusive = 3;
+  EXPECT_EQ(teleport.Duplicate(*frame_).TryBelowTeleport()->maxTeleportExclusive, 3);
+}
+
+ConfigurationValue Level(std::string key, std::vector<std::int64_t> values) {
+  ConfigurationValue node;
+  node.Key = std::move(key);
+  node.Type = ConfigurationValueType::FP;
+  for (const std::int64_t value : values) node.FP.Values.push_back(FixedPoint::FromInt(value));
+  return node;
+}
+
+TEST_F(TargetConditionTest, SettingsConfigureDuplicateAndFreeTheirLists) {
+  TargetCondition teleport{};
+  teleport.BelowTeleport()->maxTeleportExclusive = 9;
+  TargetCondition positions{};
+  positions.ExludeUnitPositions()->Range = Fx(9);
+  TargetCondition tags{};
+  tags.HasAnyUnitTags()->Tags = List({EUnitTags::Hero});
+  TargetSorter prioritized{};
+  prioritized.Prioritize_Unit()->UnitsToPrioritize = List({EUnitTags::Boss});
+  TargetingSettings settings{};
+  settings.ExtraConditions = List({teleport, positions, tags});
+  settings.Sorting = List({prioritized});
+
+  ConfigurationValue configuration;
+  configuration.Dict.Values = {Level("maxTeleport", {1, 2}), Level("exludeRange", {3, 4})};
+  settings.Configure(*frame_, configuration, 2, EntityHandle::None);
+  const auto configured = frame_->Heap().ResolveList(settings.ExtraConditions);
+  EXPECT_EQ(configured[0].TryBelowTeleport()->maxTeleportExclusive, 2) << "written back into the list";
+  EXPECT_EQ(configured[1].TryExludeUnitPositions()->Range, Fx(4));
+
+  // Every list of a settings record: its two lists and the lists their elements own.
+  auto handles = [&](const TargetingSettings& s) {
+    return std::vector<std::uint32_t>{
+        s.ExtraConditions.Handle, s.Sorting.Handle,
+        frame_->Heap().ResolveList(s.ExtraConditions)[2].TryHasAnyUnitTags()->Tags.Handle,
+        frame_->Heap().ResolveList(s.Sorting)[0].TryPrioritize_Unit()->UnitsToPrioritize.Handle};
+  };
+  TargetingSettings copy = settings.Duplicate(*frame_);
+  const std::vector<std::uint32_t> originals = handles(settings);
+  const std::vector<std::uint32_t> copies = handles(copy);
+  for (std::size_t i = 0; i < copies.size(); ++i) EXPECT_NE(copies[i], originals[i]) << "list " << i;
+  EXPECT_EQ(frame_->Heap().ResolveList(copy.ExtraConditions)[1].TryExludeUnitPositions()->Range, Fx(4));
+  const auto copiedTags = frame_->Heap().ResolveList(copy.Sorting)[0].TryPrioritize_Unit()->UnitsToPrioritize;
+  EXPECT_EQ(frame_->Heap().ResolveList(copiedTags)[0], EUnitTags::Boss);
+
+  copy.Deinitialize(*frame_);
+  EXPECT_EQ(copy.ExtraConditions.Handle, 0u);
+  EXPECT_EQ(copy.Sorting.Handle, 0u);
+  for (const std::uint32_t handle : copies) EXPECT_FALSE(frame_->Heap().Free(handle)) << "already freed";
+  EXPECT_EQ(frame_->Heap().ResolveList(settings.ExtraConditions).Count(), 3) << "the original is untouched";
+  settings.Deinitialize(*frame_);
+  for (const std::uint32_t handle : originals) EXPECT_FALSE(frame_->Heap().Free(handle)) << "already freed";
+
+  TargetingSettings none{};
+  none.Configure(*frame_, configuration, 1, EntityHandle::None);
+  const TargetingSettings noneCopy = none.Duplicate(*frame_);
+  EXPECT_EQ(noneCopy.ExtraConditions.Handle, 0u);
+  EXPECT_EQ(noneCopy.Sorting.Handle, 0u);
+  none.Deinitialize(*frame_);
 }
 
 TEST_F(TargetConditionTest, ClusterKeepsEntriesWithEnoughLaterNeighbours) {

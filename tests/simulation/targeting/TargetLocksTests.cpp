@@ -5,6 +5,7 @@
 
 #include "simulation/core/Frame.h"
 #include "simulation/core/SystemSetup.h"
+#include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/targeting/TargetLockSystem.h"
 #include "simulation/targeting/TargetSearch.h"
 #include "simulation/targeting/TargetSystem.h"
@@ -14,6 +15,10 @@ namespace {
 
 using lockstep::EntityHandle;
 using lockstep::FixedPoint;
+using lockstep::FixedVector3;
+using lockstep::PlayerIndex;
+
+constexpr FixedPoint Fx(std::int64_t value) { return FixedPoint::FromInt(value); }
 
 class TargetLockTest : public ::testing::Test {
  protected:
@@ -68,6 +73,125 @@ TEST_F(TargetLockTest, TargetFollowsSpawnDeathAndPathEnd) {
 
   targets_->OnSpawn(*frame_, bare);
   EXPECT_FALSE(entities.Has<Target>(bare)) << "an entity without Target is ignored";
+}
+
+TEST_F(TargetLockTest, ANewTargetIsFoundOnlyOnceSpawned) {
+  auto& entities = frame_->Entities();
+  const EntityHandle flyer = entities.Create();
+  entities.AddOrGet<Owner>(flyer).Player = PlayerIndex::FromIndex(1);
+  auto& health = entities.AddOrGet<Health>(flyer);
+  health.MaxHealth = Fx(10);
+  health.CurrentHealth = Fx(10);
+  entities.AddOrGet<VeyTransform>(flyer).Position = {Fx(1), Fx(-1), {}};
+  entities.AddOrGet<Unit>(flyer).UnitType = EUnitType::Unit;
+  UnitSettings settings;
+  settings.Movement.MovementSpace = EMovementSpace::Flying;
+  Target& target = entities.AddOrGet<Target>(flyer);
+  target.IsDisabled = false;
+  target.Initialize(settings, PlayerIndex::FromIndex(1));
+  EXPECT_EQ(target.OwnerPlayerRef, PlayerIndex::FromIndex(1));
+
+  TargetingSettings search{};
+  search.Alliance = ETargetAlliance::Enemy;
+  search.Range = Fx(5);
+  search.Movement = ETargetMovementSpace::Flying;
+  TargetSearcher::SearchLists lists;
+  const auto find = [&] {
+    return TargetSearcher::FindTarget(*frame_, {{}, Fx(-1)}, PlayerIndex::FromIndex(0), search, EntityHandle::None,
+                                      false, nullptr, lists);
+  };
+  EXPECT_EQ(find(), EntityHandle::None) << "disabled until spawned";
+  targets_->OnSpawn(*frame_, flyer);
+  EXPECT_EQ(find(), flyer) << "found as a flyer";
+}
+
+class TargetPositionTest : public TargetLockTest {
+ protected:
+  // A walker at (2, -3) with a head 0.5 above its feet, between nodes 3 and 4 of some path.
+  EntityHandle MakeWalker() {
+    auto& entities = frame_->Entities();
+    const EntityHandle walker = entities.Create();
+    entities.AddOrGet<VeyTransform>(walker).Position = {Fx(2), Fx(-3), {}};
+    entities.AddOrGet<AttachPoints>(walker).Head = {{}, FixedPoint::Half(), {}};
+    FollowPath& followPath = entities.AddOrGet<FollowPath>(walker);
+    followPath.SourceNode = 3;
+    followPath.TargetNode = 4;
+    return walker;
+  }
+};
+
+TEST_F(TargetPositionTest, AFixedPositionStartsOnTheFirstSegmentOfNoSubPath) {
+  TargetPosition position = TargetPosition::Create({Fx(1), Fx(2), {}});
+  EXPECT_EQ(position.Type, TargetPositionType::Position);
+  EXPECT_EQ(position.Target, EntityHandle::None);
+  EXPECT_EQ(position.AttachPoint, EAttachPoint::Floor);
+  EXPECT_EQ(position.LastKnownNodeSource, 0);
+  EXPECT_EQ(position.LastKnownNodeTarget, 1);
+  EXPECT_EQ(position.PathNum, 1);
+  EXPECT_EQ(position.SubPath, -1);
+  EXPECT_EQ(position.Offset, FixedVector3{});
+  EXPECT_TRUE(position.IsValid(*frame_));
+  position.Update(*frame_);
+  EXPECT_EQ(position.LastKnownPosition, (FixedVector3{Fx(1), Fx(2), {}}));
+
+  TargetPosition onPath = TargetPosition::Create({Fx(3), Fx(-4), {}}, 2, 3, 4, 1);
+  EXPECT_EQ(onPath.Type, TargetPositionType::Position);
+  EXPECT_EQ(onPath.LastKnownNodeSource, 2);
+  EXPECT_EQ(onPath.LastKnownNodeTarget, 3);
+  EXPECT_EQ(onPath.PathNum, 4);
+  EXPECT_EQ(onPath.SubPath, 1);
+  onPath.Update(*frame_);
+  EXPECT_EQ(onPath.LastKnownPosition, (FixedVector3{Fx(3), Fx(-4), {}}));
+  EXPECT_EQ(onPath.LastKnownNodeTarget, 3) << "a position keeps its nodes";
+}
+
+TEST_F(TargetPositionTest, AnEntityTargetFollowsItsEntityUntilItIsGone) {
+  const EntityHandle walker = MakeWalker();
+  const FixedVector3 offset{Fx(1), {}, {}};
+  TargetPosition head = TargetPosition::Create(*frame_, walker, EAttachPoint::Head, offset);
+  EXPECT_EQ(head.Type, TargetPositionType::Entity);
+  EXPECT_EQ(head.LastKnownPosition, (FixedVector3{Fx(3), Fx(-3), FixedPoint::Half()}));
+  EXPECT_EQ(head.LastKnownNodeSource, 3);
+  EXPECT_EQ(head.LastKnownNodeTarget, 4);
+  EXPECT_EQ(head.SubPath, -1);
+  EXPECT_EQ(head.Duplicate(*frame_).LastKnownPosition, head.LastKnownPosition);
+
+  const TargetPosition floor = TargetPosition::Create(*frame_, walker, EAttachPoint::Floor, offset);
+  EXPECT_EQ(floor.LastKnownPosition, (FixedVector3{Fx(3), Fx(-3), {}})) << "Floor adds no attach offset";
+
+  auto& entities = frame_->Entities();
+  entities.Get<VeyTransform>(walker).Position = {Fx(2), Fx(-5), {}};
+  entities.Get<FollowPath>(walker).TargetNode = 5;
+  head.Update(*frame_);
+  EXPECT_EQ(head.LastKnownPosition, (FixedVector3{Fx(3), Fx(-5), FixedPoint::Half()}));
+  EXPECT_EQ(head.LastKnownNodeTarget, 5);
+  EXPECT_TRUE(head.IsValid(*frame_));
+
+  entities.Destroy(walker);
+  entities.DestroyPending();
+  EXPECT_FALSE(head.IsValid(*frame_));
+  head.Update(*frame_);
+  EXPECT_EQ(head.LastKnownPosition, (FixedVector3{Fx(3), Fx(-5), FixedPoint::Half()})) << "the last value stays";
+  EXPECT_FALSE(TargetPosition::Create(*frame_, EntityHandle::None, EAttachPoint::Floor, {}).IsValid(*frame_));
+}
+
+TEST_F(TargetPositionTest, SettingsFreeTheirConditionsAndTheListsTheyOwn) {
+  auto& heap = frame_->Heap();
+  TargetCondition units{};
+  units.TargetUnits()->Units = heap.AllocateList<AssetRefUnitSettings>(1);
+  const std::uint32_t unitsHandle = units.TryTargetUnits()->Units.Handle;
+  TargetCondition positions{};
+  positions.ExludeUnitPositions()->Range = Fx(1);
+  TargetPositionSettings settings{};
+  settings.ExtraConditions = heap.AllocateList<TargetCondition>(2);
+  heap.ResolveList(settings.ExtraConditions).Add(units);
+  heap.ResolveList(settings.ExtraConditions).Add(positions);
+  const std::uint32_t listHandle = settings.ExtraConditions.Handle;
+  settings.Deinitialize(*frame_);
+  EXPECT_EQ(settings.ExtraConditions.Handle, 0u);
+  EXPECT_FALSE(heap.Free(listHandle)) << "already freed";
+  EXPECT_FALSE(heap.Free(unitsHandle)) << "already freed";
+  settings.Deinitialize(*frame_);
 }
 
 }  // namespace

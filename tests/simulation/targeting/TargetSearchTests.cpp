@@ -302,6 +302,150 @@ TEST_F(TargetSearchTest, ValidationSteps) {
   }
 }
 
+// A ranged ground attacker of player 0 searching around (0, -1) for a creep at (1, -1), on a grid
+// of 4 x 2 tiles of size 1 whose column 0 (tiles 0 and 4) is path.
+struct RangedSourceCase {
+  const char* why;
+  void (*setUp)(Frame& frame, EntityHandle source, EntityHandle candidate, TargetingSettings& settings,
+                UnitBehavior_Ability& ability);
+  bool passAbility;
+  EAbilityTargetType targetType;
+  bool expected;
+};
+
+void OffThePath(Frame& frame, EntityHandle source) {
+  frame.Entities().Get<VeyTransform>(source).Position = {Centi(250), Centi(-50), {}};
+}
+
+const RangedSourceCase RangedSourceCases[] = {
+    {"standing on a path tile it finds units",
+     [](Frame&, EntityHandle, EntityHandle, TargetingSettings&, UnitBehavior_Ability&) {}, true,
+     EAbilityTargetType::Melee, true},
+    {"off the path it finds no units",
+     [](Frame& f, EntityHandle s, EntityHandle, TargetingSettings&, UnitBehavior_Ability&) { OffThePath(f, s); }, true,
+     EAbilityTargetType::Melee, false},
+    {"off the path it still finds towers",
+     [](Frame& f, EntityHandle s, EntityHandle c, TargetingSettings& settings, UnitBehavior_Ability&) {
+       OffThePath(f, s);
+       f.Entities().Get<Unit>(c).UnitType = EUnitType::Tower;
+       settings.UnitType = UnitTypeTarget::Tower;
+     },
+     true, EAbilityTargetType::Melee, true},
+    {"a flying source is never held",
+     [](Frame& f, EntityHandle s, EntityHandle, TargetingSettings&, UnitBehavior_Ability&) {
+       OffThePath(f, s);
+       f.Entities().Get<Unit>(s).MovementSpace = EMovementSpace::Flying;
+     },
+     true, EAbilityTargetType::Melee, true},
+    {"a tower unit is never held",
+     [](Frame& f, EntityHandle s, EntityHandle, TargetingSettings&, UnitBehavior_Ability&) {
+       OffThePath(f, s);
+       f.Entities().Get<Unit>(s).Tags = EUnitTags::TowerUnit;
+     },
+     true, EAbilityTargetType::Melee, true},
+    {"a source that is not of kind Unit is never held",
+     [](Frame& f, EntityHandle s, EntityHandle, TargetingSettings&, UnitBehavior_Ability&) {
+       OffThePath(f, s);
+       f.Entities().Get<Unit>(s).UnitType = EUnitType::Tower;
+     },
+     true, EAbilityTargetType::Melee, true},
+    {"the current tile wins over the position: a path tile",
+     [](Frame& f, EntityHandle s, EntityHandle, TargetingSettings&, UnitBehavior_Ability&) {
+       OffThePath(f, s);
+       f.Entities().Get<Unit>(s).currentTile = 4;
+     },
+     true, EAbilityTargetType::Melee, true},
+    {"the current tile wins over the position: a plain tile",
+     [](Frame& f, EntityHandle s, EntityHandle, TargetingSettings&, UnitBehavior_Ability&) {
+       f.Entities().Get<Unit>(s).currentTile = 2;
+     },
+     true, EAbilityTargetType::Melee, false},
+    {"without a grid nobody is held",
+     [](Frame& f, EntityHandle s, EntityHandle, TargetingSettings&, UnitBehavior_Ability&) {
+       OffThePath(f, s);
+       EntityHandle grid = EntityHandle::None;
+       (void)f.Entities().TryGetSingleton<GridManager>(&grid);
+       f.Entities().Remove<GridManager>(grid);
+     },
+     true, EAbilityTargetType::Melee, true},
+    {"a melee ability is never held",
+     [](Frame& f, EntityHandle s, EntityHandle, TargetingSettings&, UnitBehavior_Ability& ability) {
+       OffThePath(f, s);
+       ability.TargetType = EAbilityTargetType::Melee;
+     },
+     true, EAbilityTargetType::Melee, true},
+    {"a ranged target type without an ability is not held",
+     [](Frame& f, EntityHandle s, EntityHandle, TargetingSettings&, UnitBehavior_Ability&) { OffThePath(f, s); },
+     false, EAbilityTargetType::Ranged, true},
+    {"a ranged ability skips targets untargetable by ranged",
+     [](Frame& f, EntityHandle, EntityHandle c, TargetingSettings&, UnitBehavior_Ability&) {
+       f.Entities().Get<Unit>(c).UntargetableByRanged = true;
+     },
+     true, EAbilityTargetType::Melee, false},
+};
+
+TEST_F(TargetSearchTest, RangedGroundSourcesAttackUnitsOnlyFromThePath) {
+  for (const RangedSourceCase& c : RangedSourceCases) {
+    frame_ = std::make_unique<Frame>(*context_);
+    settings_ = TargetingSettings{};
+    settings_.Alliance = ETargetAlliance::Enemy;
+    settings_.Range = Fx(5);
+    settings_.MaxTargetCount = 10;
+    GridManager& grid = frame_->Entities().AddOrGet<GridManager>(frame_->Entities().Create());
+    grid.ColumnCount = 4;
+    grid.RowCount = 2;
+    grid.TileSize = Fx(1);
+    grid.TileTypes = frame_->Heap().AllocateList<TileType>(8);
+    auto types = frame_->Heap().ResolveList(frame_->Entities().GetSingleton<GridManager>().TileTypes);
+    for (std::int32_t tile = 0; tile < 8; ++tile) types.Add(tile % 4 == 0 ? TileType::Path : TileType::Passable);
+    const EntityHandle source = Candidate(Player0, Centi(50), Centi(-50));
+    const EntityHandle candidate = Candidate(Player1, Fx(1), Fx(-1));
+    UnitBehavior_Ability ability{};
+    ability.TargetType = EAbilityTargetType::Ranged;
+    c.setUp(*frame_, source, candidate, settings_, ability);
+    TargetSearcher::FindTargets(*frame_, {{}, Fx(-1)}, Player0, settings_, source, false,
+                                c.passAbility ? &ability : nullptr, c.targetType, lists_);
+    EXPECT_EQ(lists_.Result, c.expected ? std::vector<EntityHandle>{candidate} : std::vector<EntityHandle>{})
+        << c.why;
+  }
+}
+
+struct SelfSideCase {
+  const char* why;
+  FixedVector2 position;
+  ETargetAlliance alliance;
+  FixedVector2 minDistance;
+  bool locked;
+  bool expected;
+};
+
+// Range 1 around (0, -1).
+const SelfSideCase SelfSideCases[] = {
+    {"any distance on the caster's half without a minimum", {Fx(4), Fx(-6)}, ETargetAlliance::Enemy, {}, false, true},
+    {"a locked target is skipped", {Fx(4), Fx(-6)}, ETargetAlliance::Enemy, {}, true, false},
+    {"the other half is skipped even for EnemyBothSides", {Fx(0), Fx(1)}, ETargetAlliance::EnemyBothSides, {}, false,
+     false},
+    {"a minimum brings the range test: inside the minimum", {Centi(20), Fx(-1)}, ETargetAlliance::Enemy,
+     {Centi(50), {}}, false, false},
+    {"a minimum brings the range test: out of range", {Fx(4), Fx(-1)}, ETargetAlliance::Enemy, {Centi(50), {}}, false,
+     false},
+    {"a minimum brings the range test: in the band", {Centi(80), Fx(-1)}, ETargetAlliance::Enemy, {Centi(50), {}},
+     false, true},
+};
+
+TEST_F(TargetSearchTest, SelfSideSearchesTheCastersHalf) {
+  for (const SelfSideCase& c : SelfSideCases) {
+    frame_ = std::make_unique<Frame>(*context_);
+    settings_.RangeType = ERangeType::SelfSide;
+    settings_.Range = Fx(1);
+    settings_.Alliance = c.alliance;
+    settings_.MinDistance = c.minDistance;
+    const EntityHandle candidate = Candidate(Player1, c.position.X, c.position.Y);
+    if (c.locked) frame_->Entities().AddOrGet<TargetLock>(candidate).Initialize(5);
+    EXPECT_EQ(Find(), c.expected ? std::vector<EntityHandle>{candidate} : std::vector<EntityHandle>{}) << c.why;
+  }
+}
+
 TEST_F(TargetSearchTest, UnitKindImmunityAgainstTheSource) {
   const EntityHandle source = Candidate(Player0, Fx(0), Fx(-1));
   const EntityHandle target = Candidate(Player1, Fx(1), Fx(-1));

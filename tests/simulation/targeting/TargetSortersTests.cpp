@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/lockstep/FrameRandom.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/core/SystemSetup.h"
@@ -130,6 +131,8 @@ TargetSorter Key(std::int32_t tag) {
     case TargetSorter::PATHEXIT: sorter.PathExit(); break;
     case TargetSorter::RANDOM: sorter.Random(); break;
     case TargetSorter::LESSCURRENTHEALTH: sorter.LessCurrentHealth(); break;
+    case TargetSorter::CLOSESTEXIT: sorter.ClosestExit(); break;
+    case TargetSorter::FURTHERFROMEXIT: sorter.FurtherFromExit(); break;
     default: break;
   }
   return sorter;
@@ -200,7 +203,7 @@ TEST_F(TargetSorterTest, ListFallsThroughToTheNextKey) {
   const EntityHandle far = MakeUnit(FixedPoint::FromInt(3), FixedPoint::FromInt(5));
   const EntityHandle near = MakeUnit(FixedPoint::FromInt(1), FixedPoint::FromInt(5));
   const EntityHandle weak = MakeUnit(FixedPoint::FromInt(9), FixedPoint::FromInt(2));
-  const TargetSorterList comparer(*frame_, Sorters({Key(TargetSorter::LESSCURRENTHEALTH),
+  TargetSorterList comparer(*frame_, Sorters({Key(TargetSorter::LESSCURRENTHEALTH),
                                                     Key(TargetSorter::CLOSESTDISTANCE)}),
                                   FixedVector2{{}, FixedPoint::FromInt(-1)});
   std::vector<EntityHandle> list{far, near, weak};
@@ -225,6 +228,155 @@ TEST_F(TargetSorterTest, RandomKeyDrawsInListOrderBeforeSorting) {
     EXPECT_LE(frame_->Entities().Get<Target>(list[i - 1]).RandomValue.Raw,
               frame_->Entities().Get<Target>(list[i]).RandomValue.Raw);
   }
+}
+
+TEST_F(TargetSorterTest, DuplicateGivesPrioritizeUnitItsOwnList) {
+  TargetSorter sorter{};
+  auto tags = frame_->Heap().AllocateList<EUnitTags>(2);
+  frame_->Heap().ResolveList(tags).Add(EUnitTags::Boss);
+  frame_->Heap().ResolveList(tags).Add(EUnitTags::Hero);
+  sorter.Prioritize_Unit()->UnitsToPrioritize = tags;
+  TargetSorter copy = sorter.Duplicate(*frame_);
+  const auto copied = copy.TryPrioritize_Unit()->UnitsToPrioritize;
+  ASSERT_NE(copied.Handle, tags.Handle);
+  sorter.Deinitialize(*frame_);
+  const auto view = frame_->Heap().ResolveList(copied);
+  ASSERT_EQ(view.Count(), 2);
+  EXPECT_EQ(view[0], EUnitTags::Boss);
+  EXPECT_EQ(view[1], EUnitTags::Hero);
+  copy.Deinitialize(*frame_);
+
+  TargetSorter absent{};
+  absent.Prioritize_Unit();
+  EXPECT_EQ(absent.Duplicate(*frame_).TryPrioritize_Unit()->UnitsToPrioritize.Handle, 0u);
+  const TargetSorter closest = Key(TargetSorter::CLOSESTDISTANCE);
+  EXPECT_EQ(closest.Duplicate(*frame_).Field(), TargetSorter::CLOSESTDISTANCE);
+}
+
+// One path along y = -1 with nodes at x = 0, 5 and 10. The distance to exit is taken from the
+// node nearest to the closest path point: 10 + x below x = 2.5, 5 + |x - 5| up to 7.5, 10 - x
+// beyond.
+class ExitSorterTest : public TargetSorterTest {
+ protected:
+  ExitSorterTest() {
+    auto& entities = frame_->Entities();
+    const EntityHandle manager = entities.Create();
+    entities.AddOrGet<PathManager>(manager).Paths = frame_->Heap().AllocateList<EntityHandle>(1);
+    const EntityHandle path = entities.Create();
+    PathInstance& instance = entities.AddOrGet<PathInstance>(path);
+    instance.PathNodes = frame_->Heap().AllocateList<EntityHandle>(3);
+    instance.DistanceToExit = frame_->Heap().AllocateList<FixedPoint>(3);
+    instance.TotalDistance = FixedPoint::FromInt(10);
+    for (const int x : {0, 5, 10}) {
+      const EntityHandle node = entities.Create();
+      entities.AddOrGet<VeyTransform>(node).Position = {FixedPoint::FromInt(x), FixedPoint::FromInt(-1), {}};
+      frame_->Heap().ResolveList(entities.Get<PathInstance>(path).PathNodes).Add(node);
+      frame_->Heap().ResolveList(entities.Get<PathInstance>(path).DistanceToExit).Add(FixedPoint::FromInt(10 - x));
+    }
+    frame_->Heap().ResolveList(entities.GetSingleton<PathManager>().Paths).Add(path);
+  }
+
+  EntityHandle At(FixedPoint x, FixedPoint y) {
+    const EntityHandle unit = MakeUnit(x);
+    frame_->Entities().Get<VeyTransform>(unit).Position.Y = y;
+    return unit;
+  }
+
+  lockstep::FrameRandom& Random() { return frame_->Globals().RngSession; }
+};
+
+constexpr FixedPoint Tenths(std::int64_t tenths) { return FixedPoint::FromRaw(tenths * FixedPoint::One / 10); }
+// Quarters project exactly onto the segments of five, so equal distances stay equal to the raw unit.
+constexpr FixedPoint Quarters(std::int64_t quarters) { return FixedPoint::FromRaw(quarters * FixedPoint::One / 4); }
+
+struct ExitCase {
+  const char* why;
+  FixedPoint firstX, firstY, secondX, secondY;
+  std::int32_t closest;  // ClosestExit of (first, second); FurtherFromExit is its opposite
+};
+
+const ExitCase ExitCases[] = {
+    {"nearer the exit node", Tenths(80), Tenths(-10), Tenths(60), Tenths(-10), -1},
+    {"off the path, measured from the closest path point", Tenths(90), Tenths(-30), Tenths(60), Tenths(-10), -1},
+    {"player 0's board folds onto the stored path", Tenths(60), Tenths(10), Tenths(90), Tenths(-10), 1},
+    {"counted from the nearest node, even behind: x = 1 (11) before x = 2 (12)", Tenths(10), Tenths(-10), Tenths(20),
+     Tenths(-10), -1},
+    {"equal distances either side of node 1", Quarters(15), Tenths(-10), Quarters(25), Tenths(-10), 0},
+};
+
+TEST_F(ExitSorterTest, OrderingTables) {
+  const TargetSorter closest = Key(TargetSorter::CLOSESTEXIT);
+  const TargetSorter further = Key(TargetSorter::FURTHERFROMEXIT);
+  for (const ExitCase& c : ExitCases) {
+    const EntityHandle a = At(c.firstX, c.firstY);
+    const EntityHandle b = At(c.secondX, c.secondY);
+    EXPECT_EQ(closest.Compare(*frame_, {}, a, b), c.closest) << c.why;
+    EXPECT_EQ(closest.Compare(*frame_, {}, b, a), -c.closest) << c.why;
+    EXPECT_EQ(further.Compare(*frame_, {}, a, b), -c.closest) << c.why;
+    EXPECT_EQ(further.Compare(*frame_, {}, b, a), c.closest) << c.why << ": ties must tie both ways";
+    EXPECT_EQ(further.Compare(*frame_, {}, a, a), 0) << c.why;
+  }
+}
+
+TEST_F(ExitSorterTest, SortsByDistanceToExitBothWays) {
+  const EntityHandle two = At(Tenths(20), Tenths(-10));     // 12
+  const EntityHandle four = At(Tenths(40), Tenths(-10));    // 6
+  const EntityHandle mirrored = At(Tenths(65), Tenths(10)); // 6.5
+  const EntityHandle nine = At(Tenths(90), Tenths(-20));    // 1
+  const std::vector<EntityHandle> input{four, nine, two, mirrored};
+  std::vector<EntityHandle> list = input;
+  TargetSorterList(*frame_, Sorters({Key(TargetSorter::CLOSESTEXIT)}), {}).Sort(*frame_, list);
+  EXPECT_EQ(list, (std::vector<EntityHandle>{nine, four, mirrored, two}));
+  list = input;
+  TargetSorterList(*frame_, Sorters({Key(TargetSorter::FURTHERFROMEXIT)}), {}).Sort(*frame_, list);
+  EXPECT_EQ(list, (std::vector<EntityHandle>{two, mirrored, four, nine}));
+
+  // Equal distances fall through to the next key.
+  const EntityHandle before = At(Quarters(15), Tenths(-10));
+  const EntityHandle after = At(Quarters(25), Tenths(-10));
+  frame_->Entities().Get<Health>(before).CurrentHealth = FixedPoint::FromInt(8);
+  frame_->Entities().Get<Health>(after).CurrentHealth = FixedPoint::FromInt(3);
+  list = {before, after};
+  TargetSorterList(*frame_, Sorters({Key(TargetSorter::FURTHERFROMEXIT), Key(TargetSorter::LESSCURRENTHEALTH)}), {})
+      .Sort(*frame_, list);
+  EXPECT_EQ(list, (std::vector<EntityHandle>{after, before}));
+}
+
+TEST_F(ExitSorterTest, SortDrawsOncePerCandidateWhateverTheComparisons) {
+  // 20 candidates between nodes 1 and 2 (one path, no near ties): one draw per path query.
+  std::vector<EntityHandle> candidates;
+  for (std::int32_t i = 0; i < 20; ++i) {
+    candidates.push_back(At(Tenths(76) + FixedPoint::FromRaw(i * 6553), Tenths(-10)));
+  }
+  std::vector<EntityHandle> reversed(candidates.rbegin(), candidates.rend());
+  std::vector<EntityHandle> interleaved;
+  for (std::size_t i = 0; i < candidates.size(); i += 2) interleaved.push_back(candidates[i]);
+  for (std::size_t i = 1; i < candidates.size(); i += 2) interleaved.push_back(candidates[i]);
+
+  lockstep::FrameRandom expected = Random();
+  for (std::size_t i = 0; i < candidates.size(); ++i) (void)expected.Next01();
+  const lockstep::FrameRandom start = Random();
+  // Nearest to the exit first: the highest x first.
+  const std::vector<EntityHandle> sorted(candidates.rbegin(), candidates.rend());
+  TargetSorterList sorter(*frame_, Sorters({Key(TargetSorter::CLOSESTEXIT)}), {});
+  for (std::vector<EntityHandle> list : {candidates, reversed, interleaved}) {
+    Random() = start;
+    sorter.Sort(*frame_, list);
+    EXPECT_EQ(list, sorted);
+    EXPECT_EQ(Random().State0, expected.State0);
+    EXPECT_EQ(Random().State1, expected.State1);
+  }
+
+  // Two exit keys still take one distance per candidate; a single candidate takes none.
+  TargetSorterList both(*frame_, Sorters({Key(TargetSorter::CLOSESTEXIT), Key(TargetSorter::FURTHERFROMEXIT)}), {});
+  std::vector<EntityHandle> list = reversed;
+  Random() = start;
+  both.Sort(*frame_, list);
+  EXPECT_EQ(Random().State0, expected.State0);
+  list = {candidates[0]};
+  Random() = start;
+  both.Sort(*frame_, list);
+  EXPECT_EQ(Random().State0, start.State0);
 }
 
 TEST_F(TargetSorterTest, SearchSortsBeforeCutting) {

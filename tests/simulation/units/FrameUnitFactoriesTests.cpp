@@ -113,5 +113,26 @@ TEST_F(FrameUnitFactoriesTest, TheAttackPointComesFromTheSettingsSource) {
   EXPECT_EQ(frame_->Entities().Get<AttachPoints>(unit).Get(EAttachPoint::Attack).Z, lockstep::FixedPoint::FromInt(3));
 }
 
+TEST_F(FrameUnitFactoriesTest, TargetMovementAndPathFollowingAreInitialisedFromTheSettings) {
+  auto* prefab = assets_.Get<EntityPrototypeAsset>(AssetId{1});
+  auto& components = const_cast<EntityPrototypeAsset*>(prefab)->Components;
+  components.push_back(std::make_unique<Target_Prototype>());
+  components.push_back(std::make_unique<Movement_Prototype>());
+  components.push_back(std::make_unique<FollowPath_Prototype>());
+  SortByComponentTypeId(components);
+  child_->HasMovement = true;
+  child_->Movement.MovementSpace = EMovementSpace::Flying;
+  child_->Movement.MovementSpeed = lockstep::FixedPoint::FromInt(2);
+  const EntityHandle unit =
+      frame_->CreateUnit(PlayerIndex::FromIndex(1), {}, *child_, 1, EntityHandle::None, 1, ESpawnerType::None);
+  const Target& target = frame_->Entities().Get<Target>(unit);
+  EXPECT_EQ(target.OwnerPlayerRef, PlayerIndex::FromIndex(1));
+  EXPECT_EQ(target.MovementSpace, EMovementSpace::Flying);
+  const Movement& movement = frame_->Entities().Get<Movement>(unit);
+  EXPECT_TRUE(movement.Enabled);
+  EXPECT_EQ(movement.entity, unit);
+  EXPECT_EQ(movement.Speed, MovementUtils::ConvertToWorldSpeed(lockstep::FixedPoint::FromInt(2)));
+}
+
 }  // namespace
 }  // namespace sim

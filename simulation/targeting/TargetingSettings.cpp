@@ -1,0 +1,35 @@
+#include "simulation/core/Frame.h"
+#include "simulation/core/FrameListExtensions.h"
+#include "simulation/units/ConfigurationValue.h"
+
+namespace sim {
+
+void RecordMethods<TargetingSettings>::Configure(Frame& frame, const IConfiguration& configuration, std::int32_t level,
+                                                 lockstep::EntityHandle) {
+  lockstep::FrameList<TargetCondition> conditions;
+  if (!frame.Heap().TryResolve(Self().ExtraConditions, conditions)) return;
+  for (std::int32_t i = 0; i < conditions.Count(); ++i) {
+    TargetCondition condition = conditions[i];
+    condition.Configure(frame, configuration, level);
+    conditions.Set(i, condition);
+  }
+}
+
+void RecordMethods<TargetingSettings>::Deinitialize(Frame& frame) {
+  TargetingSettings& self = Self();
+  const lockstep::ListPtr<TargetSorter> sorting = self.Sorting;
+  const lockstep::ListPtr<TargetCondition> conditions = self.ExtraConditions;
+  self.Sorting = {};
+  self.ExtraConditions = {};
+  FrameListExtensions::Deinitialize(sorting, frame);
+  FrameListExtensions::Deinitialize(conditions, frame);
+}
+
+TargetingSettings RecordMethods<TargetingSettings>::Duplicate(Frame& frame) const {
+  TargetingSettings copy = Self();
+  copy.ExtraConditions = FrameListExtensions::Duplicate(copy.ExtraConditions, frame);
+  copy.Sorting = FrameListExtensions::Duplicate(copy.Sorting, frame);
+  return copy;
+}
+
+}  // namespace sim
