@@ -130,7 +130,15 @@ void Frame::Step(std::span<const PlayerTick> players, bool verified) {
       commands_[p] = context_->Commands().ReadCommand(stream);
     }
     if (players[p].PlayerData == nullptr) continue;
-    // Peer data: a refused stream keeps the previous data and raises nothing.
+    // A player is set up once, and what the set-up made of its data (checked deck,
+    // defaults) is what the match reads from then on: later data is refused.
+    const ::sim::Player* setUp = GetPlayer(lockstep::PlayerIndex::FromIndex(static_cast<int>(p)));
+    if (setUp != nullptr && setUp->Init) {
+      lockstep::Log::Error("RuntimePlayer of player {0} refused: the player is already set up", p);
+      continue;
+    }
+    // Peer data: a refused stream keeps the previous data and raises nothing. Its cards are
+    // checked by the player set-up (PlayerDataValidation, simulation/rules).
     if (!RuntimePlayer::TryRead(*players[p].PlayerData, players_[p])) continue;
     try {
       Signals().OnPlayerDataSet(lockstep::PlayerIndex::FromIndex(static_cast<int>(p)));

@@ -3,6 +3,7 @@
 #include <map>
 #include <string_view>
 
+#include "simulation/rules/RulesSystems.h"
 #include "simulation/targeting/FollowPathSystem.h"
 #include "simulation/targeting/MovementSystem.h"
 #include "simulation/targeting/PathManagerSystem.h"
@@ -64,7 +65,12 @@ SystemPtr Built(const char* name) {
       {"UnitSystemSignalOnly", &Make<UnitSystemSignalOnly>},
   };
   auto it = built.find(name);
-  return it == built.end() ? nullptr : it->second();
+  if (it != built.end()) return it->second();
+  if (auto system = BuiltGameplaySystem(name)) return system;
+  if (auto system = BuiltWaveSystem(name)) return system;
+  if (auto system = BuiltTowerSystem(name)) return system;
+  if (auto system = BuiltCardSystem(name)) return system;
+  return BuiltModifierSystem(name);
 }
 
 SystemPtr Listed(const char* name, SystemKind kind) {

@@ -1,0 +1,65 @@
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "simulation/core/Extensions.h"
+#include "simulation/core/Frame.h"
+#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/definitions/GeneratedPrototypes.h"
+#include "simulation/units/ConfigurationSettings.h"
+#include "simulation/units/ConfigurationValue.h"
+
+namespace sim {
+
+using lockstep::EntityHandle;
+using lockstep::FixedPoint;
+
+namespace {
+
+std::uint16_t ToGold(FixedPoint value) {
+  return static_cast<std::uint16_t>(std::clamp<std::int64_t>(value.FloorToInt(), 0, 65535));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- CreepShiny
+
+void RecordMethods<CreepShiny>::Initialize(Frame& frame, EntityHandle creep) {
+  if (const ConfigurationValue* configuration = GetConfigurationValue(frame, frame.Assets(), creep)) {
+    Configure(frame, creep, *configuration, EntityExtensions::Level(creep, frame));
+  }
+  // The shared shiny modifier is applied once target effects can be applied to units.
+}
+
+void RecordMethods<CreepShiny>::Configure(Frame& frame, EntityHandle creep, const IConfiguration& configuration,
+                                          std::int32_t level) {
+  auto& store = frame.Entities();
+  Unit* unit = store.TryGet<Unit>(creep);
+  if (unit == nullptr || !store.Has<CreepShiny>(creep)) return;
+  FixedPoint value{};
+  if (configuration.TryGetValue("goldRewardShiny", level, value) || configuration.TryGetValue("goldReward", level, value)) {
+    unit->GoldReward = ToGold(value);
+  }
+}
+
+// ---------------------------------------------------------------- CreepShinyManager
+
+CreepShinyManager* RecordMethods<CreepShinyManager>::Instance(Frame& frame) {
+  return frame.Entities().TryGetSingleton<CreepShinyManager>();
+}
+
+void RecordMethods<CreepShinyManager>::Init(Frame& frame) {
+  const GameplaySettings* settings = frame.GameplaySettings();
+  if (settings == nullptr) return;
+  Deinitialize(frame);
+  MaterializationContext context{};
+  settings->CreepShinySettings.Modifier.Materialize(frame, Self().Modifier, context);
+}
+
+void RecordMethods<CreepShinyManager>::Deinitialize(Frame& frame) {
+  TargetEffect_Modifier& modifier = Self().Modifier;
+  modifier.ClearPointers(frame.Heap());
+  std::memset(static_cast<void*>(&modifier), 0, sizeof modifier);
+}
+
+}  // namespace sim

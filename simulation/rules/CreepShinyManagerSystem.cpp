@@ -1,0 +1,19 @@
+#include "simulation/rules/CreepShinyManagerSystem.h"
+
+#include "simulation/core/Frame.h"
+
+namespace sim {
+
+void CreepShinyManagerSystem::OnInit(Frame& frame) {
+  if (CreepShinyManager::Instance(frame) == nullptr) {
+    const EntityHandle entity = frame.Entities().Create();
+    frame.Entities().Add<CreepShinyManager>(entity);
+  }
+  if (CreepShinyManager* manager = CreepShinyManager::Instance(frame)) manager->Init(frame);
+}
+
+void CreepShinyManagerSystem::OnRemoved(Frame& frame, EntityHandle, CreepShinyManager* component) {
+  component->Deinitialize(frame);
+}
+
+}  // namespace sim

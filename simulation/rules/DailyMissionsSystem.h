@@ -1,0 +1,34 @@
+#pragma once
+
+#include "simulation/core/Signals.h"
+#include "simulation/core/SystemSetup.h"
+
+namespace sim {
+
+// Counts per player what the daily missions ask for; a player without DailyMissions counts nothing.
+class DailyMissionsSystem : public ListedSystem,
+                            public ISignalOnPlayerInitialized,
+                            public ISignalBuyTower,
+                            public ISignalUpgradeTower,
+                            public ISignalUnlockTowerSkill,
+                            public ISignalOnDeath,
+                            public ISignalOnHealthChanged,
+                            public ISignalOnSpellUnitSpawned,
+                            public ISignalOnSpellCasted {
+ public:
+  DailyMissionsSystem() : ListedSystem("DailyMissionsSystem", lockstep::SystemKind::SignalOnly) {}
+
+  void OnPlayerInitialized(Frame& frame, PlayerIndex player, EntityHandle entity) override;
+  void BuyTower(Frame& frame, PlayerIndex player, EntityHandle holder, AssetRefTowerSettings tower) override;
+  void UpgradeTower(Frame& frame, PlayerIndex player, EntityHandle tower) override;
+  void UnlockTowerSkill(Frame& frame, PlayerIndex player, EntityHandle tower, std::int32_t abilityIndex) override;
+  void OnDeath(Frame& frame, EntityHandle entity, EntityHandle killer) override;
+  void OnHealthChanged(Frame& frame, HealthData healthData, FixedPoint valueApplied) override;
+  void OnSpellUnitSpawned(Frame& frame, EntityHandle unit, PlayerIndex player) override;
+  void OnSpellCasted(Frame& frame, AssetRefPowerSettings settings, PlayerIndex player) override;
+
+  // The counters on that player's entity; null without them.
+  [[nodiscard]] static DailyMissions* Counters(Frame& frame, PlayerIndex player);
+};
+
+}  // namespace sim

@@ -1,0 +1,34 @@
+#include "simulation/rules/EmotesManagerSystem.h"
+
+#include <vector>
+
+#include "simulation/core/Commands.h"
+#include "simulation/core/Frame.h"
+#include "simulation/core/FrameSignals.h"
+
+namespace sim {
+
+void EmotesManagerSystem::Update(Frame& frame) {
+  const Gameplay* gameplay = Gameplay::Instance(frame);
+  if (gameplay == nullptr || !gameplay->IsActive()) return;
+  // The requests are gathered first: the signal's handlers may change the player components.
+  struct Request {
+    EntityHandle Entity;
+    PlayerIndex Player;
+    std::uint8_t EmoteIndex;
+  };
+  std::vector<Request> requests;
+  frame.Entities().ForEach<Player>([&](EntityHandle entity, Player& player) {
+    const auto* command = dynamic_cast<const UseEmoteCommand*>(frame.GetPlayerCommand(player.PlayerRef.Index()));
+    if (command != nullptr) requests.push_back({entity, player.PlayerRef, command->EmoteIndex});
+  });
+  for (const Request& request : requests) frame.Signals().UseEmote(request.Entity, request.Player, request.EmoteIndex);
+}
+
+void EmotesManagerSystem::UseEmote(Frame& frame, EntityHandle playerEntity, PlayerIndex playerRef, std::uint8_t emoteIndex) {
+  if (EmoteManager* manager = frame.Entities().TryGet<EmoteManager>(playerEntity)) {
+    manager->UseEmote(frame, playerEntity, playerRef, emoteIndex);
+  }
+}
+
+}  // namespace sim

@@ -1,0 +1,33 @@
+#include "simulation/rules/GameplaySystem.h"
+
+#include "platform/lockstep/Log.h"
+#include "simulation/core/Frame.h"
+
+namespace sim {
+
+void GameplaySystem::OnInit(Frame& frame) {
+  OnMapChanged(frame, lockstep::AssetId{});
+  // A map may already carry the singleton; otherwise it is created zeroed.
+  if (Gameplay::Instance(frame) == nullptr) {
+    const EntityHandle entity = frame.Entities().Create();
+    frame.Entities().Add<Gameplay>(entity);
+  }
+  Gameplay* gameplay = Gameplay::Instance(frame);
+  if (gameplay == nullptr) {
+    lockstep::Log::Error("Gameplay not found");
+    return;
+  }
+  gameplay->Initialize(frame);
+}
+
+void GameplaySystem::Update(Frame& frame) {
+  if (Gameplay* gameplay = Gameplay::Instance(frame)) gameplay->Update(frame);
+}
+
+void GameplaySystem::OnMapChanged(Frame&, lockstep::AssetId) {}
+
+void GameplaySystem::OnPlayerDataSet(Frame& frame, PlayerIndex player) {
+  if (Gameplay* gameplay = Gameplay::Instance(frame)) gameplay->PlayerDataSet(frame, player);
+}
+
+}  // namespace sim

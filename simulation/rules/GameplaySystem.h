@@ -1,0 +1,22 @@
+#pragma once
+
+#include "simulation/core/Signals.h"
+#include "simulation/core/SystemSetup.h"
+
+namespace sim {
+
+// The gameplay state machine: creates Gameplay on simulation start, advances it every
+// tick and sets the players up when their data arrives.
+class GameplaySystem : public ListedSystem, public ISignalOnMapChanged, public ISignalOnPlayerDataSet {
+ public:
+  GameplaySystem() : ListedSystem("GameplaySystem", lockstep::SystemKind::PerTick) {}
+
+  void OnInit(Frame& frame) override;
+  void Update(Frame& frame) override;
+  // The navigation mesh of the map belongs to the framework's navigation support, which this
+  // framework does not have and no rule reads: nothing to do.
+  void OnMapChanged(Frame& frame, lockstep::AssetId previousMap) override;
+  void OnPlayerDataSet(Frame& frame, PlayerIndex player) override;
+};
+
+}  // namespace sim

@@ -1,0 +1,21 @@
+#include "simulation/rules/CreepShinyManagerSystem.h"
+#include "simulation/rules/DailyMissionsSystem.h"
+#include "simulation/rules/EmotesManagerSystem.h"
+#include "simulation/rules/RulesSystems.h"
+#include "simulation/rules/WaveLevelSystem.h"
+#include "simulation/rules/WaveManagerSystem.h"
+
+namespace sim {
+
+SystemPtr BuiltWaveSystem(const char* name) {
+  static const SystemMakers built = {
+      {"WaveManagerSystem", &MakeSystem<WaveManagerSystem>},
+      {"WaveLevelSystem", &MakeSystem<WaveLevelSystem>},
+      {"EmotesManagerSystem", &MakeSystem<EmotesManagerSystem>},
+      {"CreepShinyManagerSystem", &MakeSystem<CreepShinyManagerSystem>},
+      {"DailyMissionsSystem", &MakeSystem<DailyMissionsSystem>},
+  };
+  return MakeByName(built, name);
+}
+
+}  // namespace sim
