@@ -43,12 +43,13 @@ TEST(ContentLoader, TheSampleContentLoadsAndItsMapBuildsTheBoard) {
   for (int i = 0; i < nodes.Count(); ++i) EXPECT_TRUE(frame.Entities().Has<PathNode>(nodes[i])) << i;
   EXPECT_EQ(frame.Entities().Get<VeyTransform>(nodes[0]).Position.Y, FixedPoint::FromRatio(7, 2));
 
-  // Player 0's half of the board lies in negative y.
+  // Player 0's half of the board lies in negative y; the map holds player 0's holders only, player
+  // 1's are their mirrors, made when the match starts.
   int holders[2] = {0, 0};
   frame.Entities().ForEach<TowerHolder, VeyTransform>(
       [&](EntityHandle, TowerHolder&, VeyTransform& transform) { holders[transform.Position.Y.Raw < 0 ? 0 : 1]++; });
   EXPECT_EQ(holders[0], 2);
-  EXPECT_EQ(holders[1], 2);
+  EXPECT_EQ(holders[1], 0);
 }
 
 TEST(ContentLoader, TheGenericPrototypesMakeEntitiesAndTypedLookUpsCheckTheKind) {

@@ -1,0 +1,104 @@
+// A whole sample match as `battle` plays it: locally (ticks per second on one core, the worst
+// tick) and as two peers in lock-step (the share of their time spent serialising verified frames,
+// hashing them, and rolling back).
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "simulation/core/Commands.h"
+#include "simulation/definitions/authoring/ContentLoader.h"
+#include "tools/battle/MatchRunner.h"
+
+namespace {
+
+using battle::MatchInputs;
+using battle::StageSetup;
+
+constexpr std::int32_t MaxTicks = 20000;
+
+struct Sample {
+  sim::authoring::ContentLoadResult Content = sim::authoring::LoadContent(BATTLE_CONTENT_DIR);
+  StageSetup Setup;
+  Sample() { (void)battle::ResolveStage(Content.Assets, "sample", 1, Setup); }
+};
+
+const Sample& TheSample() {
+  static const Sample sample;
+  return sample;
+}
+
+// The default script, or with player 1 also sending an emote every half second: commands peer 0
+// learns of late all match long.
+battle::Script MatchScript(bool busy, std::int32_t ticks) {
+  battle::Script script = battle::DefaultScript();
+  if (!busy) return script;
+  for (std::int32_t tick = 30; tick <= ticks; tick += 30) {
+    auto emote = std::make_unique<sim::UseEmoteCommand>();
+    emote->EmoteIndex = static_cast<std::uint8_t>(tick / 30 % 8);
+    script.Entries.push_back({tick, 1, "UseEmote", std::move(emote)});
+  }
+  return script;
+}
+
+void BM_SampleMatchLocal(benchmark::State& state) {
+  const Sample& sample = TheSample();
+  if (!sample.Content.Ok() || sample.Setup.Map == nullptr) {
+    state.SkipWithError("the sample content does not load");
+    return;
+  }
+  const MatchInputs inputs(battle::DefaultScript());
+  std::int64_t ticks = 0;
+  double worstSum = 0;
+  battle::LocalRun run;
+  for (auto _ : state) {
+    run = battle::PlayLocal(sample.Setup, sample.Content.Assets, inputs, MaxTicks);
+    ticks += run.Ticks;
+    worstSum += run.WorstStepSeconds;
+  }
+  state.counters["ticks_per_second"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
+  // The slowest tick of a match, averaged over the matches played.
+  state.counters["worst_tick_us"] = benchmark::Counter(worstSum * 1e6, benchmark::Counter::kAvgIterations);
+  state.counters["match_ticks"] = run.Ticks;
+  state.counters["match_ended"] = run.Outcome.Ended() ? 1 : 0;
+}
+BENCHMARK(BM_SampleMatchLocal)->Unit(benchmark::kMillisecond);
+
+// Argument 1: player 1 sends a command every half second.
+void BM_SampleMatchTwoPeers(benchmark::State& state) {
+  const Sample& sample = TheSample();
+  if (!sample.Content.Ok() || sample.Setup.Map == nullptr) {
+    state.SkipWithError("the sample content does not load");
+    return;
+  }
+  const bool busy = state.range(0) != 0;
+  // The peers play as many ticks as the local match lasts.
+  const std::int32_t ticks =
+      battle::PlayLocal(sample.Setup, sample.Content.Assets, MatchInputs(MatchScript(busy, MaxTicks)), MaxTicks).Ticks;
+  const MatchInputs inputs(MatchScript(busy, ticks));
+  battle::SessionProfile total;
+  std::int64_t rollbacks = 0;
+  std::int64_t resimulated = 0;
+  for (auto _ : state) {
+    const battle::PeerRun run = battle::PlayPeers(sample.Setup, sample.Content.Assets, inputs, ticks, {}, true);
+    for (const auto& profile : run.Profiles) {
+      total.Total += profile.Total;
+      total.Snapshot += profile.Snapshot;
+      total.Checksum += profile.Checksum;
+      total.Rollback += profile.Rollback;
+    }
+    rollbacks += run.Rollbacks[0] + run.Rollbacks[1];
+    resimulated += run.ResimulatedTicks[0] + run.ResimulatedTicks[1];
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["match_ticks_per_second"] =
+      benchmark::Counter(static_cast<double>(ticks) * iterations, benchmark::Counter::kIsRate);
+  state.counters["snapshot_share"] = total.Snapshot / total.Total;
+  state.counters["checksum_share"] = total.Checksum / total.Total;
+  state.counters["rollback_share"] = total.Rollback / total.Total;
+  state.counters["rollbacks"] = static_cast<double>(rollbacks) / iterations;
+  state.counters["resimulated_ticks"] = static_cast<double>(resimulated) / iterations;
+}
+BENCHMARK(BM_SampleMatchTwoPeers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
