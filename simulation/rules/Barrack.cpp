@@ -1,0 +1,192 @@
+#include <algorithm>
+#include <vector>
+
+#include "platform/lockstep/Log.h"
+#include "simulation/core/Constants.h"
+#include "simulation/core/Extensions.h"
+#include "simulation/core/Frame.h"
+#include "simulation/core/FrameSignals.h"
+#include "simulation/definitions/GeneratedAssets.h"
+
+namespace sim {
+
+namespace {
+
+using lockstep::EntityHandle;
+using lockstep::FixedPoint;
+using lockstep::FixedVector2;
+using lockstep::FixedVector3;
+
+// The formation for the tower's own soldier count plus the player's extra soldiers, capped at the
+// largest one the gameplay settings list.
+const FormationSettings* ResizedFormation(Frame& frame, const FormationSettings* formation, std::int32_t extraSoldiers) {
+  const GameplaySettings* gameplay = frame.GameplaySettings();
+  if (gameplay == nullptr || gameplay->BarrackFormations.empty()) return formation;
+  const auto own = formation != nullptr ? static_cast<std::int64_t>(formation->Positions.size()) : 0;
+  const auto last = static_cast<std::int64_t>(gameplay->BarrackFormations.size()) - 1;
+  const std::int64_t index = std::min(last, std::max<std::int64_t>(0, own + extraSoldiers - 1));
+  return frame.Assets().Get<FormationSettings>(gameplay->BarrackFormations[static_cast<std::size_t>(index)]);
+}
+
+// A spawn waiting for its authority (the tower) to finish, started over.
+void BindSpawnToTower(Spawn& spawn, EntityHandle tower) {
+  spawn.SpawnAuthority = tower;
+  spawn.State = SpawnState::SpawnRequested;
+  spawn.RemainingTime = spawn.TotalTime;
+}
+
+void SetLeash(MovementRange& range, FixedVector2 centre, FixedPoint radius) {
+  range.RangeCenter = centre;
+  range.Range = radius;
+}
+
+}  // namespace
+
+void RecordMethods<TowerBarrack>::Initialize(Frame& frame, EntityHandle tower, EntityHandle holder,
+                                             const TowerSettings& towerSettings, lockstep::PlayerIndex player) {
+  auto& store = frame.Entities();
+  TowerBarrack* barrack = store.TryGet<TowerBarrack>(tower);
+  const VeyTransform* towerTransform = store.TryGet<VeyTransform>(tower);
+  Unit* towerUnit = store.TryGet<Unit>(tower);
+  if (barrack == nullptr || towerTransform == nullptr || towerUnit == nullptr) {
+    lockstep::Log::Error("Barrack tower without TowerBarrack, VeyTransform or Unit");
+    return;
+  }
+  const TowerBarrackSettings& settings = towerSettings.TowerBarrack;
+  barrack->Range = settings.Range;
+  barrack->ShouldSpawnAtIdlePosition = settings.SpawnAtIdlePosition;
+  const FixedVector3 position = towerTransform->Position;
+  const FixedVector2 centre{position.X, position.Y};
+  const lockstep::PlayerIndex owner = EntityExtensions::Owner(tower, frame);
+  const std::uint8_t level = towerUnit->Level;
+  const FixedPoint range = settings.Range;
+  towerUnit->MainRange = range;
+
+  const UnitSettings* soldierSettings = frame.Assets().Get<UnitSettings>(settings.Unit);
+  const FormationSettings* formation = frame.Assets().Get<FormationSettings>(settings.Formation);
+  if (towerSettings.TowerType == TowerType::Barrack) {
+    const Player* playerComponent = Player::Instance(frame, player);
+    if (playerComponent != nullptr && playerComponent->ExtraBarrackSoldiers != 0) {
+      formation = ResizedFormation(frame, formation, playerComponent->ExtraBarrackSoldiers);
+    }
+  }
+  const std::vector<FixedVector2> offsets = formation != nullptr ? formation->Positions : std::vector<FixedVector2>{};
+
+  const lockstep::ListPtr<EntityHandle> soldiersPtr = frame.Heap().AllocateList<EntityHandle>(8);
+  if (soldierSettings == nullptr && !offsets.empty()) {
+    lockstep::Log::Error("Barrack soldier settings {0} not found", settings.Unit.Id.Value);
+  }
+  const TowerHolder* towerHolder = store.TryGet<TowerHolder>(holder);
+  const bool hasHolder = towerHolder != nullptr;
+  const FixedVector2 rallyPoint = hasHolder ? towerHolder->RallyPoint : FixedVector2{};
+
+  EntityHandle squad = EntityHandle::None;
+  for (std::size_t j = 0; soldierSettings != nullptr && j < offsets.size(); ++j) {
+    const EntityHandle soldier = frame.CreateUnit(owner, position, *soldierSettings, level, tower, 1, ESpawnerType::None);
+    if (!store.Exists(soldier)) continue;
+    store.AddOrGet<TowerBarrackSoldiersDisableActiveAbilities>(soldier);
+    store.Get<Unit>(soldier).SetState(frame, soldier, UnitState::Respawning);
+    frame.Heap().ResolveList(soldiersPtr).Add(soldier);
+    if (Unit* unit = store.TryGet<Unit>(soldier)) unit->TowerBarrack = tower;
+    if (Target* target = store.TryGet<Target>(soldier)) target->IsDisabled = true;
+    if (Spawn* spawn = store.TryGet<Spawn>(soldier)) BindSpawnToTower(*spawn, tower);
+    if (FadeIn* fadeIn = store.TryGet<FadeIn>(soldier)) fadeIn->SetDelayToStart(frame, Constants::TowersBuildTime);
+    if (TimeToLive* timeToLive = store.TryGet<TimeToLive>(soldier)) {
+      timeToLive->ElapsedTime = FixedPoint::Zero();
+      timeToLive->Disable();
+    }
+    if (Selectable* selectable = store.TryGet<Selectable>(soldier)) selectable->IsDisabled = true;
+    store.AddOrGet<SelectableDraggable>(soldier);
+
+    if (offsets.size() >= 2) {
+      if (j == 0) {
+        squad = frame.CreateSquad(owner, position);
+        const Selectable* soldierSelectable = store.TryGet<Selectable>(soldier);
+        if (Selectable* squadSelectable = store.TryGet<Selectable>(squad); squadSelectable != nullptr && soldierSelectable != nullptr) {
+          const FixedVector2 bounds = soldierSelectable->Bounds;
+          const FixedVector2 offset = soldierSelectable->Offset;
+          squadSelectable->Bounds = bounds;
+          squadSelectable->Offset = offset;
+        }
+        if (store.Has<SelectableDraggable>(soldier)) store.AddOrGet<SelectableDraggable>(squad);
+      }
+      store.Get<Unit>(soldier).Squad = squad;
+      SetLeash(store.AddOrGet<MovementRange>(squad), centre, range);
+    } else {
+      SetLeash(store.AddOrGet<MovementRange>(soldier), centre, range);
+    }
+    if (Block* block = store.TryGet<Block>(soldier); block != nullptr && hasHolder) {
+      // A soldier fresh from the factory blocks nothing yet, so moving its idle position is all
+      // the user move does here.
+      block->IdlePosition = rallyPoint + offsets[j];
+      block->State = BlockState::MovingToIdleByUser;
+    }
+  }
+
+  store.Get<TowerBarrack>(tower).Soldiers = soldiersPtr;
+}
+
+void RecordMethods<TowerBarrack>::Upgrade(Frame& frame, EntityHandle tower, const AssetRefConfigurationSettings& soldierConfiguration,
+                                          const AssetRefBaseAnimationSettings& soldierAnimation) {
+  auto& store = frame.Entities();
+  const TowerBarrack* barrack = store.TryGet<TowerBarrack>(tower);
+  if (barrack == nullptr) return;
+  const lockstep::ListPtr<EntityHandle> soldiersPtr = barrack->Soldiers;
+  lockstep::FrameList<EntityHandle> soldiers;
+  // The list is looked up afresh for each soldier: an upgrade runs other systems' handlers.
+  for (std::int32_t j = 0; frame.Heap().TryResolve(soldiersPtr, soldiers) && j < soldiers.Count(); ++j) {
+    const EntityHandle soldier = soldiers[j];
+    TryUpgradeSoldier(frame, j, soldierConfiguration, soldierAnimation, soldiersPtr);
+    if (!soldier.IsValid() || !store.Exists(soldier)) continue;
+    const Unit* unit = store.TryGet<Unit>(soldier);
+    Spawn* spawn = store.TryGet<Spawn>(soldier);
+    if (unit != nullptr && spawn != nullptr && unit->State == UnitState::Respawning) BindSpawnToTower(*spawn, tower);
+  }
+}
+
+void RecordMethods<TowerBarrack>::TryUpgradeSoldier(Frame& frame, std::int32_t index,
+                                                    const AssetRefConfigurationSettings& soldierConfiguration,
+                                                    const AssetRefBaseAnimationSettings& soldierAnimation,
+                                                    lockstep::ListPtr<EntityHandle> soldiersPtr) {
+  auto& store = frame.Entities();
+  lockstep::FrameList<EntityHandle> soldiers;
+  if (!frame.Heap().TryResolve(soldiersPtr, soldiers) || index < 0 || index >= soldiers.Count()) return;
+  const EntityHandle soldier = soldiers[index];
+  if (!soldier.IsValid() || !store.Exists(soldier)) return;
+  Unit* unit = store.TryGet<Unit>(soldier);
+  if (unit == nullptr) return;
+  unit->UpgradeLevel = static_cast<std::uint8_t>(unit->UpgradeLevel + 1);
+  UpgradeUnitSettings entry{};
+  entry.Configuration = soldierConfiguration;
+  entry.AnimationSettings = soldierAnimation;
+  frame.Signals().OnUnitUpgrade(soldier, entry);
+}
+
+void RecordMethods<TowerBarrack>::StunSoldiers(Frame& frame, bool value) {
+  auto& store = frame.Entities();
+  lockstep::FrameList<EntityHandle> soldiers;
+  if (!frame.Heap().TryResolve(Self().Soldiers, soldiers)) return;
+  // Copied first: a stun may move this component's storage.
+  std::vector<EntityHandle> handles;
+  for (std::int32_t i = 0; i < soldiers.Count(); ++i) handles.push_back(soldiers[i]);
+  for (const EntityHandle soldier : handles) {
+    if (!soldier.IsValid() || !store.Exists(soldier) || !EntityExtensions::IsAlive(soldier, frame)) continue;
+    if (Unit* unit = store.TryGet<Unit>(soldier)) unit->SetStunned(value, frame, soldier);
+  }
+}
+
+void RecordMethods<TowerBarrack>::Deinitialize(Frame& frame) {
+  auto& store = frame.Entities();
+  const lockstep::ListPtr<EntityHandle> soldiersPtr = Self().Soldiers;
+  Self().Soldiers.Handle = 0;
+  lockstep::FrameList<EntityHandle> soldiers;
+  if (!frame.Heap().TryResolve(soldiersPtr, soldiers)) return;
+  for (std::int32_t i = 0; i < soldiers.Count(); ++i) {
+    const EntityHandle soldier = soldiers[i];
+    if (soldier.IsValid() && store.Exists(soldier)) store.Destroy(soldier);
+  }
+  soldiers.Clear();
+  frame.Heap().Free(soldiersPtr);
+}
+
+}  // namespace sim
