@@ -38,6 +38,7 @@ struct RecordSelf {
 #include "simulation/units/ChildrenMethods.h"
 #include "simulation/units/AttachPointsMethods.h"
 #include "simulation/units/RotationMethods.h"
+#include "simulation/units/SpawnMethods.h"
 #include "simulation/targeting/FollowPathMethods.h"
 #include "simulation/targeting/MovementMethods.h"
 #include "simulation/targeting/GridManagerMethods.h"

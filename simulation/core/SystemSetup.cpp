@@ -22,6 +22,8 @@
 #include "simulation/units/RotationSystem.h"
 #include "simulation/units/SfxSystem.h"
 #include "simulation/units/SortingOrderSystem.h"
+#include "simulation/units/SpawnDelaySystem.h"
+#include "simulation/units/SpawnSystem.h"
 #include "simulation/units/TimeToLiveSystem.h"
 #include "simulation/units/UnitStatsSystem.h"
 #include "simulation/units/UnitSystem.h"
@@ -53,6 +55,8 @@ SystemPtr Built(const char* name) {
       {"RotationSystem", &Make<RotationSystem>},
       {"SfxSystem", &Make<SfxSystem>},
       {"SortingOrderSystem", &Make<SortingOrderSystem>},
+      {"SpawnDelaySystem", &Make<SpawnDelaySystem>},
+      {"SpawnSystem", &Make<SpawnSystem>},
       {"TimeToLiveSystem", &Make<TimeToLiveSystem>},
       {"UnitStatsSystem", &Make<UnitStatsSystem>},
       {"UnitSystem", &Make<UnitSystem>},

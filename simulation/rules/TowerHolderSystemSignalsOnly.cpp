@@ -24,19 +24,6 @@ Player* RequesterOf(Frame& frame, PlayerIndex player) {
 
 void Pay(Player& player, std::uint16_t price) { player.AddGold(-static_cast<std::int64_t>(price)); }
 
-// The tower's build time: a spawn with its progress bar, children hidden while it runs.
-void StartBuildTime(Spawn& spawn, FixedPoint duration) {
-  spawn.TotalTime = duration;
-  spawn.ShowProgressBar = true;
-  spawn.HideChildren = true;
-  spawn.PlayAnimationOnce = false;
-  spawn.IgnoreSpawnAnimation = false;
-  spawn.SpawnAuthority = EntityHandle::None;
-  if (spawn.IsDisabled) return;
-  spawn.State = SpawnState::SpawningProgressBar;
-  spawn.RemainingTime = spawn.TotalTime;
-}
-
 }  // namespace
 
 void TowerHolderSystemSignalsOnly::BuyTower(Frame& frame, PlayerIndex player, EntityHandle holder, AssetRefTowerSettings tower) {
@@ -119,7 +106,10 @@ void TowerHolderSystemSignalsOnly::TryBuyingTower(Frame& frame, PlayerIndex play
     store.AddOrGet<TowerBarrack>(tower);
     TowerBarrack::Initialize(frame, tower, holder, *settings, player);
   }
-  if (Constants::TowersBuildTime > FixedPoint::Zero()) StartBuildTime(store.AddOrGet<Spawn>(tower), Constants::TowersBuildTime);
+  // The build time: a progress bar, children hidden while it runs.
+  if (Constants::TowersBuildTime > FixedPoint::Zero()) {
+    store.AddOrGet<Spawn>(tower).Initialize(frame, tower, Constants::TowersBuildTime, true, true, false, false);
+  }
 
   store.Get<Tower>(tower).Holder = holder;
   TowerHolder::PutTower(frame, holder, tower);

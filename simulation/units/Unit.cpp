@@ -193,13 +193,8 @@ void RecordMethods<Unit>::Initialize(Frame& frame, lockstep::PlayerIndex owner, 
   }
 
   if (hasSpawnAnimation || settings.SpawnFadeIn) {
-    Spawn& spawn = store.AddOrGet<Spawn>(entity);
-    spawn.TotalTime = lockstep::FixedPoint{};
-    spawn.RemainingTime = lockstep::FixedPoint{};
-    spawn.ShowProgressBar = false;
-    spawn.HideChildren = false;
-    spawn.PlayAnimationOnce = false;
-    spawn.IgnoreSpawnAnimation = HasFlag(settings.Flags, EUnitFlags::IgnoreSpawnAnimation);
+    store.AddOrGet<Spawn>(entity).Initialize(frame, entity, lockstep::FixedPoint{}, false, false, false,
+                                             HasFlag(settings.Flags, EUnitFlags::IgnoreSpawnAnimation));
     if (settings.SpawnFadeIn) {
       store.AddOrGet<FadeIn>(entity).Initialize(frame, entity, Constants::TowerBarrackSoldierFadeInTime,
                                                 lockstep::FixedPoint{});

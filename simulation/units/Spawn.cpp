@@ -1,0 +1,229 @@
+#include "simulation/core/Frame.h"
+#include "simulation/core/FrameEvents.h"
+#include "simulation/targeting/BoardGeometry.h"
+
+namespace sim {
+
+using lockstep::EntityHandle;
+using lockstep::FixedPoint;
+using lockstep::FixedVector2;
+using lockstep::FixedVector3;
+
+namespace {
+
+const Utf8String16& EnableSpawnName() {
+  static const Utf8String16 name = Utf8String16::FromString(RecordMethods<Spawn>::EnableSpawnAbility);
+  return name;
+}
+
+bool HasSpawningAnimation(const Frame& frame, const Animator* animator) {
+  return animator != nullptr && animator->HasAnimation(frame, ANIMATION_NAME_ENUM::SPAWNING);
+}
+
+void SetChildrenAlpha(Frame& frame, EntityHandle entity, FixedPoint alpha) {
+  if (Children* children = frame.Entities().TryGet<Children>(entity)) children->SetAlpha(frame, alpha);
+}
+
+// The authority's running behaviour when it is the enable_spawn ability; false otherwise.
+bool TryGetRunningEnableSpawn(Frame& frame, EntityHandle authority, UnitBehavior_Ability& ability) {
+  const Unit* unit = frame.Entities().TryGet<Unit>(authority);
+  if (unit == nullptr) return false;
+  const std::int32_t running = unit->GetRunningBehavior(frame);
+  lockstep::FrameList<UnitBehavior> behaviours;
+  if (running < 0 || !frame.Heap().TryResolve(unit->Behaviors, behaviours) || running >= behaviours.Count()) return false;
+  const UnitBehavior behaviour = behaviours[running];
+  const UnitBehavior_Ability* found = behaviour.TryAbility();
+  if (found == nullptr || !found->Name.Equals(EnableSpawnName())) return false;
+  ability = *found;
+  return true;
+}
+
+// The ability performed during this tick's run.
+bool IsPerforming(const UnitBehavior_Ability& ability) { return ability.PreviousPerformCount < ability.PerformCount; }
+
+// Where a unit released by its authority appears.
+void PlaceReleasedUnit(Frame& frame, EntityHandle entity, EntityHandle authority, const UnitBehavior_Ability& ability) {
+  auto& store = frame.Entities();
+  VeyTransform* transform = store.TryGet<VeyTransform>(entity);
+  Block* block = store.TryGet<Block>(entity);
+  lockstep::FrameList<TargetPosition> targets;
+  if (ability.TargetType == EAbilityTargetType::Ranged && block != nullptr &&
+      frame.Heap().TryResolve(ability.Targets, targets) && targets.Count() > 0) {
+    const FixedVector3 aim = targets[0].LastKnownPosition;
+    const FixedVector2 p = PathsUtils::GetClosestPathPositionWithOffset(frame, FixedVector2{aim.X, aim.Y}, block->Range, true);
+    if (transform != nullptr) transform->Position = FixedVector3{p.X, p.Y, FixedPoint::Zero()};
+    block->IdlePosition = p;
+    return;
+  }
+  if (transform == nullptr) return;
+  const TowerBarrack* barrack = store.TryGet<TowerBarrack>(authority);
+  if (barrack != nullptr && barrack->ShouldSpawnAtIdlePosition && block != nullptr) {
+    transform->Position = FixedVector3{block->IdlePosition.X, block->IdlePosition.Y, FixedPoint::Zero()};
+    return;
+  }
+  if (const VeyTransform* source = store.TryGet<VeyTransform>(authority)) transform->Position = source->Position;
+}
+
+// The unit's on-spawn-completed event for a tower. The on-spawn-completed abilities are not run:
+// unit event actions are not built.
+void OnUnitSpawnCompleted(Frame& frame, EntityHandle entity) {
+  const Unit* unit = frame.Entities().TryGet<Unit>(entity);
+  const Owner* owner = frame.Entities().TryGet<Owner>(entity);
+  if (unit == nullptr || owner == nullptr || !unit->IsTower()) return;
+  events::TowerSpawned(frame.Events(), frame.IsVerified(), frame.Number(), owner->Player, entity);
+}
+
+}  // namespace
+
+void RecordMethods<Spawn>::Initialize(Frame& frame, EntityHandle entity, FixedPoint duration, bool showProgressBar,
+                                      bool hideChildren, bool playStartAnimation, bool ignoreSpawnAnimation) {
+  Spawn& self = Self();
+  self.TotalTime = duration;
+  self.ShowProgressBar = showProgressBar;
+  self.HideChildren = hideChildren;
+  self.PlayAnimationOnce = playStartAnimation;
+  self.IgnoreSpawnAnimation = ignoreSpawnAnimation;
+  self.SpawnAuthority = EntityHandle::None;
+  if (!self.IsDisabled) Restart(frame, entity);
+}
+
+void RecordMethods<Spawn>::Restart(Frame& frame, EntityHandle entity) {
+  Spawn& self = Self();
+  auto& store = frame.Entities();
+  if (self.SpawnAuthority.IsValid() && store.Exists(self.SpawnAuthority)) {
+    self.State = SpawnState::SpawnRequested;
+  } else if (self.ShowProgressBar) {
+    self.State = SpawnState::SpawningProgressBar;
+  }
+
+  Animator* animator = store.TryGet<Animator>(entity);
+  if (!self.IgnoreSpawnAnimation && self.State != SpawnState::SpawnRequested && HasSpawningAnimation(frame, animator)) {
+    animator->Enable();
+    if (self.State == SpawnState::SpawningProgressBar) {
+      animator->PlayAnimation(frame, ANIMATION_NAME_ENUM::SPAWNING, AnimatorPlayFlags::Looped);
+    } else {
+      self.State = SpawnState::SpawningAnimation;
+      animator->PlayAnimation(frame, ANIMATION_NAME_ENUM::SPAWNING, AnimatorPlayFlags::PlayIdleOnCompleted);
+    }
+    // The on-spawn abilities would run here: unit event actions are not built.
+  }
+
+  self.IsDisabled = false;
+  self.RemainingTime = self.TotalTime;
+  if (self.HideChildren) SetChildrenAlpha(frame, entity, FixedPoint::Zero());
+  if (self.State == SpawnState::SpawnRequested) RequestSpawnAuthorityToSpawn(frame, entity);
+}
+
+void RecordMethods<Spawn>::RequestSpawnAuthorityToSpawn(Frame& frame, EntityHandle entity) {
+  auto& store = frame.Entities();
+  if (const Unit* authority = store.TryGet<Unit>(Self().SpawnAuthority)) {
+    const std::int32_t index = authority->GetAbilityByName(frame, EnableSpawnName());
+    lockstep::FrameList<UnitBehavior> behaviours;
+    if (index >= 0 && frame.Heap().TryResolve(authority->Behaviors, behaviours) && index < behaviours.Count()) {
+      UnitBehavior behaviour = behaviours[index];
+      behaviour.Ability()->CastRequested = true;
+      behaviours.Set(index, behaviour);
+    }
+  }
+  if (Animator* animator = store.TryGet<Animator>(entity)) animator->Disable();
+}
+
+void RecordMethods<Spawn>::Update(Frame& frame, EntityHandle entity) {
+  Spawn& self = Self();
+  if (self.IsDisabled || self.State == SpawnState::Done) return;
+  auto& store = frame.Entities();
+
+  if (self.State == SpawnState::SpawnRequested) {
+    UnitBehavior_Ability ability;
+    if (!store.Exists(self.SpawnAuthority) || !TryGetRunningEnableSpawn(frame, self.SpawnAuthority, ability) ||
+        !IsPerforming(ability)) {
+      return;
+    }
+    Animator* animator = store.TryGet<Animator>(entity);
+    if (self.ShowProgressBar) {
+      self.State = SpawnState::SpawningProgressBar;
+    } else if (!self.IgnoreSpawnAnimation && HasSpawningAnimation(frame, animator)) {
+      animator->Enable();
+      animator->PlayAnimation(frame, ANIMATION_NAME_ENUM::SPAWNING, AnimatorPlayFlags::PlayIdleOnCompleted);
+      self.State = SpawnState::SpawningAnimation;
+    } else {
+      self.State = SpawnState::Done;
+    }
+    PlaceReleasedUnit(frame, entity, self.SpawnAuthority, ability);
+    if (animator != nullptr) animator->Enable();
+    if (TimeToLive* timeToLive = store.TryGet<TimeToLive>(entity)) {
+      timeToLive->ResetTime();
+      timeToLive->Enable();
+    }
+    if (Target* target = store.TryGet<Target>(entity)) target->Enable();
+    if (Selectable* selectable = store.TryGet<Selectable>(entity)) selectable->IsDisabled = false;
+  }
+
+  self.RemainingTime -= frame.DeltaTime();
+
+  if (self.State == SpawnState::SpawningAnimation) {
+    const Animator* animator = store.TryGet<Animator>(entity);
+    if (animator == nullptr) return;
+    if (animator->IsAnimationCompleted() || !animator->IsPlaying(frame, ANIMATION_NAME_ENUM::SPAWNING)) Stop(frame, entity);
+    return;
+  }
+  if (self.RemainingTime <= FixedPoint::Zero()) Stop(frame, entity);
+}
+
+void RecordMethods<Spawn>::Stop(Frame& frame, EntityHandle entity) {
+  Spawn& self = Self();
+  auto& store = frame.Entities();
+  self.State = SpawnState::Done;
+  Unit* unit = store.TryGet<Unit>(entity);
+  if (unit != nullptr && unit->State == UnitState::Dying) return;
+
+  if (Target* target = store.TryGet<Target>(entity)) target->Enable();
+  Animator* animator = store.TryGet<Animator>(entity);
+  if (!self.IgnoreSpawnAnimation && HasSpawningAnimation(frame, animator)) animator->PlayIdleLooped(frame, 0);
+  if (self.HideChildren) SetChildrenAlpha(frame, entity, FixedPoint::OneValue());
+  self.IsDisabled = true;
+  // The spawn signals may change the store: nothing below touches this component.
+  if (unit == nullptr) return;
+  unit->SetState(frame, entity, UnitState::Idle);
+  OnUnitSpawnCompleted(frame, entity);
+}
+
+FixedPoint RecordMethods<Spawn>::GetProgress() const {
+  const Spawn& self = Self();
+  if (self.TotalTime == FixedPoint::Zero()) return FixedPoint::OneValue();
+  return FixedPoint::OneValue() - self.RemainingTime / self.TotalTime;
+}
+
+bool RecordMethods<Spawn>::CanMove() const { return Self().State == SpawnState::Done; }
+void RecordMethods<Spawn>::Enable() { Self().IsDisabled = false; }
+void RecordMethods<Spawn>::Disable() { Self().IsDisabled = true; }
+
+void RecordMethods<SpawnDelay>::Initialize(Frame& frame, EntityHandle entity, std::uint16_t ticks) {
+  Self().Delay = ticks;
+  auto& store = frame.Entities();
+  if (Unit* unit = store.TryGet<Unit>(entity)) unit->State = UnitState::Respawning;
+  if (Spawn* spawn = store.TryGet<Spawn>(entity)) spawn->Disable();
+  if (Animator* animator = store.TryGet<Animator>(entity)) animator->Disable();
+  if (TimeToLive* timeToLive = store.TryGet<TimeToLive>(entity)) timeToLive->Disable();
+  if (FollowPath* followPath = store.TryGet<FollowPath>(entity)) followPath->Stop();
+  if (Health* health = store.TryGet<Health>(entity)) health->SetInvulnerable();
+  if (Particle* particle = store.TryGet<Particle>(entity)) particle->IsDisabled = true;
+}
+
+void RecordMethods<SpawnDelay>::Update(Frame& frame, EntityHandle entity) {
+  SpawnDelay& self = Self();
+  // A delay of 0 (never set by the callers) releases the unit at once rather than holding it forever.
+  if (self.Delay > 0) --self.Delay;
+  if (self.Delay != 0) return;
+  auto& store = frame.Entities();
+  if (Unit* unit = store.TryGet<Unit>(entity)) unit->State = UnitState::Spawning;
+  if (Spawn* spawn = store.TryGet<Spawn>(entity)) spawn->Enable();
+  if (TimeToLive* timeToLive = store.TryGet<TimeToLive>(entity)) timeToLive->Enable();
+  if (Animator* animator = store.TryGet<Animator>(entity)) animator->Enable();
+  if (FollowPath* followPath = store.TryGet<FollowPath>(entity)) followPath->Resume();
+  if (Health* health = store.TryGet<Health>(entity)) health->SetVulnerable();
+  if (Particle* particle = store.TryGet<Particle>(entity)) particle->IsDisabled = false;
+  store.Remove<SpawnDelay>(entity);
+}
+
+}  // namespace sim

@@ -1,0 +1,12 @@
+#include "simulation/units/SpawnDelaySystem.h"
+
+#include "simulation/core/Frame.h"
+
+namespace sim {
+
+void SpawnDelaySystem::Update(Frame& frame) {
+  frame.Entities().ForEach<SpawnDelay>(
+      [&](lockstep::EntityHandle entity, SpawnDelay& component) { component.Update(frame, entity); });
+}
+
+}  // namespace sim

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "simulation/core/SystemSetup.h"
+
+namespace sim {
+
+// Calls SpawnDelay::Update on every SpawnDelay, in entity order.
+class SpawnDelaySystem : public ListedSystem {
+ public:
+  SpawnDelaySystem() : ListedSystem("SpawnDelaySystem", lockstep::SystemKind::PerTick) {}
+  void Update(Frame& frame) override;
+};
+
+}  // namespace sim
