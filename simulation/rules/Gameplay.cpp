@@ -34,23 +34,6 @@ void SetSystemEnabled(Frame& frame, std::string_view name, bool enabled) {
   }
 }
 
-// The match's wave-modifier set : the stage's own unless the stage
-// disables wave modifiers, else the terrain's; none logs "Wave modifier settings not configured".
-const WaveModifiersSettings* MatchWaveModifiersSettings(Frame& frame) {
-  const auto& assets = frame.Assets();
-  if (const StageSettings* stage = frame.GetStageSettings()) {
-    if (stage->DisableWaveModifiers) return nullptr;
-    if (stage->OverrideWaveModifiers && stage->WaveModifiers.IsValid()) {
-      if (const auto* set = assets.Get<WaveModifiersSettings>(stage->WaveModifiers)) return set;
-    }
-  }
-  if (const TerrainSettings* terrain = frame.GetTerrainSettings(); terrain != nullptr && terrain->WaveModifiers.IsValid()) {
-    if (const auto* set = assets.Get<WaveModifiersSettings>(terrain->WaveModifiers)) return set;
-  }
-  lockstep::Log::Error("Wave modifier settings not configured");
-  return nullptr;
-}
-
 // The opponent's exit of the path the creep walks, for the result camera.
 FixedVector2 ExitPositionOf(Frame& frame, EntityHandle lastAttacker, FixedVector2 positionToZoom) {
   if (!lastAttacker.IsValid() || !frame.Entities().Exists(lastAttacker)) return positionToZoom;
@@ -121,7 +104,7 @@ const GameplaySettings* RecordMethods<Gameplay>::GetGameplaySettings(Frame& fram
 bool RecordMethods<Gameplay>::TryGetWaveModifierIndex(Frame& frame, const WaveModifierSettings* waveModifierSettings,
                                                       std::uint8_t& index) {
   index = 0;
-  const WaveModifiersSettings* set = MatchWaveModifiersSettings(frame);
+  const WaveModifiersSettings* set = WaveModifierManager::GetWaveModifiersSettings(frame);
   if (set == nullptr || waveModifierSettings == nullptr) return false;
   const auto& list = set->AttackWaveModifiers;
   for (std::size_t i = 0; i < list.size() && i <= 255; ++i) {
@@ -143,7 +126,7 @@ void RecordMethods<Gameplay>::Initialize(Frame& frame) {
   self.IsGoldTimerDisabled = false;
   self.IsEndWaveTimerDisabled = false;
   self.DisableHeroAtStart = false;
-  self.IsWaveModifiersDisabled = MatchWaveModifiersSettings(frame) == nullptr;
+  self.IsWaveModifiersDisabled = WaveModifierManager::GetWaveModifiersSettings(frame) == nullptr;
   self.InGameEvent = static_cast<EInGameEvent>(frame.Config().InGameEventType);
   if (const StageSettings* stage = frame.GetStageSettings()) self.IsEndStageDisabled = stage->DisableEndStage;
   SetState(frame, EGameplayState::WaitingForPlayers);

@@ -215,15 +215,21 @@ void RecordMethods<Gameplay>::PlayerDataSet(Frame& frame, PlayerIndex player) {
     }
   }
 
-  // 11. CardManager: its initialisation is not built; skipped.
+  // 11. Cards.
+  frame.Entities().AddOrGet<CardManager>(entity).Initialize(frame, entity, player, data.Powers, *settings);
 
   // 12. Emotes.
   if (stage == nullptr || !stage->DisableEmotes) {
     frame.Entities().AddOrGet<EmoteManager>(entity).Initialize(frame, data.Emotes, *settings);
   }
 
-  // 13 to 15. WaveModifierManager, StageRandomizerManager, AIManager and
-  // AIUtilityManager: their initialisations are not built; skipped.
+  // 13, 14.
+  frame.Entities().AddOrGet<WaveModifierManager>(entity).Initialize(frame, entity);
+  if ((stage == nullptr || !stage->DisableStageRandomizers) && !settings->AllStageRandomizers.empty()) {
+    frame.Entities().AddOrGet<StageRandomizerManager>(entity).Initialize(frame, entity);
+  }
+
+  // 15. AIManager and AIUtilityManager: their initialisations are not built; skipped.
 
   // 16.
   frame.Signals().OnPlayerInitialized(player, entity);

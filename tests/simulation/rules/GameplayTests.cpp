@@ -178,9 +178,13 @@ TEST_F(GameplayTest, TheStagesOwnWaveModifierSetGoesBeforeTheTerrains) {
 }
 
 TEST_F(GameplayTest, TheSelectionPausesTheGroupAndWaitsForAWaitingPlayerUntilItsTimeIsOver) {
+  // A set of one modifier: both players are offered it (later again, one level up) and wait for
+  // the whole 5 s.
+  Gameplay().WaveModifiersSettings.GoldLevel = 3;
+  auto& modifier = AddAsset<WaveModifierSettings>(0x7E57000000001000ull);
+  modifier.Behavior.Tag = "BARRACKSOLDIERS";
+  WaveModifierSet().AttackWaveModifiers.push_back(AssetRefWaveModifierSettings{modifier.Id});
   StartReadyMatch();
-  // Player 0 has a selection open: the state waits for the whole 5 s.
-  F().Entities().AddOrGet<WaveModifierManager>(PlayerEntity(0)).CurrentWaveModifierOptions.WaitingSelection = true;
   ASSERT_GT(StepUntilState(GS::WaveModifierSelection), 0);
   const int selection = Tick();
   EXPECT_FALSE(GroupEnabled());
@@ -196,7 +200,9 @@ TEST_F(GameplayTest, TheSelectionPausesTheGroupAndWaitsForAWaitingPlayerUntilIts
   const int second = Tick();
   Step(10);
   EXPECT_EQ(State(), GS::WaveModifierSelection);
-  F().Entities().Get<WaveModifierManager>(PlayerEntity(0)).CurrentWaveModifierOptions.WaitingSelection = false;
+  for (int player = 0; player < 2; ++player) {
+    F().Entities().Get<WaveModifierManager>(PlayerEntity(player)).CurrentWaveModifierOptions.WaitingSelection = false;
+  }
   Step();
   EXPECT_EQ(State(), GS::WaveCountdown);
   EXPECT_EQ(Tick() - second, 11);

@@ -1,0 +1,197 @@
+#include <algorithm>
+#include <cstdint>
+
+#include "simulation/core/Extensions.h"
+#include "simulation/core/Frame.h"
+#include "simulation/core/MathUtils.h"
+#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/targeting/BoardGeometry.h"
+#include "simulation/units/ConfigurationValue.h"
+
+namespace sim {
+
+namespace {
+
+using lockstep::EntityHandle;
+using lockstep::FixedPoint;
+using lockstep::FixedVector2;
+using lockstep::FixedVector3;
+using lockstep::PlayerIndex;
+
+const FixedPoint DefaultChance = FixedPoint::FromInt(1);
+const FixedPoint DefaultLifeToSpawnBigUnit = FixedPoint::FromInt(500);
+const FixedPoint Hundred = FixedPoint::FromInt(100);
+
+// The spawn-count bookkeeping the limits read: a group is registered with a zero count per unit
+// settings of the group, and its count is the sum over them.
+void RegisterGroup(Frame& frame, SpawnCount& spawnCount, AssetRefSpawnGroupSettings group) {
+  auto& heap = frame.Heap();
+  lockstep::FrameDictionary<AssetRefSpawnGroupSettings, SpawnGroupCount> groups;
+  if (!heap.TryResolve(spawnCount.Groups, groups)) {
+    spawnCount.Groups = heap.AllocateDictionary<AssetRefSpawnGroupSettings, SpawnGroupCount>(8);
+    groups = heap.ResolveDictionary(spawnCount.Groups);
+  }
+  if (groups.ContainsKey(group)) return;
+  const auto* settings = frame.Assets().Get<SpawnGroupSettings>(group);
+  const auto units = settings != nullptr ? static_cast<std::int32_t>(settings->Units.size()) : 0;
+  SpawnGroupCount entry{};
+  entry.EntityCountPerSetting = heap.AllocateDictionary<lockstep::AssetId, std::uint16_t>(std::max(1, units));
+  if (settings != nullptr) {
+    auto counts = heap.ResolveDictionary(entry.EntityCountPerSetting);
+    for (const AssetRefUnitSettings& unit : settings->Units) counts.Set(unit.Id, 0);
+  }
+  groups.Add(group, entry);
+}
+
+// False, with count 0, when the group is not registered.
+bool TryGetCount(Frame& frame, const SpawnCount& spawnCount, AssetRefSpawnGroupSettings group, std::int32_t& count) {
+  count = 0;
+  lockstep::FrameDictionary<AssetRefSpawnGroupSettings, SpawnGroupCount> groups;
+  SpawnGroupCount entry{};
+  if (!frame.Heap().TryResolve(spawnCount.Groups, groups) || !groups.TryGet(group, entry)) return false;
+  lockstep::FrameDictionary<lockstep::AssetId, std::uint16_t> counts;
+  if (frame.Heap().TryResolve(entry.EntityCountPerSetting, counts)) {
+    for (const auto& perSetting : counts) count += perSetting.Value;
+  }
+  return true;
+}
+
+// The manager entity's count of the group has reached the manager's limit for it.
+bool IsOverGlobalLimit(Frame& frame, EntityHandle managerEntity, const UnitCountManager& manager,
+                       AssetRefSpawnGroupSettings group) {
+  lockstep::FrameList<SpawnGroupCountItem> limits;
+  if (!frame.Heap().TryResolve(manager.Groups, limits)) return false;
+  const SpawnCount* spawnCount = frame.Entities().TryGet<SpawnCount>(managerEntity);
+  if (spawnCount == nullptr) return false;
+  for (std::int32_t i = 0; i < limits.Count(); ++i) {
+    const SpawnGroupCountItem limit = limits[i];
+    if (limit.Group != group) continue;
+    std::int32_t count = 0;
+    return TryGetCount(frame, *spawnCount, group, count) && count >= limit.MaximumCount;
+  }
+  return false;
+}
+
+}  // namespace
+
+void RecordMethods<WaveModifierBehavior_GhostChance>::Initialize(Frame& frame, EntityHandle entity) {
+  Self().Chance = DefaultChance;
+  Self().LifeToSpawnBigUnit = DefaultLifeToSpawnBigUnit;
+  auto& store = frame.Entities();
+  if (!store.Has<SpawnCount>(entity)) store.Add<SpawnCount>(entity);
+}
+
+void RecordMethods<WaveModifierBehavior_GhostChance>::Configure(Frame& frame, EntityHandle entity,
+                                                                const IConfiguration& configuration, std::int32_t level,
+                                                                std::int32_t upgradeLevel) {
+  WaveModifierBehavior_GhostChance& self = Self();
+  FixedPoint value;
+  if (configuration.TryGetValue("chance", level, value)) self.Chance = value;
+  if (configuration.TryGetValue("lifeToSpawnBigUnit", level, value)) self.LifeToSpawnBigUnit = value;
+  WaveModifierBehaviorCombat::ConfigureProjectile(frame, self.Projectile, entity, configuration, level, upgradeLevel);
+  WaveModifierBehaviorCombat::ConfigureTargetEffects(frame, self.UnitsToSpawn.BigUnit, entity, configuration, level);
+  WaveModifierBehaviorCombat::ConfigureTargetEffects(frame, self.UnitsToSpawn.SmallUnit, entity, configuration, level);
+  WaveModifierBehaviorCombat::ConfigureTargetEffects(frame, self.UnitsToSpawn.FlyingUnit, entity, configuration, level);
+  std::int16_t maximum = 0;
+  if (configuration.TryGetValue("maxSpawnCount", level, maximum)) {
+    self.SpawnGroupCondition.MaximumCount = static_cast<std::uint8_t>(maximum);
+  }
+  // A behaviour configured before its initialisation has no SpawnCount yet: nothing is registered.
+  if (SpawnCount* spawnCount = frame.Entities().TryGet<SpawnCount>(entity)) {
+    RegisterGroup(frame, *spawnCount, self.SpawnGroupCondition.Group);
+  }
+}
+
+bool RecordMethods<WaveModifierBehavior_GhostChance>::OnUnitDeath(Frame& frame, EntityHandle entity, EntityHandle deadUnit,
+                                                                  EntityHandle, PlayerIndex player, std::int32_t level) {
+  if (!EvalChance(frame)) return false;
+  if (!UnitExtraConditions(frame, deadUnit)) return false;
+  if (EntityExtensions::Owner(deadUnit, frame) == player) return false;
+  if (IsOverGhostCountLocalLimit(frame, entity)) return false;
+  if (IsOverGhostCountGlobalLimit(frame, player)) return false;
+  if (!CheckCanSpawnNewCreeps(frame)) return false;
+  SpawnProjectile(frame, entity, deadUnit, player, level);
+  return true;
+}
+
+bool RecordMethods<WaveModifierBehavior_GhostChance>::EvalChance(Frame& frame) const {
+  const FixedPoint roll = MathUtils::GetRandomNumber01(frame);
+  return roll * Hundred < Self().Chance;
+}
+
+bool RecordMethods<WaveModifierBehavior_GhostChance>::UnitExtraConditions(Frame& frame, EntityHandle deadUnit) const {
+  auto& store = frame.Entities();
+  const ::sim::Unit* unit = store.TryGet<::sim::Unit>(deadUnit);
+  if (unit == nullptr || !store.Has<Health>(deadUnit)) return false;
+  if (HasFlag(unit->Tags, EUnitTags::NotResurrectable)) return false;
+  const WaveCreep* creep = store.TryGet<WaveCreep>(deadUnit);
+  if (creep == nullptr || creep->Type != WaveCreepType::Default) return false;
+  lockstep::FrameList<TargetCondition> conditions;
+  if (frame.Heap().TryResolve(Self().ExtraConditions, conditions)) {
+    for (std::int32_t i = 0; i < conditions.Count(); ++i) {
+      if (!conditions[i].Check(frame, deadUnit, deadUnit)) return false;
+    }
+  }
+  return true;
+}
+
+bool RecordMethods<WaveModifierBehavior_GhostChance>::IsOverGhostCountLocalLimit(Frame& frame, EntityHandle entity) const {
+  const SpawnCount* spawnCount = frame.Entities().TryGet<SpawnCount>(entity);
+  if (spawnCount == nullptr) return false;
+  std::int32_t count = 0;
+  if (!TryGetCount(frame, *spawnCount, Self().SpawnGroupCondition.Group, count)) return false;
+  return count >= Self().SpawnGroupCondition.MaximumCount;
+}
+
+bool RecordMethods<WaveModifierBehavior_GhostChance>::IsOverGhostCountGlobalLimit(Frame& frame, PlayerIndex player) const {
+  EntityHandle managerEntity = EntityHandle::None;
+  const UnitCountManager* manager = nullptr;
+  frame.Entities().ForEach<UnitCountManager>([&](EntityHandle candidateEntity, UnitCountManager& candidate) {
+    if (manager != nullptr || candidate.PlayerRef != player) return;
+    manager = &candidate;
+    managerEntity = candidateEntity;
+  });
+  return manager != nullptr && IsOverGlobalLimit(frame, managerEntity, *manager, Self().SpawnGroupCondition.Group);
+}
+
+bool RecordMethods<WaveModifierBehavior_GhostChance>::CheckCanSpawnNewCreeps(Frame& frame) {
+  const WaveManager* manager = WaveManager::Instance(frame);
+  return manager == nullptr || manager->CanSpawnNewCreeps();
+}
+
+void RecordMethods<WaveModifierBehavior_GhostChance>::SpawnProjectile(Frame& frame, EntityHandle entity,
+                                                                      EntityHandle deadUnit, PlayerIndex player,
+                                                                      std::int32_t level) {
+  FixedVector3 targetPoint{};
+  if (PathManager* paths = PathManager::Instance(frame)) {
+    const PathInstance path = paths->GetRandomPath(frame, false, 0, false);
+    lockstep::FrameList<EntityHandle> nodes;
+    if (frame.Heap().TryResolve(path.PathNodes, nodes) && nodes.Count() > 0) {
+      const FixedVector2 start = PathsUtils::GetNodePosition(frame, player, path.PathNodes, 0, FixedVector2{});
+      targetPoint = FixedVector3{start.X, start.Y, FixedPoint::Zero()};
+    }
+  }
+  const lockstep::ListPtr<TargetEffect> effects = GetUnitsToSpawn(frame, deadUnit, player);
+  const EntityHandle projectile = WaveModifierBehaviorCombat::SpawnProjectile(
+      frame, Self().Projectile, player, WaveModifierBehaviorCombat::OnEntity(deadUnit, EAttachPoint::Target),
+      WaveModifierBehaviorCombat::AtPoint(targetPoint), deadUnit, level, effects);
+  if (!frame.Entities().Exists(projectile)) return;
+  frame.Entities().AddOrGet<SpawnCountItem>(projectile).Spawner = entity;
+}
+
+lockstep::ListPtr<TargetEffect> RecordMethods<WaveModifierBehavior_GhostChance>::GetUnitsToSpawn(
+    Frame& frame, EntityHandle deadUnit, PlayerIndex player) const {
+  const WaveModifierBehavior_GhostChance& self = Self();
+  auto& store = frame.Entities();
+  const ::sim::Unit* unit = store.TryGet<::sim::Unit>(deadUnit);
+  if (unit != nullptr && unit->MovementSpace == EMovementSpace::Flying) return self.UnitsToSpawn.FlyingUnit;
+  FixedPoint threshold = self.LifeToSpawnBigUnit;
+  if (const BoosterLevelManager* booster = BoosterLevelManager::Instance(frame, player)) {
+    threshold = threshold * booster->multipliers.healthMultiplier;
+  }
+  const Health* health = store.TryGet<Health>(deadUnit);
+  if (health != nullptr && health->MaxHealth >= threshold) return self.UnitsToSpawn.BigUnit;
+  return self.UnitsToSpawn.SmallUnit;
+}
+
+}  // namespace sim
