@@ -13,6 +13,7 @@
 #include "simulation/units/AnimatorSystem.h"
 #include "simulation/units/AttachPointsSystem.h"
 #include "simulation/units/ChildrenSystem.h"
+#include "simulation/units/ConfigurationSystem.h"
 #include "simulation/units/DespawnSystem.h"
 #include "simulation/units/FadeInSceneSystem.h"
 #include "simulation/units/HealthSystem.h"
@@ -46,6 +47,7 @@ SystemPtr Built(const char* name) {
       {"AnimatorSystem", &Make<AnimatorSystem>},
       {"AttachPointsSystem", &Make<AttachPointsSystem>},
       {"ChildrenSystem", &Make<ChildrenSystem>},
+      {"ConfigurationSystem", &Make<ConfigurationSystem>},
       {"DespawnSystem", &Make<DespawnSystem>},
       {"FadeInSceneSystem", &Make<FadeInSceneSystem>},
       {"HealthSystem", &Make<HealthSystem>},

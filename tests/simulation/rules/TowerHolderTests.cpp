@@ -77,10 +77,11 @@ class HolderMatch : public RulesMatch {
                       {FixedPoint::FromInt(1), FixedPoint::FromInt(-1)});
 
     auto& archer = AddTowerSettings(Id::Archer, TowerType::Archer);
-    archer.ConfigurationAsset = Config(0, R"({"cost": [60, 65, 70], "costUnlockable1": [50, 55], "costUnlockable2": [80, 85]})");
+    archer.ConfigurationAsset = Config(0, R"({"cost": [60, 65, 70]})");
     archer.UpgradeSettings.resize(2);
     archer.UpgradeSettings[0].Configuration = Config(1, R"({"cost": [40, 45]})");
-    archer.UpgradeSettings[1].Configuration = Config(2, R"({"cost": [70, 75]})");
+    // Skill prices live in the last upgrade's configuration, which the tower carries once it is bought.
+    archer.UpgradeSettings[1].Configuration = Config(2, R"({"cost": [70, 75], "costUnlockable1": [50, 55], "costUnlockable2": [80, 85]})");
     archer.Abilities = {Ability("volley"), Ability("enable_spawn")};
     archer.UnlockableSkillSettings = {Skill("volley"), Skill("enable_spawn")};
     AddTowerSettings(Id::Stranger, TowerType::Mage).ConfigurationAsset = Config(3, R"({"cost": [10]})");

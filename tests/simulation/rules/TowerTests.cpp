@@ -83,9 +83,9 @@ class TowerBoard : public RulesMatch {
     ranger.UnlockableSkillSettings = {Skill(UnlockableSkillSource::Tower, "volley"), Skill(UnlockableSkillSource::Tower, "missing")};
 
     auto& scout = AddTower(Id::Scout, TowerType::Archer);
-    scout.ConfigurationAsset = Config(4, R"({"cost": [120], "costUnlockable1": [100]})");
+    scout.ConfigurationAsset = Config(4, R"({"cost": [120]})");
     scout.UpgradeSettings.resize(1);
-    scout.UpgradeSettings[0].Configuration = Config(5, R"({"cost": [80]})");
+    scout.UpgradeSettings[0].Configuration = Config(5, R"({"cost": [80], "costUnlockable1": [100]})");
     scout.Abilities = {Ability("volley")};
     scout.UnlockableSkillSettings = {Skill(UnlockableSkillSource::Tower, "volley")};
 

@@ -1,0 +1,53 @@
+#include "simulation/units/ConfigurationSystem.h"
+
+#include "simulation/core/Frame.h"
+#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/units/ConfigurationSettings.h"
+#include "simulation/units/ConfigurationValue.h"
+
+namespace sim {
+
+void ConfigurationSystem::OnUnitCreated(Frame& frame, EntityHandle entity, EntityHandle, lockstep::AssetId) {
+  ConfigureUnit(frame, entity);
+}
+
+void ConfigurationSystem::OnLevelUp(Frame& frame, EntityHandle entity) { ConfigureUnit(frame, entity); }
+
+void ConfigurationSystem::OnUnitUpgrade(Frame& frame, EntityHandle entity, const UpgradeUnitSettings& upgradeSettings) {
+  if (upgradeSettings.Configuration.IsValid()) {
+    if (Configuration* configuration = frame.Entities().TryGet<Configuration>(entity)) {
+      configuration->Settings = upgradeSettings.Configuration;
+    }
+  }
+  ConfigureUnit(frame, entity);
+}
+
+void ConfigurationSystem::ConfigureUnit(Frame& frame, EntityHandle entity) {
+  auto& store = frame.Entities();
+  const Unit* unit = store.TryGet<Unit>(entity);
+  if (unit == nullptr) return;
+  const ConfigurationValue* root = GetConfigurationValue(frame, frame.Assets(), entity);
+  if (root == nullptr) return;
+  const std::int32_t level = unit->Level;
+
+  // Each component is looked up again: a Configure may add or remove components.
+  if (Health* health = store.TryGet<Health>(entity)) health->Configure(frame, entity, *root, level);
+  if (Regeneration* regeneration = store.TryGet<Regeneration>(entity)) regeneration->Configure(frame, entity, *root, level);
+  if (Resistances* resistances = store.TryGet<Resistances>(entity)) resistances->Configure(frame, entity, *root, level);
+  if (Respawn* respawn = store.TryGet<Respawn>(entity)) respawn->Configure(frame, entity, *root, level);
+  if (Movement* movement = store.TryGet<Movement>(entity)) movement->Configure(frame, entity, *root, level);
+  if (TimeToLive* timeToLive = store.TryGet<TimeToLive>(entity)) timeToLive->Configure(frame, entity, *root, level);
+
+  if (SelectableTappable* tappable = store.TryGet<SelectableTappable>(entity)) {
+    std::uint16_t taps = 0;
+    if (root->TryGetValue("tapsToKill", level, taps)) tappable->TapsToAction = static_cast<std::uint8_t>(taps & 0xFF);
+  }
+  if (Unit* configured = store.TryGet<Unit>(entity)) {
+    std::uint16_t value = 0;
+    if (root->TryGetValue("goldReward", level, value)) configured->GoldReward = value;
+    if (root->TryGetValue("livesPenalty", level, value)) configured->LivesPenalty = value;
+  }
+  if (store.Has<CreepShiny>(entity)) CreepShiny::Configure(frame, entity, *root, level);
+}
+
+}  // namespace sim

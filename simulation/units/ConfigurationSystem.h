@@ -1,0 +1,25 @@
+#pragma once
+
+#include "simulation/core/Signals.h"
+#include "simulation/core/SystemSetup.h"
+
+namespace sim {
+
+// Applies a unit's configuration tree to its components: when it is created, levelled up, and
+// upgraded (after switching to the upgrade's configuration).
+class ConfigurationSystem : public ListedSystem,
+                            public ISignalOnUnitCreated,
+                            public ISignalOnLevelUp,
+                            public ISignalOnUnitUpgrade {
+ public:
+  ConfigurationSystem() : ListedSystem("ConfigurationSystem", lockstep::SystemKind::SignalOnly) {}
+
+  void OnUnitCreated(Frame& frame, EntityHandle entity, EntityHandle source, lockstep::AssetId assetRef) override;
+  void OnLevelUp(Frame& frame, EntityHandle entity) override;
+  void OnUnitUpgrade(Frame& frame, EntityHandle entity, const UpgradeUnitSettings& upgradeSettings) override;
+
+  // Nothing for an entity without a Unit or a configuration tree.
+  static void ConfigureUnit(Frame& frame, EntityHandle entity);
+};
+
+}  // namespace sim
