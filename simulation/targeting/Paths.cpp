@@ -300,6 +300,26 @@ bool RecordMethods<PathManager>::TryGetPath(Frame& frame, WavePathType pathType,
                     static_cast<std::int8_t>(static_cast<std::int32_t>(subpathType) - 1), path, instance);
 }
 
+namespace {
+
+// Refills the manager's scratch list with the paths `keep` accepts, in list order; their count.
+template <typename Keep>
+int CollectPaths(Frame& frame, PathManager& manager, Keep keep) {
+  if (manager.TempPaths.Handle == 0) manager.TempPaths = frame.Heap().AllocateList<PathInstance>(8);
+  auto temp = frame.Heap().ResolveList(manager.TempPaths);
+  temp.Clear();
+  if (manager.Paths.Handle != 0) {
+    const auto paths = frame.Heap().ResolveList(manager.Paths);
+    for (int i = 0; i < paths.Count(); ++i) {
+      const PathInstance& path = frame.Entities().Get<PathInstance>(paths[i]);
+      if (keep(path)) temp.Add(path);
+    }
+  }
+  return temp.Count();
+}
+
+}  // namespace
+
 PathInstance RecordMethods<PathManager>::PickRandom(Frame& frame) {
   auto temp = frame.Heap().ResolveList(Self().TempPaths);
   PathInstance chosen{};
@@ -311,39 +331,20 @@ PathInstance RecordMethods<PathManager>::PickRandom(Frame& frame) {
 
 PathInstance RecordMethods<PathManager>::GetRandomPath(Frame& frame, bool includeAlternativePaths, int minPathLength,
                                                        bool includeSpecialPaths) {
-  PathManager& self = Self();
-  if (self.TempPaths.Handle == 0) self.TempPaths = frame.Heap().AllocateList<PathInstance>(8);
-  auto temp = frame.Heap().ResolveList(self.TempPaths);
-  temp.Clear();
-  if (self.Paths.Handle != 0) {
-    const auto paths = frame.Heap().ResolveList(self.Paths);
-    for (int i = 0; i < paths.Count(); ++i) {
-      const PathInstance& path = frame.Entities().Get<PathInstance>(paths[i]);
-      if (path.isAlternativePath && !includeAlternativePaths) continue;
-      if (path.isSpecialSpawnerPath && !includeSpecialPaths) continue;
-      const int length = path.PathNodes.Handle == 0 ? 0 : frame.Heap().ResolveList(path.PathNodes).Count();
-      if (length < minPathLength) continue;
-      temp.Add(path);
-    }
-  }
-  if (minPathLength >= 1 && temp.Count() == 0) {
+  const int eligible = CollectPaths(frame, Self(), [&](const PathInstance& path) {
+    if (path.isAlternativePath && !includeAlternativePaths) return false;
+    if (path.isSpecialSpawnerPath && !includeSpecialPaths) return false;
+    const int length = path.PathNodes.Handle == 0 ? 0 : frame.Heap().ResolveList(path.PathNodes).Count();
+    return length >= minPathLength;
+  });
+  if (minPathLength >= 1 && eligible == 0) {
     return GetRandomPath(frame, includeAlternativePaths, 0, includeAlternativePaths);
   }
   return PickRandom(frame);
 }
 
 PathInstance RecordMethods<PathManager>::PickRandomFlagged(Frame& frame, lockstep::FrameBool PathInstance::*flag) {
-  PathManager& self = Self();
-  if (self.TempPaths.Handle == 0) self.TempPaths = frame.Heap().AllocateList<PathInstance>(8);
-  auto temp = frame.Heap().ResolveList(self.TempPaths);
-  temp.Clear();
-  if (self.Paths.Handle != 0) {
-    const auto paths = frame.Heap().ResolveList(self.Paths);
-    for (int i = 0; i < paths.Count(); ++i) {
-      const PathInstance& path = frame.Entities().Get<PathInstance>(paths[i]);
-      if (path.*flag) temp.Add(path);
-    }
-  }
+  CollectPaths(frame, Self(), [&](const PathInstance& path) { return static_cast<bool>(path.*flag); });
   return PickRandom(frame);
 }
 
@@ -354,7 +355,6 @@ PathInstance RecordMethods<PathManager>::GetRandomAlternativePath(Frame& frame) 
 PathInstance RecordMethods<PathManager>::GetRandomSpecialSpawnerPath(Frame& frame) {
   return PickRandomFlagged(frame, &PathInstance::isSpecialSpawnerPath);
 }
-
 
 PathInstance RecordMethods<PathManager>::GetPathWithClosestStartToPosition(Frame& frame, FixedVector2 worldPosition,
                                                                            bool includeAlternativePaths) const {

@@ -29,25 +29,8 @@ const FixedVector2 OwnHalf0{FixedPoint::FromInt(1), FixedPoint::FromInt(-2)};
 const FixedVector2 OwnHalf1{FixedPoint::FromInt(1), FixedPoint::FromInt(2)};
 const FixedPoint Dt = FixedPoint::FromRatio(1, 60);
 
-PlayerIndex Pl(int player) { return PlayerIndex::FromIndex(player); }
 FixedVector2 At(std::int64_t x, std::int64_t y) { return {FixedPoint::FromInt(x), FixedPoint::FromInt(y)}; }
 
-ConfigurationValue Node(std::string key, ConfigurationValueType type) {
-  ConfigurationValue node;
-  node.Key = std::move(key);
-  node.Type = type;
-  return node;
-}
-ConfigurationValue Fixed(std::string key, std::vector<FixedPoint> values) {
-  auto node = Node(std::move(key), ConfigurationValueType::FP);
-  node.FP.Values = std::move(values);
-  return node;
-}
-ConfigurationValue Ints(std::string key, std::vector<std::int16_t> values) {
-  auto node = Node(std::move(key), ConfigurationValueType::Int);
-  node.Int.Values = std::move(values);
-  return node;
-}
 
 PowerCardInfo Card(std::uint64_t id, std::uint8_t level) {
   PowerCardInfo card{};

@@ -15,36 +15,6 @@
 namespace sim::rulestest {
 namespace {
 
-PlayerIndex Pl(int player) { return PlayerIndex::FromIndex(player); }
-
-ConfigurationValue Tree(std::vector<ConfigurationValue> values) {
-  ConfigurationValue root;
-  root.Dict.Values = std::move(values);
-  return root;
-}
-ConfigurationValue Fixed(std::string key, std::vector<FixedPoint> values) {
-  ConfigurationValue node;
-  node.Key = std::move(key);
-  node.Type = ConfigurationValueType::FP;
-  node.FP.Values = std::move(values);
-  return node;
-}
-ConfigurationValue Ints(std::string key, std::vector<std::int16_t> values) {
-  ConfigurationValue node;
-  node.Key = std::move(key);
-  node.Type = ConfigurationValueType::Int;
-  node.Int.Values = std::move(values);
-  return node;
-}
-
-int DrawsSince(lockstep::FrameRandom before, const lockstep::FrameRandom& after) {
-  for (int n = 0; n <= 256; ++n) {
-    if (before.State0 == after.State0 && before.State1 == after.State1) return n;
-    before.NextU64();
-  }
-  return -1;
-}
-
 // A match in its first wave countdown; each player gets the holders a case asks for.
 class HolderModifierMatch : public RulesMatch {
  public:

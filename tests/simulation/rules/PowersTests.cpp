@@ -31,7 +31,6 @@ constexpr std::uint64_t Draggable = 0x7E57000000D00011ull;
 constexpr std::uint64_t PowerBase = 0x7E57000000D00100ull;
 constexpr std::uint64_t ConfigurationId = 0x7E57000000D00200ull;
 
-PlayerIndex Pl(int player) { return PlayerIndex::FromIndex(player); }
 FixedPoint Fx(std::int64_t numerator, std::int64_t denominator = 1) { return FixedPoint::FromRatio(numerator, denominator); }
 FixedVector3 At(FixedPoint x, FixedPoint y) { return {x, y, FixedPoint::Zero()}; }
 

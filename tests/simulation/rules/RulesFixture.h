@@ -46,6 +46,7 @@
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/definitions/GeneratedPrototypes.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/units/ConfigurationValue.h"
 
 namespace sim::rulestest {
 
@@ -501,5 +502,38 @@ class RulesMatch {
 };
 
 class RulesFixture : public ::testing::Test, public RulesMatch {};
+
+// Small builders shared by the rule tests.
+inline PlayerIndex Pl(int player) { return PlayerIndex::FromIndex(player); }
+
+// A configuration tree: a dictionary of the given children.
+inline ConfigurationValue Tree(std::vector<ConfigurationValue> values) {
+  ConfigurationValue root;
+  root.Dict.Values = std::move(values);
+  return root;
+}
+inline ConfigurationValue Fixed(std::string key, std::vector<FixedPoint> values) {
+  ConfigurationValue node;
+  node.Key = std::move(key);
+  node.Type = ConfigurationValueType::FP;
+  node.FP.Values = std::move(values);
+  return node;
+}
+inline ConfigurationValue Ints(std::string key, std::vector<std::int16_t> values) {
+  ConfigurationValue node;
+  node.Key = std::move(key);
+  node.Type = ConfigurationValueType::Int;
+  node.Int.Values = std::move(values);
+  return node;
+}
+
+// The number of draws the frame's generator made since `before`; -1 beyond 256.
+inline int DrawsSince(lockstep::FrameRandom before, const lockstep::FrameRandom& after) {
+  for (int n = 0; n <= 256; ++n) {
+    if (before.State0 == after.State0 && before.State1 == after.State1) return n;
+    before.NextU64();
+  }
+  return -1;
+}
 
 }  // namespace sim::rulestest

@@ -24,7 +24,6 @@ constexpr std::uint64_t Guard = 0x7E57000000F00003ull;
 
 const char* const Refused = "Tutorial command refused: the match is not played on one machine";
 
-PlayerIndex Pl(int player) { return PlayerIndex::FromIndex(player); }
 FixedPoint Fx(std::int64_t numerator, std::int64_t denominator = 1) { return FixedPoint::FromRatio(numerator, denominator); }
 FixedVector2 At(std::int64_t x, std::int64_t y) { return {Fx(x), Fx(y)}; }
 

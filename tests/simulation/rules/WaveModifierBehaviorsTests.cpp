@@ -22,27 +22,6 @@ constexpr std::uint64_t NoWaves = 0x7E57000000D00101ull;
 PlayerIndex Pl(int player) { return PlayerIndex::FromIndex(player); }
 FixedPoint Percent(std::int64_t value) { return FixedPoint::FromInt(value); }
 
-ConfigurationValue Tree(std::vector<ConfigurationValue> values) {
-  ConfigurationValue root;
-  root.Dict.Values = std::move(values);
-  return root;
-}
-ConfigurationValue Fixed(std::string key, std::vector<FixedPoint> values) {
-  ConfigurationValue node;
-  node.Key = std::move(key);
-  node.Type = ConfigurationValueType::FP;
-  node.FP.Values = std::move(values);
-  return node;
-}
-
-// The number of draws the frame's generator made since `before`; -1 beyond 64.
-int DrawsSince(lockstep::FrameRandom before, const lockstep::FrameRandom& after) {
-  for (int n = 0; n <= 64; ++n) {
-    if (before.State0 == after.State0 && before.State1 == after.State1) return n;
-    before.NextU64();
-  }
-  return -1;
-}
 
 // A match in its first wave countdown whose players hold three powers of the given types; the
 // behaviours under test live outside the frame and act for an owner entity of their own.
