@@ -81,7 +81,7 @@ TEST(MatchRunner, TheComparisonNamesTheFirstTickAnyWayDisagreesOn) {
     RestoredRun restored;
     restored.SnapshotTick = 3;
     restored.Checksums = c.restored;
-    const auto difference = FirstDifference(local, peers, restored);
+    const auto difference = FirstDifference(local, peers, std::vector<RestoredRun>{restored});
     if (c.tick == 0) {
       EXPECT_FALSE(difference.has_value()) << c.why;
       continue;
@@ -115,7 +115,7 @@ TEST(MatchRunner, ALateCommandTakesEffectOnItsTickInEveryWayOfPlaying) {
   const VerifyRun run = Verify(setup, SampleContent(), MatchInputs(script.Parsed), 400,
                                [&](std::int32_t, const MatchOutcome& outcome) { outcomes.push_back(outcome); });
   ASSERT_EQ(run.Local.Ticks, 400);
-  EXPECT_EQ(run.Restored.SnapshotTick, 200);
+  EXPECT_EQ(run.Restored.at(0).SnapshotTick, 200);
   ASSERT_FALSE(run.FirstDifference.has_value())
       << "tick " << run.FirstDifference->Tick << " differs: " << run.FirstDifference->Way;
   EXPECT_GT(run.Peers.Rollbacks[0], 0);
@@ -136,7 +136,7 @@ void VerifyWholeMatch(const char* stage) {
       << "tick " << run.FirstDifference->Tick << " differs: " << run.FirstDifference->Way;
   EXPECT_GT(run.Peers.Rollbacks[0], 0) << "peer 0 predicted player 1's late inputs";
   EXPECT_TRUE(run.Peers.PeerMismatches.empty());
-  EXPECT_TRUE(run.Restored.Error.empty()) << run.Restored.Error;
+  EXPECT_TRUE(run.Restored.at(0).Error.empty()) << run.Restored.at(0).Error;
   const MatchOutcome& outcome = run.Local.Outcome;
   if (!outcome.Ended()) GTEST_SKIP() << UnfinishedMessage(run.Local);
   EXPECT_EQ(outcome.TotalWaves, 3);
