@@ -175,21 +175,30 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
   return {};
 }
 
-// Writes `text` to the file; false with the reason in `error`.
-bool WriteFile(const std::string& path, const std::string& text, std::string& error) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out.is_open()) {
-    error = std::strerror(errno);
-    return false;
+// An output file of the run, opened before the match so that a path it cannot write costs no match.
+class OutputFile {
+ public:
+  // Empty on success, else the reason.
+  std::string Open(const std::optional<std::string>& path) {
+    if (!path) return {};
+    path_ = *path;
+    std::error_code code;
+    if (std::filesystem::is_directory(path_, code)) return "it is a directory";
+    out_.open(path_, std::ios::binary | std::ios::trunc);
+    return out_.is_open() ? std::string() : std::strerror(errno);
   }
-  out << text;
-  out.close();
-  if (!out) {
-    error = "write error";
-    return false;
+  // Empty on success, else the reason; nothing to do for a file not asked for.
+  std::string Write(const std::string& text) {
+    if (!out_.is_open()) return {};
+    out_ << text;
+    out_.close();
+    return out_ ? std::string() : std::string("write error");
   }
-  return true;
-}
+
+ private:
+  std::string path_;
+  std::ofstream out_;
+};
 
 // The file's text, or nullopt with the reason in `error`.
 std::optional<std::string> ReadFile(const std::string& path, std::string& error) {
@@ -301,15 +310,24 @@ int Run(const Options& options, const CommandLineEnvironment& environment, std::
   const MatchInputs inputs(script, players.Players);
   Progress progress(err, environment.Progress);
   const bool judge = options.Counts || options.LogPath.has_value();
-  // The files a run writes; false (reported) when one cannot be written.
+  OutputFile checksumsFile;
+  OutputFile logFile;
+  if (const auto problem = checksumsFile.Open(options.ChecksumsPath); !problem.empty()) {
+    err << "battle: cannot write the checksums to " << *options.ChecksumsPath << ": " << problem << "\n";
+    return ExitBadInput;
+  }
+  if (const auto problem = logFile.Open(options.LogPath); !problem.empty()) {
+    err << "battle: cannot write the log to " << *options.LogPath << ": " << problem << "\n";
+    return ExitBadInput;
+  }
+  // False (reported) when a file cannot be written.
   auto writeFiles = [&](const LocalRun& run) {
-    std::string error;
-    if (options.ChecksumsPath && !WriteFile(*options.ChecksumsPath, ChecksumLines(run), error)) {
-      err << "battle: cannot write the checksums to " << *options.ChecksumsPath << ": " << error << "\n";
+    if (const auto problem = checksumsFile.Write(options.ChecksumsPath ? ChecksumLines(run) : std::string()); !problem.empty()) {
+      err << "battle: cannot write the checksums to " << *options.ChecksumsPath << ": " << problem << "\n";
       return false;
     }
-    if (options.LogPath && !WriteFile(*options.LogPath, MatchLog(run, inputs), error)) {
-      err << "battle: cannot write the log to " << *options.LogPath << ": " << error << "\n";
+    if (const auto problem = logFile.Write(options.LogPath ? MatchLog(run, inputs) : std::string()); !problem.empty()) {
+      err << "battle: cannot write the log to " << *options.LogPath << ": " << problem << "\n";
       return false;
     }
     return true;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -125,6 +128,113 @@ TEST(MatchRunner, ALateCommandTakesEffectOnItsTickInEveryWayOfPlaying) {
   if (!outcomes.back().HasGameplay) GTEST_SKIP() << "no match rules ran";
   EXPECT_EQ(outcomes[298].State, EGameplayState::WaitingForPlayers) << "tick 299";
   EXPECT_EQ(outcomes[299].State, EGameplayState::Warmup) << "tick 300";
+}
+
+MatchInputs LateReadyInputs() {
+  auto script = ParseScript(R"([{"tick": 300, "player": 0, "command": "PlayerReady"},
+                                {"tick": 1, "player": 1, "command": "PlayerReady"}])",
+                            "late.json", SampleContent());
+  EXPECT_TRUE(script.Ok()) << script.Errors.front();
+  return MatchInputs(script.Parsed);
+}
+
+// With the default links only player 1's inputs are late; delaying player 0's makes peer 1 predict
+// them, and the late PlayerReady of tick 300 rolls it back.
+TEST(MatchRunner, PeerOneRollsBackWhenPlayerZerosInputsAreLate) {
+  const StageSetup setup = Stage("sample");
+  const MatchInputs inputs = LateReadyInputs();
+  const PeerRun prompt = PlayPeers(setup, SampleContent(), inputs, 400);
+  EXPECT_EQ(prompt.Rollbacks[1], 0);
+  EXPECT_GT(prompt.Rollbacks[0], 0);
+
+  VerifyOptions options;
+  options.Link.Delay = {3, 3};
+  options.Link.Jitter = {2, 5};
+  const VerifyRun run = Verify(setup, SampleContent(), inputs, 400, {}, {}, options);
+  ASSERT_FALSE(run.FirstDifference.has_value())
+      << "tick " << run.FirstDifference->Tick << " differs: " << run.FirstDifference->Way;
+  EXPECT_GE(run.Peers.Rollbacks[1], 2) << "player 0's data on tick 1 and its ready on tick 300";
+  EXPECT_GT(run.Peers.ResimulatedTicks[1], 0);
+  EXPECT_GT(run.Peers.Rollbacks[0], 0);
+}
+
+TEST(MatchRunner, ThreeRestorePointsAgreeWithTheLocalRun) {
+  VerifyOptions options;
+  options.RestoreAt = {350, 100, 299};
+  const VerifyRun run = Verify(Stage("sample"), SampleContent(), LateReadyInputs(), 400, {}, {}, options);
+  ASSERT_FALSE(run.FirstDifference.has_value())
+      << "tick " << run.FirstDifference->Tick << " differs: " << run.FirstDifference->Way;
+  ASSERT_EQ(run.Restored.size(), 3u);
+  const std::int32_t ticks[] = {100, 299, 350};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(run.Restored[i].SnapshotTick, ticks[i]);
+    EXPECT_TRUE(run.Restored[i].Error.empty()) << run.Restored[i].Error;
+    EXPECT_EQ(run.Restored[i].Checksums.size(), static_cast<std::size_t>(400 - ticks[i] + 1));
+  }
+  EXPECT_EQ(VerifyReport(Stage("sample"), run).find("restored  from the snapshots of ticks 100, 299, 350\n") != std::string::npos, true);
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// One run of a verification is made to diverge on purpose: player 0 gains 7 gold on tick 80 in
+// that run's frames only. The report names the first tick, the run, the entity, the component and
+// the field, with both values, and both frames' texts are written.
+TEST(MatchRunner, ADesyncIsReportedDownToTheFieldWithBothFramesWritten) {
+  struct Case {
+    const char* Run;
+    const char* Way;
+    bool PeersNoticeIt;
+  };
+  const Case cases[] = {
+      {"peer 1", "two peers, peer 1", true},
+      {"peer 0", "two peers, peer 0", true},
+      {"restored", "restored from tick 50", false},
+  };
+  const StageSetup setup = Stage("sample");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Run);
+    VerifyOptions options;
+    options.RestoreAt = {50};
+    options.DesyncDirectory = ::testing::TempDir();
+    options.Hook = [&c](const std::string& run, sim::Frame& frame, bool) {
+      if (run != c.Run || frame.Number() != 80) return;
+      if (sim::Player* player = frame.GetPlayer(lockstep::PlayerIndex::FromIndex(0))) player->Gold += 7;
+    };
+    const VerifyRun run = Verify(setup, SampleContent(), MatchInputs(DefaultScript()), 120, {}, {}, options);
+    ASSERT_TRUE(run.FirstDifference.has_value());
+    EXPECT_EQ(run.FirstDifference->Tick, 80);
+    EXPECT_EQ(run.FirstDifference->Way, c.Way);
+    ASSERT_TRUE(run.Desync.has_value());
+    EXPECT_EQ(run.Desync->Error, "");
+    std::smatch match;
+    const std::regex named(R"(^entity (\d+):(\d+), component Player, field Gold: (\d+) in local, (\d+) in (.*)$)");
+    ASSERT_TRUE(std::regex_match(run.Desync->Description, match, named)) << run.Desync->Description;
+    EXPECT_EQ(std::stoi(match[4].str()), std::stoi(match[3].str()) + 7);
+    EXPECT_EQ(match[5].str(), c.Way);
+    const std::string gold = "entity " + match[1].str() + ":" + match[2].str() + "  Player.Gold = ";
+    EXPECT_NE(ReadText(run.Desync->Files[0]).find(gold + match[3].str() + "\n"), std::string::npos) << run.Desync->Files[0];
+    EXPECT_NE(ReadText(run.Desync->Files[1]).find(gold + match[4].str() + "\n"), std::string::npos) << run.Desync->Files[1];
+    const std::string report = VerifyReport(setup, run);
+    EXPECT_NE(report.find("desync    tick 80: " + run.Desync->Description + "\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("desync    frames written to " + run.Desync->Files[0] + " and " + run.Desync->Files[1] + "\n"),
+              std::string::npos)
+        << report;
+    if (!c.PeersNoticeIt) {
+      EXPECT_FALSE(run.PeerDesync.has_value());
+      continue;
+    }
+    // The peers' own checksum exchange caught it too, and their mismatch callback's snapshots say where.
+    ASSERT_TRUE(run.PeerDesync.has_value());
+    EXPECT_EQ(run.PeerDesync->Tick, 80);
+    EXPECT_NE(run.PeerDesync->Description.find(", component Player, field Gold: "), std::string::npos) << run.PeerDesync->Description;
+    EXPECT_NE(run.PeerDesync->Description.find(" in peer 0, "), std::string::npos) << run.PeerDesync->Description;
+    EXPECT_FALSE(ReadText(run.PeerDesync->Files[1]).empty());
+  }
 }
 
 // Every tick of a whole match agrees in the three ways, and the match plays out: warm-up, three
