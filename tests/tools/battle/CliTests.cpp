@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -27,8 +29,11 @@ Result RunBattle(const std::vector<std::string>& args) {
   return {status, out.str(), err.str()};
 }
 
+// A path of this process's own in the temporary folder, which other test runs share.
+std::string TempPath(const std::string& name) { return ::testing::TempDir() + "battle-" + std::to_string(getpid()) + "-" + name; }
+
 std::string WriteFile(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + name;
+  const std::string path = TempPath(name);
   std::ofstream(path) << text;
   return path;
 }
@@ -160,7 +165,7 @@ TEST(BattleCommand, AMercenaryCardIsAcceptedInACoinFarmMatchOnly) {
   const std::string script = WriteFile("mercenary.json", R"([{"tick": 1, "player": 0, "command": "PlayerReady"},
       {"tick": 1, "player": 1, "command": "PlayerReady"},
       {"tick": 1400, "player": 1, "command": "UseMercenaryCard", "CardIndex": 0, "Position": [-0.5, 2]}])");
-  const std::string log = ::testing::TempDir() + "mercenary-log.txt";
+  const std::string log = TempPath("mercenary-log.txt");
   const Result farm = RunBattle({"play", "--event", "coin-farm", "--script", script, "--counts", "--log", log});
   EXPECT_EQ(farm.Status, ExitOk) << farm.Err;
   EXPECT_NE(farm.Out.find("commands  player 0: 1 accepted, 0 refused; player 1: 2 accepted, 0 refused\n"), std::string::npos)
@@ -183,7 +188,7 @@ TEST(BattleCommand, TheLogNamesTheCommandBehindARefusalLine) {
   const std::string script = WriteFile("refused-card.json", R"([{"tick": 1, "player": 0, "command": "PlayerReady"},
       {"tick": 1, "player": 1, "command": "PlayerReady"},
       {"tick": 1400, "player": 0, "command": "UseCard", "CardIndex": 9, "Position": [0, -2]}])");
-  const std::string log = ::testing::TempDir() + "refused-log.txt";
+  const std::string log = TempPath("refused-log.txt");
   const Result result = RunBattle({"play", "--script", script, "--log", log, "--max-ticks", "1500"});
   EXPECT_EQ(result.Status, ExitUnfinished) << result.Err;
   const std::string text = ReadBack(log);
@@ -194,8 +199,8 @@ TEST(BattleCommand, TheLogNamesTheCommandBehindARefusalLine) {
 }
 
 TEST(BattleCommand, TheChecksumFileHoldsEveryVerifiedTickAlikeInPlayAndVerify) {
-  const std::string played = ::testing::TempDir() + "played-checksums.txt";
-  const std::string verified = ::testing::TempDir() + "verified-checksums.txt";
+  const std::string played = TempPath("played-checksums.txt");
+  const std::string verified = TempPath("verified-checksums.txt");
   const Result play = RunBattle({"play", "--stage", "onslaught", "--max-ticks", "120", "--checksums", played});
   const Result verify = RunBattle({"verify", "--stage", "onslaught", "--max-ticks", "120", "--checksums", verified});
   EXPECT_EQ(play.Status, ExitUnfinished) << play.Err;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -200,7 +203,11 @@ TEST(MatchRunner, ADesyncIsReportedDownToTheFieldWithBothFramesWritten) {
     SCOPED_TRACE(c.Run);
     VerifyOptions options;
     options.RestoreAt = {50};
-    options.DesyncDirectory = ::testing::TempDir();
+    // Left empty for one case: the report makes a folder of its own then.
+    if (c.PeersNoticeIt) {
+      options.DesyncDirectory = ::testing::TempDir() + "battle-desync-" + std::to_string(getpid());
+      std::filesystem::create_directories(options.DesyncDirectory);
+    }
     options.Hook = [&c](const std::string& run, sim::Frame& frame, bool) {
       if (run != c.Run || frame.Number() != 80) return;
       if (sim::Player* player = frame.GetPlayer(lockstep::PlayerIndex::FromIndex(0))) player->Gold += 7;
@@ -226,6 +233,8 @@ TEST(MatchRunner, ADesyncIsReportedDownToTheFieldWithBothFramesWritten) {
         << report;
     if (!c.PeersNoticeIt) {
       EXPECT_FALSE(run.PeerDesync.has_value());
+      EXPECT_NE(run.Desync->Files[0].find("battle-desync-"), std::string::npos) << run.Desync->Files[0];
+      std::filesystem::remove_all(std::filesystem::path(run.Desync->Files[0]).parent_path());
       continue;
     }
     // The peers' own checksum exchange caught it too, and their mismatch callback's snapshots say where.
@@ -235,6 +244,7 @@ TEST(MatchRunner, ADesyncIsReportedDownToTheFieldWithBothFramesWritten) {
     EXPECT_NE(run.PeerDesync->Description.find(" in peer 0, "), std::string::npos) << run.PeerDesync->Description;
     EXPECT_FALSE(ReadText(run.PeerDesync->Files[1]).empty());
   }
+  std::filesystem::remove_all(::testing::TempDir() + "battle-desync-" + std::to_string(getpid()));
 }
 
 // Every tick of a whole match agrees in the three ways, and the match plays out: warm-up, three
