@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "simulation/FrameDebugText.h"
+#include "simulation/core/ComponentRegistration.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/GeneratedDebugText.h"
 #include "simulation/core/MatchSimulation.h"
 
 namespace sim {
@@ -132,6 +134,35 @@ TEST_F(FrameDifferences, ARestoredSnapshotReadsLikeTheFrameAndTheBytesLocateADif
   ASSERT_TRUE(at.has_value());
   EXPECT_LT(*at, snapshot.size());
   EXPECT_EQ(FirstDifferentByte(snapshot, std::span(snapshot).first(10)), std::optional<std::size_t>(10));
+}
+
+TEST(RecordDebugText, EveryComponentKindWritesItsFieldsAndValuesReadByName) {
+  const auto& registry = GameComponents();
+  for (std::int32_t typeId = 0; typeId < registry.Count(); ++typeId) {
+    std::vector<std::uint8_t> zeroed(static_cast<std::size_t>(registry.Kind(typeId).Size) + 16, 0);
+    lockstep::DebugTextWriter writer;
+    EXPECT_TRUE(DebugComponent(typeId, zeroed.data(), writer)) << registry.Kind(typeId).Name;
+    EXPECT_FALSE(writer.Lines().empty()) << registry.Kind(typeId).Name;
+  }
+  lockstep::DebugTextWriter none;
+  EXPECT_FALSE(DebugComponent(registry.Count(), nullptr, none));
+
+  struct Case {
+    std::string Text;
+    std::string Expected;
+  };
+  const Case cases[] = {
+      {DebugValue(EUnitFlags::KillToWin | EUnitFlags::DestroyOnWaveEnd), "KillToWin|DestroyOnWaveEnd (0x5)"},
+      {DebugValue(static_cast<EUnitFlags>(8 | 1)), "KillToWin|8 (0x9)"},
+      {DebugValue(static_cast<EUnitFlags>(0)), "none (0x0)"},
+      {DebugValue(EGameplayState::Warmup), "Warmup"},
+      {DebugValue(static_cast<EGameplayState>(77)), "77 (no member)"},
+      {lockstep::DebugValue(lockstep::EntityHandle{}), "none"},
+      {lockstep::DebugValue(lockstep::PlayerIndex::FromIndex(1)), "player 1"},
+      {lockstep::DebugValue(std::uint8_t{200}), "200"},
+      {DebugValue(Utf8String16::FromString("Ann")), "\"Ann\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.Text, c.Expected);
 }
 
 }  // namespace
