@@ -116,9 +116,9 @@ std::string EventList() {
 }
 
 const std::vector<std::string>& ValueOptions() {
-  static const std::vector<std::string> names = {"--content", "--stage",     "--seed",      "--script",
-                                                 "--max-ticks", "--event",   "--player-data", "--checksums",
-                                                 "--log",     "--delay",     "--jitter",    "--restore-at"};
+  static const std::vector<std::string> names = {"--content", "--stage",       "--seed",      "--script",
+                                                 "--max-ticks", "--event",     "--player-data", "--checksums",
+                                                 "--log",       "--delay",     "--jitter",      "--restore-at"};
   return names;
 }
 
