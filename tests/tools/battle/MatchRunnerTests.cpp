@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "simulation/core/GeneratedDebugText.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
 #include "tools/battle/MatchRunner.h"
 #include "tools/battle/Report.h"
@@ -42,6 +44,27 @@ TEST(MatchRunner, AStageIsPlayedOnItsMapWithTheEventItsTerrainIsListedFor) {
   const StageSetup onslaught = Stage("onslaught");
   EXPECT_EQ(onslaught.Config.Map, AssetIdOfName("stages/onslaught/map"));
   EXPECT_EQ(onslaught.Config.InGameEventType, static_cast<std::uint8_t>(sim::EInGameEvent::ONSLAUGHT));
+}
+
+// Every event the rules know can be chosen by a name, and the report names the event played.
+TEST(MatchRunner, EveryInGameEventHasANameTheCommandLineTakes) {
+  std::int32_t members = 0;
+  for (std::int32_t raw = 0; raw < 64; ++raw) {
+    const auto event = static_cast<sim::EInGameEvent>(raw);
+    if (sim::DebugValue(event).find("(no member)") != std::string::npos) continue;
+    ++members;
+    const auto names = EventNames();
+    const auto named = std::find_if(names.begin(), names.end(), [&](const EventName& name) { return name.Event == event; });
+    ASSERT_NE(named, names.end()) << sim::DebugValue(event) << " has no name";
+    StageSetup setup = Stage("sample");
+    ASSERT_TRUE(SetEvent(setup, named->Name));
+    EXPECT_EQ(setup.Config.InGameEventType, raw);
+    EXPECT_EQ(EventSuffix(setup).empty(), event == sim::EInGameEvent::NONE) << named->Name;
+  }
+  EXPECT_EQ(static_cast<std::size_t>(members), EventNames().size());
+  StageSetup setup = Stage("onslaught");
+  EXPECT_FALSE(SetEvent(setup, "COINFARM"));
+  EXPECT_EQ(setup.Config.InGameEventType, static_cast<std::uint8_t>(sim::EInGameEvent::ONSLAUGHT)) << "left as it was";
 }
 
 TEST(MatchRunner, AStageTheContentCannotPlayIsRefusedWithTheReason) {
