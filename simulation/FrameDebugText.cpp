@@ -159,17 +159,21 @@ std::optional<FrameDifference> FirstFrameDifference(const Frame& first, const Fr
       return FrameDifference{fmt::format("entity {}", x.Entity.Index), "", "", fmt::format("version {}", x.Entity.Version),
                              fmt::format("version {}", y.Entity.Version)};
     }
-    if (x.Kind != y.Kind || x.Entity != y.Entity || x.Player != y.Player) {
-      // The scope that comes first in walk order is missing from the other frame.
+    const bool sameScope = x.Kind == y.Kind && x.Entity == y.Entity && x.Player == y.Player;
+    if (!sameScope || x.ComponentId != y.ComponentId || x.Component != y.Component) {
+      // What comes first in walk order is missing from the other frame: a component when the other
+      // frame has the entity too, else the whole entity.
       const bool firstHasIt = OrderKey(x) < OrderKey(y);
       const FrameTextLine& line = firstHasIt ? x : y;
-      const std::string holds = line.Kind == Kind::Entity ? components(firstHasIt ? a : b, i) : "its values";
+      const auto& other = firstHasIt ? b : a;
+      const bool entityInOther = line.Kind != Kind::Entity || std::any_of(other.begin(), other.end(), [&](const FrameTextLine& o) {
+                                   return o.Kind == Kind::Entity && o.Entity == line.Entity;
+                                 });
+      if (entityInOther) {
+        return FrameDifference{line.Scope(), line.Component, "", firstHasIt ? "present" : "absent", firstHasIt ? "absent" : "present"};
+      }
+      const std::string holds = components(firstHasIt ? a : b, i);
       return FrameDifference{line.Scope(), "", "", firstHasIt ? holds : "no such entity", firstHasIt ? "no such entity" : holds};
-    }
-    if (x.ComponentId != y.ComponentId || x.Component != y.Component) {
-      const bool firstHasIt = OrderKey(x) < OrderKey(y);
-      const FrameTextLine& line = firstHasIt ? x : y;
-      return FrameDifference{line.Scope(), line.Component, "", firstHasIt ? "present" : "absent", firstHasIt ? "absent" : "present"};
     }
     if (x.Field != y.Field) {
       return FrameDifference{x.Scope(), x.Component, x.Field, x.Value, "field " + y.Field + " = " + y.Value};

@@ -92,6 +92,9 @@ TEST_F(FrameDifferences, EachDeliberateDivergenceIsNamedExactly) {
       {"a component on one side only",
        [](Frame& frame, EntityHandle, EntityHandle second) { frame.Entities().AddOrGet<Health>(second); },
        "entity 1:1, component Health: absent in a, present in b"},
+      {"a component after the entity's others on one side only",
+       [](Frame& frame, EntityHandle, EntityHandle second) { frame.Entities().AddOrGet<Player>(second); },
+       "entity 1:1, component Player: absent in a, present in b"},
       {"an entity on one side only",
        [](Frame& frame, EntityHandle, EntityHandle) {
          frame.Entities().AddOrGet<Owner>(frame.Entities().Create());
