@@ -6,7 +6,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/targeting/BoardGeometry.h"
-#include "simulation/units/ConfigurationValue.h"
+#include "simulation/targeting/ConfigurationValue.h"
 
 namespace sim {
 

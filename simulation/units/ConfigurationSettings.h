@@ -4,7 +4,7 @@
 
 #include "platform/lockstep/AssetDatabase.h"
 #include "platform/lockstep/EntityHandle.h"
-#include "simulation/units/ConfigurationValue.h"
+#include "simulation/targeting/ConfigurationValue.h"
 
 namespace sim {
 

@@ -1,6 +1,6 @@
 #include "simulation/core/Frame.h"
 #include "simulation/definitions/GeneratedAssets.h"
-#include "simulation/units/ConfigurationValue.h"
+#include "simulation/targeting/ConfigurationValue.h"
 
 namespace sim {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "simulation/units/ConfigurationValue.h"
+#include "simulation/targeting/ConfigurationValue.h"
 #include "tests/simulation/rules/RulesFixture.h"
 
 namespace sim::rulestest {

@@ -1,4 +1,4 @@
-#include "simulation/units/ConfigurationValue.h"
+#include "simulation/targeting/ConfigurationValue.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "simulation/units/ConfigurationValue.h"
+#include "simulation/targeting/ConfigurationValue.h"
 
 namespace sim {
 namespace {
