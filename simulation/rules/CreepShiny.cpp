@@ -7,7 +7,7 @@
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/definitions/GeneratedPrototypes.h"
 #include "simulation/units/ConfigurationSettings.h"
-#include "simulation/targeting/ConfigurationValue.h"
+#include "simulation/units/ConfigurationValue.h"
 
 namespace sim {
 

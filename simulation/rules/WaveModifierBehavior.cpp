@@ -11,7 +11,7 @@
 #include "simulation/core/MathUtils.h"
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/targeting/TargetSearch.h"
-#include "simulation/targeting/ConfigurationValue.h"
+#include "simulation/units/ConfigurationValue.h"
 
 namespace sim {
 

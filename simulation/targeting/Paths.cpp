@@ -1,7 +1,7 @@
 #include "simulation/core/Constants.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/MathUtils.h"
-#include "simulation/targeting/BoardGeometry.h"
+#include "simulation/units/BoardGeometry.h"
 
 namespace sim {
 

@@ -5,7 +5,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameListExtensions.h"
 #include "simulation/targeting/TargetSearch.h"
-#include "simulation/targeting/ConfigurationValue.h"
+#include "simulation/units/ConfigurationValue.h"
 
 namespace sim {
 

@@ -1,6 +1,6 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameListExtensions.h"
-#include "simulation/targeting/ConfigurationValue.h"
+#include "simulation/units/ConfigurationValue.h"
 
 namespace sim {
 

@@ -4,7 +4,7 @@
 
 #include "platform/lockstep/AssetDatabase.h"
 #include "platform/lockstep/EntityHandle.h"
-#include "simulation/targeting/ConfigurationValue.h"
+#include "simulation/units/ConfigurationValue.h"
 
 namespace sim {
 

@@ -3,7 +3,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/units/ConfigurationSettings.h"
-#include "simulation/targeting/ConfigurationValue.h"
+#include "simulation/units/ConfigurationValue.h"
 
 namespace sim {
 

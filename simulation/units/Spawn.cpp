@@ -1,6 +1,6 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameEvents.h"
-#include "simulation/targeting/BoardGeometry.h"
+#include "simulation/units/BoardGeometry.h"
 
 namespace sim {
 

@@ -10,7 +10,7 @@
 #include "platform/lockstep/AssetDatabase.h"
 #include "simulation/definitions/authoring/JsonReader.h"
 #include "simulation/units/ConfigurationSettings.h"
-#include "simulation/targeting/ConfigurationValue.h"
+#include "simulation/units/ConfigurationValue.h"
 
 namespace sim::authoring {
 

@@ -13,7 +13,7 @@
 #include "simulation/definitions/authoring/ConfigurationImporter.h"
 #include "simulation/rules/CreepShinyManagerSystem.h"
 #include "simulation/rules/EmotesManagerSystem.h"
-#include "simulation/targeting/ConfigurationValue.h"
+#include "simulation/units/ConfigurationValue.h"
 
 namespace sim {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "simulation/targeting/ConfigurationValue.h"
+#include "simulation/units/ConfigurationValue.h"
 #include "tests/simulation/rules/RulesFixture.h"
 
 namespace sim::rulestest {

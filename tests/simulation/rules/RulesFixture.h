@@ -46,7 +46,7 @@
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/definitions/GeneratedPrototypes.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
-#include "simulation/targeting/ConfigurationValue.h"
+#include "simulation/units/ConfigurationValue.h"
 
 namespace sim::rulestest {
 

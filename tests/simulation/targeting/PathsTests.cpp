@@ -5,7 +5,7 @@
 
 #include "simulation/core/Constants.h"
 #include "simulation/core/Frame.h"
-#include "simulation/targeting/BoardGeometry.h"
+#include "simulation/units/BoardGeometry.h"
 #include "simulation/targeting/PathManagerSystem.h"
 
 namespace sim {

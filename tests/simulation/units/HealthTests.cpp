@@ -10,7 +10,7 @@
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/Signals.h"
 #include "simulation/definitions/GeneratedAssets.h"
-#include "simulation/targeting/ConfigurationValue.h"
+#include "simulation/units/ConfigurationValue.h"
 #include "simulation/units/HealthSystem.h"
 #include "simulation/units/RegenerationSystem.h"
 #include "simulation/units/UnitStatsSystem.h"

@@ -7,7 +7,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/Signals.h"
 #include "simulation/definitions/GeneratedAssets.h"
-#include "simulation/targeting/ConfigurationValue.h"
+#include "simulation/units/ConfigurationValue.h"
 #include "simulation/units/DespawnSystem.h"
 #include "simulation/units/FadeInSceneSystem.h"
 #include "simulation/units/HealthSystem.h"

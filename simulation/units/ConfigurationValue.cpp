@@ -1,4 +1,4 @@
-#include "simulation/targeting/ConfigurationValue.h"
+#include "simulation/units/ConfigurationValue.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "simulation/targeting/ConfigurationValue.h"
+#include "simulation/units/ConfigurationValue.h"
 
 namespace sim {
 namespace {
