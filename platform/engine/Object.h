@@ -71,6 +71,8 @@ class Ref {
   std::weak_ptr<LifeToken> life_;
 };
 
+// For an object whose memory is known to be still there (destroyed this frame at most); keep a
+// Ref to test objects that may have been freed.
 template <typename T>
 [[nodiscard]] bool IsAlive(const T* object) {
   return object != nullptr && !object->IsDestroyed();
