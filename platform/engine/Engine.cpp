@@ -165,6 +165,11 @@ void Engine::RunFrame() {
   }
   routines_.Step(time_.TimeSinceStart());
   tasks_->Step(time_.RealtimeSinceStartup());
+  for (std::size_t i = 0; i < frameSteps_.size(); ++i) {
+    // Copied: a step may remove itself.
+    auto step = frameSteps_[i].second;
+    Guarded([&] { step(); });
+  }
   tweens_->Step(time_.DeltaTime(), time_.UnscaledDeltaTime());
   CollectComponents(updateScratch_);
   for (std::size_t i = 0; i < updateScratch_.size(); ++i) {
@@ -228,6 +233,15 @@ void Engine::Run() {
 }
 
 void Engine::Quit() { quitRequested_ = true; }
+
+int Engine::AddFrameStep(std::function<void()> step) {
+  frameSteps_.emplace_back(nextFrameStep_, std::move(step));
+  return nextFrameStep_++;
+}
+
+void Engine::RemoveFrameStep(int id) {
+  std::erase_if(frameSteps_, [&](const auto& s) { return s.first == id; });
+}
 
 void Engine::SetFocus(bool focused) {
   BroadcastAll([focused](Component& c) { c.OnApplicationFocus(focused); });

@@ -95,6 +95,11 @@ class Engine {
   void SetFocus(bool focused);
   void SetPaused(bool paused);
 
+  // Work polled once per frame after the tasks (downloads, catalogue operations); the id
+  // removes it again.
+  int AddFrameStep(std::function<void()> step);
+  void RemoveFrameStep(int id);
+
   void SetPresenter(Presenter* presenter) { presenter_ = presenter; }
   [[nodiscard]] Presenter* GetPresenter() const { return presenter_; }
 
@@ -125,6 +130,8 @@ class Engine {
   Device device_;
   Presenter* presenter_ = nullptr;
   std::vector<Object*> destroyQueue_;
+  std::vector<std::pair<int, std::function<void()>>> frameSteps_;
+  int nextFrameStep_ = 1;
   std::vector<Component*> updateScratch_;
   bool quitRequested_ = false;
 };
