@@ -165,11 +165,13 @@ void Engine::RunFrame() {
   }
   routines_.Step(time_.TimeSinceStart());
   tasks_->Step(time_.RealtimeSinceStartup());
+  // A step removed while the steps run goes after the pass, so none is freed while it runs.
+  runningFrameSteps_ = true;
   for (std::size_t i = 0; i < frameSteps_.size(); ++i) {
-    // Copied: a step may remove itself.
-    auto step = frameSteps_[i].second;
-    Guarded([&] { step(); });
+    if (frameSteps_[i].first != 0) Guarded([&] { frameSteps_[i].second(); });
   }
+  runningFrameSteps_ = false;
+  std::erase_if(frameSteps_, [](const auto& s) { return s.first == 0; });
   tweens_->Step(time_.DeltaTime(), time_.UnscaledDeltaTime());
   CollectComponents(updateScratch_);
   for (std::size_t i = 0; i < updateScratch_.size(); ++i) {
@@ -240,7 +242,10 @@ int Engine::AddFrameStep(std::function<void()> step) {
 }
 
 void Engine::RemoveFrameStep(int id) {
-  std::erase_if(frameSteps_, [&](const auto& s) { return s.first == id; });
+  for (auto& s : frameSteps_) {
+    if (s.first == id) s.first = 0;
+  }
+  if (!runningFrameSteps_) std::erase_if(frameSteps_, [](const auto& s) { return s.first == 0; });
 }
 
 void Engine::SetFocus(bool focused) {

@@ -132,6 +132,7 @@ class Engine {
   std::vector<Object*> destroyQueue_;
   std::vector<std::pair<int, std::function<void()>>> frameSteps_;
   int nextFrameStep_ = 1;
+  bool runningFrameSteps_ = false;
   std::vector<Component*> updateScratch_;
   bool quitRequested_ = false;
 };
