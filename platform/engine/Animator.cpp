@@ -113,4 +113,52 @@ void Animator::Advance(float seconds) {
 
 void Animator::Update() { Advance(Engine::Get().GetTime().DeltaTime()); }
 
+void Animation::Play() {
+  Parse();
+  if (clips_.empty()) {
+    Logger::LogWarning("Animation has no clip");
+    return;
+  }
+  stopped_ = false;
+  Animator::Play(clips_.front().name);
+}
+
+void Animation::OnEnable() {
+  if (playAutomatically) Play();
+}
+
+void Animation::Update() {
+  if (!stopped_) Animator::Update();
+}
+
+void VectorAnimationPlayer::Play(const std::string& clipName) {
+  if (!clipName.empty()) clip = clipName;
+  time_ = 0;
+  playing_ = true;
+}
+
+int VectorAnimationPlayer::CurrentFrame() const {
+  if (frameCount <= 0) return 0;
+  const int frame = static_cast<int>(time_ * frameRate);
+  return frame >= frameCount ? frameCount - 1 : frame;
+}
+
+void VectorAnimationPlayer::Update() {
+  if (!playing_) return;
+  time_ += Engine::Get().GetTime().DeltaTime() * speed;
+  const float duration = Duration();
+  if (time_ < duration) return;
+  if (loop && duration > 0) {
+    while (time_ >= duration) time_ -= duration;
+    return;
+  }
+  time_ = duration;
+  playing_ = false;
+  // Copied: a listener may add or remove listeners.
+  const auto listeners = onComplete;
+  for (const auto& l : listeners) {
+    if (l) l();
+  }
+}
+
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -63,10 +64,12 @@ class Animator : public Component {
   void Awake() override;
   void Update() override;
 
- private:
+ protected:
   void Parse() const;
-  void Fire(const std::string& function);
   mutable std::vector<AnimationClip> clips_;
+
+ private:
+  void Fire(const std::string& function);
   mutable bool parsed_ = false;
   std::string current_;
   float time_ = 0;
@@ -75,6 +78,50 @@ class Animator : public Component {
   std::map<std::string, float> floats_;
   std::map<std::string, int> ints_;
   std::map<std::string, bool> triggers_;
+};
+
+// A single-clip animation: the first authored state, played on Play or when enabled.
+class Animation : public Animator {
+ public:
+  bool playAutomatically = true;
+  void Play();
+  void Stop() { stopped_ = true; }
+  [[nodiscard]] bool IsPlaying() const { return !stopped_ && Animator::IsPlaying(); }
+
+ protected:
+  void OnEnable() override;
+  void Update() override;
+
+ private:
+  bool stopped_ = true;
+};
+
+// Plays an exported vector animation as frames at a frame rate; the picture itself is the
+// presenter's (drawn as a named shape). Completion of a non-looping play raises onComplete.
+class VectorAnimationPlayer : public Component {
+ public:
+  std::string clip;
+  int frameCount = 1;
+  float frameRate = 30;
+  bool loop = false;
+  bool playOnEnable = false;
+  float speed = 1;
+  void Play(const std::string& clipName = "");
+  void Stop() { playing_ = false; }
+  [[nodiscard]] bool IsPlaying() const { return playing_; }
+  [[nodiscard]] int CurrentFrame() const;
+  [[nodiscard]] float Duration() const { return frameRate > 0 ? static_cast<float>(frameCount) / frameRate : 0; }
+  std::vector<std::function<void()>> onComplete;
+
+ protected:
+  void OnEnable() override {
+    if (playOnEnable) Play();
+  }
+  void Update() override;
+
+ private:
+  float time_ = 0;
+  bool playing_ = false;
 };
 
 }  // namespace engine

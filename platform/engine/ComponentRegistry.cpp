@@ -89,7 +89,16 @@ ComponentRegistry::ComponentRegistry() {
   Register<InputField>("InputField").Field("text", &InputField::text).Field("characterLimit", &InputField::characterLimit);
   Inherit<InputField, Selectable>();
   Register<EventSystem>("EventSystem");
-  Register<Animator>("Animator").Field("states", &Animator::states).Field("defaultState", &Animator::defaultState);
+  Register<Animator>("Animator").Field("states", &Animator::states).Field("defaultState", &Animator::defaultState).Field("speed", &Animator::speed);
+  Register<Animation>("Animation").Field("playAutomatically", &Animation::playAutomatically);
+  Inherit<Animation, Animator>();
+  Register<VectorAnimationPlayer>("VectorAnimationPlayer")
+      .Field("clip", &VectorAnimationPlayer::clip)
+      .Field("frameCount", &VectorAnimationPlayer::frameCount)
+      .Field("frameRate", &VectorAnimationPlayer::frameRate)
+      .Field("loop", &VectorAnimationPlayer::loop)
+      .Field("playOnEnable", &VectorAnimationPlayer::playOnEnable)
+      .Field("speed", &VectorAnimationPlayer::speed);
 }
 
 ComponentRegistry& ComponentRegistry::Global() {

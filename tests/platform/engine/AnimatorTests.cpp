@@ -13,6 +13,8 @@ struct Receiver : engine::Component, engine::IAnimationEventReceiver {
   void OnAnimationEvent(const std::string& function) override { events.push_back(function); }
 };
 
+class OneClipAnimationTests : public EngineFixture {};
+
 class AnimatorTests : public EngineFixture {
  protected:
   engine::SceneObject* object = engine.CreateObject("View");
@@ -57,6 +59,44 @@ TEST_F(AnimatorTests, TweensRunOnScaledOrRealTimeAndKillAllStopsThemSilently) {
   Steps(20, 0.1);
   EXPECT_FALSE(completed);
   EXPECT_EQ(engine.Tweens().ActiveCount(), 0u);
+}
+
+TEST_F(OneClipAnimationTests, AOneClipAnimationPlaysWhenEnabledAndStops) {
+  engine::SceneObject* o = engine.CreateObject("Pulse");
+  o->SetActive(false);
+  auto* animation = o->AddComponent<engine::Animation>();
+  auto* r = o->AddComponent<Receiver>();
+  animation->states = nlohmann::json::parse(R"([{"name": "Pulse", "length": 0.2, "events": [{"time": 0.2, "function": "Done"}]}])");
+  EXPECT_FALSE(animation->IsPlaying());
+  o->SetActive(true);
+  EXPECT_TRUE(animation->IsPlaying());
+  Steps(3, 0.1);
+  EXPECT_EQ(r->events, (std::vector<std::string>{"Done"}));
+  EXPECT_FALSE(animation->IsPlaying());
+  animation->Play();
+  animation->Stop();
+  Steps(3, 0.1);
+  EXPECT_EQ(r->events.size(), 1u);
+}
+
+TEST_F(OneClipAnimationTests, AVectorAnimationCompletesAfterItsFramesUnlessItLoops) {
+  auto* player = engine.CreateObject("Chest")->AddComponent<engine::VectorAnimationPlayer>();
+  player->frameCount = 30;
+  player->frameRate = 30;
+  int completed = 0;
+  player->onComplete.push_back([&] { ++completed; });
+  player->Play("chest_open");
+  Steps(15, 1.0 / 30);
+  EXPECT_NEAR(player->CurrentFrame(), 15, 1);
+  Steps(16, 1.0 / 30);
+  EXPECT_EQ(completed, 1);
+  EXPECT_FALSE(player->IsPlaying());
+  EXPECT_EQ(player->CurrentFrame(), 29);
+  player->loop = true;
+  player->Play();
+  Steps(90, 1.0 / 30);
+  EXPECT_TRUE(player->IsPlaying());
+  EXPECT_EQ(completed, 1);
 }
 
 }  // namespace
