@@ -167,8 +167,11 @@ class Task<void> {
 // Awaits a real-time delay in milliseconds; 0 or less completes at once. A cancelled token
 // ends the wait with OperationCanceledException.
 struct Delay {
+  // A constructor, not an aggregate: GCC 12 destroys an aggregate awaiter temporary twice
+  // across a suspension, which would release the token's state early.
+  explicit Delay(int ms, CancellationToken cancel = {}) : milliseconds(ms), token(std::move(cancel)) {}
   int milliseconds;
-  CancellationToken token{};
+  CancellationToken token;
   bool await_ready() const;
   void await_suspend(std::coroutine_handle<> h) const;
   void await_resume() const { token.ThrowIfCancellationRequested(); }

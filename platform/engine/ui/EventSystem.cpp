@@ -58,6 +58,9 @@ void EventSystem::OnEnable() {
 
 void EventSystem::OnDisable() { std::erase(EnabledSystems(), this); }
 
+// An engine torn down without disabling its objects must not leave a dangling current system.
+EventSystem::~EventSystem() { std::erase(EnabledSystems(), this); }
+
 void EventSystem::CollectTargets(std::vector<Graphic*>& out) const {
   out.clear();
   canvases_.clear();

@@ -19,6 +19,7 @@ class EventSystem : public Component {
  public:
   static constexpr float DragThreshold = 10;
 
+  ~EventSystem() override;
   [[nodiscard]] static EventSystem* Current();
   void Process(Engine& engine);
   // The topmost raycast target under a point, or none.

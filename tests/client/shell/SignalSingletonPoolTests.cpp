@@ -61,6 +61,19 @@ TEST(SignalTests, DuplicatesDisconnectOneAtATimeAndIdentityIncludesTheBoundObjec
   EXPECT_EQ(signal.HandlerCount(), 1u);
 }
 
+TEST(SignalTests, DisconnectRemovesTheLastEqualHandler) {
+  std::vector<std::string> log;
+  Signal<int> signal;
+  Listener a{&log, "a"};
+  Listener b{&log, "b"};
+  signal.Connect(Signal<int>::Bind(&a, &Listener::OnValue));
+  signal.Connect(Signal<int>::Bind(&b, &Listener::OnValue));
+  signal.Connect(Signal<int>::Bind(&a, &Listener::OnValue));
+  signal.Disconnect(Signal<int>::Bind(&a, &Listener::OnValue));
+  signal.Emit(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"a1", "b1"}));
+}
+
 TEST(SignalTests, AThrowingHandlerEndsTheEmission) {
   Signal<> signal;
   std::vector<int> ran;

@@ -154,6 +154,17 @@ TEST_F(EventSystemTests, OnlyTheLastEnabledEventSystemProcessesInput) {
   EXPECT_EQ(clicks, 0);
 }
 
+TEST_F(EventSystemTests, AnEngineTornDownLeavesNoEventSystemBehind) {
+  auto* mine = engine::EventSystem::Current();
+  {
+    engine::ManualClock otherClock;
+    engine::Engine other(otherClock);
+    other.CreateObject("E")->AddComponent<engine::EventSystem>();
+    EXPECT_NE(engine::EventSystem::Current(), mine);
+  }
+  EXPECT_EQ(engine::EventSystem::Current(), mine);
+}
+
 TEST_F(EventSystemTests, EscapeIsTheCancelButtonForOneFrame) {
   auto& input = engine.GetInput();
   input.SetKey(engine::Key::Escape, true);
