@@ -13,10 +13,22 @@ void PoolableObserversImpl::OnObjectPooled(engine::SceneObject* object) {
   observers_.clear();
 }
 
+namespace {
+// The instance has just been deactivated, so an active-only search from it would find nothing:
+// take the instance's own parts and those of descendants that are active below it.
+void CollectPoolables(engine::SceneObject& object, std::vector<Poolable*>& out) {
+  object.GetComponents(out);
+  for (std::size_t i = 0; i < object.ChildCount(); ++i) {
+    engine::SceneObject* child = object.Child(i);
+    if (child->ActiveSelf() && !child->IsDestroyed()) CollectPoolables(*child, out);
+  }
+}
+}  // namespace
+
 void PoolableBehaviour::OnPooled() {
   Observers->OnObjectPooled(Owner());
   poolables_.clear();
-  Owner()->GetComponentsInChildren(poolables_, false);
+  CollectPoolables(*Owner(), poolables_);
   for (Poolable* p : poolables_) p->OnPooled();
 }
 

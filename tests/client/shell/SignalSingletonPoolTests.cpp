@@ -253,6 +253,30 @@ TEST_F(SceneObjectPoolTests, APoolHandsOutTheOldestWaitingInstance) {
   EXPECT_EQ(pool.PooledObjectsCount(), 1);
 }
 
+struct PooledPart : engine::Component, client::Poolable {
+  std::string key;
+  int pooled = 0;
+  const std::string& PoolingKey() const override { return key; }
+  void SetPoolingKey(std::string k) override { key = std::move(k); }
+  void OnPooled() override { ++pooled; }
+};
+
+TEST_F(SceneObjectPoolTests, PoolablePartsOfTheInstanceAndItsActiveChildrenAreToldOnReturn) {
+  client::RegisterShellComponents();
+  if (engine::ComponentRegistry::Global().Find("PooledPart") == nullptr) engine::ComponentRegistry::Global().Register<PooledPart>("PooledPart");
+  templateObject->AddComponent<PooledPart>();
+  templateObject->CreateChild("Fill")->AddComponent<PooledPart>();
+  engine::SceneObject* off = templateObject->CreateChild("Off");
+  off->AddComponent<PooledPart>();
+  off->SetActive(false);
+  client::SceneObjectPool pool(templateObject, 0);
+  engine::SceneObject* bar = pool.Get();
+  pool.Put(bar);
+  EXPECT_EQ(bar->GetComponent<PooledPart>()->pooled, 1);
+  EXPECT_EQ(bar->Find("Fill")->GetComponent<PooledPart>()->pooled, 1);
+  EXPECT_EQ(bar->Find("Off")->GetComponent<PooledPart>()->pooled, 0);
+}
+
 TEST_F(SceneObjectPoolTests, EmptyDestroyedAndClearedPools) {
   client::SceneObjectPool empty(templateObject, 0);
   EXPECT_NE(empty.Get(), nullptr);
