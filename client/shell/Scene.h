@@ -19,9 +19,9 @@ class Scene;
 class UIFrontend;
 
 // What every updatable scene component receives each frame. The simulation session and its
-// predicted frame join it once the match session exists.
+// predicted frame join it with the match session; the client includes no simulation header yet.
 struct SceneContext {
-  Game* game = nullptr;
+  client::Game* Game = nullptr;
   Scene* ActiveScene = nullptr;
 };
 
