@@ -1,4 +1,3 @@
-#include <stdexcept>
 
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Extensions.h"
@@ -118,13 +117,18 @@ bool RecordMethods<TargetCondition>::Check(Frame& frame, EntityHandle target, En
     case TargetCondition::HASGOLDREWARD:
       return (unit != nullptr && unit->HasGoldReward()) != static_cast<bool>(self.TryHasGoldReward()->Invert);
     default:
-      throw std::logic_error("Method not implemented");
+      // A fault of content or code, not of the target: the check fails (TickErrors.h).
+      lockstep::Log::Error("Method not implemented");
+      return false;
   }
 }
 
 bool RecordMethods<TargetCondition>::Check(Frame& frame, lockstep::FixedVector3 position) const {
   const TargetCondition_ExludeUnitPositions* condition = Self().TryExludeUnitPositions();
-  if (condition == nullptr) throw std::logic_error("Method not implemented");
+  if (condition == nullptr) {
+    lockstep::Log::Error("Method not implemented");
+    return false;
+  }
   const FixedVector2 point{position.X, position.Y};
   bool clear = true;
   frame.Entities().ForEach<Unit>([&](EntityHandle entity, Unit& unit) {

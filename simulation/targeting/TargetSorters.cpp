@@ -1,6 +1,5 @@
 #include "simulation/targeting/TargetSorters.h"
 
-#include <stdexcept>
 
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Extensions.h"
@@ -111,7 +110,9 @@ std::int32_t RecordMethods<TargetSorter>::Compare(Frame& frame, FixedVector2 cen
       return CompareExitDistances(self, a, DistanceToExit(frame, second));
     }
     default:
-      throw std::logic_error("Method not implemented");
+      // A fault of content or code: this key tells no two targets apart (TickErrors.h).
+      lockstep::Log::Error("Method not implemented");
+      return 0;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/lockstep/Log.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/SystemSetup.h"
 #include "simulation/targeting/TargetSearch.h"
@@ -162,13 +163,21 @@ TEST_F(TargetConditionTest, FollowingPathCanExcludeAlternativePaths) {
   EXPECT_TRUE(Check(condition, unit));
 }
 
-TEST_F(TargetConditionTest, UnknownKindsThrow) {
+// A kind a check cannot evaluate is a content or code fault: logged, and the check fails, so the
+// search goes on with its next candidate instead of losing the system's tick.
+TEST_F(TargetConditionTest, KindsACheckCannotEvaluateAreLoggedAndFail) {
   const EntityHandle unit = MakeUnit();
   TargetCondition positions{};
   positions.ExludeUnitPositions();
-  EXPECT_THROW((void)Check(positions, unit), std::logic_error);
   TargetCondition none{};
-  EXPECT_THROW((void)Check(none, unit), std::logic_error);
+  TargetCondition entityOnly{};
+  entityOnly.IsStunned();
+  lockstep::LogCapture capture;
+  EXPECT_FALSE(Check(positions, unit));
+  EXPECT_FALSE(Check(none, unit));
+  EXPECT_FALSE(entityOnly.Check(*frame_, lockstep::FixedVector3{}));
+  ASSERT_EQ(capture.Lines().size(), 3u);
+  for (const auto& line : capture.Lines()) EXPECT_EQ(line.Text, "Method not implemented");
 }
 
 TEST_F(TargetConditionTest, ExludeUnitPositionsKeepsPositionsAwayFromNamedUnits) {
@@ -192,10 +201,6 @@ TEST_F(TargetConditionTest, ExludeUnitPositionsKeepsPositionsAwayFromNamedUnits)
       {"a unit of other settings does not count", {Fx(4), Fx(-1), {}}, true},
   };
   for (const Case& c : cases) EXPECT_EQ(condition.Check(*frame_, c.position), c.expected) << c.why;
-
-  TargetCondition other{};
-  other.BelowHealth();
-  EXPECT_THROW((void)other.Check(*frame_, lockstep::FixedVector3{}), std::logic_error);
 }
 
 TEST_F(TargetConditionTest, DuplicateCopiesTheListsOfTheListKinds) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/lockstep/FrameRandom.h"
+#include "platform/lockstep/Log.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/core/SystemSetup.h"
@@ -151,6 +152,18 @@ TEST_F(TargetSorterTest, PrioritizeUnitLetsTheEarlierEntryDecide) {
   EXPECT_EQ(sorter.Compare(*frame_, {}, hero, hero), 0);
   sorter.Deinitialize(*frame_);
   EXPECT_EQ(sorter.TryPrioritize_Unit()->UnitsToPrioritize.Handle, 0u);
+}
+
+// A key it cannot evaluate is a content or code fault: logged, and it tells no targets apart, so
+// the search still sorts by its other keys.
+TEST_F(TargetSorterTest, AKeyItCannotEvaluateIsLoggedAndComparesEqual) {
+  const EntityHandle a = MakeUnit(FixedPoint::FromInt(0), FixedPoint::FromInt(1), EUnitTags::Hero);
+  const EntityHandle b = MakeUnit(FixedPoint::FromInt(1), FixedPoint::FromInt(1), EUnitTags::Hero);
+  const TargetSorter none{};
+  lockstep::LogCapture capture;
+  EXPECT_EQ(none.Compare(*frame_, {}, a, b), 0);
+  ASSERT_EQ(capture.Lines().size(), 1u);
+  EXPECT_EQ(capture.Lines()[0].Text, "Method not implemented");
 }
 
 TEST_F(TargetSorterTest, PathExitPutsNonFollowersFirst) {
