@@ -20,8 +20,8 @@ struct RecordMethods<TargetCondition> : RecordSelf<TargetCondition> {
   // Cluster radius before the source's Range stat (raw 36043).
   static constexpr std::int64_t ClusterRangeRaw = 36043;
 
-  // The active kind's entity test. ExludeUnitPositions, a tag outside the family and the kinds not
-  // evaluated here log "Method not implemented" and fail.
+  // The active kind's entity test. ExludeUnitPositions and a tag outside the family log "Method
+  // not implemented" and fail.
   [[nodiscard]] bool Check(Frame& frame, lockstep::EntityHandle target, lockstep::EntityHandle source) const;
   // The position test of ExludeUnitPositions: false when a unit of the named settings stands closer
   // than Range (plain distance on x, y), true otherwise. Any other kind logs "Method not

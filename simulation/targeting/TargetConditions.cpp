@@ -3,6 +3,7 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameListExtensions.h"
+#include "simulation/targeting/ModifierQueries.h"
 #include "simulation/targeting/TargetSearch.h"
 #include "simulation/units/ConfigurationValue.h"
 
@@ -114,6 +115,17 @@ bool RecordMethods<TargetCondition>::Check(Frame& frame, EntityHandle target, En
       return IsInSquad(frame, target) == static_cast<bool>(self.TryExludeSquadUnits()->Invert);
     case TargetCondition::FOLLOWINGPATH:
       return FollowsMainPath(frame, *self.TryFollowingPath(), target);
+    case TargetCondition::HASMODIFIER: {
+      const auto& condition = *self.TryHasModifier();
+      if (!entities.Has<Modifiers>(target)) return static_cast<bool>(condition.Invert);
+      return ModifierQueries::HasModifier(frame, target, condition.Id) != static_cast<bool>(condition.Invert);
+    }
+    case TargetCondition::HASIMMUNITY: {
+      const auto& condition = *self.TryHasImmunity();
+      if (!entities.Has<Modifiers>(target)) return static_cast<bool>(condition.Invert);
+      return ModifierQueries::HasBuffImmunitiesType(frame, target, condition.BuffType, condition.HealthAction) !=
+             static_cast<bool>(condition.Invert);
+    }
     case TargetCondition::HASGOLDREWARD:
       return (unit != nullptr && unit->HasGoldReward()) != static_cast<bool>(self.TryHasGoldReward()->Invert);
     default:

@@ -1,11 +1,11 @@
 #include "simulation/targeting/TargetSorters.h"
 
-
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameListExtensions.h"
 #include "simulation/core/MathUtils.h"
+#include "simulation/targeting/ModifierQueries.h"
 
 namespace sim {
 
@@ -91,6 +91,15 @@ std::int32_t RecordMethods<TargetSorter>::Compare(Frame& frame, FixedVector2 cen
       if (a == nullptr || b == nullptr) return 0;
       return Ascending(a->GetResistanceValue(frame, EDamageType::Magic, first),
                        b->GetResistanceValue(frame, EDamageType::Magic, second));
+    }
+    case TargetSorter::HASMODIFIER: {
+      // Targets carrying the modifier come first; last with Invert.
+      const auto& sorter = *self.TryHasModifier();
+      const bool a = entities.Has<Modifiers>(first) && ModifierQueries::HasModifier(frame, first, sorter.Name);
+      const bool b = entities.Has<Modifiers>(second) && ModifierQueries::HasModifier(frame, second, sorter.Name);
+      if (a == b) return 0;
+      const std::int32_t order = a ? -1 : 1;
+      return sorter.Invert ? -order : order;
     }
     case TargetSorter::RANDOM: {
       const Target* a = entities.TryGet<Target>(first);
