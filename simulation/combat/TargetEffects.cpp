@@ -10,9 +10,9 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameEvents.h"
 #include "simulation/core/MathUtils.h"
-#include "simulation/core/RangeUtils.h"
 #include "simulation/targeting/TargetSearch.h"
 #include "simulation/units/ConfigurationValue.h"
+#include "simulation/units/RangeUtils.h"
 
 namespace sim {
 

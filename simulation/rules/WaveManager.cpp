@@ -12,7 +12,7 @@
 #include "simulation/core/FrameSignals.h"
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/definitions/WaveSchedule.h"
-#include "simulation/targeting/BoardGeometry.h"
+#include "simulation/units/BoardGeometry.h"
 
 namespace sim {
 
