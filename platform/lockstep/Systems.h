@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "platform/lockstep/Log.h"
+#include "platform/lockstep/TickErrors.h"
 
 namespace lockstep {
 
@@ -60,8 +60,8 @@ class System {
   std::vector<std::unique_ptr<System>> children_;
 };
 
-// A group of systems: its update runs the children in order; an exception of a child's update is
-// logged and the next child runs.
+// A group of systems: its update runs the children in order. A child that fails is handled like
+// any system (TickErrors.h): logged, and the next child runs.
 template <typename Frame>
 class SystemGroup : public System<Frame> {
  public:
@@ -125,10 +125,13 @@ class SystemList {
   }
 
   void Init(Frame& frame) const {
-    for (auto* system : flat_) system->OnInit(frame);
+    for (auto* system : flat_) {
+      GuardTickWork([&] { system->OnInit(frame); }, [&] { return Describe(*system) + " start-up"; });
+    }
   }
 
-  // One tick: every enabled root in order; groups run their enabled children.
+  // One tick: every enabled root in order; groups run their enabled children. A system that fails
+  // loses the rest of its work for the tick and the next one runs (TickErrors.h).
   template <typename Bits>
   void Update(Frame& frame, const Bits& bits) const {
     for (const auto& root : roots_) UpdateSystem(frame, bits, *root);
@@ -146,30 +149,30 @@ class SystemList {
   void UpdateSystem(Frame& frame, const Bits& bits, System<Frame>& system) const {
     if (!bits.IsSet(system.RuntimeIndex())) return;
     if (system.Kind() != SystemKind::Group) {
-      system.Update(frame);
+      GuardTickWork([&] { system.Update(frame); }, [&] { return Describe(system); });
       return;
     }
-    for (auto& child : system.Children()) {
-      try {
-        UpdateSystem(frame, bits, *child);
-      } catch (const std::exception& error) {
-        Log::Error("{0}: {1} failed: {2}", system.Name(), child->Name(), error.what());
-      }
-    }
+    for (auto& child : system.Children()) UpdateSystem(frame, bits, *child);
+  }
+
+  // "name" for a root, "group: name" for a child.
+  [[nodiscard]] std::string Describe(const System<Frame>& system) const {
+    if (system.ParentIndex() == System<Frame>::NoParent) return system.Name();
+    return At(system.ParentIndex()).Name() + ": " + system.Name();
   }
 
   // The hook of the system, then of each child whose own bit is set (a group forwards it).
   template <typename Bits>
   void RunHook(Frame& frame, const Bits& bits, System<Frame>& system, bool enabled) const {
-    try {
-      if (enabled) {
-        system.OnEnabled(frame);
-      } else {
-        system.OnDisabled(frame);
-      }
-    } catch (const std::exception& error) {
-      Log::Error("{0}: {1} hook failed: {2}", system.Name(), enabled ? "enabled" : "disabled", error.what());
-    }
+    GuardTickWork(
+        [&] {
+          if (enabled) {
+            system.OnEnabled(frame);
+          } else {
+            system.OnDisabled(frame);
+          }
+        },
+        [&] { return Describe(system) + (enabled ? " enabled hook" : " disabled hook"); });
     for (auto& child : system.Children()) {
       if (bits.IsSet(child->RuntimeIndex())) RunHook(frame, bits, *child, enabled);
     }

@@ -9,6 +9,8 @@ namespace sim {
 // Numbers shared by the simulation and the client. Fixed-point values are defined by their raw
 // value (raw 65536 = 1) where the decimal is not exact.
 struct Constants {
+  // Ticks a second of a match.
+  static constexpr std::int32_t UpdateRate = 60;
   // The bot is the second player.
   static constexpr std::uint8_t BotPlayer = 1;
   // Range ellipses reach this fraction of the range along y.

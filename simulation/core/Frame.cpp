@@ -1,11 +1,11 @@
 #include "simulation/core/Frame.h"
 
 #include <algorithm>
-#include <exception>
 #include <stdexcept>
 
 #include "platform/lockstep/Checksum.h"
 #include "platform/lockstep/Log.h"
+#include "platform/lockstep/TickErrors.h"
 #include "simulation/core/Commands.h"
 #include "simulation/core/FrameSignals.h"
 
@@ -124,11 +124,6 @@ void Frame::Step(std::span<const PlayerTick> players, bool verified) {
   verified_ = verified;
   const std::size_t count = std::min<std::size_t>(players.size(), PlayerCount);
   for (std::size_t p = 0; p < count; ++p) {
-    commands_[p].reset();
-    if (!players[p].Command.empty()) {
-      auto stream = lockstep::BitStream::Reader(players[p].Command);
-      commands_[p] = context_->Commands().ReadCommand(stream);
-    }
     if (players[p].PlayerData == nullptr) continue;
     // A player is set up once, and what the set-up made of its data (checked deck,
     // defaults) is what the match reads from then on: later data is refused.
@@ -140,15 +135,29 @@ void Frame::Step(std::span<const PlayerTick> players, bool verified) {
     // Peer data: a refused stream keeps the previous data and raises nothing. Its cards are
     // checked by the player set-up (PlayerDataValidation, simulation/rules).
     if (!RuntimePlayer::TryRead(*players[p].PlayerData, players_[p])) continue;
-    try {
-      Signals().OnPlayerDataSet(lockstep::PlayerIndex::FromIndex(static_cast<int>(p)));
-    } catch (const std::exception& error) {
-      lockstep::Log::Error("OnPlayerDataSet of player {0} failed: {1}", p, error.what());
+    RaisePlayerDataSet(lockstep::PlayerIndex::FromIndex(static_cast<int>(p)));
+  }
+  // Decoded after the set-ups, which may put the frame back to an earlier copy of itself.
+  for (std::size_t p = 0; p < count; ++p) {
+    commands_[p].reset();
+    if (!players[p].Command.empty()) {
+      auto stream = lockstep::BitStream::Reader(players[p].Command);
+      commands_[p] = context_->Commands().ReadCommand(stream);
     }
   }
   context_->Systems().Update(*this, globals_.Systems);
   entities_.DestroyPending();
   for (auto& command : commands_) command.reset();
+}
+
+void Frame::RaisePlayerDataSet(lockstep::PlayerIndex player) {
+  // A set-up is all or nothing (TickErrors.h): one that fails half-way would leave a player
+  // marked as set up that can never be completed. The frame goes back to its state before the
+  // raise, the data just received included, so the player's next data sets it up again.
+  const Frame before(*this);
+  const bool done = lockstep::GuardTickWork([&] { Signals().OnPlayerDataSet(player); },
+                                            [&] { return fmt::format("OnPlayerDataSet of player {0}", player.Index()); });
+  if (!done) CopyState(before);
 }
 
 }  // namespace sim

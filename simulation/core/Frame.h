@@ -15,6 +15,7 @@
 #include "platform/lockstep/FrameHeap.h"
 #include "platform/lockstep/Systems.h"
 #include "simulation/core/ComponentRegistration.h"
+#include "simulation/core/Constants.h"
 #include "simulation/core/GeneratedRecords.h"
 #include "simulation/core/RuntimeConfig.h"
 #include "simulation/core/RuntimePlayer.h"
@@ -37,7 +38,7 @@ struct ComponentHookHandler {
 class SimulationContext {
  public:
   // `assets` must outlive the context; an empty database when none is given.
-  SimulationContext(RuntimeConfig config, std::vector<SystemPtr> roots, std::int32_t updateRate = 60,
+  SimulationContext(RuntimeConfig config, std::vector<SystemPtr> roots, std::int32_t updateRate = Constants::UpdateRate,
                     const lockstep::AssetDatabase* assets = nullptr);
 
   [[nodiscard]] const RuntimeConfig& Config() const { return config_; }
@@ -232,6 +233,8 @@ class Frame {
 
  private:
   void CopyState(const Frame& other);
+  // Raises OnPlayerDataSet under the guard of TickErrors.h; a failed raise changes nothing.
+  void RaisePlayerDataSet(lockstep::PlayerIndex player);
 
   const SimulationContext* context_;
   std::int32_t number_ = 0;

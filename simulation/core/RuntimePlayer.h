@@ -23,6 +23,8 @@ struct RuntimePlayer {
   // 0 (Normal) means the match's difficulty applies.
   EBotDifficulty BotDifficulty = EBotDifficulty::Normal;
 
+  [[nodiscard]] std::int32_t GetCurrentArenaIndex() const { return CurrentArenaIndex; }
+
   // Same as SerializeUserData.
   void Serialize(lockstep::BitStream& stream);
   // Name as a string, power and tower cards each behind a one-byte count, the hero card, then

@@ -100,13 +100,15 @@ bool OnHalfOf(FixedVector2 position, int player) {
   return player == 0 ? position.Y.Raw < 0 : position.Y.Raw > 0;
 }
 
-// A cast must land on the board and on a half the power may be dropped on (TargetPlayerSide,
-// LocalPlayer when none is given).
+// A cast must land on a half the power may be dropped on (TargetPlayerSide, LocalPlayer when none
+// is given) and, where the board has a grid, on one of its tiles. A stage without a grid has no
+// board edge to check against.
 bool CheckCastPosition(Frame& frame, const PowerSettings& settings, PlayerIndex caster, std::uint8_t index,
                        FixedVector2 position) {
   const GridManager* grid = GridManager::Instance(frame);
+  const bool hasGrid = grid != nullptr && grid->ColumnCount > 0 && grid->RowCount > 0;
   std::uint16_t tile = 0;
-  if (grid == nullptr || !grid->TryGetClosestTile(position, tile)) {
+  if (hasGrid && !grid->TryGetClosestTile(position, tile)) {
     lockstep::Log::Error("Power cast outside the board. Index: {0} Position: {1}, {2}", static_cast<int>(index),
                          position.X.ToString(), position.Y.ToString());
     return false;

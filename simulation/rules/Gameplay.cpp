@@ -116,7 +116,6 @@ bool RecordMethods<Gameplay>::TryGetWaveModifierIndex(Frame& frame, const WaveMo
   return false;
 }
 
-// Algorithms 1.
 void RecordMethods<Gameplay>::Initialize(Frame& frame) {
   Gameplay& self = Self();
   self.CurrentTimeSinceLaunch = FixedPoint::Zero();
@@ -137,7 +136,6 @@ void RecordMethods<Gameplay>::Initialize(Frame& frame) {
   }
 }
 
-// Algorithms 2.
 void RecordMethods<Gameplay>::SetState(Frame& frame, EGameplayState state) {
   Gameplay& self = Self();
   if (self.IsWaveModifiersDisabled && state == EGameplayState::WaveModifierSelection) {
@@ -166,7 +164,6 @@ void RecordMethods<Gameplay>::SetState(Frame& frame, EGameplayState state) {
   }
 }
 
-// Algorithms 3.
 void RecordMethods<Gameplay>::Update(Frame& frame) {
   Gameplay& self = Self();
   const FixedPoint dt = frame.DeltaTime();
@@ -243,7 +240,6 @@ bool RecordMethods<Gameplay>::IsGameEnd(Frame& frame) {
   return true;
 }
 
-// Algorithms 4.
 void RecordMethods<Gameplay>::UpdateState_Match(Frame& frame) {
   Gameplay& self = Self();
   if (IsGameEnd(frame)) return;
@@ -319,7 +315,6 @@ bool RecordMethods<Gameplay>::IsLastWave(Frame& frame) {
   return waves != nullptr && waves->CurrentWaveIndex + 1 >= waves->TotalWaves;
 }
 
-// Algorithms 5.
 void RecordMethods<Gameplay>::GameplayEnd(Frame& frame, std::int32_t winner, EntityHandle lastAttacker,
                                          FixedVector2 positionToZoom, bool bossDefeated) {
   Gameplay& self = Self();

@@ -98,7 +98,6 @@ FixedPoint RecordMethods<Player>::GetTowerCostModifier(Frame& frame, TowerType t
   return hundred + entry;
 }
 
-// Algorithms 3.
 std::uint16_t RecordMethods<Player>::GetTowerBuildCost(Frame& frame, std::int32_t towerIndex) const {
   const int player = Self().PlayerRef.Index();
   if (player < 0 || player >= Frame::PlayerCount) return 0;
@@ -137,7 +136,7 @@ FixedVector3 RecordMethods<PositionTag>::GetPosition(Frame& frame, EPositionTag 
   return position;
 }
 
-// The set-up (Algorithms 1).
+// The set-up.
 
 void RecordMethods<Gameplay>::PlayerDataSet(Frame& frame, PlayerIndex player) {
   if (!IsMatchPlayer(player)) {
@@ -151,20 +150,19 @@ void RecordMethods<Gameplay>::PlayerDataSet(Frame& frame, PlayerIndex player) {
     return;
   }
 
-  // 1. A player is set up once.
+  // A player is set up once.
   const EntityHandle entity = frame.GetPlayerEntity(player);
   if (frame.Entities().AddOrGet<Player>(entity).Init) return;
 
-  // 2. Settings; the peer's data is checked before anything of it is applied.
+  // The peer's data is checked before anything of it is applied.
   const StageSettings* stage = frame.GetStageSettings();
   RuntimePlayer& data = frame.GetPlayerData(player.Index());
   PlayerDataValidation::Apply(frame, player.Index(), data);
 
-  // 3, 4.
   if (stage != nullptr) Self().DisableHeroAtStart = Self().DisableHeroAtStart || stage->DisableHero;
   frame.Entities().Get<Player>(entity).Initialize(frame, player, settings->StartGold, settings->StartLives);
 
-  // 5, 6.
+  // A bot needs no ready command.
   const RuntimeConfig& config = frame.Config();
   const bool isBot = config.BotVsBot || (config.PlayVersusBot && player.Index() == Constants::BotPlayer);
   const BotSettings* botSettings = isBot ? frame.GetBotSettings() : nullptr;
@@ -174,13 +172,13 @@ void RecordMethods<Gameplay>::PlayerDataSet(Frame& frame, PlayerIndex player) {
     component.IsBot = isBot;
   }
 
-  // 7. The bot branch (random name, opponent's booster level and arena, random deck from the
+  // The bot branch (random name, opponent's booster level and arena, random deck from the
   // BotDeckSettings) needs BotSettings::GetRandomPlayerName and the BotDeckSettings draws of the
   // bot, which are not built: the bot keeps its own data. Taken or not, the branch
   // decides whether the stage's deck overrides apply.
   const bool botBranchTaken = isBot && botSettings != nullptr;
 
-  // 8. The stage's overrides.
+  // The stage's overrides; a bot that drew its own deck keeps it.
   if (stage != nullptr) {
     Player& component = frame.Entities().Get<Player>(entity);
     if (stage->OverrideGold) component.Gold = stage->StartGold;
@@ -201,7 +199,8 @@ void RecordMethods<Gameplay>::PlayerDataSet(Frame& frame, PlayerIndex player) {
     }
   }
 
-  // 9, 10. Defaults; a default list shorter than the hand gives what it has.
+  // Defaults for what neither the peer nor the stage gave; a default list shorter than the hand
+  // gives what it has.
   if (!data.Hero.Settings.IsValid()) {
     data.Hero.Level = 1;
     data.Hero.Settings = settings->DefaultHero;
@@ -215,27 +214,24 @@ void RecordMethods<Gameplay>::PlayerDataSet(Frame& frame, PlayerIndex player) {
     }
   }
 
-  // 11. Cards.
   frame.Entities().AddOrGet<CardManager>(entity).Initialize(frame, entity, player, data.Powers, *settings);
 
-  // 12. Emotes.
   if (stage == nullptr || !stage->DisableEmotes) {
     frame.Entities().AddOrGet<EmoteManager>(entity).Initialize(frame, data.Emotes, *settings);
   }
 
-  // 13, 14.
   frame.Entities().AddOrGet<WaveModifierManager>(entity).Initialize(frame, entity);
   if ((stage == nullptr || !stage->DisableStageRandomizers) && !settings->AllStageRandomizers.empty()) {
     frame.Entities().AddOrGet<StageRandomizerManager>(entity).Initialize(frame, entity);
   }
 
-  // 15. AIManager and AIUtilityManager: their initialisations are not built; skipped.
+  // The bot's reasoning components (AIManager, AIUtilityManager) are not built yet: a bot plays
+  // without them.
 
-  // 16.
+  // Last, so that its handlers (daily missions, booster level) see a complete player.
   frame.Signals().OnPlayerInitialized(player, entity);
 }
 
-// Algorithms 2.
 void RecordMethods<Gameplay>::SpawnHeroes(Frame& frame, std::optional<FixedVector2> overridePosition) {
   Self().AreHeroesSpawned = true;
   auto& store = frame.Entities();

@@ -13,9 +13,10 @@ namespace {
 
 // A card of the data: an empty slot (no reference, level 0) or an asset of kind T within the levels.
 template <typename T, typename Card>
-bool CheckCard(const Frame& frame, const Card& card, const char* kind, std::size_t slot, std::string& why) {
-  if (card.Level > MaxCardLevel) {
-    why = fmt::format("{0} card {1} has level {2}, at most {3}", kind, slot, card.Level, MaxCardLevel);
+bool CheckCard(const Frame& frame, const Card& card, std::uint8_t maxLevel, const char* kind, std::size_t slot,
+               std::string& why) {
+  if (card.Level > maxLevel) {
+    why = fmt::format("{0} card {1} has level {2}, at most {3}", kind, slot, card.Level, maxLevel);
     return false;
   }
   if (!card.Settings.IsValid()) {
@@ -31,6 +32,7 @@ bool CheckCard(const Frame& frame, const Card& card, const char* kind, std::size
 }
 
 bool Check(const Frame& frame, const RuntimePlayer& data, std::string& why) {
+  const std::uint8_t maxLevel = MaxCardLevel(frame);
   if (data.Towers.size() > Constants::TowersMaxAvailable) {
     why = fmt::format("{0} tower cards, at most {1}", data.Towers.size(), Constants::TowersMaxAvailable);
     return false;
@@ -44,10 +46,10 @@ bool Check(const Frame& frame, const RuntimePlayer& data, std::string& why) {
     return false;
   }
   for (std::size_t i = 0; i < data.Towers.size(); ++i) {
-    if (!CheckCard<TowerSettings>(frame, data.Towers[i], "tower", i, why)) return false;
+    if (!CheckCard<TowerSettings>(frame, data.Towers[i], maxLevel, "tower", i, why)) return false;
   }
   for (std::size_t i = 0; i < data.Powers.size(); ++i) {
-    if (!CheckCard<PowerSettings>(frame, data.Powers[i], "power", i, why)) return false;
+    if (!CheckCard<PowerSettings>(frame, data.Powers[i], maxLevel, "power", i, why)) return false;
   }
   for (std::size_t i = 0; i < data.Emotes.size(); ++i) {
     const AssetRefEmoteSettings settings = data.Emotes[i].Settings;
@@ -57,8 +59,8 @@ bool Check(const Frame& frame, const RuntimePlayer& data, std::string& why) {
     }
   }
   // A hero without a reference is no hero: the set-up gives the default one.
-  if (data.Hero.Level > MaxCardLevel) {
-    why = fmt::format("hero card has level {0}, at most {1}", data.Hero.Level, MaxCardLevel);
+  if (data.Hero.Level > maxLevel) {
+    why = fmt::format("hero card has level {0}, at most {1}", data.Hero.Level, maxLevel);
     return false;
   }
   if (data.Hero.Settings.IsValid() && frame.Assets().Get<UnitSettings>(data.Hero.Settings) == nullptr) {
@@ -69,6 +71,11 @@ bool Check(const Frame& frame, const RuntimePlayer& data, std::string& why) {
 }
 
 }  // namespace
+
+std::uint8_t MaxCardLevel(const Frame& frame) {
+  const GameplaySettings* settings = frame.GetGameplaySettings();
+  return settings != nullptr && settings->MaxCardLevel != 0 ? settings->MaxCardLevel : DefaultMaxCardLevel;
+}
 
 bool IsAcceptable(const Frame& frame, const RuntimePlayer& data, std::string* reason) {
   std::string why;

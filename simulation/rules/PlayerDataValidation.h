@@ -12,16 +12,19 @@ struct RuntimePlayer;
 // set-up applies it.
 namespace PlayerDataValidation {
 
-// The highest card level accepted. The simulation has no card-level bound of its own (per-level
-// configuration arrays clamp any level); this is the meta-game's maximum card level
-// (SettingsDataManager::MaxCardLevel, 8 while the backend's admin settings do not say otherwise).
-// A backend that raises maxLevelOfCards must raise this with it.
-inline constexpr std::uint8_t MaxCardLevel = 8;
+// The highest card level a peer may send when the gameplay settings give none (their MaxCardLevel
+// is 0): the meta-game's maximum card level while the backend's settings do not say otherwise.
+inline constexpr std::uint8_t DefaultMaxCardLevel = 8;
+
+// The highest card level accepted from a peer: the gameplay settings' MaxCardLevel, which follows
+// the meta-game's maximum card level, or DefaultMaxCardLevel. The simulation has no card-level
+// bound of its own (per-level configuration arrays clamp any level).
+[[nodiscard]] std::uint8_t MaxCardLevel(const Frame& frame);
 
 // True when the data can be applied: at most TowersMaxAvailable tower, PowersMaxAvailable power and
 // EmotesAvailable emote cards; every tower card names a TowerSettings asset, every power card a
 // PowerSettings asset, every emote an EmoteSettings asset and a hero card with a reference a
-// UnitSettings asset; every level is at most MaxCardLevel. A tower or power card with an empty
+// UnitSettings asset; every level is at most MaxCardLevel(frame). A tower or power card with an empty
 // reference is accepted only as an empty slot (level 0); a hero without a reference is no hero.
 // On refusal, reason (when given) says why.
 [[nodiscard]] bool IsAcceptable(const Frame& frame, const RuntimePlayer& data, std::string* reason = nullptr);

@@ -11,6 +11,7 @@
 #include "simulation/core/FrameListExtensions.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/definitions/WaveSchedule.h"
 #include "simulation/units/BoardGeometry.h"
 
 namespace sim {
@@ -152,22 +153,17 @@ void RecordMethods<WaveManager>::Initialize(Frame& frame, const StageWaveSetting
 
 void RecordMethods<WaveManager>::AddWaveSpawns(Frame& frame, const WaveSettings& waveSettings,
                                                std::vector<WaveSpawn>& spawns) {
-  for (const SubwaveSettings& subwave : waveSettings.Subwaves) {
-    FixedPoint t = subwave.StartDelay;
-    for (const WaveSpawnSettings& entry : subwave.Spawns) {
-      for (std::int32_t j = 0; j < entry.Count; ++j) {
-        WaveSpawn spawn{};
-        spawn.SubPath = entry.SubPath;
-        spawn.StartTick = static_cast<std::uint16_t>(FixedPointExtensions::ToTick(t, frame));
-        spawn.IsShiny = entry.IsShiny;
-        spawn.Path = subwave.PathType;
-        spawn.UnitSettings = entry.UnitSettings;
-        spawn.StartDelayTime = t;
-        spawns.push_back(spawn);
-        t += j == entry.Count - 1 ? entry.DelayNextSpawn : entry.Delay;
-      }
-    }
-  }
+  // Content whose starts do not fit the 16-bit ticks is refused when it loads (WaveSchedule).
+  WaveSchedule::ForEachSpawn(waveSettings, [&](const SubwaveSettings& subwave, const WaveSpawnSettings& entry, FixedPoint t) {
+    WaveSpawn spawn{};
+    spawn.SubPath = entry.SubPath;
+    spawn.StartTick = static_cast<std::uint16_t>(WaveSchedule::ToTicks(t, frame.UpdateRate()));
+    spawn.IsShiny = entry.IsShiny;
+    spawn.Path = subwave.PathType;
+    spawn.UnitSettings = entry.UnitSettings;
+    spawn.StartDelayTime = t;
+    spawns.push_back(spawn);
+  });
   std::stable_sort(spawns.begin(), spawns.end(),
                    [](const WaveSpawn& a, const WaveSpawn& b) { return a.StartTick < b.StartTick; });
 }

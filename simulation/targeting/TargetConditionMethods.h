@@ -20,11 +20,12 @@ struct RecordMethods<TargetCondition> : RecordSelf<TargetCondition> {
   // Cluster radius before the source's Range stat (raw 36043).
   static constexpr std::int64_t ClusterRangeRaw = 36043;
 
-  // The active kind's entity test. Throws std::logic_error ("Method not implemented") for
-  // ExludeUnitPositions, for a tag outside the family and for the kinds not evaluated here.
+  // The active kind's entity test. ExludeUnitPositions and a tag outside the family log "Method
+  // not implemented" and fail.
   [[nodiscard]] bool Check(Frame& frame, lockstep::EntityHandle target, lockstep::EntityHandle source) const;
   // The position test of ExludeUnitPositions: false when a unit of the named settings stands closer
-  // than Range (plain distance on x, y), true otherwise. Throws std::logic_error for any other kind.
+  // than Range (plain distance on x, y), true otherwise. Any other kind logs "Method not
+  // implemented" and fails.
   [[nodiscard]] bool Check(Frame& frame, lockstep::FixedVector3 position) const;
   // Only TargetCluster acts: keeps the sorted entries with at least Count - 1 later neighbours
   // within the cluster radius; `auxiliary` is scratch.

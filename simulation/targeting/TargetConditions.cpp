@@ -1,9 +1,9 @@
-#include <stdexcept>
 
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameListExtensions.h"
+#include "simulation/targeting/ModifierQueries.h"
 #include "simulation/targeting/TargetSearch.h"
 #include "simulation/units/ConfigurationValue.h"
 
@@ -115,16 +115,32 @@ bool RecordMethods<TargetCondition>::Check(Frame& frame, EntityHandle target, En
       return IsInSquad(frame, target) == static_cast<bool>(self.TryExludeSquadUnits()->Invert);
     case TargetCondition::FOLLOWINGPATH:
       return FollowsMainPath(frame, *self.TryFollowingPath(), target);
+    case TargetCondition::HASMODIFIER: {
+      const auto& condition = *self.TryHasModifier();
+      if (!entities.Has<Modifiers>(target)) return static_cast<bool>(condition.Invert);
+      return ModifierQueries::HasModifier(frame, target, condition.Id) != static_cast<bool>(condition.Invert);
+    }
+    case TargetCondition::HASIMMUNITY: {
+      const auto& condition = *self.TryHasImmunity();
+      if (!entities.Has<Modifiers>(target)) return static_cast<bool>(condition.Invert);
+      return ModifierQueries::HasBuffImmunitiesType(frame, target, condition.BuffType, condition.HealthAction) !=
+             static_cast<bool>(condition.Invert);
+    }
     case TargetCondition::HASGOLDREWARD:
       return (unit != nullptr && unit->HasGoldReward()) != static_cast<bool>(self.TryHasGoldReward()->Invert);
     default:
-      throw std::logic_error("Method not implemented");
+      // A fault of content or code, not of the target: the check fails (TickErrors.h).
+      lockstep::Log::Error("Method not implemented");
+      return false;
   }
 }
 
 bool RecordMethods<TargetCondition>::Check(Frame& frame, lockstep::FixedVector3 position) const {
   const TargetCondition_ExludeUnitPositions* condition = Self().TryExludeUnitPositions();
-  if (condition == nullptr) throw std::logic_error("Method not implemented");
+  if (condition == nullptr) {
+    lockstep::Log::Error("Method not implemented");
+    return false;
+  }
   const FixedVector2 point{position.X, position.Y};
   bool clear = true;
   frame.Entities().ForEach<Unit>([&](EntityHandle entity, Unit& unit) {

@@ -16,7 +16,8 @@ template <>
 struct RecordMethods<TargetSorter> : RecordSelf<TargetSorter> {
   // Negative when `first` comes before `second`, positive after, 0 when this key cannot tell them
   // apart (always 0 for the same entity). The exit keys run a path query for each entity, which
-  // draws from the frame's generator. Throws std::logic_error for a key it does not evaluate.
+  // draws from the frame's generator. A tag outside the family logs "Method not implemented"
+  // and gives 0.
   [[nodiscard]] std::int32_t Compare(Frame& frame, lockstep::FixedVector2 center, lockstep::EntityHandle first,
                                      lockstep::EntityHandle second) const;
   // Frees UnitsToPrioritize of Prioritize_Unit; logs "Method not implemented" for an unknown tag.

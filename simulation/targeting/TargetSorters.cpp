@@ -1,12 +1,11 @@
 #include "simulation/targeting/TargetSorters.h"
 
-#include <stdexcept>
-
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameListExtensions.h"
 #include "simulation/core/MathUtils.h"
+#include "simulation/targeting/ModifierQueries.h"
 
 namespace sim {
 
@@ -93,6 +92,15 @@ std::int32_t RecordMethods<TargetSorter>::Compare(Frame& frame, FixedVector2 cen
       return Ascending(a->GetResistanceValue(frame, EDamageType::Magic, first),
                        b->GetResistanceValue(frame, EDamageType::Magic, second));
     }
+    case TargetSorter::HASMODIFIER: {
+      // Targets carrying the modifier come first; last with Invert.
+      const auto& sorter = *self.TryHasModifier();
+      const bool a = entities.Has<Modifiers>(first) && ModifierQueries::HasModifier(frame, first, sorter.Name);
+      const bool b = entities.Has<Modifiers>(second) && ModifierQueries::HasModifier(frame, second, sorter.Name);
+      if (a == b) return 0;
+      const std::int32_t order = a ? -1 : 1;
+      return sorter.Invert ? -order : order;
+    }
     case TargetSorter::RANDOM: {
       const Target* a = entities.TryGet<Target>(first);
       const Target* b = entities.TryGet<Target>(second);
@@ -111,7 +119,9 @@ std::int32_t RecordMethods<TargetSorter>::Compare(Frame& frame, FixedVector2 cen
       return CompareExitDistances(self, a, DistanceToExit(frame, second));
     }
     default:
-      throw std::logic_error("Method not implemented");
+      // A fault of content or code: this key tells no two targets apart (TickErrors.h).
+      lockstep::Log::Error("Method not implemented");
+      return 0;
   }
 }
 

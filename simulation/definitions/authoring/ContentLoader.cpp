@@ -10,8 +10,10 @@
 
 #include <xxhash.h>
 
+#include "simulation/core/Constants.h"
 #include "simulation/definitions/EntityPrototypes.h"
 #include "simulation/definitions/PrototypeAssets.h"
+#include "simulation/definitions/WaveSchedule.h"
 #include "simulation/definitions/authoring/ConfigurationImporter.h"
 #include "simulation/definitions/authoring/GeneratedAssetReaders.h"
 #include "simulation/definitions/authoring/GeneratedPrototypeReaders.h"
@@ -232,6 +234,9 @@ ContentLoadResult LoadContentDocuments(const std::vector<std::pair<std::string, 
     auto asset = AssetReaders().at(item.Kind)(*item.Body, reader);
     asset->Id = item.Id;
     asset->Path = item.Name;
+    if (const auto* waves = dynamic_cast<const StageWaveSettings*>(asset.get())) {
+      if (auto why = WaveSchedule::Refusal(*waves, Constants::UpdateRate)) reader.Error(*why);
+    }
     result.Errors.insert(result.Errors.end(), reader.Errors().begin(), reader.Errors().end());
     assets.push_back(std::move(asset));
   }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,31 +26,44 @@ struct TestBits {
   void Clear(int bit) { Word &= ~(std::uint64_t{1} << bit); }
 };
 
+// A system that records its calls; it throws `fault` from the calls named in `throwsFrom`
+// ("update", "init", "enabled").
 class Recorder : public System<TestFrame> {
  public:
-  explicit Recorder(std::string name, SystemKind kind = SystemKind::PerTick, bool throws = false)
-      : System<TestFrame>(std::move(name), kind), throws_(throws) {}
-  void Update(TestFrame& f) override {
-    f.Calls.push_back(Name());
-    if (throws_) throw std::runtime_error("broken");
+  explicit Recorder(std::string name, std::string throwsFrom = "", std::function<void()> fault = nullptr)
+      : System<TestFrame>(std::move(name), SystemKind::PerTick), throwsFrom_(std::move(throwsFrom)), fault_(std::move(fault)) {
+    if (!fault_) fault_ = [] { throw std::runtime_error("broken"); };
   }
-  void OnEnabled(TestFrame& f) override { f.Calls.push_back("+" + Name()); }
+  void OnInit(TestFrame& f) override { Record(f, "init", "!"); }
+  void Update(TestFrame& f) override { Record(f, "update", ""); }
+  void OnEnabled(TestFrame& f) override { Record(f, "enabled", "+"); }
   void OnDisabled(TestFrame& f) override { f.Calls.push_back("-" + Name()); }
 
  private:
-  bool throws_;
+  void Record(TestFrame& f, const std::string& call, const std::string& prefix) {
+    f.Calls.push_back(prefix + Name());
+    if (throwsFrom_.find(call) != std::string::npos) fault_();
+  }
+
+  std::string throwsFrom_;
+  std::function<void()> fault_;
 };
 
-// Roots: a, group(g1, g2 (throws), g3), z  ->  flattened a 0, group 1, g1 2, g2 3, g3 4, z 5.
-SystemList<TestFrame> MakeList() {
+// Roots: a, group(g1, g2, g3), z  ->  flattened a 0, group 1, g1 2, g2 3, g3 4, z 5. The system
+// named `thrower` (g2 unless given) throws from its update.
+SystemList<TestFrame> MakeList(const std::string& thrower = "g2", const std::string& throwsFrom = "update",
+                               std::function<void()> fault = nullptr) {
+  auto make = [&](const char* name) {
+    return std::make_unique<Recorder>(name, name == thrower ? throwsFrom : "", name == thrower ? fault : nullptr);
+  };
   std::vector<std::unique_ptr<System<TestFrame>>> children;
-  children.push_back(std::make_unique<Recorder>("g1"));
-  children.push_back(std::make_unique<Recorder>("g2", SystemKind::PerTick, true));
-  children.push_back(std::make_unique<Recorder>("g3"));
+  children.push_back(make("g1"));
+  children.push_back(make("g2"));
+  children.push_back(make("g3"));
   std::vector<std::unique_ptr<System<TestFrame>>> roots;
-  roots.push_back(std::make_unique<Recorder>("a"));
+  roots.push_back(make("a"));
   roots.push_back(std::make_unique<SystemGroup<TestFrame>>("group", std::move(children)));
-  roots.push_back(std::make_unique<Recorder>("z"));
+  roots.push_back(make("z"));
   return SystemList<TestFrame>(std::move(roots));
 }
 
@@ -66,16 +81,61 @@ TEST(Systems, FlattenedIndicesFollowEachRootWithItsChildren) {
   EXPECT_EQ(list.IndexOf("missing"), -1);
 }
 
-TEST(Systems, AThrowingChildIsLoggedAndTheNextChildStillRuns) {
-  const auto list = MakeList();
+// One rule for a root and a group child alike: the failing system is logged, the rest of the tick
+// runs, and the same system runs again on the next tick.
+TEST(Systems, AFailingSystemIsLoggedAndTheNextSystemRunsWhetherRootOrGroupChild) {
+  struct Case {
+    const char* thrower;
+    const char* throwsFrom;
+    const char* line;
+  };
+  // Start-up, then two ticks: every system runs every time, the failing one included.
+  const std::vector<std::string> expected = {"!a", "!g1", "!g2", "!g3", "!z", "a", "g1", "g2", "g3", "z",
+                                             "a",  "g1",  "g2",  "g3",  "z"};
+  const Case cases[] = {
+      {"a", "update", "a failed: broken"},
+      {"z", "update", "z failed: broken"},
+      {"g2", "update", "group: g2 failed: broken"},
+      {"g1", "init", "group: g1 start-up failed: broken"},
+  };
+  for (const Case& c : cases) {
+    const auto list = MakeList(c.thrower, c.throwsFrom);
+    TestBits bits;
+    list.EnableAllBits(bits);
+    TestFrame frame;
+    LogCapture capture;
+    list.Init(frame);
+    list.Update(frame, bits);
+    list.Update(frame, bits);
+    EXPECT_EQ(frame.Calls, expected) << c.thrower << " " << c.throwsFrom;
+    const std::size_t failures = std::string(c.throwsFrom) == "update" ? 2u : 1u;
+    ASSERT_EQ(capture.Lines().size(), failures) << c.thrower << " " << c.throwsFrom;
+    EXPECT_EQ(capture.Lines()[0].Severity, LogSeverity::Error);
+    EXPECT_EQ(capture.Lines()[0].Text, c.line);
+  }
+}
+
+TEST(Systems, AFailingHookIsLoggedAndTheChildrensHooksStillRun) {
+  const auto list = MakeList("g1", "enabled");
   TestBits bits;
   list.EnableAllBits(bits);
   TestFrame frame;
+  list.Disable(frame, bits, 1);
+  frame.Calls.clear();
   LogCapture capture;
-  list.Update(frame, bits);
-  EXPECT_EQ(frame.Calls, (std::vector<std::string>{"a", "g1", "g2", "g3", "z"}));
+  list.Enable(frame, bits, 1);
+  EXPECT_EQ(frame.Calls, (std::vector<std::string>{"+g1", "+g2", "+g3"}));
   ASSERT_EQ(capture.Lines().size(), 1u);
-  EXPECT_EQ(capture.Lines()[0].Severity, LogSeverity::Error);
+  EXPECT_EQ(capture.Lines()[0].Text, "group: g1 enabled hook failed: broken");
+}
+
+// Running out of memory does not strike both peers alike, so no guard may hide it.
+TEST(Systems, RunningOutOfMemoryIsNotCaught) {
+  const auto list = MakeList("g2", "update", [] { throw std::bad_alloc(); });
+  TestBits bits;
+  list.EnableAllBits(bits);
+  TestFrame frame;
+  EXPECT_THROW(list.Update(frame, bits), std::bad_alloc);
 }
 
 TEST(Systems, DisablingTheGroupSilencesItsChildrenButNotTheRoots) {

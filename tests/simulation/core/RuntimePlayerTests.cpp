@@ -115,7 +115,7 @@ TEST(RuntimePlayerTests, SmallPlayerHasPinnedBytes) {
 TEST(RuntimePlayerTests, ReadingBackKeepsEverythingButTheEmotes) {
   const RuntimePlayer read = RuntimePlayer::FromByteArray(SmallPlayerBytes);
   EXPECT_EQ(read.PlayerName.ToString(), "Ab");
-  EXPECT_EQ(read.CurrentArenaIndex, -3);
+  EXPECT_EQ(read.GetCurrentArenaIndex(), -3);
   EXPECT_TRUE(read.Emotes.empty());
   ASSERT_EQ(read.Powers.size(), 1u);
   EXPECT_EQ(read.Powers[0].Level, 3);

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/lockstep/BitStream.h"
+#include "simulation/core/Commands.h"
+#include "simulation/core/FrameSignals.h"
+#include "simulation/definitions/GeneratedPrototypes.h"
 #include "simulation/rules/DailyMissionsSystem.h"
 #include "simulation/units/ConfigurationSettings.h"
 #include "tests/simulation/rules/RulesFixture.h"
@@ -44,9 +48,12 @@ PowerCardInfo Card(std::uint64_t id, std::uint8_t level) {
 // to play in.
 class CardMatch : public RulesMatch {
  public:
-  CardMatch() {
+  // Without the board the stage has no grid.
+  explicit CardMatch(bool board = true) {
     std::string error;
-    EXPECT_TRUE(UseContentBoard(&error)) << error;
+    if (board) {
+      EXPECT_TRUE(UseContentBoard(&error)) << error;
+    }
     Gameplay().MaxSpellCooldownReduction = FixedPoint::FromInt(90);
     SetStateDuration(EGameplayState::WaveCountdown, Seconds(600));
     auto& body = AddAsset<EntityPrototypeAsset>(StatueBody);
@@ -365,6 +372,19 @@ TEST(CardManagerEdgeCases, Table) {
     CardMatch match;
     c.Run(match);
   }
+}
+
+// A stage without a grid has no board edge: a cast is checked only for the side it lands on.
+TEST(CardManagerCasts, AStageWithoutAGridChecksOnlyTheSide) {
+  CardMatch m(false);
+  if (!m.Begin()) return;
+  ASSERT_EQ(GridManager::Instance(m.F()), nullptr);
+  m.Cast(0, 0, At(9, -2));
+  EXPECT_EQ(m.SpellUnits(0).size(), 1u) << m.LogText();
+  m.Signal(1, 0, At(1, -2));
+  EXPECT_TRUE(m.SpellUnits(1).empty());
+  EXPECT_EQ(m.Exactly("Power cast outside the player's side of the board. Index: 0 Position: 1, -2"), 1) << m.LogText();
+  EXPECT_EQ(m.CastRefusals(), 1) << m.LogText();
 }
 
 // ------------------------------------------------------------------ refusals

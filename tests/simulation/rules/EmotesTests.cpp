@@ -6,11 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/lockstep/BitStream.h"
 #include "simulation/core/Commands.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameEvents.h"
 #include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/definitions/GeneratedPrototypes.h"
 #include "simulation/definitions/authoring/ConfigurationImporter.h"
+#include "simulation/definitions/authoring/ContentLoader.h"
 #include "simulation/rules/CreepShinyManagerSystem.h"
 #include "simulation/rules/EmotesManagerSystem.h"
 #include "simulation/units/ConfigurationValue.h"

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/lockstep/BitStream.h"
 #include "simulation/rules/GameplaySystem.h"
 #include "tests/simulation/rules/RulesFixture.h"
 
@@ -351,7 +352,7 @@ TEST_F(GameplayTest, TheLastWaveIsJudgedByLives) {
 
 TEST_F(GameplayTest, TheCreepThatTookTheLastLifeZoomsTheResultToItsPathExit) {
   std::string error;
-  if (!UseContentBoard(&error)) GTEST_SKIP() << "sample content: " << error;
+  ASSERT_TRUE(UseContentBoard(&error)) << "sample content: " << error;
   StartFirstWave();
   const PathManager* paths = PathManager::Instance(F());
   ASSERT_NE(paths, nullptr);

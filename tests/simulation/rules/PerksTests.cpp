@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "simulation/core/FrameSignals.h"
+#include "simulation/definitions/GeneratedPrototypes.h"
 #include "simulation/rules/PerksSystem.h"
 #include "simulation/units/ConfigurationSettings.h"
 #include "tests/simulation/rules/RulesFixture.h"

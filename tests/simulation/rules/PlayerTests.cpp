@@ -81,7 +81,6 @@ TEST_F(PlayerTest, AFullDeckIsKeptAsItCame) {
   EXPECT_EQ(TowerLevels(0), (std::vector<std::uint8_t>{3, 3, 3, 3}));
   EXPECT_EQ(Data(0).Hero.Level, 3);
   EXPECT_EQ(EmoteIds(0), Range(Ids::Emote, 8));
-  EXPECT_EQ(PlayerDataValidation::MaxCardLevel, 8);
 }
 
 TEST_F(PlayerTest, DataWithTwoTowerCardsKeepsThoseTwo) {
@@ -272,6 +271,31 @@ TEST_F(PlayerTest, ThePeersDataIsRefusedForUnknownAssetsWrongKindsLevelsAndCount
     EXPECT_EQ(applied.Emotes.size(), 8u);
     EXPECT_EQ(applied.Hero.Settings.Id.Value, Ids::Hero);
     EXPECT_EQ(applied.Hero.Level, 1);
+  }
+}
+
+// The highest card level follows the meta-game's, which the gameplay content carries.
+TEST_F(PlayerTest, TheHighestCardLevelAcceptedIsTheGameplaySettingOrEight) {
+  struct Case {
+    std::uint8_t Setting;
+    std::uint8_t Level;
+    bool Accepted;
+  };
+  const Case cases[] = {{0, 8, true}, {0, 9, false}, {10, 10, true}, {10, 11, false}, {5, 5, true}, {5, 6, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "setting " << int{c.Setting} << ", level " << int{c.Level});
+    RulesMatch match;
+    match.Gameplay().MaxCardLevel = c.Setting;
+    match.Start();
+    match.Step();
+    for (auto change : {+[](RuntimePlayer& d, std::uint8_t l) { d.Towers[0].Level = l; },
+                        +[](RuntimePlayer& d, std::uint8_t l) { d.Powers[2].Level = l; },
+                        +[](RuntimePlayer& d, std::uint8_t l) { d.Hero.Level = l; }}) {
+      RuntimePlayer data = DeckData(1);
+      change(data, c.Level);
+      std::string reason;
+      EXPECT_EQ(PlayerDataValidation::IsAcceptable(match.F(), data, &reason), c.Accepted) << reason;
+    }
   }
 }
 

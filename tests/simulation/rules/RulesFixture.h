@@ -33,19 +33,11 @@
 #include <vector>
 
 #include "platform/lockstep/AssetDatabase.h"
-#include "platform/lockstep/BitStream.h"
 #include "platform/lockstep/Command.h"
 #include "platform/lockstep/Log.h"
-#include "simulation/core/Commands.h"
-#include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
-#include "simulation/core/FrameEvents.h"
-#include "simulation/core/FrameSignals.h"
-#include "simulation/core/SystemSetup.h"
 #include "simulation/definitions/EntityPrototypes.h"
 #include "simulation/definitions/GeneratedAssets.h"
-#include "simulation/definitions/GeneratedPrototypes.h"
-#include "simulation/definitions/authoring/ContentLoader.h"
 #include "simulation/units/ConfigurationValue.h"
 
 namespace sim::rulestest {
@@ -83,15 +75,7 @@ inline FixedPoint Seconds(std::int64_t seconds) { return FixedPoint::FromInt(sec
 
 // The ticks a countdown of `duration` takes at `updateRate`: the smallest n with
 // duration - n * dt <= 0 (at least 1).
-inline int TicksFor(FixedPoint duration, int updateRate = 60) {
-  const FixedPoint dt = FixedPoint::FromRatio(1, updateRate);
-  int n = 0;
-  do {
-    duration -= dt;
-    ++n;
-  } while (duration > FixedPoint::Zero());
-  return n;
-}
+int TicksFor(FixedPoint duration, int updateRate = 60);
 
 // An event as the frame raised it: its kind id, its tick and a copy of its record.
 struct RecordedEvent {
@@ -143,207 +127,75 @@ class RulesMatch {
     return AddAsset(std::move(asset));
   }
 
-  void SetStateDuration(EGameplayState state, FixedPoint seconds) {
-    for (auto& entry : gameplay_->States) {
-      if (entry.State == state) {
-        entry.DurationSeconds = seconds;
-        return;
-      }
-    }
-    gameplay_->States.push_back(StateSettings{state, seconds});
-  }
-  [[nodiscard]] FixedPoint StateDuration(EGameplayState state) const {
-    for (const auto& entry : gameplay_->States) {
-      if (entry.State == state) return entry.DurationSeconds;
-    }
-    return FixedPoint::Zero();
-  }
+  void SetStateDuration(EGameplayState state, FixedPoint seconds);
+  [[nodiscard]] FixedPoint StateDuration(EGameplayState state) const;
   // The fixture's wave set holds `count` waves without spawns: each completes on its first update.
-  void SetWaveCount(int count) { waves_->Waves.assign(static_cast<std::size_t>(count), WaveSettings{}); }
+  void SetWaveCount(int count);
 
   // A map entity with a transform and a HeroSpawn tag.
-  void AddHeroSpawn(FixedVector3 position, bool flipX) {
-    ComponentPrototypes components;
-    auto transform = std::make_unique<VeyTransform_Prototype>();
-    transform->Position = position;
-    components.push_back(std::move(transform));
-    auto tag = std::make_unique<PositionTag_Prototype>();
-    tag->Tag = EPositionTag::HeroSpawn;
-    tag->FlipX = flipX;
-    components.push_back(std::move(tag));
-    SortByComponentTypeId(components);
-    map_->Entities.push_back(std::move(components));
-  }
+  void AddHeroSpawn(FixedVector3 position, bool flipX);
 
   // Takes the sample content (BATTLE_CONTENT_DIR) as well: its assets join the fixture's at
   // Start(), and the entities of its map "stages/sample/map" (board, paths, holders) come first in
   // the fixture's map. False (with the first error in `error`) when the content does not load; the
   // fixture is then unchanged.
-  bool UseContentBoard(std::string* error = nullptr) {
-#ifdef BATTLE_CONTENT_DIR
-    auto content = authoring::LoadContent(BATTLE_CONTENT_DIR);
-    if (!content.Ok()) {
-      if (error != nullptr) *error = content.Errors.front();
-      return false;
-    }
-    const auto* sample = content.Assets.Get<MapAsset>(authoring::AssetIdOfName("stages/sample/map"));
-    if (sample == nullptr) {
-      if (error != nullptr) *error = "no stages/sample/map";
-      return false;
-    }
-    std::vector<ComponentPrototypes> entities;
-    for (const auto& prototypes : sample->Entities) {
-      ComponentPrototypes copy;
-      for (const auto& prototype : prototypes) copy.push_back(prototype->Clone());
-      entities.push_back(std::move(copy));
-    }
-    for (auto& own : map_->Entities) entities.push_back(std::move(own));
-    map_->Entities = std::move(entities);
-    assets_ = std::move(content.Assets);
-    return true;
-#else
-    if (error != nullptr) *error = "BATTLE_CONTENT_DIR not defined";
-    return false;
-#endif
-  }
+  bool UseContentBoard(std::string* error = nullptr);
 
   // ---------------------------------------------------------------- the match
 
   // Builds the session context with the full system list and the frame, and loads the map.
-  void Start() {
-    ASSERT_FALSE(started_) << "Start() twice";
-    started_ = true;
-    for (auto& asset : own_) {
-      const auto id = asset->Id;
-      EXPECT_TRUE(assets_.Add(std::move(asset))) << "asset id " << id.Value << " taken";
-    }
-    own_.clear();
-    context_ = std::make_unique<SimulationContext>(config_, SystemSetup::CreateSystems(), 60, &assets_);
-    frame_ = std::make_unique<Frame>(*context_);
-    LoadMap(*frame_, *map_);
-  }
+  void Start();
   [[nodiscard]] bool Started() const { return started_; }
 
   Frame& F() { return *frame_; }
   SimulationContext& Context() { return *context_; }
   // The Gameplay singleton; null before the first tick.
-  ::sim::Gameplay* G() { return ::sim::Gameplay::Instance(*frame_); }
-  [[nodiscard]] EGameplayState State() {
-    const ::sim::Gameplay* gameplay = G();
-    return gameplay != nullptr ? gameplay->State : EGameplayState::WaitingForPlayers;
-  }
-  ::sim::Player* PlayerOf(int player) { return ::sim::Player::Instance(*frame_, PlayerIndex::FromIndex(player)); }
-  EntityHandle PlayerEntity(int player) { return frame_->FindPlayerEntity(PlayerIndex::FromIndex(player)); }
-  ::sim::WaveManager* WaveManager() { return ::sim::WaveManager::Instance(*frame_); }
+  ::sim::Gameplay* G();
+  [[nodiscard]] EGameplayState State();
+  ::sim::Player* PlayerOf(int player);
+  EntityHandle PlayerEntity(int player);
+  ::sim::WaveManager* WaveManager();
   [[nodiscard]] int Tick() const { return frame_->Number(); }
 
   // Data with no cards: the set-up gives the defaults.
-  static RuntimePlayer EmptyData(const char* name = "player") {
-    RuntimePlayer data;
-    data.PlayerName = Utf8String24::FromString(name);
-    return data;
-  }
-  static TowerCardInfo Tower(std::uint64_t index, std::uint8_t level) {
-    TowerCardInfo card{};
-    card.Level = level;
-    card.Settings = AssetRefTowerSettings{lockstep::AssetId{Ids::Tower + index}};
-    return card;
-  }
-  static PowerCardInfo Power(std::uint64_t index, std::uint8_t level) {
-    PowerCardInfo card{};
-    card.Level = level;
-    card.Settings = AssetRefPowerSettings{lockstep::AssetId{Ids::Power + index}};
-    return card;
-  }
-  static EmoteInfo Emote(std::uint64_t index) {
-    EmoteInfo emote{};
-    emote.Settings = AssetRefEmoteSettings{lockstep::AssetId{Ids::Emote + index}};
-    return emote;
-  }
+  static RuntimePlayer EmptyData(const char* name = "player");
+  static TowerCardInfo Tower(std::uint64_t index, std::uint8_t level);
+  static PowerCardInfo Power(std::uint64_t index, std::uint8_t level);
+  static EmoteInfo Emote(std::uint64_t index);
   // A full deck of the fixture's cards: towers 0..3, powers 0..2, the hero, emotes 0..7.
-  static RuntimePlayer DeckData(std::uint8_t level = 2, const char* name = "player") {
-    RuntimePlayer data = EmptyData(name);
-    for (std::uint64_t i = 0; i < 4; ++i) data.Towers.push_back(Tower(i, level));
-    for (std::uint64_t i = 0; i < 3; ++i) data.Powers.push_back(Power(i, level));
-    data.Hero.Level = level;
-    data.Hero.Settings = AssetRefUnitSettings{lockstep::AssetId{Ids::Hero}};
-    for (std::uint64_t i = 0; i < 8; ++i) data.Emotes.push_back(Emote(i));
-    return data;
-  }
+  static RuntimePlayer DeckData(std::uint8_t level = 2, const char* name = "player");
 
   // The player's data travels as its stream form with the next Step (emotes are not part of it,
   // so a player's emotes always come from the defaults or the stage). Use SetLocalPlayerData for
   // data with emotes.
-  void SendPlayerData(int player, const RuntimePlayer& data) {
-    pending_[static_cast<std::size_t>(player)].Data = RuntimePlayer::ToByteArray(data, 8192);
-  }
-  void SendRawPlayerData(int player, std::vector<std::uint8_t> bytes) {
-    pending_[static_cast<std::size_t>(player)].Data = std::move(bytes);
-  }
+  void SendPlayerData(int player, const RuntimePlayer& data);
+  void SendRawPlayerData(int player, std::vector<std::uint8_t> bytes);
   // Puts the data straight into the frame and raises OnPlayerDataSet as the framework does
   // (emotes included), outside a tick.
-  void SetLocalPlayerData(int player, const RuntimePlayer& data) {
-    frame_->GetPlayerData(player) = data;
-    frame_->Signals().OnPlayerDataSet(PlayerIndex::FromIndex(player));
-  }
+  void SetLocalPlayerData(int player, const RuntimePlayer& data);
 
   // The command goes with the next Step.
-  void SendCommand(int player, const lockstep::PlayerCommand& command) {
-    auto stream = lockstep::BitStream::Writer();
-    context_->Commands().WriteCommand(stream, command);
-    pending_[static_cast<std::size_t>(player)].Command = stream.TakeBytes();
-  }
-  void SendReady(int player) { SendCommand(player, PlayerReadyCommand{}); }
+  void SendCommand(int player, const lockstep::PlayerCommand& command);
+  void SendReady(int player);
 
   // One or more verified ticks with the pending data and commands (sent with the first only).
-  void Step(int ticks = 1) {
-    for (int i = 0; i < ticks; ++i) StepOnce();
-  }
+  void Step(int ticks = 1);
   // Steps until pred() holds after a tick; the number of ticks stepped, or -1 after maxTicks.
-  int StepUntil(const std::function<bool()>& pred, int maxTicks = 20000) {
-    for (int i = 1; i <= maxTicks; ++i) {
-      StepOnce();
-      if (pred()) return i;
-    }
-    return -1;
-  }
-  int StepUntilState(EGameplayState state, int maxTicks = 20000) {
-    return StepUntil([&] { return State() == state; }, maxTicks);
-  }
+  int StepUntil(const std::function<bool()>& pred, int maxTicks = 20000);
+  int StepUntilState(EGameplayState state, int maxTicks = 20000);
 
   // Start(), both players' data in tick 1 (each as given, empty data by default), both ready in
   // tick 2: the match enters Warmup in tick 2.
-  void StartReadyMatch(std::optional<RuntimePlayer> data0 = std::nullopt, std::optional<RuntimePlayer> data1 = std::nullopt) {
-    if (!started_) Start();
-    SendPlayerData(0, data0 ? *data0 : EmptyData("zero"));
-    SendPlayerData(1, data1 ? *data1 : EmptyData("one"));
-    Step();
-    SendReady(0);
-    SendReady(1);
-    Step();
-  }
+  void StartReadyMatch(std::optional<RuntimePlayer> data0 = std::nullopt, std::optional<RuntimePlayer> data1 = std::nullopt);
   // StartReadyMatch, then ticks until the first Match tick.
-  void StartFirstWave() {
-    StartReadyMatch();
-    ASSERT_GT(StepUntilState(EGameplayState::Match), 0) << "never reached Match";
-  }
+  void StartFirstWave();
 
   // ---------------------------------------------------------------- creeps
 
   // A wave creep owned by `owner`: a unit of the fixture's creep settings with 10 health, standing
   // still; it counts for the wave end until it dies.
-  EntityHandle AddWaveCreep(int owner, bool ignoreToEndWave = false) {
-    auto& store = frame_->Entities();
-    const EntityHandle entity = store.Create();
-    store.AddOrGet<VeyTransform>(entity);
-    store.Add<Health>(entity);
-    const auto* settings = assets_.Get<UnitSettings>(lockstep::AssetId{Ids::Creep});
-    store.AddOrGet<Unit>(entity).Initialize(*frame_, PlayerIndex::FromIndex(owner), entity, *settings, 1, 1,
-                                            EntityHandle::None, ESpawnerType::None);
-    store.AddOrGet<WaveCreep>(entity).IgnoreToEndWave = ignoreToEndWave;
-    return entity;
-  }
-  void KillCreep(EntityHandle creep) { EntityExtensions::KillOrDestroy(creep, *frame_); }
+  EntityHandle AddWaveCreep(int owner, bool ignoreToEndWave = false);
+  void KillCreep(EntityHandle creep);
 
   // ---------------------------------------------------------------- events and log
 
@@ -366,26 +218,12 @@ class RulesMatch {
   }
   void ClearEvents() { events_.clear(); }
   // The states entered, in order, from the GameplayStateChanged events, with their ticks.
-  [[nodiscard]] std::vector<std::pair<int, EGameplayState>> StateChanges() const {
-    std::vector<std::pair<int, EGameplayState>> changes;
-    for (const auto& event : events_) {
-      if (event.Kind == EventGameplayStateChanged::Id) changes.emplace_back(event.Tick, event.As<EventGameplayStateChanged>().State);
-    }
-    return changes;
-  }
+  [[nodiscard]] std::vector<std::pair<int, EGameplayState>> StateChanges() const;
 
   // Every log line since the fixture was built.
   [[nodiscard]] const std::vector<lockstep::LogLine>& LogLines() const { return log_.Lines(); }
-  [[nodiscard]] int LogCount(std::string_view text) const {
-    int count = 0;
-    for (const auto& line : log_.Lines()) count += line.Text.find(text) != std::string::npos ? 1 : 0;
-    return count;
-  }
-  [[nodiscard]] std::string LogText() const {
-    std::string text;
-    for (const auto& line : log_.Lines()) text += line.Text + "\n";
-    return text;
-  }
+  [[nodiscard]] int LogCount(std::string_view text) const;
+  [[nodiscard]] std::string LogText() const;
 
  private:
   struct Pending {
@@ -393,27 +231,7 @@ class RulesMatch {
     std::optional<std::vector<std::uint8_t>> Data;
   };
 
-  void StepOnce() {
-    ASSERT_TRUE(started_) << "Start() first";
-    std::array<Frame::PlayerTick, Frame::PlayerCount> ticks{};
-    std::array<Pending, Frame::PlayerCount> sent;
-    for (std::size_t p = 0; p < ticks.size(); ++p) {
-      sent[p] = std::move(pending_[p]);
-      pending_[p] = Pending{};
-      ticks[p].Command = sent[p].Command;
-      ticks[p].PlayerData = sent[p].Data ? &*sent[p].Data : nullptr;
-    }
-    frame_->Step(ticks, true);
-    frame_->Events().Dispatch(frame_->Number(), [&](std::int32_t kind, const lockstep::SimulationEvent& record) {
-      RecordedEvent event;
-      event.Kind = kind;
-      event.Tick = record.Tick;
-      const auto size = static_cast<std::size_t>(events::GetEventType(kind).Size);
-      event.Bytes.resize(size);
-      std::memcpy(event.Bytes.data(), &record, size);
-      events_.push_back(std::move(event));
-    });
-  }
+  void StepOnce();
 
   template <typename T>
   T* Own(std::uint64_t id) {
@@ -424,64 +242,7 @@ class RulesMatch {
     return raw;
   }
 
-  void BuildDefaultAssets() {
-    gameplay_ = Own<::sim::GameplaySettings>(Ids::Gameplay);
-    stage_ = Own<StageSettings>(Ids::Stage);
-    terrain_ = Own<TerrainSettings>(Ids::Terrain);
-    waves_ = Own<StageWaveSettings>(Ids::Waves);
-    map_ = Own<MapAsset>(Ids::Map);
-    modifiers_ = Own<WaveModifiersSettings>(Ids::WaveModifiers);
-
-    auto* hero = Own<UnitSettings>(Ids::Hero);
-    hero->UnitType = EUnitType::Unit;
-    hero->Tags = EUnitTags::Hero;
-    auto* otherHero = Own<UnitSettings>(Ids::OtherHero);
-    otherHero->UnitType = EUnitType::Unit;
-    otherHero->Tags = EUnitTags::Hero;
-    auto* creep = Own<UnitSettings>(Ids::Creep);
-    creep->UnitType = EUnitType::Unit;
-    creep->Tags = EUnitTags::Creep;
-    creep->Health.BaseHealth = FixedPoint::FromInt(10);
-    for (int i = 0; i < Ids::TowerCount; ++i) {
-      auto* tower = Own<TowerSettings>(Ids::Tower + static_cast<std::uint64_t>(i));
-      tower->UnitType = EUnitType::Tower;
-      tower->TowerType = static_cast<TowerType>(i % 5);
-    }
-    for (int i = 0; i < Ids::PowerCount; ++i) Own<PowerSettings>(Ids::Power + static_cast<std::uint64_t>(i));
-    for (int i = 0; i < Ids::EmoteCount; ++i) Own<EmoteSettings>(Ids::Emote + static_cast<std::uint64_t>(i));
-
-    auto& g = *gameplay_;
-    for (std::uint64_t i = 0; i < Ids::TowerCount; ++i) g.AllTowers.push_back(Tower(i, 1).Settings);
-    for (std::uint64_t i = 0; i < Ids::PowerCount; ++i) g.AllPowers.push_back(Power(i, 1).Settings);
-    for (std::uint64_t i = 0; i < Ids::EmoteCount; ++i) g.AllEmotes.push_back(Emote(i).Settings);
-    g.DefaultHero = AssetRefUnitSettings{lockstep::AssetId{Ids::Hero}};
-    g.StartGold = 100;
-    g.StartLives = 20;
-    g.GoldOnWaveCompleted.Cooldown = Seconds(3);
-    g.GoldOnWaveCompleted.Amount = 5;
-    g.EndWaveTimer.Cooldown = Seconds(20);
-    g.InGameEvents.EndWaveOnslaughtTimer.TimeToActivate = Seconds(30);
-    g.InGameEvents.EndWaveOnslaughtTimer.TimeToShowCountdown = Seconds(10);
-    g.InGameEvents.EndWaveOnslaughtTimer.TimeToDisableSpawns = Seconds(5);
-    g.States = {
-        {EGameplayState::WaitingForPlayers, Seconds(0)}, {EGameplayState::Warmup, Seconds(2)},
-        {EGameplayState::WaveModifierSelection, Seconds(5)}, {EGameplayState::WaveCountdown, Seconds(3)},
-        {EGameplayState::Match, Seconds(0)}, {EGameplayState::MatchEnd, Seconds(3)},
-        {EGameplayState::Deactivate, Seconds(0)}, {EGameplayState::None, Seconds(2)},
-    };
-    g.TimeToStartRegeneration = Seconds(7);
-
-    stage_->Terrain = AssetRefTerrainSettings{lockstep::AssetId{Ids::Terrain}};
-    stage_->Waves = {AssetRefStageWaveSettings{lockstep::AssetId{Ids::Waves}}};
-    terrain_->Name = "test terrain";
-    terrain_->WaveModifiers = AssetRefWaveModifiersSettings{lockstep::AssetId{Ids::WaveModifiers}};
-    SetWaveCount(3);
-    map_->UserAsset = lockstep::AssetId{Ids::Stage};
-
-    config_.Seed = 7;
-    config_.Map = lockstep::AssetId{Ids::Map};
-    config_.GameplaySettings = AssetRefGameplaySettings{lockstep::AssetId{Ids::Gameplay}};
-  }
+  void BuildDefaultAssets();
 
   lockstep::LogCapture log_;
   lockstep::AssetDatabase assets_;
@@ -507,33 +268,11 @@ class RulesFixture : public ::testing::Test, public RulesMatch {};
 inline PlayerIndex Pl(int player) { return PlayerIndex::FromIndex(player); }
 
 // A configuration tree: a dictionary of the given children.
-inline ConfigurationValue Tree(std::vector<ConfigurationValue> values) {
-  ConfigurationValue root;
-  root.Dict.Values = std::move(values);
-  return root;
-}
-inline ConfigurationValue Fixed(std::string key, std::vector<FixedPoint> values) {
-  ConfigurationValue node;
-  node.Key = std::move(key);
-  node.Type = ConfigurationValueType::FP;
-  node.FP.Values = std::move(values);
-  return node;
-}
-inline ConfigurationValue Ints(std::string key, std::vector<std::int16_t> values) {
-  ConfigurationValue node;
-  node.Key = std::move(key);
-  node.Type = ConfigurationValueType::Int;
-  node.Int.Values = std::move(values);
-  return node;
-}
+ConfigurationValue Tree(std::vector<ConfigurationValue> values);
+ConfigurationValue Fixed(std::string key, std::vector<FixedPoint> values);
+ConfigurationValue Ints(std::string key, std::vector<std::int16_t> values);
 
 // The number of draws the frame's generator made since `before`; -1 beyond 256.
-inline int DrawsSince(lockstep::FrameRandom before, const lockstep::FrameRandom& after) {
-  for (int n = 0; n <= 256; ++n) {
-    if (before.State0 == after.State0 && before.State1 == after.State1) return n;
-    before.NextU64();
-  }
-  return -1;
-}
+int DrawsSince(lockstep::FrameRandom before, const lockstep::FrameRandom& after);
 
 }  // namespace sim::rulestest

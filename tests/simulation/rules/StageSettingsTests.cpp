@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "simulation/definitions/authoring/ConfigurationImporter.h"
+#include "simulation/definitions/authoring/ContentLoader.h"
 #include "tests/simulation/rules/RulesFixture.h"
 
 namespace sim::rulestest {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "simulation/core/Extensions.h"
 #include "simulation/rules/TimerSystems.h"
 #include "tests/simulation/rules/RulesFixture.h"
 

@@ -12,7 +12,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/lockstep/BitStream.h"
+#include "simulation/core/Commands.h"
+#include "simulation/definitions/GeneratedPrototypes.h"
 #include "simulation/definitions/authoring/ConfigurationImporter.h"
+#include "simulation/definitions/authoring/ContentLoader.h"
 #include "simulation/units/ConfigurationSettings.h"
 #include "tests/simulation/rules/RulesFixture.h"
 

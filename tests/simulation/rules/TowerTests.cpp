@@ -8,7 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "simulation/definitions/GeneratedPrototypes.h"
 #include "simulation/definitions/authoring/ConfigurationImporter.h"
+#include "simulation/definitions/authoring/ContentLoader.h"
 #include "simulation/rules/TowerHolderSystemSignalsOnly.h"
 #include "simulation/units/ConfigurationSettings.h"
 #include "tests/simulation/rules/RulesFixture.h"

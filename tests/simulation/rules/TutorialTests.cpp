@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "simulation/core/Commands.h"
+#include "simulation/definitions/GeneratedPrototypes.h"
 #include "simulation/rules/DailyMissionsSystem.h"
 #include "tests/simulation/rules/RulesFixture.h"
 

@@ -10,6 +10,7 @@
 #include "simulation/core/FrameSignals.h"
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/definitions/authoring/ConfigurationImporter.h"
+#include "simulation/definitions/authoring/ContentLoader.h"
 #include "simulation/rules/WaveLevelSystem.h"
 #include "simulation/units/ConfigurationSettings.h"
 #include "simulation/units/UnitStatsSystem.h"

@@ -14,7 +14,9 @@
 #include "simulation/core/SystemSetup.h"
 #include "simulation/definitions/EntityPrototypes.h"
 #include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/definitions/GeneratedPrototypes.h"
 #include "simulation/definitions/authoring/ConfigurationImporter.h"
+#include "simulation/definitions/authoring/ContentLoader.h"
 #include "simulation/rules/WaveManagerSystem.h"
 #include "simulation/targeting/PathManagerSystem.h"
 #include "simulation/units/ConfigurationSettings.h"
@@ -603,7 +605,7 @@ class WaveMatchTest : public rulestest::RulesFixture {};
 
 TEST_F(WaveMatchTest, AMatchPlaysEveryWaveOfTheDrawnSetForBothPlayers) {
   std::string error;
-  if (!UseContentBoard(&error)) GTEST_SKIP() << "sample content: " << error;
+  ASSERT_TRUE(UseContentBoard(&error)) << "sample content: " << error;
   const WaveSettings wave{{Subwave(FixedPoint::FromInt(0), {Entry(2, FixedPoint::FromInt(1), FixedPoint::FromInt(0),
                                                                   rulestest::Ids::Creep)})}};
   Waves().Waves = {wave, wave};

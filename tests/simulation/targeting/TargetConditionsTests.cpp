@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/lockstep/Log.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/SystemSetup.h"
 #include "simulation/targeting/TargetSearch.h"
@@ -35,6 +36,26 @@ class TargetConditionTest : public ::testing::Test {
     health.CurrentHealth = Fx(100);
     entities.AddOrGet<Unit>(entity).Tags = tags;
     return entity;
+  }
+
+  // A modifier entity with that id and, when given, a BuffImmunity behaviour, in the unit's
+  // Modifiers list (created when absent).
+  void AddModifier(EntityHandle unit, const char* id, EBuff immuneTo = {}, EHealthAction action = {}) {
+    auto& entities = frame_->Entities();
+    auto& modifiers = entities.AddOrGet<Modifiers>(unit);
+    if (modifiers.ModifierList.Handle == 0) modifiers.ModifierList = frame_->Heap().AllocateList<EntityHandle>(8);
+    const auto list = modifiers.ModifierList;
+    const EntityHandle modifier = entities.Create();
+    auto& buff = entities.AddOrGet<Buff>(modifier);
+    buff.Id = Utf8String24::FromString(id);
+    buff.Target = unit;
+    if (immuneTo != EBuff{}) {
+      BuffBehavior behaviour{};
+      behaviour.BuffImmunity()->BuffType = immuneTo;
+      behaviour.BuffImmunity()->HealthAction = action;
+      buff.Behaviors = List<BuffBehavior>({BuffBehavior{}, behaviour});
+    }
+    frame_->Heap().ResolveList(list).Add(modifier);
   }
 
   template <typename T>
@@ -162,13 +183,63 @@ TEST_F(TargetConditionTest, FollowingPathCanExcludeAlternativePaths) {
   EXPECT_TRUE(Check(condition, unit));
 }
 
-TEST_F(TargetConditionTest, UnknownKindsThrow) {
+TEST_F(TargetConditionTest, HasModifierAndHasImmunityReadTheTargetsModifiers) {
+  const EntityHandle bleeding = MakeUnit();
+  AddModifier(bleeding, "slow");
+  AddModifier(bleeding, "bleed", EBuff::STUN);
+  const EntityHandle healImmune = MakeUnit();
+  AddModifier(healImmune, "ward", EBuff::HEALTHOVERTIME, EHealthAction::Add);
+  const EntityHandle bare = MakeUnit();
+  auto hasModifier = [](const char* id, bool invert) {
+    TargetCondition condition{};
+    condition.HasModifier()->Id = Utf8String16::FromString(id);
+    condition.HasModifier()->Invert = invert;
+    return condition;
+  };
+  auto hasImmunity = [](EBuff kind, EHealthAction action, bool invert) {
+    TargetCondition condition{};
+    condition.HasImmunity()->BuffType = kind;
+    condition.HasImmunity()->HealthAction = action;
+    condition.HasImmunity()->Invert = invert;
+    return condition;
+  };
+  struct Case {
+    const char* why;
+    TargetCondition condition;
+    EntityHandle target;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"the id is held, whatever its place", hasModifier("bleed", false), bleeding, true},
+      {"inverted", hasModifier("bleed", true), bleeding, false},
+      {"another id", hasModifier("bleed", false), healImmune, false},
+      {"no Modifiers", hasModifier("bleed", false), bare, false},
+      {"no Modifiers, inverted", hasModifier("bleed", true), bare, true},
+      {"a stun immunity, any action", hasImmunity(EBuff::STUN, EHealthAction::Remove, false), bleeding, true},
+      {"no stats immunity", hasImmunity(EBuff::STATS, EHealthAction::None, false), bleeding, false},
+      {"heal over time immunity", hasImmunity(EBuff::HEALTHOVERTIME, EHealthAction::Add, false), healImmune, true},
+      {"not against damage over time", hasImmunity(EBuff::HEALTHOVERTIME, EHealthAction::Remove, false), healImmune, false},
+      {"immunity inverted", hasImmunity(EBuff::HEALTHOVERTIME, EHealthAction::Remove, true), healImmune, true},
+      {"immunity without Modifiers, inverted", hasImmunity(EBuff::STUN, EHealthAction::None, true), bare, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Check(c.condition, c.target), c.expected) << c.why;
+}
+
+// A kind a check cannot evaluate is a content or code fault: logged, and the check fails, so the
+// search goes on with its next candidate instead of losing the system's tick.
+TEST_F(TargetConditionTest, KindsACheckCannotEvaluateAreLoggedAndFail) {
   const EntityHandle unit = MakeUnit();
   TargetCondition positions{};
   positions.ExludeUnitPositions();
-  EXPECT_THROW((void)Check(positions, unit), std::logic_error);
   TargetCondition none{};
-  EXPECT_THROW((void)Check(none, unit), std::logic_error);
+  TargetCondition entityOnly{};
+  entityOnly.IsStunned();
+  lockstep::LogCapture capture;
+  EXPECT_FALSE(Check(positions, unit));
+  EXPECT_FALSE(Check(none, unit));
+  EXPECT_FALSE(entityOnly.Check(*frame_, lockstep::FixedVector3{}));
+  ASSERT_EQ(capture.Lines().size(), 3u);
+  for (const auto& line : capture.Lines()) EXPECT_EQ(line.Text, "Method not implemented");
 }
 
 TEST_F(TargetConditionTest, ExludeUnitPositionsKeepsPositionsAwayFromNamedUnits) {
@@ -192,10 +263,6 @@ TEST_F(TargetConditionTest, ExludeUnitPositionsKeepsPositionsAwayFromNamedUnits)
       {"a unit of other settings does not count", {Fx(4), Fx(-1), {}}, true},
   };
   for (const Case& c : cases) EXPECT_EQ(condition.Check(*frame_, c.position), c.expected) << c.why;
-
-  TargetCondition other{};
-  other.BelowHealth();
-  EXPECT_THROW((void)other.Check(*frame_, lockstep::FixedVector3{}), std::logic_error);
 }
 
 TEST_F(TargetConditionTest, DuplicateCopiesTheListsOfTheListKinds) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/lockstep/FrameRandom.h"
+#include "platform/lockstep/Log.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/core/SystemSetup.h"
@@ -151,6 +153,40 @@ TEST_F(TargetSorterTest, PrioritizeUnitLetsTheEarlierEntryDecide) {
   EXPECT_EQ(sorter.Compare(*frame_, {}, hero, hero), 0);
   sorter.Deinitialize(*frame_);
   EXPECT_EQ(sorter.TryPrioritize_Unit()->UnitsToPrioritize.Handle, 0u);
+}
+
+TEST_F(TargetSorterTest, HasModifierPutsTheCarriersFirstOrLastWithInvert) {
+  const EntityHandle carrier = MakeUnit(FixedPoint::FromInt(0));
+  const EntityHandle other = MakeUnit(FixedPoint::FromInt(1));
+  const EntityHandle bare = MakeUnit(FixedPoint::FromInt(2));
+  auto& entities = frame_->Entities();
+  for (const auto& [unit, id] : {std::pair{carrier, "mark"}, std::pair{other, "burn"}}) {
+    const EntityHandle modifier = entities.Create();
+    entities.AddOrGet<Buff>(modifier).Id = Utf8String24::FromString(id);
+    auto list = frame_->Heap().AllocateList<EntityHandle>(1);
+    frame_->Heap().ResolveList(list).Add(modifier);
+    entities.AddOrGet<Modifiers>(unit).ModifierList = list;
+  }
+  TargetSorter sorter{};
+  sorter.HasModifier()->Name = Utf8String24::FromString("mark");
+  EXPECT_EQ(sorter.Compare(*frame_, {}, carrier, other), -1);
+  EXPECT_EQ(sorter.Compare(*frame_, {}, bare, carrier), 1);
+  EXPECT_EQ(sorter.Compare(*frame_, {}, other, bare), 0) << "neither carries it";
+  sorter.HasModifier()->Invert = true;
+  EXPECT_EQ(sorter.Compare(*frame_, {}, carrier, other), 1);
+  EXPECT_EQ(sorter.Compare(*frame_, {}, bare, carrier), -1);
+}
+
+// A key it cannot evaluate is a content or code fault: logged, and it tells no targets apart, so
+// the search still sorts by its other keys.
+TEST_F(TargetSorterTest, AKeyItCannotEvaluateIsLoggedAndComparesEqual) {
+  const EntityHandle a = MakeUnit(FixedPoint::FromInt(0), FixedPoint::FromInt(1), EUnitTags::Hero);
+  const EntityHandle b = MakeUnit(FixedPoint::FromInt(1), FixedPoint::FromInt(1), EUnitTags::Hero);
+  const TargetSorter none{};
+  lockstep::LogCapture capture;
+  EXPECT_EQ(none.Compare(*frame_, {}, a, b), 0);
+  ASSERT_EQ(capture.Lines().size(), 1u);
+  EXPECT_EQ(capture.Lines()[0].Text, "Method not implemented");
 }
 
 TEST_F(TargetSorterTest, PathExitPutsNonFollowersFirst) {

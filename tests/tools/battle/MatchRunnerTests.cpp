@@ -151,7 +151,7 @@ TEST(MatchRunner, ALateCommandTakesEffectOnItsTickInEveryWayOfPlaying) {
   EXPECT_GT(run.Peers.ResimulatedTicks[0], 0);
   EXPECT_TRUE(run.Peers.PeerMismatches.empty());
   ASSERT_EQ(outcomes.size(), 400u);
-  if (!outcomes.back().HasGameplay) GTEST_SKIP() << "no match rules ran";
+  ASSERT_TRUE(outcomes.back().HasGameplay) << "no match rules ran";
   EXPECT_EQ(outcomes[298].State, EGameplayState::WaitingForPlayers) << "tick 299";
   EXPECT_EQ(outcomes[299].State, EGameplayState::Warmup) << "tick 300";
 }
@@ -281,7 +281,7 @@ void VerifyWholeMatch(const char* stage) {
   EXPECT_TRUE(run.Peers.PeerMismatches.empty());
   EXPECT_TRUE(run.Restored.at(0).Error.empty()) << run.Restored.at(0).Error;
   const MatchOutcome& outcome = run.Local.Outcome;
-  if (!outcome.Ended()) GTEST_SKIP() << UnfinishedMessage(run.Local);
+  ASSERT_TRUE(outcome.Ended()) << UnfinishedMessage(run.Local);
   EXPECT_EQ(outcome.TotalWaves, 3);
   EXPECT_EQ(outcome.WavesPlayed, 3);
   for (std::size_t player = 0; player < 2; ++player) {

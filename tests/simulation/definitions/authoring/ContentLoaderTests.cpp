@@ -173,6 +173,39 @@ TEST(ContentLoader, ABrokenDocumentIsRefusedWithItsFileAndPathAndNothingLoads) {
   EXPECT_EQ(malformed.Errors.front().rfind("broken.json: ", 0), 0u);
 }
 
+// A spawn's start is kept as a 16-bit tick count: a schedule that does not fit at 60 ticks a
+// second would wrap, so it does not load.
+TEST(ContentLoader, AWaveScheduleBeyondSixteenBitTicksIsRefused) {
+  struct Case {
+    const char* why;
+    const char* subwaves;
+    const char* message;  // empty: loads
+  };
+  const Case cases[] = {
+      {"last start on tick 65535", R"([{"StartDelay": 1092.25, "Spawns": [{"Count": 1}]}])", ""},
+      {"one creep of an entry past it",
+       R"([{"StartDelay": 1000, "Spawns": [{"Count": 2, "Delay": 92.5}]}])",
+       "stages.json: $.assets[0]: Waves[1]: creep 1 starts 1092.5 s after the wave's start, tick 65550 at 60 ticks a "
+       "second; a wave's spawns must start from tick 0 to 65535"},
+      {"a later entry past it", R"([{"Spawns": [{"Count": 1, "DelayNextSpawn": 1093}, {"Count": 1}]}])",
+       "stages.json: $.assets[0]: Waves[1]: creep 1 starts 1093 s"},
+      {"a subwave before the wave", R"([{"StartDelay": -1, "Spawns": [{"Count": 1}]}])",
+       "stages.json: $.assets[0]: Waves[1]: creep 0 starts -1 s"},
+  };
+  for (const auto& c : cases) {
+    const std::string document = std::string(R"({"assets": [{"kind": "StageWaveSettings", "name": "waves", "Waves": [)") +
+                                 R"({"Subwaves": []}, {"Subwaves": )" + c.subwaves + "}]}]}";
+    const auto result = LoadContentDocuments({{"stages.json", document}});
+    if (std::string(c.message).empty()) {
+      EXPECT_TRUE(result.Ok()) << c.why << ": " << (result.Ok() ? "" : result.Errors.front());
+      continue;
+    }
+    ASSERT_EQ(result.Errors.size(), 1u) << c.why;
+    EXPECT_EQ(result.Errors.front().rfind(c.message, 0), 0u) << c.why << ": got " << result.Errors.front();
+    EXPECT_EQ(result.Assets.Count(), 0u) << c.why;
+  }
+}
+
 struct DecimalCase {
   const char* text;
   std::int64_t raw;
