@@ -123,6 +123,7 @@ void BackendServer::Log(const std::string& line) const {
 }
 
 void BackendServer::Register() {
+  if (!options_.KeepAlive) server_->set_keep_alive_max_count(1);
   server_->Get("/healthy", [](const httplib::Request&, httplib::Response& response) { response.status = 200; });
   server_->Get("/ip", [](const httplib::Request& request, httplib::Response& response) {
     response.set_content(request.remote_addr, "text/plain");

@@ -26,6 +26,8 @@ struct BackendOptions {
   std::string DbPath = ":memory:";
   std::filesystem::path ContentFolder;
   std::int64_t SessionSeconds = 7 * 24 * 3600;
+  // Off closes each connection after one answer, so a stop never waits for an idle client.
+  bool KeepAlive = true;
   // Receives one line per request (verb, route, status) and the seed's lines; never a token or
   // a body. Empty: standard error.
   std::function<void(const std::string&)> Log;
