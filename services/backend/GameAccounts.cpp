@@ -37,7 +37,9 @@ Answer Game::Login(Call& call) {
   const std::string playerId = call.Param("playerId");
   if (store_.Get("barred", playerId)) throw Refusal(403, "banned");
   if (!identity_.Verify(playerId, call.Param("unity-token"), call.Param("linked"))) throw Refusal(401, "identity not verified");
-  if (call.Param("token") != call.Token) throw Refusal(401, "invalid session");
+  // The form repeats the stored token, which carries its "Bearer " prefix.
+  const std::string formToken = call.Param("token");
+  if (formToken != call.Token && formToken != "Bearer " + call.Token) throw Refusal(401, "invalid session");
   // The session must belong to the account this player id is bound to.
   if (store_.LinkedUser(playerId) != call.UserId) throw Refusal(401, "invalid session");
   Json user = User(call.UserId);

@@ -6,6 +6,13 @@
 namespace services {
 namespace {
 
+// A member of the seed by reference (pointers into it stay valid), an empty list when missing.
+const Json& Member(const Json& object, const char* key) {
+  static const Json empty = Json::array();
+  auto it = object.find(key);
+  return it == object.end() ? empty : *it;
+}
+
 bool Contains(const Json& list, const std::string& id) {
   if (!list.is_array()) return false;
   return std::any_of(list.begin(), list.end(), [&](const Json& entry) { return entry.is_string() && entry.get<std::string>() == id; });
@@ -320,8 +327,8 @@ Answer Game::ClaimManyMissionRewards(Call& call) {
     const std::string rewardId = id.is_string() ? id.get<std::string>() : "";
     const Json* found = nullptr;
     const Json* foundStep = nullptr;
-    for (const auto& step : seed_.Missions.value(kind.Road, Json::array())) {
-      for (const auto& item : step.value("rewards", Json::array())) {
+    for (const auto& step : Member(seed_.Missions, kind.Road)) {
+      for (const auto& item : Member(step, "rewards")) {
         if (item.value("_id", "") == rewardId) {
           found = &item;
           foundStep = &step;
