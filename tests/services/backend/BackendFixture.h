@@ -16,7 +16,10 @@ namespace backend_tests {
 
 template <class T>
 T Await(const web::Future<T>& future) {
-  EXPECT_TRUE(backend::WebRequests::PollUntilDone(future));
+  if (!backend::WebRequests::PollUntilDone(future, std::chrono::seconds(10))) {
+    ADD_FAILURE() << "no answer within 10 s";
+    return T{};
+  }
   return future.Get();
 }
 
