@@ -76,7 +76,12 @@ class Future {
       callback(*this);
       return;
     }
-    state_->Continuations.push_back([callback = std::move(callback), self = *this] { callback(self); });
+    // A weak link: a future that never completes must not keep itself alive.
+    state_->Continuations.push_back([callback = std::move(callback), weak = std::weak_ptr(state_)] {
+      Future self;
+      self.state_ = weak.lock();
+      callback(self);
+    });
   }
 
   // A future of `map(value)`; `map` may itself return a future, which is then awaited. An

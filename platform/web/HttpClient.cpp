@@ -89,6 +89,7 @@ HttpClient::~HttpClient() {
     curl_multi_remove_handle(impl_->Multi, easy);
     curl_slist_free_all(transfer->Headers);
     curl_easy_cleanup(easy);
+    transfer->Result.Fail(std::make_exception_ptr(std::runtime_error("web request abandoned")));
   }
   curl_multi_cleanup(impl_->Multi);
 }
