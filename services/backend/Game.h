@@ -166,6 +166,10 @@ class Game {
   void CountMission(Json& actions, const std::string& type, int amount) const;
   Json ChestInstance(const std::string& userId, const Json& content, const char* origin);
   Json CycleOf(const Json& user) const;
+  // Gives one road reward once: refused when not `reached` or already in `claimedList`.
+  Answer ClaimOnce(Call& call, Json& user, Json& actions, const Json& item, bool reached, const char* claimedList);
+  // Opens a chest content for the player at once and answers the reward with the chest.
+  Answer OpenAtOnce(Call& call, Json& user, const Json& content, const char* origin);
 
   Store& store_;
   const Seed& seed_;

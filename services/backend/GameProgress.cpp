@@ -20,6 +20,30 @@ bool Contains(const Json& list, const std::string& id) {
 
 }  // namespace
 
+Answer Game::ClaimOnce(Call& call, Json& user, Json& actions, const Json& item, bool reached, const char* claimedList) {
+  const std::string rewardId = item.value("_id", "");
+  if (!reached) throw Refusal(422, "reward not reached");
+  if (Contains(actions[claimedList], rewardId)) throw Refusal(422, "reward already claimed");
+  Json reward = NewReward();
+  GiveRoadReward(user, actions, item, call.Param("cardChoice"), reward);
+  actions[claimedList].push_back(rewardId);
+  SaveUser(user);
+  store_.Put("actions", call.UserId, call.UserId, actions);
+  return {200, FinishReward(reward, call.UserId, call.Token)};
+}
+
+Answer Game::OpenAtOnce(Call& call, Json& user, const Json& content, const char* origin) {
+  Json reward = NewReward();
+  OpenChestContent(user, content, reward);
+  Json chest = ChestInstance(call.UserId, content, origin);
+  chest["opened"] = Now();
+  store_.Put("chest", chest["_id"], call.UserId, chest);
+  SaveUser(user);
+  chest.erase("srv_origin");
+  reward["chest"] = chest;
+  return {200, FinishReward(reward, call.UserId, call.Token)};
+}
+
 Answer Game::OpenChest(Call& call) {
   RequireSelf(call, call.Param("userId"));
   auto chest = store_.Get("chest", call.Param("chestId"));
@@ -58,15 +82,7 @@ Answer Game::OpenStarsChest(Call& call) {
   if (user.value("stars", 0) < required) throw Refusal(422, "not enough stars");
   user["stars"] = user.value("stars", 0) - required;
   user["srv_chestIndex"] = (index + 1) % static_cast<int>(cycle["chests"].size());
-  Json reward = NewReward();
-  OpenChestContent(user, content, reward);
-  Json chest = ChestInstance(call.UserId, content, "cycle");
-  chest["opened"] = Now();
-  store_.Put("chest", chest["_id"], call.UserId, chest);
-  SaveUser(user);
-  chest.erase("srv_origin");
-  reward["chest"] = chest;
-  return {200, FinishReward(reward, call.UserId, call.Token)};
+  return OpenAtOnce(call, user, content, "cycle");
 }
 
 Answer Game::OpenBraveryChest(Call& call) {
@@ -76,15 +92,7 @@ Answer Game::OpenBraveryChest(Call& call) {
   if (content == nullptr) throw Refusal(422, "no bravery chest");
   if (user.value("matchesToBraveryChest", 0) < content->value("matchesRequiered", 0)) throw Refusal(422, "not enough matches");
   user["matchesToBraveryChest"] = 0;
-  Json reward = NewReward();
-  OpenChestContent(user, *content, reward);
-  Json chest = ChestInstance(call.UserId, *content, "bravery");
-  chest["opened"] = Now();
-  store_.Put("chest", chest["_id"], call.UserId, chest);
-  SaveUser(user);
-  chest.erase("srv_origin");
-  reward["chest"] = chest;
-  return {200, FinishReward(reward, call.UserId, call.Token)};
+  return OpenAtOnce(call, user, *content, "bravery");
 }
 
 Answer Game::UnlockChestCycle(Call& call) {
@@ -97,15 +105,7 @@ Answer Game::UnlockChestCycle(Call& call) {
   if (user.value("gems", 0) < cost) throw Refusal(421, "not enough gems");
   user["gems"] = user.value("gems", 0) - cost;
   user["srv_chestIndex"] = (index + 1) % static_cast<int>(cycle["chests"].size());
-  Json reward = NewReward();
-  OpenChestContent(user, content, reward);
-  Json chest = ChestInstance(call.UserId, content, "unlock");
-  chest["opened"] = Now();
-  store_.Put("chest", chest["_id"], call.UserId, chest);
-  SaveUser(user);
-  chest.erase("srv_origin");
-  reward["chest"] = chest;
-  return {200, FinishReward(reward, call.UserId, call.Token)};
+  return OpenAtOnce(call, user, content, "unlock");
 }
 
 Answer Game::FormChestToUser(Call& call) {
@@ -185,14 +185,8 @@ Answer Game::ClaimTrophyReward(Call& call) {
     for (const auto& step : arena.value("TrophyRoads", Json::array())) {
       for (const auto& item : step.value("Rewards", Json::array())) {
         if (item.value("_id", "") != rewardId) continue;
-        if (user.value("trophies", 0) < step["trophyRoad"].value("TrophyRequirement", 0)) throw Refusal(422, "reward not reached");
-        if (Contains(actions["trophyRoadRewardsClaimed"], rewardId)) throw Refusal(422, "reward already claimed");
-        Json reward = NewReward();
-        GiveRoadReward(user, actions, item, call.Param("cardChoice"), reward);
-        actions["trophyRoadRewardsClaimed"].push_back(rewardId);
-        SaveUser(user);
-        store_.Put("actions", call.UserId, call.UserId, actions);
-        return {200, FinishReward(reward, call.UserId, call.Token)};
+        const bool reached = user.value("trophies", 0) >= step["trophyRoad"].value("TrophyRequirement", 0);
+        return ClaimOnce(call, user, actions, item, reached, "trophyRoadRewardsClaimed");
       }
     }
   }
@@ -206,14 +200,8 @@ Answer Game::ClaimXpReward(Call& call) {
   for (const auto& slot : seed_.XpRoad) {
     for (const auto& item : slot.value("Rewards", Json::array())) {
       if (item.value("_id", "") != rewardId) continue;
-      if (user.value("playerLevel", 1) < slot["RoadInfo"].value("PlayerLevel", 1)) throw Refusal(422, "reward not reached");
-      if (Contains(actions["playerXpRewardsClaimed"], rewardId)) throw Refusal(422, "reward already claimed");
-      Json reward = NewReward();
-      GiveRoadReward(user, actions, item, call.Param("cardChoice"), reward);
-      actions["playerXpRewardsClaimed"].push_back(rewardId);
-      SaveUser(user);
-      store_.Put("actions", call.UserId, call.UserId, actions);
-      return {200, FinishReward(reward, call.UserId, call.Token)};
+      const bool reached = user.value("playerLevel", 1) >= slot["RoadInfo"].value("PlayerLevel", 1);
+      return ClaimOnce(call, user, actions, item, reached, "playerXpRewardsClaimed");
     }
   }
   throw Refusal(404, "reward not found");
@@ -303,14 +291,8 @@ Answer Game::ClaimMissionReward(Call& call) {
   for (const auto& step : seed_.Missions.value(kind.Road, Json::array())) {
     for (const auto& item : step.value("rewards", Json::array())) {
       if (item.value("_id", "") != rewardId) continue;
-      if (user.value(kind.Tokens, 0) < step["missionRoad"].value("amountRequirement", 0)) throw Refusal(422, "reward not reached");
-      if (Contains(actions[kind.Claimed], rewardId)) throw Refusal(422, "reward already claimed");
-      Json reward = NewReward();
-      GiveRoadReward(user, actions, item, call.Param("cardChoice"), reward);
-      actions[kind.Claimed].push_back(rewardId);
-      SaveUser(user);
-      store_.Put("actions", call.UserId, call.UserId, actions);
-      return {200, FinishReward(reward, call.UserId, call.Token)};
+      const bool reached = user.value(kind.Tokens, 0) >= step["missionRoad"].value("amountRequirement", 0);
+      return ClaimOnce(call, user, actions, item, reached, kind.Claimed);
     }
   }
   throw Refusal(404, "reward not found");
