@@ -88,12 +88,15 @@ std::string Game::Authenticate(const std::string& token) {
   auto user = store_.Get("user", *userId);
   if (!user) throw Refusal(401, "invalid session");
   if (user->value("srv_banned", false)) throw Refusal(403, "banned");
-  // A deletion whose time has come removes the account.
-  if (user->contains("srv_deletionAt") && (*user)["srv_deletionAt"].get<std::int64_t>() <= clock_()) {
-    store_.RemovePlayer(*userId);
-    throw Refusal(401, "invalid session");
-  }
+  if (DeleteIfDue(*userId)) throw Refusal(401, "invalid session");
   return *userId;
+}
+
+bool Game::DeleteIfDue(const std::string& userId) {
+  auto user = store_.Get("user", userId);
+  if (!user || !user->contains("srv_deletionAt") || (*user)["srv_deletionAt"].get<std::int64_t>() > clock_()) return false;
+  store_.RemovePlayer(userId);
+  return true;
 }
 
 void Game::BarPlayer(const std::string& playerId) {

@@ -79,6 +79,8 @@ class Game {
   // The caller of a bearer token; a refusal (401) for an unknown, expired or deleted session.
   std::string Authenticate(const std::string& token);
   void BarPlayer(const std::string& playerId);
+  // Removes an account whose scheduled deletion has come; true when it did.
+  bool DeleteIfDue(const std::string& userId);
 
   // Accounts and users
   Answer SignUp(Call& call);

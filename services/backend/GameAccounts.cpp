@@ -27,7 +27,7 @@ Answer Game::SignUp(Call& call) {
   if (!identity_.Verify(playerId, call.Param("unity-token"), provider)) throw Refusal(401, "identity not verified");
   // A known player id signs in to its account.
   std::string userId;
-  if (auto known = store_.LinkedUser(playerId)) userId = *known;
+  if (auto known = store_.LinkedUser(playerId); known && !DeleteIfDue(*known)) userId = *known;
   else userId = CreateAccount(playerId, provider);
   if (User(userId).value("srv_banned", false)) throw Refusal(403, "banned");
   return {200, LoginData(userId, IssueToken(userId))};
@@ -54,6 +54,8 @@ Answer Game::RefreshToken(Call& call) {
   if (!identity_.Verify(playerId, call.Param("unity-token"), call.Param("provider"))) throw Refusal(401, "identity not verified");
   const auto userId = store_.LinkedUser(playerId);
   if (!userId) throw Refusal(404, "unknown player");
+  // Answered, not thrown: a refusal would roll the deletion back.
+  if (DeleteIfDue(*userId)) return {404, {{"msg", "unknown player"}}};
   if (User(*userId).value("srv_banned", false)) throw Refusal(403, "banned");
   const std::string token = IssueToken(*userId);
   return {200, {{"user", RenderUser(*userId, token)}, {"settings", Settings(*userId)}}};

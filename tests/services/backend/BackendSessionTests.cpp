@@ -129,6 +129,18 @@ TEST_F(BackendTest, APurchaseSentAgainWithItsKeyAppliesOnce) {
       << "without the key it is a new purchase";
 }
 
+TEST_F(BackendTest, AScheduledDeletionRemovesTheAccountWhenItsTimeComes) {
+  Player p = SignUp("player-d");
+  ASSERT_EQ(Await(provider.DeletePrivacyFrameworkAllInfo(R::URL_DELETE_PRIVACY_FRAMEWORK_ALL_INFO, p.Token)).status, ResultType::Success);
+  const auto status = Await(provider.GetPrivacyFrameworkUserStatus(R::URL_GET_PRIVACY_FRAMEWORK_USER_STATUS, p.Token));
+  ASSERT_TRUE(status.userData && status.userData->deletionInProgress);
+  server->SetClock(status.userData->scheduleTime);
+  EXPECT_EQ(Await(provider.PostRefreshToken(R::USERS_POST_REFRESH_TOKEN, "", p.Auth)).error.code, ErrorCode::Unknown)
+      << "404: the account is gone";
+  EXPECT_FALSE(server->Document("user", p.UserId).has_value());
+  EXPECT_NE(SignUp("player-d").UserId, p.UserId) << "the player id starts a new account";
+}
+
 TEST_F(BackendTest, FailureHooksAndPlainRoutes) {
   Player p = SignUp("player-f");
   server->FailRoute("admin-settings/", 500);
