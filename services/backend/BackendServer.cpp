@@ -118,6 +118,8 @@ std::int64_t BackendServer::Now() const {
 }
 
 void BackendServer::Log(const std::string& line) const {
+  // Request threads log after leaving the store's lock.
+  std::lock_guard lock(logMutex_);
   if (options_.Log) options_.Log(line);
   else std::cerr << line << '\n';
 }

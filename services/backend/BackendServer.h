@@ -79,6 +79,7 @@ class BackendServer {
   std::unique_ptr<httplib::Server> server_;
   std::thread listener_;
   mutable std::mutex mutex_;  // one request at a time touches the store
+  mutable std::mutex logMutex_;
   Hooks hooks_;
 };
 
