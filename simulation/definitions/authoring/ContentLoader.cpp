@@ -254,6 +254,8 @@ ContentLoadResult LoadContent(const std::filesystem::path& folder) {
     return result;
   }
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    // content/backend/ holds the game backend's seed tables, which are no simulation assets.
+    if (*std::filesystem::relative(entry.path(), folder).begin() == "backend") continue;
     if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());

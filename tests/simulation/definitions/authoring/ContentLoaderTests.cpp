@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -210,6 +214,18 @@ struct DecimalCase {
   const char* text;
   std::int64_t raw;
 };
+
+TEST(ContentLoader, TheBackendSeedFolderIsNotReadAsSimulationContent) {
+  const auto folder = std::filesystem::temp_directory_path() / ("content-skip-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder / "backend");
+  std::filesystem::create_directories(folder / "towers");
+  std::ofstream(folder / "backend" / "cards.json") << R"({"cards": [{"name": "not an asset"}]})";
+  std::ofstream(folder / "towers" / "backend.json") << R"({"assets": [{"kind": "Unknown", "name": "x"}]})";
+  const auto content = LoadContent(folder);
+  std::filesystem::remove_all(folder);
+  ASSERT_EQ(content.Errors.size(), 1u) << "only a folder named backend at the top is skipped";
+  EXPECT_NE(content.Errors[0].find("towers/backend.json"), std::string::npos) << content.Errors[0];
+}
 
 TEST(ContentLoader, DecimalsBecomeFixedPointByTruncatingTheExactProduct) {
   const DecimalCase cases[] = {{"1", 65536},      {"0.2", 13107},   {"1.2", 78643}, {"-2.5", -163840},

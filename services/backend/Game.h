@@ -1,0 +1,186 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "services/backend/Seed.h"
+#include "services/backend/Store.h"
+
+namespace httplib {
+struct Request;
+}
+
+namespace services {
+
+// A refusal: the status and the text answered as {"msg": text}. Nothing was changed.
+struct Refusal : std::runtime_error {
+  Refusal(int status, const std::string& message) : std::runtime_error(message), Status(status) {}
+  int Status;
+};
+
+// Checks an identity-service access token against a player id. A double stands in until the
+// accounts subsystem brings the identity service.
+class IIdentityVerifier {
+ public:
+  virtual ~IIdentityVerifier() = default;
+  virtual bool Verify(const std::string& playerId, const std::string& accessToken, const std::string& provider) const = 0;
+};
+
+// Checks a store receipt of a real-money offer.
+class IReceiptVerifier {
+ public:
+  virtual ~IReceiptVerifier() = default;
+  virtual bool Verify(const std::string& store, const std::string& receipt, const std::string& storeId) const = 0;
+};
+
+// The doubles: an access token reads "identity:" + the player id; a receipt reads
+// "receipt:" + the offer's store id.
+class DoubleIdentityVerifier final : public IIdentityVerifier {
+ public:
+  bool Verify(const std::string& playerId, const std::string& accessToken, const std::string&) const override {
+    return !playerId.empty() && accessToken == "identity:" + playerId;
+  }
+};
+class DoubleReceiptVerifier final : public IReceiptVerifier {
+ public:
+  bool Verify(const std::string&, const std::string& receipt, const std::string& storeId) const override {
+    return !storeId.empty() && receipt == "receipt:" + storeId;
+  }
+};
+
+// One request as a route sees it.
+struct Call {
+  const httplib::Request* Request = nullptr;
+  std::string UserId;  // the caller; empty on the routes without a session
+  std::string Token;   // the caller's live session token
+  std::string Param(const char* name) const;  // a form field, "" when missing
+  bool Has(const char* name) const;
+  Json Body() const;               // the JSON object body; 400 otherwise
+  std::string PathId(int index) const;  // a captured path segment
+};
+
+struct Answer {
+  int Status = 200;
+  Json Body;
+};
+
+// The game's rules over the store: every route applies its change and answers its record
+// with the state after it.
+class Game {
+ public:
+  using Clock = std::function<std::int64_t()>;  // Unix seconds
+  Game(Store& store, const Seed& seed, const IIdentityVerifier& identity, const IReceiptVerifier& receipts,
+       Clock clock, std::mt19937_64& draws, std::int64_t sessionSeconds);
+
+  // The caller of a bearer token; a refusal (401) for an unknown, expired or deleted session.
+  std::string Authenticate(const std::string& token);
+  void BarPlayer(const std::string& playerId);
+  // Removes an account whose scheduled deletion has come; true when it did.
+  bool DeleteIfDue(const std::string& userId);
+
+  // Accounts and users
+  Answer SignUp(Call& call);
+  Answer Login(Call& call);
+  Answer RefreshToken(Call& call);
+  Answer SetPlayerId(Call& call);
+  Answer CompareByPlayerId(Call& call);
+  Answer UserSettings(Call& call);
+  Answer EditSettings(Call& call);
+  Answer AdminSettings(Call& call);
+  Answer UserActions(Call& call);
+  Answer RateUs(Call& call);
+  Answer DeleteAllInfo(Call& call);
+  Answer PrivacyStatus(Call& call);
+  Answer CancelDeletion(Call& call);
+  Answer DisconnectNotify(Call& call);
+  // Cards, decks and matches
+  Answer CardReferences(Call& call);
+  Answer CardRewards(Call& call);
+  Answer CardRewardById(Call& call);
+  Answer CardRequirements(Call& call);
+  Answer CardRequirementConfig(Call& call);
+  Answer LevelUpCard(Call& call);
+  Answer DecksOfUser(Call& call);
+  Answer NewDeck(Call& call);
+  Answer EditDeck(Call& call);
+  Answer PreBattle(Call& call);
+  Answer PreBattleByUser(Call& call);
+  Answer StartMatch(Call& call);
+  Answer FinishMatch(Call& call);
+  // Chests
+  Answer OpenChest(Call& call);
+  Answer OpenStarsChest(Call& call);
+  Answer OpenBraveryChest(Call& call);
+  Answer UnlockChestCycle(Call& call);
+  Answer FormChestToUser(Call& call);
+  Answer ChestCycle(Call& call);
+  Answer ChestById(Call& call);
+  Answer ChestRewardById(Call& call);
+  Answer ChestRewards(Call& call);
+  // Roads, missions and leaderboards
+  Answer TrophyRoad(Call& call);
+  Answer TrophyRewardsClaimed(Call& call);
+  Answer XpRoad(Call& call);
+  Answer XpRewardsClaimed(Call& call);
+  Answer ClaimTrophyReward(Call& call);
+  Answer ClaimXpReward(Call& call);
+  Answer DailyMissions(Call& call);
+  Answer ClaimMissionToken(Call& call);
+  Answer ClaimManyMissionTokens(Call& call);
+  Answer ClaimMissionReward(Call& call);
+  Answer ClaimManyMissionRewards(Call& call);
+  Answer Leaderboard(Call& call);
+  Answer LeaderboardRewards(Call& call);
+  Answer ClaimLeaderboardRewards(Call& call);
+  // Shop and events
+  Answer Offers(Call& call);
+  Answer OfferById(Call& call);
+  Answer PurchaseConfirmation(Call& call);
+  Answer EventsUi(Call& call);
+  Answer PlaySummon(Call& call);
+
+ private:
+  // Player state
+  std::string NewId(const char* prefix);
+  std::string Now() const;
+  std::string IssueToken(const std::string& userId);
+  std::string CreateAccount(const std::string& playerId, const std::string& provider);
+  Json User(const std::string& userId);
+  void SaveUser(const Json& user);
+  Json RenderUser(const std::string& userId, const std::string& token);
+  Json Settings(const std::string& userId);
+  Json Actions(const std::string& userId);
+  std::vector<Json> Cards(const std::string& userId);
+  Json LoginData(const std::string& userId, const std::string& token);
+  void RequireSelf(const Call& call, const std::string& userId) const;
+
+  // Rewards; each adds what it gives to `reward` (a RewardData under construction).
+  void GiveCard(const std::string& userId, const Json& catalogueCard, int copies, Json& won);
+  void OpenChestContent(Json& user, const Json& content, Json& reward);
+  void GiveRoadReward(Json& user, Json& actions, const Json& item, const std::string& cardChoice, Json& reward);
+  Json NewReward() const;
+  Json FinishReward(Json reward, const std::string& userId, const std::string& token);
+  void RefreshLevel(Json& user) const;
+  void CountMission(Json& actions, const std::string& type, int amount) const;
+  Json ChestInstance(const std::string& userId, const Json& content, const char* origin);
+  Json CycleOf(const Json& user) const;
+  // Gives one road reward once: refused when not `reached` or already in `claimedList`.
+  Answer ClaimOnce(Call& call, Json& user, Json& actions, const Json& item, bool reached, const char* claimedList);
+  // Opens a chest content for the player at once and answers the reward with the chest.
+  Answer OpenAtOnce(Call& call, Json& user, const Json& content, const char* origin);
+
+  Store& store_;
+  const Seed& seed_;
+  const IIdentityVerifier& identity_;
+  const IReceiptVerifier& receipts_;
+  Clock clock_;
+  std::mt19937_64& draws_;
+  std::int64_t sessionSeconds_;
+  std::uint64_t counter_ = 0;
+};
+
+}  // namespace services

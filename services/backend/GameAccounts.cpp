@@ -1,0 +1,175 @@
+// Accounts, settings, admin settings, actions, feedback and data deletion.
+#include <algorithm>
+#include <cctype>
+
+#include "services/backend/Game.h"
+
+namespace services {
+namespace {
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+const char* IdentityMember(const std::string& provider) {
+  if (provider == "google") return "googleId";
+  if (provider == "apple") return "appleId";
+  return nullptr;
+}
+
+}  // namespace
+
+Answer Game::SignUp(Call& call) {
+  const std::string playerId = call.Param("playerId"), provider = call.Param("linked");
+  if (playerId.empty()) throw Refusal(400, "playerId is required");
+  if (store_.Get("barred", playerId)) throw Refusal(403, "banned");
+  if (!identity_.Verify(playerId, call.Param("unity-token"), provider)) throw Refusal(401, "identity not verified");
+  // A known player id signs in to its account.
+  std::string userId;
+  if (auto known = store_.LinkedUser(playerId); known && !DeleteIfDue(*known)) userId = *known;
+  else userId = CreateAccount(playerId, provider);
+  if (User(userId).value("srv_banned", false)) throw Refusal(403, "banned");
+  return {200, LoginData(userId, IssueToken(userId))};
+}
+
+Answer Game::Login(Call& call) {
+  const std::string playerId = call.Param("playerId");
+  if (store_.Get("barred", playerId)) throw Refusal(403, "banned");
+  if (!identity_.Verify(playerId, call.Param("unity-token"), call.Param("linked"))) throw Refusal(401, "identity not verified");
+  // The form repeats the stored token, which carries its "Bearer " prefix.
+  const std::string formToken = call.Param("token");
+  if (formToken != call.Token && formToken != "Bearer " + call.Token) throw Refusal(401, "invalid session");
+  // The session must belong to the account this player id is bound to.
+  if (store_.LinkedUser(playerId) != call.UserId) throw Refusal(401, "invalid session");
+  Json user = User(call.UserId);
+  user["lastLogin"] = Now();
+  SaveUser(user);
+  return {200, LoginData(call.UserId, call.Token)};
+}
+
+Answer Game::RefreshToken(Call& call) {
+  const std::string playerId = call.Param("playerId");
+  if (store_.Get("barred", playerId)) throw Refusal(403, "banned");
+  if (!identity_.Verify(playerId, call.Param("unity-token"), call.Param("provider"))) throw Refusal(401, "identity not verified");
+  const auto userId = store_.LinkedUser(playerId);
+  if (!userId) throw Refusal(404, "unknown player");
+  // Answered, not thrown: a refusal would roll the deletion back.
+  if (DeleteIfDue(*userId)) return {404, {{"msg", "unknown player"}}};
+  if (User(*userId).value("srv_banned", false)) throw Refusal(403, "banned");
+  const std::string token = IssueToken(*userId);
+  return {200, {{"user", RenderUser(*userId, token)}, {"settings", Settings(*userId)}}};
+}
+
+Answer Game::SetPlayerId(Call& call) {
+  const Json body = call.Body();
+  const std::string device = body.value("playerIdOnDevice", ""), linked = body.value("playerIdLinked", "");
+  const std::string keep = body.value("keepDataFromLinked", ""), provider = body.value("linked", "");
+  if (device.empty() || linked.empty() || (keep != "true" && keep != "false")) throw Refusal(400, "bad account switch");
+  if (!identity_.Verify(linked, body.value("unity-token", ""), provider)) throw Refusal(401, "identity not verified");
+  // The session must be the account the device's player id is bound to.
+  if (store_.LinkedUser(device) != call.UserId) throw Refusal(401, "invalid session");
+  const auto linkedUser = store_.LinkedUser(linked);
+  if (keep == "true" && linkedUser && *linkedUser != call.UserId) {
+    // The device moves to the linked account's data.
+    store_.Link(device, *linkedUser);
+    return {200, LoginData(*linkedUser, IssueToken(*linkedUser))};
+  }
+  store_.Link(linked, call.UserId);
+  Json user = User(call.UserId);
+  if (const char* member = IdentityMember(provider)) user[member] = linked;
+  SaveUser(user);
+  return {200, LoginData(call.UserId, call.Token)};
+}
+
+Answer Game::CompareByPlayerId(Call& call) {
+  const auto first = store_.LinkedUser(call.Param("playerId1"));
+  if (!first || *first != call.UserId) throw Refusal(404, "not found");
+  const auto second = store_.LinkedUser(call.Param("playerId2"));
+  if (!second) throw Refusal(404, "not found");
+  // Neither record carries a token.
+  return {200, {{"user1", RenderUser(*first, "")}, {"user2", RenderUser(*second, "")}}};
+}
+
+Answer Game::UserSettings(Call& call) {
+  RequireSelf(call, call.PathId(1));
+  return {200, {{"settings", Settings(call.UserId)}, {"userData", RenderUser(call.UserId, call.Token)},
+                {"userActions", Actions(call.UserId)}}};
+}
+
+Answer Game::EditSettings(Call& call) {
+  const Json body = call.Body();
+  if (body.contains("userId") && !body["userId"].is_null()) RequireSelf(call, body.value("userId", ""));
+  Json settings = Settings(call.UserId);
+  Json user = User(call.UserId);
+  const bool changeName = body.value("changeName", false);
+  if (changeName) {
+    if (!body.contains("userName") || !body["userName"].is_string()) throw Refusal(400, "userName is required");
+    const std::string name = body["userName"];
+    if (name.size() < 3 || name.size() > 16) throw Refusal(422, "refused name");
+    const std::string lowered = Lower(name);
+    for (const auto& refused : seed_.RefusedNames) {
+      if (lowered.find(Lower(refused)) != std::string::npos) throw Refusal(422, "refused name");
+    }
+    const int count = settings.value("changeNameCount", 0);
+    if (count >= seed_.Admin.value("freeChangesName", 2)) {
+      const int cost = seed_.Admin.value("changeNameCost", 0);
+      if (user.value("gems", 0) < cost) throw Refusal(421, "not enough gems");
+      user["gems"] = user.value("gems", 0) - cost;
+    }
+    settings["userName"] = name;
+    settings["changeNameCount"] = count + 1;
+  }
+  // The client may set its own flags and times; balances, names and the feedback chest are the backend's.
+  for (const char* key : {"firstRun", "acceptedTerms", "tutorialDeckCompleted", "tutorialStageCompleted",
+                          "tutorialOpenChestCompleted", "lastDailyReload", "lastSpecialOfferLoaded1",
+                          "lastSpecialOfferLoaded2", "lastSpecialOfferTimestamp1", "lastSpecialOfferTimestamp2",
+                          "lastStarterPackShownTimestamp", "lastArenaPackShownTimestamp"}) {
+    if (body.contains(key)) settings[key] = body[key];
+  }
+  settings["changeName"] = false;
+  settings["updatedAt"] = Now();
+  store_.Put("settings", call.UserId, call.UserId, settings);
+  SaveUser(user);
+  return {200, {{"settings", settings}, {"userData", RenderUser(call.UserId, call.Token)},
+                {"userActions", Actions(call.UserId)}}};
+}
+
+Answer Game::AdminSettings(Call&) { return {200, {{"adminSettings", Json::array({seed_.Admin})}}}; }
+
+Answer Game::UserActions(Call& call) { return {200, Actions(call.UserId)}; }
+
+Answer Game::RateUs(Call& call) {
+  store_.Put("feedback", NewId("f"), call.UserId, {{"message", call.Param("message")}, {"createdAt", Now()}});
+  return {200, Json::object()};
+}
+
+Answer Game::DeleteAllInfo(Call& call) {
+  Json user = User(call.UserId);
+  user["srv_deletionAt"] = clock_() + 30LL * 24 * 3600;
+  SaveUser(user);
+  return {200, Json::object()};
+}
+
+Answer Game::PrivacyStatus(Call& call) {
+  const Json user = User(call.UserId);
+  const bool scheduled = user.contains("srv_deletionAt");
+  return {200, {{"deletionInProgress", scheduled}, {"scheduleTime", scheduled ? user["srv_deletionAt"].get<std::int64_t>() : 0}}};
+}
+
+Answer Game::CancelDeletion(Call& call) {
+  Json user = User(call.UserId);
+  if (!user.contains("srv_deletionAt")) throw Refusal(422, "no deletion scheduled");
+  user.erase("srv_deletionAt");
+  SaveUser(user);
+  return {200, Json::object()};
+}
+
+Answer Game::DisconnectNotify(Call& call) {
+  const std::string current = call.Param("currentUser");
+  if (current != "true" && current != "false") throw Refusal(400, "currentUser must be true or false");
+  store_.Put("disconnect", NewId("x"), call.UserId, {{"currentUser", current == "true"}, {"at", Now()}});
+  return {200, Json::object()};
+}
+
+}  // namespace services

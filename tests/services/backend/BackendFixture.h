@@ -1,0 +1,82 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/backend/TaskUtils.h"
+#include "client/backend/WebRequests.h"
+#include "client/backend/WebRequestsDataProvider.h"
+#include "services/backend/BackendServer.h"
+
+namespace backend_tests {
+
+template <class T>
+T Await(const web::Future<T>& future) {
+  if (!backend::WebRequests::PollUntilDone(future, std::chrono::seconds(10))) {
+    ADD_FAILURE() << "no answer within 10 s";
+    return T{};
+  }
+  return future.Get();
+}
+
+// An in-process backend on 127.0.0.1, a fresh in-memory database per test, and the client's
+// endpoint client pointed at it.
+class BackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    services::BackendOptions options;
+    options.ContentFolder = BATTLE_CONTENT_DIR;
+    options.KeepAlive = false;
+    options.Log = [this](const std::string& line) { log.push_back(line); };
+    server = std::make_unique<services::BackendServer>(options);
+    server->SeedDraws(7);
+    base = "http://127.0.0.1:" + std::to_string(server->Start(0)) + "/";
+    backend::WebRequestsDataProvider::URL_BASE() = base;
+    backend::TaskUtils::PublicIpUrl() = base + "ip";
+  }
+  void TearDown() override {
+    server->Stop();
+    if (HasFailure()) {
+      for (const auto& line : log) {
+        if (line.rfind("backend:", 0) == 0) std::cerr << line << '\n';
+      }
+    }
+  }
+
+  struct Player {
+    std::string UserId;
+    std::string Token;  // as stored: "Bearer " + the session token
+    backend::AuthData Auth;
+    backend::LoginData Login;
+  };
+
+  Player SignUp(const std::string& playerId) {
+    Player player;
+    player.Auth = {playerId, "identity:" + playerId, Authentication::IdentityProvider::Guest};
+    const auto result = Await(provider.SignUpByPlayerId(backend::RoutesUrl::USERS_POST_NEW_GUEST, player.Auth));
+    EXPECT_EQ(result.status, backend::ResultType::Success) << result.error.response;
+    if (result.loginData) {
+      player.Login = *result.loginData;
+      player.UserId = player.Login.user->_id.value_or("");
+      player.Token = "Bearer " + player.Login.user->token.value_or("");
+    }
+    return player;
+  }
+
+  backend::UserData User(const Player& player) {
+    const auto result = Await(provider.GetUserSettings(backend::RoutesUrl::USER_SETTINGS_GET, player.Token, player.UserId));
+    EXPECT_EQ(result.status, backend::ResultType::Success);
+    return result.userSettings ? *result.userSettings->userData : backend::UserData{};
+  }
+
+  std::unique_ptr<services::BackendServer> server;
+  std::string base;
+  std::vector<std::string> log;
+  backend::WebRequestsDataProvider provider;
+};
+
+}  // namespace backend_tests
