@@ -26,10 +26,13 @@ enum class SetResult : std::uint8_t { EntityDoesNotExist = 0, Updated = 1, Added
 // While that runs the entity no longer exists (nothing can be added to it), but its remaining
 // components can still be read.
 //
-// Component references and pointers stay valid until a component of the same kind is added or
-// removed.
+// Component references and pointers stay valid while the component is stored: adding and removing
+// other components, of any kind, moves none. Assigning or reading the store ends them.
 class EntityStore {
  public:
+  // Address space reserved for the component bytes of one store.
+  static constexpr std::size_t ComponentArenaBytes = std::size_t{1} << 28;
+
   // The registry must outlive the store and its copies.
   explicit EntityStore(const ComponentRegistry& registry);
 
@@ -168,6 +171,8 @@ class EntityStore {
   // In marking order. An entity destroyed instantly leaves a stale mark, skipped by its version.
   std::vector<EntityHandle> pending_;
   std::int32_t liveCount_ = 0;
+  // Component bytes of every kind.
+  ReservedArena arena_{ComponentArenaBytes};
   // Counts adds; a walk visits only components whose add serial is at most the one at its start.
   // Reading a snapshot restarts it at 0.
   std::uint64_t addSerial_ = 0;
