@@ -44,6 +44,12 @@ class EntityStore {
   EntityHandle Create();
   // False for handles whose index is out of range or whose version is not the slot's current one.
   [[nodiscard]] bool Exists(EntityHandle entity) const;
+  // A handle this store could have given out: its slot exists and its version is not above the
+  // slot's current one. Handles of destroyed entities pass; restored state is checked with it.
+  [[nodiscard]] bool WasIssued(EntityHandle entity) const {
+    return entity.Index >= 0 && static_cast<std::size_t>(entity.Index) < slots_.size() && entity.Version >= 1 &&
+           entity.Version <= slots_[static_cast<std::size_t>(entity.Index)].Version;
+  }
   // Live entities, those marked for destruction included.
   [[nodiscard]] std::int32_t EntityCount() const { return liveCount_; }
   // Marks the entity for DestroyPending. Returns false when it does not exist; marking twice is

@@ -208,7 +208,7 @@ void FrameHeap::Read(BitStream& stream) {
     return value;
   };
   const std::uint32_t arenaBytes = get();
-  if (arenaBytes > MaxArenaBytes) Malformed("arena too large");
+  if (arenaBytes > MaxReadArenaBytes) Malformed("arena too large");
   const std::uint32_t slotCount = get();
   if (slotCount >= std::numeric_limits<std::uint32_t>::max() - 1 || slotCount > stream.RemainingBits()) {
     Malformed("bad handle count");

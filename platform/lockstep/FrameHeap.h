@@ -126,6 +126,9 @@ class FrameHeap {
  public:
   static constexpr std::uint32_t None = 0;
   static constexpr std::uint32_t MaxArenaBytes = 1u << 28;
+  // The largest arena a stream may describe: a match's heap stays far below it, and a few bytes
+  // of free-block headers can otherwise ask for MaxArenaBytes of zeroes.
+  static constexpr std::uint32_t MaxReadArenaBytes = 1u << 24;
 
   FrameHeap();
 
@@ -165,6 +168,15 @@ class FrameHeap {
     if (FindContainer(dict.Handle, Kind::Dictionary, sizeof(K), sizeof(V)) == NoBlock) return false;
     view = FrameDictionary<K, V>(this, dict.Handle);
     return true;
+  }
+  // True when the handle names a live container of this type: what TryResolve accepts.
+  template <typename T>
+  [[nodiscard]] bool Holds(ListPtr<T> list) const {
+    return FindContainer(list.Handle, Kind::List, sizeof(T), 0) != NoBlock;
+  }
+  template <typename K, typename V>
+  [[nodiscard]] bool Holds(DictPtr<K, V> dict) const {
+    return FindContainer(dict.Handle, Kind::Dictionary, sizeof(K), sizeof(V)) != NoBlock;
   }
   // Throw std::invalid_argument where TryResolve returns false.
   template <typename T>

@@ -44,8 +44,8 @@ struct StageSetup {
 // Timing of one peer's session, split by what the session spends it on. Seconds.
 struct SessionProfile {
   double Total = 0;     // inside Session::Step
-  double Snapshot = 0;  // serialising verified frames for their checksums
-  double Checksum = 0;  // hashing those snapshots
+  double Snapshot = 0;  // serialising verified frames (only where a snapshot is asked for)
+  double Checksum = 0;  // checksumming verified frames
   double Rollback = 0;  // resetting the predicted frame after a wrong prediction and re-simulating
 
   using Clock = std::chrono::steady_clock;
@@ -72,6 +72,8 @@ class RunnerGame {
   void Step(Frame& frame, std::span<const lockstep::PlayerTickInput> inputs, bool verified);
   [[nodiscard]] std::vector<std::uint8_t> Snapshot(const Frame& frame);
   [[nodiscard]] std::uint64_t Checksum(std::span<const std::uint8_t> snapshot);
+  // The verified frame's checksum straight from its state (timed as checksum).
+  [[nodiscard]] std::uint64_t FrameChecksum(const Frame& frame);
   [[nodiscard]] std::int32_t TickOf(const Frame& frame) const { return frame.Number(); }
   void Restore(Frame& frame, std::span<const std::uint8_t> snapshot) const { simulation_.Restore(frame, snapshot); }
 
