@@ -76,4 +76,8 @@ std::size_t ReservedArena::Grow(std::size_t bytes) {
   return offset;
 }
 
+bool operator==(const ReservedArena& a, const ReservedArena& b) {
+  return a.size_ == b.size_ && (a.size_ == 0 || std::memcmp(a.base_, b.base_, a.size_) == 0);
+}
+
 }  // namespace lockstep

@@ -31,6 +31,9 @@ class ReservedArena {
   // std::length_error, changing nothing, when they do not fit in the capacity.
   std::size_t Grow(std::size_t bytes);
 
+  // The same bytes in use.
+  friend bool operator==(const ReservedArena& a, const ReservedArena& b);
+
  private:
   void Release();
 

@@ -25,6 +25,20 @@ const ComponentKind& ComponentRegistry::Kind(std::int32_t typeId) const {
 ComponentStorage::ComponentStorage(std::int32_t size, std::int32_t alignment)
     : size_(size), stride_((size + alignment - 1) / alignment * alignment) {}
 
+ComponentStorage& ComponentStorage::operator=(const ComponentStorage& other) {
+  if (this == &other) return *this;
+  size_ = other.size_;
+  stride_ = other.stride_;
+  AssignGrowing(owners_, other.owners_);
+  AssignGrowing(serials_, other.serials_);
+  AssignGrowing(places_, other.places_);
+  AssignGrowing(slotOf_, other.slotOf_);
+  AssignGrowing(blocks_, other.blocks_);
+  AssignGrowing(freePlaces_, other.freePlaces_);
+  placeCount_ = other.placeCount_;
+  return *this;
+}
+
 std::int32_t ComponentStorage::SlotOf(EntityHandle entity) const {
   if (entity.Index < 0 || static_cast<std::size_t>(entity.Index) >= slotOf_.size()) return NoSlot;
   const std::int32_t slot = slotOf_[static_cast<std::size_t>(entity.Index)];

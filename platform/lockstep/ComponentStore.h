@@ -2,6 +2,7 @@
 
 // Component kinds and the storage of one kind's components.
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cstddef>
@@ -63,6 +64,14 @@ class ComponentRegistry {
   std::vector<ComponentKind> kinds_;
 };
 
+// Copies `from` into `to`, growing `to` geometrically: copying into a frame whose lists are a
+// little shorter (a rollback, a kept frame) then allocates rarely instead of on every copy.
+template <typename T>
+void AssignGrowing(std::vector<T>& to, const std::vector<T>& from) {
+  if (from.size() > to.capacity()) to.reserve(std::max(from.size(), to.capacity() * 2));
+  to.assign(from.begin(), from.end());
+}
+
 // One kind's components, listed in entity-index order with an entity-index → position table. The
 // component bytes live in blocks of a ReservedArena that never move: block b holds 2^b components,
 // a removed component's place is zeroed and reused (last freed, first reused), so a component
@@ -74,6 +83,10 @@ class ComponentStorage {
   static constexpr std::int32_t NoSlot = -1;
 
   ComponentStorage(std::int32_t size, std::int32_t alignment);
+  ComponentStorage(const ComponentStorage&) = default;
+  ComponentStorage(ComponentStorage&&) noexcept = default;
+  ComponentStorage& operator=(ComponentStorage&&) noexcept = default;
+  ComponentStorage& operator=(const ComponentStorage& other);
 
   [[nodiscard]] std::int32_t Count() const { return static_cast<std::int32_t>(owners_.size()); }
   // The list position of the entity's component, NoSlot unless the owner is exactly this handle.
@@ -92,6 +105,12 @@ class ComponentStorage {
     return arena.Data() + PlaceOffset(places_[static_cast<std::size_t>(slot)]);
   }
   [[nodiscard]] std::int32_t Size() const { return size_; }
+  // Bytes of the lists (the component bytes are counted with the arena).
+  [[nodiscard]] std::size_t ListBytes() const {
+    return owners_.size() * sizeof(EntityHandle) + serials_.size() * sizeof(std::uint64_t) +
+           (places_.size() + slotOf_.size() + freePlaces_.size()) * sizeof(std::int32_t) +
+           blocks_.size() * sizeof(std::size_t);
+  }
 
   // Inserts a zeroed component in entity-index order and returns its position. Precondition
   // (asserted): no component of this entity index is stored. Throws std::length_error when the

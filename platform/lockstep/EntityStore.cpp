@@ -43,6 +43,20 @@ EntityStore::EntityStore(const ComponentRegistry& registry) : registry_(&registr
   }
 }
 
+EntityStore& EntityStore::operator=(const EntityStore& other) {
+  if (this == &other) return *this;
+  registry_ = other.registry_;
+  hookContext_ = other.hookContext_;
+  AssignGrowing(slots_, other.slots_);
+  AssignGrowing(freeSlots_, other.freeSlots_);
+  AssignGrowing(pending_, other.pending_);
+  liveCount_ = other.liveCount_;
+  arena_ = other.arena_;
+  addSerial_ = other.addSerial_;
+  storages_ = other.storages_;
+  return *this;
+}
+
 EntityHandle EntityStore::Create() {
   ++liveCount_;
   if (!freeSlots_.empty()) {

@@ -35,6 +35,11 @@ class EntityStore {
 
   // The registry must outlive the store and its copies.
   explicit EntityStore(const ComponentRegistry& registry);
+  EntityStore(const EntityStore&) = default;
+  EntityStore(EntityStore&&) noexcept = default;
+  EntityStore& operator=(EntityStore&&) noexcept = default;
+  // Copies the state; the lists grow geometrically (see AssignGrowing).
+  EntityStore& operator=(const EntityStore& other);
 
   [[nodiscard]] const ComponentRegistry& Registry() const { return *registry_; }
   // Handed to every hook. Not state: a copy keeps the pointer until the owner sets its own.
@@ -85,6 +90,14 @@ class EntityStore {
   [[nodiscard]] std::int32_t ComponentCount(std::int32_t typeId) const { return Storage(typeId).Count(); }
   // The singleton kind's component and its entity, or nullptr.
   [[nodiscard]] void* TryGetSingletonComponent(std::int32_t typeId, EntityHandle* entity = nullptr);
+
+  // The bytes of state a copy moves: the component arena in use and the entity and component lists.
+  [[nodiscard]] std::size_t BytesInUse() const {
+    std::size_t bytes = arena_.Size() + slots_.size() * sizeof(Slot) +
+                        (freeSlots_.size() + pending_.size() * 2) * sizeof(std::int32_t);
+    for (const ComponentStorage& storage : storages_) bytes += storage.ListBytes();
+    return bytes;
+  }
 
   // Typed forms; T is registered under ComponentTypeId<T>::Value.
   template <typename T>
