@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -33,18 +35,86 @@ struct Fixture {
   std::unique_ptr<sim::Frame> frame;
 };
 
+// The bytes of state a frame copy moves: entities and components, the heap, the globals.
+std::size_t FrameBytes(const sim::Frame& frame) {
+  return frame.Entities().BytesInUse() + frame.Heap().BytesInUse() + sizeof(sim::FrameGlobals);
+}
+
+// Nanoseconds of one memcpy of `bytes`, measured here in the same run as the figure beside it (the
+// best of a few rounds: the machine's limit for that many bytes).
+double MemcpyNanoseconds(std::size_t bytes) {
+  std::vector<std::uint8_t> from(bytes, 1);
+  std::vector<std::uint8_t> to(bytes);
+  double best = 1e300;
+  for (int round = 0; round < 5; ++round) {
+    constexpr int copies = 200;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < copies; ++i) {
+      std::memcpy(to.data(), from.data(), bytes);
+      benchmark::DoNotOptimize(to.data());
+      benchmark::ClobberMemory();
+    }
+    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+    best = std::min(best, spent.count() / copies);
+  }
+  return best;
+}
+
+// Time per iteration over the memcpy of the frame's bytes, as counters.
+void ReportBesideMemcpy(benchmark::State& state, std::size_t bytes, double nanosecondsPerIteration) {
+  const double memcpy = MemcpyNanoseconds(bytes);
+  state.counters["frame_bytes"] = static_cast<double>(bytes);
+  state.counters["memcpy_ns"] = memcpy;
+  state.counters["ns"] = nanosecondsPerIteration;
+  state.counters["over_memcpy"] = nanosecondsPerIteration / memcpy;
+}
+
+template <typename F>
+double NanosecondsPerIteration(benchmark::State& state, F&& body) {
+  const auto start = std::chrono::steady_clock::now();
+  std::int64_t iterations = 0;
+  for (auto _ : state) {
+    body();
+    ++iterations;
+  }
+  const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+  return spent.count() / static_cast<double>(std::max<std::int64_t>(iterations, 1));
+}
+
 void FrameCopy(benchmark::State& state) {
   Fixture fixture(static_cast<int>(state.range(0)));
   sim::Frame copy(*fixture.frame);
-  const auto bytes = fixture.game.Snapshot(*fixture.frame).size();
-  for (auto _ : state) {
+  copy = *fixture.frame;  // warm-up: the copy's lists reach the frame's sizes
+  const auto before = bench::AllocationCount();
+  const double ns = NanosecondsPerIteration(state, [&] {
     copy = *fixture.frame;
     benchmark::DoNotOptimize(copy.Number());
+  });
+  ReportBesideMemcpy(state, FrameBytes(*fixture.frame), ns);
+  state.counters["allocations_per_copy"] =
+      static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations());
+  state.counters["snapshot_bytes"] = static_cast<double>(fixture.game.Snapshot(*fixture.frame).size());
+  if (state.range(0) > 0) {
+    const Fixture empty(0);
+    state.counters["bytes_per_entity"] =
+        static_cast<double>(FrameBytes(*fixture.frame) - FrameBytes(*empty.frame)) / static_cast<double>(state.range(0));
   }
-  state.counters["snapshot_bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(FrameCopy)->Arg(0)->Arg(300);
+BENCHMARK(FrameCopy)->Arg(0)->Arg(300)->Arg(1000);
 
+// The checksum of a verified frame, streamed from the walk, beside a memcpy of the frame's bytes.
+void FrameChecksum(benchmark::State& state) {
+  Fixture fixture(static_cast<int>(state.range(0)));
+  (void)fixture.frame->Checksum();
+  const auto before = bench::AllocationCount();
+  const double ns = NanosecondsPerIteration(state, [&] { benchmark::DoNotOptimize(fixture.game.FrameChecksum(*fixture.frame)); });
+  ReportBesideMemcpy(state, FrameBytes(*fixture.frame), ns);
+  state.counters["allocations_per_checksum"] =
+      static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(FrameChecksum)->Arg(0)->Arg(300)->Arg(1000);
+
+// What the checksum cost before: the snapshot's bytes built, then hashed.
 void SerializeAndChecksum(benchmark::State& state) {
   Fixture fixture(static_cast<int>(state.range(0)));
   for (auto _ : state) {
@@ -52,32 +122,25 @@ void SerializeAndChecksum(benchmark::State& state) {
     benchmark::DoNotOptimize(fixture.game.Checksum(snapshot));
   }
 }
-BENCHMARK(SerializeAndChecksum)->Arg(0)->Arg(300);
+BENCHMARK(SerializeAndChecksum)->Arg(0)->Arg(300)->Arg(1000);
 
 // Copy the verified frame back and re-simulate 8 ticks, as a rollback does.
 void RollbackOf8Ticks(benchmark::State& state) {
   Fixture fixture(static_cast<int>(state.range(0)));
   sim::Frame predicted(*fixture.frame);
   std::vector<lockstep::PlayerTickInput> none(2);
-  for (auto _ : state) {
+  for (int i = 0; i < 8; ++i) fixture.game.Step(predicted, none, false);  // warm-up
+  const auto before = bench::AllocationCount();
+  const double ns = NanosecondsPerIteration(state, [&] {
     predicted = *fixture.frame;
     for (int i = 0; i < 8; ++i) fixture.game.Step(predicted, none, false);
     benchmark::DoNotOptimize(predicted.Number());
-  }
+  });
+  ReportBesideMemcpy(state, FrameBytes(*fixture.frame), ns);
+  state.counters["allocations_per_rollback"] =
+      static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations());
 }
-BENCHMARK(RollbackOf8Ticks)->Arg(0)->Arg(300);
-
-// Same-sized plain copy, for the ratio to the machine's limit.
-void MemcpyOfSnapshotSize(benchmark::State& state) {
-  Fixture fixture(static_cast<int>(state.range(0)));
-  std::vector<std::uint8_t> from(fixture.game.Snapshot(*fixture.frame).size());
-  std::vector<std::uint8_t> to(from.size());
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), from.size());
-    benchmark::DoNotOptimize(to.data());
-  }
-}
-BENCHMARK(MemcpyOfSnapshotSize)->Arg(0)->Arg(300);
+BENCHMARK(RollbackOf8Ticks)->Arg(0)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // Answers two signals, one of them from inside the gameplay group.
 class Listener : public sim::ListedSystem, public sim::ISignalOnDeath, public sim::ISignalOnHealthChanged {

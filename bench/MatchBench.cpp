@@ -1,11 +1,14 @@
 // A whole sample match as `battle` plays it: locally (ticks per second on one core, the worst
-// tick) and as two peers in lock-step (the share of their time spent serialising verified frames,
-// hashing them, and rolling back).
+// tick) and as two peers in lock-step (the share of their time spent checksumming verified
+// frames and rolling back). Both report the match's speed as a multiple of real time (60 ticks a
+// second) and the heap allocations per tick once the match is under way: those of a whole match
+// less those of its first half, over the second half's ticks.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
+#include "bench/AllocationCounter.h"
 #include "simulation/FrameDebugText.h"
 #include "simulation/core/Commands.h"
 #include "simulation/core/SystemSetup.h"
@@ -59,6 +62,17 @@ void BM_SampleMatchLocal(benchmark::State& state) {
     worstSum += run.WorstStepSeconds;
   }
   state.counters["ticks_per_second"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
+  state.counters["times_real_time"] =
+      benchmark::Counter(static_cast<double>(ticks) / 60.0, benchmark::Counter::kIsRate);
+  const std::int32_t half = run.Ticks / 2;
+  auto before = bench::AllocationCount();
+  (void)battle::PlayLocal(sample.Setup, sample.Content.Assets, inputs, half);
+  const auto firstHalf = bench::AllocationCount() - before;
+  before = bench::AllocationCount();
+  (void)battle::PlayLocal(sample.Setup, sample.Content.Assets, inputs, run.Ticks);
+  const auto whole = bench::AllocationCount() - before;
+  state.counters["allocations_per_tick"] =
+      (static_cast<double>(whole) - static_cast<double>(firstHalf)) / static_cast<double>(run.Ticks - half);
   // The slowest tick of a match, averaged over the matches played.
   state.counters["worst_tick_us"] = benchmark::Counter(worstSum * 1e6, benchmark::Counter::kAvgIterations);
   state.counters["match_ticks"] = run.Ticks;
@@ -151,6 +165,17 @@ void BM_SampleMatchTwoPeers(benchmark::State& state) {
   const double iterations = static_cast<double>(state.iterations());
   state.counters["match_ticks_per_second"] =
       benchmark::Counter(static_cast<double>(ticks) * iterations, benchmark::Counter::kIsRate);
+  state.counters["times_real_time"] =
+      benchmark::Counter(static_cast<double>(ticks) * iterations / 60.0, benchmark::Counter::kIsRate);
+  const std::int32_t half = ticks / 2;
+  auto before = bench::AllocationCount();
+  (void)battle::PlayPeers(sample.Setup, sample.Content.Assets, inputs, half);
+  const auto firstHalf = bench::AllocationCount() - before;
+  before = bench::AllocationCount();
+  (void)battle::PlayPeers(sample.Setup, sample.Content.Assets, inputs, ticks);
+  const auto whole = bench::AllocationCount() - before;
+  state.counters["allocations_per_tick"] =
+      (static_cast<double>(whole) - static_cast<double>(firstHalf)) / static_cast<double>(ticks - half);
   state.counters["snapshot_share"] = total.Snapshot / total.Total;
   state.counters["checksum_share"] = total.Checksum / total.Total;
   state.counters["rollback_share"] = total.Rollback / total.Total;

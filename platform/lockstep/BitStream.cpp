@@ -33,6 +33,37 @@ void StoreLittle64(std::uint8_t* bytes, std::uint64_t word) {
 
 BitStream BitStream::Writer() { return BitStream(Mode::Write); }
 
+BitStream BitStream::Writer(ByteSink& sink) {
+  BitStream stream(Mode::Write);
+  stream.sink_ = &sink;
+  return stream;
+}
+
+void BitStream::Drain() {
+  if (finishedBytes_ == 0) return;
+  sink_->Consume(bytes_.data(), finishedBytes_);
+  finishedBytes_ = 0;
+}
+
+void BitStream::Finish() {
+  if (mode_ != Mode::Write || sink_ == nullptr) return;
+  Drain();
+  std::uint8_t tail[8];
+  unsigned count = 0;
+  for (unsigned shift = 0; shift < pendingBits_; shift += 8) tail[count++] = static_cast<std::uint8_t>(pending_ >> shift);
+  if (count > 0) sink_->Consume(tail, count);
+  pending_ = 0;
+  pendingBits_ = 0;
+}
+
+void BitStream::Restart() {
+  if (mode_ != Mode::Write) return;
+  finishedBytes_ = 0;
+  pending_ = 0;
+  pendingBits_ = 0;
+  bitPosition_ = 0;
+}
+
 BitStream BitStream::Reader(std::span<const std::uint8_t> bytes) {
   BitStream stream(Mode::Read);
   stream.input_ = bytes;
@@ -46,6 +77,14 @@ std::size_t BitStream::RemainingBits() const {
 }
 
 void BitStream::Grow(std::size_t byteCount) {
+  // A streaming writer hands over what it holds and reuses its buffer.
+  constexpr std::size_t sinkBufferBytes = 4096;
+  if (sink_ != nullptr) {
+    Drain();
+    if (bytes_.size() >= byteCount) return;
+    bytes_.resize(std::max(byteCount, sinkBufferBytes));
+    return;
+  }
   // Zeroing at most a chunk beyond the need keeps a Bytes() between writes cheap; past the
   // capacity, resize grows the vector geometrically.
   constexpr std::size_t chunkBytes = 4096;
@@ -61,13 +100,7 @@ void BitStream::FlushPendingBytes() {
   pendingBits_ = 0;
 }
 
-void BitStream::WriteBits(std::uint64_t value, unsigned bitCount) {
-  bitPosition_ += bitCount;
-  if (pendingBits_ + bitCount < 64) {
-    pending_ |= value << pendingBits_;
-    pendingBits_ += bitCount;
-    return;
-  }
+void BitStream::WriteWord(std::uint64_t value, unsigned bitCount) {
   const std::uint64_t word = pending_ | (value << pendingBits_);
   Reserve(8);
   StoreLittle64(bytes_.data() + finishedBytes_, word);
@@ -131,7 +164,7 @@ void BitStream::SerializeSigned(Signed& value) {
   if (mode_ == Mode::Read) value = static_cast<Signed>(bits);
 }
 
-void BitStream::Serialize(bool& value) {
+void BitStream::SerializeOther(bool& value) {
   switch (mode_) {
     case Mode::Write:
       WriteBits(value ? 1 : 0, 1);
@@ -145,14 +178,14 @@ void BitStream::Serialize(bool& value) {
   }
 }
 
-void BitStream::Serialize(std::uint8_t& value) { SerializeUnsigned(value); }
-void BitStream::Serialize(std::int8_t& value) { SerializeSigned<std::int8_t, std::uint8_t>(value); }
-void BitStream::Serialize(std::uint16_t& value) { SerializeUnsigned(value); }
-void BitStream::Serialize(std::int16_t& value) { SerializeSigned<std::int16_t, std::uint16_t>(value); }
-void BitStream::Serialize(std::uint32_t& value) { SerializeUnsigned(value); }
-void BitStream::Serialize(std::int32_t& value) { SerializeSigned<std::int32_t, std::uint32_t>(value); }
-void BitStream::Serialize(std::uint64_t& value) { SerializeUnsigned(value); }
-void BitStream::Serialize(std::int64_t& value) { SerializeSigned<std::int64_t, std::uint64_t>(value); }
+void BitStream::SerializeOther(std::uint8_t& value) { SerializeUnsigned(value); }
+void BitStream::SerializeOther(std::int8_t& value) { SerializeSigned<std::int8_t, std::uint8_t>(value); }
+void BitStream::SerializeOther(std::uint16_t& value) { SerializeUnsigned(value); }
+void BitStream::SerializeOther(std::int16_t& value) { SerializeSigned<std::int16_t, std::uint16_t>(value); }
+void BitStream::SerializeOther(std::uint32_t& value) { SerializeUnsigned(value); }
+void BitStream::SerializeOther(std::int32_t& value) { SerializeSigned<std::int32_t, std::uint32_t>(value); }
+void BitStream::SerializeOther(std::uint64_t& value) { SerializeUnsigned(value); }
+void BitStream::SerializeOther(std::int64_t& value) { SerializeSigned<std::int64_t, std::uint64_t>(value); }
 void BitStream::Serialize(FixedPoint& value) { Serialize(value.Raw); }
 
 void BitStream::Serialize(FrameBool& value) {
@@ -204,6 +237,13 @@ void BitStream::SerializeBytes(std::uint8_t* data, std::size_t count) {
   const bool aligned = (bitPosition_ & 7) == 0;
   switch (mode_) {
     case Mode::Write: {
+      if (aligned && sink_ != nullptr) {
+        FlushPendingBytes();
+        Drain();
+        sink_->Consume(data, count);
+        bitPosition_ += count * 8;
+        return;
+      }
       if (aligned) {
         FlushPendingBytes();
         Reserve(count);
@@ -240,6 +280,13 @@ void BitStream::SerializeWords(std::uint64_t* words, std::size_t count) {
   const bool aligned = (bitPosition_ & 7) == 0;
   switch (mode_) {
     case Mode::Write: {
+      if (aligned && LittleEndianHost && sink_ != nullptr) {
+        FlushPendingBytes();
+        Drain();
+        sink_->Consume(reinterpret_cast<const std::uint8_t*>(words), count * 8);
+        bitPosition_ += count * 64;
+        return;
+      }
       if (aligned && LittleEndianHost) {
         FlushPendingBytes();
         Reserve(count * 8);

@@ -5,6 +5,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/lockstep/AssetId.h"
@@ -26,6 +27,13 @@ class BitStreamOverrunError : public BitStreamError {
   using BitStreamError::BitStreamError;
 };
 
+// Takes the bytes of a writer that streams instead of keeping what it wrote.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual void Consume(const std::uint8_t* bytes, std::size_t count) = 0;
+};
+
 // One bit-packed stream that writes, reads or only measures, so a record's single Serialize walk
 // serves all three. Values are packed LSB first: bit n of the stream is bit n % 8 of byte n / 8,
 // and a multi-bit value starts with its least significant bit (a 64-bit value therefore carries
@@ -42,21 +50,31 @@ class BitStream {
   static constexpr std::size_t MaxStringBytes = 65535;
 
   [[nodiscard]] static BitStream Writer();
+  // A writer that hands its bytes to `sink` as it goes, in order, keeping only a small buffer;
+  // Finish hands over the rest. The sink sees exactly the bytes Bytes() of a writer would hold.
+  [[nodiscard]] static BitStream Writer(ByteSink& sink);
   [[nodiscard]] static BitStream Reader(std::span<const std::uint8_t> bytes);
   [[nodiscard]] static BitStream Measurer();
 
   [[nodiscard]] bool Writing() const { return mode_ == Mode::Write; }
   [[nodiscard]] bool Reading() const { return mode_ == Mode::Read; }
 
-  void Serialize(bool& value);
-  void Serialize(std::uint8_t& value);
-  void Serialize(std::int8_t& value);
-  void Serialize(std::uint16_t& value);
-  void Serialize(std::int16_t& value);
-  void Serialize(std::uint32_t& value);
-  void Serialize(std::int32_t& value);
-  void Serialize(std::uint64_t& value);
-  void Serialize(std::int64_t& value);
+  // Writing takes the inline path; reading and measuring the out-of-line one.
+  void Serialize(bool& value) {
+    if (mode_ == Mode::Write) {
+      WriteBits(value ? 1 : 0, 1);
+    } else {
+      SerializeOther(value);
+    }
+  }
+  void Serialize(std::uint8_t& value) { SerializeInteger(value); }
+  void Serialize(std::int8_t& value) { SerializeInteger(value); }
+  void Serialize(std::uint16_t& value) { SerializeInteger(value); }
+  void Serialize(std::int16_t& value) { SerializeInteger(value); }
+  void Serialize(std::uint32_t& value) { SerializeInteger(value); }
+  void Serialize(std::int32_t& value) { SerializeInteger(value); }
+  void Serialize(std::uint64_t& value) { SerializeInteger(value); }
+  void Serialize(std::int64_t& value) { SerializeInteger(value); }
   // The 64-bit raw value.
   void Serialize(FixedPoint& value);
   // One bit: written 1 for any non-zero value, read back as 0 or 1.
@@ -84,6 +102,12 @@ class BitStream {
   // and the stream is unchanged.
   [[nodiscard]] std::vector<std::uint8_t> TakeBytes();
 
+  // Writer with a sink: hands the bytes still held (the partial last byte included) to the sink.
+  // Nothing else may be written afterwards, except after Restart.
+  void Finish();
+  // Writer: starts over at bit 0, empty, keeping the buffer's capacity (and the sink).
+  void Restart();
+
   // Bits written, read or measured so far.
   [[nodiscard]] std::size_t BitPosition() const { return bitPosition_; }
   // Reader: bits left to read; 0 for the other modes.
@@ -98,7 +122,37 @@ class BitStream {
   explicit BitStream(Mode mode) : mode_(mode) {}
 
   // bitCount 1 to 64; value holds no bits above bitCount.
-  void WriteBits(std::uint64_t value, unsigned bitCount);
+  void WriteBits(std::uint64_t value, unsigned bitCount) {
+    bitPosition_ += bitCount;
+    if (pendingBits_ + bitCount < 64) {
+      pending_ |= value << pendingBits_;
+      pendingBits_ += bitCount;
+      return;
+    }
+    WriteWord(value, bitCount);
+  }
+  // WriteBits when the pending word fills up.
+  void WriteWord(std::uint64_t value, unsigned bitCount);
+  template <typename Integer>
+  void SerializeInteger(Integer& value) {
+    if (mode_ == Mode::Write) {
+      using Unsigned = std::make_unsigned_t<Integer>;
+      WriteBits(static_cast<Unsigned>(value), sizeof(Integer) * 8);
+    } else {
+      SerializeOther(value);
+    }
+  }
+  void SerializeOther(bool& value);
+  void SerializeOther(std::uint8_t& value);
+  void SerializeOther(std::int8_t& value);
+  void SerializeOther(std::uint16_t& value);
+  void SerializeOther(std::int16_t& value);
+  void SerializeOther(std::uint32_t& value);
+  void SerializeOther(std::int32_t& value);
+  void SerializeOther(std::uint64_t& value);
+  void SerializeOther(std::int64_t& value);
+  // Writer with a sink: hands the finished bytes over.
+  void Drain();
   // bitCount 1 to 64; the caller has checked that the bits are there.
   std::uint64_t ReadBitsUnchecked(unsigned bitCount);
   std::uint64_t ReadBits(unsigned bitCount);
@@ -123,6 +177,7 @@ class BitStream {
   std::size_t finishedBytes_ = 0;
   std::uint64_t pending_ = 0;
   unsigned pendingBits_ = 0;  // 0 to 63
+  ByteSink* sink_ = nullptr;
   // Reader.
   std::span<const std::uint8_t> input_;
 };

@@ -1,9 +1,26 @@
 #include "platform/lockstep/Checksum.h"
 
+#define XXH_STATIC_LINKING_ONLY
 #include <xxhash.h>
 
 namespace lockstep {
 
 std::uint64_t Checksum64(std::span<const std::uint8_t> bytes) { return XXH3_64bits(bytes.data(), bytes.size()); }
+
+struct StreamChecksum::State {
+  XXH3_state_t Hash;
+};
+
+StreamChecksum::StreamChecksum() : state_(std::make_unique<State>()) { Reset(); }
+
+StreamChecksum::~StreamChecksum() = default;
+
+void StreamChecksum::Reset() { XXH3_64bits_reset(&state_->Hash); }
+
+void StreamChecksum::Consume(const std::uint8_t* bytes, std::size_t count) {
+  XXH3_64bits_update(&state_->Hash, bytes, count);
+}
+
+std::uint64_t StreamChecksum::Digest() const { return XXH3_64bits_digest(&state_->Hash); }
 
 }  // namespace lockstep

@@ -1,11 +1,33 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
+
+#include "platform/lockstep/BitStream.h"
 
 namespace lockstep {
 
 // 64-bit checksum of a frame's serialised bytes (XXH3), the same on every machine.
 [[nodiscard]] std::uint64_t Checksum64(std::span<const std::uint8_t> bytes);
+
+// Checksum64 of bytes handed over piece by piece, for a streaming writer: equal to Checksum64 of
+// the same bytes in one span. Reusable: Reset starts over. Not copyable.
+class StreamChecksum final : public ByteSink {
+ public:
+  StreamChecksum();
+  ~StreamChecksum() override;
+  StreamChecksum(const StreamChecksum&) = delete;
+  StreamChecksum& operator=(const StreamChecksum&) = delete;
+
+  void Reset();
+  void Consume(const std::uint8_t* bytes, std::size_t count) override;
+  [[nodiscard]] std::uint64_t Digest() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace lockstep

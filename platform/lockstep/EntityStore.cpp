@@ -43,6 +43,20 @@ EntityStore::EntityStore(const ComponentRegistry& registry) : registry_(&registr
   }
 }
 
+EntityStore& EntityStore::operator=(const EntityStore& other) {
+  if (this == &other) return *this;
+  registry_ = other.registry_;
+  hookContext_ = other.hookContext_;
+  AssignGrowing(slots_, other.slots_);
+  AssignGrowing(freeSlots_, other.freeSlots_);
+  AssignGrowing(pending_, other.pending_);
+  liveCount_ = other.liveCount_;
+  arena_ = other.arena_;
+  addSerial_ = other.addSerial_;
+  storages_ = other.storages_;
+  return *this;
+}
+
 EntityHandle EntityStore::Create() {
   ++liveCount_;
   if (!freeSlots_.empty()) {
@@ -128,7 +142,7 @@ const ComponentStorage& EntityStore::Storage(std::int32_t typeId) const {
 
 std::uint8_t* EntityStore::Insert(std::int32_t typeId, EntityHandle entity) {
   ComponentStorage& storage = Storage(typeId);
-  return storage.Data(storage.Insert(entity, ++addSerial_));
+  return storage.Data(arena_, storage.Insert(arena_, entity, ++addSerial_));
 }
 
 bool EntityStore::SingletonHeldElsewhere(std::int32_t typeId, EntityHandle entity) const {
@@ -173,22 +187,20 @@ void* EntityStore::AddOrGetComponent(std::int32_t typeId, EntityHandle entity) {
   std::uint8_t* component = Insert(typeId, entity);
   if (kind.Added == nullptr) return component;
   kind.Added(hookContext_, entity, component);
-  // The hook may have moved the kind's components.
-  void* moved = TryGetComponent(typeId, entity);
-  assert(moved != nullptr && "an added hook removed its own component");
-  return moved;
+  assert(TryGetComponent(typeId, entity) == component && "an added hook removed its own component");
+  return component;
 }
 
 void* EntityStore::TryGetComponent(std::int32_t typeId, EntityHandle entity) {
   ComponentStorage& storage = Storage(typeId);
   const std::int32_t slot = storage.SlotOf(entity);
-  return slot == ComponentStorage::NoSlot ? nullptr : storage.Data(slot);
+  return slot == ComponentStorage::NoSlot ? nullptr : storage.Data(arena_, slot);
 }
 
 const void* EntityStore::TryGetComponent(std::int32_t typeId, EntityHandle entity) const {
   const ComponentStorage& storage = Storage(typeId);
   const std::int32_t slot = storage.SlotOf(entity);
-  return slot == ComponentStorage::NoSlot ? nullptr : storage.Data(slot);
+  return slot == ComponentStorage::NoSlot ? nullptr : storage.Data(arena_, slot);
 }
 
 void* EntityStore::GetComponent(std::int32_t typeId, EntityHandle entity) {
@@ -205,10 +217,10 @@ bool EntityStore::RemoveComponent(std::int32_t typeId, EntityHandle entity) {
   if (slot == ComponentStorage::NoSlot) return false;
   const ComponentKind& kind = Registry().Kind(typeId);
   if (kind.Removed == nullptr) {
-    storage.Erase(slot);
+    storage.Erase(arena_, slot);
     return true;
   }
-  // The hook gets a copy: it may add and remove components of the kind, which moves the others.
+  // The hook gets a copy, since the place is freed (and may be reused by the hook's own adds).
   const auto size = static_cast<std::size_t>(kind.Size);
   alignas(std::max_align_t) std::uint8_t local[LocalComponentBytes];
   std::vector<std::uint8_t> large;
@@ -217,8 +229,8 @@ bool EntityStore::RemoveComponent(std::int32_t typeId, EntityHandle entity) {
     large.resize(size);
     copy = large.data();
   }
-  std::memcpy(copy, storage.Data(slot), size);
-  storage.Erase(slot);
+  std::memcpy(copy, storage.Data(arena_, slot), size);
+  storage.Erase(arena_, slot);
   kind.Removed(hookContext_, entity, copy);
   return true;
 }
@@ -228,7 +240,7 @@ void* EntityStore::TryGetSingletonComponent(std::int32_t typeId, EntityHandle* e
   ComponentStorage& storage = Storage(typeId);
   if (storage.Count() == 0) return nullptr;
   if (entity != nullptr) *entity = storage.Owner(0);
-  return storage.Data(0);
+  return storage.Data(arena_, 0);
 }
 
 void EntityStore::ThrowMissingSingleton(std::int32_t typeId) const {
@@ -325,7 +337,7 @@ void EntityStore::SerializeState(BitStream& stream) {
       for (std::int32_t slot = 0; slot < storage.Count(); ++slot) {
         std::int32_t index = storage.Owner(slot).Index;
         stream.Serialize(index);
-        kind.Serializer(stream, storage.Data(slot));
+        kind.Serializer(stream, storage.Data(arena_, slot));
       }
       continue;
     }
@@ -339,8 +351,8 @@ void EntityStore::SerializeState(BitStream& stream) {
       const Slot& slot = slots_[static_cast<std::size_t>(index)];
       if (slot.State == SlotState::Free) Malformed("component on a free slot");
       previous = index;
-      const std::int32_t stored = storage.Insert(EntityHandle{index, slot.Version}, 0);
-      kind.Serializer(stream, storage.Data(stored));
+      const std::int32_t stored = storage.Insert(arena_, EntityHandle{index, slot.Version}, 0);
+      kind.Serializer(stream, storage.Data(arena_, stored));
     }
   }
 }

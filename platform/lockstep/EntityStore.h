@@ -26,12 +26,20 @@ enum class SetResult : std::uint8_t { EntityDoesNotExist = 0, Updated = 1, Added
 // While that runs the entity no longer exists (nothing can be added to it), but its remaining
 // components can still be read.
 //
-// Component references and pointers stay valid until a component of the same kind is added or
-// removed.
+// Component references and pointers stay valid while the component is stored: adding and removing
+// other components, of any kind, moves none. Assigning or reading the store ends them.
 class EntityStore {
  public:
+  // Address space reserved for the component bytes of one store.
+  static constexpr std::size_t ComponentArenaBytes = std::size_t{1} << 28;
+
   // The registry must outlive the store and its copies.
   explicit EntityStore(const ComponentRegistry& registry);
+  EntityStore(const EntityStore&) = default;
+  EntityStore(EntityStore&&) noexcept = default;
+  EntityStore& operator=(EntityStore&&) noexcept = default;
+  // Copies the state; the lists grow geometrically (see AssignGrowing).
+  EntityStore& operator=(const EntityStore& other);
 
   [[nodiscard]] const ComponentRegistry& Registry() const { return *registry_; }
   // Handed to every hook. Not state: a copy keeps the pointer until the owner sets its own.
@@ -41,6 +49,12 @@ class EntityStore {
   EntityHandle Create();
   // False for handles whose index is out of range or whose version is not the slot's current one.
   [[nodiscard]] bool Exists(EntityHandle entity) const;
+  // A handle this store could have given out: its slot exists and its version is not above the
+  // slot's current one. Handles of destroyed entities pass; restored state is checked with it.
+  [[nodiscard]] bool WasIssued(EntityHandle entity) const {
+    return entity.Index >= 0 && static_cast<std::size_t>(entity.Index) < slots_.size() && entity.Version >= 1 &&
+           entity.Version <= slots_[static_cast<std::size_t>(entity.Index)].Version;
+  }
   // Live entities, those marked for destruction included.
   [[nodiscard]] std::int32_t EntityCount() const { return liveCount_; }
   // Marks the entity for DestroyPending. Returns false when it does not exist; marking twice is
@@ -76,6 +90,14 @@ class EntityStore {
   [[nodiscard]] std::int32_t ComponentCount(std::int32_t typeId) const { return Storage(typeId).Count(); }
   // The singleton kind's component and its entity, or nullptr.
   [[nodiscard]] void* TryGetSingletonComponent(std::int32_t typeId, EntityHandle* entity = nullptr);
+
+  // The bytes of state a copy moves: the component arena in use and the entity and component lists.
+  [[nodiscard]] std::size_t BytesInUse() const {
+    std::size_t bytes = arena_.Size() + slots_.size() * sizeof(Slot) +
+                        (freeSlots_.size() + pending_.size() * 2) * sizeof(std::int32_t);
+    for (const ComponentStorage& storage : storages_) bytes += storage.ListBytes();
+    return bytes;
+  }
 
   // Typed forms; T is registered under ComponentTypeId<T>::Value.
   template <typename T>
@@ -168,6 +190,8 @@ class EntityStore {
   // In marking order. An entity destroyed instantly leaves a stale mark, skipped by its version.
   std::vector<EntityHandle> pending_;
   std::int32_t liveCount_ = 0;
+  // Component bytes of every kind.
+  ReservedArena arena_{ComponentArenaBytes};
   // Counts adds; a walk visits only components whose add serial is at most the one at its start.
   // Reading a snapshot restarts it at 0.
   std::uint64_t addSerial_ = 0;

@@ -17,7 +17,16 @@ constexpr std::uint64_t MaxEntryBytes = std::numeric_limits<std::uint32_t>::max(
 
 }  // namespace
 
-FrameHeap::FrameHeap() { freeBlocks_.fill(NoBlock); }
+FrameHeap::FrameHeap() : arena_(MaxArenaBytes) { freeBlocks_.fill(NoBlock); }
+
+FrameHeap& FrameHeap::operator=(const FrameHeap& other) {
+  if (this == &other) return *this;
+  arena_ = other.arena_;
+  AssignGrowing(slots_, other.slots_);
+  freeBlocks_ = other.freeBlocks_;
+  freeHandles_ = other.freeHandles_;
+  return *this;
+}
 
 void FrameHeap::ThrowUnknownHandle() {
   throw std::invalid_argument("FrameHeap: unknown handle or wrong container type");
@@ -64,16 +73,15 @@ std::uint32_t FrameHeap::AllocateBlock(std::size_t sizeClass) {
     Store(offset + NextFreeField, 0);
     return offset;
   }
-  if (arena_.size() + blockBytes > MaxArenaBytes) throw std::length_error("FrameHeap: arena full");
-  offset = static_cast<std::uint32_t>(arena_.size());
-  arena_.resize(arena_.size() + blockBytes);
+  if (arena_.Size() + blockBytes > MaxArenaBytes) throw std::length_error("FrameHeap: arena full");
+  offset = static_cast<std::uint32_t>(arena_.Grow(blockBytes));
   Store(offset + SizeField, blockBytes);
   return offset;
 }
 
 void FrameHeap::FreeBlock(std::uint32_t offset) {
   const std::uint32_t blockBytes = Load(offset + SizeField);
-  std::fill(arena_.begin() + offset + HandleField, arena_.begin() + offset + blockBytes, std::uint8_t{0});
+  std::memset(arena_.Data() + offset + HandleField, 0, blockBytes - HandleField);
   std::size_t sizeClass = 0;
   while ((1u << (MinBlockShift + sizeClass)) < blockBytes) ++sizeClass;
   Store(offset + NextFreeField, freeBlocks_[sizeClass]);
@@ -111,7 +119,7 @@ std::uint32_t FrameHeap::RequireContainer(std::uint32_t handle, Kind kind, std::
 
 const std::uint8_t* FrameHeap::EntryAt(std::uint32_t offset, std::int32_t index) const {
   if (index < 0 || index >= CountAt(offset)) throw std::out_of_range("FrameHeap: index out of range");
-  return arena_.data() + offset + HeaderBytes + static_cast<std::size_t>(index) * EntryBytesAt(offset);
+  return arena_.Data() + offset + HeaderBytes + static_cast<std::size_t>(index) * EntryBytesAt(offset);
 }
 
 std::uint8_t* FrameHeap::EntryAt(std::uint32_t offset, std::int32_t index) {
@@ -133,7 +141,7 @@ std::uint8_t* FrameHeap::AppendEntry(std::uint32_t handle) {
     std::size_t sizeClass = 0;
     while ((std::uint64_t{1} << (MinBlockShift + sizeClass)) < needed) ++sizeClass;
     const std::uint32_t moved = AllocateBlock(sizeClass);
-    std::memcpy(arena_.data() + moved + HandleField, arena_.data() + offset + HandleField,
+    std::memcpy(arena_.Data() + moved + HandleField, arena_.Data() + offset + HandleField,
                 HeaderBytes - HandleField + static_cast<std::size_t>(count) * entryBytes);
     Store(moved + CapacityField, static_cast<std::uint32_t>(grown));
     FreeBlock(offset);
@@ -141,7 +149,7 @@ std::uint8_t* FrameHeap::AppendEntry(std::uint32_t handle) {
     offset = moved;
   }
   Store(offset + CountField, static_cast<std::uint32_t>(count + 1));
-  return arena_.data() + offset + HeaderBytes + static_cast<std::size_t>(count) * entryBytes;
+  return arena_.Data() + offset + HeaderBytes + static_cast<std::size_t>(count) * entryBytes;
 }
 
 void FrameHeap::RemoveEntry(std::uint32_t offset, std::int32_t index) {
@@ -149,17 +157,17 @@ void FrameHeap::RemoveEntry(std::uint32_t offset, std::int32_t index) {
   const std::int32_t count = CountAt(offset);
   const std::uint32_t entryBytes = EntryBytesAt(offset);
   std::memmove(entry, entry + entryBytes, static_cast<std::size_t>(count - 1 - index) * entryBytes);
-  std::memset(arena_.data() + offset + HeaderBytes + static_cast<std::size_t>(count - 1) * entryBytes, 0, entryBytes);
+  std::memset(arena_.Data() + offset + HeaderBytes + static_cast<std::size_t>(count - 1) * entryBytes, 0, entryBytes);
   Store(offset + CountField, static_cast<std::uint32_t>(count - 1));
 }
 
 void FrameHeap::ClearEntries(std::uint32_t offset) {
-  std::memset(arena_.data() + offset + HeaderBytes, 0,
+  std::memset(arena_.Data() + offset + HeaderBytes, 0,
               static_cast<std::size_t>(CountAt(offset)) * EntryBytesAt(offset));
   Store(offset + CountField, 0);
 }
 
-std::size_t FrameHeap::BytesInUse() const { return arena_.size() + slots_.size() * sizeof(HandleSlot); }
+std::size_t FrameHeap::BytesInUse() const { return arena_.Size() + slots_.size() * sizeof(HandleSlot); }
 
 void FrameHeap::Serialize(BitStream& stream) {
   if (stream.Reading()) {
@@ -176,7 +184,7 @@ void FrameHeap::Serialize(BitStream& stream) {
 // either the next free offset or the container header and its used entry bytes.
 void FrameHeap::Write(BitStream& stream) {
   auto put = [&stream](std::uint32_t value) { stream.Serialize(value); };
-  put(static_cast<std::uint32_t>(arena_.size()));
+  put(static_cast<std::uint32_t>(arena_.Size()));
   put(static_cast<std::uint32_t>(slots_.size()));
   put(freeHandles_);
   for (const HandleSlot& slot : slots_) {
@@ -185,7 +193,7 @@ void FrameHeap::Write(BitStream& stream) {
     if (!live) put(slot.NextFree);
   }
   for (std::uint32_t head : freeBlocks_) put(head);
-  for (std::uint32_t offset = 0; offset < arena_.size(); offset += Load(offset + SizeField)) {
+  for (std::uint32_t offset = 0; offset < arena_.Size(); offset += Load(offset + SizeField)) {
     put(Load(offset + SizeField));
     const std::uint32_t handle = Load(offset + HandleField);
     put(handle);
@@ -194,7 +202,7 @@ void FrameHeap::Write(BitStream& stream) {
       continue;
     }
     for (std::uint32_t field = KindField; field <= CapacityField; field += 4) put(Load(offset + field));
-    stream.SerializeBytes(arena_.data() + offset + HeaderBytes,
+    stream.SerializeBytes(arena_.Data() + offset + HeaderBytes,
                           static_cast<std::size_t>(CountAt(offset)) * EntryBytesAt(offset));
   }
 }
@@ -208,7 +216,7 @@ void FrameHeap::Read(BitStream& stream) {
     return value;
   };
   const std::uint32_t arenaBytes = get();
-  if (arenaBytes > MaxArenaBytes) Malformed("arena too large");
+  if (arenaBytes > MaxReadArenaBytes) Malformed("arena too large");
   const std::uint32_t slotCount = get();
   if (slotCount >= std::numeric_limits<std::uint32_t>::max() - 1 || slotCount > stream.RemainingBits()) {
     Malformed("bad handle count");
@@ -239,8 +247,8 @@ void FrameHeap::Read(BitStream& stream) {
     while (sizeClass < ClassCount && (1u << (MinBlockShift + sizeClass)) != blockBytes) ++sizeClass;
     if (sizeClass == ClassCount) Malformed("bad block size");
     if (std::uint64_t{offset} + blockBytes > arenaBytes) Malformed("block past the arena");
-    arena_.resize(offset + blockBytes);
-    freeClassAt.resize(arena_.size() >> MinBlockShift);
+    static_cast<void>(arena_.Grow(blockBytes));  // blocks are read in arena order: this is `offset`
+    freeClassAt.resize(arena_.Size() >> MinBlockShift);
     Store(offset + SizeField, blockBytes);
     const std::uint32_t handle = get();
     Store(offset + HandleField, handle);
@@ -276,7 +284,7 @@ void FrameHeap::Read(BitStream& stream) {
       Store(offset + ValueSizeField, valueSize);
       Store(offset + CountField, count);
       Store(offset + CapacityField, capacity);
-      stream.SerializeBytes(arena_.data() + offset + HeaderBytes, static_cast<std::size_t>(entryBytes * count));
+      stream.SerializeBytes(arena_.Data() + offset + HeaderBytes, static_cast<std::size_t>(entryBytes * count));
     }
     offset += blockBytes;
   }
@@ -298,7 +306,7 @@ void FrameHeap::Read(BitStream& stream) {
   std::uint32_t visitedBlocks = 0;
   for (std::size_t sizeClass = 0; sizeClass < ClassCount; ++sizeClass) {
     for (std::uint32_t block = freeBlocks_[sizeClass]; block != NoBlock;) {
-      if (block >= arena_.size() || block % (1u << MinBlockShift) != 0 ||
+      if (block >= arena_.Size() || block % (1u << MinBlockShift) != 0 ||
           freeClassAt[block >> MinBlockShift] != sizeClass + 1) {
         Malformed("bad free-block list");
       }

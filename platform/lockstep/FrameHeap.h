@@ -8,7 +8,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/lockstep/Arena.h"
 #include "platform/lockstep/BitStream.h"
+#include "platform/lockstep/ComponentStore.h"
 #include "platform/lockstep/RecordSupport.h"
 
 namespace lockstep {
@@ -114,7 +116,7 @@ class FrameDictionary {
   std::uint32_t handle_ = 0;
 };
 
-// Deterministic allocator over one contiguous byte arena. Containers are named by 32-bit handles
+// Deterministic allocator over one contiguous byte arena (a ReservedArena). Containers are named by 32-bit handles
 // that index a handle table (handle -> block offset), so a container can move inside the arena
 // without changing its handle. The same sequence of calls gives the same handles and the same
 // bytes on every machine; unused bytes are kept zero so equal states compare equal. Copying the
@@ -126,8 +128,16 @@ class FrameHeap {
  public:
   static constexpr std::uint32_t None = 0;
   static constexpr std::uint32_t MaxArenaBytes = 1u << 28;
+  // The largest arena a stream may describe: a match's heap stays far below it, and a few bytes
+  // of free-block headers can otherwise ask for MaxArenaBytes of zeroes.
+  static constexpr std::uint32_t MaxReadArenaBytes = 1u << 24;
 
   FrameHeap();
+  FrameHeap(const FrameHeap&) = default;
+  FrameHeap(FrameHeap&&) noexcept = default;
+  FrameHeap& operator=(FrameHeap&&) noexcept = default;
+  // Copies the arena and the handle table, which grows geometrically (see AssignGrowing).
+  FrameHeap& operator=(const FrameHeap& other);
 
   // capacity >= 1, else std::invalid_argument; std::length_error when the arena is full.
   template <typename T>
@@ -165,6 +175,15 @@ class FrameHeap {
     if (FindContainer(dict.Handle, Kind::Dictionary, sizeof(K), sizeof(V)) == NoBlock) return false;
     view = FrameDictionary<K, V>(this, dict.Handle);
     return true;
+  }
+  // True when the handle names a live container of this type: what TryResolve accepts.
+  template <typename T>
+  [[nodiscard]] bool Holds(ListPtr<T> list) const {
+    return FindContainer(list.Handle, Kind::List, sizeof(T), 0) != NoBlock;
+  }
+  template <typename K, typename V>
+  [[nodiscard]] bool Holds(DictPtr<K, V> dict) const {
+    return FindContainer(dict.Handle, Kind::Dictionary, sizeof(K), sizeof(V)) != NoBlock;
   }
   // Throw std::invalid_argument where TryResolve returns false.
   template <typename T>
@@ -224,10 +243,10 @@ class FrameHeap {
 
   [[nodiscard]] std::uint32_t Load(std::uint32_t at) const {
     std::uint32_t v;
-    std::memcpy(&v, arena_.data() + at, sizeof v);
+    std::memcpy(&v, arena_.Data() + at, sizeof v);
     return v;
   }
-  void Store(std::uint32_t at, std::uint32_t v) { std::memcpy(arena_.data() + at, &v, sizeof v); }
+  void Store(std::uint32_t at, std::uint32_t v) { std::memcpy(arena_.Data() + at, &v, sizeof v); }
 
   std::uint32_t AllocateContainer(Kind kind, std::size_t keySize, std::size_t valueSize, std::int32_t capacity);
   std::uint32_t AllocateBlock(std::size_t sizeClass);
@@ -259,7 +278,9 @@ class FrameHeap {
   void Write(BitStream& stream);
   void Read(BitStream& stream);
 
-  std::vector<std::uint8_t> arena_;
+  // At a fixed address, reserved up to MaxArenaBytes: copies are a memcpy between page-aligned
+  // arenas, whatever the allocator did with other blocks.
+  ReservedArena arena_;
   std::vector<HandleSlot> slots_;  // handle h at slots_[h - 1]
   std::array<std::uint32_t, ClassCount> freeBlocks_;
   std::uint32_t freeHandles_ = 0;

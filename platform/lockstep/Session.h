@@ -40,6 +40,12 @@ struct PlayerTickInput {
 //   std::vector<std::uint8_t> Snapshot(const Frame&);    the frame's portable form
 //   std::uint64_t Checksum(std::span<const std::uint8_t> snapshot);
 //   std::int32_t TickOf(const Frame&);                   the last simulated tick, 0 before the first
+// and optionally
+//   std::uint64_t FrameChecksum(const Frame&);           Checksum(Snapshot(frame)) without the snapshot
+//
+// After warm-up a step allocates nothing of its own: inputs are kept in a ring by tick (reusing
+// their buffers), the verified frames that wait for the peer's checksum are copies into a ring of
+// frames, and the snapshot bytes of a desync report are made only when a mismatch is found.
 //
 // Two frames matter: the verified frame (every player's input known up to its tick) and the
 // predicted frame (missing remote inputs predicted as none). A remote input that contradicts a
@@ -123,13 +129,27 @@ class Session {
     std::deque<std::vector<std::uint8_t>> Commands;
     std::optional<std::vector<std::uint8_t>> PlayerData;
   };
+  // One player's input for one tick; buffers are kept when cleared, so reuse allocates nothing.
   struct KnownInput {
+    bool Known = false;
+    bool HasPlayerData = false;
     std::vector<std::uint8_t> Command;
-    std::optional<std::vector<std::uint8_t>> PlayerData;
-    [[nodiscard]] bool IsEmpty() const { return Command.empty() && !PlayerData.has_value(); }
+    std::vector<std::uint8_t> PlayerData;
+    [[nodiscard]] bool IsEmpty() const { return Command.empty() && !HasPlayerData; }
+    void Clear() {
+      Known = false;
+      HasPlayerData = false;
+      Command.clear();
+      PlayerData.clear();
+    }
   };
-  // Inputs of one tick by player; absent means not known yet.
-  using TickInputs = std::vector<std::optional<KnownInput>>;
+  // Inputs of one tick by player.
+  struct TickInputs {
+    std::int32_t Tick = 0;
+    std::vector<KnownInput> Players;
+  };
+  // Ticks of inputs held in the ring past the verified one.
+  static constexpr std::size_t InputRingTicks = 256;
 
   Session(Game& game, SessionConfig config, std::vector<bool> local, Transport* transport)
       : game_(&game), config_(config), local_(std::move(local)), transport_(transport),
@@ -139,10 +159,20 @@ class Session {
     }
     verified_ = game_->CreateFrame();
     predicted_ = game_->CreateFrame();
+    inputs_.resize(InputRingTicks);
+    for (TickInputs& inputs : inputs_) inputs.Players.resize(static_cast<std::size_t>(config_.PlayerCount));
+    stepInputs_.resize(static_cast<std::size_t>(config_.PlayerCount));
+    if (transport_ != nullptr) {
+      checks_.resize(static_cast<std::size_t>(std::max(config_.SnapshotHistory, 1)) * 2 + 1);
+      kept_.resize(static_cast<std::size_t>(std::max(config_.SnapshotHistory, 0)));
+    }
     // The ticks before the first input that local players can close carry no input.
     for (std::int32_t tick = 1; tick <= config_.InputDelay; ++tick) {
       for (std::int32_t p = 0; p < config_.PlayerCount; ++p) {
-        if (IsLocal(p)) StoreLocal(tick, p, KnownInput{});
+        if (!IsLocal(p)) continue;
+        KnownInput none;
+        none.Known = true;
+        StoreLocal(tick, p, std::move(none));
       }
     }
   }
@@ -153,12 +183,6 @@ class Session {
     if (player < 0 || player >= config_.PlayerCount || !IsLocal(player)) throw std::out_of_range("player is not local");
   }
 
-  TickInputs& InputsAt(std::int32_t tick) {
-    auto [it, added] = inputs_.try_emplace(tick);
-    if (added) it->second.resize(static_cast<std::size_t>(config_.PlayerCount));
-    return it->second;
-  }
-
   void StoreLocal(std::int32_t tick, std::int32_t player, KnownInput input) {
     if (transport_ != nullptr) {
       SessionMessage message;
@@ -166,11 +190,16 @@ class Session {
       message.Tick = tick;
       message.Player = player;
       message.Commands = input.Command;
-      message.HasPlayerData = input.PlayerData.has_value();
-      if (input.PlayerData) message.PlayerData = *input.PlayerData;
+      message.HasPlayerData = input.HasPlayerData;
+      if (input.HasPlayerData) message.PlayerData = input.PlayerData;
       transport_->Send(message);
     }
-    InputsAt(tick)[static_cast<std::size_t>(player)] = std::move(input);
+    KnownInput* slot = FindInput(tick, player);
+    if (slot == nullptr) return;
+    slot->Known = true;
+    std::swap(slot->Command, input.Command);
+    slot->HasPlayerData = input.HasPlayerData;
+    std::swap(slot->PlayerData, input.PlayerData);
   }
 
   void CloseLocalInputs(std::int32_t tick) {
@@ -182,61 +211,75 @@ class Session {
         input.Command = std::move(pending.Commands.front());
         pending.Commands.pop_front();
       }
-      input.PlayerData = std::move(pending.PlayerData);
-      pending.PlayerData.reset();
+      if (pending.PlayerData) {
+        input.HasPlayerData = true;
+        input.PlayerData = std::move(*pending.PlayerData);
+        pending.PlayerData.reset();
+      }
       StoreLocal(tick, p, std::move(input));
     }
   }
 
   // Peer input is outside input: messages for players that are not remote, for ticks already
-  // verified, or repeating a known input are dropped.
+  // verified or too far ahead to be held, or repeating a known input are dropped.
   void Receive() {
     if (transport_ == nullptr) return;
-    for (auto& message : transport_->Receive()) {
+    received_.clear();
+    transport_->Receive(received_);
+    for (auto& message : received_) {
       if (message.Type == SessionMessage::Kind::Checksum) {
-        remoteChecksums_[message.Tick] = message.Checksum;
-        CompareChecksum(message.Tick);
+        ReceiveChecksum(message.Tick, message.Checksum);
         continue;
       }
       if (message.Player < 0 || message.Player >= config_.PlayerCount || IsLocal(message.Player)) continue;
       if (message.Tick <= VerifiedTick()) continue;
-      auto& slot = InputsAt(message.Tick)[static_cast<std::size_t>(message.Player)];
-      if (slot.has_value()) continue;
-      KnownInput input;
-      input.Command = std::move(message.Commands);
-      if (message.HasPlayerData) input.PlayerData = std::move(message.PlayerData);
-      const bool contradicts = !input.IsEmpty();
-      slot = std::move(input);
+      KnownInput* slot = FindInput(message.Tick, message.Player);
+      if (slot == nullptr || slot->Known) continue;
+      slot->Known = true;
+      std::swap(slot->Command, message.Commands);
+      slot->HasPlayerData = message.HasPlayerData;
+      if (message.HasPlayerData) std::swap(slot->PlayerData, message.PlayerData);
       // The predicted frame assumed no input for this tick.
-      if (contradicts && message.Tick <= predictedTick_) rollbackFrom_ = std::min(rollbackFrom_, message.Tick);
+      if (!slot->IsEmpty() && message.Tick <= predictedTick_) rollbackFrom_ = std::min(rollbackFrom_, message.Tick);
     }
   }
 
   [[nodiscard]] bool AllKnown(std::int32_t tick) {
-    auto it = inputs_.find(tick);
-    if (it == inputs_.end()) return false;
-    return std::all_of(it->second.begin(), it->second.end(), [](const auto& input) { return input.has_value(); });
+    TickInputs* inputs = FindInputs(tick, false);
+    if (inputs == nullptr) return false;
+    return std::all_of(inputs->Players.begin(), inputs->Players.end(), [](const KnownInput& input) { return input.Known; });
   }
 
   void StepWith(Frame& frame, std::int32_t tick, bool verified) {
-    auto& known = InputsAt(tick);
-    std::vector<PlayerTickInput> inputs(known.size());
-    for (std::size_t p = 0; p < known.size(); ++p) {
-      if (!known[p]) continue;
-      inputs[p].Command = known[p]->Command;
-      inputs[p].PlayerData = known[p]->PlayerData ? &*known[p]->PlayerData : nullptr;
+    TickInputs* known = FindInputs(tick, true);
+    for (std::size_t p = 0; p < stepInputs_.size(); ++p) {
+      stepInputs_[p] = PlayerTickInput{};
+      if (known == nullptr || !known->Players[p].Known) continue;
+      const KnownInput& input = known->Players[p];
+      stepInputs_[p].Command = input.Command;
+      stepInputs_[p].PlayerData = input.HasPlayerData ? &input.PlayerData : nullptr;
     }
-    game_->Step(frame, inputs, verified);
+    game_->Step(frame, stepInputs_, verified);
+  }
+
+  [[nodiscard]] std::uint64_t ChecksumOf(const Frame& frame) {
+    if constexpr (requires(Game& game, const Frame& f) { game.FrameChecksum(f); }) {
+      return game_->FrameChecksum(frame);
+    } else {
+      return game_->Checksum(game_->Snapshot(frame));
+    }
   }
 
   void AdvanceVerified(std::int32_t limit) {
     while (VerifiedTick() < limit && AllKnown(VerifiedTick() + 1)) {
       const std::int32_t tick = VerifiedTick() + 1;
       StepWith(*verified_, tick, true);
-      auto snapshot = game_->Snapshot(*verified_);
-      const std::uint64_t checksum = game_->Checksum(snapshot);
+      const std::uint64_t checksum = ChecksumOf(*verified_);
       if (transport_ != nullptr) {
-        localChecksums_[tick] = {checksum, std::move(snapshot)};
+        KeepForReport(tick);
+        Check& check = CheckAt(tick);
+        check.HasLocal = true;
+        check.Local = checksum;
         SessionMessage message;
         message.Type = SessionMessage::Kind::Checksum;
         message.Tick = tick;
@@ -259,6 +302,7 @@ class Session {
     const bool mustResimulate = !predictedValid_ || rollbackFrom_ != NoRollback;
     if (mustResimulate) {
       if (predictedValid_) ++rollbacks_;
+      // A rollback is a copy of the verified frame's state (its arena), then the re-simulation.
       *predicted_ = *verified_;
       for (std::int32_t tick = verifiedTick + 1; tick <= target; ++tick) {
         StepWith(*predicted_, tick, false);
@@ -271,29 +315,101 @@ class Session {
     }
   }
 
+  // Checksums of verified ticks, local and remote, by tick in a ring; a tick's entry lives until
+  // both are known or the tick leaves the window of SnapshotHistory ticks around the verified one.
+  struct Check {
+    std::int32_t Tick = 0;
+    bool HasLocal = false;
+    bool HasRemote = false;
+    std::uint64_t Local = 0;
+    std::uint64_t Remote = 0;
+  };
+
+  [[nodiscard]] Check& CheckAt(std::int32_t tick) {
+    Check& check = checks_[static_cast<std::size_t>(tick) % checks_.size()];
+    if (check.Tick != tick) check = Check{tick};
+    return check;
+  }
+
+  void ReceiveChecksum(std::int32_t tick, std::uint64_t checksum) {
+    // A checksum outside the window would overwrite an entry still waiting: the peer's ticks are
+    // never that far from ours, so such a message is dropped.
+    const std::int32_t verifiedTick = VerifiedTick();
+    if (tick < 1 || tick <= verifiedTick - config_.SnapshotHistory || tick > verifiedTick + config_.SnapshotHistory) return;
+    Check& check = CheckAt(tick);
+    if (check.HasRemote) return;
+    check.HasRemote = true;
+    check.Remote = checksum;
+    CompareChecksum(tick);
+  }
+
   void CompareChecksum(std::int32_t tick) {
-    auto local = localChecksums_.find(tick);
-    auto remote = remoteChecksums_.find(tick);
-    if (local == localChecksums_.end() || remote == remoteChecksums_.end()) return;
-    if (local->second.Checksum != remote->second && onMismatch_) {
-      onMismatch_(tick, local->second.Checksum, remote->second, local->second.Bytes);
+    if (checks_.empty()) return;  // a local session has no peer to compare with
+    Check& check = checks_[static_cast<std::size_t>(tick) % checks_.size()];
+    if (check.Tick != tick || !check.HasLocal || !check.HasRemote) return;
+    if (check.Local != check.Remote && onMismatch_) {
+      const Frame* kept = KeptFrame(tick);
+      onMismatch_(tick, check.Local, check.Remote, kept != nullptr ? game_->Snapshot(*kept) : std::vector<std::uint8_t>{});
     }
-    localChecksums_.erase(local);
-    remoteChecksums_.erase(remote);
+    check = Check{};
+  }
+
+  // The verified frame of each of the last SnapshotHistory ticks, for a desync report.
+  void KeepForReport(std::int32_t tick) {
+    if (config_.SnapshotHistory < 1) return;
+    auto& kept = kept_[static_cast<std::size_t>(tick) % kept_.size()];
+    if (kept.Frame == nullptr) kept.Frame = game_->CreateFrame();
+    *kept.Frame = *verified_;
+    kept.Tick = tick;
+  }
+
+  [[nodiscard]] const Frame* KeptFrame(std::int32_t tick) const {
+    if (kept_.empty()) return nullptr;
+    const auto& kept = kept_[static_cast<std::size_t>(tick) % kept_.size()];
+    return kept.Tick == tick ? kept.Frame.get() : nullptr;
+  }
+
+  // Inputs of ticks past the verified one by tick: in the ring while they fit, else (a peer far
+  // ahead) in the overflow map until the ring reaches them.
+  [[nodiscard]] TickInputs* FindInputs(std::int32_t tick, bool create) {
+    const std::int32_t verifiedTick = VerifiedTick();
+    if (tick <= verifiedTick) return nullptr;
+    if (tick - verifiedTick <= static_cast<std::int32_t>(inputs_.size())) {
+      TickInputs& inputs = inputs_[static_cast<std::size_t>(tick) % inputs_.size()];
+      if (inputs.Tick != tick) {
+        inputs.Tick = tick;
+        for (KnownInput& input : inputs.Players) input.Clear();
+        if (auto far = overflow_.find(tick); far != overflow_.end()) {
+          std::swap(inputs.Players, far->second.Players);
+          overflow_.erase(far);
+        }
+      }
+      return &inputs;
+    }
+    if (!create) {
+      auto far = overflow_.find(tick);
+      return far == overflow_.end() ? nullptr : &far->second;
+    }
+    auto [far, added] = overflow_.try_emplace(tick);
+    if (added) {
+      far->second.Tick = tick;
+      far->second.Players.resize(static_cast<std::size_t>(config_.PlayerCount));
+    }
+    return &far->second;
+  }
+
+  [[nodiscard]] KnownInput* FindInput(std::int32_t tick, std::int32_t player) {
+    TickInputs* inputs = FindInputs(tick, true);
+    return inputs == nullptr ? nullptr : &inputs->Players[static_cast<std::size_t>(player)];
   }
 
   void Prune() {
-    const std::int32_t verifiedTick = VerifiedTick();
-    inputs_.erase(inputs_.begin(), inputs_.upper_bound(verifiedTick));
-    // Checksums the peer has not answered are kept for the snapshot history's span.
-    const std::int32_t keepFrom = verifiedTick - config_.SnapshotHistory;
-    localChecksums_.erase(localChecksums_.begin(), localChecksums_.lower_bound(keepFrom));
-    remoteChecksums_.erase(remoteChecksums_.begin(), remoteChecksums_.lower_bound(keepFrom));
+    if (!overflow_.empty()) overflow_.erase(overflow_.begin(), overflow_.upper_bound(VerifiedTick()));
   }
 
-  struct VerifiedSnapshot {
-    std::uint64_t Checksum;
-    std::vector<std::uint8_t> Bytes;
+  struct Kept {
+    std::int32_t Tick = 0;
+    std::unique_ptr<typename Game::Frame> Frame;
   };
   static constexpr std::int32_t NoRollback = INT32_MAX;
 
@@ -307,9 +423,12 @@ class Session {
   bool predictedValid_ = false;
   std::int32_t predictedTick_ = 0;
   std::int32_t rollbackFrom_ = NoRollback;
-  std::map<std::int32_t, TickInputs> inputs_;
-  std::map<std::int32_t, VerifiedSnapshot> localChecksums_;
-  std::map<std::int32_t, std::uint64_t> remoteChecksums_;
+  std::vector<TickInputs> inputs_;
+  std::map<std::int32_t, TickInputs> overflow_;
+  std::vector<PlayerTickInput> stepInputs_;
+  std::vector<SessionMessage> received_;
+  std::vector<Check> checks_;
+  std::vector<Kept> kept_;
   __int128 accumulator_ = 0;
   std::int32_t rollbacks_ = 0;
   std::int32_t resimulated_ = 0;

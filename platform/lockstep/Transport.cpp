@@ -16,19 +16,20 @@ void InProcessLink::End::Send(const SessionMessage& message) {
   link_.inbox_[to].push_back({link_.clock_[to] + hold, message});
 }
 
-std::vector<SessionMessage> InProcessLink::End::Receive() {
+void InProcessLink::End::Receive(std::vector<SessionMessage>& arrived) {
   auto& inbox = link_.inbox_[side_];
   const std::int32_t now = ++link_.clock_[side_];
-  std::vector<SessionMessage> arrived;
-  for (auto it = inbox.begin(); it != inbox.end();) {
-    if (it->DueAt <= now) {
-      arrived.push_back(std::move(it->Message));
-      it = inbox.erase(it);
+  // Delivers the due messages in order and closes the gaps they leave, in place.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < inbox.size(); ++i) {
+    if (inbox[i].DueAt <= now) {
+      arrived.push_back(std::move(inbox[i].Message));
     } else {
-      ++it;
+      if (kept != i) inbox[kept] = std::move(inbox[i]);
+      ++kept;
     }
   }
-  return arrived;
+  inbox.resize(kept, Pending{0, {}});
 }
 
 }  // namespace lockstep

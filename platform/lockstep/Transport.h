@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -28,8 +27,9 @@ class Transport {
  public:
   virtual ~Transport() = default;
   virtual void Send(const SessionMessage& message) = 0;
-  // Messages that have arrived since the last call, in arrival order (not necessarily tick order).
-  virtual std::vector<SessionMessage> Receive() = 0;
+  // Appends the messages that have arrived since the last call, in arrival order (not
+  // necessarily tick order), to `arrived`; reusing one list keeps a session step allocation-free.
+  virtual void Receive(std::vector<SessionMessage>& arrived) = 0;
 };
 
 // Two endpoints in one process. Each message is held for a number of the receiver's Receive calls:
@@ -51,7 +51,7 @@ class InProcessLink {
    public:
     End(InProcessLink& link, int side) : link_(link), side_(side) {}
     void Send(const SessionMessage& message) override;
-    std::vector<SessionMessage> Receive() override;
+    void Receive(std::vector<SessionMessage>& arrived) override;
 
    private:
     InProcessLink& link_;
@@ -62,7 +62,7 @@ class InProcessLink {
   std::int32_t jitter_;
   FrameRandom random_;
   std::int32_t clock_[2] = {0, 0};
-  std::deque<Pending> inbox_[2];
+  std::vector<Pending> inbox_[2];
   std::unique_ptr<End> endpoints_[2];
 };
 

@@ -113,9 +113,63 @@ void Frame::Serialize(lockstep::BitStream& stream) {
 }
 
 std::uint64_t Frame::Checksum() {
-  auto stream = lockstep::BitStream::Writer();
-  Serialize(stream);
-  return lockstep::Checksum64(stream.Bytes());
+  auto& scratch = context_->Checksums();
+  scratch.Hash.Reset();
+  scratch.Writer.Restart();
+  Serialize(scratch.Writer);
+  scratch.Writer.Finish();
+  return scratch.Hash.Digest();
+}
+
+namespace {
+
+// Checks the handles VisitHandles reports; remembers the first bad one.
+struct HandleCheck {
+  const lockstep::EntityStore& Entities;
+  const lockstep::FrameHeap& Heap;
+  std::string Problem;
+
+  void operator()(lockstep::EntityHandle entity) {
+    if (!Problem.empty() || entity.Version == 0 || Entities.WasIssued(entity)) return;
+    Problem = "entity handle (" + std::to_string(entity.Index) + ", " + std::to_string(entity.Version) +
+              ") names no entity slot";
+  }
+  template <typename T>
+  void operator()(lockstep::ListPtr<T> list) {
+    if (Problem.empty() && list.Handle != 0 && !Heap.Holds(list)) Problem = "list handle " + std::to_string(list.Handle) + " names no list of its type";
+  }
+  template <typename K, typename V>
+  void operator()(lockstep::DictPtr<K, V> dict) {
+    if (Problem.empty() && dict.Handle != 0 && !Heap.Holds(dict)) {
+      Problem = "dictionary handle " + std::to_string(dict.Handle) + " names no dictionary of its type";
+    }
+  }
+};
+
+template <typename T, typename Visit>
+concept VisitsHandles = requires(const T& record, Visit& visit) { record.VisitHandles(visit); };
+
+}  // namespace
+
+std::string Frame::CheckHandles() const {
+  HandleCheck check{entities_, heap_, {}};
+  auto& store = const_cast<lockstep::EntityStore&>(entities_);
+  ForEachComponentType([&](auto* tag) {
+    using T = std::remove_pointer_t<decltype(tag)>;
+    if constexpr (VisitsHandles<T, HandleCheck>) {
+      for (auto filter = store.Filter<T>(); check.Problem.empty() && filter.Next();) {
+        filter.template Get<T>().VisitHandles(check);
+        if (!check.Problem.empty()) {
+          check.Problem += " in the " + std::string(entities_.Registry().Kind(TypeIdOf<T>()).Name) + " of entity " +
+                           std::to_string(filter.Entity().Index);
+        }
+      }
+    }
+  });
+  // The globals hold no entity or heap handles (FrameGlobals has no VisitHandles); should they
+  // come to, this stops compiling until they are checked here too.
+  static_assert(!VisitsHandles<FrameGlobals, HandleCheck>);
+  return check.Problem;
 }
 
 void Frame::Step(std::span<const PlayerTick> players, bool verified) {

@@ -5,10 +5,12 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/lockstep/AssetDatabase.h"
 #include "platform/lockstep/BitStream.h"
+#include "platform/lockstep/Checksum.h"
 #include "platform/lockstep/Command.h"
 #include "platform/lockstep/EntityStore.h"
 #include "platform/lockstep/EventQueue.h"
@@ -54,6 +56,14 @@ class SimulationContext {
   // The events raised by the session's frames, waiting for the client's dispatch.
   [[nodiscard]] lockstep::EventQueue& Events() const { return events_; }
 
+  // Reused by Frame::Checksum so that a checksum allocates nothing: the streaming hash and the
+  // writer that feeds it. One checksum at a time per context.
+  struct ChecksumScratch {
+    lockstep::StreamChecksum Hash;
+    lockstep::BitStream Writer = lockstep::BitStream::Writer(Hash);
+  };
+  [[nodiscard]] ChecksumScratch& Checksums() const { return *checksums_; }
+
  private:
   RuntimeConfig config_;
   const lockstep::AssetDatabase* assets_;
@@ -65,6 +75,7 @@ class SimulationContext {
   SignalHandlers signals_;
   std::vector<std::vector<ComponentHookHandler>> added_;
   std::vector<std::vector<ComponentHookHandler>> removed_;
+  std::unique_ptr<ChecksumScratch> checksums_ = std::make_unique<ChecksumScratch>();
 };
 
 class GameplaySettings;
@@ -141,8 +152,12 @@ class Frame {
   // The state walked through the stream: tick, entities with their components in type-id order,
   // the heap, the globals and the players' data. Reading replaces this frame's state.
   void Serialize(lockstep::BitStream& stream);
-  // The 64-bit checksum of the serialised state.
+  // The 64-bit checksum of the serialised state, hashed as the walk goes: no copy is built.
   [[nodiscard]] std::uint64_t Checksum();
+  // Empty when every entity and frame-heap handle held by the components and the globals is one
+  // the state could hold: none, an entity slot's current or an earlier version, a live collection
+  // of the handle's type. Otherwise what the first bad handle is and where it was found.
+  [[nodiscard]] std::string CheckHandles() const;
 
   // One tick: applies the players' data and commands, runs the systems, destroys what the tick
   // marked for destruction.

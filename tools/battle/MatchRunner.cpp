@@ -73,7 +73,7 @@ class SplitTransport final : public lockstep::Transport {
  public:
   SplitTransport(lockstep::Transport& sendVia, lockstep::Transport& receiveVia) : send_(sendVia), receive_(receiveVia) {}
   void Send(const lockstep::SessionMessage& message) override { send_.Send(message); }
-  std::vector<lockstep::SessionMessage> Receive() override { return receive_.Receive(); }
+  void Receive(std::vector<lockstep::SessionMessage>& arrived) override { receive_.Receive(arrived); }
 
  private:
   lockstep::Transport& send_;
@@ -204,6 +204,17 @@ std::uint64_t RunnerGame::Checksum(std::span<const std::uint8_t> snapshot) {
   if (profile_ == nullptr) return simulation_.Checksum(snapshot);
   const auto start = Clock::now();
   const std::uint64_t checksum = simulation_.Checksum(snapshot);
+  profile_->LastCallEnd = Clock::now();
+  profile_->Checksum += Seconds(profile_->LastCallEnd - start);
+  return checksum;
+}
+
+std::uint64_t RunnerGame::FrameChecksum(const Frame& frame) {
+  // The session checksums verified frames without snapshotting them, so the capture is taken here.
+  if (capture_ != nullptr && frame.Number() == captureTick_) *capture_ = simulation_.Snapshot(frame);
+  if (profile_ == nullptr) return simulation_.FrameChecksum(frame);
+  const auto start = Clock::now();
+  const std::uint64_t checksum = simulation_.FrameChecksum(frame);
   profile_->LastCallEnd = Clock::now();
   profile_->Checksum += Seconds(profile_->LastCallEnd - start);
   return checksum;

@@ -55,8 +55,8 @@ struct EventName {
 // Timing of one peer's session, split by what the session spends it on. Seconds.
 struct SessionProfile {
   double Total = 0;     // inside Session::Step
-  double Snapshot = 0;  // serialising verified frames for their checksums
-  double Checksum = 0;  // hashing those snapshots
+  double Snapshot = 0;  // serialising verified frames (only where a snapshot is asked for)
+  double Checksum = 0;  // checksumming verified frames
   double Rollback = 0;  // resetting the predicted frame after a wrong prediction and re-simulating
 
   using Clock = std::chrono::steady_clock;
@@ -83,13 +83,15 @@ class RunnerGame {
   void Step(Frame& frame, std::span<const lockstep::PlayerTickInput> inputs, bool verified);
   [[nodiscard]] std::vector<std::uint8_t> Snapshot(const Frame& frame);
   [[nodiscard]] std::uint64_t Checksum(std::span<const std::uint8_t> snapshot);
+  // The verified frame's checksum straight from its state (timed as checksum).
+  [[nodiscard]] std::uint64_t FrameChecksum(const Frame& frame);
   [[nodiscard]] std::int32_t TickOf(const Frame& frame) const { return frame.Number(); }
   void Restore(Frame& frame, std::span<const std::uint8_t> snapshot) const { simulation_.Restore(frame, snapshot); }
 
   // Null stops the timing.
   void SetProfile(SessionProfile* profile) { profile_ = profile; }
-  // Keeps the snapshot of the frame of `tick` in `out` when one is taken (the session takes one of
-  // every verified frame); null stops.
+  // Keeps the snapshot of the frame of `tick` in `out` when that frame is snapshotted or checksummed
+  // (the session checksums every verified frame); null stops.
   void CaptureSnapshot(std::int32_t tick, std::vector<std::uint8_t>* out) {
     captureTick_ = tick;
     capture_ = out;

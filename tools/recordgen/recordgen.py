@@ -831,6 +831,35 @@ def emit_assetref(t, out, src):
     out.append("")
 
 
+def holds_handles(t, types):
+    """A record that stores entity or collection handles, directly or in nested records."""
+    if t.group not in ("record", "component"):
+        return False
+    if not hasattr(t, "_holds_handles"):
+        t._holds_handles = False
+        t._holds_handles = any(
+            f.kind == "collection" or (f.kind == "builtin" and f.base == "EntityHandle")
+            or (f.kind == "named" and holds_handles(types[f.base], types)) for f in t.fields)
+    return t._holds_handles
+
+
+def handle_visits(t, types):
+    """The VisitHandles body of a record; unions are not entered, their live member being unknown here."""
+    lines = []
+    for f in t.decl_fields:
+        if f.kind == "collection" or (f.kind == "builtin" and f.base == "EntityHandle"):
+            call = "visit({});"
+        elif f.kind == "named" and holds_handles(types[f.base], types):
+            call = "{}.VisitHandles(visit);"
+        else:
+            continue
+        if f.array:
+            lines.append(f"for (const auto& element : {f.name}) " + call.format("element"))
+        else:
+            lines.append(call.format(f.name))
+    return lines
+
+
 def emit_record(t, out, src, types):
     n = t.name
     kind_comment = "component" if t.group == "component" else "record"
@@ -855,6 +884,12 @@ def emit_record(t, out, src, types):
     out.append("")
     out.append("  void Serialize(lockstep::FrameSerializer& s);")
     out.append("  [[nodiscard]] std::int32_t GetHashCode() const;")
+    visits = handle_visits(t, types)
+    if visits:
+        out.append("  // Calls visit on each entity and collection handle held, in nested records too.")
+        out.append("  template <typename Visit> void VisitHandles(Visit& visit) const {")
+        out.extend(f"    {line}" for line in visits)
+        out.append("  }")
     collections = [f for f in t.decl_fields if f.kind == "collection"]
     if collections:
         out.append("  // Frees the owned collections and zeroes every handle.")

@@ -348,6 +348,31 @@ TEST_F(EntityStoreTests, CopiesAreIndependent) {
   EXPECT_NE(changed, before);
 }
 
+// A component stays at its address while others of its kind and of every other kind come and go,
+// and a freed place is zeroed before it is reused.
+TEST_F(EntityStoreTests, ComponentReferencesSurviveAddsAndRemovalsOfOtherComponents) {
+  const EntityHandle held = store.Create();
+  Position& position = store.AddOrGet<Position>(held);
+  Health& health = store.AddOrGet<Health>(held);
+  position.X = 41;
+  std::vector<EntityHandle> others;
+  for (int i = 0; i < 500; ++i) {
+    const EntityHandle e = store.Create();
+    store.Set(e, Position{i, i});
+    store.Set(e, Health{i, 1});
+    others.push_back(e);
+  }
+  for (int i = 0; i < 500; i += 2) store.Remove<Position>(others[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 500; i += 2) EXPECT_EQ(store.AddOrGet<Position>(others[static_cast<std::size_t>(i)]).X, 0);
+  position.X += 1;
+  health.Value = 9;
+  EXPECT_EQ(&store.Get<Position>(held), &position);
+  EXPECT_EQ(store.Get<Position>(held).X, 42);
+  EXPECT_EQ(store.Get<Health>(held).Value, 9);
+  EXPECT_EQ(store.Get<Position>(others[1]).X, 1);
+  EXPECT_EQ(store.Count<Position>(), 501);
+}
+
 // The snapshot layout, written field by field so each case can break one rule.
 struct Layout {
   std::optional<std::uint32_t> slotCount;

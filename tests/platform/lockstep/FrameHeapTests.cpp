@@ -435,6 +435,8 @@ TEST(FrameHeapTest, InconsistentStreamsAreRefused) {
       {"block size below the smallest block", "block size", [](StreamFields& f) { f.LiveSize = 32; }},
       {"block past the arena end", "past the arena", [](StreamFields& f) { f.ArenaBytes = 96; }},
       {"arena above the cap", "arena too large", [](StreamFields& f) { f.ArenaBytes = 0x80000000u; }},
+      {"arena above what a stream may describe", "arena too large",
+       [](StreamFields& f) { f.ArenaBytes = FrameHeap::MaxReadArenaBytes + 64; }},
       {"handle count beyond the stream", "handle count", [](StreamFields& f) { f.SlotCount = 0x10000000u; }},
       {"block handle out of range", "block handle out of range", [](StreamFields& f) { f.LiveHandle = 3; }},
       {"block claims a free handle", "not live or placed twice", [](StreamFields& f) { f.LiveHandle = 2; }},

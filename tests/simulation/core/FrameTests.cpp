@@ -4,9 +4,11 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/lockstep/Checksum.h"
 #include "platform/lockstep/Session.h"
 #include "platform/lockstep/Transport.h"
 #include "simulation/core/Commands.h"
@@ -156,6 +158,130 @@ TEST(Frame, ASnapshotRestoredIntoAFreshFrameContinuesAsTheStraightRun) {
     ASSERT_EQ(game.Checksum(game.Snapshot(*restored)), straight.at(restored->Number()))
         << "first difference at tick " << restored->Number();
   }
+}
+
+// A frame some way into the busy match, with a unit-like entity holding a heap list and a parent link.
+struct RestoreFixture {
+  SimulationContext context{TestConfig(), BusySystems()};
+  MatchSimulation game{context};
+  std::unique_ptr<Frame> frame = game.CreateFrame();
+  std::unique_ptr<Frame> target = game.CreateFrame();
+  lockstep::EntityHandle holder;
+
+  RestoreFixture() {
+    std::vector<lockstep::PlayerTickInput> none(2);
+    for (int i = 0; i < 120; ++i) game.Step(*frame, none, true);
+    auto& store = frame->Entities();
+    holder = store.Create();
+    store.AddOrGet<Health>(holder).PendingDamages = frame->Heap().AllocateList<HealthData>(4);
+    store.AddOrGet<Parent>(holder).ParentEntity = store.Create();
+    for (int i = 0; i < 30; ++i) game.Step(*target, none, true);
+  }
+  // A body sealed with a header that matches it.
+  static std::vector<std::uint8_t> Seal(std::vector<std::uint8_t> body) {
+    std::vector<std::uint8_t> snapshot(SnapshotHeader::Bytes, 0);
+    auto put = [&](std::size_t at, std::uint64_t value, std::size_t bytes) {
+      for (std::size_t i = 0; i < bytes; ++i) snapshot[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    put(0, SnapshotHeader::FormatVersion, 4);
+    put(4, body.size(), 4);
+    put(8, lockstep::Checksum64(body), 8);
+    snapshot.insert(snapshot.end(), body.begin(), body.end());
+    return snapshot;
+  }
+  [[nodiscard]] std::vector<std::uint8_t> Body() const {
+    const auto snapshot = game.Snapshot(*frame);
+    return {snapshot.begin() + SnapshotHeader::Bytes, snapshot.end()};
+  }
+};
+
+TEST(Frame, ASnapshotCarriesItsFormatVersionBodyLengthAndTheFramesChecksum) {
+  RestoreFixture f;
+  const auto snapshot = f.game.Snapshot(*f.frame);
+  ASSERT_GT(snapshot.size(), SnapshotHeader::Bytes);
+  EXPECT_EQ(snapshot, RestoreFixture::Seal(f.Body()));
+  EXPECT_EQ(f.game.Checksum(snapshot), f.frame->Checksum());
+  EXPECT_EQ(f.game.FrameChecksum(*f.frame), f.frame->Checksum());
+  f.game.Restore(*f.target, snapshot);
+  EXPECT_EQ(f.game.Snapshot(*f.target), snapshot);
+}
+
+TEST(Frame, RestoreRefusesBadSnapshotsSaysWhyAndLeavesTheTargetFrameAsItWas) {
+  RestoreFixture f;
+  const auto good = f.game.Snapshot(*f.frame);
+  const auto body = f.Body();
+  auto withVersion = good;
+  withVersion[0] = 2;
+  auto longer = good;
+  longer.push_back(0);
+  auto shorter = good;
+  shorter.pop_back();
+  auto flipped = good;
+  flipped[good.size() / 2] ^= 0x10;
+  auto padded = body;
+  padded.push_back(0);
+
+  // State whose handles name nothing: a freed list, an entity slot that was never there.
+  auto freedList = [&] {
+    RestoreFixture g;
+    g.frame->Entities().Get<Health>(g.holder).PendingDamages.Handle = 4000;
+    return g.game.Snapshot(*g.frame);
+  }();
+  auto noSuchEntity = [&] {
+    RestoreFixture g;
+    g.frame->Entities().Get<Parent>(g.holder).ParentEntity = lockstep::EntityHandle{100000, 1};
+    return g.game.Snapshot(*g.frame);
+  }();
+  auto futureVersion = [&] {
+    RestoreFixture g;
+    auto& parent = g.frame->Entities().Get<Parent>(g.holder).ParentEntity;
+    parent.Version += 5;
+    return g.game.Snapshot(*g.frame);
+  }();
+
+  const struct {
+    const char* why;
+    std::vector<std::uint8_t> snapshot;
+    const char* says;
+  } cases[] = {
+      {"too short for a header", std::vector<std::uint8_t>(good.begin(), good.begin() + 10), "too few for the header"},
+      {"another format version", withVersion, "format version 2"},
+      {"a trailing byte", longer, "follow"},
+      {"a byte missing", shorter, "follow"},
+      {"a flipped bit", flipped, "does not match its checksum"},
+      {"a whole byte left in the body", RestoreFixture::Seal(padded), "left unread"},
+      {"a body that is not a frame", RestoreFixture::Seal({1, 2, 3}), "does not read as a frame"},
+      {"a list handle that names no list", freedList, "list handle 4000"},
+      {"an entity beyond the slots", noSuchEntity, "entity handle (100000, 1)"},
+      {"an entity version never given out", futureVersion, "names no entity slot"},
+  };
+  const auto before = f.game.Snapshot(*f.target);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    try {
+      f.game.Restore(*f.target, c.snapshot);
+      ADD_FAILURE() << "accepted";
+    } catch (const SnapshotRefused& error) {
+      EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(f.game.Snapshot(*f.target), before);
+  }
+}
+
+TEST(Frame, EverySingleBitFlipOfASnapshotIsRefused) {
+  RestoreFixture f;
+  const auto good = f.game.Snapshot(*f.frame);
+  const auto before = f.game.Snapshot(*f.target);
+  // Every bit of the header, then bits spread over the body.
+  std::vector<std::size_t> bits;
+  for (std::size_t bit = 0; bit < SnapshotHeader::Bytes * 8; ++bit) bits.push_back(bit);
+  for (std::size_t bit = SnapshotHeader::Bytes * 8; bit < good.size() * 8; bit += 97) bits.push_back(bit);
+  for (const std::size_t bit : bits) {
+    auto bad = good;
+    bad[bit / 8] ^= static_cast<std::uint8_t>(1u << (bit % 8));
+    EXPECT_THROW(f.game.Restore(*f.target, bad), SnapshotRefused) << "bit " << bit;
+  }
+  EXPECT_EQ(f.game.Snapshot(*f.target), before);
 }
 
 struct PeerResult {

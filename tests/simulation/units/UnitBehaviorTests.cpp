@@ -267,5 +267,44 @@ TEST_F(UnitBehaviourListTest, DisableMarksEveryKindItsOwnWay) {
   EXPECT_TRUE(teleport.TeleportOnDrag()->IsDisabled);
 }
 
+// A behaviour whose Run summons units, as a spawn behaviour does: the scheduler holds the caster's
+// Unit& across the call and writes through it afterwards. The summons add Unit components (and
+// others) to the store; the held reference must still be the caster's component.
+TEST_F(UnitBehaviourListTest, ASchedulerKeepsItsUnitReferenceWhileABehaviourCreatesUnits) {
+  auto& store = frame_.Entities();
+  const lockstep::EntityHandle caster = store.Create();
+  Unit& unit = store.AddOrGet<Unit>(caster);
+  unit.State = UnitState::Idle;
+
+  struct SummoningOps : FakeOps {
+    Frame* frame = nullptr;
+    std::int32_t firstSummon = 0;
+    std::int32_t summoned = 0;
+    bool Run(std::int32_t i) {
+      auto& entities = frame->Entities();
+      for (int n = 0; n < 200; ++n) {
+        const lockstep::EntityHandle summon = entities.Create();
+        entities.AddOrGet<Unit>(summon).State = UnitState::Spawning;
+        entities.AddOrGet<VeyTransform>(summon);
+        ++summoned;
+      }
+      // Removing earlier summons frees places the next adds reuse; the caster's stays put.
+      entities.Remove<Unit>(lockstep::EntityHandle{firstSummon, 1});
+      return FakeOps::Run(i);
+    }
+  };
+  SummoningOps ops;
+  ops.frame = &frame_;
+  ops.firstSummon = caster.Index + 1;
+  ops.List = {{7, 1, true}};
+  scheduling::TryRunBehaviour(unit, ops, 0, false);
+
+  EXPECT_EQ(ops.summoned, 200);
+  EXPECT_EQ(&store.Get<Unit>(caster), &unit);
+  EXPECT_EQ(store.Get<Unit>(caster).RunningBehaviourId, 7);
+  EXPECT_EQ(store.Get<Unit>(caster).State, UnitState::RunningAbility);
+  EXPECT_EQ(store.Count<Unit>(), 200);
+}
+
 }  // namespace
 }  // namespace sim
