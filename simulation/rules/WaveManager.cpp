@@ -12,6 +12,7 @@
 #include "simulation/core/FrameSignals.h"
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/units/BoardGeometry.h"
+#include "simulation/units/UnitFactories.h"
 
 namespace sim {
 
@@ -293,7 +294,7 @@ bool RecordMethods<WaveManager>::SpawnUnit(Frame& frame, WavePathType path, Wave
     const FixedVector2 start = PathsUtils::GetNodePosition(frame, player, spawnInstance.PathNodes, 0, {});
     const FixedVector3 position{start.X, start.Y, FixedPoint{}};
     const EntityHandle creep =
-        frame.CreateUnit(player, position, *settings, level, EntityHandle::None, 1, ESpawnerType::None);
+        CreateUnit(frame, player, position, *settings, level, EntityHandle::None, 1, ESpawnerType::None);
 
     FollowPath& followPath = store.AddOrGet<FollowPath>(creep);
     followPath.Start(frame, creep, pathEntity, player);
