@@ -9,6 +9,7 @@
 #include "simulation/core/SystemSetup.h"
 #include "simulation/definitions/EntityPrototypes.h"
 #include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/units/UnitFactories.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ struct UnitWorld {
     frame = std::make_unique<sim::Frame>(*context);
   }
   EntityHandle Spawn(int i) {
-    return frame->CreateUnit(lockstep::PlayerIndex::FromIndex(i % 2), {FixedPoint::FromInt(i % 20), FixedPoint::FromInt(i / 20), {}},
+    return sim::CreateUnit(*frame, lockstep::PlayerIndex::FromIndex(i % 2), {FixedPoint::FromInt(i % 20), FixedPoint::FromInt(i / 20), {}},
                              *settings, 1, EntityHandle::None, 1, sim::ESpawnerType::None);
   }
   lockstep::AssetDatabase assets;
@@ -60,7 +61,7 @@ void CreateAndDestroy1000UnitsWithChildren(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < 1000; ++i) units[static_cast<std::size_t>(i)] = world.Spawn(i);
     for (const EntityHandle unit : units) {
-      world.frame->DestroyChildrenNonDynamic(unit);
+      sim::DestroyChildrenNonDynamic(*world.frame, unit);
       world.frame->Entities().Destroy(unit);
     }
     world.frame->Entities().DestroyPending();

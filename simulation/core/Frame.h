@@ -212,30 +212,6 @@ class Frame {
   lockstep::EntityHandle CreateGenericSound(lockstep::PlayerIndex playerRef, lockstep::FixedVector3 position);
   lockstep::EntityHandle CreateSpawnInScene(lockstep::PlayerIndex playerRef, lockstep::FixedVector3 position,
                                             lockstep::AssetId unitSettingsId);
-  // A unit from its settings' prefab at the position, initialised, with its children created
-  // (and signalled) before its own OnUnitCreated; then OnUnitUpgrade above upgrade level 1 and
-  // OnHeroSpawned for a hero. A level or upgrade level of 0 counts as 1.
-  lockstep::EntityHandle CreateUnit(lockstep::PlayerIndex playerRef, lockstep::FixedVector3 position,
-                                    const UnitSettings& settings, std::uint8_t level, lockstep::EntityHandle source,
-                                    std::uint8_t upgradeLevel, ESpawnerType spawnerType);
-  // The child units of a unit, at the parent's position, each attached with its entry's point.
-  void CreateChildren(lockstep::EntityHandle entity, const std::vector<ChildrenSettings>& childrenSettings,
-                      lockstep::PlayerIndex playerRef, std::uint8_t level, std::uint8_t upgradeLevel);
-  // Adds (or reuses) the child's Parent and links it, which lists the child in the parent's Children.
-  void AddChild(lockstep::EntityHandle parentEntity, lockstep::EntityHandle childEntity, EAttachPoint attachPoint,
-                bool isDynamic, bool preventMovement, bool ignoreParentAbilities);
-  void DestroyChildrenNonDynamic(lockstep::EntityHandle entity);
-  // The entity chosen by the view's animation: its own prototype when the animation names one,
-  // else the default; an animated view gets its Animator. May draw from the frame's generator.
-  lockstep::EntityHandle CreateView(const ViewSettings& view, lockstep::EntityHandle target,
-                                    lockstep::EntityPrototypeRef defaultPrototype);
-  lockstep::EntityHandle CreateEntity(const ViewSettings& view, lockstep::FixedVector3 position, lockstep::EntityHandle target,
-                                      lockstep::EntityPrototypeRef defaultPrototype);
-  lockstep::EntityHandle CreateVisualEffect(const ViewSettings& view, lockstep::FixedVector3 position,
-                                            lockstep::EntityHandle target, ::sim::VisualEffect** visualEffect);
-  lockstep::EntityHandle CreateProjectile(const ViewSettings& view, lockstep::EntityHandle target,
-                                          lockstep::FixedVector3 position, std::uint8_t variation);
-
   // Raises the unit's upgrade level by one and OnUnitUpgrade; nothing for an entity without a Unit.
   void UpgradeTower(lockstep::EntityHandle entity, const UpgradeUnitSettings& upgradeSettings);
   void SendCreateEmoteEvent(AssetRefEmoteSettings settings, lockstep::PlayerIndex playerRef);

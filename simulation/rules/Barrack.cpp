@@ -7,6 +7,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/units/UnitFactories.h"
 
 namespace sim {
 
@@ -82,7 +83,7 @@ void RecordMethods<TowerBarrack>::Initialize(Frame& frame, EntityHandle tower, E
 
   EntityHandle squad = EntityHandle::None;
   for (std::size_t j = 0; soldierSettings != nullptr && j < offsets.size(); ++j) {
-    const EntityHandle soldier = frame.CreateUnit(owner, position, *soldierSettings, level, tower, 1, ESpawnerType::None);
+    const EntityHandle soldier = CreateUnit(frame, owner, position, *soldierSettings, level, tower, 1, ESpawnerType::None);
     if (!store.Exists(soldier)) continue;
     store.AddOrGet<TowerBarrackSoldiersDisableActiveAbilities>(soldier);
     store.Get<Unit>(soldier).SetState(frame, soldier, UnitState::Respawning);

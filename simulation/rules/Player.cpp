@@ -12,6 +12,7 @@
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/rules/PlayerDataValidation.h"
 #include "simulation/units/ConfigurationSettings.h"
+#include "simulation/units/UnitFactories.h"
 
 namespace sim {
 
@@ -253,7 +254,7 @@ void RecordMethods<Gameplay>::SpawnHeroes(Frame& frame, std::optional<FixedVecto
     if (overridePosition) position = {overridePosition->X, overridePosition->Y, FixedPoint::Zero()};
     if (playerRef.Index() == 1) position.Y = -position.Y;
 
-    const EntityHandle unit = frame.CreateUnit(playerRef, position, *heroSettings, hero.Level, EntityHandle::None, 1,
+    const EntityHandle unit = CreateUnit(frame, playerRef, position, *heroSettings, hero.Level, EntityHandle::None, 1,
                                                ESpawnerType::None);
     if (Player* current = store.TryGet<Player>(entity)) current->Hero = unit;
     if (spawnPoint.FlipX && store.Exists(unit)) {

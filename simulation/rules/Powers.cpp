@@ -9,6 +9,7 @@
 #include "simulation/definitions/GeneratedPrototypes.h"
 #include "simulation/definitions/PrototypeChecks.h"
 #include "simulation/units/ConfigurationSettings.h"
+#include "simulation/units/UnitFactories.h"
 
 namespace sim {
 
@@ -144,7 +145,7 @@ void RecordMethods<PowerBehavior_SpawnUnit>::Spawn(Frame& frame, PlayerIndex pla
     return;
   }
   const EntityHandle unit =
-      frame.CreateUnit(player, spawnPosition, *settings, level, EntityHandle::None, 1, ESpawnerType::Spell);
+      CreateUnit(frame, player, spawnPosition, *settings, level, EntityHandle::None, 1, ESpawnerType::Spell);
   if (buildTime > FixedPoint::Zero()) StartSpawn(frame, unit, buildTime, true);
   if (self.HasSfx) {
     const EntityHandle sound = frame.CreateGenericSound(player, position);
@@ -174,7 +175,7 @@ void RecordMethods<PowerBehavior_SpawnUnits>::Spawn(Frame& frame, PlayerIndex pl
       continue;
     }
     const EntityHandle unit =
-        frame.CreateUnit(player, spawnPosition, *settings, level, EntityHandle::None, 1, ESpawnerType::Spell);
+        CreateUnit(frame, player, spawnPosition, *settings, level, EntityHandle::None, 1, ESpawnerType::Spell);
 
     const FixedPoint spawnTime = entry.HasDelay ? buildTime + entry.Delay : buildTime;
     if (spawnTime > FixedPoint::Zero()) {

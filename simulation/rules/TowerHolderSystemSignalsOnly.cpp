@@ -8,6 +8,7 @@
 #include "simulation/core/FrameEvents.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/units/UnitFactories.h"
 
 namespace sim {
 
@@ -95,7 +96,7 @@ void TowerHolderSystemSignalsOnly::TryBuyingTower(Frame& frame, PlayerIndex play
 
   const VeyTransform* holderTransform = store.TryGet<VeyTransform>(holder);
   const lockstep::FixedVector3 position = holderTransform != nullptr ? holderTransform->Position : lockstep::FixedVector3{};
-  const EntityHandle tower = frame.CreateUnit(player, position, *settings, level, EntityHandle::None, 1, ESpawnerType::None);
+  const EntityHandle tower = CreateUnit(frame, player, position, *settings, level, EntityHandle::None, 1, ESpawnerType::None);
   {
     Tower& component = store.AddOrGet<Tower>(tower);
     component.TowerSettings = towerSettings;

@@ -13,6 +13,7 @@
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/definitions/WaveSchedule.h"
 #include "simulation/units/BoardGeometry.h"
+#include "simulation/units/UnitFactories.h"
 
 namespace sim {
 
@@ -289,7 +290,7 @@ bool RecordMethods<WaveManager>::SpawnUnit(Frame& frame, WavePathType path, Wave
     const FixedVector2 start = PathsUtils::GetNodePosition(frame, player, spawnInstance.PathNodes, 0, {});
     const FixedVector3 position{start.X, start.Y, FixedPoint{}};
     const EntityHandle creep =
-        frame.CreateUnit(player, position, *settings, level, EntityHandle::None, 1, ESpawnerType::None);
+        CreateUnit(frame, player, position, *settings, level, EntityHandle::None, 1, ESpawnerType::None);
 
     FollowPath& followPath = store.AddOrGet<FollowPath>(creep);
     followPath.Start(frame, creep, pathEntity, player);

@@ -4,6 +4,7 @@
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/units/ConfigurationSettings.h"
 #include "simulation/units/ConfigurationValue.h"
+#include "simulation/units/UnitHooks.h"
 
 namespace sim {
 
@@ -35,7 +36,8 @@ void ConfigurationSystem::ConfigureUnit(Frame& frame, EntityHandle entity) {
   if (Regeneration* regeneration = store.TryGet<Regeneration>(entity)) regeneration->Configure(frame, entity, *root, level);
   if (Resistances* resistances = store.TryGet<Resistances>(entity)) resistances->Configure(frame, entity, *root, level);
   if (Respawn* respawn = store.TryGet<Respawn>(entity)) respawn->Configure(frame, entity, *root, level);
-  if (Movement* movement = store.TryGet<Movement>(entity)) movement->Configure(frame, entity, *root, level);
+  const UnitHooks& hooks = InstalledUnitHooks();
+  if (hooks.ConfigureMovement != nullptr) hooks.ConfigureMovement(frame, entity, *root, level);
   if (TimeToLive* timeToLive = store.TryGet<TimeToLive>(entity)) timeToLive->Configure(frame, entity, *root, level);
 
   if (SelectableTappable* tappable = store.TryGet<SelectableTappable>(entity)) {
@@ -47,7 +49,7 @@ void ConfigurationSystem::ConfigureUnit(Frame& frame, EntityHandle entity) {
     if (root->TryGetValue("goldReward", level, value)) configured->GoldReward = value;
     if (root->TryGetValue("livesPenalty", level, value)) configured->LivesPenalty = value;
   }
-  if (store.Has<CreepShiny>(entity)) CreepShiny::Configure(frame, entity, *root, level);
+  if (hooks.ConfigureCreepShiny != nullptr) hooks.ConfigureCreepShiny(frame, entity, *root, level);
 }
 
 }  // namespace sim

@@ -1,6 +1,6 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameEvents.h"
-#include "simulation/targeting/PathQueries.h"
+#include "simulation/units/UnitHooks.h"
 
 namespace sim {
 
@@ -38,6 +38,15 @@ bool TryGetRunningEnableSpawn(Frame& frame, EntityHandle authority, UnitBehavior
   return true;
 }
 
+void EnableTarget(Frame& frame, EntityHandle entity) {
+  if (const auto enable = InstalledUnitHooks().EnableTarget) enable(frame, entity);
+}
+
+FixedVector2 ClosestPathPosition(Frame& frame, FixedVector2 position, FixedPoint offset) {
+  const auto closest = InstalledUnitHooks().ClosestPathPosition;
+  return closest != nullptr ? closest(frame, position, offset) : position;
+}
+
 // The ability performed during this tick's run.
 bool IsPerforming(const UnitBehavior_Ability& ability) { return ability.PreviousPerformCount < ability.PerformCount; }
 
@@ -50,7 +59,7 @@ void PlaceReleasedUnit(Frame& frame, EntityHandle entity, EntityHandle authority
   if (ability.TargetType == EAbilityTargetType::Ranged && block != nullptr &&
       frame.Heap().TryResolve(ability.Targets, targets) && targets.Count() > 0) {
     const FixedVector3 aim = targets[0].LastKnownPosition;
-    const FixedVector2 p = PathQueries::GetClosestPathPositionWithOffset(frame, FixedVector2{aim.X, aim.Y}, block->Range, true);
+    const FixedVector2 p = ClosestPathPosition(frame, FixedVector2{aim.X, aim.Y}, block->Range);
     if (transform != nullptr) transform->Position = FixedVector3{p.X, p.Y, FixedPoint::Zero()};
     block->IdlePosition = p;
     return;
@@ -155,7 +164,7 @@ void RecordMethods<Spawn>::Update(Frame& frame, EntityHandle entity) {
       timeToLive->ResetTime();
       timeToLive->Enable();
     }
-    if (Target* target = store.TryGet<Target>(entity)) target->Enable();
+    EnableTarget(frame, entity);
     if (Selectable* selectable = store.TryGet<Selectable>(entity)) selectable->IsDisabled = false;
   }
 
@@ -177,7 +186,7 @@ void RecordMethods<Spawn>::Stop(Frame& frame, EntityHandle entity) {
   Unit* unit = store.TryGet<Unit>(entity);
   if (unit != nullptr && unit->State == UnitState::Dying) return;
 
-  if (Target* target = store.TryGet<Target>(entity)) target->Enable();
+  EnableTarget(frame, entity);
   Animator* animator = store.TryGet<Animator>(entity);
   if (!self.IgnoreSpawnAnimation && HasSpawningAnimation(frame, animator)) animator->PlayIdleLooped(frame, 0);
   if (self.HideChildren) SetChildrenAlpha(frame, entity, FixedPoint::OneValue());
@@ -205,7 +214,7 @@ void RecordMethods<SpawnDelay>::Initialize(Frame& frame, EntityHandle entity, st
   if (Spawn* spawn = store.TryGet<Spawn>(entity)) spawn->Disable();
   if (Animator* animator = store.TryGet<Animator>(entity)) animator->Disable();
   if (TimeToLive* timeToLive = store.TryGet<TimeToLive>(entity)) timeToLive->Disable();
-  if (FollowPath* followPath = store.TryGet<FollowPath>(entity)) followPath->Stop();
+  if (const auto stop = InstalledUnitHooks().StopFollowingPath) stop(frame, entity);
   if (Health* health = store.TryGet<Health>(entity)) health->SetInvulnerable();
   if (Particle* particle = store.TryGet<Particle>(entity)) particle->IsDisabled = true;
 }
@@ -220,7 +229,7 @@ void RecordMethods<SpawnDelay>::Update(Frame& frame, EntityHandle entity) {
   if (Spawn* spawn = store.TryGet<Spawn>(entity)) spawn->Enable();
   if (TimeToLive* timeToLive = store.TryGet<TimeToLive>(entity)) timeToLive->Enable();
   if (Animator* animator = store.TryGet<Animator>(entity)) animator->Enable();
-  if (FollowPath* followPath = store.TryGet<FollowPath>(entity)) followPath->Resume();
+  if (const auto resume = InstalledUnitHooks().ResumeFollowingPath) resume(frame, entity);
   if (Health* health = store.TryGet<Health>(entity)) health->SetVulnerable();
   if (Particle* particle = store.TryGet<Particle>(entity)) particle->IsDisabled = false;
   store.Remove<SpawnDelay>(entity);

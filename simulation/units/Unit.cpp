@@ -15,6 +15,7 @@
 #include "simulation/definitions/PrototypeChecks.h"
 #include "simulation/units/AnimationSettingsExtensions.h"
 #include "simulation/units/UnitScheduling.h"
+#include "simulation/units/UnitHooks.h"
 
 namespace sim {
 
@@ -158,7 +159,8 @@ void RecordMethods<Unit>::Initialize(Frame& frame, lockstep::PlayerIndex owner, 
   InitializeEvents(frame, settings);
   Self().PreventDestroy = false;
 
-  if (Target* target = store.TryGet<Target>(entity)) target->Initialize(settings, owner);
+  const UnitHooks& hooks = InstalledUnitHooks();
+  if (hooks.InitializeTarget != nullptr) hooks.InitializeTarget(frame, entity, settings, owner);
   if (Health* health = store.TryGet<Health>(entity)) {
     health->Initialize(frame, settings, level);
     store.AddOrGet<Resistances>(entity).Initialize(settings);
@@ -168,8 +170,7 @@ void RecordMethods<Unit>::Initialize(Frame& frame, lockstep::PlayerIndex owner, 
       store.AddOrGet<Regeneration>(entity).Initialize(frame, entity, settings, *gameplay);
     }
   }
-  if (Movement* movement = store.TryGet<Movement>(entity)) movement->Initialize(frame, entity, settings);
-  if (FollowPath* followPath = store.TryGet<FollowPath>(entity)) followPath->Initialize(frame, entity, settings);
+  if (hooks.InitializeMovement != nullptr) hooks.InitializeMovement(frame, entity, settings);
 
   bool hasSpawnAnimation = false;
   if (Animator* animator = store.TryGet<Animator>(entity)) {

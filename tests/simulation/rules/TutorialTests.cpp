@@ -12,6 +12,7 @@
 #include "simulation/core/Commands.h"
 #include "simulation/definitions/GeneratedPrototypes.h"
 #include "simulation/rules/DailyMissionsSystem.h"
+#include "simulation/units/UnitFactories.h"
 #include "tests/simulation/rules/RulesFixture.h"
 
 namespace sim::rulestest {
@@ -403,8 +404,8 @@ TEST(TutorialCommands, ThePlayersMarkedUnitsCanNeitherBeBlockedNorTargeted) {
   TutorialMatch m;
   if (!m.Begin()) return;
   const auto* guard = m.Assets().Get<UnitSettings>(lockstep::AssetId{Guard});
-  const EntityHandle mine = m.F().CreateUnit(Pl(0), {Fx(1), Fx(-1), Fx(0)}, *guard, 1, EntityHandle::None, 1, ESpawnerType::None);
-  const EntityHandle bots = m.F().CreateUnit(Pl(1), {Fx(1), Fx(1), Fx(0)}, *guard, 1, EntityHandle::None, 1, ESpawnerType::None);
+  const EntityHandle mine = CreateUnit(m.F(), Pl(0), {Fx(1), Fx(-1), Fx(0)}, *guard, 1, EntityHandle::None, 1, ESpawnerType::None);
+  const EntityHandle bots = CreateUnit(m.F(), Pl(1), {Fx(1), Fx(1), Fx(0)}, *guard, 1, EntityHandle::None, 1, ESpawnerType::None);
   m.Step(2);
   auto& store = m.F().Entities();
   ASSERT_EQ(store.Get<Unit>(mine).State, UnitState::Idle) << "spawned";

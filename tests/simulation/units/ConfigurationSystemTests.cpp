@@ -11,6 +11,7 @@
 #include "simulation/definitions/authoring/ConfigurationImporter.h"
 #include "simulation/units/ConfigurationSettings.h"
 #include "simulation/units/ConfigurationSystem.h"
+#include "simulation/units/UnitFactories.h"
 
 namespace sim {
 namespace {
@@ -59,7 +60,7 @@ class ConfigurationSystemTest : public ::testing::Test {
   }
 
   EntityHandle Create(std::uint8_t level) {
-    return frame_->CreateUnit(PlayerIndex::FromIndex(0), {}, *settings_, level, EntityHandle::None, 1, ESpawnerType::None);
+    return CreateUnit(*frame_, PlayerIndex::FromIndex(0), {}, *settings_, level, EntityHandle::None, 1, ESpawnerType::None);
   }
 
   lockstep::AssetDatabase assets_;

@@ -9,6 +9,7 @@
 #include "simulation/core/SystemSetup.h"
 #include "simulation/definitions/EntityPrototypes.h"
 #include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/units/UnitFactories.h"
 
 namespace sim {
 namespace {
@@ -77,7 +78,7 @@ class FrameUnitFactoriesTest : public ::testing::Test {
 TEST_F(FrameUnitFactoriesTest, ChildrenAreCreatedAndSignalledBeforeTheirParent) {
   const lockstep::FixedVector3 position{lockstep::FixedPoint::FromInt(2), lockstep::FixedPoint::FromInt(-1), {}};
   const EntityHandle unit =
-      frame_->CreateUnit(PlayerIndex::FromIndex(0), position, *parent_, 0, EntityHandle::None, 3, ESpawnerType::None);
+      CreateUnit(*frame_, PlayerIndex::FromIndex(0), position, *parent_, 0, EntityHandle::None, 3, ESpawnerType::None);
   EXPECT_EQ(log_->calls, (std::vector<std::string>{"created 20 from parent", "created 20 from parent", "created 10",
                                                    "upgraded to 502", "hero"}))
       << "upgrade level 3 takes the last upgrade entry (index 2 clamped)";
@@ -95,7 +96,7 @@ TEST_F(FrameUnitFactoriesTest, UpgradeLevelOneRaisesNoUpgradeAndAMissingChildIsS
   parent_->Children = {ChildrenSettings{AssetRefUnitSettings{AssetId{999}}, EAttachPoint::Head, false}};
   parent_->Tags = EUnitTags::Creep;
   lockstep::LogCapture capture;
-  (void)frame_->CreateUnit(PlayerIndex::FromIndex(1), {}, *parent_, 2, EntityHandle::None, 1, ESpawnerType::None);
+  (void)CreateUnit(*frame_, PlayerIndex::FromIndex(1), {}, *parent_, 2, EntityHandle::None, 1, ESpawnerType::None);
   EXPECT_EQ(log_->calls, (std::vector<std::string>{"created 10"}));
   EXPECT_EQ(capture.Lines().size(), 1u);
 }
@@ -109,7 +110,7 @@ TEST_F(FrameUnitFactoriesTest, TheAttackPointComesFromTheSettingsSource) {
   child_->AttachPointsSource.Custom.Attack = {lockstep::FixedPoint::FromInt(1), lockstep::FixedPoint::FromInt(2),
                                              lockstep::FixedPoint::FromInt(3)};
   const EntityHandle unit =
-      frame_->CreateUnit(PlayerIndex::FromIndex(0), {}, *child_, 1, EntityHandle::None, 1, ESpawnerType::None);
+      CreateUnit(*frame_, PlayerIndex::FromIndex(0), {}, *child_, 1, EntityHandle::None, 1, ESpawnerType::None);
   EXPECT_EQ(frame_->Entities().Get<AttachPoints>(unit).Get(EAttachPoint::Attack).Z, lockstep::FixedPoint::FromInt(3));
 }
 
@@ -124,7 +125,7 @@ TEST_F(FrameUnitFactoriesTest, TargetMovementAndPathFollowingAreInitialisedFromT
   child_->Movement.MovementSpace = EMovementSpace::Flying;
   child_->Movement.MovementSpeed = lockstep::FixedPoint::FromInt(2);
   const EntityHandle unit =
-      frame_->CreateUnit(PlayerIndex::FromIndex(1), {}, *child_, 1, EntityHandle::None, 1, ESpawnerType::None);
+      CreateUnit(*frame_, PlayerIndex::FromIndex(1), {}, *child_, 1, EntityHandle::None, 1, ESpawnerType::None);
   const Target& target = frame_->Entities().Get<Target>(unit);
   EXPECT_EQ(target.OwnerPlayerRef, PlayerIndex::FromIndex(1));
   EXPECT_EQ(target.MovementSpace, EMovementSpace::Flying);

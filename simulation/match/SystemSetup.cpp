@@ -6,7 +6,9 @@
 #include <string>
 
 #include "simulation/rules/RulesSystems.h"
+#include "simulation/rules/RulesUnitHooks.h"
 #include "simulation/targeting/TargetingSystems.h"
+#include "simulation/targeting/TargetingUnitHooks.h"
 #include "simulation/units/UnitsSystems.h"
 
 namespace sim {
@@ -73,12 +75,6 @@ void CheckEveryBuiltSystemPlaced(const std::vector<SystemPtr>& roots) {
 
 }  // namespace
 
-void AddSystemMakers(SystemMakers& makers, std::initializer_list<std::pair<std::string_view, SystemPtr (*)()>> entries) {
-  for (const auto& [name, make] : entries) {
-    if (!makers.emplace(name, make).second) throw std::logic_error("System '" + std::string(name) + "' is added twice");
-  }
-}
-
 SystemPtr SystemSetup::CreateListed(std::string_view name, SystemKind kind) {
   const auto& built = BuiltSystems();
   if (const auto it = built.find(name); it != built.end()) return it->second();
@@ -89,6 +85,13 @@ SystemPtr SystemSetup::CreateListed(std::string_view name, SystemKind kind) {
 }
 
 std::vector<SystemPtr> SystemSetup::CreateSystems() {
+  // The unit rules reach the layers above them through hooks; a match installs them all once.
+  static const bool hooksInstalled = [] {
+    InstallTargetingUnitHooks();
+    InstallRulesUnitHooks();
+    return true;
+  }();
+  static_cast<void>(hooksInstalled);
   std::vector<SystemPtr> roots;
   roots.push_back(Framework("Culling2DSystem"));
   roots.push_back(Listed("EntityPrototypeSystem", SystemKind::SignalOnly));

@@ -1,0 +1,19 @@
+#include "simulation/rules/RulesUnitHooks.h"
+
+#include "simulation/core/Frame.h"
+#include "simulation/units/UnitHooks.h"
+
+namespace sim {
+
+namespace {
+
+void ConfigureCreepShiny(Frame& frame, lockstep::EntityHandle entity, const IConfiguration& configuration,
+                         std::int32_t level) {
+  if (frame.Entities().Has<CreepShiny>(entity)) CreepShiny::Configure(frame, entity, configuration, level);
+}
+
+}  // namespace
+
+void InstallRulesUnitHooks() { InstalledUnitHooks().ConfigureCreepShiny = &ConfigureCreepShiny; }
+
+}  // namespace sim

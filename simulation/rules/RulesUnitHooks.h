@@ -1,0 +1,8 @@
+#pragma once
+
+namespace sim {
+
+// Installs the rules' part of the unit hooks (a shiny creep's configuration).
+void InstallRulesUnitHooks();
+
+}  // namespace sim

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/lockstep/EntityHandle.h"
+#include "platform/lockstep/FixedPoint.h"
+#include "platform/lockstep/FixedVector.h"
+#include "platform/lockstep/PlayerIndex.h"
+
+namespace sim {
+
+class Frame;
+class IConfiguration;
+class UnitSettings;
+
+// What the unit rules ask of the layers above them at fixed points of a unit's life: targeting
+// initialises, enables, stops and resumes a unit's target, movement and path following and finds
+// the closest path position; the rules configure a shiny creep. Each layer installs its own
+// (InstallTargetingUnitHooks, InstallRulesUnitHooks); SystemSetup::CreateSystems installs them all
+// for a match. A hook left unset does nothing, which only a test of the unit rules alone sees.
+struct UnitHooks {
+  // Before the unit's health is set up.
+  void (*InitializeTarget)(Frame& frame, lockstep::EntityHandle entity, const UnitSettings& settings,
+                           lockstep::PlayerIndex owner) = nullptr;
+  // After its regeneration: movement, then path following.
+  void (*InitializeMovement)(Frame& frame, lockstep::EntityHandle entity, const UnitSettings& settings) = nullptr;
+  void (*EnableTarget)(Frame& frame, lockstep::EntityHandle entity) = nullptr;
+  void (*StopFollowingPath)(Frame& frame, lockstep::EntityHandle entity) = nullptr;
+  void (*ResumeFollowingPath)(Frame& frame, lockstep::EntityHandle entity) = nullptr;
+  // The point on the nearest path moved by offset along it; the position itself when unset.
+  lockstep::FixedVector2 (*ClosestPathPosition)(Frame& frame, lockstep::FixedVector2 position,
+                                                lockstep::FixedPoint offset) = nullptr;
+  void (*ConfigureMovement)(Frame& frame, lockstep::EntityHandle entity, const IConfiguration& configuration,
+                            std::int32_t level) = nullptr;
+  void (*ConfigureCreepShiny)(Frame& frame, lockstep::EntityHandle entity, const IConfiguration& configuration,
+                              std::int32_t level) = nullptr;
+};
+
+// The process's hooks: the same on every peer, installed before the first match and never changed
+// during one.
+[[nodiscard]] UnitHooks& InstalledUnitHooks();
+
+}  // namespace sim

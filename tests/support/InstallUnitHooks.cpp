@@ -1,0 +1,15 @@
+// Linked into the test and benchmark binaries of the layers above units: their fixtures build
+// system lists of their own, so the unit hooks a match installs through SystemSetup are installed
+// here before any test runs.
+#include "simulation/rules/RulesUnitHooks.h"
+#include "simulation/targeting/TargetingUnitHooks.h"
+
+namespace {
+
+const bool installed = [] {
+  sim::InstallTargetingUnitHooks();
+  sim::InstallRulesUnitHooks();
+  return true;
+}();
+
+}  // namespace
