@@ -3,6 +3,7 @@
 #include <map>
 #include <string_view>
 
+#include "simulation/bot/BotSystems.h"
 #include "simulation/rules/RulesSystems.h"
 #include "simulation/targeting/FollowPathSystem.h"
 #include "simulation/targeting/MovementSystem.h"
@@ -76,6 +77,7 @@ SystemPtr Built(const char* name) {
   if (auto system = BuiltWaveSystem(name)) return system;
   if (auto system = BuiltTowerSystem(name)) return system;
   if (auto system = BuiltCardSystem(name)) return system;
+  if (auto system = BuiltBotSystem(name)) return system;
   return BuiltModifierSystem(name);
 }
 
@@ -116,7 +118,7 @@ std::vector<SystemPtr> SystemSetup::CreateSystems() {
   roots.push_back(std::make_unique<VeyGameplaySystemGroup>(GameplayChildren()));
   roots.push_back(PerTick("GameplaySystem"));
   roots.push_back(PerTick("TutorialSystem"));
-  roots.push_back(SignalOnly("BotAgentSystem"));
+  roots.push_back(SignalOnly("BotComponentSystem"));
   for (const char* name : {"BotTimerSystem", "AISetupSystem", "AIManagerSystem", "AIBotSystem", "AIBotUnitSystem",
                            "AIWaveManagerSystem", "AIUtilityManagerSystem", "UnitCountManagerSystem",
                            "AbilityLockManagerSystem", "EventOnslaughtSystem"}) {
