@@ -1,5 +1,3 @@
-#include <vector>
-
 #include "simulation/bot/AIFunctions.h"
 #include "simulation/bot/Considerations.h"
 #include "simulation/core/Frame.h"
@@ -146,18 +144,20 @@ void RecordMethods<UtilityReasoner>::Free(Frame& frame) {
 void RecordMethods<UtilityReasoner>::TickCooldowns(Frame& frame) const {
   auto cooldowns = frame.Heap().ResolveDictionary(Self().CooldownsDict);
   const FixedPoint delta = frame.DeltaTime();
-  // Counted down in place; the expired entries are removed after the pass, not while it walks.
-  std::vector<AssetRefConsideration> expired;
+  // Counted down in place first; the expired entries are removed after that pass, not while it walks.
   for (std::int32_t i = 0; i < cooldowns.Count(); ++i) {
     const auto entry = cooldowns.EntryAt(i);
-    const FixedPoint left = entry.Value - delta;
-    if (left.Raw >= 1) {
-      cooldowns.Set(entry.Key, left);
+    cooldowns.Set(entry.Key, entry.Value - delta);
+  }
+  std::int32_t i = 0;
+  while (i < cooldowns.Count()) {
+    const auto entry = cooldowns.EntryAt(i);
+    if (entry.Value.Raw >= 1) {
+      ++i;
     } else {
-      expired.push_back(entry.Key);
+      cooldowns.Remove(entry.Key);
     }
   }
-  for (const auto& key : expired) cooldowns.Remove(key);
 }
 
 void RecordMethods<UtilityReasoner>::TickMomentum(Frame& frame, EntityHandle entity, AIContext& context) {

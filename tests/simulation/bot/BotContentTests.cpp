@@ -103,6 +103,29 @@ TEST(BotContent, TheSampleDocumentsPassTheChecks) {
   EXPECT_NE(loaded.Assets.Get<UTRoot>(sim::authoring::AssetIdOfName("bot/root")), nullptr);
 }
 
+TEST(BotContent, TheSampleBotEntityMaterialisesAndDecides) {
+  auto loaded = sim::authoring::LoadContent(BATTLE_CONTENT_DIR);
+  ASSERT_TRUE(loaded.Ok()) << loaded.Errors.front();
+  SimulationContext context(RuntimeConfig{}, SystemSetup::CreateSystems(), 60, &loaded.Assets);
+  Frame frame(context);
+  const auto* prototype = loaded.Assets.Get<EntityPrototypeAsset>(sim::authoring::AssetIdOfName("bot/bot-entity"));
+  ASSERT_NE(prototype, nullptr);
+  const EntityHandle bot = sim::CreateEntity(frame, *prototype);
+  EXPECT_EQ(frame.Entities().Get<AIBot>(bot).SelectWaveModifierDelay.Raw, 131072);
+  auto& board = frame.Entities().Get<AIBlackboardComponent>(bot);
+  EXPECT_EQ(board.GetFP(frame, "UtilitySaveGold").Raw, 16384) << "the layout's initializer ran on arrival";
+  auto& agent = frame.Entities().Get<UTAgent>(bot);
+  EXPECT_EQ(agent.Config.Id, sim::authoring::AssetIdOfName("bot/config"));
+  UTManager::Init(frame, agent.UtilityReasoner, AssetRefUTRoot{}, bot);
+  lockstep::LogCapture capture;
+  UTManager::Update(frame, nullptr, bot);
+  EXPECT_EQ(frame.Heap().ResolveList(agent.UtilityReasoner.PreviousExecution).Get(0).Id,
+            sim::authoring::AssetIdOfName("bot/scan"));
+  EXPECT_TRUE(board.GetBoolean(frame, "Scanned"));
+  ASSERT_EQ(capture.Lines().size(), 1u);
+  EXPECT_EQ(capture.Lines()[0].Text, "Method not implemented") << "the tower scan is not built yet";
+}
+
 // An agent authored on an entity prototype.
 struct Authored : BotFixture {
   Authored(const json& agent, const json& blackboard) {

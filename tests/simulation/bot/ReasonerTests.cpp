@@ -119,6 +119,47 @@ TEST(UtilityReasoner, OnlyTheHighestRankIsScoredAndTiesGoToTheEarlier) {
   }
 }
 
+TEST(UtilityReasoner, ATieGoesToTheEarlierOnEveryTick) {
+  BotFixture bot;
+  bot.Add(BotFixture::Curve("half", 0.5));
+  auto first = BotFixture::Consideration("First", 1, {"half"});
+  auto second = BotFixture::Consideration("Second", 1, {"half"});
+  bot.Record(first);
+  bot.Record(second);
+  bot.Add(first);
+  bot.Add(second);
+  bot.Add(BotFixture::Root("root", {"First", "Second"}));
+  bot.Start();
+  EXPECT_EQ(bot.Tick(), (std::vector<std::string>{"First.enter", "First.update"}));
+  EXPECT_EQ(bot.Tick(), (std::vector<std::string>{"First.update"}));
+}
+
+TEST(UtilityReasoner, EntriesEndingInOneTickAreAllRemovedAndAllStartTheirCooldowns) {
+  BotFixture bot;
+  for (int depth = 1; depth <= 3; ++depth) {
+    auto x = BotFixture::Consideration("X" + std::to_string(depth), depth);
+    x["MomentumData"] = {{"Value", 2}, {"DecayAmount", depth == 2 ? 0 : 1}};
+    x["Cooldown"] = depth;
+    x["CooldownCancelsMomentum"] = false;
+    bot.Add(x);
+  }
+  bot.Add(BotFixture::Root("root", {}));
+  bot.Start();
+  for (int depth = 1; depth <= 3; ++depth) SeedMomentum(bot, "X" + std::to_string(depth), 1);
+  bot.Reasoner().TimeToTick = Raw(1);  // this tick decays
+  AIContext context;
+  bot.Reasoner().TickMomentum(bot.F(), bot.Agent(), context);
+  const auto momentum = bot.F().Heap().ResolveList(bot.Reasoner().MomentumList);
+  ASSERT_EQ(momentum.Count(), 1) << "X1 and X3 end; X2 does not decay";
+  EXPECT_EQ(momentum.Get(0).ConsiderationRef.Id, BotFixture::Id("X2"));
+  const auto cooldowns = bot.F().Heap().ResolveDictionary(bot.Reasoner().CooldownsDict);
+  ASSERT_EQ(cooldowns.Count(), 2);
+  EXPECT_EQ(cooldowns.EntryAt(0).Key.Id, BotFixture::Id("X1"));
+  EXPECT_EQ(cooldowns.EntryAt(0).Value.Raw, 65536);
+  EXPECT_EQ(cooldowns.EntryAt(1).Key.Id, BotFixture::Id("X3"));
+  EXPECT_EQ(cooldowns.EntryAt(1).Value.Raw, 196608);
+}
+
 // A root A over B over C, and a rival root D, each recording its actions.
 struct Chain : BotFixture {
   Chain() {
