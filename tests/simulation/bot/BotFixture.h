@@ -93,6 +93,9 @@ class BotFixture {
 
   void Add(json asset) { assets_.push_back(std::move(asset)); }
 
+  // The match configuration of the frame; set before Start.
+  RuntimeConfig Config{};
+
   // The agent's blackboard layout: fixed-point keys unless given another type.
   void Layout(const std::vector<std::pair<std::string, std::string>>& keys) {
     json entries = json::array();
@@ -114,7 +117,7 @@ class BotFixture {
     const auto problems = CheckBotContent(loaded.Assets);
     ASSERT_TRUE(problems.empty()) << problems.front();
     database_ = std::make_unique<lockstep::AssetDatabase>(std::move(loaded.Assets));
-    context_ = std::make_unique<SimulationContext>(RuntimeConfig{}, SystemSetup::CreateSystems(), 60, database_.get());
+    context_ = std::make_unique<SimulationContext>(Config, SystemSetup::CreateSystems(), 60, database_.get());
     frame_ = std::make_unique<Frame>(*context_);
     agent_ = frame_->Entities().Create();
     if (hasLayout_) {
