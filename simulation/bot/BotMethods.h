@@ -20,6 +20,11 @@ class AIBlackboard;
 class Consideration;
 struct AIBlackboardComponent;
 struct AIBlackboardEntry;
+struct AIPathWaveData;
+struct AITileManager;
+struct AITowerData;
+struct AITowerLevelData;
+enum class AITileDirection : std::int32_t;
 struct AssetRefConsideration;
 struct AssetRefUTRoot;
 struct BlackboardEntry;
@@ -106,5 +111,38 @@ struct RecordMethods<AIBlackboardComponent> : RecordSelf<AIBlackboardComponent> 
   // The zero value of the entry's declared type with that member active; none for an undeclared type.
   [[nodiscard]] static BlackboardValue CreateValueFromEntry(const AIBlackboardEntry& entry);
 };
+
+// The bot's tile set, baked into the map: open directions and exit-distance weights by tile.
+template <>
+struct RecordMethods<AITileManager> : RecordSelf<AITileManager> {
+  [[nodiscard]] static AITileManager* Instance(Frame& frame);
+  // None for a tile outside the set.
+  [[nodiscard]] AITileDirection GetTileDirections(Frame& frame, std::uint16_t tile) const;
+  // The closest tile of the set: the grid tile under the position, else up to 50 tiles walked
+  // from it toward the position's sector in that tile. False (tile 0) without a grid, off the
+  // grid, in a centre sector, at the grid's edge, or after 50 tiles (which logs).
+  bool TryGetClosestTileInPath(Frame& frame, lockstep::FixedVector2 position, std::uint16_t& tile) const;
+};
+
+// The bot's rating of one tower level or skill.
+template <>
+struct RecordMethods<AITowerLevelData> : RecordSelf<AITowerLevelData> {
+  [[nodiscard]] bool IsOpponentAttack() const;
+  [[nodiscard]] lockstep::FixedPoint GetGroundDamage() const;
+  [[nodiscard]] lockstep::FixedPoint GetFlyingDamage() const;
+  // The level's supply on one path: magic damage answers armour, physical damage magic
+  // resistance, the plain values take the better; each x pathCoverage, then x coverageMultiplier.
+  [[nodiscard]] AIPathWaveData ToSupplyAtPath(lockstep::FixedPoint pathCoverage,
+                                              lockstep::FixedPoint coverageMultiplier) const;
+};
+
+template <>
+struct RecordMethods<AITowerData> : RecordSelf<AITowerData> {
+  // Level1 to Level3 for 1 to 3; any other level goes to the bot log and gives Level1.
+  [[nodiscard]] const AITowerLevelData& GetLevelData(std::uint8_t level) const;
+};
+
+// Attack and the five damage and defence values scaled; CoverageMultiplier kept.
+[[nodiscard]] AITowerLevelData operator*(const AITowerLevelData& data, lockstep::FixedPoint factor);
 
 }  // namespace sim

@@ -37,7 +37,9 @@ TEST(BotSettings, TryGetDifficultyTakesTheExactBlockElseTheFirstNearest) {
     const bool found = BotSettingsExtensions::TryGetDifficulty(settings, c.wanted, out);
     EXPECT_EQ(found, c.found.has_value()) << c.why;
     EXPECT_EQ(out.CardLevelDifference, c.found ? static_cast<std::int32_t>(*c.found) + 1 : 0) << c.why;
-    if (c.found) EXPECT_EQ(out.Level, c.blocks[*c.found]) << c.why;
+    if (c.found) {
+      EXPECT_EQ(out.Level, c.blocks[*c.found]) << c.why;
+    }
   }
 }
 
