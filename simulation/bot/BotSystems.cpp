@@ -1,7 +1,5 @@
 #include "simulation/bot/BotSystems.h"
 
-#include <string_view>
-
 #include "simulation/bot/Blackboard.h"
 #include "simulation/core/Frame.h"
 
@@ -46,11 +44,11 @@ void BotTimerSystem::Update(Frame& frame) {
   }
 }
 
-SystemPtr BuiltBotSystem(const char* name) {
-  const std::string_view wanted = name;
-  if (wanted == "BotComponentSystem") return std::make_unique<BotComponentSystem>();
-  if (wanted == "BotTimerSystem") return std::make_unique<BotTimerSystem>();
-  return nullptr;
+void AddBotSystems(SystemMakers& makers) {
+  AddSystemMakers(makers, {
+      {"BotComponentSystem", &MakeSystem<BotComponentSystem>},
+      {"BotTimerSystem", &MakeSystem<BotTimerSystem>},
+  });
 }
 
 }  // namespace sim

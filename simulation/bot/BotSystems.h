@@ -32,7 +32,7 @@ class BotTimerSystem : public ListedSystem {
   void Update(Frame& frame) override;
 };
 
-// The bot's systems by name; null for another name.
-[[nodiscard]] SystemPtr BuiltBotSystem(const char* name);
+// The bot's systems: component hooks and the bot timer.
+void AddBotSystems(SystemMakers& makers);
 
 }  // namespace sim

@@ -1,35 +1,14 @@
 #include "simulation/core/SystemSetup.h"
 
-#include <map>
-#include <string_view>
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+#include <string>
 
 #include "simulation/bot/BotSystems.h"
 #include "simulation/rules/RulesSystems.h"
-#include "simulation/targeting/FollowPathSystem.h"
-#include "simulation/targeting/MovementSystem.h"
-#include "simulation/targeting/PathManagerSystem.h"
-#include "simulation/targeting/StandingUnitGridManagerSystem.h"
-#include "simulation/targeting/TargetLockSystem.h"
-#include "simulation/targeting/TargetSystem.h"
-#include "simulation/units/AnimatorSystem.h"
-#include "simulation/units/AttachPointsSystem.h"
-#include "simulation/units/ChildrenSystem.h"
-#include "simulation/units/ConfigurationSystem.h"
-#include "simulation/units/DespawnSystem.h"
-#include "simulation/units/FadeInSceneSystem.h"
-#include "simulation/units/HealthSystem.h"
-#include "simulation/units/ParentSystem.h"
-#include "simulation/units/RegenerationSystem.h"
-#include "simulation/units/RespawnSystem.h"
-#include "simulation/units/RotationSystem.h"
-#include "simulation/units/SfxSystem.h"
-#include "simulation/units/SortingOrderSystem.h"
-#include "simulation/units/SpawnDelaySystem.h"
-#include "simulation/units/SpawnSystem.h"
-#include "simulation/units/TimeToLiveSystem.h"
-#include "simulation/units/UnitStatsSystem.h"
-#include "simulation/units/UnitSystem.h"
-#include "simulation/units/UnitSystemSignalOnly.h"
+#include "simulation/targeting/TargetingSystems.h"
+#include "simulation/units/UnitsSystems.h"
 
 namespace sim {
 
@@ -37,54 +16,29 @@ namespace {
 
 using lockstep::SystemKind;
 
-template <typename S>
-SystemPtr Make() {
-  return std::make_unique<S>();
+// Every subsystem's built systems, gathered once.
+const SystemMakers& BuiltSystems() {
+  static const SystemMakers makers = [] {
+    SystemMakers all;
+    AddTargetingSystems(all);
+    AddUnitsSystems(all);
+    AddRulesSystems(all);
+    AddBotSystems(all);
+    return all;
+  }();
+  return makers;
 }
 
-// The systems whose rules are built, by name; every other name holds its place as a ListedSystem.
-SystemPtr Built(const char* name) {
-  static const std::map<std::string_view, SystemPtr (*)()> built = {
-      {"AnimatorSystem", &Make<AnimatorSystem>},
-      {"AttachPointsSystem", &Make<AttachPointsSystem>},
-      {"ChildrenSystem", &Make<ChildrenSystem>},
-      {"ConfigurationSystem", &Make<ConfigurationSystem>},
-      {"DespawnSystem", &Make<DespawnSystem>},
-      {"FadeInSceneSystem", &Make<FadeInSceneSystem>},
-      {"HealthSystem", &Make<HealthSystem>},
-      {"ParentSystem", &Make<ParentSystem>},
-      {"RegenerationSystem", &Make<RegenerationSystem>},
-      {"RespawnSystem", &Make<RespawnSystem>},
-      {"RotationSystem", &Make<RotationSystem>},
-      {"SfxSystem", &Make<SfxSystem>},
-      {"SortingOrderSystem", &Make<SortingOrderSystem>},
-      {"SpawnDelaySystem", &Make<SpawnDelaySystem>},
-      {"SpawnSystem", &Make<SpawnSystem>},
-      {"TimeToLiveSystem", &Make<TimeToLiveSystem>},
-      {"UnitStatsSystem", &Make<UnitStatsSystem>},
-      {"UnitSystem", &Make<UnitSystem>},
-      {"FollowPathSystem", &Make<FollowPathSystem>},
-      {"MovementSystem", &Make<MovementSystem>},
-      {"PathManagerSystem", &Make<PathManagerSystem>},
-      {"StandingUnitGridManagerSystem", &Make<StandingUnitGridManagerSystem>},
-      {"TargetLockSystem", &Make<TargetLockSystem>},
-      {"TargetSystem", &Make<TargetSystem>},
-      {"UnitSystemSignalOnly", &Make<UnitSystemSignalOnly>},
-  };
-  auto it = built.find(name);
-  if (it != built.end()) return it->second();
-  if (auto system = BuiltGameplaySystem(name)) return system;
-  if (auto system = BuiltWaveSystem(name)) return system;
-  if (auto system = BuiltTowerSystem(name)) return system;
-  if (auto system = BuiltCardSystem(name)) return system;
-  if (auto system = BuiltBotSystem(name)) return system;
-  return BuiltModifierSystem(name);
-}
+// The systems whose rules are still to come: each holds its name, kind and place as a ListedSystem.
+constexpr std::string_view StillToCome[] = {
+    "Culling2DSystem", "EntityPrototypeSystem", "PlayerConnectedSystem", "StoreProjectilesSystem",
+    "ModifiersSystem", "ProjectileSystem", "BlockSystem", "SelectableSystem", "TappableSystem", "SquadSystem",
+    "SubUnitSystem", "ModifierLockSystem", "AISetupSystem", "AIManagerSystem",
+    "AIBotSystem", "AIBotUnitSystem", "AIWaveManagerSystem", "AIUtilityManagerSystem", "UnitCountManagerSystem",
+    "AbilityLockManagerSystem", "ModifiersSystemOnlySignals", "BlockSystemSignalsOnly", "SpawnCountSystem",
+    "SpawnInSceneSystem"};
 
-SystemPtr Listed(const char* name, SystemKind kind) {
-  if (auto system = Built(name)) return system;
-  return std::make_unique<ListedSystem>(name, kind);
-}
+SystemPtr Listed(const char* name, SystemKind kind) { return SystemSetup::CreateListed(name, kind); }
 SystemPtr PerTick(const char* name) { return Listed(name, SystemKind::PerTick); }
 SystemPtr SignalOnly(const char* name) { return Listed(name, SystemKind::SignalOnly); }
 SystemPtr Framework(const char* name) { return Listed(name, SystemKind::Framework); }
@@ -104,7 +58,37 @@ std::vector<SystemPtr> GameplayChildren() {
   return children;
 }
 
+// A built system missing from the list would never run: refused like a misspelt name.
+void CheckEveryBuiltSystemPlaced(const std::vector<SystemPtr>& roots) {
+  std::set<std::string_view> placed;
+  const auto collect = [&placed](const auto& self, const lockstep::System<Frame>& system) -> void {
+    placed.insert(system.Name());
+    if (const auto* group = dynamic_cast<const lockstep::SystemGroup<Frame>*>(&system)) {
+      for (const auto& child : group->Children()) self(self, *child);
+    }
+  };
+  for (const auto& root : roots) collect(collect, *root);
+  for (const auto& [name, make] : BuiltSystems()) {
+    if (!placed.contains(name)) throw std::logic_error("System '" + std::string(name) + "' is built but has no place in the list");
+  }
+}
+
 }  // namespace
+
+void AddSystemMakers(SystemMakers& makers, std::initializer_list<std::pair<std::string_view, SystemPtr (*)()>> entries) {
+  for (const auto& [name, make] : entries) {
+    if (!makers.emplace(name, make).second) throw std::logic_error("System '" + std::string(name) + "' is added twice");
+  }
+}
+
+SystemPtr SystemSetup::CreateListed(std::string_view name, SystemKind kind) {
+  const auto& built = BuiltSystems();
+  if (const auto it = built.find(name); it != built.end()) return it->second();
+  if (std::find(std::begin(StillToCome), std::end(StillToCome), name) == std::end(StillToCome)) {
+    throw std::logic_error("Unknown system '" + std::string(name) + "': neither built nor still to come");
+  }
+  return std::make_unique<ListedSystem>(std::string(name), kind);
+}
 
 std::vector<SystemPtr> SystemSetup::CreateSystems() {
   std::vector<SystemPtr> roots;
@@ -133,6 +117,7 @@ std::vector<SystemPtr> SystemSetup::CreateSystems() {
   for (const char* name : {"WaveLevelSystem", "CreepShinyManagerSystem", "DailyMissionsSystem"}) {
     roots.push_back(SignalOnly(name));
   }
+  CheckEveryBuiltSystemPlaced(roots);
   return roots;
 }
 

@@ -4,12 +4,11 @@
 
 namespace sim {
 
-SystemPtr BuiltCardSystem(const char* name) {
-  static const SystemMakers built = {
+void AddCardSystems(SystemMakers& makers) {
+  AddSystemMakers(makers, {
       {"CardManagerSystem", &MakeSystem<CardManagerSystem>},
       {"TutorialSystem", &MakeSystem<TutorialSystem>},
-  };
-  return MakeByName(built, name);
+  });
 }
 
 }  // namespace sim

@@ -5,13 +5,12 @@
 
 namespace sim {
 
-SystemPtr BuiltTowerSystem(const char* name) {
-  static const SystemMakers built = {
+void AddTowerSystems(SystemMakers& makers) {
+  AddSystemMakers(makers, {
       {"TowerHolderSystem", &MakeSystem<TowerHolderSystem>},
       {"TowerHolderSystemSignalsOnly", &MakeSystem<TowerHolderSystemSignalsOnly>},
       {"TowerBarrackSystem", &MakeSystem<TowerBarrackSystem>},
-  };
-  return MakeByName(built, name);
+  });
 }
 
 }  // namespace sim

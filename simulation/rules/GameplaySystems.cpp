@@ -4,15 +4,14 @@
 
 namespace sim {
 
-SystemPtr BuiltGameplaySystem(const char* name) {
-  static const SystemMakers built = {
+void AddGameplaySystems(SystemMakers& makers) {
+  AddSystemMakers(makers, {
       {"GameplaySystem", &MakeSystem<GameplaySystem>},
       {"GoldTimerSystem", &MakeSystem<GoldTimerSystem>},
       {"EndWaveTimerSystem", &MakeSystem<EndWaveTimerSystem>},
       {"EndWaveOnslaughtSystem", &MakeSystem<EndWaveOnslaughtSystem>},
       {"EventOnslaughtSystem", &MakeSystem<EventOnslaughtSystem>},
-  };
-  return MakeByName(built, name);
+  });
 }
 
 }  // namespace sim

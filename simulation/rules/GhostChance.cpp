@@ -5,7 +5,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/definitions/GeneratedAssets.h"
-#include "simulation/targeting/BoardGeometry.h"
+#include "simulation/units/BoardGeometry.h"
 #include "simulation/units/ConfigurationValue.h"
 
 namespace sim {

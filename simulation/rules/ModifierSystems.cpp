@@ -5,13 +5,12 @@
 
 namespace sim {
 
-SystemPtr BuiltModifierSystem(const char* name) {
-  static const SystemMakers built = {
+void AddModifierSystems(SystemMakers& makers) {
+  AddSystemMakers(makers, {
       {"PerksSystem", &MakeSystem<PerksSystem>},
       {"StageRandomizersSystem", &MakeSystem<StageRandomizersSystem>},
       {"WaveModifierSystem", &MakeSystem<WaveModifierSystem>},
-  };
-  return MakeByName(built, name);
+  });
 }
 
 }  // namespace sim

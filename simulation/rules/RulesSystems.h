@@ -1,30 +1,22 @@
 #pragma once
 
-#include <map>
-#include <memory>
-#include <string_view>
-
 #include "simulation/core/SystemSetup.h"
 
 namespace sim {
 
-template <typename S>
-SystemPtr MakeSystem() {
-  return std::make_unique<S>();
-}
+// The match-rule systems, added by area.
+void AddGameplaySystems(SystemMakers& makers);  // state machine, players, timers, onslaught
+void AddWaveSystems(SystemMakers& makers);      // waves, wave and booster levels, emotes, shiny creeps, counters
+void AddTowerSystems(SystemMakers& makers);     // holders, towers, barracks
+void AddCardSystems(SystemMakers& makers);      // card manager, powers, tutorial
+void AddModifierSystems(SystemMakers& makers);  // wave modifiers, perks, stage randomizers
 
-// Systems by name; null for a name the table lacks.
-using SystemMakers = std::map<std::string_view, SystemPtr (*)()>;
-inline SystemPtr MakeByName(const SystemMakers& makers, const char* name) {
-  const auto it = makers.find(name);
-  return it == makers.end() ? nullptr : it->second();
+inline void AddRulesSystems(SystemMakers& makers) {
+  AddGameplaySystems(makers);
+  AddWaveSystems(makers);
+  AddTowerSystems(makers);
+  AddCardSystems(makers);
+  AddModifierSystems(makers);
 }
-
-// The match-rule systems by name; null for a name they do not build.
-SystemPtr BuiltGameplaySystem(const char* name);  // state machine, players, timers, onslaught
-SystemPtr BuiltWaveSystem(const char* name);      // waves, wave and booster levels, emotes, shiny creeps, counters
-SystemPtr BuiltTowerSystem(const char* name);     // holders, towers, barracks
-SystemPtr BuiltCardSystem(const char* name);      // card manager, powers, tutorial
-SystemPtr BuiltModifierSystem(const char* name);  // wave modifiers, perks, stage randomizers
 
 }  // namespace sim

@@ -8,7 +8,7 @@
 #include "simulation/core/FrameSignals.h"
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/definitions/PrototypeChecks.h"
-#include "simulation/targeting/BoardGeometry.h"
+#include "simulation/units/BoardGeometry.h"
 #include "simulation/units/ConfigurationSettings.h"
 
 namespace sim {

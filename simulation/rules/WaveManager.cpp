@@ -11,7 +11,7 @@
 #include "simulation/core/FrameListExtensions.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/definitions/GeneratedAssets.h"
-#include "simulation/targeting/BoardGeometry.h"
+#include "simulation/units/BoardGeometry.h"
 
 namespace sim {
 

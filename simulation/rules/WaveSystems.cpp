@@ -7,15 +7,14 @@
 
 namespace sim {
 
-SystemPtr BuiltWaveSystem(const char* name) {
-  static const SystemMakers built = {
+void AddWaveSystems(SystemMakers& makers) {
+  AddSystemMakers(makers, {
       {"WaveManagerSystem", &MakeSystem<WaveManagerSystem>},
       {"WaveLevelSystem", &MakeSystem<WaveLevelSystem>},
       {"EmotesManagerSystem", &MakeSystem<EmotesManagerSystem>},
       {"CreepShinyManagerSystem", &MakeSystem<CreepShinyManagerSystem>},
       {"DailyMissionsSystem", &MakeSystem<DailyMissionsSystem>},
-  };
-  return MakeByName(built, name);
+  });
 }
 
 }  // namespace sim

@@ -1,7 +1,7 @@
 #include <array>
 
 #include "simulation/core/Frame.h"
-#include "simulation/targeting/BoardGeometry.h"
+#include "simulation/units/BoardGeometry.h"
 
 namespace sim {
 

@@ -1,7 +1,8 @@
 #include "simulation/core/Constants.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/MathUtils.h"
-#include "simulation/targeting/BoardGeometry.h"
+#include "simulation/targeting/PathQueries.h"
+#include "simulation/units/BoardGeometry.h"
 
 namespace sim {
 
@@ -438,7 +439,7 @@ FixedVector2 RecordMethods<PathManager>::GetPositionCenterOfNearPath(Frame& fram
   EntityHandle entity = EntityHandle::None;
   static_cast<void>(
       GetClosestPathToPosition(frame, position, closest, entity, includeAlternativePaths, WaveSubpathType::Random));
-  return PathsUtils::GetCenteredPostion(frame, closest.PathNum, position, player);
+  return PathQueries::GetCenteredPostion(frame, closest.PathNum, position, player);
 }
 
 int RecordMethods<PathManager>::GetPathCount(Frame& frame) const {
@@ -448,7 +449,7 @@ int RecordMethods<PathManager>::GetPathCount(Frame& frame) const {
 
 // ---------------------------------------------------------------- PathsUtils (path queries)
 
-FixedVector2 PathsUtils::GetCenteredPostion(Frame& frame, std::uint8_t pathNum, FixedVector2 positionToCenter,
+FixedVector2 PathQueries::GetCenteredPostion(Frame& frame, std::uint8_t pathNum, FixedVector2 positionToCenter,
                                             int invertYForPlayer) {
   FixedVector2 result = FoldUp(positionToCenter);
   if (const PathManager* manager = frame.PathManager(); manager != nullptr) {
@@ -460,7 +461,7 @@ FixedVector2 PathsUtils::GetCenteredPostion(Frame& frame, std::uint8_t pathNum, 
   return invertYForPlayer == 0 ? FixedVector2{result.X, -result.Y} : result;
 }
 
-FixedVector2 PathsUtils::GetClosestPathPositionWithOffset(Frame& frame, FixedVector2 entityPos,
+FixedVector2 PathQueries::GetClosestPathPositionWithOffset(Frame& frame, FixedVector2 entityPos,
                                                           FixedPoint forwardOffset, bool centerPosition) {
   EntityHandle pathEntity = EntityHandle::None;
   int startNode = 0;
@@ -468,11 +469,11 @@ FixedVector2 PathsUtils::GetClosestPathPositionWithOffset(Frame& frame, FixedVec
                                           pathEntity, startNode);
 }
 
-FixedVector2 PathsUtils::GetClosestPathPositionWithOffset(Frame& frame, FixedVector2 entityPos,
+FixedVector2 PathQueries::GetClosestPathPositionWithOffset(Frame& frame, FixedVector2 entityPos,
                                                           FixedPoint forwardOffset, bool centerPosition,
                                                           WaveSubpathType subpath, EntityHandle& pathEntity,
                                                           int& startNode) {
-  const FixedVector2 p = ToPlayer0Position(entityPos);
+  const FixedVector2 p = PathsUtils::ToPlayer0Position(entityPos);
   pathEntity = EntityHandle::None;
   startNode = 0;
   FixedVector2 c = p;

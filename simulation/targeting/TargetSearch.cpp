@@ -5,7 +5,7 @@
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
-#include "simulation/core/RangeUtils.h"
+#include "simulation/units/RangeUtils.h"
 
 namespace sim::TargetSearcher {
 

@@ -1,6 +1,6 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameEvents.h"
-#include "simulation/targeting/BoardGeometry.h"
+#include "simulation/targeting/PathQueries.h"
 
 namespace sim {
 
@@ -50,7 +50,7 @@ void PlaceReleasedUnit(Frame& frame, EntityHandle entity, EntityHandle authority
   if (ability.TargetType == EAbilityTargetType::Ranged && block != nullptr &&
       frame.Heap().TryResolve(ability.Targets, targets) && targets.Count() > 0) {
     const FixedVector3 aim = targets[0].LastKnownPosition;
-    const FixedVector2 p = PathsUtils::GetClosestPathPositionWithOffset(frame, FixedVector2{aim.X, aim.Y}, block->Range, true);
+    const FixedVector2 p = PathQueries::GetClosestPathPositionWithOffset(frame, FixedVector2{aim.X, aim.Y}, block->Range, true);
     if (transform != nullptr) transform->Position = FixedVector3{p.X, p.Y, FixedPoint::Zero()};
     block->IdlePosition = p;
     return;

@@ -9,7 +9,7 @@
 #include "simulation/core/FrameEvents.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/MathUtils.h"
-#include "simulation/core/RangeUtils.h"
+#include "simulation/units/RangeUtils.h"
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/definitions/GeneratedPrototypes.h"
 #include "simulation/definitions/PrototypeChecks.h"

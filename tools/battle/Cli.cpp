@@ -12,7 +12,6 @@
 
 #include <fmt/format.h>
 
-#include "simulation/bot/BotContentChecks.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
 #include "tools/battle/MatchRunner.h"
 #include "tools/battle/Report.h"
@@ -144,8 +143,7 @@ int Run(const Options& options, const CommandLineEnvironment& environment, std::
     err << "battle: no content folder " << contentDir << "\n";
     return ExitBadInput;
   }
-  auto content = sim::authoring::LoadContent(contentDir);
-  if (content.Ok()) content.Errors = sim::CheckBotContent(content.Assets);
+  const auto content = sim::authoring::LoadContent(contentDir);
   if (!content.Ok()) {
     err << "battle: the content in " << contentDir << " was refused:\n";
     for (std::size_t i = 0; i < content.Errors.size() && i < ContentErrorsShown; ++i) err << "  " << content.Errors[i] << "\n";

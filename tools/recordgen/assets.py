@@ -111,7 +111,8 @@ def ordered_settings(settings):
         state[name] = "busy"
         for _, type_text, _ in settings[name].asset_fields:
             base, is_array = parse_type(type_text)
-            if base in settings and not is_array:
+            # Arrays too: std::vector needs its element complete where the holder is defined.
+            if base in settings:
                 visit(base)
         state[name] = "done"
         order.append(name)

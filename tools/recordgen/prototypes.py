@@ -180,9 +180,12 @@ def by_value_deps(t, prototypes, types):
         for _, _, type_name in target.members:
             if type_name in prototypes:
                 deps.add(type_name)
+    # Element types of lists and dictionaries count too: std::vector needs its element complete
+    # where the holding struct's members are defined.
     for a in t.fields:
-        if a.field.kind != "collection" and value_kind(a.field.base, types) == "prototype":
-            deps.add(a.field.base)
+        for base in element_bases(a.field):
+            if value_kind(base, types) == "prototype":
+                deps.add(base)
     return deps
 
 

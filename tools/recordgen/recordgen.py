@@ -8,10 +8,10 @@ Usage:
 
 The rules it applies:
   * declaration order: fields by ordinal name, collections under name + "Ptr";
-  * walk order (also the storage order): by width, then the type-order table, then ordinal name;
+  * walk order (also the storage order): by width, then the schema's type-order table, then ordinal name;
   * storage: natural alignment, explicit zeroed padding, records below 4 bytes widened to 4;
   * hash: h = seed, then h = h * 31 + field hash in declaration order, 32-bit wrapping;
-  * seeds: consecutive primes from 37 over the groups, by ordinal name with three placements;
+  * seeds: consecutive primes from 37 over the groups, by ordinal name with the schema's placements;
   * events: a sequence of their own, outside the groups: fields stored and hashed in declaration
     (file) order after the tick stamp, seed = the (id + 1)-th prime from 37.
 """
@@ -44,74 +44,12 @@ BUILTIN_VALUES = {
     "FixedQuaternion": ("lockstep::FixedQuaternion", 32, 8),
 }
 
-COLLECTION = "<collection>"
 
-# Field types of one width in their sort order. Names are this schema's names.
-TYPE_ORDER = {
-    1: ["AbilityState", "AnimationType", "u8", "EAttachPoint", "EDirection", "EHealthAction",
-        "EHealthBarSize", "EMovementSpace", "EStatType", "ETargetMovementSpace", "EUnitSize",
-        "EUnitType", "ProjectileWithReturnState", "i8", "StoreProjectileRunState", "UnitState",
-        "WaveSubpathType"],
-    2: ["u16"],
-    4: ["AITileDirection", "AbilityUnlockableType", "BlockState", "ChangeMovementSpaceSettings",
-        "ConditionFlag", "CreepsMissionInfo", "EAbilityAnimator", "EAbilityFlags",
-        "EAbilityTargetType", "EAbilityType", "EActionsOnTap", "EBuff", "EClusterSpawnType",
-        "EDamageRangeType", "EDamageType", "EGameplayState", "EInGameEvent",
-        "EInstakillTargetEffectFlags", "EModifierID", "EModifyHolderType",
-        "EPathVerticalDirection", "EPlayAnimationPositionType", "EPolymorphFlags",
-        "EPositionTag", "EPowerType", "EProjectileFlags", "ERangeType",
-        "EReferencePositionEntity", "ESpawnVfxCondition", "ESpawnerType", "ETargetAlliance",
-        "ETargetEffectPositionType", "ETargetingFlags", "ETeleportDirection", "EUnitFlags",
-        "EUnitTags", "EUnitTargetEffectFlags", "EWaveFlags", "EWorldState", "FixedDirection",
-        "i32", "ModifierFlags", "ModifierTappableSettings", "PlayerIndex", "PopType", "bool",
-        COLLECTION, "Ricochet_Flags", "SeekState", "SpawnEntityOnEnemyPortal_Flags", "SpawnState",
-        "TargetPositionType", "TargetSpell", "TowerType", "u32", "UnitTypeTarget",
-        "WaveCreepType", "WavePathType"],
-    8: ["AssetId", "AssetRefAIBlackboard", "AssetRefAIConfig", "AssetRefAbilityDefinition",
-        "AssetRefAnimationSettings", "AssetRefBTNode", "AssetRefBTRoot",
-        "AssetRefBaseAnimationSettings", "AssetRefConfigurationSettings",
-        "AssetRefConsideration", "AssetRefEmoteSettings", "EntityPrototypeRef",
-        "AssetRefGOAPGoal", "AssetRefGOAPHeuristic", "AssetRefGOAPRoot", "AssetRefHFSMRoot",
-        "AssetRefHFSMState", "AssetRefMovementCustomSettings", "AssetRefPerkSettings",
-        "AssetRefPowerSettings", "AssetRefShaderEffectsSettings", "AssetRefSpawnGroupSettings",
-        "AssetRefStageRandomizerSettings", "AssetRefStageWaveSettings",
-        "AssetRefTargetEffectList", "AssetRefTargetingDefinition", "AssetRefTowerSettings",
-        "AssetRefUTRoot", "AssetRefUnitSettings", "AssetRefWaveModifierSettings",
-        "EntityHandle", "FixedPoint", "GOAPState", "HeroMissionInfo", "RandomCircleOffset",
-        "UTMomentumData"],
-    12: ["TowersMissionInfo", "UnitsToSpawn", "VisualEffect_Target"],
-    16: ["CriticalDamageChance", "DotaSampler", "FixedVector2", "PerkInfo", "PlayerUtility",
-         "Utf8String16", "SpawnGroupCountItem", "SpellsMissionInfo", "StageRandomizerInfo",
-         "TeleportByDistanceSettings", "ViewSettings", "VisualEffect_Rotation",
-         "WaveModifierInfo"],
-    24: ["FixedVector3", "Utf8String24"],
-    32: ["BlackboardValue", "FixedQuaternion", "VeyGameResult", "Utf8String32",
-         "RandomizeOffset", "SourcePathSettings", "TargetPathSettings", "TargetPositionSettings",
-         "TeleportDamageOnTravel", "UnitStat", "ViewSettingsLevel", "VisualEffect_Looped",
-         "WaveModifierOptions"],
-    40: ["UtilityReasoner"],
-    48: ["AIHeroData", "RandomOffsetSettings"],
-    56: ["AITowerLevelData", "CreepLevelMultipliers", "FollowPathData"],
-    72: ["MercenaryPowerConfig", "SfxInfo", "TargetPosition"],
-    88: ["TargetingSettings"],
-    96: ["HFSMData"],
-    104: ["MercenaryPowersState"],
-    136: ["UnitSpawnPositionPattern"],
-    152: ["TargetEffect_Modifier"],
-    200: ["VisualEffectSettings"],
-    208: ["TargetEffect_Damage"],
-    272: ["MovementBehavior"],
-    384: ["TargetEffect_Unit"],
-    488: ["ProjectileBehaviour"],
-    856: ["ProjectileSettings"],
-    920: ["WaveModifierBehavior"],
-    1320: ["UnitBehavior_Ability"],
-    1344: ["UnitBehaviorSpawnType"],
-}
+# The type-order table (field types of one width in their walk order, from the schema's `order`
+# declarations): (width, type name) -> rank. Filled by load().
 TYPE_RANK = {}
-for _width, _names in TYPE_ORDER.items():
-    for _rank, _name in enumerate(_names):
-        TYPE_RANK[(_width, _name)] = _rank
+# The walk-order name every collection handle sorts under.
+COLLECTION_NAME = "collection"
 
 BITSETS = [("BitSet2", 2), ("BitSet128", 128), ("BitSet256", 256), ("BitSet512", 512),
            ("BitSet1024", 1024), ("BitSet2048", 2048), ("BitSet4096", 4096)]
@@ -119,6 +57,7 @@ STRINGS = [("Utf8String16", 14), ("Utf8String24", 22), ("Utf8String32", 30)]
 
 LOADED_PROTOTYPES = {}
 LOADED_ASSETS = ({}, {})
+LOADED_SIGNALS = []
 # The prototype rules import this module by name, also when it runs as a script.
 sys.modules.setdefault("recordgen", sys.modules[__name__])
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -245,6 +184,19 @@ def parse_declaration(words, where, types):
             raise SchemaError(f"{where}: a slot after '{words[3]}' is already reserved")
         types[t.name] = t
         return None
+    elif keyword == "signal":
+        if len(words) not in (2, 3) or (len(words) == 3 and words[2] != "framework"):
+            raise SchemaError(f"{where}: expected 'signal Name [framework]'")
+        t = Type("signal", f"_signal_{words[1]}", where)
+        t.signal_name = words[1]
+        t.framework = len(words) == 3
+        t.parameters = []     # (name, type text, where)
+        if not re.fullmatch(r"[A-Z][A-Za-z0-9]*", words[1]):
+            raise SchemaError(f"{where}: '{words[1]}' is not a valid signal name")
+        if t.name in types:
+            raise SchemaError(f"{where}: signal '{words[1]}' is already declared at {types[t.name].where}")
+        types[t.name] = t
+        return t
     elif keyword == "event":
         if len(words) != 4 or not words[2].isdigit() or words[3] not in EVENT_RAISED:
             raise SchemaError(f"{where}: expected 'event Name Id verified|every|never'")
@@ -268,6 +220,29 @@ def parse_declaration(words, where, types):
         t.target = words[1]
         t.authored = []       # runtime field names, in file order
         t.authored_only = []  # (name, type text) read from content, never materialised
+    elif keyword == "order":
+        if len(words) != 2 or not words[1].isdigit() or int(words[1]) < 1:
+            raise SchemaError(f"{where}: expected 'order Width' (a width in bytes)")
+        t = Type("order", f"_order_{words[1]}", where)
+        t.order_width = int(words[1])
+        t.order_names = []
+        if t.name in types:
+            raise SchemaError(f"{where}: width {words[1]} already has an order at {types[t.name].where}")
+        types[t.name] = t
+        return t
+    elif keyword == "seed":
+        if not (len(words) == 5 and words[3] == "after") and not (len(words) == 4 and words[3] == "last"):
+            raise SchemaError(f"{where}: expected 'seed GROUP Name after Anchor' or 'seed GROUP Name last'")
+        if words[1] not in GROUPS:
+            raise SchemaError(f"{where}: unknown group '{words[1]}'")
+        t = Type("seed", f"_seed_{words[2]}", where)
+        t.seed_group = words[1]
+        t.seed_name = words[2]
+        t.seed_anchor = words[4] if len(words) == 5 else None
+        if t.name in types:
+            raise SchemaError(f"{where}: the seed of '{words[2]}' is already placed at {types[t.name].where}")
+        types[t.name] = t
+        return None
     elif keyword == "framework":
         if len(words) != 4 or not words[2].isdigit() or not words[3].isdigit():
             raise SchemaError(f"{where}: expected 'framework Name Size Alignment'")
@@ -323,6 +298,15 @@ def parse_item(t, words, where):
         if words[0] in t.authored:
             raise SchemaError(f"{where}: field '{words[0]}' listed twice")
         t.authored.append(words[0])
+    elif t.group == "signal":
+        import signals as signal_rules
+        signal_rules.parse_item(t, words, where)
+    elif t.group == "order":
+        if len(words) != 1:
+            raise SchemaError(f"{where}: expected one type name")
+        if words[0] in t.order_names:
+            raise SchemaError(f"{where}: '{words[0]}' listed twice in the order of width {t.order_width}")
+        t.order_names.append(words[0])
     elif t.group == "event":
         if len(words) != 2:
             raise SchemaError(f"{where}: expected 'Name Type' (event fields take no attributes)")
@@ -412,17 +396,14 @@ def resolve_field_type(f, types):
 def sort_name(f, types):
     """The name a field sorts by in the type-order table."""
     if f.kind == "collection":
-        return COLLECTION
+        return COLLECTION_NAME
     return f.base
 
 
 def walk_key(f, types):
     width = f.elem_size if f.array else f.size
     name = sort_name(f, types)
-    rank = TYPE_RANK.get((width, name))
-    if rank is None:
-        rank = 10_000
-    return (width, rank, name, f.decl_key)
+    return (width, TYPE_RANK[(width, name)], name, f.decl_key)
 
 
 def layout_enum(t):
@@ -435,8 +416,8 @@ def layout_record(t, types, warnings):
         resolve_field_type(f, types)
         width = f.elem_size if f.array else f.size
         if t.walk_override is None and (width, sort_name(f, types)) not in TYPE_RANK:
-            warnings.append(f"{f.where}: {t.name}.{f.name}: type '{sort_name(f, types)}' of width {width} "
-                            f"is not in the type-order table")
+            raise SchemaError(f"{f.where}: {t.name}.{f.name}: type '{sort_name(f, types)}' of width {width} "
+                              f"is not in the type-order table (add it to an 'order {width}' declaration)")
     t.decl_fields = sorted(t.fields, key=lambda f: f.decl_key)
     if t.walk_override is not None:
         by_name = {f.name: f for f in t.fields}
@@ -485,15 +466,25 @@ def layout_union(t, types):
 
 
 def dependencies(t, types):
-    deps = set()
+    """(by value, by collection element): the types a record needs before it is emitted.
+
+    Arrays and nested values are held by value. Collection elements are held through a handle and
+    need no definition, but are still emitted first where they can be, so every compiler sees the
+    element types of a record's collections defined before the record."""
+    by_value, elements = set(), set()
     if t.group in ("record", "component"):
         for f in t.fields:
             m = re.fullmatch(r"([A-Za-z0-9_]+)(\[[0-9]+\])?", f.type_text)
-            if m and m.group(1) in types:
-                deps.add(m.group(1))
+            if m:
+                if m.group(1) in types:
+                    by_value.add(m.group(1))
+                continue
+            for name in re.findall(r"[A-Za-z_][A-Za-z0-9_]*", f.type_text):
+                if name in types:
+                    elements.add(name)
     elif t.group == "union":
-        deps.update(m[2] for m in t.members if m[2] in types)
-    return deps
+        by_value.update(m[2] for m in t.members if m[2] in types)
+    return by_value, elements - by_value
 
 
 def layout_all(types):
@@ -513,10 +504,14 @@ def layout_all(types):
             raise SchemaError(f"record cycle: {' -> '.join(chain + [name])}")
         state[name] = "busy"
         t = types[name]
-        for d in sorted(dependencies(t, types)):
-            if d not in types:
-                raise SchemaError(f"{t.where}: unknown type '{d}'")
+        by_value, elements = dependencies(t, types)
+        for d in sorted(by_value):
             visit(d, chain + [name])
+        for d in sorted(elements):
+            # A collection may hold its own holder (or a record on the way to it): the handle
+            # breaks the cycle, so a busy element is simply left where it is.
+            if state.get(d) != "busy":
+                visit(d, chain + [name])
         if t.group in ("record", "component"):
             layout_record(t, types, warnings)
         elif t.group == "union":
@@ -537,13 +532,22 @@ def primes_from(start):
         n += 1
 
 
-def place_after(names, name, anchor):
-    if name in names and anchor in names:
-        names.remove(name)
-        names.insert(names.index(anchor) + 1, name)
+def place_seeds(names, placements, group):
+    """Applies the schema's seed placements of one group in file order."""
+    for p in placements:
+        if p.seed_group != group:
+            continue
+        for name in (p.seed_name, p.seed_anchor):
+            if name is not None and name not in names:
+                raise SchemaError(f"{p.where}: '{name}' is not a {group}")
+        names.remove(p.seed_name)
+        if p.seed_anchor is None:
+            names.append(p.seed_name)
+        else:
+            names.insert(names.index(p.seed_anchor) + 1, p.seed_name)
 
 
-def assign_seeds(types):
+def assign_seeds(types, placements=()):
     """Returns the generated type names in seed order; reserved slots take a seed but no name."""
     ordered = []
     seeded = []
@@ -555,13 +559,7 @@ def assign_seeds(types):
                 raise SchemaError(f"{t.where}: '{t.reserved_after}' is not a {group}")
             names.append(t.name)
         names.sort(key=lambda n: types[n].reserved_after + "\0" if types[n].group == "reserved" else n)
-        if group == "record":
-            place_after(names, "VeyGameResult", "Input")
-            if "FrameGlobals" in names:
-                names.remove("FrameGlobals")
-                names.append("FrameGlobals")
-        if group == "component":
-            place_after(names, "VeyTransform", "Health")
+        place_seeds(names, placements, group)
         seeded.extend(names)
     for name, seed in zip(seeded, primes_from(37)):
         types[name].seed = seed
@@ -624,8 +622,24 @@ def layout_events(events, types):
     return ordered
 
 
+def set_type_order(orders):
+    """Fills TYPE_RANK from the schema's order declarations. A listed name need not be declared
+    yet: the table also places types of records still to come."""
+    TYPE_RANK.clear()
+    for t in orders:
+        for rank, name in enumerate(t.order_names):
+            TYPE_RANK[(t.order_width, name)] = rank
+
+
 def load(schema_dir):
     types = parse_schema_dir(schema_dir)
+    orders = [t for t in types.values() if t.group == "order"]
+    placements = sorted((t for t in types.values() if t.group == "seed"), key=lambda t: t.where)
+    signals = sorted((t for t in types.values() if t.group == "signal"), key=lambda t: (t.where.split(":")[0], int(t.where.split(":")[1])))
+    for t in orders + placements + signals:
+        del types[t.name]
+    for t in signals:
+        t.name = t.signal_name
     events = {name: t for name, t in types.items() if t.group == "event"}
     for name in events:
         del types[name]
@@ -638,15 +652,19 @@ def load(schema_dir):
         del types[name]
     add_builtin_types(types)
     validate(types)
+    set_type_order(orders)
     order, warnings = layout_all(types)
-    ordered = assign_seeds(types)
+    ordered = assign_seeds(types, placements)
     import prototypes as prototype_rules
     prototype_rules.validate(prototypes, types)
     import assets as asset_rules
     asset_rules.validate(assets, settings, types, prototypes)
-    global LOADED_PROTOTYPES, LOADED_ASSETS
+    import signals as signal_rules
+    signal_rules.validate(signals, types, settings)
+    global LOADED_PROTOTYPES, LOADED_ASSETS, LOADED_SIGNALS
     LOADED_PROTOTYPES = prototypes
     LOADED_ASSETS = (assets, settings)
+    LOADED_SIGNALS = signals
     return types, order, ordered, warnings, layout_events(events, types)
 
 
@@ -1152,6 +1170,8 @@ def generate(types, order, ordered, events, out_dir):
     write_if_changed(os.path.join(out_dir, "GeneratedRecords.h"), "\n".join(header) + "\n")
     write_if_changed(os.path.join(out_dir, "GeneratedRecords.cpp"), "\n".join(src) + "\n")
     write_if_changed(os.path.join(out_dir, "GeneratedTestSupport.h"), test_support(types, order) + "\n")
+    import signals as signal_rules
+    signal_rules.generate(LOADED_SIGNALS, LOADED_ASSETS[1], out_dir, write_if_changed)
 
 
 def test_support(types, order):
@@ -1274,7 +1294,7 @@ def main():
         counts = {g: sum(1 for t in types.values() if t.group == g) for g in GROUPS}
         print("recordgen: " + ", ".join(f"{counts[g]} {g}" for g in GROUPS)
               + f"; {len(warnings)} warnings")
-        print(f"recordgen: {len(events)} events, {len(LOADED_PROTOTYPES)} prototypes, "
+        print(f"recordgen: {len(events)} events, {len(LOADED_SIGNALS)} signals, {len(LOADED_PROTOTYPES)} prototypes, "
               f"{len(LOADED_ASSETS[0])} asset kinds, {len(LOADED_ASSETS[1])} settings records")
     if args.out:
         generate(types, order, ordered, events, args.out)

@@ -19,7 +19,6 @@ using Bytes = std::vector<std::uint8_t>;
 struct Point {
   std::int32_t X;
   std::int32_t Y;
-  friend bool operator==(const Point&, const Point&) = default;
 };
 
 using UnitDict = DictPtr<EntityHandle, FixedPoint>;

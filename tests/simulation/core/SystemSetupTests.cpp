@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <typeinfo>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,10 @@ constexpr Listed FlattenedList[] = {
     {"CreepShinyManagerSystem", S, -1}, {"DailyMissionsSystem", S, -1},
 };
 
+struct ListedSystemForTest : ListedSystem {
+  ListedSystemForTest() : ListedSystem("A", SystemKind::PerTick) {}
+};
+
 TEST(SystemSetup, CreatesTheFixedListInItsOrder) {
   const lockstep::SystemList<Frame> list(SystemSetup::CreateSystems());
   EXPECT_EQ(list.Roots().size(), static_cast<std::size_t>(SystemSetup::RootCount));
@@ -61,6 +67,23 @@ TEST(SystemSetup, CreatesTheFixedListInItsOrder) {
     EXPECT_EQ(system.ParentIndex(), FlattenedList[i].parent) << FlattenedList[i].name;
   }
   EXPECT_EQ(list.At(7).Children().size(), static_cast<std::size_t>(SystemSetup::GameplayChildCount));
+}
+
+TEST(SystemSetup, RefusesANameThatIsNeitherBuiltNorStillToCome) {
+  // A built system, a placeholder and two misspellings of the same built system.
+  const auto built = SystemSetup::CreateListed("HealthSystem", T);
+  const auto placeholder = SystemSetup::CreateListed("ProjectileSystem", T);
+  const lockstep::System<Frame>& builtSystem = *built;
+  const lockstep::System<Frame>& placeholderSystem = *placeholder;
+  EXPECT_NE(typeid(builtSystem), typeid(ListedSystem));
+  EXPECT_EQ(typeid(placeholderSystem), typeid(ListedSystem));
+  EXPECT_EQ(placeholder->Name(), "ProjectileSystem");
+  for (const char* misspelt : {"HealthSytem", "healthSystem"}) {
+    EXPECT_THROW(static_cast<void>(SystemSetup::CreateListed(misspelt, T)), std::logic_error) << misspelt;
+  }
+  SystemMakers makers;
+  AddSystemMakers(makers, {{"A", &MakeSystem<ListedSystemForTest>}});
+  EXPECT_THROW(AddSystemMakers(makers, {{"A", &MakeSystem<ListedSystemForTest>}}), std::logic_error);
 }
 
 // Systems of a test list that record the signal calls they answer.

@@ -362,13 +362,13 @@ TEST_F(GameplayTest, TheCreepThatTookTheLastLifeZoomsTheResultToItsPathExit) {
   F().Entities().AddOrGet<FollowPath>(creep).Start(F(), creep, path, P0);
   AddWaveCreep(1);
   const FixedVector3 exit = F().Entities().Get<FollowPath>(creep).GetCurrentPathExitPosition(F(), P0);
-  ASSERT_NE(FixedVector2(exit.X, exit.Y), FixedVector2{});
+  ASSERT_NE((FixedVector2{exit.X, exit.Y}), FixedVector2{});
   PlayerOf(1)->Lives = 0;
   PlayerOf(1)->LastAttacker = creep;
   Step();
   ASSERT_EQ(State(), GS::MatchEnd);
   EXPECT_EQ(G()->Result.Winner, 0);
-  EXPECT_EQ(G()->Result.EndPosition, FixedVector2(exit.X, exit.Y));
+  EXPECT_EQ(G()->Result.EndPosition, (FixedVector2{exit.X, exit.Y}));
 }
 
 TEST_F(GameplayTest, ALastAttackerThatIsGoneOrHasNoPathLeavesTheEndPositionZero) {

@@ -182,7 +182,7 @@ TEST_F(PathFixture, LeftoverTimeAtANodeCarriesOnTowardTheNextNode) {
   EXPECT_EQ(dt, FixedPoint::Half());
   followPath.OnDestinationReached(*frame_, creep);
   EXPECT_FALSE(movement.Update(*frame_, creep, followPath.TargetPosition, dt, {}));
-  EXPECT_EQ(Position(creep), FixedVector2(F(0), FixedPoint::FromRatio(-7, 2)));
+  EXPECT_EQ(Position(creep), (FixedVector2{F(0), FixedPoint::FromRatio(-7, 2)}));
   EXPECT_EQ(dt, FixedPoint::Zero());
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "simulation/core/Frame.h"
-#include "simulation/targeting/BoardGeometry.h"
+#include "simulation/units/BoardGeometry.h"
 
 namespace sim {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "simulation/core/Constants.h"
 #include "simulation/core/Frame.h"
-#include "simulation/targeting/BoardGeometry.h"
+#include "simulation/targeting/PathQueries.h"
 #include "simulation/targeting/PathManagerSystem.h"
 
 namespace sim {
@@ -202,10 +202,10 @@ TEST_F(PathsTest, ClosestPathNodeAndPointFoldPlayerOnesBoard) {
   ExpectNear(PathManager::GetClosestPositionInGivenPath(*frame_, V(7, 2), empty), V(7, -2), __LINE__);
 
   // Back on the entity's board, on the centre lane.
-  ExpectNear(PathsUtils::GetClosestPathPositionWithOffset(*frame_, {F(3), C(460)}, F(0), true), V(3, 5), __LINE__);
-  ExpectNear(PathsUtils::GetClosestPathPositionWithOffset(*frame_, {F(3), C(-460)}, F(0), true), V(3, -5), __LINE__);
-  ExpectNear(PathsUtils::GetCenteredPostion(*frame_, 1, {F(3), C(-460)}, 0), V(3, 5), __LINE__);
-  ExpectNear(PathsUtils::GetCenteredPostion(*frame_, 1, {F(3), C(-460)}, 1), V(3, -5), __LINE__);
+  ExpectNear(PathQueries::GetClosestPathPositionWithOffset(*frame_, {F(3), C(460)}, F(0), true), V(3, 5), __LINE__);
+  ExpectNear(PathQueries::GetClosestPathPositionWithOffset(*frame_, {F(3), C(-460)}, F(0), true), V(3, -5), __LINE__);
+  ExpectNear(PathQueries::GetCenteredPostion(*frame_, 1, {F(3), C(-460)}, 0), V(3, 5), __LINE__);
+  ExpectNear(PathQueries::GetCenteredPostion(*frame_, 1, {F(3), C(-460)}, 1), V(3, -5), __LINE__);
   ExpectNear(Manager().GetPositionCenterOfNearPath(*frame_, {F(3), C(460)}, 0, false), V(3, 5), __LINE__);
   EXPECT_EQ(Manager().GetPathWithClosestStartToPosition(*frame_, V(1, 9), false).PathNum, 2);
 }

@@ -15,7 +15,6 @@ using lockstep::FixedPoint;
 using lockstep::FixedVector2;
 using lockstep::PlayerIndex;
 
-constexpr FixedPoint Raw(std::int64_t raw) { return FixedPoint::FromRaw(raw); }
 constexpr FixedPoint Fx(std::int64_t value) { return FixedPoint::FromInt(value); }
 // Hundredths, exact to the raw unit for the values used here.
 constexpr FixedPoint Centi(std::int64_t hundredths) { return FixedPoint::FromRaw(hundredths * 65536 / 100); }

@@ -11,7 +11,6 @@
 namespace sim {
 
 class Frame;
-enum class WaveSubpathType : std::uint8_t;
 
 // Mirroring between the two boards. Stored paths and tiles are in authored coordinates (player
 // 0's board, y <= 0); player 1's board is the mirror image in y.
@@ -36,20 +35,6 @@ struct PathsUtils {
   [[nodiscard]] static lockstep::FixedVector2 GetNodePosition(Frame& frame, lockstep::PlayerIndex player,
                                                               lockstep::ListPtr<lockstep::EntityHandle> pathNodes,
                                                               int index, lockstep::FixedVector2 offset);
-
-  // Path queries (Paths.cpp).
-  // Nearest point on the centre lane of pathNum; y negated when invertYForPlayer is 0 (-1: none).
-  [[nodiscard]] static lockstep::FixedVector2 GetCenteredPostion(Frame& frame, std::uint8_t pathNum,
-                                                                 lockstep::FixedVector2 positionToCenter,
-                                                                 int invertYForPlayer);
-  // Point on the nearest path moved by forwardOffset along it, on entityPos's board.
-  [[nodiscard]] static lockstep::FixedVector2 GetClosestPathPositionWithOffset(Frame& frame,
-                                                                               lockstep::FixedVector2 entityPos,
-                                                                               lockstep::FixedPoint forwardOffset,
-                                                                               bool centerPosition);
-  [[nodiscard]] static lockstep::FixedVector2 GetClosestPathPositionWithOffset(
-      Frame& frame, lockstep::FixedVector2 entityPos, lockstep::FixedPoint forwardOffset, bool centerPosition,
-      WaveSubpathType subpath, lockstep::EntityHandle& pathEntity, int& startNode);
 };
 
 // Neighbours of a row-major tile index; false and 0 at the grid's edge.

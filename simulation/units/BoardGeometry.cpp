@@ -1,4 +1,4 @@
-#include "simulation/targeting/BoardGeometry.h"
+#include "simulation/units/BoardGeometry.h"
 
 #include "simulation/core/Frame.h"
 

@@ -1,4 +1,4 @@
-#include "simulation/core/RangeUtils.h"
+#include "simulation/units/RangeUtils.h"
 
 #include "simulation/core/Frame.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "simulation/core/Frame.h"
-#include "simulation/targeting/BoardGeometry.h"
+#include "simulation/units/BoardGeometry.h"
 
 namespace sim {
 namespace {

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "simulation/core/SystemSetup.h"
+
+namespace sim {
+
+// The board systems: paths, path following, movement, the standing-unit grid, targets and locks.
+void AddTargetingSystems(SystemMakers& makers);
+
+}  // namespace sim

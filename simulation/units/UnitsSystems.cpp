@@ -1,0 +1,49 @@
+#include "simulation/units/UnitsSystems.h"
+
+#include "simulation/units/AnimatorSystem.h"
+#include "simulation/units/AttachPointsSystem.h"
+#include "simulation/units/ChildrenSystem.h"
+#include "simulation/units/ConfigurationSystem.h"
+#include "simulation/units/DespawnSystem.h"
+#include "simulation/units/FadeInSceneSystem.h"
+#include "simulation/units/HealthSystem.h"
+#include "simulation/units/ParentSystem.h"
+#include "simulation/units/RegenerationSystem.h"
+#include "simulation/units/RespawnSystem.h"
+#include "simulation/units/RotationSystem.h"
+#include "simulation/units/SfxSystem.h"
+#include "simulation/units/SortingOrderSystem.h"
+#include "simulation/units/SpawnDelaySystem.h"
+#include "simulation/units/SpawnSystem.h"
+#include "simulation/units/TimeToLiveSystem.h"
+#include "simulation/units/UnitStatsSystem.h"
+#include "simulation/units/UnitSystem.h"
+#include "simulation/units/UnitSystemSignalOnly.h"
+
+namespace sim {
+
+void AddUnitsSystems(SystemMakers& makers) {
+  AddSystemMakers(makers, {
+      {"AnimatorSystem", &MakeSystem<AnimatorSystem>},
+      {"AttachPointsSystem", &MakeSystem<AttachPointsSystem>},
+      {"ChildrenSystem", &MakeSystem<ChildrenSystem>},
+      {"ConfigurationSystem", &MakeSystem<ConfigurationSystem>},
+      {"DespawnSystem", &MakeSystem<DespawnSystem>},
+      {"FadeInSceneSystem", &MakeSystem<FadeInSceneSystem>},
+      {"HealthSystem", &MakeSystem<HealthSystem>},
+      {"ParentSystem", &MakeSystem<ParentSystem>},
+      {"RegenerationSystem", &MakeSystem<RegenerationSystem>},
+      {"RespawnSystem", &MakeSystem<RespawnSystem>},
+      {"RotationSystem", &MakeSystem<RotationSystem>},
+      {"SfxSystem", &MakeSystem<SfxSystem>},
+      {"SortingOrderSystem", &MakeSystem<SortingOrderSystem>},
+      {"SpawnDelaySystem", &MakeSystem<SpawnDelaySystem>},
+      {"SpawnSystem", &MakeSystem<SpawnSystem>},
+      {"TimeToLiveSystem", &MakeSystem<TimeToLiveSystem>},
+      {"UnitStatsSystem", &MakeSystem<UnitStatsSystem>},
+      {"UnitSystem", &MakeSystem<UnitSystem>},
+      {"UnitSystemSignalOnly", &MakeSystem<UnitSystemSignalOnly>},
+  });
+}
+
+}  // namespace sim

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "simulation/core/SystemSetup.h"
+
+namespace sim {
+
+// The unit systems: life cycle, stats, health, timers, spawning, animation, parents and children.
+void AddUnitsSystems(SystemMakers& makers);
+
+}  // namespace sim
