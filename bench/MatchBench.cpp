@@ -6,7 +6,9 @@
 
 #include <memory>
 
+#include "simulation/FrameDebugText.h"
 #include "simulation/core/Commands.h"
+#include "simulation/core/SystemSetup.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
 #include "tools/battle/MatchRunner.h"
 
@@ -36,7 +38,7 @@ battle::Script MatchScript(bool busy, std::int32_t ticks) {
   for (std::int32_t tick = 30; tick <= ticks; tick += 30) {
     auto emote = std::make_unique<sim::UseEmoteCommand>();
     emote->EmoteIndex = static_cast<std::uint8_t>(tick / 30 % 8);
-    script.Entries.push_back({tick, 1, "UseEmote", std::move(emote)});
+    script.Entries.push_back({tick, 1, "UseEmote", std::move(emote), "{\"command\":\"UseEmote\"}"});
   }
   return script;
 }
@@ -63,6 +65,62 @@ void BM_SampleMatchLocal(benchmark::State& state) {
   state.counters["match_ended"] = run.Outcome.Ended() ? 1 : 0;
 }
 BENCHMARK(BM_SampleMatchLocal)->Unit(benchmark::kMillisecond);
+
+// The busy match locally, with each command's tick stepped again without it to tell accepted from
+// refused (argument 1, as --counts and --log do) or not (argument 0, the baseline).
+void BM_SampleMatchJudgingCommands(benchmark::State& state) {
+  const Sample& sample = TheSample();
+  if (!sample.Content.Ok() || sample.Setup.Map == nullptr) {
+    state.SkipWithError("the sample content does not load");
+    return;
+  }
+  const MatchInputs inputs(MatchScript(true, MaxTicks));
+  battle::LocalOptions options;
+  options.JudgeCommands = state.range(0) != 0;
+  std::int64_t ticks = 0;
+  battle::LocalRun run;
+  for (auto _ : state) {
+    run = battle::PlayLocal(sample.Setup, sample.Content.Assets, inputs, MaxTicks, {}, options);
+    ticks += run.Ticks;
+  }
+  state.counters["ticks_per_second"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
+  state.counters["commands_judged"] = static_cast<double>(run.Commands.size());
+}
+BENCHMARK(BM_SampleMatchJudgingCommands)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Comparing two equal frames of the sample's middle tick field by field, as a desync report does
+// (argument 1), beside serialising both and comparing their bytes, as a checksum check does
+// (argument 0, the baseline).
+void BM_MidMatchFrameComparison(benchmark::State& state) {
+  const Sample& sample = TheSample();
+  if (!sample.Content.Ok() || sample.Setup.Map == nullptr) {
+    state.SkipWithError("the sample content does not load");
+    return;
+  }
+  battle::SnapshotCapture capture{2500, {}};
+  battle::LocalOptions options;
+  options.Capture = &capture;
+  (void)battle::PlayLocal(sample.Setup, sample.Content.Assets, MatchInputs(battle::DefaultScript()), 2500, {}, options);
+  const sim::SimulationContext context(sample.Setup.Config, sim::SystemSetup::CreateSystems(), 60, &sample.Content.Assets);
+  battle::RunnerGame game(context, *sample.Setup.Map);
+  auto first = game.CreateFrame();
+  auto second = game.CreateFrame();
+  game.Restore(*first, capture.Bytes);
+  game.Restore(*second, capture.Bytes);
+  const bool fields = state.range(0) != 0;
+  for (auto _ : state) {
+    if (fields) {
+      benchmark::DoNotOptimize(sim::FirstFrameDifference(*first, *second));
+    } else {
+      const auto a = game.Snapshot(*first);
+      const auto b = game.Snapshot(*second);
+      benchmark::DoNotOptimize(a == b);
+    }
+  }
+  state.counters["snapshot_bytes"] = static_cast<double>(capture.Bytes.size());
+  state.counters["text_lines"] = static_cast<double>(sim::FrameTextLines(*first).size());
+}
+BENCHMARK(BM_MidMatchFrameComparison)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Argument 1: player 1 sends a command every half second.
 void BM_SampleMatchTwoPeers(benchmark::State& state) {

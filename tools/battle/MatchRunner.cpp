@@ -1,15 +1,24 @@
 #include "tools/battle/MatchRunner.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string_view>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "platform/lockstep/BitStream.h"
 #include "platform/lockstep/Transport.h"
+#include "simulation/FrameDebugText.h"
 #include "simulation/core/Commands.h"
 #include "simulation/core/SystemSetup.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
+#include "tools/battle/PlayerData.h"
 
 namespace battle {
 namespace {
@@ -31,9 +40,17 @@ struct Match {
   Match(const Match&) = delete;
   Match& operator=(const Match&) = delete;
 
-  // Hands the events of the step to nobody, so the queue stays small.
-  void DropEvents(std::int32_t finalTick) {
-    Context.Events().Dispatch(finalTick, [](std::int32_t, const lockstep::SimulationEvent&) {});
+  // Hands the events of the step to nobody, so the queue stays small; counts them by kind.
+  void DropEvents(std::int32_t finalTick, std::vector<std::int64_t>* counts = nullptr) {
+    Context.Events().Dispatch(finalTick, [counts](std::int32_t kind, const lockstep::SimulationEvent&) {
+      if (counts == nullptr || kind < 0) return;
+      if (counts->size() <= static_cast<std::size_t>(kind)) counts->resize(static_cast<std::size_t>(kind) + 1);
+      ++(*counts)[static_cast<std::size_t>(kind)];
+    });
+  }
+  void SetHook(const RunHook& hook, std::string run) {
+    if (!hook) return;
+    Game.SetStepHook([hook, run = std::move(run)](sim::Frame& frame, bool verified) { hook(run, frame, verified); });
   }
 
   sim::SimulationContext Context;
@@ -89,7 +106,35 @@ void EndStep(SessionProfile& profile, bool rolledBack) {
   if (rolledBack) profile.Rollback += profile.StepGap + profile.StepResimulation;
 }
 
+constexpr EventName Events[] = {
+    {"none", sim::EInGameEvent::NONE},
+    {"onslaught", sim::EInGameEvent::ONSLAUGHT},
+    {"coin-farm", sim::EInGameEvent::COINFARM},
+};
+
 }  // namespace
+
+std::span<const EventName> EventNames() { return Events; }
+
+bool SetEvent(StageSetup& setup, std::string_view event) {
+  for (const auto& entry : Events) {
+    if (event != entry.Name) continue;
+    setup.Config.InGameEventType = static_cast<std::uint8_t>(entry.Event);
+    return true;
+  }
+  return false;
+}
+
+std::string EventSuffix(const StageSetup& setup) {
+  switch (static_cast<sim::EInGameEvent>(setup.Config.InGameEventType)) {
+    case sim::EInGameEvent::ONSLAUGHT:
+      return ", onslaught";
+    case sim::EInGameEvent::COINFARM:
+      return ", coin farm";
+    default:
+      return {};
+  }
+}
 
 std::string ResolveStage(const lockstep::AssetDatabase& assets, std::string_view stage, std::int32_t seed, StageSetup& out) {
   const std::string mapName = "stages/" + std::string(stage) + "/map";
@@ -128,6 +173,7 @@ std::unique_ptr<RunnerGame::Frame> RunnerGame::CreateFrame() const {
 void RunnerGame::Step(Frame& frame, std::span<const lockstep::PlayerTickInput> inputs, bool verified) {
   if (profile_ == nullptr) {
     simulation_.Step(frame, inputs, verified);
+    if (stepHook_) stepHook_(frame, verified);
     return;
   }
   const auto start = Clock::now();
@@ -140,14 +186,17 @@ void RunnerGame::Step(Frame& frame, std::span<const lockstep::PlayerTickInput> i
   // Predicted ticks before the step's target were predicted before: this is their re-simulation.
   if (!verified && frame.Number() < profile_->Target) profile_->StepResimulation += Seconds(end - start);
   profile_->LastCallEnd = end;
+  if (stepHook_) stepHook_(frame, verified);
 }
 
 std::vector<std::uint8_t> RunnerGame::Snapshot(const Frame& frame) {
-  if (profile_ == nullptr) return simulation_.Snapshot(frame);
-  const auto start = Clock::now();
+  const auto start = profile_ != nullptr ? Clock::now() : Clock::time_point{};
   auto snapshot = simulation_.Snapshot(frame);
-  profile_->LastCallEnd = Clock::now();
-  profile_->Snapshot += Seconds(profile_->LastCallEnd - start);
+  if (profile_ != nullptr) {
+    profile_->LastCallEnd = Clock::now();
+    profile_->Snapshot += Seconds(profile_->LastCallEnd - start);
+  }
+  if (capture_ != nullptr && frame.Number() == captureTick_) *capture_ = snapshot;
   return snapshot;
 }
 
@@ -160,19 +209,25 @@ std::uint64_t RunnerGame::Checksum(std::span<const std::uint8_t> snapshot) {
   return checksum;
 }
 
-MatchInputs::MatchInputs(const Script& script) {
+MatchInputs::MatchInputs(const Script& script, const std::array<std::optional<sim::RuntimePlayer>, 2>& players) {
   lockstep::CommandFactory factory;
   sim::DeterministicCommandSetup::AddCommandFactoriesUser(factory, sim::RuntimeConfig{}, lockstep::AssetId{});
   for (const auto& entry : script.Entries) {
     auto stream = lockstep::BitStream::Writer();
     factory.WriteCommand(stream, *entry.Command);
     commands_[entry.Tick][static_cast<std::size_t>(entry.Player)] = stream.TakeBytes();
+    texts_[entry.Tick][static_cast<std::size_t>(entry.Player)] = entry.Text;
   }
   for (std::int32_t player = 0; player < 2; ++player) {
-    sim::RuntimePlayer data;
-    data.PlayerName = sim::Utf8String24::FromString("player " + std::to_string(player));
-    playerData_[static_cast<std::size_t>(player)] = sim::RuntimePlayer::ToByteArray(data, 1024);
+    const auto& given = players[static_cast<std::size_t>(player)];
+    playerData_[static_cast<std::size_t>(player)] = PlayerDataBytes(given ? *given : DefaultPlayerData(player));
   }
+}
+
+const std::string& MatchInputs::CommandTextAt(std::int32_t tick, std::int32_t player) const {
+  static const std::string none;
+  auto it = texts_.find(tick);
+  return it == texts_.end() ? none : it->second[static_cast<std::size_t>(player)];
 }
 
 std::span<const std::uint8_t> MatchInputs::CommandAt(std::int32_t tick, std::int32_t player) const {
@@ -247,23 +302,111 @@ const char* StateName(sim::EGameplayState state) {
   return "unknown";
 }
 
+
+namespace {
+
+bool HasCommand(const MatchInputs& inputs, std::int32_t tick) {
+  return !inputs.CommandAt(tick, 0).empty() || !inputs.CommandAt(tick, 1).empty();
+}
+
+// Steps a tick's frame again without one player's command, on a match of its own so that neither
+// its events nor its log lines reach the run's.
+class CommandJudge {
+ public:
+  CommandJudge(const StageSetup& setup, const lockstep::AssetDatabase& assets) : setup_(setup), assets_(assets) {}
+
+  // True when the tick's checksum differs without the player's command: the command changed the match.
+  bool Changed(const std::vector<std::uint8_t>& before, const MatchInputs& inputs, std::int32_t tick, std::int32_t player,
+               std::uint64_t checksum) {
+    lockstep::LogCapture quiet;
+    if (!match_) match_ = std::make_unique<Match>(setup_, assets_);
+    auto frame = match_->Game.CreateFrame();
+    match_->Game.Restore(*frame, before);
+    auto tickInputs = inputs.TickInputs(tick);
+    tickInputs[static_cast<std::size_t>(player)].Command = {};
+    match_->Game.Step(*frame, tickInputs, true);
+    match_->DropEvents(tick);
+    return match_->Game.Checksum(match_->Game.Snapshot(*frame)) != checksum;
+  }
+
+ private:
+  const StageSetup& setup_;
+  const lockstep::AssetDatabase& assets_;
+  std::unique_ptr<Match> match_;
+};
+
+// The lines a capture has collected since `seen`, stamped with `tick`.
+void TakeLines(const lockstep::LogCapture& log, std::size_t& seen, std::int32_t tick, std::vector<TickLogLine>& out) {
+  const auto& lines = log.Lines();
+  for (; seen < lines.size(); ++seen) out.push_back({tick, lines[seen].Severity, lines[seen].Text});
+}
+
+std::string FileSafe(const std::string& name) {
+  std::string safe;
+  for (const char c : name) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (plain) {
+      safe += c;
+    } else if (!safe.empty() && safe.back() != '-') {
+      safe += '-';
+    }
+  }
+  while (!safe.empty() && safe.back() == '-') safe.pop_back();
+  return safe.empty() ? "frame" : safe;
+}
+
+// A new folder of the temporary directory, readable by its owner only; empty when none can be made.
+std::string NewReportDirectory(std::string& error) {
+  std::error_code code;
+  const auto base = std::filesystem::temp_directory_path(code);
+  if (code) {
+    error = "no temporary directory: " + code.message();
+    return {};
+  }
+  std::string pattern = (base / "battle-desync-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    error = "cannot make a folder in " + base.string() + ": " + std::strerror(errno);
+    return {};
+  }
+  return pattern;
+}
+
+}  // namespace
+
 LocalRun PlayLocal(const StageSetup& setup, const lockstep::AssetDatabase& assets, const MatchInputs& inputs,
-                   std::int32_t maxTicks, const TickObserver& observer) {
+                   std::int32_t maxTicks, const TickObserver& observer, const LocalOptions& options) {
   lockstep::LogCapture log;
+  std::size_t seen = 0;
   Match match(setup, assets);
+  match.SetHook(options.Hook, "local");
+  if (options.Capture != nullptr) match.Game.CaptureSnapshot(options.Capture->Tick, &options.Capture->Bytes);
   auto session = RunnerSession::Local(match.Game, SessionSettings);
   LocalRun run;
   run.Checksums.reserve(static_cast<std::size_t>(std::max(maxTicks, 0)));
+  run.Events.assign(sim::EventKindCount, 0);
   session.OnVerified([&run](std::int32_t tick, std::uint64_t checksum) { Record(run.Checksums, tick, checksum); });
+  CommandJudge judge(setup, assets);
+  TakeLines(log, seen, 0, run.Lines);
   const auto start = Clock::now();
   while (run.Ticks < maxTicks) {
     const std::int32_t tick = NextClosedTick(session);
     for (std::int32_t player = 0; player < 2; ++player) inputs.Feed(session, tick, player);
-    const auto before = Clock::now();
+    const bool judging = options.JudgeCommands && HasCommand(inputs, tick);
+    std::vector<std::uint8_t> before;
+    if (judging) before = match.Game.Snapshot(session.VerifiedFrame());
+    const auto stepStart = Clock::now();
     session.Step();
-    run.WorstStepSeconds = std::max(run.WorstStepSeconds, Seconds(Clock::now() - before));
-    match.DropEvents(session.VerifiedTick());
+    run.WorstStepSeconds = std::max(run.WorstStepSeconds, Seconds(Clock::now() - stepStart));
+    match.DropEvents(session.VerifiedTick(), &run.Events);
     run.Ticks = session.VerifiedTick();
+    TakeLines(log, seen, run.Ticks, run.Lines);
+    if (judging && run.Ticks == tick) {
+      for (std::int32_t player = 0; player < 2; ++player) {
+        if (inputs.CommandAt(tick, player).empty()) continue;
+        const bool accepted = judge.Changed(before, inputs, tick, player, run.Checksums.at(static_cast<std::size_t>(tick - 1)));
+        run.Commands.push_back({tick, player, accepted});
+      }
+    }
     run.Outcome = ReadOutcome(session.VerifiedFrame());
     if (observer) observer(run.Ticks, run.Outcome);
     if (!run.Outcome.Ended()) continue;
@@ -277,28 +420,40 @@ LocalRun PlayLocal(const StageSetup& setup, const lockstep::AssetDatabase& asset
 }
 
 PeerRun PlayPeers(const StageSetup& setup, const lockstep::AssetDatabase& assets, const MatchInputs& inputs,
-                  std::int32_t ticks, LinkSettings link, bool profile) {
+                  std::int32_t ticks, LinkSettings link, bool profile, const PeerOptions& options) {
   // The local run reports the log; predictions would only repeat it.
   lockstep::LogCapture log;
   Match match0(setup, assets);
   Match match1(setup, assets);
   Match* matches[2] = {&match0, &match1};
-  lockstep::InProcessLink prompt(0, 0, 1);
-  lockstep::InProcessLink late(link.Delay, link.Jitter, static_cast<std::uint64_t>(static_cast<std::uint32_t>(setup.Config.Seed)));
-  SplitTransport transport0(prompt.Endpoint(0), late.Endpoint(0));
-  SplitTransport transport1(late.Endpoint(1), prompt.Endpoint(1));
+  for (std::size_t side = 0; side < 2; ++side) matches[side]->SetHook(options.Hook, "peer " + std::to_string(side));
+  if (options.Capture != nullptr) {
+    matches[options.CaptureSide == 1 ? 1 : 0]->Game.CaptureSnapshot(options.Capture->Tick, &options.Capture->Bytes);
+  }
+  // Each direction draws its jitter from its own generator; player 1's link keeps the seed it has
+  // always had, so runs with the default links repeat.
+  const auto seed = static_cast<std::uint64_t>(static_cast<std::uint32_t>(setup.Config.Seed));
+  lockstep::InProcessLink fromPlayer0(link.Delay[0], link.Jitter[0], seed ^ 0x9E3779B97F4A7C15ull);
+  lockstep::InProcessLink fromPlayer1(link.Delay[1], link.Jitter[1], seed);
+  SplitTransport transport0(fromPlayer0.Endpoint(0), fromPlayer1.Endpoint(0));
+  SplitTransport transport1(fromPlayer1.Endpoint(1), fromPlayer0.Endpoint(1));
   RunnerSession sessions[2] = {RunnerSession::Peer(match0.Game, SessionSettings, 0, transport0),
                                RunnerSession::Peer(match1.Game, SessionSettings, 1, transport1)};
   PeerRun run;
+  // Each peer's first mismatch and its snapshot of that tick.
+  std::array<std::optional<std::pair<std::int32_t, std::vector<std::uint8_t>>>, 2> firstMismatch;
   for (std::size_t side = 0; side < 2; ++side) {
     run.Checksums[side].reserve(static_cast<std::size_t>(std::max(ticks, 0)));
     sessions[side].OnVerified([&run, side](std::int32_t tick, std::uint64_t checksum) { Record(run.Checksums[side], tick, checksum); });
-    sessions[side].OnChecksumMismatch([&run](std::int32_t tick, std::uint64_t, std::uint64_t, const std::vector<std::uint8_t>&) {
-      run.PeerMismatches.push_back(tick);
-    });
+    sessions[side].OnChecksumMismatch(
+        [&run, &firstMismatch, side](std::int32_t tick, std::uint64_t, std::uint64_t, const std::vector<std::uint8_t>& snapshot) {
+          run.PeerMismatches.push_back(tick);
+          if (!firstMismatch[side]) firstMismatch[side].emplace(tick, snapshot);
+        });
     if (profile) matches[side]->Game.SetProfile(&run.Profiles[side]);
   }
-  const std::int32_t maxSteps = ticks + PeerCatchUpSteps + link.Delay + link.Jitter;
+  const std::int32_t lateness = std::max(link.Delay[0] + link.Jitter[0], link.Delay[1] + link.Jitter[1]);
+  const std::int32_t maxSteps = ticks + PeerCatchUpSteps + lateness;
   for (std::int32_t step = 0; step < maxSteps; ++step) {
     if (sessions[0].VerifiedTick() >= ticks && sessions[1].VerifiedTick() >= ticks) break;
     for (std::int32_t side = 0; side < 2; ++side) {
@@ -319,47 +474,64 @@ PeerRun PlayPeers(const StageSetup& setup, const lockstep::AssetDatabase& assets
     run.ResimulatedTicks[side] = sessions[side].ResimulatedTicks();
     matches[side]->Game.SetProfile(nullptr);
   }
+  if (firstMismatch[0] && firstMismatch[1] && firstMismatch[0]->first == firstMismatch[1]->first) {
+    run.FirstMismatch = PeerMismatch{firstMismatch[0]->first, {std::move(firstMismatch[0]->second), std::move(firstMismatch[1]->second)}};
+  }
   return run;
 }
 
-RestoredRun PlayRestored(const StageSetup& setup, const lockstep::AssetDatabase& assets, const MatchInputs& inputs,
-                         std::int32_t snapshotTick, std::int32_t ticks) {
+std::vector<RestoredRun> PlayRestored(const StageSetup& setup, const lockstep::AssetDatabase& assets, const MatchInputs& inputs,
+                                      const std::vector<std::int32_t>& snapshotTicks, std::int32_t ticks,
+                                      const RestoreOptions& options) {
   lockstep::LogCapture log;
-  RestoredRun run;
-  run.SnapshotTick = snapshotTick;
-  std::vector<std::uint8_t> snapshot;
+  std::vector<RestoredRun> runs(snapshotTicks.size());
+  std::vector<std::vector<std::uint8_t>> snapshots(snapshotTicks.size());
+  if (options.Captures != nullptr) options.Captures->assign(snapshotTicks.size(), SnapshotCapture{options.CaptureTick, {}});
   {
     Match first(setup, assets);
+    first.SetHook(options.Hook, "local");
     auto session = RunnerSession::Local(first.Game, SessionSettings);
-    while (session.VerifiedTick() < snapshotTick) {
-      const std::int32_t tick = NextClosedTick(session);
-      for (std::int32_t player = 0; player < 2; ++player) inputs.Feed(session, tick, player);
-      session.Step();
-      first.DropEvents(session.VerifiedTick());
+    std::size_t next = 0;
+    const std::int32_t last = snapshotTicks.empty() ? 0 : snapshotTicks.back();
+    while (next < snapshotTicks.size()) {
+      if (session.VerifiedTick() < last) {
+        const std::int32_t tick = NextClosedTick(session);
+        for (std::int32_t player = 0; player < 2; ++player) inputs.Feed(session, tick, player);
+        session.Step();
+        first.DropEvents(session.VerifiedTick());
+      }
+      while (next < snapshotTicks.size() && snapshotTicks[next] <= session.VerifiedTick()) {
+        snapshots[next] = first.Game.Snapshot(session.VerifiedFrame());
+        ++next;
+      }
     }
-    snapshot = first.Game.Snapshot(session.VerifiedFrame());
   }
-  Match second(setup, assets);
-  auto frame = second.Game.CreateFrame();
-  try {
-    second.Game.Restore(*frame, snapshot);
-  } catch (const lockstep::BitStreamError& error) {
-    run.Error = std::string("the snapshot does not restore: ") + error.what();
-    return run;
-  }
-  run.Checksums.reserve(static_cast<std::size_t>(std::max(ticks - snapshotTick + 1, 1)));
-  run.Checksums.push_back(second.Game.Checksum(second.Game.Snapshot(*frame)));
-  for (std::int32_t tick = snapshotTick + 1; tick <= ticks; ++tick) {
-    const auto tickInputs = inputs.TickInputs(tick);
-    second.Game.Step(*frame, tickInputs, true);
-    second.DropEvents(tick);
+  for (std::size_t i = 0; i < snapshotTicks.size(); ++i) {
+    RestoredRun& run = runs[i];
+    run.SnapshotTick = snapshotTicks[i];
+    Match second(setup, assets);
+    second.SetHook(options.Hook, "restored");
+    if (options.Captures != nullptr) second.Game.CaptureSnapshot(options.CaptureTick, &(*options.Captures)[i].Bytes);
+    auto frame = second.Game.CreateFrame();
+    try {
+      second.Game.Restore(*frame, snapshots[i]);
+    } catch (const lockstep::BitStreamError& error) {
+      run.Error = std::string("the snapshot does not restore: ") + error.what();
+      continue;
+    }
+    run.Checksums.reserve(static_cast<std::size_t>(std::max(ticks - run.SnapshotTick + 1, 1)));
     run.Checksums.push_back(second.Game.Checksum(second.Game.Snapshot(*frame)));
+    for (std::int32_t tick = run.SnapshotTick + 1; tick <= ticks; ++tick) {
+      const auto tickInputs = inputs.TickInputs(tick);
+      second.Game.Step(*frame, tickInputs, true);
+      second.DropEvents(tick);
+      run.Checksums.push_back(second.Game.Checksum(second.Game.Snapshot(*frame)));
+    }
   }
-  return run;
+  return runs;
 }
 
-std::optional<Difference> FirstDifference(const LocalRun& local, const PeerRun& peers, const RestoredRun& restored) {
-  const std::string restoredWay = "restored from tick " + std::to_string(restored.SnapshotTick);
+std::optional<Difference> FirstDifference(const LocalRun& local, const PeerRun& peers, std::span<const RestoredRun> restored) {
   for (std::int32_t tick = 1; tick <= local.Ticks; ++tick) {
     const auto index = static_cast<std::size_t>(tick - 1);
     const std::uint64_t expected = local.Checksums.at(index);
@@ -371,26 +543,119 @@ std::optional<Difference> FirstDifference(const LocalRun& local, const PeerRun& 
     for (std::size_t side = 0; side < 2; ++side) {
       if (auto difference = check(peers.Checksums[side], index, "two peers, peer " + std::to_string(side))) return difference;
     }
-    if (tick >= restored.SnapshotTick) {
-      if (auto difference = check(restored.Checksums, static_cast<std::size_t>(tick - restored.SnapshotTick), restoredWay)) {
-        return difference;
-      }
+    for (const RestoredRun& run : restored) {
+      if (tick < run.SnapshotTick) continue;
+      const std::string way = "restored from tick " + std::to_string(run.SnapshotTick);
+      if (auto difference = check(run.Checksums, static_cast<std::size_t>(tick - run.SnapshotTick), way)) return difference;
     }
   }
   return std::nullopt;
 }
 
+DesyncReport CompareSnapshots(const StageSetup& setup, const lockstep::AssetDatabase& assets, std::int32_t tick,
+                              const std::array<std::string, 2>& names,
+                              const std::array<std::vector<std::uint8_t>, 2>& snapshots, const std::string& directory) {
+  DesyncReport report;
+  report.Tick = tick;
+  Match match(setup, assets);
+  std::array<std::unique_ptr<sim::Frame>, 2> frames;
+  for (std::size_t i = 0; i < 2; ++i) {
+    frames[i] = match.Game.CreateFrame();
+    try {
+      match.Game.Restore(*frames[i], snapshots[i]);
+    } catch (const lockstep::BitStreamError& error) {
+      report.Error = "the snapshot of " + names[i] + " does not restore: " + error.what();
+      return report;
+    }
+  }
+  if (const auto difference = sim::FirstFrameDifference(*frames[0], *frames[1])) {
+    report.Description = difference->Describe(names[0], names[1]);
+  } else if (const auto at = sim::FirstDifferentByte(snapshots[0], snapshots[1])) {
+    report.Description = fmt::format("the frames' texts agree; their snapshots first differ at byte {} of {} and {}", *at,
+                                     snapshots[0].size(), snapshots[1].size());
+  } else {
+    report.Description = "the two frames are equal";
+  }
+  std::string folder = directory;
+  if (folder.empty()) folder = NewReportDirectory(report.Error);
+  if (folder.empty()) return report;
+  for (std::size_t i = 0; i < 2; ++i) {
+    const auto path = std::filesystem::path(folder) / fmt::format("tick-{}-{}.txt", tick, FileSafe(names[i]));
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << sim::FrameText(*frames[i]);
+    file.close();
+    if (!file) {
+      report.Error = "cannot write " + path.string();
+      return report;
+    }
+    report.Files[i] = path.string();
+  }
+  return report;
+}
+
 VerifyRun Verify(const StageSetup& setup, const lockstep::AssetDatabase& assets, const MatchInputs& inputs,
-                 std::int32_t maxTicks, const TickObserver& observer, const PhaseObserver& phase) {
+                 std::int32_t maxTicks, const TickObserver& observer, const PhaseObserver& phase, const VerifyOptions& options) {
   VerifyRun run;
-  run.Local = PlayLocal(setup, assets, inputs, maxTicks, observer);
+  LocalOptions local;
+  local.JudgeCommands = options.JudgeCommands;
+  local.Hook = options.Hook;
+  run.Local = PlayLocal(setup, assets, inputs, maxTicks, observer, local);
   const std::int32_t ticks = run.Local.Ticks;
+  std::vector<std::int32_t> restoreAt = options.RestoreAt;
+  if (restoreAt.empty()) restoreAt.push_back(std::max(ticks / 2, 1));
+  std::sort(restoreAt.begin(), restoreAt.end());
+  restoreAt.erase(std::unique(restoreAt.begin(), restoreAt.end()), restoreAt.end());
+  if (restoreAt.back() > ticks) {
+    run.Error = fmt::format("--restore-at: tick {} is past the last tick played, {}", restoreAt.back(), ticks);
+    return run;
+  }
   if (phase) phase("two peers, " + std::to_string(ticks) + " ticks");
-  run.Peers = PlayPeers(setup, assets, inputs, ticks);
-  const std::int32_t snapshotTick = std::max(ticks / 2, 1);
-  if (phase) phase("restoring the snapshot of tick " + std::to_string(snapshotTick));
-  run.Restored = PlayRestored(setup, assets, inputs, snapshotTick, ticks);
+  PeerOptions peerOptions;
+  peerOptions.Hook = options.Hook;
+  run.Peers = PlayPeers(setup, assets, inputs, ticks, options.Link, false, peerOptions);
+  if (phase) phase(restoreAt.size() == 1 ? "restoring the snapshot of tick " + std::to_string(restoreAt.front())
+                                         : "restoring " + std::to_string(restoreAt.size()) + " snapshots");
+  RestoreOptions restoreOptions;
+  restoreOptions.Hook = options.Hook;
+  run.Restored = PlayRestored(setup, assets, inputs, restoreAt, ticks, restoreOptions);
   run.FirstDifference = FirstDifference(run.Local, run.Peers, run.Restored);
+  if (run.Peers.FirstMismatch) {
+    run.PeerDesync = CompareSnapshots(setup, assets, run.Peers.FirstMismatch->Tick, {"peer 0", "peer 1"},
+                                      run.Peers.FirstMismatch->Snapshots, options.DesyncDirectory);
+  }
+  const auto& difference = run.FirstDifference;
+  if (!difference || difference->Missing) return run;
+  // Both frames of the tick, from runs repeated up to it: keeping every tick's snapshot would cost
+  // more than playing again.
+  if (phase) phase("comparing the frames of tick " + std::to_string(difference->Tick));
+  std::array<std::vector<std::uint8_t>, 2> snapshots;
+  SnapshotCapture capture{difference->Tick, {}};
+  LocalOptions again;
+  again.Capture = &capture;
+  again.Hook = options.Hook;
+  (void)PlayLocal(setup, assets, inputs, difference->Tick, {}, again);
+  snapshots[0] = std::move(capture.Bytes);
+  if (difference->Way.rfind("two peers, peer ", 0) == 0) {
+    SnapshotCapture peer{difference->Tick, {}};
+    PeerOptions peerAgain;
+    peerAgain.CaptureSide = difference->Way.back() == '1' ? 1 : 0;
+    peerAgain.Capture = &peer;
+    peerAgain.Hook = options.Hook;
+    (void)PlayPeers(setup, assets, inputs, difference->Tick, options.Link, false, peerAgain);
+    snapshots[1] = std::move(peer.Bytes);
+  } else {
+    for (std::size_t i = 0; i < run.Restored.size(); ++i) {
+      if (difference->Way != "restored from tick " + std::to_string(run.Restored[i].SnapshotTick)) continue;
+      std::vector<SnapshotCapture> captures;
+      RestoreOptions restoreAgain;
+      restoreAgain.CaptureTick = difference->Tick;
+      restoreAgain.Captures = &captures;
+      restoreAgain.Hook = options.Hook;
+      (void)PlayRestored(setup, assets, inputs, {run.Restored[i].SnapshotTick}, difference->Tick, restoreAgain);
+      if (!captures.empty()) snapshots[1] = std::move(captures.front().Bytes);
+    }
+  }
+  run.Desync = CompareSnapshots(setup, assets, difference->Tick, {"local", difference->Way}, snapshots, options.DesyncDirectory);
   return run;
 }
 

@@ -41,6 +41,17 @@ struct StageSetup {
 [[nodiscard]] std::string ResolveStage(const lockstep::AssetDatabase& assets, std::string_view stage, std::int32_t seed,
                                        StageSetup& out);
 
+// The in-game events a match can be played as, by the names the command line takes.
+struct EventName {
+  const char* Name;
+  sim::EInGameEvent Event;
+};
+[[nodiscard]] std::span<const EventName> EventNames();
+// Plays the stage as `event` ("none", "onslaught", "coin-farm"); false for a name that is none.
+[[nodiscard]] bool SetEvent(StageSetup& setup, std::string_view event);
+// ", onslaught" or ", coin farm" for an event match, empty otherwise.
+[[nodiscard]] std::string EventSuffix(const StageSetup& setup);
+
 // Timing of one peer's session, split by what the session spends it on. Seconds.
 struct SessionProfile {
   double Total = 0;     // inside Session::Step
@@ -77,11 +88,23 @@ class RunnerGame {
 
   // Null stops the timing.
   void SetProfile(SessionProfile* profile) { profile_ = profile; }
+  // Keeps the snapshot of the frame of `tick` in `out` when one is taken (the session takes one of
+  // every verified frame); null stops.
+  void CaptureSnapshot(std::int32_t tick, std::vector<std::uint8_t>* out) {
+    captureTick_ = tick;
+    capture_ = out;
+  }
+  // Called after every step with the stepped frame; for tests that make a run diverge on purpose.
+  using StepHook = std::function<void(Frame& frame, bool verified)>;
+  void SetStepHook(StepHook hook) { stepHook_ = std::move(hook); }
 
  private:
   sim::MatchSimulation simulation_;
   const sim::MapAsset* map_;
   SessionProfile* profile_ = nullptr;
+  std::int32_t captureTick_ = 0;
+  std::vector<std::uint8_t>* capture_ = nullptr;
+  StepHook stepHook_;
 };
 
 using RunnerSession = lockstep::Session<RunnerGame>;
@@ -89,9 +112,9 @@ using RunnerSession = lockstep::Session<RunnerGame>;
 // What the players feed a match, by the tick it applies to; the same bytes for every way of playing.
 class MatchInputs {
  public:
-  // Each player's data (a default RuntimePlayer named "player N") on tick 1, and the script's
-  // commands as the game's command list writes them.
-  explicit MatchInputs(const Script& script);
+  // Each player's data on tick 1 (the given one, else a default RuntimePlayer named "player N"),
+  // and the script's commands as the game's command list writes them.
+  explicit MatchInputs(const Script& script, const std::array<std::optional<sim::RuntimePlayer>, 2>& players = {});
 
   // Empty for none.
   [[nodiscard]] std::span<const std::uint8_t> CommandAt(std::int32_t tick, std::int32_t player) const;
@@ -101,9 +124,12 @@ class MatchInputs {
   void Feed(RunnerSession& session, std::int32_t tick, std::int32_t player) const;
   // Both players' inputs of a tick, for stepping a frame directly; valid while this object lives.
   [[nodiscard]] std::array<lockstep::PlayerTickInput, 2> TickInputs(std::int32_t tick) const;
+  // The script entry of the player's command on the tick, as JSON; empty for none.
+  [[nodiscard]] const std::string& CommandTextAt(std::int32_t tick, std::int32_t player) const;
 
  private:
   std::map<std::int32_t, std::array<std::vector<std::uint8_t>, 2>> commands_;
+  std::map<std::int32_t, std::array<std::string, 2>> texts_;
   std::array<std::vector<std::uint8_t>, 2> playerData_;
 };
 
@@ -138,6 +164,21 @@ struct LoggedLine {
   std::int32_t Count = 0;
 };
 
+// A log line with the tick whose step wrote it (0 before the first).
+struct TickLogLine {
+  std::int32_t Tick = 0;
+  lockstep::LogSeverity Severity = lockstep::LogSeverity::Info;
+  std::string Text;
+};
+
+// What became of a scripted command: accepted when it changed the match, refused when the tick's
+// state is the same without it.
+struct CommandOutcome {
+  std::int32_t Tick = 0;
+  std::int32_t Player = 0;
+  bool Accepted = false;
+};
+
 struct LocalRun {
   // Verified checksum of tick t at index t - 1.
   std::vector<std::uint64_t> Checksums;
@@ -151,6 +192,29 @@ struct LocalRun {
   double WorstStepSeconds = 0;
   // The simulation log of the run: each distinct line once, in order of first appearance.
   std::vector<LoggedLine> Log;
+  // Every line of it with its tick.
+  std::vector<TickLogLine> Lines;
+  // The simulation events delivered, by kind id.
+  std::vector<std::int64_t> Events;
+  // Every scripted command in tick order, when the run judged them (LocalOptions::JudgeCommands).
+  std::vector<CommandOutcome> Commands;
+};
+
+// Where a run keeps the snapshot of one tick's frame, for a desync report.
+struct SnapshotCapture {
+  std::int32_t Tick = 0;
+  std::vector<std::uint8_t> Bytes;
+};
+
+// Called after every step of a run's frames with the run's name ("local", "peer 0", "peer 1",
+// "restored"), the frame and whether it is verified: for tests that make a run diverge on purpose.
+using RunHook = std::function<void(const std::string& run, sim::Frame& frame, bool verified)>;
+
+struct LocalOptions {
+  // Steps each command's tick a second time without the command, to tell accepted from refused.
+  bool JudgeCommands = false;
+  SnapshotCapture* Capture = nullptr;
+  RunHook Hook;
 };
 
 // Called after every tick of a local run with the tick and the verified frame's outcome.
@@ -158,12 +222,21 @@ using TickObserver = std::function<void(std::int32_t tick, const MatchOutcome& o
 
 // A local session until the match ends (see TicksAfterMatchEnd) or maxTicks ticks are played.
 [[nodiscard]] LocalRun PlayLocal(const StageSetup& setup, const lockstep::AssetDatabase& assets, const MatchInputs& inputs,
-                                 std::int32_t maxTicks, const TickObserver& observer = {});
+                                 std::int32_t maxTicks, const TickObserver& observer = {}, const LocalOptions& options = {});
 
-// Two peers: each sends its own player's commands; peer 1's inputs reach peer 0 late and jittered.
+// Two peers: each sends its own player's inputs over a link of its own, delayed by Delay ticks
+// plus 0 to Jitter more, drawn from the match's seed. Index 0 is player 0's inputs on their way to
+// peer 1, index 1 player 1's on their way to peer 0: by default only the latter are late.
 struct LinkSettings {
-  std::int32_t Delay = 3;
-  std::int32_t Jitter = 5;
+  std::array<std::int32_t, 2> Delay{0, 3};
+  std::array<std::int32_t, 2> Jitter{0, 5};
+};
+
+// The first tick on which the two peers' own checksum exchange found a difference, with both
+// peers' snapshots of it.
+struct PeerMismatch {
+  std::int32_t Tick = 0;
+  std::array<std::vector<std::uint8_t>, 2> Snapshots;
 };
 
 struct PeerRun {
@@ -172,12 +245,22 @@ struct PeerRun {
   std::array<std::int32_t, 2> ResimulatedTicks{};
   // Ticks on which the peers' own checksum exchange found a difference.
   std::vector<std::int32_t> PeerMismatches;
+  // The first of them once both peers have reported it.
+  std::optional<PeerMismatch> FirstMismatch;
   std::array<SessionProfile, 2> Profiles;
+};
+
+struct PeerOptions {
+  // The peer (0 or 1) whose frame of Capture->Tick is kept.
+  std::int32_t CaptureSide = 0;
+  SnapshotCapture* Capture = nullptr;
+  RunHook Hook;
 };
 
 // Until both peers have verified `ticks` ticks. Profiles are measured when `profile` is set.
 [[nodiscard]] PeerRun PlayPeers(const StageSetup& setup, const lockstep::AssetDatabase& assets, const MatchInputs& inputs,
-                                std::int32_t ticks, LinkSettings link = {}, bool profile = false);
+                                std::int32_t ticks, LinkSettings link = {}, bool profile = false,
+                                const PeerOptions& options = {});
 
 struct RestoredRun {
   std::int32_t SnapshotTick = 0;
@@ -187,10 +270,20 @@ struct RestoredRun {
   std::string Error;
 };
 
-// A local session to `snapshotTick`, its verified frame's snapshot restored into a fresh frame of a
-// new context, and that frame stepped on to `ticks` with the same inputs.
-[[nodiscard]] RestoredRun PlayRestored(const StageSetup& setup, const lockstep::AssetDatabase& assets, const MatchInputs& inputs,
-                                       std::int32_t snapshotTick, std::int32_t ticks);
+struct RestoreOptions {
+  // With captures, each restored run keeps its frame of CaptureTick, by restore point.
+  std::int32_t CaptureTick = 0;
+  std::vector<SnapshotCapture>* Captures = nullptr;
+  // "local" for the session that takes the snapshots, "restored" for the frames restored from them.
+  RunHook Hook;
+};
+
+// One local session to the last of `snapshotTicks` (ascending, each at least 1), each of those
+// ticks' verified snapshot restored into a fresh frame of a new context, and each such frame
+// stepped on to `ticks` with the same inputs.
+[[nodiscard]] std::vector<RestoredRun> PlayRestored(const StageSetup& setup, const lockstep::AssetDatabase& assets,
+                                                    const MatchInputs& inputs, const std::vector<std::int32_t>& snapshotTicks,
+                                                    std::int32_t ticks, const RestoreOptions& options = {});
 
 struct Difference {
   std::int32_t Tick = 0;
@@ -200,23 +293,60 @@ struct Difference {
   bool Missing = false;  // that run has no checksum for the tick
 };
 
+// Two frames that should be equal, compared field by field: the first difference and where both
+// frames' texts were written.
+struct DesyncReport {
+  std::int32_t Tick = 0;
+  std::string Description;  // FrameDifference::Describe, or why none could be named
+  std::array<std::string, 2> Files;
+  // Why the report could not be made (a snapshot that does not restore, a file not written).
+  std::string Error;
+};
+
+// Restores both snapshots into frames of the stage and compares them; writes each frame's text to
+// `directory` as tick-<tick>-<name>.txt (names made file-safe).
+[[nodiscard]] DesyncReport CompareSnapshots(const StageSetup& setup, const lockstep::AssetDatabase& assets, std::int32_t tick,
+                                            const std::array<std::string, 2>& names,
+                                            const std::array<std::vector<std::uint8_t>, 2>& snapshots,
+                                            const std::string& directory);
+
+struct VerifyOptions {
+  LinkSettings Link;
+  // Restore points; empty for the middle tick.
+  std::vector<std::int32_t> RestoreAt;
+  bool JudgeCommands = false;
+  // Where desync reports write the frames' texts; empty for a new folder in the temporary one.
+  std::string DesyncDirectory;
+  RunHook Hook;
+};
+
 struct VerifyRun {
   LocalRun Local;
   PeerRun Peers;
-  RestoredRun Restored;
+  // By restore point, ascending.
+  std::vector<RestoredRun> Restored;
   // The first tick whose checksums differ; none when every tick agrees.
   std::optional<Difference> FirstDifference;
+  // The frames of that tick compared, when both ways have one.
+  std::optional<DesyncReport> Desync;
+  // The peers' own mismatch, compared.
+  std::optional<DesyncReport> PeerDesync;
+  // A restore point past the last tick played, refused before the restored runs.
+  std::string Error;
 };
 
 // Told what a verification does next, for a progress display.
 using PhaseObserver = std::function<void(const std::string& phase)>;
 
 // The local run, then the two-peer and the restored runs over the same ticks, compared tick by tick;
-// the snapshot is taken at the middle tick.
+// by default the snapshot is taken at the middle tick. On a difference the two frames of its tick
+// are compared field by field.
 [[nodiscard]] VerifyRun Verify(const StageSetup& setup, const lockstep::AssetDatabase& assets, const MatchInputs& inputs,
-                               std::int32_t maxTicks, const TickObserver& observer = {}, const PhaseObserver& phase = {});
+                               std::int32_t maxTicks, const TickObserver& observer = {}, const PhaseObserver& phase = {},
+                               const VerifyOptions& options = {});
 
 // The first tick on which a run disagrees with the local checksums, over ticks 1 to local.Ticks.
-[[nodiscard]] std::optional<Difference> FirstDifference(const LocalRun& local, const PeerRun& peers, const RestoredRun& restored);
+[[nodiscard]] std::optional<Difference> FirstDifference(const LocalRun& local, const PeerRun& peers,
+                                                        std::span<const RestoredRun> restored);
 
 }  // namespace battle

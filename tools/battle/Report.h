@@ -20,4 +20,18 @@ namespace battle {
 // The distinct lines of the run's simulation log with their counts, at most `limit` of them.
 [[nodiscard]] std::string LogSummary(const LocalRun& run, std::size_t limit);
 
+// The simulation events delivered by kind, and each player's accepted and refused commands (when
+// the run judged them).
+[[nodiscard]] std::string CountsReport(const LocalRun& run);
+
+// A note per player whose data the simulation refused at the player set-up, with its reason.
+[[nodiscard]] std::string PlayerDataNotes(const LocalRun& run);
+
+// Every log line of the run with its tick; an error or warning on a tick with a refused command
+// names that command, and each refused command gets a line of its own.
+[[nodiscard]] std::string MatchLog(const LocalRun& run, const MatchInputs& inputs);
+
+// Every verified tick's checksum, "tick checksum" a line, for comparing builds with cmp.
+[[nodiscard]] std::string ChecksumLines(const LocalRun& run);
+
 }  // namespace battle

@@ -11,6 +11,7 @@
 #include "simulation/core/Commands.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
 #include "simulation/definitions/authoring/JsonReader.h"
+#include "tools/battle/ScriptValues.h"
 
 namespace battle {
 namespace {
@@ -18,85 +19,76 @@ namespace {
 using nlohmann::json;
 using sim::authoring::JsonReader;
 
-// Reads one field value into a command, reporting through the entry's reader.
-class FieldReader {
- public:
-  FieldReader(JsonReader& reader, const lockstep::AssetDatabase& assets) : reader_(reader), assets_(assets) {}
+}  // namespace
 
-  template <typename T>
-  void Read(const json& value, T& out) {
-    if constexpr (std::is_same_v<T, lockstep::EntityHandle>) {
-      ReadEntity(value, out);
-    } else if constexpr (std::is_same_v<T, lockstep::PlayerIndex>) {
-      ReadPlayerIndex(value, out);
-    } else if constexpr (std::is_same_v<T, lockstep::AssetId>) {
-      out = ReadAsset(value, "");
-    } else if constexpr (requires { T::AssetKind; }) {
-      out.Id = ReadAsset(value, T::AssetKind);
+void ScriptValueReader::ReadEntity(const json& value, lockstep::EntityHandle& out) {
+  if (value.is_number()) {
+    lockstep::EntityHandle handle{0, 1};
+    reader_.Read(value, handle.Index);
+    out = handle;
+    return;
+  }
+  if (!value.is_object() || !value.contains("index") || !value.contains("version")) {
+    reader_.Error("expected an entity: {\"index\": i, \"version\": v} or an index");
+    return;
+  }
+  for (auto it = value.begin(); it != value.end(); ++it) {
+    const auto scope = reader_.Enter(it.key());
+    if (it.key() == "index") {
+      reader_.Read(*it, out.Index);
+    } else if (it.key() == "version") {
+      reader_.Read(*it, out.Version);
     } else {
-      reader_.Read(value, out);
+      reader_.UnknownField(it.key());
     }
   }
+}
 
- private:
-  void ReadEntity(const json& value, lockstep::EntityHandle& out) {
-    if (value.is_number()) {
-      lockstep::EntityHandle handle{0, 1};
-      reader_.Read(value, handle.Index);
-      out = handle;
-      return;
-    }
-    if (!value.is_object() || !value.contains("index") || !value.contains("version")) {
-      reader_.Error("expected an entity: {\"index\": i, \"version\": v} or an index");
-      return;
-    }
-    for (auto it = value.begin(); it != value.end(); ++it) {
-      const auto scope = reader_.Enter(it.key());
-      if (it.key() == "index") {
-        reader_.Read(*it, out.Index);
-      } else if (it.key() == "version") {
-        reader_.Read(*it, out.Version);
-      } else {
-        reader_.UnknownField(it.key());
-      }
-    }
+void ScriptValueReader::ReadPlayerIndex(const json& value, lockstep::PlayerIndex& out) {
+  std::int32_t index = 0;
+  const std::size_t errors = reader_.Errors().size();
+  reader_.Read(value, index);
+  if (reader_.Errors().size() != errors) return;
+  if (index < -1 || index == std::numeric_limits<std::int32_t>::max()) {
+    reader_.Error("expected a player index, or -1 for none");
+    return;
   }
+  out = index < 0 ? lockstep::PlayerIndex::None : lockstep::PlayerIndex::FromIndex(index);
+}
 
-  void ReadPlayerIndex(const json& value, lockstep::PlayerIndex& out) {
-    std::int32_t index = 0;
-    const std::size_t errors = reader_.Errors().size();
-    reader_.Read(value, index);
-    if (reader_.Errors().size() != errors) return;
-    if (index < -1 || index == std::numeric_limits<std::int32_t>::max()) {
-      reader_.Error("expected a player index, or -1 for none");
-      return;
-    }
-    out = index < 0 ? lockstep::PlayerIndex::None : lockstep::PlayerIndex::FromIndex(index);
+lockstep::AssetId ScriptValueReader::ReadAsset(const json& value, std::string_view kind) {
+  if (value.is_null()) return lockstep::AssetId{};
+  if (!value.is_string()) {
+    reader_.Error("expected an asset name or null");
+    return lockstep::AssetId{};
   }
-
-  lockstep::AssetId ReadAsset(const json& value, std::string_view kind) {
-    if (value.is_null()) return lockstep::AssetId{};
-    if (!value.is_string()) {
-      reader_.Error("expected an asset name or null");
-      return lockstep::AssetId{};
-    }
-    const auto name = value.get<std::string>();
-    const lockstep::AssetId id = sim::authoring::AssetIdOfName(name);
-    const lockstep::Asset* asset = assets_.Find(id);
-    if (asset == nullptr) {
-      reader_.Error("no asset named '" + name + "' in the content");
-      return lockstep::AssetId{};
-    }
-    if (!kind.empty() && !asset->IsKind(kind)) {
-      reader_.Error("'" + name + "' is a " + asset->Kind() + ", not a " + std::string(kind));
-      return lockstep::AssetId{};
-    }
-    return id;
+  const auto name = value.get<std::string>();
+  const lockstep::AssetId id = sim::authoring::AssetIdOfName(name);
+  const lockstep::Asset* asset = assets_.Find(id);
+  if (asset == nullptr) {
+    reader_.Error("no asset named '" + name + "' in the content");
+    return lockstep::AssetId{};
   }
+  if (!kind.empty() && !asset->IsKind(kind)) {
+    reader_.Error("'" + name + "' is a " + asset->Kind() + ", not a " + std::string(kind));
+    return lockstep::AssetId{};
+  }
+  return id;
+}
 
-  JsonReader& reader_;
-  const lockstep::AssetDatabase& assets_;
-};
+bool ParseJsonText(std::string_view text, const std::string& fileName, json& out, std::vector<std::string>& errors) {
+  try {
+    out = json::parse(text);
+    return true;
+  } catch (const json::exception& error) {
+    errors.push_back(fileName + ": not JSON: " + error.what());
+    return false;
+  }
+}
+
+namespace {
+
+using FieldReader = ScriptValueReader;
 
 struct ScriptField {
   const char* Name;
@@ -222,6 +214,7 @@ bool ParseEntry(const json& entry, JsonReader& reader, const lockstep::AssetData
   }
   out.Tick = static_cast<std::int32_t>(tick);
   out.Player = static_cast<std::int32_t>(player);
+  out.Text = entry.dump();
   return reader.Errors().size() == errorsBefore;
 }
 
@@ -239,12 +232,7 @@ const std::vector<std::string>& ScriptCommandNames() {
 ScriptParseResult ParseScript(std::string_view text, const std::string& fileName, const lockstep::AssetDatabase& assets) {
   ScriptParseResult result;
   json document;
-  try {
-    document = json::parse(text);
-  } catch (const json::exception& error) {
-    result.Errors.push_back(fileName + ": not JSON: " + error.what());
-    return result;
-  }
+  if (!ParseJsonText(text, fileName, document, result.Errors)) return result;
   if (!document.is_array()) {
     result.Errors.push_back(fileName + ": expected a list of commands: [{\"tick\": 1, \"player\": 0, \"command\": \"PlayerReady\"}, ...]");
     return result;
@@ -282,6 +270,7 @@ Script DefaultScript() {
     entry.Player = player;
     entry.CommandName = "PlayerReady";
     entry.Command = std::make_unique<sim::PlayerReadyCommand>();
+    entry.Text = json{{"tick", 1}, {"player", player}, {"command", "PlayerReady"}}.dump();
     script.Entries.push_back(std::move(entry));
   }
   return script;

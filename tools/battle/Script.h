@@ -33,6 +33,8 @@ struct ScriptEntry {
   std::int32_t Player = 0;
   std::string CommandName;
   std::unique_ptr<lockstep::PlayerCommand> Command;
+  // The entry as JSON, for naming the command in the match's log.
+  std::string Text;
 };
 
 struct Script {

@@ -1276,6 +1276,7 @@ def main():
     parser.add_argument("--out")
     parser.add_argument("--prototypes-out", help="write the prototypes and their materialisation")
     parser.add_argument("--readers-out", help="write the prototypes' content readers")
+    parser.add_argument("--debug-text-out", help="write the records' debug text")
     args = parser.parse_args()
     try:
         types, order, ordered, warnings, events = load(args.schema_dir)
@@ -1298,6 +1299,9 @@ def main():
               f"{len(LOADED_ASSETS[0])} asset kinds, {len(LOADED_ASSETS[1])} settings records")
     if args.out:
         generate(types, order, ordered, events, args.out)
+    if args.debug_text_out:
+        import debugtext
+        debugtext.generate(types, args.debug_text_out, write_if_changed)
     if args.prototypes_out or args.readers_out:
         import prototypes as prototype_rules
         import assets as asset_rules

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -26,8 +29,11 @@ Result RunBattle(const std::vector<std::string>& args) {
   return {status, out.str(), err.str()};
 }
 
+// A path of this process's own in the temporary folder, which other test runs share.
+std::string TempPath(const std::string& name) { return ::testing::TempDir() + "battle-" + std::to_string(getpid()) + "-" + name; }
+
 std::string WriteFile(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + name;
+  const std::string path = TempPath(name);
   std::ofstream(path) << text;
   return path;
 }
@@ -78,6 +84,134 @@ TEST(BattleCommand, VerifyComparesEveryTickPlayedEvenWhenTheMatchIsCutShort) {
   EXPECT_NE(result.Out.find("peers     peer 0: 1 rollbacks, "), std::string::npos) << result.Out;
   EXPECT_NE(result.Out.find("restored  from the snapshot of tick 25\n"), std::string::npos) << result.Out;
   EXPECT_NE(result.Out.find("verify    all 50 ticks agree: local, two peers, restored\n"), std::string::npos) << result.Out;
+}
+
+std::string ReadBack(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(BattleCommand, BadValuesOfTheTestBenchOptionsNameTheOptionAndItsForm) {
+  const std::string delayForm =
+      "takes two numbers of ticks from 0 to 600, A,B (player 0's inputs to peer 1, player 1's to peer 0), not '";
+  const RefusedCase cases[] = {
+      {{"verify", "--delay", "1"}, "battle: --delay " + delayForm + "1'"},
+      {{"verify", "--delay", "1,2,3"}, "battle: --delay " + delayForm + "1,2,3'"},
+      {{"verify", "--delay", "-1,2"}, "battle: --delay " + delayForm + "-1,2'"},
+      {{"verify", "--delay", "601,0"}, "battle: --delay " + delayForm + "601,0'"},
+      {{"verify", "--jitter", "1,"}, "battle: --jitter " + delayForm + "1,'"},
+      {{"verify", "--jitter", "a,b"}, "battle: --jitter " + delayForm + "a,b'"},
+      {{"verify", "--restore-at", "0"}, "battle: --restore-at takes ticks from 1 to 10000000, T1,T2,..., not '0'"},
+      {{"verify", "--restore-at", "5,,6"}, "battle: --restore-at takes ticks from 1 to 10000000, T1,T2,..., not '5,,6'"},
+      {{"verify", "--restore-at"}, "battle: --restore-at needs a value"},
+      {{"play", "--delay", "1,1"}, "battle: --delay applies to verify only"},
+      {{"play", "--restore-at", "10"}, "battle: --restore-at applies to verify only"},
+      {{"play", "--event", "moon"}, "battle: --event takes none, onslaught or coin-farm, not 'moon'"},
+      {{"play", "--player-data", "/nonexistent/players.json"}, "battle: cannot read the player data /nonexistent/players.json: "},
+      {{"play", "--checksums", "/nonexistent/folder/checksums.txt"},
+       "battle: cannot write the checksums to /nonexistent/folder/checksums.txt: "},
+      {{"play", "--log", ::testing::TempDir()}, "battle: cannot write the log to " + ::testing::TempDir() + ": it is a directory"},
+      {{"verify", "--restore-at", "60", "--max-ticks", "50"}, "battle: --restore-at: tick 60 is past the last tick played, 50\n"},
+  };
+  for (const auto& c : cases) {
+    const Result result = RunBattle(c.args);
+    std::string invocation;
+    for (const auto& arg : c.args) invocation += arg + " ";
+    EXPECT_EQ(result.Status, ExitBadInput) << invocation;
+    EXPECT_EQ(result.Err.rfind(c.message, 0), 0u) << invocation << ": got " << result.Err;
+    EXPECT_EQ(result.Out, "") << invocation;
+  }
+}
+
+TEST(BattleCommand, GoodValuesOfTheTestBenchOptionsShowInTheReport) {
+  struct GoodCase {
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> shown;
+  };
+  const GoodCase cases[] = {
+      {{"verify", "--delay", "2,4", "--jitter", "1,1", "--restore-at", "30,10,20", "--max-ticks", "50"},
+       ExitUnfinished,
+       {"restored  from the snapshots of ticks 10, 20, 30\n", "verify    all 50 ticks agree: local, two peers, restored\n"}},
+      {{"verify", "--restore-at", "30", "--max-ticks", "50"}, ExitUnfinished, {"restored  from the snapshot of tick 30\n"}},
+      {{"play", "--stage", "onslaught", "--event", "none", "--max-ticks", "20"}, ExitUnfinished, {"stage     onslaught, seed 1\n"}},
+      {{"play", "--event", "onslaught", "--max-ticks", "20"}, ExitUnfinished, {"stage     sample, seed 1, onslaught\n"}},
+      {{"play", "--event", "coin-farm", "--max-ticks", "20"}, ExitUnfinished, {"stage     sample, seed 1, coin farm\n"}},
+      {{"play", "--counts", "--max-ticks", "20"},
+       ExitUnfinished,
+       {"\nevents    ", "\ncommands  player 0: 1 accepted, 0 refused; player 1: 1 accepted, 0 refused\n"}},
+  };
+  for (const auto& c : cases) {
+    std::string invocation;
+    for (const auto& arg : c.args) invocation += arg + " ";
+    const Result result = RunBattle(c.args);
+    EXPECT_EQ(result.Status, c.status) << invocation << result.Err;
+    for (const auto& text : c.shown) EXPECT_NE(result.Out.find(text), std::string::npos) << invocation << ": " << result.Out;
+  }
+}
+
+TEST(BattleCommand, DefaultOptionsKeepTheReportAndAskedForCountsOnlyAddLines) {
+  const Result plain = RunBattle({"play", "--max-ticks", "30"});
+  const Result counted = RunBattle({"play", "--max-ticks", "30", "--counts"});
+  EXPECT_EQ(plain.Out.find("events"), std::string::npos) << plain.Out;
+  ASSERT_EQ(counted.Out.rfind(plain.Out, 0), 0u) << counted.Out;
+  EXPECT_EQ(counted.Out.substr(plain.Out.size()).rfind("events    ", 0), 0u) << counted.Out;
+}
+
+// Player 1 casts a mercenary card in the match's first wave; only a coin-farm match accepts it.
+TEST(BattleCommand, AMercenaryCardIsAcceptedInACoinFarmMatchOnly) {
+  const std::string script = WriteFile("mercenary.json", R"([{"tick": 1, "player": 0, "command": "PlayerReady"},
+      {"tick": 1, "player": 1, "command": "PlayerReady"},
+      {"tick": 1400, "player": 1, "command": "UseMercenaryCard", "CardIndex": 0, "Position": [-0.5, 2]}])");
+  const std::string log = TempPath("mercenary-log.txt");
+  const Result farm = RunBattle({"play", "--event", "coin-farm", "--script", script, "--counts", "--log", log});
+  EXPECT_EQ(farm.Status, ExitOk) << farm.Err;
+  EXPECT_NE(farm.Out.find("commands  player 0: 1 accepted, 0 refused; player 1: 2 accepted, 0 refused\n"), std::string::npos)
+      << farm.Out;
+  EXPECT_NE(farm.Out.find("EventEventMercenaryPowerUsed 1"), std::string::npos) << farm.Out;
+  EXPECT_NE(ReadBack(log).find("tick 1400 info: Use Mercenary power index: 0\n"), std::string::npos) << ReadBack(log);
+
+  const Result plain = RunBattle({"play", "--script", script, "--counts", "--log", log});
+  EXPECT_EQ(plain.Status, ExitOk) << plain.Err;
+  EXPECT_NE(plain.Out.find("commands  player 0: 1 accepted, 0 refused; player 1: 1 accepted, 1 refused\n"), std::string::npos)
+      << plain.Out;
+  EXPECT_NE(ReadBack(log).find("tick 1400 refused: player 1 "
+                               R"({"CardIndex":0,"Position":[-0.5,2],"command":"UseMercenaryCard","player":1,"tick":1400})"
+                               ": the match is the same without it\n"),
+            std::string::npos)
+      << ReadBack(log);
+}
+
+TEST(BattleCommand, TheLogNamesTheCommandBehindARefusalLine) {
+  const std::string script = WriteFile("refused-card.json", R"([{"tick": 1, "player": 0, "command": "PlayerReady"},
+      {"tick": 1, "player": 1, "command": "PlayerReady"},
+      {"tick": 1400, "player": 0, "command": "UseCard", "CardIndex": 9, "Position": [0, -2]}])");
+  const std::string log = TempPath("refused-log.txt");
+  const Result result = RunBattle({"play", "--script", script, "--log", log, "--max-ticks", "1500"});
+  EXPECT_EQ(result.Status, ExitUnfinished) << result.Err;
+  const std::string text = ReadBack(log);
+  const std::string command = R"(player 0 {"CardIndex":9,"Position":[0,-2],"command":"UseCard","player":0,"tick":1400})";
+  EXPECT_NE(text.find("tick 1400 error: "), std::string::npos) << text;
+  EXPECT_NE(text.find(" [refused command: " + command + "]\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("tick 1400 refused: " + command + ": the match is the same without it\n"), std::string::npos) << text;
+}
+
+TEST(BattleCommand, TheChecksumFileHoldsEveryVerifiedTickAlikeInPlayAndVerify) {
+  const std::string played = TempPath("played-checksums.txt");
+  const std::string verified = TempPath("verified-checksums.txt");
+  const Result play = RunBattle({"play", "--stage", "onslaught", "--max-ticks", "120", "--checksums", played});
+  const Result verify = RunBattle({"verify", "--stage", "onslaught", "--max-ticks", "120", "--checksums", verified});
+  EXPECT_EQ(play.Status, ExitUnfinished) << play.Err;
+  EXPECT_EQ(verify.Status, ExitUnfinished) << verify.Err;
+  const std::string text = ReadBack(played);
+  EXPECT_EQ(text, ReadBack(verified));
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 120);
+  const auto last = text.rfind("120 ");
+  ASSERT_NE(last, std::string::npos) << text;
+  EXPECT_NE(play.Out.find("checksum  " + text.substr(last + 4, 16) + "\n"), std::string::npos) << play.Out;
+  EXPECT_EQ(text.find('\n'), std::string("1 ").size() + 16);
 }
 
 }  // namespace

@@ -269,9 +269,9 @@ TEST(EconomyMatch, BothPlayersSpendingVerifiesOnEveryTickAndEveryRequestTakesEff
       << "tick " << run.FirstDifference->Tick << " differs: " << run.FirstDifference->Way;
   EXPECT_GT(run.Peers.Rollbacks[0], 0) << "peer 0 predicted player 1's late inputs";
   EXPECT_TRUE(run.Peers.PeerMismatches.empty());
-  EXPECT_TRUE(run.Restored.Error.empty()) << run.Restored.Error;
-  EXPECT_LT(run.Restored.SnapshotTick, raid) << "the restored run must replay the raid and the sale";
-  EXPECT_GT(run.Restored.SnapshotTick, cast) << "the snapshot must hold the towers and the cooldowns";
+  EXPECT_TRUE(run.Restored.at(0).Error.empty()) << run.Restored.at(0).Error;
+  EXPECT_LT(run.Restored.at(0).SnapshotTick, raid) << "the restored run must replay the raid and the sale";
+  EXPECT_GT(run.Restored.at(0).SnapshotTick, cast) << "the snapshot must hold the towers and the cooldowns";
   EXPECT_TRUE(run.Local.Outcome.Ended()) << UnfinishedMessage(run.Local);
   const std::vector<std::string> errors = ErrorLines(run.Local.Log);
   EXPECT_TRUE(errors.empty()) << "refused: " << errors.front();

@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "simulation/core/GeneratedDebugText.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
 #include "tools/battle/MatchRunner.h"
 #include "tools/battle/Report.h"
@@ -36,6 +44,27 @@ TEST(MatchRunner, AStageIsPlayedOnItsMapWithTheEventItsTerrainIsListedFor) {
   const StageSetup onslaught = Stage("onslaught");
   EXPECT_EQ(onslaught.Config.Map, AssetIdOfName("stages/onslaught/map"));
   EXPECT_EQ(onslaught.Config.InGameEventType, static_cast<std::uint8_t>(sim::EInGameEvent::ONSLAUGHT));
+}
+
+// Every event the rules know can be chosen by a name, and the report names the event played.
+TEST(MatchRunner, EveryInGameEventHasANameTheCommandLineTakes) {
+  std::int32_t members = 0;
+  for (std::int32_t raw = 0; raw < 64; ++raw) {
+    const auto event = static_cast<sim::EInGameEvent>(raw);
+    if (sim::DebugValue(event).find("(no member)") != std::string::npos) continue;
+    ++members;
+    const auto names = EventNames();
+    const auto named = std::find_if(names.begin(), names.end(), [&](const EventName& name) { return name.Event == event; });
+    ASSERT_NE(named, names.end()) << sim::DebugValue(event) << " has no name";
+    StageSetup setup = Stage("sample");
+    ASSERT_TRUE(SetEvent(setup, named->Name));
+    EXPECT_EQ(setup.Config.InGameEventType, raw);
+    EXPECT_EQ(EventSuffix(setup).empty(), event == sim::EInGameEvent::NONE) << named->Name;
+  }
+  EXPECT_EQ(static_cast<std::size_t>(members), EventNames().size());
+  StageSetup setup = Stage("onslaught");
+  EXPECT_FALSE(SetEvent(setup, "COINFARM"));
+  EXPECT_EQ(setup.Config.InGameEventType, static_cast<std::uint8_t>(sim::EInGameEvent::ONSLAUGHT)) << "left as it was";
 }
 
 TEST(MatchRunner, AStageTheContentCannotPlayIsRefusedWithTheReason) {
@@ -81,7 +110,7 @@ TEST(MatchRunner, TheComparisonNamesTheFirstTickAnyWayDisagreesOn) {
     RestoredRun restored;
     restored.SnapshotTick = 3;
     restored.Checksums = c.restored;
-    const auto difference = FirstDifference(local, peers, restored);
+    const auto difference = FirstDifference(local, peers, std::vector<RestoredRun>{restored});
     if (c.tick == 0) {
       EXPECT_FALSE(difference.has_value()) << c.why;
       continue;
@@ -115,7 +144,7 @@ TEST(MatchRunner, ALateCommandTakesEffectOnItsTickInEveryWayOfPlaying) {
   const VerifyRun run = Verify(setup, SampleContent(), MatchInputs(script.Parsed), 400,
                                [&](std::int32_t, const MatchOutcome& outcome) { outcomes.push_back(outcome); });
   ASSERT_EQ(run.Local.Ticks, 400);
-  EXPECT_EQ(run.Restored.SnapshotTick, 200);
+  EXPECT_EQ(run.Restored.at(0).SnapshotTick, 200);
   ASSERT_FALSE(run.FirstDifference.has_value())
       << "tick " << run.FirstDifference->Tick << " differs: " << run.FirstDifference->Way;
   EXPECT_GT(run.Peers.Rollbacks[0], 0);
@@ -127,6 +156,120 @@ TEST(MatchRunner, ALateCommandTakesEffectOnItsTickInEveryWayOfPlaying) {
   EXPECT_EQ(outcomes[299].State, EGameplayState::Warmup) << "tick 300";
 }
 
+MatchInputs LateReadyInputs() {
+  auto script = ParseScript(R"([{"tick": 300, "player": 0, "command": "PlayerReady"},
+                                {"tick": 1, "player": 1, "command": "PlayerReady"}])",
+                            "late.json", SampleContent());
+  EXPECT_TRUE(script.Ok()) << script.Errors.front();
+  return MatchInputs(script.Parsed);
+}
+
+// With the default links only player 1's inputs are late; delaying player 0's makes peer 1 predict
+// them, and the late PlayerReady of tick 300 rolls it back.
+TEST(MatchRunner, PeerOneRollsBackWhenPlayerZerosInputsAreLate) {
+  const StageSetup setup = Stage("sample");
+  const MatchInputs inputs = LateReadyInputs();
+  const PeerRun prompt = PlayPeers(setup, SampleContent(), inputs, 400);
+  EXPECT_EQ(prompt.Rollbacks[1], 0);
+  EXPECT_GT(prompt.Rollbacks[0], 0);
+
+  VerifyOptions options;
+  options.Link.Delay = {3, 3};
+  options.Link.Jitter = {2, 5};
+  const VerifyRun run = Verify(setup, SampleContent(), inputs, 400, {}, {}, options);
+  ASSERT_FALSE(run.FirstDifference.has_value())
+      << "tick " << run.FirstDifference->Tick << " differs: " << run.FirstDifference->Way;
+  EXPECT_GE(run.Peers.Rollbacks[1], 2) << "player 0's data on tick 1 and its ready on tick 300";
+  EXPECT_GT(run.Peers.ResimulatedTicks[1], 0);
+  EXPECT_GT(run.Peers.Rollbacks[0], 0);
+}
+
+TEST(MatchRunner, ThreeRestorePointsAgreeWithTheLocalRun) {
+  VerifyOptions options;
+  options.RestoreAt = {350, 100, 299};
+  const VerifyRun run = Verify(Stage("sample"), SampleContent(), LateReadyInputs(), 400, {}, {}, options);
+  ASSERT_FALSE(run.FirstDifference.has_value())
+      << "tick " << run.FirstDifference->Tick << " differs: " << run.FirstDifference->Way;
+  ASSERT_EQ(run.Restored.size(), 3u);
+  const std::int32_t ticks[] = {100, 299, 350};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(run.Restored[i].SnapshotTick, ticks[i]);
+    EXPECT_TRUE(run.Restored[i].Error.empty()) << run.Restored[i].Error;
+    EXPECT_EQ(run.Restored[i].Checksums.size(), static_cast<std::size_t>(400 - ticks[i] + 1));
+  }
+  EXPECT_EQ(VerifyReport(Stage("sample"), run).find("restored  from the snapshots of ticks 100, 299, 350\n") != std::string::npos, true);
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// One run of a verification is made to diverge on purpose: player 0 gains 7 gold on tick 80 in
+// that run's frames only. The report names the first tick, the run, the entity, the component and
+// the field, with both values, and both frames' texts are written.
+TEST(MatchRunner, ADesyncIsReportedDownToTheFieldWithBothFramesWritten) {
+  struct Case {
+    const char* Run;
+    const char* Way;
+    bool PeersNoticeIt;
+  };
+  const Case cases[] = {
+      {"peer 1", "two peers, peer 1", true},
+      {"peer 0", "two peers, peer 0", true},
+      {"restored", "restored from tick 50", false},
+  };
+  const StageSetup setup = Stage("sample");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Run);
+    VerifyOptions options;
+    options.RestoreAt = {50};
+    // Left empty for one case: the report makes a folder of its own then.
+    if (c.PeersNoticeIt) {
+      options.DesyncDirectory = ::testing::TempDir() + "battle-desync-" + std::to_string(getpid());
+      std::filesystem::create_directories(options.DesyncDirectory);
+    }
+    options.Hook = [&c](const std::string& run, sim::Frame& frame, bool) {
+      if (run != c.Run || frame.Number() != 80) return;
+      if (sim::Player* player = frame.GetPlayer(lockstep::PlayerIndex::FromIndex(0))) player->Gold += 7;
+    };
+    const VerifyRun run = Verify(setup, SampleContent(), MatchInputs(DefaultScript()), 120, {}, {}, options);
+    ASSERT_TRUE(run.FirstDifference.has_value());
+    EXPECT_EQ(run.FirstDifference->Tick, 80);
+    EXPECT_EQ(run.FirstDifference->Way, c.Way);
+    ASSERT_TRUE(run.Desync.has_value());
+    EXPECT_EQ(run.Desync->Error, "");
+    std::smatch match;
+    const std::regex named(R"(^entity (\d+):(\d+), component Player, field Gold: (\d+) in local, (\d+) in (.*)$)");
+    ASSERT_TRUE(std::regex_match(run.Desync->Description, match, named)) << run.Desync->Description;
+    EXPECT_EQ(std::stoi(match[4].str()), std::stoi(match[3].str()) + 7);
+    EXPECT_EQ(match[5].str(), c.Way);
+    const std::string gold = "entity " + match[1].str() + ":" + match[2].str() + "  Player.Gold = ";
+    EXPECT_NE(ReadText(run.Desync->Files[0]).find(gold + match[3].str() + "\n"), std::string::npos) << run.Desync->Files[0];
+    EXPECT_NE(ReadText(run.Desync->Files[1]).find(gold + match[4].str() + "\n"), std::string::npos) << run.Desync->Files[1];
+    const std::string report = VerifyReport(setup, run);
+    EXPECT_NE(report.find("desync    tick 80: " + run.Desync->Description + "\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("desync    frames written to " + run.Desync->Files[0] + " and " + run.Desync->Files[1] + "\n"),
+              std::string::npos)
+        << report;
+    if (!c.PeersNoticeIt) {
+      EXPECT_FALSE(run.PeerDesync.has_value());
+      EXPECT_NE(run.Desync->Files[0].find("battle-desync-"), std::string::npos) << run.Desync->Files[0];
+      std::filesystem::remove_all(std::filesystem::path(run.Desync->Files[0]).parent_path());
+      continue;
+    }
+    // The peers' own checksum exchange caught it too, and their mismatch callback's snapshots say where.
+    ASSERT_TRUE(run.PeerDesync.has_value());
+    EXPECT_EQ(run.PeerDesync->Tick, 80);
+    EXPECT_NE(run.PeerDesync->Description.find(", component Player, field Gold: "), std::string::npos) << run.PeerDesync->Description;
+    EXPECT_NE(run.PeerDesync->Description.find(" in peer 0, "), std::string::npos) << run.PeerDesync->Description;
+    EXPECT_FALSE(ReadText(run.PeerDesync->Files[1]).empty());
+  }
+  std::filesystem::remove_all(::testing::TempDir() + "battle-desync-" + std::to_string(getpid()));
+}
+
 // Every tick of a whole match agrees in the three ways, and the match plays out: warm-up, three
 // waves whose creeps cost lives, and a result.
 void VerifyWholeMatch(const char* stage) {
@@ -136,7 +279,7 @@ void VerifyWholeMatch(const char* stage) {
       << "tick " << run.FirstDifference->Tick << " differs: " << run.FirstDifference->Way;
   EXPECT_GT(run.Peers.Rollbacks[0], 0) << "peer 0 predicted player 1's late inputs";
   EXPECT_TRUE(run.Peers.PeerMismatches.empty());
-  EXPECT_TRUE(run.Restored.Error.empty()) << run.Restored.Error;
+  EXPECT_TRUE(run.Restored.at(0).Error.empty()) << run.Restored.at(0).Error;
   const MatchOutcome& outcome = run.Local.Outcome;
   if (!outcome.Ended()) GTEST_SKIP() << UnfinishedMessage(run.Local);
   EXPECT_EQ(outcome.TotalWaves, 3);

@@ -43,12 +43,13 @@ TEST(Report, TheVerifyReportNamesTheFirstTickThatDiffersAndTheWayOfPlayingIt) {
   setup.Stage = "sample";
   VerifyRun run;
   run.Local = EndedRun(0);
-  run.Restored.SnapshotTick = 1;
+  run.Restored.resize(1);
+  run.Restored[0].SnapshotTick = 1;
   run.FirstDifference = Difference{2, "two peers, peer 1", 0x12, 0x34, false};
   EXPECT_NE(VerifyReport(setup, run).find("verify    tick 2 differs: local 0000000000000012, two peers, peer 1 0000000000000034\n"),
             std::string::npos);
   run.FirstDifference = Difference{3, "restored from tick 1", 0x12, 0, true};
-  run.Restored.Error = "the snapshot does not restore: overrun";
+  run.Restored[0].Error = "the snapshot does not restore: overrun";
   const std::string report = VerifyReport(setup, run);
   EXPECT_NE(report.find("restored  the snapshot does not restore: overrun\n"), std::string::npos) << report;
   EXPECT_NE(report.find("verify    tick 3 differs: restored from tick 1 has no checksum for it\n"), std::string::npos) << report;

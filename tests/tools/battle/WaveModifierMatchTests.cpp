@@ -76,7 +76,7 @@ TEST(WaveModifierMatch, AMatchWithPicksVerifiesOnEveryTick) {
   ASSERT_FALSE(run.FirstDifference.has_value())
       << "tick " << run.FirstDifference->Tick << " differs: " << run.FirstDifference->Way;
   EXPECT_TRUE(run.Peers.PeerMismatches.empty());
-  EXPECT_TRUE(run.Restored.Error.empty()) << run.Restored.Error;
+  EXPECT_TRUE(run.Restored.at(0).Error.empty()) << run.Restored.at(0).Error;
   EXPECT_TRUE(run.Local.Outcome.Ended()) << "the match did not end";
   // Every pick was taken; the id past the offer is not an error.
   std::vector<std::string> errors;

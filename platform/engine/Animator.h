@@ -1,0 +1,127 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Object.h"
+
+namespace engine {
+
+struct AnimationEvent {
+  float time = 0;
+  std::string function;
+};
+
+struct AnimationClip {
+  std::string name;
+  float length = 0;
+  bool loop = false;
+  std::vector<AnimationEvent> events;
+};
+
+// Told of the animation events of an animator on the same object.
+struct IAnimationEventReceiver {
+  virtual ~IAnimationEventReceiver() = default;
+  virtual void OnAnimationEvent(const std::string& function) = 0;
+};
+
+// States are clips with a length and timed events; one state plays at a time. Parameters are
+// stored for the views that read them back. Authored as
+//   "states": [{"name": "Show", "length": 0.25, "events": [{"time": 0.25, "function": "OnShown"}]}]
+class Animator : public Component {
+ public:
+  nlohmann::json states = nlohmann::json::array();
+  std::string defaultState;
+  float speed = 1;
+
+  // Plays a state from a normalised time; events at or after that time fire as it passes them.
+  // An unknown state logs a warning and changes nothing.
+  void Play(const std::string& state, float normalizedTime = 0);
+  [[nodiscard]] bool HasState(const std::string& state) const;
+  [[nodiscard]] const std::string& CurrentState() const { return current_; }
+  [[nodiscard]] float NormalizedTime() const;
+  [[nodiscard]] bool IsPlaying() const;
+  [[nodiscard]] const AnimationClip* Clip(const std::string& state) const;
+
+  void SetBool(const std::string& name, bool value) { bools_[name] = value; }
+  [[nodiscard]] bool GetBool(const std::string& name) const;
+  void SetFloat(const std::string& name, float value) { floats_[name] = value; }
+  [[nodiscard]] float GetFloat(const std::string& name) const;
+  void SetInteger(const std::string& name, int value) { ints_[name] = value; }
+  [[nodiscard]] int GetInteger(const std::string& name) const;
+  void SetTrigger(const std::string& name) { triggers_[name] = true; }
+  void ResetTrigger(const std::string& name) { triggers_.erase(name); }
+  [[nodiscard]] bool IsTriggerSet(const std::string& name) const { return triggers_.count(name) != 0; }
+
+  // Advances the playing clip by a time step, firing the events it passes.
+  void Advance(float seconds);
+
+ protected:
+  void Awake() override;
+  void Update() override;
+
+ protected:
+  void Parse() const;
+  mutable std::vector<AnimationClip> clips_;
+
+ private:
+  void Fire(const std::string& function);
+  mutable bool parsed_ = false;
+  std::string current_;
+  float time_ = 0;
+  bool firstStep_ = false;
+  std::map<std::string, bool> bools_;
+  std::map<std::string, float> floats_;
+  std::map<std::string, int> ints_;
+  std::map<std::string, bool> triggers_;
+};
+
+// A single-clip animation: the first authored state, played on Play or when enabled.
+class Animation : public Animator {
+ public:
+  bool playAutomatically = true;
+  void Play();
+  void Stop() { stopped_ = true; }
+  [[nodiscard]] bool IsPlaying() const { return !stopped_ && Animator::IsPlaying(); }
+
+ protected:
+  void OnEnable() override;
+  void Update() override;
+
+ private:
+  bool stopped_ = true;
+};
+
+// Plays an exported vector animation as frames at a frame rate; the picture itself is the
+// presenter's (drawn as a named shape). Completion of a non-looping play raises onComplete.
+class VectorAnimationPlayer : public Component {
+ public:
+  std::string clip;
+  int frameCount = 1;
+  float frameRate = 30;
+  bool loop = false;
+  bool playOnEnable = false;
+  float speed = 1;
+  void Play(const std::string& clipName = "");
+  void Stop() { playing_ = false; }
+  [[nodiscard]] bool IsPlaying() const { return playing_; }
+  [[nodiscard]] int CurrentFrame() const;
+  [[nodiscard]] float Duration() const { return frameRate > 0 ? static_cast<float>(frameCount) / frameRate : 0; }
+  std::vector<std::function<void()>> onComplete;
+
+ protected:
+  void OnEnable() override {
+    if (playOnEnable) Play();
+  }
+  void Update() override;
+
+ private:
+  float time_ = 0;
+  bool playing_ = false;
+};
+
+}  // namespace engine

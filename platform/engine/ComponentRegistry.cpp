@@ -1,0 +1,296 @@
+#include "platform/engine/ComponentRegistry.h"
+
+#include <fstream>
+
+#include "platform/engine/Animator.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/ui/Elements.h"
+#include "platform/engine/ui/EventSystem.h"
+
+namespace engine {
+namespace detail {
+
+namespace {
+float Number(const Json& j, const char* what) {
+  if (!j.is_number()) throw DocumentError(std::string("expected a number for ") + what);
+  return j.get<float>();
+}
+}  // namespace
+
+void ReadValue(const Json& j, bool& out) {
+  if (!j.is_boolean()) throw DocumentError("expected true or false");
+  out = j.get<bool>();
+}
+void ReadValue(const Json& j, int& out) {
+  if (!j.is_number_integer()) throw DocumentError("expected a whole number");
+  out = j.get<int>();
+}
+void ReadValue(const Json& j, float& out) { out = Number(j, "a float"); }
+void ReadValue(const Json& j, std::string& out) {
+  if (!j.is_string()) throw DocumentError("expected a text");
+  out = j.get<std::string>();
+}
+void ReadValue(const Json& j, Vector2& out) {
+  if (!j.is_array() || j.size() != 2) throw DocumentError("expected [x, y]");
+  out = {Number(j[0], "x"), Number(j[1], "y")};
+}
+void ReadValue(const Json& j, Vector3& out) {
+  if (!j.is_array() || (j.size() != 3 && j.size() != 2)) throw DocumentError("expected [x, y, z]");
+  out = {Number(j[0], "x"), Number(j[1], "y"), j.size() == 3 ? Number(j[2], "z") : 0.0f};
+}
+void ReadValue(const Json& j, Color& out) {
+  if (j.is_string()) {
+    // "#RRGGBB" or "#RRGGBBAA"
+    const std::string s = j.get<std::string>();
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') throw DocumentError("expected a colour \"#RRGGBB\"");
+    auto byte = [&](std::size_t at) { return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f; };
+    out = {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
+    return;
+  }
+  if (!j.is_array() || (j.size() != 3 && j.size() != 4)) throw DocumentError("expected [r, g, b, a]");
+  out = {Number(j[0], "r"), Number(j[1], "g"), Number(j[2], "b"), j.size() == 4 ? Number(j[3], "a") : 1.0f};
+}
+
+}  // namespace detail
+
+ComponentRegistry::ComponentRegistry() {
+  Register<Camera>("Camera").Field("orthographicSize", &Camera::orthographicSize).Field("aspect", &Camera::aspect).Field("depth", &Camera::depth);
+  Register<Canvas>("Canvas").Field("sortingOrder", &Canvas::sortingOrder).Field("renderMode", &Canvas::renderMode).Field("worldCamera", &Canvas::worldCamera);
+  Register<CanvasGroup>("CanvasGroup")
+      .Field("alpha", &CanvasGroup::alpha)
+      .Field("interactable", &CanvasGroup::interactable)
+      .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
+      .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+  Register<Graphic>("Graphic").Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
+  Register<Image>("Image").Field("sprite", &Image::sprite).Field("fillAmount", &Image::fillAmount);
+  Inherit<Image, Graphic>();
+  Register<Text>("Text")
+      .Field("text", &Text::text_)
+      .Field("fontSize", &Text::fontSize)
+      .Field("fontSizeMin", &Text::fontSizeMin)
+      .Field("fontSizeMax", &Text::fontSizeMax)
+      .Field("enableAutoSizing", &Text::enableAutoSizing)
+      .Field("richText", &Text::richText)
+      .Field("bold", &Text::bold)
+      .Field("alignment", &Text::alignment)
+      .Field("font", &Text::font)
+      .Field("sharedMaterial", &Text::sharedMaterial);
+  Inherit<Text, Graphic>();
+  Register<Selectable>("Selectable").Field("interactable", &Selectable::interactable).Field("targetGraphic", &Selectable::targetGraphic);
+  Register<Button>("Button");
+  Inherit<Button, Selectable>();
+  Register<Slider>("Slider").Field("minValue", &Slider::minValue).Field("maxValue", &Slider::maxValue).Field("wholeNumbers", &Slider::wholeNumbers).Field("value", &Slider::value_);
+  Inherit<Slider, Selectable>();
+  Register<ScrollRect>("ScrollRect").Field("content", &ScrollRect::content).Field("horizontal", &ScrollRect::horizontal).Field("vertical", &ScrollRect::vertical);
+  Register<GridLayoutGroup>("GridLayoutGroup")
+      .Field("cellSize", &GridLayoutGroup::cellSize)
+      .Field("spacing", &GridLayoutGroup::spacing)
+      .Field("constraintCount", &GridLayoutGroup::constraintCount);
+  Register<InputField>("InputField").Field("text", &InputField::text).Field("characterLimit", &InputField::characterLimit);
+  Inherit<InputField, Selectable>();
+  Register<EventSystem>("EventSystem");
+  Register<Animator>("Animator").Field("states", &Animator::states).Field("defaultState", &Animator::defaultState).Field("speed", &Animator::speed);
+  Register<Animation>("Animation").Field("playAutomatically", &Animation::playAutomatically);
+  Inherit<Animation, Animator>();
+  Register<VectorAnimationPlayer>("VectorAnimationPlayer")
+      .Field("clip", &VectorAnimationPlayer::clip)
+      .Field("frameCount", &VectorAnimationPlayer::frameCount)
+      .Field("frameRate", &VectorAnimationPlayer::frameRate)
+      .Field("loop", &VectorAnimationPlayer::loop)
+      .Field("playOnEnable", &VectorAnimationPlayer::playOnEnable)
+      .Field("speed", &VectorAnimationPlayer::speed);
+}
+
+ComponentRegistry& ComponentRegistry::Global() {
+  static ComponentRegistry registry;
+  return registry;
+}
+
+const ComponentType* ComponentRegistry::Find(const std::string& name) const {
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second.get();
+}
+
+const ComponentType* ComponentRegistry::TypeOf(const Component& component) const {
+  auto it = byType_.find(std::type_index(typeid(component)));
+  return it == byType_.end() ? nullptr : it->second;
+}
+
+namespace {
+
+void ReadRect(SceneObject& o, const Json& rect, const std::string& where) {
+  try {
+    if (rect.contains("anchorMin")) detail::ReadValue(rect["anchorMin"], o.rect.anchorMin);
+    if (rect.contains("anchorMax")) detail::ReadValue(rect["anchorMax"], o.rect.anchorMax);
+    if (rect.contains("anchor")) {
+      detail::ReadValue(rect["anchor"], o.rect.anchorMin);
+      o.rect.anchorMax = o.rect.anchorMin;
+    }
+    if (rect.contains("pivot")) detail::ReadValue(rect["pivot"], o.rect.pivot);
+    if (rect.contains("size")) detail::ReadValue(rect["size"], o.rect.sizeDelta);
+    if (rect.contains("position")) detail::ReadValue(rect["position"], o.localPosition);
+    if (rect.contains("scale")) detail::ReadValue(rect["scale"], o.localScale);
+    if (rect.contains("stretch") && rect["stretch"].get<bool>()) {
+      o.rect.anchorMin = {0, 0};
+      o.rect.anchorMax = {1, 1};
+      o.rect.sizeDelta = {0, 0};
+    }
+  } catch (const DocumentError& e) {
+    throw DocumentError(where + ".rect: " + e.what());
+  } catch (const Json::exception& e) {
+    throw DocumentError(where + ".rect: " + e.what());
+  }
+}
+
+}  // namespace
+
+SceneObject* ComponentRegistry::BuildNode(const Json& node, EngineScene* scene, SceneObject* parent, const std::string& path,
+                                          ReferenceResolver& r) const {
+  if (!node.is_object()) throw DocumentError(path + ": an object must be a JSON object");
+  const std::string name = node.value("name", std::string("SceneObject"));
+  const std::string here = path.empty() ? name : path + "/" + name;
+  SceneObject* o = parent != nullptr ? parent->CreateChild(name) : scene->CreateRoot(name);
+  r.byPath.emplace(here, o);
+  // Hooks run once the whole tree stands: build inactive, activate at the end.
+  o->SetActive(false);
+  if (node.contains("layer")) o->SetLayer(node["layer"].get<int>());
+  if (node.contains("rect")) ReadRect(*o, node["rect"], here);
+  if (node.contains("components")) {
+    for (const Json& c : node["components"]) {
+      const std::string typeName = c.value("type", std::string());
+      const ComponentType* type = Find(typeName);
+      if (type == nullptr) throw DocumentError(here + ": unknown component type '" + typeName + "'");
+      auto component = type->create();
+      for (const FieldInfo& f : type->fields) {
+        if (!c.contains(f.name)) continue;
+        try {
+          f.read(*component, c[f.name], r, here + ":" + typeName);
+        } catch (const DocumentError& e) {
+          throw DocumentError(here + ":" + typeName + "." + f.name + ": " + e.what());
+        }
+      }
+      for (const auto& [key, value] : c.items()) {
+        if (key == "type") continue;
+        bool known = false;
+        for (const FieldInfo& f : type->fields) known |= f.name == key;
+        if (!known) throw DocumentError(here + ":" + typeName + ": unknown field '" + key + "'");
+      }
+      o->AddComponent(std::move(component));
+    }
+  }
+  if (node.contains("children")) {
+    for (const Json& child : node["children"]) BuildNode(child, scene, o, here, r);
+  }
+  return o;
+}
+
+namespace {
+void SetActivity(SceneObject& o, const Json& node) {
+  // Children first so the root's activation reaches a finished tree in one pass.
+  if (node.contains("children")) {
+    for (std::size_t i = 0; i < o.ChildCount(); ++i) SetActivity(*o.Child(i), node["children"][i]);
+  }
+  o.SetActive(node.value("active", true));
+}
+}  // namespace
+
+SceneObject* ComponentRegistry::Build(const Json& object, EngineScene* scene, SceneObject* parent) const {
+  ReferenceResolver r;
+  SceneObject* root = BuildNode(object, parent != nullptr ? nullptr : scene, parent, "", r);
+  for (auto& resolve : r.pending) resolve();
+  SetActivity(*root, object);
+  return root;
+}
+
+void ComponentRegistry::BuildScene(const Json& document, EngineScene& scene) const {
+  if (!document.contains("roots") || !document["roots"].is_array()) throw DocumentError("a scene document needs \"roots\": [...]");
+  ReferenceResolver r;
+  std::vector<SceneObject*> roots;
+  for (const Json& root : document["roots"]) roots.push_back(BuildNode(root, &scene, nullptr, "", r));
+  for (auto& resolve : r.pending) resolve();
+  for (std::size_t i = 0; i < roots.size(); ++i) SetActivity(*roots[i], document["roots"][i]);
+}
+
+SceneObject* ComponentRegistry::CloneNode(const SceneObject& original, EngineScene* scene, SceneObject* parent,
+                                          ReferenceResolver& r) const {
+  SceneObject* o = parent != nullptr ? parent->CreateChild(original.Name()) : scene->CreateRoot(original.Name());
+  r.byOriginal.emplace(&original, o);
+  o->SetActive(false);
+  o->SetLayer(original.Layer());
+  o->localPosition = original.localPosition;
+  o->localRotation = original.localRotation;
+  o->localScale = original.localScale;
+  o->rect = original.rect;
+  for (std::size_t i = 0; i < original.ComponentCount(); ++i) {
+    const Component* c = original.ComponentAt(i);
+    if (c->IsDestroyed()) continue;
+    const ComponentType* type = TypeOf(*c);
+    if (type == nullptr) throw DocumentError(original.Name() + ": component type " + typeid(*c).name() + " is not registered");
+    auto copy = type->create();
+    for (const FieldInfo& f : type->fields) f.copy(*c, *copy, r);
+    copy->SetEnabled(c->Enabled());
+    r.byOriginal.emplace(c, copy.get());
+    o->AddComponent(std::move(copy));
+  }
+  for (std::size_t i = 0; i < original.ChildCount(); ++i) {
+    if (!original.Child(i)->IsDestroyed()) CloneNode(*original.Child(i), scene, o, r);
+  }
+  return o;
+}
+
+namespace {
+void CopyActivity(const SceneObject& from, SceneObject& to) {
+  for (std::size_t i = 0, j = 0; i < from.ChildCount(); ++i) {
+    if (from.Child(i)->IsDestroyed()) continue;
+    CopyActivity(*from.Child(i), *to.Child(j++));
+  }
+  to.SetActive(from.ActiveSelf());
+}
+}  // namespace
+
+SceneObject* ComponentRegistry::Clone(const SceneObject& original, SceneObject* parent) const {
+  ReferenceResolver r;
+  EngineScene* scene = parent != nullptr ? nullptr : Engine::Get().Scenes().ActiveScene();
+  SceneObject* root = CloneNode(original, scene, parent, r);
+  for (auto& resolve : r.pending) resolve();
+  CopyActivity(original, *root);
+  return root;
+}
+
+Json ReadJsonFile(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  if (!in) throw DocumentError("cannot open " + path.string());
+  try {
+    return Json::parse(in);
+  } catch (const Json::exception& e) {
+    throw DocumentError(path.string() + ": " + e.what());
+  }
+}
+
+void PrefabLibrary::Add(const std::string& name, const Json& document) {
+  if (!document.contains("root")) throw DocumentError("prefab '" + name + "' needs \"root\": {...}");
+  auto holder = std::make_unique<EngineScene>("Prefab:" + name, -1);
+  ComponentRegistry::Global().Build(document["root"], holder.get(), nullptr);
+  holders_[name] = std::move(holder);
+}
+
+void PrefabLibrary::AddFile(const std::string& name, const std::filesystem::path& path) {
+  try {
+    Add(name, ReadJsonFile(path));
+  } catch (const DocumentError& e) {
+    throw DocumentError(path.string() + ": " + e.what());
+  }
+}
+
+const SceneObject* PrefabLibrary::Find(const std::string& name) const {
+  auto it = holders_.find(name);
+  return it == holders_.end() || it->second->RootCount() == 0 ? nullptr : it->second->Root(0);
+}
+
+void RegisterSceneDocument(SceneManager& scenes, const std::string& name, Json document) {
+  scenes.Register(name, [document = std::move(document)](EngineScene& scene) {
+    ComponentRegistry::Global().BuildScene(document, scene);
+  });
+}
+
+}  // namespace engine

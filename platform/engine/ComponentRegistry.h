@@ -1,0 +1,235 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/EngineScene.h"
+#include "platform/engine/Object.h"
+
+namespace engine {
+
+using Json = nlohmann::json;
+
+// Thrown for a document that does not fit the registry: the message names the object path.
+class DocumentError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Object references between documents' objects, resolved once the whole hierarchy stands.
+class ReferenceResolver {
+ public:
+  // Documents name objects by their hierarchy path from the document root ("Root/Panel/Close").
+  std::unordered_map<std::string, SceneObject*> byPath;
+  // Cloning maps template objects and components to their copies.
+  std::unordered_map<const Object*, Object*> byOriginal;
+  std::vector<std::function<void()>> pending;
+};
+
+struct FieldInfo {
+  std::string name;
+  std::function<void(Component&, const Json&, ReferenceResolver&, const std::string& where)> read;
+  std::function<void(const Component&, Component&, ReferenceResolver&)> copy;
+};
+
+struct ComponentType {
+  std::string name;
+  std::type_index type{typeid(void)};
+  std::function<std::unique_ptr<Component>()> create;
+  std::vector<FieldInfo> fields;
+};
+
+namespace detail {
+template <typename T>
+struct IsRef : std::false_type {};
+template <typename T>
+struct IsRef<Ref<T>> : std::true_type {
+  using Target = T;
+};
+template <typename T>
+struct IsVector : std::false_type {};
+template <typename T>
+struct IsVector<std::vector<T>> : std::true_type {
+  using Element = T;
+};
+
+void ReadValue(const Json& j, bool& out);
+void ReadValue(const Json& j, int& out);
+void ReadValue(const Json& j, float& out);
+void ReadValue(const Json& j, std::string& out);
+void ReadValue(const Json& j, Vector2& out);
+void ReadValue(const Json& j, Vector3& out);
+void ReadValue(const Json& j, Color& out);
+inline void ReadValue(const Json& j, Json& out) { out = j; }
+
+template <typename T>
+void ResolveRef(Ref<T>& out, SceneObject* object, const std::string& where) {
+  if constexpr (std::is_same_v<T, SceneObject>) {
+    out = object;
+  } else {
+    T* c = object->GetComponent<T>();
+    if (c == nullptr) throw DocumentError(where + ": the referenced object has no component of the field's type");
+    out = c;
+  }
+}
+
+template <typename T>
+void ReadRef(Ref<T>& out, const Json& j, ReferenceResolver& r, const std::string& where) {
+  if (j.is_null()) {
+    out = nullptr;
+    return;
+  }
+  if (!j.is_string()) throw DocumentError(where + ": a reference must be a hierarchy path");
+  const std::string path = j.get<std::string>();
+  r.pending.push_back([&out, &r, path, where] {
+    auto it = r.byPath.find(path);
+    if (it == r.byPath.end()) throw DocumentError(where + ": no object at path '" + path + "'");
+    ResolveRef(out, it->second, where);
+  });
+}
+
+template <typename T>
+void CopyRef(const Ref<T>& from, Ref<T>& to, ReferenceResolver& r) {
+  T* target = from.Get();
+  if (target == nullptr) {
+    to = nullptr;
+    return;
+  }
+  // Inside the copied hierarchy, point at the copy; outside, at the same object.
+  r.pending.push_back([&to, target, &r] {
+    auto it = r.byOriginal.find(target);
+    to = it == r.byOriginal.end() ? target : static_cast<T*>(static_cast<Object*>(it->second));
+  });
+}
+}  // namespace detail
+
+// Declares one component type's serialised fields, once; documents and cloning both use them.
+template <typename T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(ComponentType& type) : type_(type) {}
+
+  template <typename Base, typename M>
+  TypeBuilder& Field(const std::string& name, M Base::*member) {
+    static_assert(std::is_base_of_v<Base, T>);
+    FieldInfo f;
+    f.name = name;
+    f.read = [member, name](Component& c, const Json& j, ReferenceResolver& r, const std::string& where) {
+      M& value = static_cast<T&>(c).*member;
+      Read(value, j, r, where + "." + name);
+    };
+    f.copy = [member](const Component& from, Component& to, ReferenceResolver& r) {
+      const M& a = static_cast<const T&>(from).*member;
+      M& b = static_cast<T&>(to).*member;
+      Copy(a, b, r);
+    };
+    type_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+ private:
+  template <typename M>
+  static void Read(M& value, const Json& j, ReferenceResolver& r, const std::string& where) {
+    if constexpr (detail::IsRef<M>::value) {
+      detail::ReadRef(value, j, r, where);
+    } else if constexpr (detail::IsVector<M>::value) {
+      if (!j.is_array()) throw DocumentError(where + ": expected an array");
+      value.clear();
+      value.resize(j.size());
+      for (std::size_t i = 0; i < j.size(); ++i) Read(value[i], j[i], r, where);
+    } else if constexpr (std::is_enum_v<M>) {
+      int raw = 0;
+      detail::ReadValue(j, raw);
+      value = static_cast<M>(raw);
+    } else {
+      detail::ReadValue(j, value);
+    }
+  }
+  template <typename M>
+  static void Copy(const M& a, M& b, ReferenceResolver& r) {
+    if constexpr (detail::IsRef<M>::value) {
+      detail::CopyRef(a, b, r);
+    } else if constexpr (detail::IsVector<M>::value) {
+      b.clear();
+      b.resize(a.size());
+      for (std::size_t i = 0; i < a.size(); ++i) Copy(a[i], b[i], r);
+    } else {
+      b = a;
+    }
+  }
+  ComponentType& type_;
+};
+
+// Component types by name. Scene and prefab documents are JSON:
+//   {"name": "Screen", "active": true, "layer": 5,
+//    "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5], "size": [0, 0], "position": [0, 0]},
+//    "components": [{"type": "Image", "color": [1, 0, 0, 1]}], "children": [...]}
+// A scene document is {"roots": [object, ...]}; a prefab document is {"root": object}.
+class ComponentRegistry {
+ public:
+  ComponentRegistry();
+  static ComponentRegistry& Global();
+
+  template <typename T>
+  TypeBuilder<T> Register(const std::string& name) {
+    auto type = std::make_unique<ComponentType>();
+    type->name = name;
+    type->type = std::type_index(typeid(T));
+    type->create = [] { return std::make_unique<T>(); };
+    ComponentType& ref = *type;
+    byType_[ref.type] = &ref;
+    byName_[name] = std::move(type);
+    return TypeBuilder<T>(ref);
+  }
+  // A base type's fields also belong to the types registered after it that derive from it.
+  template <typename Derived, typename Base>
+  void Inherit() {
+    auto& d = *byType_.at(std::type_index(typeid(Derived)));
+    const auto& b = *byType_.at(std::type_index(typeid(Base)));
+    d.fields.insert(d.fields.begin(), b.fields.begin(), b.fields.end());
+  }
+
+  [[nodiscard]] const ComponentType* Find(const std::string& name) const;
+  [[nodiscard]] const ComponentType* TypeOf(const Component& component) const;
+
+  // Builds an object tree under a parent (or as a root of the scene); references resolve at the end.
+  SceneObject* Build(const Json& object, EngineScene* scene, SceneObject* parent) const;
+  // Every root of a scene document into a scene.
+  void BuildScene(const Json& document, EngineScene& scene) const;
+  // A copy of a hierarchy; throws DocumentError for a component type that is not registered.
+  SceneObject* Clone(const SceneObject& original, SceneObject* parent) const;
+
+ private:
+  SceneObject* BuildNode(const Json& object, EngineScene* scene, SceneObject* parent, const std::string& path,
+                         ReferenceResolver& r) const;
+  SceneObject* CloneNode(const SceneObject& original, EngineScene* scene, SceneObject* parent, ReferenceResolver& r) const;
+  std::map<std::string, std::unique_ptr<ComponentType>> byName_;
+  std::unordered_map<std::type_index, ComponentType*> byType_;
+};
+
+[[nodiscard]] Json ReadJsonFile(const std::filesystem::path& path);
+
+// Prefabs: template hierarchies kept outside every scene (they get no hooks), by name.
+class PrefabLibrary {
+ public:
+  // Reads {"root": object} documents; throws DocumentError naming the file.
+  void Add(const std::string& name, const Json& document);
+  void AddFile(const std::string& name, const std::filesystem::path& path);
+  [[nodiscard]] const SceneObject* Find(const std::string& name) const;
+
+ private:
+  std::map<std::string, std::unique_ptr<EngineScene>> holders_;
+};
+
+// Registers a scene document under a name with the scene manager.
+void RegisterSceneDocument(SceneManager& scenes, const std::string& name, Json document);
+
+}  // namespace engine

@@ -1,0 +1,214 @@
+#include "platform/engine/Presenter.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Logger.h"
+#include "platform/engine/ui/Elements.h"
+
+namespace engine {
+namespace {
+
+constexpr const char* RegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* BoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+bool DisplayAvailable() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver != nullptr && (std::string(driver) == "offscreen" || std::string(driver) == "dummy")) return false;
+  return (x != nullptr && *x != 0) || (w != nullptr && *w != 0);
+}
+
+Uint8 Channel(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+}  // namespace
+
+Presenter::Presenter(int width, int height, bool preferWindow) : width_(width), height_(height) {
+  if (TTF_WasInit() == 0 && TTF_Init() != 0) throw std::runtime_error(std::string("TTF_Init: ") + TTF_GetError());
+  if (preferWindow && DisplayAvailable() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+    window_ = SDL_CreateWindow("battle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
+    if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (renderer_ == nullptr) {
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (surface_ == nullptr) throw std::runtime_error(std::string("SDL surface: ") + SDL_GetError());
+    renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (renderer_ == nullptr) throw std::runtime_error(std::string("SDL renderer: ") + SDL_GetError());
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+Presenter::~Presenter() {
+  for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (surface_ != nullptr) SDL_FreeSurface(surface_);
+  if (window_ != nullptr) {
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+}
+
+TTF_Font* Presenter::Font(int size, bool bold) {
+  size = std::clamp(size, 4, 200);
+  auto key = std::make_pair(size, bold);
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return it->second;
+  TTF_Font* font = TTF_OpenFont(bold ? BoldFont : RegularFont, size);
+  if (font == nullptr) Logger::LogError(std::string("Font not found: ") + TTF_GetError());
+  fonts_[key] = font;
+  return font;
+}
+
+void Presenter::PollEvents(Engine& engine) {
+  if (window_ == nullptr) return;
+  SDL_Event e;
+  Input& input = engine.GetInput();
+  while (SDL_PollEvent(&e) != 0) {
+    switch (e.type) {
+      case SDL_QUIT: closeRequested_ = true; break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT) mouseDown_ = e.type == SDL_MOUSEBUTTONDOWN;
+        [[fallthrough]];
+      case SDL_MOUSEMOTION: {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        // The mouse acts as one finger.
+        input.SetFinger(0, mouseDown_, {static_cast<float>(x), static_cast<float>(height_ - y)});
+        break;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        const bool down = e.type == SDL_KEYDOWN;
+        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) input.SetKey(Key::Escape, down);
+        if (e.key.keysym.sym == SDLK_RETURN) input.SetKey(Key::Return, down);
+        break;
+      }
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine.SetFocus(true);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine.SetFocus(false);
+        break;
+      default: break;
+    }
+  }
+}
+
+void Presenter::Draw(Engine& engine) {
+  SDL_SetRenderDrawColor(renderer_, 24, 26, 32, 255);
+  SDL_RenderClear(renderer_);
+  std::vector<Canvas*> canvases;
+  engine.FindObjectsOfType(canvases);
+  std::erase_if(canvases, [](Canvas* c) { return !c->Enabled() || Canvas::RootCanvasOf(*c->Owner()) != c; });
+  std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  for (Canvas* c : canvases) {
+    float alpha = 1;
+    for (const SceneObject* p = c->Owner()->Parent(); p != nullptr; p = p->Parent()) {
+      if (const auto* g = p->GetComponent<CanvasGroup>(); g != nullptr && g->Enabled()) alpha *= g->alpha;
+    }
+    DrawTree(*c->Owner(), alpha);
+  }
+  if (window_ != nullptr) SDL_RenderPresent(renderer_);
+}
+
+void Presenter::DrawTree(const SceneObject& object, float alpha) {
+  if (!object.ActiveSelf() || object.IsDestroyed()) return;
+  if (const auto* g = object.GetComponent<CanvasGroup>(); g != nullptr && g->Enabled()) alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
+  if (alpha > 0) {
+    const Rect r = object.WorldRect();
+    SDL_FRect box{r.x, static_cast<float>(height_) - (r.y + r.height), r.width, r.height};
+    for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+      const Component* c = object.ComponentAt(i);
+      if (c->IsDestroyed() || !c->Enabled()) continue;
+      if (const auto* image = dynamic_cast<const Image*>(c)) {
+        const Color k = image->color;
+        SDL_SetRenderDrawColor(renderer_, Channel(k.r), Channel(k.g), Channel(k.b), Channel(k.a * alpha));
+        SDL_FRect fill = box;
+        fill.w *= std::clamp(image->fillAmount, 0.0f, 1.0f);
+        SDL_RenderFillRectF(renderer_, &fill);
+        if (!image->sprite.empty()) {
+          // No art: a darker outline and the sprite's name.
+          SDL_SetRenderDrawColor(renderer_, Channel(k.r * 0.5f), Channel(k.g * 0.5f), Channel(k.b * 0.5f), Channel(k.a * alpha));
+          SDL_RenderDrawRectF(renderer_, &box);
+          const float size = std::clamp(r.height * 0.2f, 8.0f, 14.0f);
+          DrawText(image->sprite, {r.x + 2, r.y + 2, r.width - 4, size + 4}, size, {0, 0, 0, 0.6f * alpha}, 6, false, false, size, size);
+        }
+      } else if (const auto* text = dynamic_cast<const Text*>(c)) {
+        Color k = text->color;
+        k.a *= alpha;
+        DrawText(text->ParsedText(), r, text->fontSize, k, static_cast<int>(text->alignment), text->bold, text->enableAutoSizing,
+                 text->fontSizeMin, text->fontSizeMax);
+        const_cast<Text*>(text)->havePropertiesChanged = false;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < object.ChildCount(); ++i) DrawTree(*object.Child(i), alpha);
+}
+
+void Presenter::DrawText(const std::string& text, const Rect& area, float size, Color color, int alignment, bool bold, bool autoSize,
+                         float minSize, float maxSize) {
+  if (text.empty() || color.a <= 0) return;
+  int pt = static_cast<int>(autoSize ? maxSize : size);
+  TTF_Font* font = Font(pt, bold);
+  if (font == nullptr) return;
+  int w = 0, h = 0;
+  TTF_SizeUTF8(font, text.c_str(), &w, &h);
+  // Auto-size shrinks until the text fits the area or reaches the minimum.
+  while (autoSize && pt > static_cast<int>(minSize) && (w > area.width || h > area.height)) {
+    font = Font(--pt, bold);
+    if (font == nullptr) return;
+    TTF_SizeUTF8(font, text.c_str(), &w, &h);
+  }
+  const SDL_Color c{Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
+  SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, text.c_str(), c);
+  if (rendered == nullptr) return;
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, rendered);
+  const int column = alignment % 3;
+  const int row = alignment / 3;  // 0 top, 1 middle, 2 bottom
+  const float top = static_cast<float>(height_) - (area.y + area.height);
+  const float x = column == 0 ? area.x : column == 1 ? area.x + (area.width - w) / 2 : area.x + area.width - w;
+  const float y = row == 0 ? top : row == 1 ? top + (area.height - h) / 2 : top + area.height - h;
+  SDL_FRect dst{x, y, static_cast<float>(w), static_cast<float>(h)};
+  SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+  SDL_DestroyTexture(texture);
+  SDL_FreeSurface(rendered);
+}
+
+bool Presenter::SaveScreenshot(const std::filesystem::path& file) const {
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  SDL_Surface* shot = surface_;
+  SDL_Surface* owned = nullptr;
+  if (shot == nullptr) {
+    owned = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
+    if (owned == nullptr) return false;
+    SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, owned->pixels, owned->pitch);
+    shot = owned;
+  }
+  const bool ok = IMG_SavePNG(shot, file.string().c_str()) == 0;
+  if (!ok) Logger::LogError(std::string("Screenshot not written: ") + IMG_GetError());
+  if (owned != nullptr) SDL_FreeSurface(owned);
+  return ok;
+}
+
+Presenter::Pixel Presenter::ReadPixel(Vector2 canvasPoint) const {
+  const int x = static_cast<int>(canvasPoint.x);
+  const int y = height_ - 1 - static_cast<int>(canvasPoint.y);
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
+  Uint32 value = 0;
+  SDL_Rect one{x, y, 1, 1};
+  SDL_RenderReadPixels(renderer_, &one, SDL_PIXELFORMAT_RGBA32, &value, 4);
+  const auto* b = reinterpret_cast<const Uint8*>(&value);
+  return {b[0], b[1], b[2], b[3]};
+}
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/engine/Math.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+
+class Engine;
+class SceneObject;
+
+// Draws the engine's canvases with SDL2's software renderer and SDL2_ttf (DejaVu fonts). In a
+// window when asked and a display is there (the mouse then acts as one finger), otherwise
+// offscreen; either way screenshots are written as PNG.
+class Presenter {
+ public:
+  // Throws std::runtime_error when SDL cannot set up even the offscreen target.
+  Presenter(int width, int height, bool preferWindow);
+  ~Presenter();
+  Presenter(const Presenter&) = delete;
+  Presenter& operator=(const Presenter&) = delete;
+
+  [[nodiscard]] bool HasWindow() const { return window_ != nullptr; }
+  void PollEvents(Engine& engine);
+  void Draw(Engine& engine);
+  [[nodiscard]] bool CloseRequested() const { return closeRequested_; }
+  // Writes the last drawn picture; false (and an error logged) when it cannot.
+  bool SaveScreenshot(const std::filesystem::path& file) const;
+  // The colour of the last drawn picture at a canvas point (y up), 0..255 per channel.
+  struct Pixel {
+    int r, g, b, a;
+  };
+  [[nodiscard]] Pixel ReadPixel(Vector2 canvasPoint) const;
+
+ private:
+  void DrawTree(const SceneObject& object, float alpha);
+  void DrawText(const std::string& text, const Rect& area, float size, Color color, int alignment, bool bold, bool autoSize,
+                float minSize, float maxSize);
+  TTF_Font* Font(int size, bool bold);
+
+  int width_;
+  int height_;
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+  bool closeRequested_ = false;
+  bool mouseDown_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,129 @@
+#include "platform/engine/UiDriver.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/ui/Elements.h"
+#include "platform/engine/ui/EventSystem.h"
+
+namespace engine {
+namespace {
+
+Vector2 Centre(const SceneObject& o) {
+  const Rect r = o.WorldRect();
+  return {r.x + r.width / 2, r.y + r.height / 2};
+}
+
+float EffectiveAlpha(const SceneObject& o) {
+  float alpha = 1;
+  for (const SceneObject* p = &o; p != nullptr; p = p->Parent()) {
+    if (const auto* g = p->GetComponent<CanvasGroup>(); g != nullptr && g->Enabled()) {
+      alpha *= g->alpha;
+      if (g->ignoreParentGroups) break;
+    }
+  }
+  return alpha;
+}
+
+}  // namespace
+
+SceneObject* UiDriver::Find(std::string_view path) const {
+  const auto slash = path.find('/');
+  const std::string_view rootName = path.substr(0, slash);
+  const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  SceneObject* found = nullptr;
+  engine_.Scenes().ForEachSceneFast([&](const EngineScene& scene) {
+    if (found != nullptr || !scene.IsLoaded()) return;
+    for (std::size_t i = 0; i < scene.RootCount() && found == nullptr; ++i) {
+      SceneObject* root = scene.Root(i);
+      if (root->IsDestroyed() || root->Name() != rootName) continue;
+      found = rest.empty() ? root : root->Find(rest);
+    }
+  });
+  return found;
+}
+
+SceneObject& UiDriver::Require(std::string_view path) const {
+  SceneObject* o = Find(path);
+  if (o == nullptr) throw std::runtime_error("UiDriver: no object at '" + std::string(path) + "'");
+  return *o;
+}
+
+bool UiDriver::IsActive(std::string_view path) const {
+  const SceneObject* o = Find(path);
+  return o != nullptr && o->ActiveInHierarchy();
+}
+
+bool UiDriver::IsVisible(std::string_view path) const {
+  const SceneObject* o = Find(path);
+  if (o == nullptr || !o->ActiveInHierarchy() || EffectiveAlpha(*o) <= 0) return false;
+  const Rect r = o->WorldRect();
+  const Device& d = engine_.GetDevice();
+  return r.width > 0 && r.height > 0 && r.x < d.screenWidth && r.y < d.screenHeight && r.x + r.width > 0 && r.y + r.height > 0;
+}
+
+bool UiDriver::IsInteractable(std::string_view path) const {
+  const SceneObject* o = Find(path);
+  if (o == nullptr || !IsVisible(path)) return false;
+  const auto* s = o->GetComponent<Selectable>();
+  if (s == nullptr || !s->IsActiveAndEnabled() || !s->IsInteractable()) return false;
+  const EventSystem* events = EventSystem::Current();
+  if (events == nullptr) return false;
+  const Graphic* top = events->RaycastTop(Centre(*o));
+  for (const SceneObject* p = top != nullptr ? top->Owner() : nullptr; p != nullptr; p = p->Parent()) {
+    if (p == o) return true;
+  }
+  return false;
+}
+
+std::string UiDriver::TextOf(std::string_view path) const {
+  const SceneObject* o = Find(path);
+  if (o == nullptr) return {};
+  const auto* t = o->GetComponentInChildren<Text>(true);
+  return t == nullptr ? std::string() : t->ParsedText();
+}
+
+void UiDriver::RunFrames(int frames) {
+  for (int i = 0; i < frames; ++i) engine_.RunFrame();
+}
+
+void UiDriver::TapAt(Vector2 point) {
+  Input& input = engine_.GetInput();
+  input.SetFinger(0, true, point);
+  engine_.RunFrame();
+  input.SetFinger(0, false, point);
+  engine_.RunFrame();
+}
+
+void UiDriver::Tap(std::string_view path) {
+  const SceneObject& o = Require(path);
+  if (!IsVisible(path)) throw std::runtime_error("UiDriver: '" + std::string(path) + "' is not visible");
+  TapAt(Centre(o));
+}
+
+void UiDriver::Drag(std::string_view path, Vector2 delta, int frames) {
+  const SceneObject& o = Require(path);
+  if (frames < 1) frames = 1;
+  const Vector2 start = Centre(o);
+  Input& input = engine_.GetInput();
+  input.SetFinger(0, true, start);
+  engine_.RunFrame();
+  for (int i = 1; i <= frames; ++i) {
+    const float u = static_cast<float>(i) / static_cast<float>(frames);
+    input.SetFinger(0, true, start + delta * u);
+    engine_.RunFrame();
+  }
+  input.SetFinger(0, false, start + delta);
+  engine_.RunFrame();
+}
+
+void UiDriver::PressBack() {
+  Input& input = engine_.GetInput();
+  input.SetKey(Key::Escape, true);
+  engine_.RunFrame();
+  input.SetKey(Key::Escape, false);
+  engine_.RunFrame();
+}
+
+}  // namespace engine

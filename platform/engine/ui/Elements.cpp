@@ -1,0 +1,188 @@
+#include "platform/engine/ui/Elements.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Engine.h"
+
+namespace engine {
+
+Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
+  const Vector3 eye = Owner()->Position();
+  const float height = 2 * orthographicSize;
+  const float width = height * aspect;
+  return {(world.x - eye.x) / width + 0.5f, (world.y - eye.y) / height + 0.5f, world.z - eye.z};
+}
+
+Vector3 Camera::ViewportToWorldPoint(Vector3 viewport) const {
+  const Vector3 eye = Owner()->Position();
+  const float height = 2 * orthographicSize;
+  const float width = height * aspect;
+  return {eye.x + (viewport.x - 0.5f) * width, eye.y + (viewport.y - 0.5f) * height, eye.z + viewport.z};
+}
+
+Canvas* Canvas::RootCanvasOf(const SceneObject& object) {
+  Canvas* root = nullptr;
+  for (const SceneObject* o = &object; o != nullptr; o = o->Parent()) {
+    if (auto* c = o->GetComponent<Canvas>()) root = c;
+  }
+  return root;
+}
+
+bool Selectable::IsInteractable() const {
+  if (!interactable) return false;
+  for (const SceneObject* o = Owner(); o != nullptr; o = o->Parent()) {
+    if (const auto* g = o->GetComponent<CanvasGroup>(); g != nullptr && g->Enabled()) {
+      if (!g->interactable) return false;
+      if (g->ignoreParentGroups) break;
+    }
+  }
+  return true;
+}
+
+void Button::OnPointerClick(PointerEventData& e) {
+  if (!IsActiveAndEnabled() || !IsInteractable()) return;
+  e.Use();
+  onClick.Invoke();
+}
+
+void Slider::SetValue(float value) {
+  value = std::clamp(value, std::min(minValue, maxValue), std::max(minValue, maxValue));
+  if (wholeNumbers) value = std::round(value);
+  if (value == value_) return;
+  value_ = value;
+  onValueChanged.Invoke(value_);
+}
+
+float Slider::NormalizedValue() const { return maxValue == minValue ? 0 : (value_ - minValue) / (maxValue - minValue); }
+
+void Slider::SetFromPointer(Vector2 position) {
+  if (!IsActiveAndEnabled() || !IsInteractable()) return;
+  const Rect r = Owner()->WorldRect();
+  const float u = r.width > 0 ? std::clamp((position.x - r.x) / r.width, 0.0f, 1.0f) : 0;
+  SetValue(minValue + (maxValue - minValue) * u);
+}
+
+void Slider::OnPointerDown(PointerEventData& e) {
+  SetFromPointer(e.position);
+  e.Use();
+}
+
+void Slider::OnDrag(PointerEventData& e) { SetFromPointer(e.position); }
+
+namespace {
+// How far the content can move inside the viewport on each axis.
+Vector2 ScrollRange(const ScrollRect& s) {
+  const SceneObject* content = s.content.Get();
+  if (content == nullptr) return {};
+  const Rect view = s.Owner()->WorldRect();
+  const Rect c = content->WorldRect();
+  return {std::max(0.0f, c.width - view.width), std::max(0.0f, c.height - view.height)};
+}
+}  // namespace
+
+Vector2 ScrollRect::NormalizedPosition() const {
+  const SceneObject* c = content.Get();
+  if (c == nullptr) return {};
+  const Vector2 range = ScrollRange(*this);
+  const Rect view = Owner()->WorldRect();
+  const Rect r = c->WorldRect();
+  // Vertical 1 is the top, as content starts at the top; horizontal 0 is the left.
+  return {range.x > 0 ? (view.x - r.x) / range.x : 0, range.y > 0 ? (r.y - (view.y + view.height - r.height)) / range.y * -1 + 1 : 1};
+}
+
+void ScrollRect::SetNormalizedPosition(Vector2 position) {
+  SceneObject* c = content.Get();
+  if (c == nullptr) return;
+  const Vector2 range = ScrollRange(*this);
+  const Rect view = Owner()->WorldRect();
+  const Rect r = c->WorldRect();
+  Vector3 p = c->Position();
+  if (horizontal && range.x > 0) p.x += (view.x - std::clamp(position.x, 0.0f, 1.0f) * range.x) - r.x;
+  if (vertical && range.y > 0) {
+    const float top = view.y + view.height - r.height;
+    p.y += (top + (1 - std::clamp(position.y, 0.0f, 1.0f)) * range.y) - r.y;
+  }
+  c->SetPosition(p);
+  onValueChanged.Invoke(NormalizedPosition());
+}
+
+void ScrollRect::OnBeginDrag(PointerEventData& e) { e.Use(); }
+
+void ScrollRect::OnDrag(PointerEventData& e) {
+  SceneObject* c = content.Get();
+  if (c == nullptr) return;
+  const Vector2 range = ScrollRange(*this);
+  const Rect view = Owner()->WorldRect();
+  Vector3 p = c->Position();
+  if (horizontal) p.x += e.delta.x;
+  if (vertical) p.y += e.delta.y;
+  c->SetPosition(p);
+  // Clamp inside the viewport.
+  const Rect r = c->WorldRect();
+  p = c->Position();
+  if (horizontal) p.x += std::clamp(r.x, view.x - range.x, view.x) - r.x;
+  if (vertical) {
+    const float top = view.y + view.height - r.height;
+    p.y += std::clamp(r.y, top, top + range.y) - r.y;
+  }
+  c->SetPosition(p);
+  onValueChanged.Invoke(NormalizedPosition());
+}
+
+void ScrollRect::OnEndDrag(PointerEventData& e) { e.Use(); }
+
+void GridLayoutGroup::Layout() {
+  SceneObject* self = Owner();
+  const Vector2 size = self->RectSize();
+  int columns = constraintCount;
+  if (columns <= 0) {
+    columns = static_cast<int>((size.x + spacing.x) / (cellSize.x + spacing.x));
+    if (columns < 1) columns = 1;
+  }
+  int index = 0;
+  for (std::size_t i = 0; i < self->ChildCount(); ++i) {
+    SceneObject* child = self->Child(i);
+    if (!child->ActiveSelf() || child->IsDestroyed()) continue;
+    const int row = index / columns;
+    const int column = index % columns;
+    child->rect.anchorMin = child->rect.anchorMax = {0, 1};
+    child->rect.pivot = {0, 1};
+    child->rect.sizeDelta = cellSize;
+    child->localPosition.x = column * (cellSize.x + spacing.x);
+    child->localPosition.y = -row * (cellSize.y + spacing.y);
+    ++index;
+  }
+}
+
+void InputField::Type(const std::string& characters) {
+  if (!IsActiveAndEnabled() || !IsInteractable()) return;
+  bool changed = false;
+  for (char ch : characters) {
+    if (characterLimit > 0 && static_cast<int>(text.size()) >= characterLimit) break;
+    if (validator != nullptr) ch = validator->Validate(text, static_cast<int>(text.size()), ch);
+    if (ch == 0) continue;
+    text.push_back(ch);
+    changed = true;
+  }
+  if (changed) onValueChanged.Invoke(text);
+}
+
+std::string Text::ParsedText() const {
+  if (!richText) return text_;
+  std::string out;
+  out.reserve(text_.size());
+  for (std::size_t i = 0; i < text_.size(); ++i) {
+    if (text_[i] == '<') {
+      const auto close = text_.find('>', i);
+      if (close != std::string::npos) {
+        i = close;
+        continue;
+      }
+    }
+    out.push_back(text_[i]);
+  }
+  return out;
+}
+
+}  // namespace engine

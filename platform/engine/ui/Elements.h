@@ -1,0 +1,183 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Object.h"
+#include "platform/engine/ui/PointerEvents.h"
+
+namespace engine {
+
+// A multicast callback list with listeners added at run time.
+template <typename... Args>
+class Event {
+ public:
+  int AddListener(std::function<void(Args...)> listener) {
+    listeners_.emplace_back(next_, std::move(listener));
+    return next_++;
+  }
+  void RemoveListener(int id) {
+    std::erase_if(listeners_, [&](const auto& l) { return l.first == id; });
+  }
+  void RemoveAllListeners() { listeners_.clear(); }
+  [[nodiscard]] std::size_t ListenerCount() const { return listeners_.size(); }
+  void Invoke(Args... args) {
+    const auto listeners = listeners_;
+    for (const auto& [id, listener] : listeners) listener(args...);
+  }
+
+ private:
+  std::vector<std::pair<int, std::function<void(Args...)>>> listeners_;
+  int next_ = 1;
+};
+
+// An orthographic camera looking down -z at the x-y plane, centred on its object's position.
+class Camera : public Component {
+ public:
+  float orthographicSize = 5;  // half the view height in world units
+  float aspect = 540.0f / 960.0f;
+  int depth = 0;
+  [[nodiscard]] Vector3 WorldToViewportPoint(Vector3 world) const;
+  [[nodiscard]] Vector3 ViewportToWorldPoint(Vector3 viewport) const;
+};
+
+enum class RenderMode : int { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
+
+// Root of a user-interface hierarchy; its rectangle is the screen.
+class Canvas : public Component {
+ public:
+  int sortingOrder = 0;
+  RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+  Ref<Camera> worldCamera;
+  [[nodiscard]] static Canvas* RootCanvasOf(const SceneObject& object);
+};
+
+// Fades and blocks a sub-tree: alpha multiplies down, interactable and blocksRaycasts combine
+// with the groups above unless ignoreParentGroups is set.
+class CanvasGroup : public Component {
+ public:
+  float alpha = 1;
+  bool interactable = true;
+  bool blocksRaycasts = true;
+  bool ignoreParentGroups = false;
+};
+
+// Something drawn: a coloured rectangle that pointer events can hit.
+class Graphic : public Component {
+ public:
+  Color color{1, 1, 1, 1};
+  bool raycastTarget = true;
+};
+
+class Image : public Graphic {
+ public:
+  // Sprites without art are drawn as coloured shapes carrying the sprite's name.
+  std::string sprite;
+  float fillAmount = 1;
+};
+
+enum class TextAlignment : int { TopLeft = 0, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
+
+// A text element: plain or rich (tags are stripped when drawn), with auto-size between a
+// minimum and a maximum font size. Setting the text raises the change flag, which the
+// presenter clears when it has laid the text out.
+class Text : public Graphic {
+ public:
+  Text() { raycastTarget = false; }
+  [[nodiscard]] const std::string& GetText() const { return text_; }
+  void SetText(std::string text) {
+    if (text != text_) havePropertiesChanged = true;
+    text_ = std::move(text);
+  }
+  std::string text_;
+  float fontSize = 24;
+  float fontSizeMin = 10;
+  float fontSizeMax = 72;
+  bool enableAutoSizing = false;
+  bool richText = true;
+  bool bold = false;
+  TextAlignment alignment = TextAlignment::Center;
+  std::string font = "DejaVuSans";
+  std::string sharedMaterial;
+  bool havePropertiesChanged = true;
+  // Extra meshes a rich text splits into (one per font or sprite run); kept as names.
+  std::vector<std::string> subMeshes;
+  // The text without rich-text tags.
+  [[nodiscard]] std::string ParsedText() const;
+};
+
+// Anything a pointer can press; interactable combines with the canvas groups above.
+class Selectable : public Component {
+ public:
+  bool interactable = true;
+  Ref<Graphic> targetGraphic;
+  [[nodiscard]] bool IsInteractable() const;
+};
+
+class Button : public Selectable, public IPointerClickHandler {
+ public:
+  Event<> onClick;
+  void OnPointerClick(PointerEventData& e) override;
+};
+
+class Slider : public Selectable, public IPointerDownHandler, public IDragHandler {
+ public:
+  float minValue = 0;
+  float maxValue = 1;
+  bool wholeNumbers = false;
+  [[nodiscard]] float Value() const { return value_; }
+  void SetValue(float value);
+  [[nodiscard]] float NormalizedValue() const;
+  Event<float> onValueChanged;
+  float value_ = 0;
+  void OnPointerDown(PointerEventData& e) override;
+  void OnDrag(PointerEventData& e) override;
+
+ private:
+  void SetFromPointer(Vector2 position);
+};
+
+// Scrolls its content child inside its viewport; normalised position 0 is the start.
+class ScrollRect : public Component, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
+ public:
+  Ref<SceneObject> content;
+  bool horizontal = false;
+  bool vertical = true;
+  [[nodiscard]] Vector2 NormalizedPosition() const;
+  void SetNormalizedPosition(Vector2 position);
+  Event<Vector2> onValueChanged;
+  void OnBeginDrag(PointerEventData& e) override;
+  void OnDrag(PointerEventData& e) override;
+  void OnEndDrag(PointerEventData& e) override;
+};
+
+// Places its active children in a grid of fixed cells, row by row from the top left.
+class GridLayoutGroup : public Component {
+ public:
+  Vector2 cellSize{100, 100};
+  Vector2 spacing{0, 0};
+  int constraintCount = 0;  // columns; 0 fits as many as the width allows
+  void Layout();
+  void Update() override { Layout(); }
+};
+
+// Accepts or refuses each typed character; the input field keeps what passes.
+class InputValidator {
+ public:
+  virtual ~InputValidator() = default;
+  // The character to insert at a position, or 0 to refuse it.
+  [[nodiscard]] virtual char Validate(const std::string& text, int position, char ch) const = 0;
+};
+
+class InputField : public Selectable {
+ public:
+  std::string text;
+  int characterLimit = 0;
+  const InputValidator* validator = nullptr;
+  // Types the characters one by one through the validator.
+  void Type(const std::string& characters);
+  Event<const std::string&> onValueChanged;
+};
+
+}  // namespace engine

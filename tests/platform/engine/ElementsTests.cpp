@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "platform/engine/ui/Elements.h"
+#include "tests/platform/engine/EngineFixture.h"
+
+namespace {
+
+using enginetest::EngineFixture;
+
+class ElementsTests : public EngineFixture {};
+
+TEST_F(ElementsTests, AGridPlacesActiveChildrenRowByRowFromTheTopLeft) {
+  engine::SceneObject* grid = engine.CreateObject("Grid");
+  grid->rect.sizeDelta = {250, 400};
+  auto* layout = grid->AddComponent<engine::GridLayoutGroup>();
+  layout->cellSize = {100, 50};
+  layout->spacing = {10, 5};
+  std::vector<engine::SceneObject*> cells;
+  for (int i = 0; i < 5; ++i) cells.push_back(grid->CreateChild("Cell" + std::to_string(i)));
+  cells[1]->SetActive(false);
+  Step();
+  // 250 wide fits two 100-wide cells with 10 between.
+  const engine::Rect box = grid->WorldRect();
+  EXPECT_EQ(cells[0]->WorldRect(), (engine::Rect{box.x, box.y + box.height - 50, 100, 50}));
+  EXPECT_EQ(cells[2]->WorldRect().x, box.x + 110);
+  EXPECT_EQ(cells[3]->WorldRect().y, box.y + box.height - 105);
+  layout->constraintCount = 3;
+  Step();
+  EXPECT_EQ(cells[3]->WorldRect().x, box.x + 220);
+  EXPECT_EQ(cells[4]->WorldRect().x, box.x);
+}
+
+// Letters only, upper-cased.
+struct LettersOnly : engine::InputValidator {
+  char Validate(const std::string&, int, char ch) const override {
+    return std::isalpha(static_cast<unsigned char>(ch)) ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : 0;
+  }
+};
+
+TEST_F(ElementsTests, AnInputFieldKeepsWhatItsValidatorAcceptsUpToItsLimit) {
+  auto* field = engine.CreateObject("Name")->AddComponent<engine::InputField>();
+  LettersOnly validator;
+  field->validator = &validator;
+  field->characterLimit = 6;
+  std::vector<std::string> changes;
+  field->onValueChanged.AddListener([&](const std::string& text) { changes.push_back(text); });
+  field->Type("ab1c d");
+  EXPECT_EQ(field->text, "ABCD");
+  field->Type("efgh");
+  EXPECT_EQ(field->text, "ABCDEF");
+  field->Type("123");
+  EXPECT_EQ(changes, (std::vector<std::string>{"ABCD", "ABCDEF"}));
+  field->interactable = false;
+  field->Type("x");
+  EXPECT_EQ(field->text, "ABCDEF");
+}
+
+TEST_F(ElementsTests, SettingATextRaisesTheChangeFlagOnlyOnAChange) {
+  auto* text = engine.CreateObject("Label")->AddComponent<engine::Text>();
+  text->havePropertiesChanged = false;
+  text->SetText("");
+  EXPECT_FALSE(text->havePropertiesChanged);
+  text->SetText("<color=red>5</color> gems");
+  EXPECT_TRUE(text->havePropertiesChanged);
+  EXPECT_EQ(text->ParsedText(), "5 gems");
+  text->richText = false;
+  EXPECT_EQ(text->ParsedText(), "<color=red>5</color> gems");
+}
+
+TEST_F(ElementsTests, ASliderClampsAndRoundsAndTellsOnlyChanges) {
+  auto* slider = engine.CreateObject("Volume")->AddComponent<engine::Slider>();
+  slider->minValue = 0;
+  slider->maxValue = 10;
+  slider->wholeNumbers = true;
+  std::vector<float> values;
+  slider->onValueChanged.AddListener([&](float v) { values.push_back(v); });
+  slider->SetValue(3.6f);
+  slider->SetValue(4.2f);
+  slider->SetValue(42);
+  slider->SetValue(-1);
+  EXPECT_EQ(values, (std::vector<float>{4, 10, 0}));
+  EXPECT_FLOAT_EQ(slider->NormalizedValue(), 0);
+}
+
+}  // namespace
