@@ -86,6 +86,7 @@ class TerrainSettings;
 class BotSettings;
 class AISettings;
 class BotNameSettings;
+struct BotDifficulty;
 
 // The settings assets a frame looks up, cached on the frame object: not serialised, not copied,
 // not rolled back. A look-up that finds nothing caches nothing, so the next one searches again.
@@ -179,6 +180,10 @@ class Frame {
   // Logs "AI settings not configured" on a miss.
   [[nodiscard]] const ::sim::AISettings* GetAISettings();
   [[nodiscard]] const ::sim::BotNameSettings* GetDefaultBotNames() const;
+  // The bot settings' block for the match's difficulty, or the player's own when its data name one
+  // other than Normal (the nearest block when the asset lacks it); false and a zeroed block without
+  // bot settings or blocks.
+  bool TryGetBotDifficulty(lockstep::PlayerIndex player, ::sim::BotDifficulty& difficulty);
 
   // The gameplay settings' generic entity prototypes; empty without gameplay settings.
   [[nodiscard]] lockstep::EntityPrototypeRef GenericVisualEffect();

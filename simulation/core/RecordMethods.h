@@ -59,3 +59,4 @@ struct RecordSelf {
 #include "simulation/rules/WaveModifierMethods.h"
 #include "simulation/rules/PerkMethods.h"
 #include "simulation/rules/StageRandomizerMethods.h"
+#include "simulation/bot/BotMethods.h"

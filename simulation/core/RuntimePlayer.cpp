@@ -83,4 +83,24 @@ bool RuntimePlayer::TryRead(std::span<const std::uint8_t> data, RuntimePlayer& i
   return true;
 }
 
+lockstep::FixedPoint RuntimePlayer::GetAvgCardLevel() const {
+  std::int64_t sum = 0;
+  std::int64_t count = 0;
+  auto add = [&](std::uint8_t level) {
+    sum += level;
+    count += level != 0 ? 1 : 0;
+  };
+  for (const auto& card : Powers) add(card.Level);
+  for (const auto& card : Towers) add(card.Level);
+  add(Hero.Level);
+  return count == 0 ? lockstep::FixedPoint::Zero() : lockstep::FixedPoint::FromRatio(sum, count);
+}
+
+std::int32_t RuntimePlayer::GetTowerIndex(AssetRefTowerSettings towerSettings) const {
+  for (std::size_t i = 0; i < Towers.size(); ++i) {
+    if (Towers[i].Settings == towerSettings) return static_cast<std::int32_t>(i);
+  }
+  return 0;
+}
+
 }  // namespace sim

@@ -43,6 +43,11 @@ struct RuntimePlayer {
   // power and Constants::TowersMaxAvailable tower cards. Otherwise logs one error and leaves
   // inOut as it was.
   static bool TryRead(std::span<const std::uint8_t> data, RuntimePlayer& inOut);
+
+  // The mean level of the power cards, tower cards and hero whose level is not 0; 0 for none.
+  [[nodiscard]] lockstep::FixedPoint GetAvgCardLevel() const;
+  // The position of the first tower card of those settings; 0 when there is none.
+  [[nodiscard]] std::int32_t GetTowerIndex(AssetRefTowerSettings towerSettings) const;
 };
 
 }  // namespace sim

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "simulation/bot/BotSystems.h"
 #include "simulation/rules/RulesSystems.h"
 #include "simulation/rules/RulesUnitHooks.h"
 #include "simulation/targeting/TargetingSystems.h"
@@ -24,6 +25,7 @@ const SystemMakers& BuiltSystems() {
     AddTargetingSystems(all);
     AddUnitsSystems(all);
     AddRulesSystems(all);
+    AddBotSystems(all);
     return all;
   }();
   return makers;
@@ -33,7 +35,7 @@ const SystemMakers& BuiltSystems() {
 constexpr std::string_view StillToCome[] = {
     "Culling2DSystem", "EntityPrototypeSystem", "PlayerConnectedSystem", "StoreProjectilesSystem",
     "ModifiersSystem", "ProjectileSystem", "BlockSystem", "SelectableSystem", "TappableSystem", "SquadSystem",
-    "SubUnitSystem", "ModifierLockSystem", "BotAgentSystem", "BotTimerSystem", "AISetupSystem", "AIManagerSystem",
+    "SubUnitSystem", "ModifierLockSystem", "AISetupSystem", "AIManagerSystem",
     "AIBotSystem", "AIBotUnitSystem", "AIWaveManagerSystem", "AIUtilityManagerSystem", "UnitCountManagerSystem",
     "AbilityLockManagerSystem", "ModifiersSystemOnlySignals", "BlockSystemSignalsOnly", "SpawnCountSystem",
     "SpawnInSceneSystem"};
@@ -103,7 +105,7 @@ std::vector<SystemPtr> SystemSetup::CreateSystems() {
   roots.push_back(std::make_unique<VeyGameplaySystemGroup>(GameplayChildren()));
   roots.push_back(PerTick("GameplaySystem"));
   roots.push_back(PerTick("TutorialSystem"));
-  roots.push_back(SignalOnly("BotAgentSystem"));
+  roots.push_back(SignalOnly("BotComponentSystem"));
   for (const char* name : {"BotTimerSystem", "AISetupSystem", "AIManagerSystem", "AIBotSystem", "AIBotUnitSystem",
                            "AIWaveManagerSystem", "AIUtilityManagerSystem", "UnitCountManagerSystem",
                            "AbilityLockManagerSystem", "EventOnslaughtSystem"}) {

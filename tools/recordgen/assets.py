@@ -7,6 +7,7 @@ settings record, and the content readers that fill them from JSON.
 
 import os
 import re
+from fractions import Fraction
 
 from recordgen import BUILTIN_VALUES, INT_KINDS, SchemaError
 
@@ -48,6 +49,31 @@ def field_cpp(type_text, types, settings, prototypes):
     return f"std::vector<{cpp}>" if is_array else cpp
 
 
+def default_cpp(base, text, types):
+    """The C++ initialiser of a field's `default=` text: a boolean, an integer, a decimal fixed-point
+    number or an enumeration member."""
+    if base == "bool" and text in ("true", "false"):
+        return text
+    if base in INT_KINDS and re.fullmatch(r"-?[0-9]+", text):
+        return text
+    if base == "FixedPoint" and re.fullmatch(r"-?[0-9]+(\.[0-9]+)?", text):
+        value = Fraction(text) * 65536
+        if value.denominator != 1:
+            raise SchemaError(f"default {text} is not exact in fixed point")
+        return f"lockstep::FixedPoint::FromRaw({value.numerator})"
+    t = types.get(base)
+    if t is not None and t.group == "enum" and any(member == text for member, _ in t.values):
+        return f"::sim::{base}::{text}"
+    raise SchemaError(f"'{text}' is not a default of type {base}")
+
+
+def field_line(t, field, type_text, types, settings, prototypes):
+    init = ""
+    if field in t.asset_defaults:
+        init = default_cpp(parse_type(type_text)[0], t.asset_defaults[field], types)
+    return f"  {field_cpp(type_text, types, settings, prototypes)} {field}{{{init}}};"
+
+
 def validate(assets, settings, types, prototypes):
     errors = []
     for t in list(assets.values()) + list(settings.values()):
@@ -58,6 +84,10 @@ def validate(assets, settings, types, prototypes):
             names.add(name)
             try:
                 field_cpp(type_text, types, settings, prototypes)
+                if name in t.asset_defaults:
+                    if parse_type(type_text)[1]:
+                        raise SchemaError("an array takes no default")
+                    default_cpp(parse_type(type_text)[0], t.asset_defaults[name], types)
             except SchemaError as error:
                 errors.append(f"{where}: {t.name}.{name}: {error}")
     for t in assets.values():
@@ -128,7 +158,7 @@ def generate_assets(assets, settings, types, prototypes, out_dir, write):
     for name in ordered_settings(settings):
         h.append(f"struct {name} {{")
         for field, type_text, _ in settings[name].asset_fields:
-            h.append(f"  {field_cpp(type_text, types, settings, prototypes)} {field}{{}};")
+            h.append(field_line(settings[name], field, type_text, types, settings, prototypes))
         h.append("};")
         h.append("")
     for name in ordered_assets(assets):
@@ -145,7 +175,7 @@ def generate_assets(assets, settings, types, prototypes, out_dir, write):
             h.append("    return kind == KindName;")
         h.append("  }")
         for field, type_text, _ in t.asset_fields:
-            h.append(f"  {field_cpp(type_text, types, settings, prototypes)} {field}{{}};")
+            h.append(field_line(t, field, type_text, types, settings, prototypes))
         h.append("};")
         h.append("")
     h.append("}  // namespace sim")

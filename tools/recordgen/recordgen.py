@@ -211,6 +211,7 @@ def parse_declaration(words, where, types):
             raise SchemaError(f"{where}: expected '{keyword} Name'" + (" or 'asset Name : Base'" if keyword == "asset" else ""))
         t = Type(keyword, words[1], where)
         t.asset_fields = []   # (name, type text, where)
+        t.asset_defaults = {}  # field name -> authored default text, for fields whose default is not zero
         t.asset_base = base
     elif keyword == "prototype":
         if len(words) != 2:
@@ -281,8 +282,10 @@ def parse_item(t, words, where):
             raise SchemaError(f"{where}: member '{words[0]}' repeated")
         t.members.append((words[0], tag, words[2]))
     elif t.group in ("asset", "settings"):
-        if len(words) != 2:
-            raise SchemaError(f"{where}: expected 'Name Type'")
+        if len(words) == 3 and words[2].startswith("default="):
+            t.asset_defaults[words[0]] = words[2][len("default="):]
+        elif len(words) != 2:
+            raise SchemaError(f"{where}: expected 'Name Type [default=Value]'")
         t.asset_fields.append((words[0], words[1], where))
     elif t.group == "prototype":
         if words[0].startswith("+"):

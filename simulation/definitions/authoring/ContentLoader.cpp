@@ -10,6 +10,7 @@
 
 #include <xxhash.h>
 
+#include "simulation/bot/BotContentChecks.h"
 #include "simulation/core/Constants.h"
 #include "simulation/definitions/EntityPrototypes.h"
 #include "simulation/definitions/PrototypeAssets.h"
@@ -242,6 +243,9 @@ ContentLoadResult LoadContentDocuments(const std::vector<std::pair<std::string, 
   }
   if (!result.Errors.empty()) return result;
   for (auto& asset : assets) result.Assets.Add(std::move(asset));
+  // Rules across assets, which no reader of one asset can see.
+  result.Errors = CheckBotContent(result.Assets);
+  if (!result.Errors.empty()) result.Assets = lockstep::AssetDatabase{};
   return result;
 }
 

@@ -22,8 +22,8 @@ struct ContentLoadResult {
 
 // Reads every *.json file under the folder (in path order). A file holds {"assets": [...]}; an
 // asset is an object with "kind", "name", an optional numeric "id" and the fields of its kind.
-// Asset references name other assets. Any error refuses the whole set: the result then holds no
-// assets, only the errors.
+// Asset references name other assets; the bot's content rules across assets are checked too.
+// Any error refuses the whole set: the result then holds no assets, only the errors.
 [[nodiscard]] ContentLoadResult LoadContent(const std::filesystem::path& folder);
 
 // The same for documents already in memory: (file name, JSON text) pairs.

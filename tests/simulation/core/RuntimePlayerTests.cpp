@@ -233,5 +233,50 @@ TEST_F(RuntimePlayerTryReadTests, RefusesMalformedDataAndKeepsThePreviousData) {
   }
 }
 
+struct AverageCase {
+  std::vector<std::uint8_t> towers;
+  std::uint8_t hero;
+  std::vector<std::uint8_t> powers;
+  std::int64_t raw;
+};
+
+TEST(RuntimePlayerTests, TheAverageCardLevelCountsOnlyFilledSlots) {
+  const std::vector<AverageCase> cases = {
+      {{3, 4}, 0, {}, 229376},     // 3.5
+      {{3, 0, 4}, 0, {}, 229376},  // an empty slot is not counted
+      {{1, 2}, 2, {2}, 114688},    // 1.75 over towers, hero and powers
+      {{1, 1}, 0, {2}, 87381},     // 4/3 truncated
+      {{0, 0}, 0, {}, 0},
+  };
+  for (const auto& c : cases) {
+    RuntimePlayer player;
+    for (std::uint8_t level : c.towers) {
+      TowerCardInfo card{};
+      card.Level = level;
+      player.Towers.push_back(card);
+    }
+    for (std::uint8_t level : c.powers) {
+      PowerCardInfo card{};
+      card.Level = level;
+      player.Powers.push_back(card);
+    }
+    player.Hero.Level = c.hero;
+    EXPECT_EQ(player.GetAvgCardLevel().Raw, c.raw);
+  }
+}
+
+TEST(RuntimePlayerTests, TheTowerIndexIsTheFirstCardOfTheSettingsElseZero) {
+  RuntimePlayer player;
+  for (std::uint64_t id : {5u, 6u, 6u}) {
+    TowerCardInfo card{};
+    card.Level = 1;
+    card.Settings.Id = AssetId{id};
+    player.Towers.push_back(card);
+  }
+  EXPECT_EQ(player.GetTowerIndex(AssetRefTowerSettings{AssetId{6}}), 1);
+  EXPECT_EQ(player.GetTowerIndex(AssetRefTowerSettings{AssetId{5}}), 0);
+  EXPECT_EQ(player.GetTowerIndex(AssetRefTowerSettings{AssetId{9}}), 0);
+}
+
 }  // namespace
 }  // namespace sim

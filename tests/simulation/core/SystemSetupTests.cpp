@@ -41,7 +41,7 @@ constexpr Listed FlattenedList[] = {
     {"TargetLockSystem", T, 7}, {"ModifierLockSystem", T, 7}, {"StandingUnitGridManagerSystem", T, 7},
     {"RespawnSystem", T, 7}, {"UnitSystem", T, 7}, {"HealthSystem", T, 7}, {"RegenerationSystem", T, 7},
     {"SfxSystem", T, 7}, {"MovementSystem", T, 7},
-    {"GameplaySystem", T, -1}, {"TutorialSystem", T, -1}, {"BotAgentSystem", S, -1}, {"BotTimerSystem", T, -1},
+    {"GameplaySystem", T, -1}, {"TutorialSystem", T, -1}, {"BotComponentSystem", S, -1}, {"BotTimerSystem", T, -1},
     {"AISetupSystem", T, -1}, {"AIManagerSystem", T, -1}, {"AIBotSystem", T, -1}, {"AIBotUnitSystem", T, -1},
     {"AIWaveManagerSystem", T, -1}, {"AIUtilityManagerSystem", T, -1}, {"UnitCountManagerSystem", T, -1},
     {"AbilityLockManagerSystem", T, -1}, {"EventOnslaughtSystem", T, -1}, {"ModifiersSystemOnlySignals", S, -1},

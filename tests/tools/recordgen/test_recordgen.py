@@ -7,6 +7,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "recordgen"))
 import recordgen  # noqa: E402
+import assets  # noqa: E402
 import prototypes  # noqa: E402
 import signals  # noqa: E402
 
@@ -92,6 +93,32 @@ class Signals(unittest.TestCase):
         self.assertLess(interfaces.index("    ISignalOnHit"), interfaces.index("    ISignalOnReady"))
         raisers = written["out/GeneratedFrameSignals.h"]
         self.assertIn("h.OnHit(frame_, entity, hit);", raisers)
+
+
+class AssetDefaults(unittest.TestCase):
+    SCHEMA = ("enum Source i32\n  None 0\n  Value 1\n"
+              "settings Param\n  Source Source default=Value\n  Factor FixedPoint default=1.5\n"
+              "asset Kind\n  Flag bool default=true\n  Count u8 default=3\n  Plain FixedPoint\n  Param Param\n")
+
+    def test_omitted_fields_start_at_their_defaults(self):
+        types, _, _, _, _ = load(self.SCHEMA)
+        written = {}
+        kinds, settings = recordgen.LOADED_ASSETS
+        assets.generate_assets(kinds, settings, types, recordgen.LOADED_PROTOTYPES, "out",
+                               lambda path, text: written.__setitem__(path, text))
+        header = written["out/GeneratedAssets.h"]
+        for line in ("::sim::Source Source{::sim::Source::Value};", "lockstep::FixedPoint Factor{lockstep::FixedPoint::FromRaw(98304)};",
+                     "bool Flag{true};", "std::uint8_t Count{3};", "lockstep::FixedPoint Plain{};"):
+            self.assertIn(line, header)
+
+    def test_a_default_that_does_not_fit_its_type_is_refused(self):
+        for what, field, message in [("an unknown member", "S Source default=Other", "'Other' is not a default of type Source"),
+                                     ("an inexact fixed point", "F FixedPoint default=0.1", "not exact in fixed point"),
+                                     ("an array", "A bool[] default=true", "an array takes no default")]:
+            with self.subTest(what):
+                with self.assertRaises(recordgen.SchemaError) as caught:
+                    load("enum Source i32\n  None 0\nasset Kind\n  " + field + "\n")
+                self.assertIn(message, str(caught.exception))
 
 
 if __name__ == "__main__":

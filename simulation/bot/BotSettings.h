@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "simulation/core/GeneratedRecords.h"
+#include "simulation/definitions/GeneratedAssets.h"
+
+namespace sim {
+
+class Frame;
+
+// The bot's difficulty blocks, names and deck draws. Every draw is one draw of the frame's
+// generator with both ends included, so both peers draw the same bot.
+namespace BotSettingsExtensions {
+// The position of a difficulty on one easy-to-hard scale (Normal 0, Easy -1 ... FirstMatches -4,
+// Hard 1 ... VeryKPO 3); 0 for a value outside the enumeration.
+[[nodiscard]] std::int32_t GetOrder(EBotDifficulty difficulty);
+// The block of that difficulty, else the first block nearest to it on the scale; false, with a
+// zeroed block, when the asset holds none.
+bool TryGetDifficulty(const BotSettings& settings, EBotDifficulty difficulty, BotDifficulty& block);
+// A name from PlayerName, or from the default name list when PlayerName is empty. With no name
+// to draw from nothing is drawn: the empty name, and the asset is reported as misconfigured.
+[[nodiscard]] std::string GetRandomPlayerName(Frame& frame, const BotSettings& settings);
+}  // namespace BotSettingsExtensions
+
+namespace BotDeckSettingsExtensions {
+// A hero of that level; with an empty hero list nothing is drawn and the card stays empty.
+[[nodiscard]] HeroCardInfo GetRandomHero(Frame& frame, const BotDeckSettings& deck, std::uint8_t level);
+// One card per slot, in slot order; an empty slot draws nothing and gives an empty card (level 0).
+[[nodiscard]] std::vector<TowerCardInfo> GetRandomTowers(Frame& frame, const BotDeckSettings& deck, std::uint8_t level);
+[[nodiscard]] std::vector<PowerCardInfo> GetRandomPowers(Frame& frame, const BotDeckSettings& deck, std::uint8_t level);
+}  // namespace BotDeckSettingsExtensions
+
+}  // namespace sim
