@@ -35,8 +35,8 @@ const SystemMakers& BuiltSystems() {
 constexpr std::string_view StillToCome[] = {
     "Culling2DSystem", "EntityPrototypeSystem", "PlayerConnectedSystem", "StoreProjectilesSystem",
     "ModifiersSystem", "ProjectileSystem", "BlockSystem", "SelectableSystem", "TappableSystem", "SquadSystem",
-    "SubUnitSystem", "ModifierLockSystem", "AISetupSystem", "AIManagerSystem",
-    "AIBotSystem", "AIBotUnitSystem", "AIWaveManagerSystem", "AIUtilityManagerSystem", "UnitCountManagerSystem",
+    "SubUnitSystem", "ModifierLockSystem", "AISetupSystem",
+    "AIBotSystem", "AIBotUnitSystem", "UnitCountManagerSystem",
     "AbilityLockManagerSystem", "ModifiersSystemOnlySignals", "BlockSystemSignalsOnly", "SpawnCountSystem",
     "SpawnInSceneSystem"};
 
@@ -91,6 +91,7 @@ std::vector<SystemPtr> SystemSetup::CreateSystems() {
   static const bool hooksInstalled = [] {
     InstallTargetingUnitHooks();
     InstallRulesUnitHooks();
+    InstallBotPlayerHooks();
     return true;
   }();
   static_cast<void>(hooksInstalled);
