@@ -5,6 +5,7 @@
 
 #include <map>
 #include <set>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,39 @@ TEST(InfluenceMap, TwoCreepsInOneSectorAddUpAndRaiseTheMaximum) {
   const FixedPoint maximum = board.Add({Fx(1.5), Fx(-1.5)}, FixedPoint::FromInt(2));
   EXPECT_EQ(maximum, FixedPoint::FromInt(3));
   EXPECT_EQ(Quarters(board.Tiles().at(4)), (std::vector<std::int64_t>{12, 9, 9, 9, 9}));
+}
+
+TEST(InfluenceMap, EachActiveTickRebuildsOneLayerFromTheOpponentsCreepsOnAndOffThePath) {
+  BotMatch match;
+  match.StartFirstWave();
+  auto& store = match.F().Entities();
+  const auto creep = [&](FixedVector2 at) {
+    const EntityHandle entity = match.AddWaveCreep(0);
+    store.Get<VeyTransform>(entity).Position = {at.X, at.Y, FixedPoint::Zero()};
+    store.AddOrGet<FollowPath>(entity);
+    store.AddOrGet<Target>(entity);  // targetable
+    return entity;
+  };
+  creep({Fx(-0.5), Fx(-1.5)});  // tile 32, on the path
+  creep({Fx(2.5), Fx(-1.5)});   // tile 35, beside it
+  match.Step(3);
+  const AIManager& map = *match.On<AIManager>(1);
+  int counted = 0;
+  store.ForEach<FollowPath, Health>([&](EntityHandle entity, FollowPath&, Health& health) {
+    if (EntityExtensions::Owner(entity, match.F()) == P0 && health.IsAlive()) ++counted;
+  });
+  EXPECT_GE(counted, 2);
+  EXPECT_EQ(map.CreepCount, static_cast<std::uint32_t>(counted)) << "a creep off the path is counted too";
+  for (const auto layer : {map.GroundTileData, map.GroundTileData1Seconds, map.GroundTileData2Seconds}) {
+    AITileData tile{};
+    ASSERT_TRUE(match.F().Heap().ResolveDictionary(layer).TryGet(32, tile));
+    EXPECT_GT(tile.CenterWeight, FixedPoint::Zero());
+    EXPECT_LE(tile.CenterWeight, FixedPoint::OneValue()) << "normalised by the heaviest creep";
+  }
+  AITileWeightData weights{};
+  ASSERT_TRUE(match.F().Heap().ResolveDictionary(map.TileWeight2Sec).TryGet(32, weights));
+  EXPECT_GT(weights.GroundWeight, FixedPoint::Zero());
+  EXPECT_EQ(weights.FlyingWeight, FixedPoint::Zero());
 }
 
 // ------------------------------------------------------------------ supply and demand
@@ -546,6 +580,95 @@ TEST(PurchaseUtility, CostsAndTheUtilityPerGold) {
   f.Entities().Set(holder, blocked);
   // A card index past the deck costs 65535; the unblock cost must not wrap it to 99.
   EXPECT_EQ(AIUtils::GetBuildTowerCost(f, holder, P1, 40), FixedPoint::FromInt(65535));
+}
+
+TEST(PurchaseUtility, ATilesWeightTakesTheSectorOfTheLastRecordRead) {
+  Purchase match;
+  Frame& f = match.F();
+  auto& heap = f.Heap();
+  const auto layer = [&](D sector, double weight) {
+    auto dict = heap.AllocateDictionary<std::uint16_t, AITileData>(1);
+    AITileData tile{};
+    tile.EnabledDirections = static_cast<D>(31);
+    tile.CenterWeight = Fx(0.1);
+    (sector == D::Up ? tile.UpWeight : sector == D::Down ? tile.DownWeight : tile.CenterWeight) = Fx(weight);
+    heap.ResolveDictionary(dict).Set(5, tile);
+    return dict;
+  };
+  const auto ground = layer(D::Up, 1);
+  const auto flying = layer(D::Down, 2);
+  const auto coverage = layer(D::Center, 3);
+  const auto distance = AITileManager::Instance(f)->TileDistanceToExitWeightData;
+  const DictPtr<std::uint16_t, AITileData> none{};
+  struct Case {
+    const char* why;
+    DictPtr<std::uint16_t, AITileData> flyingGrid;
+    double swarm;
+    D sector;
+    double weight;
+  };
+  const std::vector<Case> cases = {
+      {"ground only", none, 0, D::Up, 1},
+      {"flying read after ground", flying, 0, D::Down, 1 + 2},
+      {"coverage read last with a swarm defence", flying, 1, D::Center, 1 + 2 + 3 * 1 + 3 * 2},
+  };
+  for (const auto& c : cases) {
+    D sector = D::None;
+    const FixedPoint weight = AIUtils::GetTileWeight(f, 5, Fx(1), Fx(1), Fx(c.swarm), Fx(c.swarm), Fx(1), Fx(1), ground,
+                                                     c.flyingGrid, coverage, distance, sector);
+    EXPECT_EQ(sector, c.sector) << c.why;
+    EXPECT_EQ(weight, Fx(c.weight)) << c.why;
+  }
+  D sector = D::None;
+  EXPECT_EQ(AIUtils::GetTileWeight(f, 6, Fx(1), Fx(1), Fx(0), Fx(0), Fx(1), Fx(1), layer(D::Up, 1), none, coverage,
+                                   distance, sector),
+            FixedPoint::Zero())
+      << "a tile without an exit-distance weight weighs nothing";
+}
+
+TEST(PurchaseUtility, ALevelWithoutDamageGetsAResistancesFactorOfOne) {
+  Purchase match;
+  Frame& f = match.F();
+  AITileWeightData crowded{};
+  crowded.TotalWeight = Fx(1);
+  crowded.GroundWeight = Fx(1);
+  crowded.GroundArmorWeight = Fx(0.5);
+  f.Heap().ResolveDictionary(match.manager.TileWeight2Sec).Set(5, crowded);
+  EXPECT_EQ(AIUtils::GetTowerAdjacentTilesResistancesWeight(f, match.manager, match.holderData.AdjacentTiles,
+                                                            AITowerLevelData{}),
+            FixedPoint::OneValue());
+  // Physical damage against half-armoured ground creeps: 0.5 x 0.5 + 1.
+  EXPECT_EQ(AIUtils::GetTowerAdjacentTilesResistancesWeight(f, match.manager, match.holderData.AdjacentTiles, Physical(1)),
+            FixedPoint::OneValue());
+}
+
+TEST(PurchaseUtility, EqualSkillsChooseTheSecond) {
+  Purchase match;
+  Frame& f = match.F();
+  auto& store = f.Entities();
+  match.holderData.DistanceToExit = FixedPoint::Zero();
+  AIHolderManager holders{};
+  holders.UtilityByHolder = MakeList(f, std::vector<AIHolderData>{match.holderData});
+  AIUtilityManager utility{};
+  utility.UtilityBalance.UtilityByPath = match.need;
+  const EntityHandle tower = store.Create();
+  store.Set(tower, ::sim::Tower{});
+  store.Set(tower, OwnedBy(P1));
+  store.Set(tower, Unit{});
+  const EntityHandle holder = store.Create();
+  TowerHolder standing{};
+  standing.Tower = tower;
+  store.Set(holder, standing);
+  match.WaveManager()->CurrentWaveIndex = 1;
+  for (const auto& [first, second, chosen] : {std::tuple{1.0, 1.0, 1}, std::tuple{2.0, 1.0, 0}, std::tuple{1.0, 2.0, 1}}) {
+    AITowerData card = Card(TowerType::Archer);
+    card.Skill1 = Physical(first);
+    card.Skill2 = Physical(second);
+    utility.UtilityByTower = MakeList(f, std::vector<AITowerData>{card});
+    std::uint8_t index = 9;
+    EXPECT_GT(AIUtils::GetPurchaseTowerSkillUtility(f, holder, match.manager, holders, utility, index), FixedPoint::Zero());
+    EXPECT_EQ(index, chosen) << first << " against " << second;
+  }
 }
 
 // ------------------------------------------------------------------ damage handicap
