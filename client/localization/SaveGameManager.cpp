@@ -5,13 +5,15 @@
 
 namespace client {
 namespace {
-engine::Preferences*& Store() {
+engine::Preferences*& Installed() {
   static engine::Preferences* store = nullptr;
   return store;
 }
 }  // namespace
 
-void SaveGameManager::Use(engine::Preferences* preferences) { Store() = preferences; }
+void SaveGameManager::Use(engine::Preferences* preferences) { Installed() = preferences; }
+
+engine::Preferences* SaveGameManager::Store() { return Installed(); }
 
 std::optional<std::string> SaveGameManager::GetLanguage() {
   if (Store() == nullptr || !Store()->HasKey(LanguageKey)) return std::nullopt;

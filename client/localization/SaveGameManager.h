@@ -21,6 +21,9 @@ class SaveGameManager {
   // Stores the code and writes the store at once.
   static void SetLanguage(const std::string& code);
 
+  // The store itself, for the other stand-ins on it; none when not installed.
+  [[nodiscard]] static engine::Preferences* Store();
+
   static constexpr const char* LanguageKey = "Language";
 };
 
