@@ -49,4 +49,14 @@ void MaterialLibrary::Clear() {
   fontMaterials_.clear();
 }
 
+SpriteLibrary& SpriteLibrary::Global() {
+  static SpriteLibrary library;
+  return library;
+}
+
+const Color* SpriteLibrary::Find(const std::string& sprite) const {
+  auto it = colors_.find(sprite);
+  return it == colors_.end() ? nullptr : &it->second;
+}
+
 }  // namespace engine

@@ -42,4 +42,17 @@ class MaterialLibrary {
   int clones_ = 0;
 };
 
+// The colours that stand in for sprite art, by sprite name: the presenter tints an image with
+// its sprite's colour. A sprite without one draws in the image's colour alone.
+class SpriteLibrary {
+ public:
+  static SpriteLibrary& Global();
+  void SetColor(const std::string& sprite, Color color) { colors_[sprite] = color; }
+  [[nodiscard]] const Color* Find(const std::string& sprite) const;
+  void Clear() { colors_.clear(); }
+
+ private:
+  std::map<std::string, Color> colors_;
+};
+
 }  // namespace engine

@@ -151,7 +151,8 @@ void Presenter::DrawTree(const SceneObject& object, float alpha) {
       const Component* c = object.ComponentAt(i);
       if (c->IsDestroyed() || !c->Enabled()) continue;
       if (const auto* image = dynamic_cast<const Image*>(c)) {
-        const Color k = image->color;
+        Color k = image->color;
+        if (const Color* art = SpriteLibrary::Global().Find(image->sprite)) k = {k.r * art->r, k.g * art->g, k.b * art->b, k.a * art->a};
         SDL_SetRenderDrawColor(renderer_, Channel(k.r), Channel(k.g), Channel(k.b), Channel(k.a * alpha));
         SDL_FRect fill = box;
         fill.w *= std::clamp(image->fillAmount, 0.0f, 1.0f);

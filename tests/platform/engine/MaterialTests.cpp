@@ -92,3 +92,22 @@ TEST_F(TextDrawingTests, AMaterialUnderlayDrawsBelowTheFace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextDrawingTests, AnImageIsTintedByItsSpritesColour) {
+  text->SetText("");
+  auto* image = label->AddComponent<engine::Image>();
+  image->color = {1, 1, 1, 1};
+  image->sprite = "Tinted";
+  engine::SpriteLibrary::Global().SetColor("Tinted", {0, 1, 0, 1});
+  Step();
+  const auto p = presenter->ReadPixel({100, 50});
+  EXPECT_EQ(p.r, 0);
+  EXPECT_EQ(p.g, 255);
+  engine::SpriteLibrary::Global().Clear();
+  Step();
+  EXPECT_EQ(presenter->ReadPixel({100, 50}).r, 255);
+}
+
+}  // namespace
