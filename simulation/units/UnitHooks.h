@@ -51,6 +51,8 @@ struct UnitHooks {
                         lockstep::EntityHandle entity) = nullptr;
     void (*PlayEndAnimation)(Frame& frame, UnitBehavior_Ability& ability, lockstep::EntityHandle entity) = nullptr;
   } Ability;
+  // Whether the wave still spawns creeps (the rules), for an ability condition.
+  bool (*CanSpawnNewCreeps)(Frame& frame) = nullptr;
   // Death and damage actions that act on modifiers and visual effects (combat).
   void (*RemoveInflictedModifiers)(Frame& frame, lockstep::EntityHandle source) = nullptr;
   void (*SpawnUnitVfx)(Frame& frame, lockstep::EntityHandle source, const UnitAbility_SpawnVFX& action) = nullptr;
