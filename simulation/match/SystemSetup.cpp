@@ -6,6 +6,7 @@
 #include <string>
 
 #include "simulation/bot/BotSystems.h"
+#include "simulation/combat/ModifiersSystem.h"
 #include "simulation/rules/RulesSystems.h"
 #include "simulation/rules/RulesUnitHooks.h"
 #include "simulation/targeting/TargetingSystems.h"
@@ -24,6 +25,7 @@ const SystemMakers& BuiltSystems() {
     SystemMakers all;
     AddTargetingSystems(all);
     AddUnitsSystems(all);
+    AddBuffSystems(all);
     AddRulesSystems(all);
     AddBotSystems(all);
     return all;
@@ -34,10 +36,10 @@ const SystemMakers& BuiltSystems() {
 // The systems whose rules are still to come: each holds its name, kind and place as a ListedSystem.
 constexpr std::string_view StillToCome[] = {
     "Culling2DSystem", "EntityPrototypeSystem", "PlayerConnectedSystem", "StoreProjectilesSystem",
-    "ModifiersSystem", "ProjectileSystem", "BlockSystem", "SelectableSystem", "TappableSystem", "SquadSystem",
-    "SubUnitSystem", "ModifierLockSystem", "AISetupSystem", "AIManagerSystem",
+    "ProjectileSystem", "BlockSystem", "SelectableSystem", "TappableSystem", "SquadSystem",
+    "SubUnitSystem", "AISetupSystem", "AIManagerSystem",
     "AIBotSystem", "AIBotUnitSystem", "AIWaveManagerSystem", "AIUtilityManagerSystem", "UnitCountManagerSystem",
-    "AbilityLockManagerSystem", "ModifiersSystemOnlySignals", "BlockSystemSignalsOnly", "SpawnCountSystem",
+    "AbilityLockManagerSystem", "BlockSystemSignalsOnly", "SpawnCountSystem",
     "SpawnInSceneSystem"};
 
 SystemPtr Listed(const char* name, SystemKind kind) { return SystemSetup::CreateListed(name, kind); }
@@ -90,6 +92,7 @@ std::vector<SystemPtr> SystemSetup::CreateSystems() {
   // The unit rules reach the layers above them through hooks; a match installs them all once.
   static const bool hooksInstalled = [] {
     InstallTargetingUnitHooks();
+    InstallModifierUnitHooks();
     InstallRulesUnitHooks();
     return true;
   }();

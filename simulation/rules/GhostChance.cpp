@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "simulation/combat/TargetEffects.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/MathUtils.h"
@@ -89,9 +90,9 @@ void RecordMethods<WaveModifierBehavior_GhostChance>::Configure(Frame& frame, En
   if (configuration.TryGetValue("chance", level, value)) self.Chance = value;
   if (configuration.TryGetValue("lifeToSpawnBigUnit", level, value)) self.LifeToSpawnBigUnit = value;
   WaveModifierBehaviorCombat::ConfigureProjectile(frame, self.Projectile, entity, configuration, level, upgradeLevel);
-  WaveModifierBehaviorCombat::ConfigureTargetEffects(frame, self.UnitsToSpawn.BigUnit, entity, configuration, level);
-  WaveModifierBehaviorCombat::ConfigureTargetEffects(frame, self.UnitsToSpawn.SmallUnit, entity, configuration, level);
-  WaveModifierBehaviorCombat::ConfigureTargetEffects(frame, self.UnitsToSpawn.FlyingUnit, entity, configuration, level);
+  TargetEffectUtils::ConfigureList(frame, self.UnitsToSpawn.BigUnit, configuration, level);
+  TargetEffectUtils::ConfigureList(frame, self.UnitsToSpawn.SmallUnit, configuration, level);
+  TargetEffectUtils::ConfigureList(frame, self.UnitsToSpawn.FlyingUnit, configuration, level);
   std::int16_t maximum = 0;
   if (configuration.TryGetValue("maxSpawnCount", level, maximum)) {
     self.SpawnGroupCondition.MaximumCount = static_cast<std::uint8_t>(maximum);

@@ -15,9 +15,9 @@ class UnitSettings;
 
 // What the unit rules ask of the layers above them at fixed points of a unit's life: targeting
 // initialises, enables, stops and resumes a unit's target, movement and path following and finds
-// the closest path position; the rules configure a shiny creep. Each layer installs its own
-// (InstallTargetingUnitHooks, InstallRulesUnitHooks); SystemSetup::CreateSystems installs them all
-// for a match. A hook left unset does nothing, which only a test of the unit rules alone sees.
+// the closest path position; combat ends modifiers and visual effects; the rules configure a shiny
+// creep. Each layer installs its own (InstallTargetingUnitHooks, InstallModifierUnitHooks,
+// InstallRulesUnitHooks); SystemSetup::CreateSystems installs them all for a match. A hook left unset does nothing, which only a test of the unit rules alone sees.
 struct UnitHooks {
   // Before the unit's health is set up.
   void (*InitializeTarget)(Frame& frame, lockstep::EntityHandle entity, const UnitSettings& settings,
@@ -34,6 +34,11 @@ struct UnitHooks {
                             std::int32_t level) = nullptr;
   void (*ConfigureCreepShiny)(Frame& frame, lockstep::EntityHandle entity, const IConfiguration& configuration,
                               std::int32_t level) = nullptr;
+  // Combat: undoes the modifiers a player applied to the unit, ends its modifiers, ends a
+  // visual effect (its exit animation or fade-out).
+  void (*RemoveModifiersByPlayer)(Frame& frame, lockstep::EntityHandle entity, lockstep::PlayerIndex player) = nullptr;
+  void (*RemoveAllModifiers)(Frame& frame, lockstep::EntityHandle entity, bool includeNotRemovable, bool isDying) = nullptr;
+  void (*PlayVisualEffectExit)(Frame& frame, lockstep::EntityHandle entity) = nullptr;
 };
 
 // The process's hooks: the same on every peer, installed before the first match and never changed
