@@ -1,5 +1,7 @@
 #include "simulation/combat/ModifiersSystem.h"
 
+#include <vector>
+
 #include "simulation/combat/Modifiers.h"
 #include "simulation/combat/VisualEffects.h"
 #include "simulation/core/Frame.h"
@@ -67,6 +69,32 @@ void RemoveAllModifiers(Frame& frame, EntityHandle entity, bool includeNotRemova
   ModifierUtils::RemoveAll(frame, entity, includeNotRemovable, isDying);
 }
 
+// A unit's event action that takes back what it inflicted: every modifier it applied, on every
+// unit of the match.
+void RemoveInflictedModifiers(Frame& frame, EntityHandle source) {
+  std::vector<EntityHandle> carriers;
+  frame.Entities().ForEach<Modifiers>([&](EntityHandle entity, Modifiers&) { carriers.push_back(entity); });
+  for (const EntityHandle entity : carriers) ModifierUtils::RemoveModifierByOwner(frame, entity, source);
+}
+
+// A unit's event action that shows its views: at its attach point when it is animated, else on
+// the unit itself.
+void SpawnUnitVfx(Frame& frame, EntityHandle source, const UnitAbility_SpawnVFX& action) {
+  auto& store = frame.Entities();
+  if (!store.Has<Animator>(source)) {
+    VisualEffectUtils::SpawnVisualEffects(frame, action.VisualEffects, source, source, false, lockstep::FixedVector3{},
+                                          TargetPosition{}, false, false, lockstep::FixedPoint::Zero(),
+                                          lockstep::FixedPoint::Zero(), EAttachPoint::Floor);
+    return;
+  }
+  lockstep::FixedVector3 position{};
+  if (const VeyTransform* transform = store.TryGet<VeyTransform>(source)) position = transform->Position;
+  if (const AttachPoints* points = store.TryGet<AttachPoints>(source)) position = position + points->GetOffset(action.AttachPoint);
+  VisualEffectUtils::SpawnVisualEffects(frame, action.VisualEffects, position, source, false, source, lockstep::FixedVector3{},
+                                        TargetPosition{}, false, false, lockstep::FixedPoint::Zero(), 0,
+                                        lockstep::FixedPoint::Zero());
+}
+
 }  // namespace
 
 void InstallModifierUnitHooks() {
@@ -74,6 +102,8 @@ void InstallModifierUnitHooks() {
   hooks.RemoveModifiersByPlayer = &RemoveModifiersByPlayer;
   hooks.RemoveAllModifiers = &RemoveAllModifiers;
   hooks.PlayVisualEffectExit = &VisualEffectUtils::PlayExit;
+  hooks.RemoveInflictedModifiers = &RemoveInflictedModifiers;
+  hooks.SpawnUnitVfx = &SpawnUnitVfx;
 }
 
 }  // namespace sim

@@ -7,6 +7,8 @@
 
 #include "simulation/bot/BotSystems.h"
 #include "simulation/combat/ModifiersSystem.h"
+#include "simulation/combat/CombatSystems.h"
+#include "simulation/combat/CombatUnitHooks.h"
 #include "simulation/rules/RulesSystems.h"
 #include "simulation/rules/RulesUnitHooks.h"
 #include "simulation/targeting/TargetingSystems.h"
@@ -26,6 +28,7 @@ const SystemMakers& BuiltSystems() {
     AddTargetingSystems(all);
     AddUnitsSystems(all);
     AddBuffSystems(all);
+    AddCombatSystems(all);
     AddRulesSystems(all);
     AddBotSystems(all);
     return all;
@@ -36,10 +39,10 @@ const SystemMakers& BuiltSystems() {
 // The systems whose rules are still to come: each holds its name, kind and place as a ListedSystem.
 constexpr std::string_view StillToCome[] = {
     "Culling2DSystem", "EntityPrototypeSystem", "PlayerConnectedSystem", "StoreProjectilesSystem",
-    "ProjectileSystem", "BlockSystem", "SelectableSystem", "TappableSystem", "SquadSystem",
+    "BlockSystem", "SelectableSystem", "TappableSystem", "SquadSystem",
     "SubUnitSystem", "AISetupSystem", "AIManagerSystem",
     "AIBotSystem", "AIBotUnitSystem", "AIWaveManagerSystem", "AIUtilityManagerSystem", "UnitCountManagerSystem",
-    "AbilityLockManagerSystem", "BlockSystemSignalsOnly", "SpawnCountSystem",
+    "BlockSystemSignalsOnly", "SpawnCountSystem",
     "SpawnInSceneSystem"};
 
 SystemPtr Listed(const char* name, SystemKind kind) { return SystemSetup::CreateListed(name, kind); }
@@ -92,6 +95,7 @@ std::vector<SystemPtr> SystemSetup::CreateSystems() {
   // The unit rules reach the layers above them through hooks; a match installs them all once.
   static const bool hooksInstalled = [] {
     InstallTargetingUnitHooks();
+    InstallCombatUnitHooks();
     InstallModifierUnitHooks();
     InstallRulesUnitHooks();
     return true;

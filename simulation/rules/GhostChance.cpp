@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "simulation/combat/Projectiles.h"
 #include "simulation/combat/TargetEffects.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
@@ -173,9 +174,10 @@ void RecordMethods<WaveModifierBehavior_GhostChance>::SpawnProjectile(Frame& fra
     }
   }
   const lockstep::ListPtr<TargetEffect> effects = GetUnitsToSpawn(frame, deadUnit, player);
-  const EntityHandle projectile = WaveModifierBehaviorCombat::SpawnProjectile(
+  const EntityHandle projectile = ProjectileUtils::SpawnProjectile(
       frame, Self().Projectile, player, WaveModifierBehaviorCombat::OnEntity(deadUnit, EAttachPoint::Target),
-      WaveModifierBehaviorCombat::AtPoint(targetPoint), deadUnit, level, effects);
+      WaveModifierBehaviorCombat::AtPoint(targetPoint), deadUnit, static_cast<std::uint8_t>(std::clamp(level, 0, 255)), 1,
+      effects, TargetingSettings{}, 0);
   if (!frame.Entities().Exists(projectile)) return;
   frame.Entities().AddOrGet<SpawnCountItem>(projectile).Spawner = entity;
 }

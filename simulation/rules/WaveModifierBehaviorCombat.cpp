@@ -1,6 +1,5 @@
 #include <cstring>
 
-#include "platform/lockstep/Log.h"
 #include "simulation/core/Frame.h"
 
 namespace sim::WaveModifierBehaviorCombat {
@@ -27,11 +26,5 @@ TargetPosition AtPoint(FixedVector3 point) {
 }
 
 void ConfigureProjectile(Frame&, ProjectileSettings&, EntityHandle, const IConfiguration&, std::int32_t, std::int32_t) {}
-
-EntityHandle SpawnProjectile(Frame&, const ProjectileSettings&, PlayerIndex, const TargetPosition&, const TargetPosition&,
-                             EntityHandle, std::int32_t, lockstep::ListPtr<TargetEffect>) {
-  lockstep::Log::Error("Projectiles are not built");
-  return EntityHandle::None;
-}
 
 }  // namespace sim::WaveModifierBehaviorCombat

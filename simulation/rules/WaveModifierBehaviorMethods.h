@@ -175,8 +175,8 @@ struct RecordMethods<WaveModifierBehavior_TowerTypeCost> : RecordSelf<WaveModifi
 };
 
 // What the behaviours hand to combat beside its own entry points (TargetEffectUtils,
-// ModifierUtils): target positions, the unlimited validation range, and the projectile calls,
-// which wait for projectiles to be built.
+// ModifierUtils, ProjectileUtils): target positions, the unlimited validation range and the
+// projectile's configuration.
 namespace WaveModifierBehaviorCombat {
 
 // The range a validation without a limit uses: the widest whose square the range test holds.
@@ -186,14 +186,10 @@ inline constexpr lockstep::FixedPoint UnlimitedRange = lockstep::FixedPoint::Fro
 [[nodiscard]] TargetPosition OnEntity(lockstep::EntityHandle entity, EAttachPoint attachPoint);
 [[nodiscard]] TargetPosition AtPoint(lockstep::FixedVector3 position);
 
-// Projectiles are not built yet: the configuration reads nothing and the spawn logs
-// "Projectiles are not built" and gives no entity.
+// The projectile's behaviour reads its per-level values here; only the plain flight is built, and
+// it reads none, so nothing changes yet.
 void ConfigureProjectile(Frame& frame, ProjectileSettings& projectile, lockstep::EntityHandle entity,
                          const IConfiguration& configuration, std::int32_t level, std::int32_t upgradeLevel);
-lockstep::EntityHandle SpawnProjectile(Frame& frame, const ProjectileSettings& projectile, lockstep::PlayerIndex player,
-                                       const TargetPosition& from, const TargetPosition& to,
-                                       lockstep::EntityHandle source, std::int32_t level,
-                                       lockstep::ListPtr<TargetEffect> effects);
 
 }  // namespace WaveModifierBehaviorCombat
 

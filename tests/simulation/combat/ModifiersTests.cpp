@@ -9,11 +9,13 @@
 
 #include "platform/lockstep/Log.h"
 #include "simulation/combat/BuffKinds.h"
+#include "simulation/combat/ModifierSteps.h"
 #include "simulation/combat/Modifiers.h"
 #include "simulation/combat/TargetEffects.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/SystemSetup.h"
+#include "simulation/units/UnitHooks.h"
 #include "simulation/definitions/GeneratedAssets.h"
 
 namespace sim {
@@ -321,7 +323,9 @@ TEST_F(ModifiersTest, HealthOverTimeTicksSpreadTheTotalAndTheTickCountSaturates)
       applied += static_cast<int>(Pending(target).size() - before);
     }
     EXPECT_EQ(!Store().Exists(modifier), c.finishes);
-    if (c.finishes) EXPECT_EQ(applied, c.ticks);
+    if (c.finishes) {
+      EXPECT_EQ(applied, c.ticks);
+    }
   }
 }
 
@@ -514,6 +518,46 @@ TEST_F(ModifiersTest, ADispelCleansesLocksAndEndsOutsideItsArea) {
   Store().Get<VeyTransform>(target).Position.X = Fx(5);
   Tick(target);
   EXPECT_EQ(ModifiersOf(target).size(), 1u) << "the dispel ended; the removed stun stays until its own end";
+}
+
+// What abilities, projectiles and unit actions hand to modifiers: a copied modifier effect (what a
+// projectile carries) owns its behaviours; the mark step adds to entity targets only; the removal
+// step and the inflicted-modifier action reach every unit.
+TEST_F(ModifiersTest, CopiesStepsAndUnitActionsReachModifiers) {
+  TargetEffect original{};
+  *original.Modifier() = Effect({Kind(BuffBehavior::STUN)}, "copied");
+  TargetEffect copy = TargetEffectUtils::Duplicate(F(), original);
+  ASSERT_NE(copy.TryModifier()->Behaviors.Handle, original.TryModifier()->Behaviors.Handle);
+  TargetEffectUtils::Deinitialize(F(), original);
+  const EntityHandle hit = NewUnit();
+  Apply(*copy.TryModifier(), hit);
+  EXPECT_EQ(Store().Get<Unit>(hit).StunCount, 1) << "the copy's behaviours outlive the original";
+  TargetEffectUtils::Deinitialize(F(), copy);
+
+  const EntityHandle marked = NewUnit();
+  const EntityHandle other = NewUnit(P0);
+  auto targets = F().Heap().AllocateList<TargetPosition>(2);
+  F().Heap().ResolveList(targets).Add(TargetPosition::Create(F(), marked, EAttachPoint::Floor, {}));
+  F().Heap().ResolveList(targets).Add(TargetPosition::Create(lockstep::FixedVector3{}));
+  AbilityBehavior_MarkWithModifier mark{};
+  mark.ModifierId = Utf8String24::FromString("mark");
+  mark.Behaviors = Behaviours({Kind(BuffBehavior::INVULNERABLE)});
+  ModifierSteps::MarkWithModifier(F(), source_, mark, targets);
+  ASSERT_EQ(ModifiersOf(marked).size(), 1u);
+  EXPECT_EQ(Store().Get<Buff>(ModifiersOf(marked)[0]).SourcePlayer, P0) << "the source's owner";
+  Apply(Effect({Kind(BuffBehavior::INVULNERABLE)}, "mark"), other, other);
+  AbilityBehavior_RemoveModifier remove{};
+  remove.ModifierId = Utf8String24::FromString("mark");
+  ModifierSteps::RemoveModifier(F(), remove);
+  EXPECT_TRUE(ModifiersOf(marked).empty());
+  EXPECT_TRUE(ModifiersOf(other).empty()) << "both players' units";
+
+  Apply(Effect({Kind(BuffBehavior::STUN)}), marked);
+  Apply(Effect({Kind(BuffBehavior::STUN)}), other);
+  Apply(Effect({Kind(BuffBehavior::STUN)}), other, other);
+  InstalledUnitHooks().RemoveInflictedModifiers(F(), source_);
+  EXPECT_TRUE(ModifiersOf(marked).empty());
+  EXPECT_EQ(ModifiersOf(other).size(), 1u) << "only what the source inflicted";
 }
 
 }  // namespace
