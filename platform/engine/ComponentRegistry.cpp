@@ -98,6 +98,8 @@ ComponentRegistry::ComponentRegistry() {
       .Field("maxVisibleCharacters", &Text::maxVisibleCharacters)
       .Field("colorGradientPreset", &Text::colorGradientPreset);
   Inherit<Text, Graphic>();
+  Register<TextSubMesh>("TextSubMesh").Field("sharedMaterial", &TextSubMesh::sharedMaterial);
+  Register<CanvasRenderer>("CanvasRenderer");
   Register<Selectable>("Selectable").Field("interactable", &Selectable::interactable).Field("targetGraphic", &Selectable::targetGraphic);
   Register<Button>("Button");
   Inherit<Button, Selectable>();
