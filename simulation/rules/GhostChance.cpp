@@ -3,6 +3,7 @@
 
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/units/BoardGeometry.h"

@@ -1,4 +1,6 @@
 #include "simulation/core/Frame.h"
+#include "simulation/units/GeneratedRecords.h"
+#include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
 
