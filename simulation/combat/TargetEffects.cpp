@@ -108,9 +108,11 @@ void ApplyOne(Frame& frame, const TargetEffect& effect, PlayerIndex sourcePlayer
     case TargetEffect::CHANGEUNITTAG:
       TargetEffects::ApplyChangeUnitTag(frame, *effect.TryChangeUnitTag(), target.Target);
       return;
+    case TargetEffect::RUNBEHAVIOR:
+      TargetEffects::ApplyRunBehavior(frame, *effect.TryRunBehavior(), sourcePlayer, source);
+      return;
     case TargetEffect::MODIFIER:
     case TargetEffect::UNIT:
-    case TargetEffect::RUNBEHAVIOR:
       lockstep::Log::Error("Target effect kind {0} is not built", KindNames[effect.Field()]);
       return;
     default:

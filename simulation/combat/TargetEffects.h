@@ -23,8 +23,8 @@ namespace TargetEffectUtils {
 // Applies the effects in list order, each on a copy of itself, reading the count again before
 // every step; nothing once the match has ended (MatchEnd, Deactivate) or for a null list. Each
 // effect is guarded on its own (TickErrors.h): one that fails is logged and the next applies. The
-// Modifier, Unit and RunBehavior kinds are not built yet and log "Target effect kind {0} is not
-// built" instead of acting.
+// Modifier and Unit kinds are not built yet and log "Target effect kind {0} is not built" instead
+// of acting.
 void ApplyEffects(Frame& frame, lockstep::ListPtr<TargetEffect> effects, lockstep::PlayerIndex sourcePlayer,
                   lockstep::EntityHandle source, const TargetPosition& target, EDamageRangeType damageRangeType,
                   lockstep::FixedPoint sourceRange, ERangeType rangeType);
@@ -44,6 +44,14 @@ void Configure(Frame& frame, TargetEffect& effect, const IConfiguration& configu
 // its values. Each configured effect is written back.
 void ConfigureList(Frame& frame, lockstep::ListPtr<TargetEffect> effects, const IConfiguration& configuration,
                    std::int32_t level);
+
+// A copy that owns lists of its own (what a projectile carries); the Modifier and Unit kinds are
+// not built and are copied without their lists.
+[[nodiscard]] TargetEffect Duplicate(Frame& frame, const TargetEffect& effect);
+[[nodiscard]] lockstep::ListPtr<TargetEffect> DuplicateList(Frame& frame, lockstep::ListPtr<TargetEffect> effects);
+// Frees the lists the effect owns; the list form frees the list too.
+void Deinitialize(Frame& frame, TargetEffect& effect);
+void DeinitializeList(Frame& frame, lockstep::ListPtr<TargetEffect> effects);
 
 }  // namespace TargetEffectUtils
 
@@ -72,6 +80,11 @@ void KillEntity(Frame& frame, const TargetEffect_Instakill& effect, lockstep::En
 
 void ApplyHeal(Frame& frame, const TargetEffect_Heal& effect, lockstep::EntityHandle source,
                lockstep::EntityHandle target, EDamageRangeType rangeType);
+
+// Runs the behaviours of that name of the source unit, or of the unit that fired the source
+// projectile, each asked to cast (abilities) and then run at once.
+void ApplyRunBehavior(Frame& frame, const TargetEffect_RunBehavior& effect, lockstep::PlayerIndex sourcePlayer,
+                      lockstep::EntityHandle source);
 
 // The target unit's tags become DesiredTag.
 void ApplyChangeUnitTag(Frame& frame, const TargetEffect_ChangeUnitTag& effect, lockstep::EntityHandle target);

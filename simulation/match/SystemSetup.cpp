@@ -6,6 +6,8 @@
 #include <string>
 
 #include "simulation/bot/BotSystems.h"
+#include "simulation/combat/CombatSystems.h"
+#include "simulation/combat/CombatUnitHooks.h"
 #include "simulation/rules/RulesSystems.h"
 #include "simulation/rules/RulesUnitHooks.h"
 #include "simulation/targeting/TargetingSystems.h"
@@ -24,6 +26,7 @@ const SystemMakers& BuiltSystems() {
     SystemMakers all;
     AddTargetingSystems(all);
     AddUnitsSystems(all);
+    AddCombatSystems(all);
     AddRulesSystems(all);
     AddBotSystems(all);
     return all;
@@ -34,10 +37,10 @@ const SystemMakers& BuiltSystems() {
 // The systems whose rules are still to come: each holds its name, kind and place as a ListedSystem.
 constexpr std::string_view StillToCome[] = {
     "Culling2DSystem", "EntityPrototypeSystem", "PlayerConnectedSystem", "StoreProjectilesSystem",
-    "ModifiersSystem", "ProjectileSystem", "BlockSystem", "SelectableSystem", "TappableSystem", "SquadSystem",
+    "ModifiersSystem", "BlockSystem", "SelectableSystem", "TappableSystem", "SquadSystem",
     "SubUnitSystem", "ModifierLockSystem", "AISetupSystem", "AIManagerSystem",
     "AIBotSystem", "AIBotUnitSystem", "AIWaveManagerSystem", "AIUtilityManagerSystem", "UnitCountManagerSystem",
-    "AbilityLockManagerSystem", "ModifiersSystemOnlySignals", "BlockSystemSignalsOnly", "SpawnCountSystem",
+    "ModifiersSystemOnlySignals", "BlockSystemSignalsOnly", "SpawnCountSystem",
     "SpawnInSceneSystem"};
 
 SystemPtr Listed(const char* name, SystemKind kind) { return SystemSetup::CreateListed(name, kind); }
@@ -90,6 +93,7 @@ std::vector<SystemPtr> SystemSetup::CreateSystems() {
   // The unit rules reach the layers above them through hooks; a match installs them all once.
   static const bool hooksInstalled = [] {
     InstallTargetingUnitHooks();
+    InstallCombatUnitHooks();
     InstallRulesUnitHooks();
     return true;
   }();

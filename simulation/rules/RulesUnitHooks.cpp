@@ -13,8 +13,16 @@ void ConfigureCreepShiny(Frame& frame, lockstep::EntityHandle entity, const ICon
   if (frame.Entities().Has<CreepShiny>(entity)) CreepShiny::Configure(frame, entity, configuration, level);
 }
 
+bool CanSpawnNewCreeps(Frame& frame) {
+  const WaveManager* manager = frame.WaveManager();
+  return manager == nullptr || manager->CanSpawnNewCreeps();
+}
+
 }  // namespace
 
-void InstallRulesUnitHooks() { InstalledUnitHooks().ConfigureCreepShiny = &ConfigureCreepShiny; }
+void InstallRulesUnitHooks() {
+  InstalledUnitHooks().ConfigureCreepShiny = &ConfigureCreepShiny;
+  InstalledUnitHooks().CanSpawnNewCreeps = &CanSpawnNewCreeps;
+}
 
 }  // namespace sim

@@ -51,6 +51,25 @@ void ConfigurationSystem::ConfigureUnit(Frame& frame, EntityHandle entity) {
     if (root->TryGetValue("livesPenalty", level, value)) configured->LivesPenalty = value;
   }
   if (hooks.ConfigureCreepShiny != nullptr) hooks.ConfigureCreepShiny(frame, entity, *root, level);
+  ConfigureBehaviours(frame, entity, *root);
+}
+
+void ConfigurationSystem::ConfigureBehaviours(Frame& frame, EntityHandle entity, const ConfigurationValue& root) {
+  // Each behaviour reads its own keys inside the child node named after it; one without a node
+  // keeps its authored values. Configure works on a copy written back, and may grow the heap.
+  for (std::int32_t i = 0;; ++i) {
+    Unit* unit = frame.Entities().TryGet<Unit>(entity);
+    lockstep::FrameList<UnitBehavior> list;
+    if (unit == nullptr || !frame.Heap().TryResolve(unit->Behaviors, list) || i >= list.Count()) return;
+    UnitBehavior behavior = list[i];
+    const Utf8String16 name = behavior.Name();
+    if (name.ByteCount == 0) continue;
+    const std::string_view key(reinterpret_cast<const char*>(name.Bytes), name.ByteCount);
+    const IConfiguration* node = nullptr;
+    if (!root.TryGetValue(key, node) || node == nullptr) continue;
+    behavior.Configure(frame, entity, *node);
+    if (frame.Heap().TryResolve(unit->Behaviors, list) && i < list.Count()) list.Set(i, behavior);
+  }
 }
 
 }  // namespace sim

@@ -20,6 +20,8 @@ class ConfigurationSystem : public ListedSystem,
 
   // Nothing for an entity without a Unit or a configuration tree.
   static void ConfigureUnit(Frame& frame, EntityHandle entity);
+  // Every named behaviour of the unit with the root's child node of its name.
+  static void ConfigureBehaviours(Frame& frame, EntityHandle entity, const class ConfigurationValue& root);
 };
 
 }  // namespace sim

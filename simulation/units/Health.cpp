@@ -113,6 +113,7 @@ void RecordMethods<Health>::Update(Frame& frame, EntityHandle entity) {
   const lockstep::ListPtr<HealthData> handle = self.PendingDamages;
   lockstep::FrameList<HealthData> queue;
   if (!frame.Heap().TryResolve(handle, queue) || queue.Count() == 0) return;
+  if (Unit* unit = frame.Entities().TryGet<Unit>(entity)) unit->OnUnitDamageReceived(frame, entity);
   // Records queued by the handlers while draining are applied in this pass too.
   // A handler that destroys the unit frees the queue, hence the look-up on each step.
   for (std::int32_t i = 0; frame.Heap().TryResolve(handle, queue) && i < queue.Count(); ++i) {

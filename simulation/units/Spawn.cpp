@@ -75,14 +75,6 @@ void PlaceReleasedUnit(Frame& frame, EntityHandle entity, EntityHandle authority
   if (const VeyTransform* source = store.TryGet<VeyTransform>(authority)) transform->Position = source->Position;
 }
 
-// The unit's on-spawn-completed event for a tower. The on-spawn-completed abilities are not run:
-// unit event actions are not built.
-void OnUnitSpawnCompleted(Frame& frame, EntityHandle entity) {
-  const Unit* unit = frame.Entities().TryGet<Unit>(entity);
-  const Owner* owner = frame.Entities().TryGet<Owner>(entity);
-  if (unit == nullptr || owner == nullptr || !unit->IsTower()) return;
-  events::TowerSpawned(frame.Events(), frame.IsVerified(), frame.Number(), owner->Player, entity);
-}
 
 }  // namespace
 
@@ -116,7 +108,7 @@ void RecordMethods<Spawn>::Restart(Frame& frame, EntityHandle entity) {
       self.State = SpawnState::SpawningAnimation;
       animator->PlayAnimation(frame, ANIMATION_NAME_ENUM::SPAWNING, AnimatorPlayFlags::PlayIdleOnCompleted);
     }
-    // The on-spawn abilities would run here: unit event actions are not built.
+    if (Unit* unit = store.TryGet<Unit>(entity)) unit->OnUnitSpawn(frame, entity);
   }
 
   self.IsDisabled = false;
@@ -196,7 +188,8 @@ void RecordMethods<Spawn>::Stop(Frame& frame, EntityHandle entity) {
   // The spawn signals may change the store: nothing below touches this component.
   if (unit == nullptr) return;
   unit->SetState(frame, entity, UnitState::Idle);
-  OnUnitSpawnCompleted(frame, entity);
+  // The spawn signals may have changed the store.
+  if (Unit* spawned = store.TryGet<Unit>(entity)) spawned->OnUnitSpawnCompleted(frame, entity);
 }
 
 FixedPoint RecordMethods<Spawn>::GetProgress() const {

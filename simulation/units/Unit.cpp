@@ -16,6 +16,7 @@
 #include "simulation/definitions/PrototypeChecks.h"
 #include "simulation/units/AnimationSettingsExtensions.h"
 #include "simulation/units/UnitScheduling.h"
+#include "simulation/units/UnitEventActions.h"
 #include "simulation/units/UnitHooks.h"
 
 namespace sim {
@@ -63,9 +64,13 @@ class BehaviourOps {
   [[nodiscard]] std::uint8_t GetPriority(std::int32_t i) { return List()[i].GetPriority(); }
   [[nodiscard]] bool IsPassive(std::int32_t i) { return List()[i].IsPassive(); }
   [[nodiscard]] bool ShouldIgnoreStun(std::int32_t i) { return List()[i].ShouldIgnoreStun(); }
-  [[nodiscard]] bool CanBeCanceled(std::int32_t i) { return List()[i].CanBeCanceled(); }
+  [[nodiscard]] bool CanBeCanceled(std::int32_t i) { return List()[i].CanBeCanceled(frame_, entity_); }
   [[nodiscard]] bool CanCastWhileInactive(std::int32_t i) { return List()[i].CanCastWhileInactive(); }
-  void Update(std::int32_t) {}
+  void Update(std::int32_t i) {
+    UnitBehavior behavior = List()[i];
+    behavior.Update(frame_, owner_, entity_);
+    WriteBack(i, behavior);
+  }
   bool Run(std::int32_t i) {
     UnitBehavior behavior = List()[i];
     const bool result = behavior.Run(frame_, owner_, entity_, unit_.Level, unit_.UpgradeLevel);
@@ -75,6 +80,11 @@ class BehaviourOps {
   void StopRunning(std::int32_t i) {
     UnitBehavior behavior = List()[i];
     behavior.StopRunning(frame_, owner_, entity_);
+    WriteBack(i, behavior);
+  }
+  void OnStunned(std::int32_t i) {
+    UnitBehavior behavior = List()[i];
+    behavior.OnStunned(frame_, owner_, entity_);
     WriteBack(i, behavior);
   }
   [[nodiscard]] bool IsStunned() { return Unit::IsStunned(frame_, entity_); }
@@ -106,16 +116,30 @@ class BehaviourOps {
 };
 
 // Applies f to every behaviour in list order, writing each back.
+// A handler may free or replace the list (an upgrade), so the list is looked up again each step.
 template <typename F>
 void ForEachBehaviour(Frame& frame, Unit& unit, F&& f) {
-  if (unit.Behaviors.IsNone()) return;
-  auto list = frame.Heap().ResolveList(unit.Behaviors);
-  for (std::int32_t i = 0; i < list.Count(); ++i) {
+  const lockstep::ListPtr<UnitBehavior> ptr = unit.Behaviors;
+  lockstep::FrameList<UnitBehavior> list;
+  for (std::int32_t i = 0; unit.Behaviors == ptr && frame.Heap().TryResolve(ptr, list) && i < list.Count(); ++i) {
     UnitBehavior behavior = list[i];
     f(behavior);
-    list.Set(i, behavior);
+    if (unit.Behaviors == ptr && frame.Heap().TryResolve(ptr, list) && i < list.Count()) list.Set(i, behavior);
   }
 }
+
+// Runs the event actions of one of the unit's lists in order; a sound is skipped when skipSfx.
+void RunEventActions(Frame& frame, lockstep::EntityHandle entity, lockstep::ListPtr<UnitAbilities> ptr, bool skipSfx) {
+  lockstep::FrameList<UnitAbilities> list;
+  for (std::int32_t i = 0; frame.Heap().TryResolve(ptr, list) && i < list.Count(); ++i) {
+    const UnitAbilities action = list[i];
+    if (skipSfx && action.Field() == UnitAbilities::PLAYSFX) continue;
+    UnitEventActions::Run(frame, entity, action);
+  }
+}
+
+// FollowPath's bit for a unit that walked off the end of its path.
+constexpr std::uint8_t FollowPathReachedExitBit = 2;
 
 // Destruction is deferred to the end of the tick, so callers walking components keep valid slots.
 void DestroyWithSignal(Frame& frame, lockstep::EntityHandle entity) {
@@ -256,6 +280,7 @@ void RecordMethods<Unit>::InitializeBehaviours(Frame& frame, lockstep::EntityHan
     std::memset(static_cast<void*>(&behavior), 0, sizeof behavior);
     prototype.Materialize(frame, behavior, context);
     if (behavior.Field() == UnitBehavior::ABILITY) lockstep::Log::Warning("Skipped ability settings in UnitBehaviors");
+    behavior.Initialize(frame, entity);
     behavior.SetId(behavior.HadHighestPriority() ? 0 : nextId++);
     frame.Heap().ResolveList(ptr).Add(behavior);
   }
@@ -264,6 +289,7 @@ void RecordMethods<Unit>::InitializeBehaviours(Frame& frame, lockstep::EntityHan
     std::memset(static_cast<void*>(&ability), 0, sizeof ability);
     prototype.Materialize(frame, ability, context);
     UnitBehavior behavior = UnitBehavior::FromAbility(ability);
+    behavior.Initialize(frame, entity);
     behavior.SetId(nextId++);
     frame.Heap().ResolveList(ptr).Add(behavior);
   }
@@ -306,6 +332,40 @@ void RecordMethods<Unit>::DeinitializeBehaviours(Frame& frame) {
   const lockstep::ListPtr<UnitBehavior> list = Self().Behaviors;
   Self().Behaviors.Handle = 0;
   FrameListExtensions::Deinitialize(list, frame);
+}
+
+void RecordMethods<Unit>::DeinitializeBehavioursOnUpgrade(Frame& frame, lockstep::EntityHandle entity) {
+  Self().RunningBehaviourId = 0;
+  const lockstep::ListPtr<UnitBehavior> ptr = Self().Behaviors;
+  lockstep::FrameList<UnitBehavior> list;
+  for (std::int32_t i = 0; frame.Heap().TryResolve(ptr, list) && i < list.Count(); ++i) {
+    UnitBehavior behavior = list[i];
+    behavior.OnUpgradeUnit(frame, entity);
+    behavior.Deinitialize(frame);
+    if (frame.Heap().TryResolve(ptr, list) && i < list.Count()) list.Set(i, behavior);
+  }
+  // The unit may have moved on to another list while the handlers ran; only this one is freed.
+  if (Unit* unit = frame.Entities().TryGet<Unit>(entity); unit != nullptr && unit->Behaviors == ptr) {
+    unit->Behaviors.Handle = 0;
+  }
+  frame.Heap().Free(ptr);
+}
+
+void RecordMethods<Unit>::OnUnitSpawn(Frame& frame, lockstep::EntityHandle entity) {
+  RunEventActions(frame, entity, Self().OnSpawnAbilities, false);
+}
+
+void RecordMethods<Unit>::OnUnitSpawnCompleted(Frame& frame, lockstep::EntityHandle entity) {
+  RunEventActions(frame, entity, Self().OnSpawnCompleted, false);
+  auto& store = frame.Entities();
+  const Unit* unit = store.TryGet<Unit>(entity);
+  const Owner* owner = store.TryGet<Owner>(entity);
+  if (unit == nullptr || owner == nullptr || !unit->IsTower()) return;
+  events::TowerSpawned(frame.Events(), frame.IsVerified(), frame.Number(), owner->Player, entity);
+}
+
+void RecordMethods<Unit>::OnUnitDamageReceived(Frame& frame, lockstep::EntityHandle entity) {
+  RunEventActions(frame, entity, Self().OnDamageReceived, false);
 }
 
 void RecordMethods<Unit>::Deinitialize(Frame& frame) {
@@ -366,6 +426,11 @@ void RecordMethods<Unit>::SetStunned(bool value, Frame& frame, lockstep::EntityH
     ++unit.StunCount;
   } else if (unit.StunCount > 0) {
     --unit.StunCount;
+  }
+  // The running behaviour hears of stun and un-stun alike; it may change the store.
+  if (const std::int32_t running = unit.GetRunningBehavior(frame); running >= 0) {
+    BehaviourOps ops(frame, unit, entity);
+    ops.OnStunned(running);
   }
   auto& store = frame.Entities();
   const bool stunned = IsStunned(frame, entity);
@@ -462,6 +527,12 @@ bool FindFromEnd(Frame& frame, const Unit& unit, std::int32_t& index, Match&& ma
 
 }  // namespace
 
+std::int32_t RecordMethods<Unit>::GetAbilityById(Frame& frame, std::uint8_t id) const {
+  const std::int32_t index = GetBehaviorById(frame, id);
+  if (index < 0 || frame.Heap().ResolveList(Self().Behaviors)[index].Field() != UnitBehavior::ABILITY) return -1;
+  return index;
+}
+
 std::int32_t RecordMethods<Unit>::GetAbilityByName(Frame& frame, const Utf8String16& name) const {
   if (Self().Behaviors.IsNone()) return -1;
   auto list = frame.Heap().ResolveList(Self().Behaviors);
@@ -525,7 +596,13 @@ void RecordMethods<Unit>::OnDeath(Frame& frame, lockstep::EntityHandle entity) {
   }
   unit->IsRunningBehaviourCancelable = true;
   ForEachBehaviour(frame, *unit, [&](UnitBehavior& b) { b.OnDeath(frame, entity); });
-  if (unit->PreventDestroy) return;
+  {
+    const Animator* animator = store.TryGet<Animator>(entity);
+    RunEventActions(frame, entity, unit->OnDeathAbilities, animator != nullptr && animator->IsDisabled);
+  }
+  // The death actions may have ended the unit.
+  unit = store.TryGet<Unit>(entity);
+  if (unit == nullptr || unit->PreventDestroy) return;
 
   PlayDeathAnimationOrDestroy(frame, entity);
 
@@ -540,6 +617,12 @@ void RecordMethods<Unit>::OnDeath(Frame& frame, lockstep::EntityHandle entity) {
 
 void RecordMethods<Unit>::PlayDeathAnimationOrDestroy(Frame& frame, lockstep::EntityHandle entity) {
   auto& store = frame.Entities();
+  // An escaped creep leaves the board at once: it is not played dying.
+  if (const FollowPath* path = store.TryGet<FollowPath>(entity);
+      path != nullptr && (path->Flags & FollowPathReachedExitBit) != 0) {
+    DestroyWithSignal(frame, entity);
+    return;
+  }
   Animator* animator = store.TryGet<Animator>(entity);
   if (animator == nullptr || animator->IsDisabled ||
       (!animator->HasAnimation(frame, ANIMATION_NAME_ENUM::DEATH) &&
@@ -577,9 +660,14 @@ void RecordMethods<Unit>::OnRespawnCompleted(Frame& frame, lockstep::EntityHandl
   Self().PreventDestroy = false;
 }
 
-void RecordMethods<Unit>::OnPathCompleted(Frame&, lockstep::EntityHandle) { Self().ImmuneToModifiers = true; }
+void RecordMethods<Unit>::OnPathCompleted(Frame& frame, lockstep::EntityHandle entity) {
+  ForEachBehaviour(frame, Self(), [&](UnitBehavior& b) { b.OnPathCompleted(frame, entity); });
+  Self().ImmuneToModifiers = true;
+}
 
-void RecordMethods<Unit>::OnDragEnded(Frame& frame, lockstep::EntityHandle entity, lockstep::FixedVector2) {
+void RecordMethods<Unit>::OnDragEnded(Frame& frame, lockstep::EntityHandle entity, lockstep::FixedVector2 worldPosition) {
+  const lockstep::FixedVector3 position3{worldPosition.X, worldPosition.Y, lockstep::FixedPoint{}};
+  ForEachBehaviour(frame, Self(), [&](UnitBehavior& b) { b.OnDragEnded(frame, entity, position3); });
   const Unit& unit = Self();
   if (!unit.HasTaunt || unit.Squad.IsValid()) return;
   const SfxInfo sound = unit.MovementSound;
@@ -590,6 +678,7 @@ void RecordMethods<Unit>::OnDragEnded(Frame& frame, lockstep::EntityHandle entit
 }
 
 void RecordMethods<Unit>::OnDestinationReached(Frame& frame, lockstep::EntityHandle entity) {
+  ForEachBehaviour(frame, Self(), [&](UnitBehavior& b) { b.OnDestinationReached(frame, entity); });
   if (!Self().StopSFXOnDestination) return;
   if (SfxInfo* sfx = frame.Entities().TryGet<SfxInfo>(entity)) sfx->Stop(frame);
 }

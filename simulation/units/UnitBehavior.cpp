@@ -2,8 +2,11 @@
 #include <type_traits>
 
 #include "platform/lockstep/Log.h"
+#include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/units/GeneratedRecords.h"
+#include "simulation/units/UnitHooks.h"
+#include "simulation/targeting/GeneratedRecords.h"
 
 namespace sim {
 
@@ -91,19 +94,69 @@ Utf8String16 RecordMethods<UnitBehavior>::Name() const {
   return name;
 }
 
-// The members' own Run, TryRunNow, StopRunning, OnDeath and OnRespawn belong to their behaviour
-// code; what the dispatch itself defines is done here.
-bool RecordMethods<UnitBehavior>::Run(Frame&, lockstep::PlayerIndex, lockstep::EntityHandle, std::uint8_t,
-                                      std::uint8_t) {
+// The ability's own operations come from combat through the unit hooks. The other members'
+// operations belong to behaviour kinds not built yet (spawners, drag reactions, special attacks):
+// they do only what the dispatch itself defines.
+namespace {
+
+const UnitHooks::AbilityOps& AbilityHooks() { return InstalledUnitHooks().Ability; }
+
+// The stored ability, or null for another kind; never changes the tag.
+UnitBehavior_Ability* StoredAbility(UnitBehavior& behavior) {
+  return behavior.Field() == UnitBehavior::ABILITY ? behavior.Ability() : nullptr;
+}
+
+bool IsActiveState(AbilityState state) {
+  return state == AbilityState::WaitingForIdleStart || state == AbilityState::Starting ||
+         state == AbilityState::Running || state == AbilityState::Ending;
+}
+
+}  // namespace
+
+void RecordMethods<UnitBehavior>::Initialize(Frame& frame, lockstep::EntityHandle entity) {
+  if (auto* ability = StoredAbility(Self()); ability != nullptr && AbilityHooks().Initialize != nullptr) {
+    AbilityHooks().Initialize(frame, entity, *ability);
+  }
+}
+
+void RecordMethods<UnitBehavior>::Configure(Frame& frame, lockstep::EntityHandle entity,
+                                            const IConfiguration& configuration) {
+  const std::int32_t tag = Self().Field();
+  if (tag < UnitBehavior::SPAWNONDEATH || tag > UnitBehavior::RAYFOLLOW) {
+    lockstep::Log::Error("Method not implemented");
+    return;
+  }
+  if (auto* ability = StoredAbility(Self()); ability != nullptr && AbilityHooks().Configure != nullptr) {
+    AbilityHooks().Configure(frame, entity, *ability, configuration);
+  }
+}
+
+void RecordMethods<UnitBehavior>::Update(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity) {
+  if (auto* ability = StoredAbility(Self()); ability != nullptr && AbilityHooks().Update != nullptr) {
+    AbilityHooks().Update(frame, *ability, owner, entity);
+  }
+}
+
+bool RecordMethods<UnitBehavior>::Run(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
+                                      std::uint8_t level, std::uint8_t upgradeLevel) {
+  if (auto* ability = StoredAbility(Self()); ability != nullptr && AbilityHooks().Run != nullptr) {
+    return AbilityHooks().Run(frame, *ability, owner, entity, level, upgradeLevel);
+  }
   return false;
 }
 
-bool RecordMethods<UnitBehavior>::TryRunNow(Frame&, lockstep::PlayerIndex, lockstep::EntityHandle, std::uint8_t,
-                                            std::uint8_t) {
+bool RecordMethods<UnitBehavior>::TryRunNow(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
+                                            std::uint8_t level, std::uint8_t upgradeLevel) {
+  if (Self().Field() == UnitBehavior::ABILITY) return Run(frame, owner, entity, level, upgradeLevel);
   return false;
 }
 
-void RecordMethods<UnitBehavior>::StopRunning(Frame&, lockstep::PlayerIndex, lockstep::EntityHandle) {
+void RecordMethods<UnitBehavior>::StopRunning(Frame& frame, lockstep::PlayerIndex owner,
+                                              lockstep::EntityHandle entity) {
+  if (auto* ability = StoredAbility(Self())) {
+    if (AbilityHooks().StopRunning != nullptr) AbilityHooks().StopRunning(frame, *ability, owner, entity);
+    return;
+  }
   if (Self().Field() != UnitBehavior::STOREPROJECTILES) return;
   auto& member = *Self().StoreProjectiles();
   if (member.State == AbilityState::Starting || member.State == AbilityState::Running ||
@@ -115,7 +168,11 @@ void RecordMethods<UnitBehavior>::StopRunning(Frame&, lockstep::PlayerIndex, loc
   member.TargetedPosition = false;
 }
 
+// Only the following-ray attack reacts to a stun; it is not built yet.
+void RecordMethods<UnitBehavior>::OnStunned(Frame&, lockstep::PlayerIndex, lockstep::EntityHandle) {}
+
 void RecordMethods<UnitBehavior>::OnDeath(Frame&, lockstep::EntityHandle) {
+  if (auto* ability = StoredAbility(Self())) ability->State = AbilityState::Disabled;
   if (Self().Field() == UnitBehavior::STOREPROJECTILES) Self().StoreProjectiles()->State = AbilityState::Disabled;
   if (Self().Field() == UnitBehavior::PROJECTILEWITHRETURN) {
     Self().ProjectileWithReturn()->State = AbilityState::Disabled;
@@ -123,9 +180,24 @@ void RecordMethods<UnitBehavior>::OnDeath(Frame&, lockstep::EntityHandle) {
 }
 
 void RecordMethods<UnitBehavior>::OnRespawn(Frame&, lockstep::EntityHandle) {
+  if (auto* ability = StoredAbility(Self())) ability->State = AbilityState::Idle;
   if (Self().Field() == UnitBehavior::STOREPROJECTILES) Self().StoreProjectiles()->State = AbilityState::Idle;
   if (Self().Field() == UnitBehavior::PROJECTILEWITHRETURN) Self().ProjectileWithReturn()->State = AbilityState::Idle;
 }
+
+void RecordMethods<UnitBehavior>::OnPathCompleted(Frame&, lockstep::EntityHandle) {
+  if (auto* ability = StoredAbility(Self())) ability->State = AbilityState::Disabled;
+}
+
+void RecordMethods<UnitBehavior>::OnUpgradeUnit(Frame& frame, lockstep::EntityHandle entity) {
+  if (auto* ability = StoredAbility(Self()); ability != nullptr && AbilityHooks().PlayEndAnimation != nullptr) {
+    AbilityHooks().PlayEndAnimation(frame, *ability, entity);
+  }
+}
+
+// The drag reactions answer these; they are not built yet.
+void RecordMethods<UnitBehavior>::OnDragEnded(Frame&, lockstep::EntityHandle, lockstep::FixedVector3) {}
+void RecordMethods<UnitBehavior>::OnDestinationReached(Frame&, lockstep::EntityHandle) {}
 
 void RecordMethods<UnitBehavior>::Disable(Frame&, lockstep::EntityHandle) {
   if (Self().Field() == UnitBehavior::ABILITY) {
@@ -137,9 +209,15 @@ void RecordMethods<UnitBehavior>::Disable(Frame&, lockstep::EntityHandle) {
   });
 }
 
-bool RecordMethods<UnitBehavior>::CanBeCanceled() const { return false; }
+bool RecordMethods<UnitBehavior>::CanBeCanceled(Frame& frame, lockstep::EntityHandle entity) const {
+  const auto* ability = Self().TryAbility();
+  if (ability == nullptr) return false;
+  return IsActiveState(ability->State) && ability->PerformCount > 0 && !frame.Entities().Has<FollowPath>(entity) &&
+         !HasFlag(ability->Flags, EAbilityFlags::CantBeCancelled);
+}
 
 bool RecordMethods<UnitBehavior>::IsPassive() const {
+  if (const auto* ability = Self().TryAbility()) return ability->Animation == AnimationType::None;
   if (const auto* ray = Self().TryRayFollow()) return ray->Animation == AnimationType::None;
   return false;
 }
@@ -149,17 +227,22 @@ bool RecordMethods<UnitBehavior>::ShouldIgnoreStun() const {
   return tag >= UnitBehavior::TELEPORTONDRAG && tag <= UnitBehavior::RAYFOLLOW;
 }
 
-bool RecordMethods<UnitBehavior>::ShouldPreventMovement() const {
+bool RecordMethods<UnitBehavior>::ShouldPreventMovement(Frame& frame, lockstep::EntityHandle entity) const {
+  if (const auto* ability = Self().TryAbility()) {
+    return HasFlag(ability->Flags, EAbilityFlags::CantBeCancelled) || !CanBeCanceled(frame, entity);
+  }
   return Self().Field() == UnitBehavior::SPAWNENTITYONENEMYPORTAL;
 }
 
 bool RecordMethods<UnitBehavior>::CanCastWhileMoving() const {
+  if (const auto* ability = Self().TryAbility()) return HasFlag(ability->Flags, EAbilityFlags::CastWhileMoving);
   return Self().Field() == UnitBehavior::SPAWNONDEATH;
 }
 
 bool RecordMethods<UnitBehavior>::CanCastWhileInactive() const { return Self().Field() == UnitBehavior::SPAWNONDEATH; }
 
 bool RecordMethods<UnitBehavior>::IsLocked() const {
+  if (const auto* ability = Self().TryAbility()) return ability->UnlockableType == AbilityUnlockableType::Unlockable;
   if (const auto* ray = Self().TryRayFollow()) return ray->UnlockableType == AbilityUnlockableType::Unlockable;
   return false;
 }

@@ -3,12 +3,14 @@
 #include <cstdint>
 
 #include "platform/lockstep/EntityHandle.h"
+#include "platform/lockstep/FixedVector.h"
 #include "platform/lockstep/PlayerIndex.h"
 #include "simulation/core/RecordMethods.h"
 
 namespace sim {
 
 class Frame;
+class IConfiguration;
 struct UnitBehavior;
 struct UnitBehavior_Ability;
 struct Utf8String16;
@@ -33,20 +35,31 @@ struct RecordMethods<UnitBehavior> : RecordSelf<UnitBehavior> {
   // Empty for SpawnOnDeath and for an unknown tag.
   [[nodiscard]] Utf8String16 Name() const;
 
+  // The member's own set-up when the list is built, and its per-level values from its node.
+  void Initialize(Frame& frame, lockstep::EntityHandle entity);
+  void Configure(Frame& frame, lockstep::EntityHandle entity, const IConfiguration& configuration);
+  void Update(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity);
   // True when the behaviour started or is still running.
   bool Run(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity, std::uint8_t level,
            std::uint8_t upgradeLevel);
   bool TryRunNow(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity, std::uint8_t level,
                  std::uint8_t upgradeLevel);
   void StopRunning(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity);
+  void OnStunned(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity);
   void OnDeath(Frame& frame, lockstep::EntityHandle entity);
   void OnRespawn(Frame& frame, lockstep::EntityHandle entity);
+  void OnPathCompleted(Frame& frame, lockstep::EntityHandle entity);
+  void OnUpgradeUnit(Frame& frame, lockstep::EntityHandle entity);
+  void OnDragEnded(Frame& frame, lockstep::EntityHandle entity, lockstep::FixedVector3 position);
+  void OnDestinationReached(Frame& frame, lockstep::EntityHandle entity);
   void Disable(Frame& frame, lockstep::EntityHandle entity);
 
-  [[nodiscard]] bool CanBeCanceled() const;
+  // An ability is cancelable once it has performed in its cycle, unless its unit follows a path or
+  // the ability forbids it.
+  [[nodiscard]] bool CanBeCanceled(Frame& frame, lockstep::EntityHandle entity) const;
   [[nodiscard]] bool IsPassive() const;
   [[nodiscard]] bool ShouldIgnoreStun() const;
-  [[nodiscard]] bool ShouldPreventMovement() const;
+  [[nodiscard]] bool ShouldPreventMovement(Frame& frame, lockstep::EntityHandle entity) const;
   [[nodiscard]] bool CanCastWhileMoving() const;
   [[nodiscard]] bool CanCastWhileInactive() const;
   [[nodiscard]] bool IsLocked() const;

@@ -12,6 +12,8 @@ namespace sim {
 class Frame;
 class IConfiguration;
 class UnitSettings;
+struct UnitBehavior_Ability;
+struct UnitAbility_SpawnVFX;
 
 // What the unit rules ask of the layers above them at fixed points of a unit's life: targeting
 // initialises, enables, stops and resumes a unit's target, movement and path following and finds
@@ -34,6 +36,26 @@ struct UnitHooks {
                             std::int32_t level) = nullptr;
   void (*ConfigureCreepShiny)(Frame& frame, lockstep::EntityHandle entity, const IConfiguration& configuration,
                               std::int32_t level) = nullptr;
+
+  // The ability behaviour's own operations, which search targets and apply effects (combat). The
+  // behaviour dispatch calls them on the list entry's working copy; unset, an ability never runs.
+  struct AbilityOps {
+    void (*Initialize)(Frame& frame, lockstep::EntityHandle entity, UnitBehavior_Ability& ability) = nullptr;
+    void (*Configure)(Frame& frame, lockstep::EntityHandle entity, UnitBehavior_Ability& ability,
+                      const IConfiguration& configuration) = nullptr;
+    void (*Update)(Frame& frame, UnitBehavior_Ability& ability, lockstep::PlayerIndex owner,
+                   lockstep::EntityHandle entity) = nullptr;
+    bool (*Run)(Frame& frame, UnitBehavior_Ability& ability, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
+                std::uint8_t level, std::uint8_t upgradeLevel) = nullptr;
+    void (*StopRunning)(Frame& frame, UnitBehavior_Ability& ability, lockstep::PlayerIndex owner,
+                        lockstep::EntityHandle entity) = nullptr;
+    void (*PlayEndAnimation)(Frame& frame, UnitBehavior_Ability& ability, lockstep::EntityHandle entity) = nullptr;
+  } Ability;
+  // Whether the wave still spawns creeps (the rules), for an ability condition.
+  bool (*CanSpawnNewCreeps)(Frame& frame) = nullptr;
+  // Death and damage actions that act on modifiers and visual effects (combat).
+  void (*RemoveInflictedModifiers)(Frame& frame, lockstep::EntityHandle source) = nullptr;
+  void (*SpawnUnitVfx)(Frame& frame, lockstep::EntityHandle source, const UnitAbility_SpawnVFX& action) = nullptr;
 };
 
 // The process's hooks: the same on every peer, installed before the first match and never changed

@@ -38,6 +38,13 @@ struct RecordMethods<Unit> : RecordSelf<Unit> {
   // Stable insertion sort on the raw Priority field, whatever OverridePriority says.
   static void SortBehaviorByPriority(Frame& frame, lockstep::ListPtr<UnitBehavior> list);
   void DeinitializeBehaviours(Frame& frame);
+  // As DeinitializeBehaviours, letting each behaviour react to the upgrade before it is dropped.
+  void DeinitializeBehavioursOnUpgrade(Frame& frame, lockstep::EntityHandle entity);
+  // The event actions of the spawn's start and end and of damage received, in list order; the
+  // spawn's end then announces a tower.
+  void OnUnitSpawn(Frame& frame, lockstep::EntityHandle entity);
+  void OnUnitSpawnCompleted(Frame& frame, lockstep::EntityHandle entity);
+  void OnUnitDamageReceived(Frame& frame, lockstep::EntityHandle entity);
 
   // First pass of UnitSystem: leaves Spawning once no Spawn is left, then the active-state pass.
   void Update(Frame& frame, lockstep::EntityHandle entity);
@@ -84,6 +91,8 @@ struct RecordMethods<Unit> : RecordSelf<Unit> {
   // Index of the first behaviour of any kind whose Name equals name, or -1.
   [[nodiscard]] std::int32_t GetBehaviorByName(Frame& frame, const Utf8String16& name) const;
 
+  // Index of the behaviour with that id when it is an Ability, or -1.
+  [[nodiscard]] std::int32_t GetAbilityById(Frame& frame, std::uint8_t id) const;
   // Index of the first Ability (tag 2) whose Name equals name, or -1.
   [[nodiscard]] std::int32_t GetAbilityByName(Frame& frame, const Utf8String16& name) const;
   // Scanning from the end of the list: the index of the first BasicAttack ability, of one that is

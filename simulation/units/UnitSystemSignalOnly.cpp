@@ -90,7 +90,9 @@ void UnitSystemSignalOnly::OnPathCompleted(Frame& frame, EntityHandle entity) {
 void UnitSystemSignalOnly::OnUnitUpgrade(Frame& frame, EntityHandle entity, const UpgradeUnitSettings&) {
   Unit* unit = frame.Entities().TryGet<Unit>(entity);
   if (unit == nullptr) return;
-  unit->DeinitializeBehaviours(frame);
+  unit->DeinitializeBehavioursOnUpgrade(frame, entity);
+  unit = frame.Entities().TryGet<Unit>(entity);
+  if (unit == nullptr) return;
   if (const UnitSettings* settings = frame.Assets().Get<UnitSettings>(unit->Settings)) {
     unit->InitializeBehaviours(frame, entity, *settings);
   }

@@ -1,6 +1,7 @@
 // Linked into the test and benchmark binaries of the layers above units: their fixtures build
 // system lists of their own, so the unit hooks a match installs through SystemSetup are installed
 // here before any test runs.
+#include "simulation/combat/CombatUnitHooks.h"
 #include "simulation/rules/RulesUnitHooks.h"
 #include "simulation/targeting/TargetingUnitHooks.h"
 
@@ -8,6 +9,7 @@ namespace {
 
 const bool installed = [] {
   sim::InstallTargetingUnitHooks();
+  sim::InstallCombatUnitHooks();
   sim::InstallRulesUnitHooks();
   return true;
 }();

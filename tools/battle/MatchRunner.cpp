@@ -33,6 +33,39 @@ constexpr std::int32_t PeerCatchUpSteps = 1000;
 double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
 // One match's context and game; each run builds its own.
+// The wave creeps on the board by handle with their owners, so that a death event, whose entity
+// may be gone when the event is read, names the defender whose board it died on.
+class KillCounter {
+ public:
+  // Notes the creeps of the frame; called after every verified step.
+  void Scan(const sim::Frame& frame) {
+    auto& entities = const_cast<lockstep::EntityStore&>(frame.Entities());
+    entities.ForEach<sim::WaveCreep>([&](lockstep::EntityHandle entity, sim::WaveCreep&) {
+      const auto* owner = entities.TryGet<sim::Owner>(entity);
+      if (owner == nullptr || !entities.Has<sim::Unit>(entity)) return;
+      owners_[{entity.Index, entity.Version}] = owner->Player.Index();
+    });
+  }
+  void OnEvent(std::int32_t kind, const lockstep::SimulationEvent& event) {
+    if (kind == sim::EventDeath::Id) Count(static_cast<const sim::EventDeath&>(event).Entity, Kills);
+    if (kind == sim::EventWaveCreepEscaped::Id) Count(static_cast<const sim::EventWaveCreepEscaped&>(event).Entity, Escaped);
+  }
+
+  std::array<std::int32_t, 2> Kills{};
+  std::array<std::int32_t, 2> Escaped{};
+
+ private:
+  // A creep counts once, for the defender: the owner's opponent.
+  void Count(lockstep::EntityHandle entity, std::array<std::int32_t, 2>& counts) {
+    const auto it = owners_.find({entity.Index, entity.Version});
+    if (it == owners_.end()) return;
+    if (it->second == 0 || it->second == 1) ++counts[static_cast<std::size_t>(1 - it->second)];
+    owners_.erase(it);
+  }
+
+  std::map<std::pair<std::int32_t, std::int32_t>, std::int32_t> owners_;
+};
+
 struct Match {
   Match(const StageSetup& setup, const lockstep::AssetDatabase& assets)
       : Context(setup.Config, sim::SystemSetup::CreateSystems(), SessionSettings.UpdateRate, &assets),
@@ -41,8 +74,9 @@ struct Match {
   Match& operator=(const Match&) = delete;
 
   // Hands the events of the step to nobody, so the queue stays small; counts them by kind.
-  void DropEvents(std::int32_t finalTick, std::vector<std::int64_t>* counts = nullptr) {
-    Context.Events().Dispatch(finalTick, [counts](std::int32_t kind, const lockstep::SimulationEvent&) {
+  void DropEvents(std::int32_t finalTick, std::vector<std::int64_t>* counts = nullptr, KillCounter* kills = nullptr) {
+    Context.Events().Dispatch(finalTick, [counts, kills](std::int32_t kind, const lockstep::SimulationEvent& event) {
+      if (kills != nullptr) kills->OnEvent(kind, event);
       if (counts == nullptr || kind < 0) return;
       if (counts->size() <= static_cast<std::size_t>(kind)) counts->resize(static_cast<std::size_t>(kind) + 1);
       ++(*counts)[static_cast<std::size_t>(kind)];
@@ -397,6 +431,7 @@ LocalRun PlayLocal(const StageSetup& setup, const lockstep::AssetDatabase& asset
   run.Events.assign(sim::EventKindCount, 0);
   session.OnVerified([&run](std::int32_t tick, std::uint64_t checksum) { Record(run.Checksums, tick, checksum); });
   CommandJudge judge(setup, assets);
+  KillCounter kills;
   TakeLines(log, seen, 0, run.Lines);
   const auto start = Clock::now();
   while (run.Ticks < maxTicks) {
@@ -408,7 +443,8 @@ LocalRun PlayLocal(const StageSetup& setup, const lockstep::AssetDatabase& asset
     const auto stepStart = Clock::now();
     session.Step();
     run.WorstStepSeconds = std::max(run.WorstStepSeconds, Seconds(Clock::now() - stepStart));
-    match.DropEvents(session.VerifiedTick(), &run.Events);
+    match.DropEvents(session.VerifiedTick(), &run.Events, &kills);
+    kills.Scan(session.VerifiedFrame());
     run.Ticks = session.VerifiedTick();
     TakeLines(log, seen, run.Ticks, run.Lines);
     if (judging && run.Ticks == tick) {
@@ -427,6 +463,8 @@ LocalRun PlayLocal(const StageSetup& setup, const lockstep::AssetDatabase& asset
   run.Seconds = Seconds(Clock::now() - start);
   run.ReachedLimit = run.EndTick == 0;
   run.Log = Summarise(log.Lines());
+  run.Kills = kills.Kills;
+  run.Escaped = kills.Escaped;
   return run;
 }
 

@@ -198,6 +198,10 @@ struct LocalRun {
   std::vector<TickLogLine> Lines;
   // The simulation events delivered, by kind id.
   std::vector<std::int64_t> Events;
+  // Wave creeps each player's defences killed (the creeps of the other player that died on its
+  // board), and those that escaped it.
+  std::array<std::int32_t, 2> Kills{};
+  std::array<std::int32_t, 2> Escaped{};
   // Every scripted command in tick order, when the run judged them (LocalOptions::JudgeCommands).
   std::vector<CommandOutcome> Commands;
 };

@@ -49,6 +49,8 @@ std::string PlayReport(const StageSetup& setup, const LocalRun& run) {
   report += fmt::format("winner    {}\n", Winner(run));
   report += PlayerLine(run.Outcome, 0);
   report += PlayerLine(run.Outcome, 1);
+  report += fmt::format("kills     player 0: {} killed, {} escaped; player 1: {} killed, {} escaped\n", run.Kills[0],
+                        run.Escaped[0], run.Kills[1], run.Escaped[1]);
   report += fmt::format("waves     {} of {}\n", run.Outcome.WavesPlayed, run.Outcome.TotalWaves);
   if (run.EndTick != 0) {
     report += fmt::format("ticks     {} (ended on tick {})\n", run.Ticks, run.EndTick);

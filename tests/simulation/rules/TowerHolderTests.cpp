@@ -542,11 +542,13 @@ TEST(TowerHolderSkill, TheAbilityIsUnlockedAndAnEnableSpawnOneCastAtOnce) {
   EXPECT_EQ(UnlockableTypeOf(frame, tower, "enable_spawn"), AbilityUnlockableType::Unlocked);
   const Unit& unit = frame.Entities().Get<Unit>(tower);
   auto behaviours = frame.Heap().ResolveList(unit.Behaviors);
-  const auto cast = [&](const char* name) {
-    return static_cast<bool>(behaviours[unit.GetAbilityByName(frame, Utf8String16::FromString(name))].TryAbility()->CastRequested);
+  const auto ability = [&](const char* name) {
+    return *behaviours[unit.GetAbilityByName(frame, Utf8String16::FromString(name))].TryAbility();
   };
-  EXPECT_FALSE(cast("volley"));
-  EXPECT_TRUE(cast("enable_spawn"));
+  EXPECT_FALSE(ability("volley").CastRequested);
+  // The unlock's cast request is taken by the ability's run in the same tick: it performed once.
+  EXPECT_FALSE(ability("enable_spawn").CastRequested);
+  EXPECT_GE(ability("enable_spawn").GlobalPerformCount, 1);
   EXPECT_FALSE(frame.Entities().Get<Tower>(tower).HasLockedSkill());
 }
 

@@ -18,12 +18,14 @@ LocalRun EndedRun(std::int32_t winner) {
   run.Outcome.HasPlayer = {true, true};
   run.Outcome.Lives = {4, 9};
   run.Outcome.Gold = {120, 75};
+  run.Kills = {6, 2};
+  run.Escaped = {1, 7};
   run.Outcome.WavesPlayed = 3;
   run.Outcome.TotalWaves = 3;
   return run;
 }
 
-TEST(Report, ThePlayReportGivesTheWinnerBothPlayersTheWavesTicksAndLastChecksum) {
+TEST(Report, ThePlayReportGivesTheWinnerBothPlayersTheirKillsTheWavesTicksAndLastChecksum) {
   StageSetup setup;
   setup.Stage = "sample";
   setup.Config.Seed = 4;
@@ -32,6 +34,7 @@ TEST(Report, ThePlayReportGivesTheWinnerBothPlayersTheWavesTicksAndLastChecksum)
             "winner    player 1\n"
             "player 0  4 lives, 120 gold\n"
             "player 1  9 lives, 75 gold\n"
+            "kills     player 0: 6 killed, 1 escaped; player 1: 2 killed, 7 escaped\n"
             "waves     3 of 3\n"
             "ticks     3 (ended on tick 2)\n"
             "checksum  0000000000000abc\n");

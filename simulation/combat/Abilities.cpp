@@ -1,0 +1,710 @@
+#include "simulation/combat/Abilities.h"
+
+#include <algorithm>
+
+#include "platform/lockstep/Log.h"
+#include "simulation/combat/AbilityLocks.h"
+#include "simulation/combat/ProjectileMovement.h"
+#include "simulation/combat/Projectiles.h"
+#include "simulation/combat/TargetEffects.h"
+#include "simulation/core/Extensions.h"
+#include "simulation/core/Frame.h"
+#include "simulation/combat/GeneratedRecords.h"
+#include "simulation/core/FrameEvents.h"
+#include "simulation/core/MathUtils.h"
+#include "simulation/targeting/TargetConditionMethods.h"
+#include "simulation/targeting/TargetMethods.h"
+#include "simulation/targeting/TargetSearch.h"
+#include "simulation/units/AnimationSettingsExtensions.h"
+#include "simulation/units/ConfigurationValue.h"
+#include "simulation/units/RangeUtils.h"
+
+namespace sim {
+
+using lockstep::EntityHandle;
+using lockstep::FixedPoint;
+using lockstep::FixedVector2;
+using lockstep::FixedVector3;
+using lockstep::PlayerIndex;
+
+namespace {
+
+constexpr std::int32_t ListCapacity = 8;
+constexpr std::uint8_t OpponentSideLockTicks = 60;
+// The smallest crowd radius a crowd search uses (raw 655, about 0.01).
+constexpr FixedPoint MinimumCrowdRadius = FixedPoint::FromRaw(655);
+
+// The search's result lists live beside the frame, never in it: each search overwrites them.
+TargetSearcher::SearchLists& SearchStorage() {
+  static TargetSearcher::SearchLists lists;
+  return lists;
+}
+
+template <typename T>
+lockstep::FrameList<T> Resolve(Frame& frame, lockstep::ListPtr<T> ptr) {
+  lockstep::FrameList<T> view;
+  if (!ptr.IsNone()) static_cast<void>(frame.Heap().TryResolve(ptr, view));
+  return view;
+}
+
+template <typename T>
+std::int32_t CountOf(Frame& frame, lockstep::ListPtr<T> ptr) {
+  lockstep::FrameList<T> view;
+  return !ptr.IsNone() && frame.Heap().TryResolve(ptr, view) ? view.Count() : 0;
+}
+
+template <typename T>
+void ClearList(Frame& frame, lockstep::ListPtr<T> ptr) {
+  lockstep::FrameList<T> view;
+  if (!ptr.IsNone() && frame.Heap().TryResolve(ptr, view)) view.Clear();
+}
+
+template <typename T>
+void AddTo(Frame& frame, lockstep::ListPtr<T> ptr, const T& value) {
+  lockstep::FrameList<T> view;
+  if (!ptr.IsNone() && frame.Heap().TryResolve(ptr, view)) view.Add(value);
+}
+
+bool Has(const UnitBehavior_Ability& a, EAbilityFlags flag) { return HasFlag(a.Flags, flag); }
+
+bool Exists(Frame& frame, EntityHandle entity) { return entity.IsValid() && frame.Entities().Exists(entity); }
+
+template <typename T>
+void Read(const IConfiguration& configuration, std::string_view key, std::int32_t level, T& field) {
+  T value{};
+  if (configuration.TryGetValue(key, level, value)) field = value;
+}
+
+void ReadByte(const IConfiguration& configuration, std::string_view key, std::int32_t level, std::uint8_t& field) {
+  std::uint16_t value = 0;
+  if (configuration.TryGetValue(key, level, value)) field = static_cast<std::uint8_t>(value & 0xFF);
+}
+
+bool GameplayClockRuns(Frame& frame) {
+  const Gameplay* gameplay = frame.Gameplay();
+  return gameplay != nullptr &&
+         (gameplay->State == EGameplayState::Match || gameplay->State == EGameplayState::WaveCountdown);
+}
+
+// Runs the steps of one list in order, each on a copy.
+void RunSteps(Frame& frame, EntityHandle entity, lockstep::ListPtr<AbilityBehavior> steps, UnitBehavior_Ability& ability,
+              lockstep::ListPtr<TargetPosition> targets) {
+  for (std::int32_t i = 0; i < CountOf(frame, steps); ++i) {
+    const AbilityBehavior step = Resolve(frame, steps)[i];
+    AbilitySteps::Run(frame, entity, step, ability, targets);
+  }
+}
+
+lockstep::AssetId SettingsAsset(Frame& frame, EntityHandle entity) {
+  const Unit* unit = frame.Entities().TryGet<Unit>(entity);
+  return unit != nullptr ? unit->Settings.Id : lockstep::AssetId::None;
+}
+
+// ---------------------------------------------------------------- target finding
+
+void AddEntityTarget(Frame& frame, lockstep::ListPtr<TargetPosition> list, EntityHandle target) {
+  AddTo(frame, list, CreateTargetPosition(frame, target, EAttachPoint::Floor, FixedVector3{}));
+}
+
+void FindRangedTargets(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner, EntityHandle entity) {
+  const VeyTransform* transform = frame.Entities().TryGet<VeyTransform>(entity);
+  if (transform == nullptr) return;
+  const FixedVector2 center{transform->Position.X, transform->Position.Y};
+  if (a.TargetingParams.UseCrowds) {
+    FixedPoint radius = MinimumCrowdRadius;
+    lockstep::FrameList<TargetEffect> effects = Resolve(frame, a.TargetEffects);
+    for (std::int32_t i = 0; i < effects.Count(); ++i) {
+      const TargetEffect effect = effects[i];
+      if (const auto* modifier = effect.TryModifier()) radius = std::max(radius, modifier->TargetingParams.Range);
+    }
+    const lockstep::ListPtr<TargetPosition> result = frame.Heap().AllocateList<TargetPosition>(ListCapacity);
+    TargetSearcher::FindCrowdsTargets(frame, center, owner, a.TargetingParams, radius, entity, result, SearchStorage());
+    for (std::int32_t i = 0; i < CountOf(frame, result); ++i) AddTo(frame, a.TempTargets, Resolve(frame, result)[i]);
+    frame.Heap().Free(result);
+    return;
+  }
+  // A copy: adding target positions may search nothing, but keeps the shared result safe.
+  const TargetSearcher::TargetList found = TargetSearcher::FindTargets(
+      frame, center, owner, a.TargetingParams, entity, false, &a, EAbilityTargetType::Melee, SearchStorage());
+  for (const EntityHandle target : found) AddEntityTarget(frame, a.TempTargets, target);
+}
+
+// ---------------------------------------------------------------- animators
+
+std::int32_t AnimatorCount(Frame& frame, const UnitBehavior_Ability& a) { return CountOf(frame, a.CurrentAnimators); }
+
+EntityHandle AnimatorAt(Frame& frame, const UnitBehavior_Ability& a, std::int32_t index) {
+  return Resolve(frame, a.CurrentAnimators)[index];
+}
+
+Animator* AnimatorOf(Frame& frame, EntityHandle entity) {
+  return Exists(frame, entity) ? frame.Entities().TryGet<Animator>(entity) : nullptr;
+}
+
+void ChooseAnimators(Frame& frame, UnitBehavior_Ability& a, EntityHandle entity) {
+  ClearList(frame, a.CurrentAnimators);
+  if (a.Animation == AnimationType::None) return;
+  auto& store = frame.Entities();
+  const bool selfAnimated = store.Has<Animator>(entity);
+  const auto addChildren = [&](bool firstOnly) {
+    const Children* children = store.TryGet<Children>(entity);
+    if (children == nullptr) return;
+    const lockstep::ListPtr<EntityHandle> list = children->List;
+    const std::int32_t n = CountOf(frame, list);
+    a.CurrentAnimatorIndex = static_cast<std::uint8_t>(a.CurrentAnimatorIndex + 1);
+    const std::int32_t start = a.CurrentAnimatorIndex;
+    for (std::int32_t i = 0; i < n; ++i) {
+      const std::int32_t index = (i + start) % n;
+      const EntityHandle child = Resolve(frame, list)[index];
+      if (!Exists(frame, child) || !selfAnimated) continue;
+      if (const Parent* parent = store.TryGet<Parent>(child); parent != nullptr && (parent->IgnoreParentAbilities || parent->IsDynamic)) {
+        continue;
+      }
+      a.CurrentAnimatorIndex = static_cast<std::uint8_t>(index);
+      AddTo(frame, a.CurrentAnimators, child);
+      if (firstOnly) return;
+    }
+  };
+  switch (a.AnimatorSource) {
+    case EAbilityAnimator::Children_Turn: addChildren(true); break;
+    case EAbilityAnimator::Children_All: addChildren(false); break;
+    case EAbilityAnimator::All:
+      addChildren(false);
+      if (selfAnimated) AddTo(frame, a.CurrentAnimators, entity);
+      break;
+    case EAbilityAnimator::Self:
+      if (selfAnimated) AddTo(frame, a.CurrentAnimators, entity);
+      break;
+    default: break;
+  }
+}
+
+FixedVector3 FixedDirectionVector(const UnitBehavior_Ability& a) {
+  const FixedPoint x = a.fixedDirection.direction == EDirection::Left ? -FixedPoint::OneValue() : FixedPoint::OneValue();
+  return FixedVector3{x, FixedPoint::Zero(), FixedPoint::Zero()};
+}
+
+void UpdateDirection(Frame& frame, UnitBehavior_Ability& a, EntityHandle entity, EntityHandle animatorEntity) {
+  const VeyTransform* transform = frame.Entities().TryGet<VeyTransform>(animatorEntity);
+  if (transform == nullptr) return;
+  const FixedPoint lead = a.ElapsedTime >= a.GlobalPerformTime
+                              ? FixedPoint::Zero()
+                              : ProjectileMovement::GetEstimatedDuration(a.Projectile.Movement) + a.GlobalPerformTime - a.ElapsedTime;
+  const std::int32_t count = CountOf(frame, a.Targets);
+  TargetPosition target{};
+  if (count > 0) target = Resolve(frame, a.Targets)[a.CurrentTargetIndex % count];
+  const bool usable = count > 0 && (target.Type == TargetPositionType::Position ||
+                                    (target.Target.IsValid() && target.Target != entity && Exists(frame, target.Target)));
+  if (usable) {
+    if (a.lockDirection) {
+      if (a.fixedDirection.direction != EDirection::None) {
+        EntityExtensions::SetDirection(animatorEntity, frame, FixedDirectionVector(a));
+      }
+      return;
+    }
+    const FixedVector3 aim = ProjectileUtils::GetEstimatedTargetPosition(frame, target, lead);
+    EntityExtensions::SetDirection(animatorEntity, frame, aim - frame.Entities().Get<VeyTransform>(animatorEntity).Position);
+    return;
+  }
+  if (a.lockDirection && a.fixedDirection.direction != EDirection::None) {
+    EntityExtensions::SetDirection(animatorEntity, frame, FixedDirectionVector(a));
+  }
+}
+
+void PlayAnimation(Frame& frame, UnitBehavior_Ability& a, EntityHandle entity, EntityHandle animatorEntity,
+                   ANIMATION_NAME_ENUM name, std::int32_t flags, std::uint8_t variation) {
+  Animator* animator = AnimatorOf(frame, animatorEntity);
+  if (animator == nullptr) return;
+  if (flags == 0) flags = a.AnimatorSource == EAbilityAnimator::All ? AnimatorPlayFlags::PlayIdleOnCompleted : 0;
+  animator->PlayAnimation(frame, name, flags | AnimatorPlayFlags::Restart, variation);
+  animator = AnimatorOf(frame, animatorEntity);
+  if (animator == nullptr) return;
+  lockstep::FrameList<FixedPoint> times = Resolve(frame, a.PerformTimeList);
+  if (!a.PerformTimeList.IsNone() && animator->GetAllEventsTime(frame, times) && times.Count() > 0) {
+    a.GlobalPerformTime = times[times.Count() - 1];
+  }
+  if (a.Duration > FixedPoint::Zero()) a.GlobalPerformTime = a.Duration;
+  if (!a.lockDirection) UpdateDirection(frame, a, entity, animatorEntity);
+}
+
+std::int32_t VariationCount(Frame& frame, EntityHandle animatorEntity, ANIMATION_NAME_ENUM name) {
+  const Animator* animator = AnimatorOf(frame, animatorEntity);
+  if (animator == nullptr) return 0;
+  const AnimationSettings* settings =
+      AnimationSettingsExtensions::GetAnimation(frame, animator->AnimationSettings, animatorEntity);
+  return settings != nullptr ? AnimationSettingsExtensions::GetVariationCount(*settings, name) : 0;
+}
+
+void StartPerform(Frame& frame, UnitBehavior_Ability& a, EntityHandle entity) {
+  a.PerformCount = 0;
+  a.ElapsedTime = FixedPoint::Zero();
+  a.CurrentLoop = static_cast<std::uint8_t>(a.CurrentLoop + 1);
+  // Returning squads to their idle place belongs to squads, which are not built yet.
+  const ANIMATION_NAME_ENUM name = AnimationSettingsExtensions::GetAbilityEnum(a.Animation);
+  for (std::int32_t i = 0; i < AnimatorCount(frame, a); ++i) {
+    const EntityHandle animatorEntity = AnimatorAt(frame, a, i);
+    std::uint8_t variation = 0;
+    const std::int32_t count = VariationCount(frame, animatorEntity, name);
+    if (Has(a, EAbilityFlags::ChangeVariationInLoops) || Has(a, EAbilityFlags::ChangeRandomVariation)) {
+      if (count > 0) {
+        variation = Has(a, EAbilityFlags::ChangeRandomVariation)
+                        ? static_cast<std::uint8_t>(MathUtils::GetRandomNumber(frame, 0, count - 1))
+                        : static_cast<std::uint8_t>((a.CurrentLoop - 1) % count);
+      }
+    }
+    if (Has(a, EAbilityFlags::ChangeVariation)) {
+      if (count > 0) a.CurrentVariant = static_cast<std::uint8_t>(a.CurrentVariant % count);
+      variation = a.CurrentVariant;
+    }
+    PlayAnimation(frame, a, entity, animatorEntity, name, 0, variation);
+  }
+}
+
+void StartRunning(Frame& frame, UnitBehavior_Ability& a, EntityHandle entity) {
+  a.State = AbilityState::Running;
+  a.CurrentLoop = 0;
+  a.CurrentTargetIndex = 0;
+  StartPerform(frame, a, entity);
+}
+
+void OnAbilityStart(Frame& frame, UnitBehavior_Ability& a, EntityHandle entity) {
+  a.State = AbilityState::Starting;
+  a.RemainingCooldown = a.Cooldown;
+  bool started = false;
+  const ANIMATION_NAME_ENUM start = AnimationSettingsExtensions::GetAbilityStart(static_cast<std::int32_t>(a.Animation));
+  for (std::int32_t i = 0; i < AnimatorCount(frame, a); ++i) {
+    const EntityHandle animatorEntity = AnimatorAt(frame, a, i);
+    const Animator* animator = AnimatorOf(frame, animatorEntity);
+    if (animator == nullptr || !animator->HasAnimation(frame, start)) continue;
+    PlayAnimation(frame, a, entity, animatorEntity, start, 0, 0);
+    started = true;
+  }
+  if (!started) StartRunning(frame, a, entity);
+  if (a.TargetingParams.RangeType == ERangeType::OpponentSide) {
+    for (std::int32_t i = 0; i < CountOf(frame, a.Targets); ++i) {
+      const EntityHandle target = Resolve(frame, a.Targets)[i].Target;
+      if (!Exists(frame, target) || frame.Entities().Has<TargetLock>(target)) continue;
+      frame.Entities().AddOrGet<TargetLock>(target).RemainingTicks = OpponentSideLockTicks;
+    }
+  }
+  if (Has(a, EAbilityFlags::RunOnceAtATimeOnMap)) {
+    if (AbilityLockManager* manager = AbilityLocks::Instance(frame)) {
+      AbilityLocks::Lock(frame, *manager, SettingsAsset(frame, entity), a.Id);
+    }
+  }
+  RunSteps(frame, entity, a.EventStart, a, a.Targets);
+}
+
+bool StartAbility(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner, EntityHandle entity) {
+  if (a.RemainingCooldown > FixedPoint::Zero()) return false;
+  if (Has(a, EAbilityFlags::RunOnceAtATimeOnMap)) {
+    if (AbilityLockManager* manager = AbilityLocks::Instance(frame);
+        manager != nullptr && AbilityLocks::IsLocked(frame, *manager, SettingsAsset(frame, entity), a.Id)) {
+      return false;
+    }
+  }
+  const lockstep::ListPtr<TargetPosition> found = Abilities::FindTargets(frame, a, owner, entity);
+  ClearList(frame, a.Targets);
+  for (std::int32_t i = 0; i < CountOf(frame, found); ++i) AddTo(frame, a.Targets, Resolve(frame, found)[i]);
+  if (!Abilities::CheckCondition(frame, a, a.Targets)) return false;
+  if (!Abilities::CheckExtraConditions(frame, entity, a)) return false;
+  ChooseAnimators(frame, a, entity);
+  OnAbilityStart(frame, a, entity);
+  return true;
+}
+
+// ---------------------------------------------------------------- running
+
+void UpdateTargets(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner, EntityHandle entity) {
+  if (a.ElapsedTime < a.GlobalPerformTime) {
+    bool refreshed = true;
+    if (!a.TargetingParams.skipRetarget) {
+      const lockstep::ListPtr<TargetPosition> found = Abilities::FindTargets(frame, a, owner, entity);
+      const std::int32_t count = CountOf(frame, found);
+      refreshed = count > 0;
+      if (refreshed) {
+        ClearList(frame, a.Targets);
+        for (std::int32_t i = 0; i < count; ++i) AddTo(frame, a.Targets, Resolve(frame, found)[i]);
+      }
+    }
+    if (refreshed) {
+      for (std::int32_t i = 0; i < CountOf(frame, a.Targets); ++i) {
+        TargetPosition target = Resolve(frame, a.Targets)[i];
+        Update(target, frame);
+        Resolve(frame, a.Targets).Set(i, target);
+      }
+    }
+  }
+  // Aim markers are visual-effect entities, which are not built yet: the AimEffects list is kept
+  // but shows nothing.
+}
+
+void UpdateDirections(Frame& frame, UnitBehavior_Ability& a, EntityHandle entity) {
+  for (std::int32_t i = 0; i < AnimatorCount(frame, a); ++i) UpdateDirection(frame, a, entity, AnimatorAt(frame, a, i));
+}
+
+lockstep::ListPtr<TargetPosition> GetFinalTargetList(Frame& frame, const UnitBehavior_Ability& a) {
+  if (CountOf(frame, a.TargetingPostProcessList) > 0) {
+    lockstep::Log::Error("Targeting post-processing is not built");
+  }
+  return a.Targets;
+}
+
+void OnPerform(Frame& frame, UnitBehavior_Ability& a, EntityHandle entity, lockstep::ListPtr<TargetPosition> final) {
+  RunSteps(frame, entity, a.EventOnPerform, a, final);
+  if (frame.Entities().Has<Unit>(entity)) {
+    events::OnAbilityRun(frame.Events(), frame.IsVerified(), frame.Number(),
+                         RangeUtils::GetFinalRange(frame, entity, a.TargetingParams.Range), entity);
+  }
+  if (Has(a, EAbilityFlags::EmptyTargetsOnPerform)) ClearList(frame, final);
+}
+
+void HitTargets(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner, EntityHandle entity, std::uint8_t level,
+                std::uint8_t upgradeLevel, bool hasAnimator, lockstep::ListPtr<TargetPosition> final) {
+  std::int32_t hits = 0;
+  std::int32_t animatorTurn = 0;
+  for (;;) {
+    const std::int32_t count = CountOf(frame, final);
+    if (count == 0) return;
+    if (a.MaxTargetsPerLoop != 0 && hits >= a.MaxTargetsPerLoop) return;
+    a.CurrentTargetIndex = static_cast<std::uint8_t>(a.CurrentTargetIndex % count);
+    const TargetPosition target = Resolve(frame, final)[a.CurrentTargetIndex];
+    if (a.HasProjectile) {
+      EntityHandle source = entity;
+      const std::int32_t animators = AnimatorCount(frame, a);
+      if (hasAnimator && animators > 0) source = AnimatorAt(frame, a, animatorTurn++ % animators);
+      const EAttachPoint point =
+          a.Projectile.HasCustomSourceAttachPoint ? a.Projectile.SourceAttachPoint : EAttachPoint::Attack;
+      const TargetPosition from = CreateTargetPosition(frame, source, point, FixedVector3{});
+      const std::uint8_t variant = a.Loops > 1 ? a.CurrentLoop : (a.Projectile.HasVariants ? a.CurrentVariant : a.CurrentTargetIndex);
+      static_cast<void>(ProjectileUtils::SpawnProjectile(frame, a.Projectile, owner, from, target, entity, level,
+                                                         upgradeLevel, a.TargetEffects, a.TargetingParams, variant));
+    } else {
+      const EDamageRangeType rangeType =
+          a.TargetType == EAbilityTargetType::Melee ? EDamageRangeType::Melee : EDamageRangeType::Range;
+      TargetEffectUtils::ApplyEffects(frame, a.TargetEffects, owner, entity, target, rangeType, a.TargetingParams.Range,
+                                      ERangeType::FiniteRange);
+    }
+    a.CastRequested = false;
+    OnPerform(frame, a, entity, final);
+    a.PerformCount = static_cast<std::uint8_t>(a.PerformCount + 1);
+    // Saturates: a count that wrapped would never reach a use limit again.
+    if (a.GlobalPerformCount < 255) a.GlobalPerformCount = static_cast<std::uint8_t>(a.GlobalPerformCount + 1);
+    a.CurrentTargetIndex = static_cast<std::uint8_t>(a.CurrentTargetIndex + 1);
+    if (Has(a, EAbilityFlags::ChangeVariation)) a.CurrentVariant = static_cast<std::uint8_t>(a.CurrentVariant + 1);
+    ++hits;
+    if (hits >= CountOf(frame, final)) return;
+  }
+}
+
+bool CheckRunCondition(Frame& frame, const UnitBehavior_Ability& a, const Animator* mainAnimator) {
+  if (mainAnimator == nullptr) return a.ElapsedTime >= a.PerformTime;
+  lockstep::FrameList<FixedPoint> times = Resolve(frame, a.PerformTimeList);
+  if (times.Count() > 0) {
+    const std::int32_t index = std::min<std::int32_t>(a.PerformCount, times.Count() - 1);
+    return mainAnimator->CurrentTime >= times[index];
+  }
+  return mainAnimator->CurrentTime >= a.PerformTime;
+}
+
+bool CanBeCanceled(Frame& frame, const UnitBehavior_Ability& a, EntityHandle entity) {
+  return Abilities::IsActive(a) && a.PerformCount > 0 && !frame.Entities().Has<FollowPath>(entity) &&
+         !Has(a, EAbilityFlags::CantBeCancelled);
+}
+
+// An animator entity that was destroyed or lost its Animator counts as having completed, so a
+// start or end wait cannot hang on it.
+template <typename Done>
+bool EveryAnimator(Frame& frame, const UnitBehavior_Ability& a, Done&& done) {
+  for (std::int32_t i = 0; i < AnimatorCount(frame, a); ++i) {
+    const Animator* animator = AnimatorOf(frame, AnimatorAt(frame, a, i));
+    if (animator != nullptr && !done(*animator)) return false;
+  }
+  return true;
+}
+
+void OnAbilityEnd(Frame& frame, UnitBehavior_Ability& a, EntityHandle entity) {
+  a.State = AbilityState::Idle;
+  if (Has(a, EAbilityFlags::AutocastDisabled) && a.Animation == AnimationType::None) a.CastRequested = false;
+  if (Has(a, EAbilityFlags::RunOnceAtATimeOnMap)) {
+    if (AbilityLockManager* manager = AbilityLocks::Instance(frame)) {
+      AbilityLocks::Unlock(frame, *manager, SettingsAsset(frame, entity), a.Id);
+    }
+  }
+  if (!Has(a, EAbilityFlags::DestroyOnCompleted)) {
+    for (std::int32_t i = 0; i < AnimatorCount(frame, a); ++i) {
+      Animator* animator = AnimatorOf(frame, AnimatorAt(frame, a, i));
+      if (animator == nullptr) continue;
+      if (animator->IsAnimationCompleted()) {
+        animator->PlayIdleLooped(frame, 0);
+      } else {
+        animator->SetPlayAnimationOnCompleted(true);
+      }
+    }
+  }
+  RunSteps(frame, entity, a.EventEnd, a, a.Targets);
+  if (Has(a, EAbilityFlags::DestroyOnCompleted) && Exists(frame, entity)) EntityExtensions::KillOrDestroy(entity, frame);
+  if (Has(a, EAbilityFlags::DestroyAfterFiniteUses) && Exists(frame, entity) &&
+      FixedPoint::FromInt(a.GlobalPerformCount) >= a.NumberOfUses) {
+    if (frame.Entities().Has<Unit>(entity)) {
+      Unit::PlayDeathAnimationOrDestroy(frame, entity);
+    } else {
+      EntityExtensions::KillOrDestroy(entity, frame);
+    }
+  }
+  if (Has(a, EAbilityFlags::DisableAnimationsOnCompleted)) {
+    for (std::int32_t i = 0; i < AnimatorCount(frame, a); ++i) {
+      if (Animator* animator = AnimatorOf(frame, AnimatorAt(frame, a, i))) animator->Disable();
+    }
+    if (Animator* own = AnimatorOf(frame, entity)) own->Disable();
+  }
+  // Walking a blocker back to its post belongs to melee blocking, which is not built yet.
+}
+
+// Every animator that has the ability's end animation plays it; false when none has one.
+bool PlayEndAnimations(Frame& frame, UnitBehavior_Ability& a, EntityHandle entity, std::int32_t flags) {
+  const ANIMATION_NAME_ENUM end = AnimationSettingsExtensions::GetAbilityEnd(static_cast<std::int32_t>(a.Animation));
+  bool played = false;
+  for (std::int32_t i = 0; i < AnimatorCount(frame, a); ++i) {
+    const EntityHandle animatorEntity = AnimatorAt(frame, a, i);
+    const Animator* animator = AnimatorOf(frame, animatorEntity);
+    if (animator == nullptr || !animator->HasAnimation(frame, end)) continue;
+    PlayAnimation(frame, a, entity, animatorEntity, end, flags, 0);
+    played = true;
+  }
+  return played;
+}
+
+void PerformSection(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner, EntityHandle entity, std::uint8_t level,
+                    std::uint8_t upgradeLevel) {
+  const Animator* mainAnimator = AnimatorCount(frame, a) > 0 ? AnimatorOf(frame, AnimatorAt(frame, a, 0)) : nullptr;
+  const bool hasAnimator = mainAnimator != nullptr;
+  const std::int32_t performTimes = CountOf(frame, a.PerformTimeList);
+  if ((a.PerformCount < performTimes || a.PerformCount == 0) && CheckRunCondition(frame, a, mainAnimator)) {
+    const lockstep::ListPtr<TargetPosition> final = GetFinalTargetList(frame, a);
+    if (CountOf(frame, final) > 0) HitTargets(frame, a, owner, entity, level, upgradeLevel, hasAnimator, final);
+  }
+  mainAnimator = AnimatorCount(frame, a) > 0 ? AnimatorOf(frame, AnimatorAt(frame, a, 0)) : nullptr;
+  bool completed = mainAnimator != nullptr ? mainAnimator->IsAnimationCompleted() : a.ElapsedTime >= a.GlobalPerformTime;
+  if (!completed && a.ElapsedTime >= a.GlobalPerformTime && CanBeCanceled(frame, a, entity) &&
+      Abilities::CheckCondition(frame, a, a.Targets)) {
+    completed = true;
+  }
+  if (!completed) return;
+  if (a.CurrentLoop < a.Loops) {
+    if (Has(a, EAbilityFlags::ChangeAnimatorInLoops)) ChooseAnimators(frame, a, entity);
+    StartPerform(frame, a, entity);
+    if (Has(a, EAbilityFlags::AutocastDisabled)) a.CastRequested = true;
+    return;
+  }
+  if (PlayEndAnimations(frame, a, entity, 0)) {
+    a.State = AbilityState::Ending;
+  } else {
+    OnAbilityEnd(frame, a, entity);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the ability
+
+bool Abilities::IsActive(const UnitBehavior_Ability& a) {
+  return a.State == AbilityState::WaitingForIdleStart || a.State == AbilityState::Starting ||
+         a.State == AbilityState::Running || a.State == AbilityState::Ending;
+}
+
+void Abilities::ResetCooldown(UnitBehavior_Ability& a) { a.RemainingCooldown = a.Cooldown; }
+
+FixedPoint Abilities::ScaleBySpeed(FixedPoint deltaTime, FixedPoint speed) {
+  if (speed >= FixedPoint::OneValue()) return deltaTime * speed;
+  return deltaTime / (FixedPoint::FromInt(2) - speed);
+}
+
+void Abilities::Initialize(Frame& frame, EntityHandle entity, UnitBehavior_Ability& a) {
+  a.Targets = frame.Heap().AllocateList<TargetPosition>(ListCapacity);
+  a.TempTargets = frame.Heap().AllocateList<TargetPosition>(ListCapacity);
+  a.CurrentAnimators = frame.Heap().AllocateList<EntityHandle>(ListCapacity);
+  a.PerformTimeList = frame.Heap().AllocateList<FixedPoint>(ListCapacity);
+  a.CurrentAnimatorIndex = 0;
+  a.CurrentTargetIndex = 0;
+  a.CastRequested = false;
+  a.GlobalPerformCount = 0;
+  a.RemainingCooldown = Has(a, EAbilityFlags::StartInCooldown) ? a.Cooldown : FixedPoint::Zero();
+  a.CurrentLoop = 0;
+  a.State = AbilityState::Idle;
+  for (std::int32_t i = 0; i < CountOf(frame, a.ExtraConditions); ++i) {
+    AbilityCondition condition = Resolve(frame, a.ExtraConditions)[i];
+    AbilityConditions::Initialize(frame, entity, condition);
+    Resolve(frame, a.ExtraConditions).Set(i, condition);
+  }
+  if (a.HasProjectile) ProjectileUtils::InitializeSettings(frame, a.Projectile, entity);
+  // Only the unit search is built among the target types: a path or position ability, or one on
+  // its own path, says so once rather than never starting in silence.
+  const bool pathOrPosition = a.TargetType == EAbilityTargetType::Path || a.TargetType == EAbilityTargetType::Position ||
+                              (a.TargetType == EAbilityTargetType::Self && a.IsTargetPath);
+  if (pathOrPosition) lockstep::Log::Error("Ability target type {0} is not built", static_cast<std::int32_t>(a.TargetType));
+}
+
+void Abilities::Configure(Frame& frame, EntityHandle entity, UnitBehavior_Ability& a, const IConfiguration& configuration) {
+  const Unit* unit = frame.Entities().TryGet<Unit>(entity);
+  const std::int32_t level = unit != nullptr ? unit->Level : 1;
+  const std::int32_t upgradeLevel = unit != nullptr ? unit->UpgradeLevel : 1;
+  FixedPoint cooldown{};
+  if (configuration.TryGetValue("cooldown", level, cooldown)) {
+    a.Cooldown = cooldown;
+    a.RemainingCooldown = Has(a, EAbilityFlags::StartInCooldown) ? cooldown : FixedPoint::Zero();
+  }
+  ReadByte(configuration, "loops", level, a.Loops);
+  FixedPoint range{};
+  if (configuration.TryGetValue("range", level, range)) {
+    a.TargetingParams.Range = range;
+    a.TargetPositionSettings.Range = range;
+  }
+  ReadByte(configuration, "fillTargets", level, a.TargetingParams.FillTargetCount);
+  ReadByte(configuration, "maxTargets", level, a.TargetingParams.MaxTargetCount);
+  ReadByte(configuration, "minTargets", level, a.TargetingParams.MinTargetCount);
+  ReadByte(configuration, "bulletsCount", level, a.TargetingParams.FillTargetCount);
+  bool disabled = false;
+  if (configuration.TryGetValue("disabled", level, disabled)) a.IsDisabled = disabled;
+  Read(configuration, "maxPerformCount", level, a.NumberOfUses);
+  Read(configuration, "duration", level, a.NumberOfUses);
+  Read(configuration, "durationAbility", level, a.Duration);
+  if (a.IsTargetPath) {
+    ReadByte(configuration, "pathTargetsCount", level, a.SourcePathSettings.TargetsCount);
+    FixedPoint minDistance{};
+    FixedPoint maxDistance{};
+    if (configuration.TryGetValue("rndMinDistance", level, minDistance) &&
+        configuration.TryGetValue("rndMaxDistance", level, maxDistance)) {
+      a.SourcePathSettings.RandomOffsetMinDistance = minDistance;
+      a.SourcePathSettings.RandomOffsetMaxDistance = maxDistance;
+    }
+  }
+  if (a.TargetType == EAbilityTargetType::Path) {
+    ReadByte(configuration, "extraNodesToTarget", level, a.TargetPathSettings.ExtraNodes);
+    ReadByte(configuration, "extraConsecutiveNodes", level, a.TargetPathSettings.ExtraConsecutiveNodes);
+  }
+  static_cast<void>(upgradeLevel);  // the target effects read their level values alone
+  TargetEffectUtils::ConfigureList(frame, a.TargetEffects, configuration, level);
+  for (std::int32_t i = 0; i < CountOf(frame, a.ExtraConditions); ++i) {
+    AbilityCondition condition = Resolve(frame, a.ExtraConditions)[i];
+    AbilityConditions::Configure(frame, entity, condition, configuration, level);
+    Resolve(frame, a.ExtraConditions).Set(i, condition);
+  }
+  Configure(a.TargetingParams, frame, configuration, level, entity);
+  for (std::int32_t i = 0; i < CountOf(frame, a.EventStart); ++i) {
+    AbilityBehavior step = Resolve(frame, a.EventStart)[i];
+    AbilitySteps::Configure(frame, entity, step, configuration, level);
+    Resolve(frame, a.EventStart).Set(i, step);
+  }
+}
+
+void Abilities::Update(Frame& frame, UnitBehavior_Ability& a, PlayerIndex, EntityHandle entity) {
+  auto& store = frame.Entities();
+  if (a.Type == EAbilityType::BasicAttack) {
+    if (Unit* unit = store.TryGet<Unit>(entity);
+        unit != nullptr && (a.TargetType == EAbilityTargetType::Ranged || a.ForceObtainMainRange)) {
+      const FixedPoint range = RangeUtils::GetFinalRange(frame, entity, a.TargetingParams.Range);
+      store.Get<Unit>(entity).MainRange = range;
+    }
+  }
+  if (!GameplayClockRuns(frame)) return;
+  const FixedPoint dt = frame.DeltaTime();
+  a.ElapsedTime = a.ElapsedTime + dt;
+  FixedPoint step = dt;
+  if (const UnitStats* stats = store.TryGet<UnitStats>(entity)) {
+    const EStatType speed = a.Type == EAbilityType::BasicAttack ? EStatType::AttackSpeed : EStatType::SkillSpeed;
+    step = ScaleBySpeed(dt, stats->GetFinalValue(frame, speed));
+  }
+  a.RemainingCooldown = a.RemainingCooldown - step;
+}
+
+bool Abilities::Run(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner, EntityHandle entity, std::uint8_t level,
+                    std::uint8_t upgradeLevel) {
+  if (a.IsDisabled || a.State == AbilityState::Disabled) return false;
+  if (Has(a, EAbilityFlags::AutocastDisabled) && !a.CastRequested && !IsActive(a)) return false;
+  if (a.UnlockableType == AbilityUnlockableType::Unlockable) return false;
+  if (frame.Entities().Has<Unit>(entity) && Unit::IsStunned(frame, entity)) return false;
+  // The pauses of a unit that fights in melee or walks to its post belong to melee blocking,
+  // which is not built yet: a unit without those rules never fights in melee.
+  a.PreviousPerformCount = a.PerformCount;
+  if (IsActive(a)) {
+    UpdateTargets(frame, a, owner, entity);
+    UpdateDirections(frame, a, entity);
+  } else if (!StartAbility(frame, a, owner, entity)) {
+    a.HasTarget = CountOf(frame, a.Targets) > 0;
+    return false;
+  }
+  a.HasTarget = CountOf(frame, a.Targets) > 0;
+  if (a.State == AbilityState::Starting) {
+    if (!EveryAnimator(frame, a, [](const Animator& animator) { return animator.IsAnimationStartCompleted(); })) {
+      return true;
+    }
+    StartRunning(frame, a, entity);
+  } else if (a.State == AbilityState::Running) {
+    PerformSection(frame, a, owner, entity, level, upgradeLevel);
+  }
+  if (a.State == AbilityState::Ending) {
+    if (!EveryAnimator(frame, a, [](const Animator& animator) { return animator.IsAnimationCompleted(); })) return true;
+    OnAbilityEnd(frame, a, entity);
+  }
+  return IsActive(a);
+}
+
+void Abilities::StopRunning(Frame& frame, UnitBehavior_Ability& a, PlayerIndex, EntityHandle) {
+  if (IsActive(a)) a.State = AbilityState::Idle;
+  a.PerformCount = 0;
+  a.CurrentLoop = 0;
+  a.CurrentTargetIndex = 0;
+  if (Has(a, EAbilityFlags::AutocastDisabled) && a.Loops != 0) a.CastRequested = false;
+  ClearList(frame, a.AimVfxList);
+  ClearList(frame, a.AimTargetList);
+  a.TargetedPosition = false;
+}
+
+void Abilities::PlayEndAnimation(Frame& frame, UnitBehavior_Ability& a, EntityHandle entity) {
+  if (IsActive(a)) static_cast<void>(PlayEndAnimations(frame, a, entity, AnimatorPlayFlags::PlayIdleOnCompleted));
+}
+
+lockstep::ListPtr<TargetPosition> Abilities::FindTargets(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner,
+                                                         EntityHandle entity) {
+  ClearList(frame, a.TempTargets);
+  if (a.TargetType == EAbilityTargetType::Self) {
+    if (!a.IsTargetPath) AddEntityTarget(frame, a.TempTargets, entity);
+    return a.TempTargets;
+  }
+  if ((frame.Number() & 1) != (entity.Index & 1)) return a.TempTargets;
+  switch (a.TargetType) {
+    case EAbilityTargetType::Position:
+    case EAbilityTargetType::Path: return a.TempTargets;  // said at Initialize: not built
+    case EAbilityTargetType::Melee: {
+      const Block* block = frame.Entities().TryGet<Block>(entity);
+      if (block == nullptr) {
+        lockstep::Log::Error("Entity {0} with melee ability needs to have a Block component.", entity.Index);
+      }
+      // With a Block, the melee range is melee blocking's, which is not built yet: nothing found.
+      return a.TempTargets;
+    }
+    default: FindRangedTargets(frame, a, owner, entity); return a.TempTargets;
+  }
+}
+
+bool Abilities::CheckCondition(Frame& frame, const UnitBehavior_Ability& a, lockstep::ListPtr<TargetPosition> targets) {
+  const std::int32_t count = CountOf(frame, targets);
+  const bool hasMin = HasFlag(a.TargetingParams.Flags, ETargetingFlags::HasMinTargetCount);
+  if (!hasMin && count == 0) return false;
+  if (!a.TargetingParams.UseCrowds && hasMin && count < a.TargetingParams.MinTargetCount) return false;
+  return count > 0 && a.RemainingCooldown <= FixedPoint::Zero();
+}
+
+bool Abilities::CheckExtraConditions(Frame& frame, EntityHandle entity, UnitBehavior_Ability& a) {
+  for (std::int32_t i = 0; i < CountOf(frame, a.ExtraConditions); ++i) {
+    AbilityCondition condition = Resolve(frame, a.ExtraConditions)[i];
+    const bool holds = AbilityConditions::Check(frame, entity, condition, a);
+    lockstep::FrameList<AbilityCondition> list = Resolve(frame, a.ExtraConditions);
+    if (i < list.Count()) list.Set(i, condition);
+    if (!holds) return false;
+  }
+  return true;
+}
+
+}  // namespace sim

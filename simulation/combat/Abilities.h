@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/lockstep/EntityHandle.h"
+#include "platform/lockstep/FixedPoint.h"
+#include "platform/lockstep/PlayerIndex.h"
+#include "simulation/core/GeneratedRecords.h"
+#include "simulation/combat/GeneratedRecords.h"
+
+namespace sim {
+
+class Frame;
+class IConfiguration;
+
+// The data-driven ability: how it finds targets, starts, performs, loops and ends. Every operation
+// works on the caller's copy of the list entry (the unit writes it back), and `entity` is the unit
+// that owns the ability.
+namespace Abilities {
+
+void Initialize(Frame& frame, lockstep::EntityHandle entity, UnitBehavior_Ability& ability);
+// Per-level values from the ability's own node, for the unit's level and upgrade level.
+void Configure(Frame& frame, lockstep::EntityHandle entity, UnitBehavior_Ability& ability,
+               const IConfiguration& configuration);
+// The unit's main range, then the cycle and cooldown clocks (in Match and WaveCountdown only).
+void Update(Frame& frame, UnitBehavior_Ability& ability, lockstep::PlayerIndex owner, lockstep::EntityHandle entity);
+// Starts an idle ability or advances an active one; true while it is active.
+bool Run(Frame& frame, UnitBehavior_Ability& ability, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
+         std::uint8_t level, std::uint8_t upgradeLevel);
+// Abandons a start or a run: no end steps, no unlock, animators untouched.
+void StopRunning(Frame& frame, UnitBehavior_Ability& ability, lockstep::PlayerIndex owner,
+                 lockstep::EntityHandle entity);
+// The unit is upgraded while the ability runs: its animators play the end animation.
+void PlayEndAnimation(Frame& frame, UnitBehavior_Ability& ability, lockstep::EntityHandle entity);
+
+// Fills and returns the ability's TempTargets by its target type; ranged, path and position
+// searches run only on ticks of the entity index's parity.
+lockstep::ListPtr<TargetPosition> FindTargets(Frame& frame, UnitBehavior_Ability& ability, lockstep::PlayerIndex owner,
+                                              lockstep::EntityHandle entity);
+// Targets and cooldown: enough targets (MinTargetCount unless crowds decide) and the cooldown over.
+[[nodiscard]] bool CheckCondition(Frame& frame, const UnitBehavior_Ability& ability,
+                                  lockstep::ListPtr<TargetPosition> targets);
+// Every extra condition in order, each written back; the first false stops.
+[[nodiscard]] bool CheckExtraConditions(Frame& frame, lockstep::EntityHandle entity, UnitBehavior_Ability& ability);
+
+[[nodiscard]] bool IsActive(const UnitBehavior_Ability& ability);
+void ResetCooldown(UnitBehavior_Ability& ability);
+
+// speed-like stat s scales dt by s when s >= 1 and by 1 / (2 - s) below.
+[[nodiscard]] lockstep::FixedPoint ScaleBySpeed(lockstep::FixedPoint deltaTime, lockstep::FixedPoint speed);
+
+}  // namespace Abilities
+
+// The extra start conditions of an ability.
+namespace AbilityConditions {
+
+void Initialize(Frame& frame, lockstep::EntityHandle entity, AbilityCondition& condition);
+void Configure(Frame& frame, lockstep::EntityHandle entity, AbilityCondition& condition,
+               const IConfiguration& configuration, std::int32_t level);
+// The member's test; ability is the owning ability. An unknown tag logs "Method not implemented"
+// and fails; kinds whose subsystem is not built log that and fail.
+bool Check(Frame& frame, lockstep::EntityHandle entity, AbilityCondition& condition, UnitBehavior_Ability& ability);
+
+}  // namespace AbilityConditions
+
+// The steps an ability runs at its start, on each perform and at its end.
+namespace AbilitySteps {
+
+void Run(Frame& frame, lockstep::EntityHandle source, const AbilityBehavior& step, UnitBehavior_Ability& sourceAbility,
+         lockstep::ListPtr<TargetPosition> targets);
+void Configure(Frame& frame, lockstep::EntityHandle entity, AbilityBehavior& step, const IConfiguration& configuration,
+               std::int32_t level);
+
+}  // namespace AbilitySteps
+
+}  // namespace sim

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "simulation/core/SystemSetup.h"
+
+namespace sim {
+
+// Adds the built combat systems (projectiles, the ability lock manager).
+void AddCombatSystems(SystemMakers& makers);
+
+}  // namespace sim

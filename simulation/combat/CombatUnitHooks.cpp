@@ -1,0 +1,18 @@
+#include "simulation/combat/CombatUnitHooks.h"
+
+#include "simulation/combat/Abilities.h"
+#include "simulation/units/UnitHooks.h"
+
+namespace sim {
+
+void InstallCombatUnitHooks() {
+  UnitHooks::AbilityOps& ops = InstalledUnitHooks().Ability;
+  ops.Initialize = &Abilities::Initialize;
+  ops.Configure = &Abilities::Configure;
+  ops.Update = &Abilities::Update;
+  ops.Run = &Abilities::Run;
+  ops.StopRunning = &Abilities::StopRunning;
+  ops.PlayEndAnimation = &Abilities::PlayEndAnimation;
+}
+
+}  // namespace sim
