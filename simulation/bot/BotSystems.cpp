@@ -49,6 +49,9 @@ void AddBotSystems(SystemMakers& makers) {
   AddSystemMakers(makers, {
       {"BotComponentSystem", &MakeSystem<BotComponentSystem>},
       {"BotTimerSystem", &MakeSystem<BotTimerSystem>},
+      {"AIManagerSystem", &MakeSystem<AIManagerSystem>},
+      {"AIWaveManagerSystem", &MakeSystem<AIWaveManagerSystem>},
+      {"AIUtilityManagerSystem", &MakeSystem<AIUtilityManagerSystem>},
   });
 }
 
