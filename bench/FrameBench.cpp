@@ -11,6 +11,7 @@
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/MatchSimulation.h"
 #include "simulation/core/SystemSetup.h"
+#include "simulation/match/GeneratedRecords.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "simulation/targeting/MovementSystem.h"
 #include "simulation/targeting/PathManagerSystem.h"
 #include "simulation/targeting/TargetSearch.h"
+#include "simulation/match/GeneratedRecords.h"
 
 namespace {
 

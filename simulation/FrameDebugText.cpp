@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "simulation/core/GeneratedDebugText.h"
+#include "simulation/match/GeneratedDebugText.h"
 
 namespace sim {
 namespace {

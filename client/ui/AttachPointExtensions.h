@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "simulation/core/Frame.h"
-#include "simulation/core/GeneratedRecords.h"
+#include "simulation/match/GeneratedRecords.h"
 
 namespace client {
 

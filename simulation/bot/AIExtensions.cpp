@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "simulation/core/Frame.h"
+#include "simulation/bot/GeneratedRecords.h"
 
 namespace sim {
 

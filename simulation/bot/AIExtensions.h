@@ -5,6 +5,7 @@
 #include "platform/lockstep/FixedPoint.h"
 #include "platform/lockstep/RecordSupport.h"
 #include "simulation/core/GeneratedRecords.h"
+#include "simulation/bot/GeneratedRecords.h"
 
 namespace sim {
 

@@ -4,6 +4,7 @@
 
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Frame.h"
+#include "simulation/bot/GeneratedRecords.h"
 
 namespace sim {
 

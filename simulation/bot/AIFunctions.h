@@ -6,6 +6,7 @@
 #include "platform/lockstep/EntityHandle.h"
 #include "platform/lockstep/FixedPoint.h"
 #include "simulation/core/GeneratedRecords.h"
+#include "simulation/bot/GeneratedRecords.h"
 #include "simulation/definitions/GeneratedAssets.h"
 
 namespace sim {

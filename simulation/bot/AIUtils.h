@@ -7,6 +7,7 @@
 #include "platform/lockstep/PlayerIndex.h"
 #include "platform/lockstep/RecordSupport.h"
 #include "simulation/core/GeneratedRecords.h"
+#include "simulation/bot/GeneratedRecords.h"
 
 namespace sim {
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "simulation/core/GeneratedRecords.h"
+#include "simulation/bot/GeneratedRecords.h"
 #include "simulation/definitions/GeneratedAssets.h"
 
 namespace sim {

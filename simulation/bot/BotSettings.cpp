@@ -5,6 +5,7 @@
 
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Frame.h"
+#include "simulation/bot/GeneratedRecords.h"
 #include "simulation/core/MathUtils.h"
 
 namespace sim {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "simulation/core/GeneratedRecords.h"
+#include "simulation/bot/GeneratedRecords.h"
 #include "simulation/definitions/GeneratedAssets.h"
 
 namespace sim {

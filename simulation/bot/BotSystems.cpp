@@ -2,6 +2,7 @@
 
 #include "simulation/bot/Blackboard.h"
 #include "simulation/core/Frame.h"
+#include "simulation/bot/GeneratedRecords.h"
 
 namespace sim {
 

@@ -8,6 +8,7 @@
 #include "simulation/bot/BotSystems.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/bot/GeneratedRecords.h"
 #include "simulation/rules/BotPlayerHooks.h"
 
 namespace sim {

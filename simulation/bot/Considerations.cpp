@@ -4,6 +4,7 @@
 
 #include "simulation/bot/AIFunctions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/bot/GeneratedRecords.h"
 
 namespace sim {
 

@@ -7,6 +7,7 @@
 #include "simulation/bot/AIUtils.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/bot/GeneratedRecords.h"
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/units/BoardGeometry.h"
 

@@ -9,9 +9,10 @@
 #include "simulation/bot/AIUtils.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/bot/GeneratedRecords.h"
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/core/VeyLog.h"
-#include "simulation/rules/BotData.h"
+#include "simulation/bot/BotData.h"
 #include "simulation/units/ConfigurationSettings.h"
 
 namespace sim {

@@ -3,6 +3,7 @@
 
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Frame.h"
+#include "simulation/bot/GeneratedRecords.h"
 #include "simulation/core/VeyLog.h"
 #include "simulation/units/BoardGeometry.h"
 

@@ -1,6 +1,7 @@
 #include "simulation/bot/AIFunctions.h"
 #include "simulation/bot/Considerations.h"
 #include "simulation/core/Frame.h"
+#include "simulation/bot/GeneratedRecords.h"
 
 namespace sim {
 

@@ -10,6 +10,7 @@
 #include "simulation/combat/TargetEffects.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/combat/GeneratedRecords.h"
 #include "simulation/core/FrameEvents.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/targeting/TargetConditionMethods.h"
@@ -103,7 +104,7 @@ lockstep::AssetId SettingsAsset(Frame& frame, EntityHandle entity) {
 // ---------------------------------------------------------------- target finding
 
 void AddEntityTarget(Frame& frame, lockstep::ListPtr<TargetPosition> list, EntityHandle target) {
-  AddTo(frame, list, TargetPosition::Create(frame, target, EAttachPoint::Floor, FixedVector3{}));
+  AddTo(frame, list, CreateTargetPosition(frame, target, EAttachPoint::Floor, FixedVector3{}));
 }
 
 void FindRangedTargets(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner, EntityHandle entity) {
@@ -330,7 +331,7 @@ void UpdateTargets(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner, Ent
     if (refreshed) {
       for (std::int32_t i = 0; i < CountOf(frame, a.Targets); ++i) {
         TargetPosition target = Resolve(frame, a.Targets)[i];
-        target.Update(frame);
+        Update(target, frame);
         Resolve(frame, a.Targets).Set(i, target);
       }
     }
@@ -374,7 +375,7 @@ void HitTargets(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner, Entity
       if (hasAnimator && animators > 0) source = AnimatorAt(frame, a, animatorTurn++ % animators);
       const EAttachPoint point =
           a.Projectile.HasCustomSourceAttachPoint ? a.Projectile.SourceAttachPoint : EAttachPoint::Attack;
-      const TargetPosition from = TargetPosition::Create(frame, source, point, FixedVector3{});
+      const TargetPosition from = CreateTargetPosition(frame, source, point, FixedVector3{});
       const std::uint8_t variant = a.Loops > 1 ? a.CurrentLoop : (a.Projectile.HasVariants ? a.CurrentVariant : a.CurrentTargetIndex);
       static_cast<void>(ProjectileUtils::SpawnProjectile(frame, a.Projectile, owner, from, target, entity, level,
                                                          upgradeLevel, a.TargetEffects, a.TargetingParams, variant));
@@ -589,7 +590,7 @@ void Abilities::Configure(Frame& frame, EntityHandle entity, UnitBehavior_Abilit
     AbilityConditions::Configure(frame, entity, condition, configuration, level);
     Resolve(frame, a.ExtraConditions).Set(i, condition);
   }
-  a.TargetingParams.Configure(frame, configuration, level, entity);
+  Configure(a.TargetingParams, frame, configuration, level, entity);
   for (std::int32_t i = 0; i < CountOf(frame, a.EventStart); ++i) {
     AbilityBehavior step = Resolve(frame, a.EventStart)[i];
     AbilitySteps::Configure(frame, entity, step, configuration, level);

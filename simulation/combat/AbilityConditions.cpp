@@ -2,6 +2,7 @@
 #include "simulation/combat/Abilities.h"
 #include "simulation/combat/AbilityLocks.h"
 #include "simulation/core/Frame.h"
+#include "simulation/combat/GeneratedRecords.h"
 #include "simulation/targeting/ModifierQueries.h"
 #include "simulation/targeting/FollowPathMethods.h"
 #include "simulation/targeting/TargetConditionMethods.h"

@@ -5,6 +5,7 @@
 #include "platform/lockstep/AssetId.h"
 #include "platform/lockstep/FixedPoint.h"
 #include "simulation/core/GeneratedRecords.h"
+#include "simulation/combat/GeneratedRecords.h"
 #include "simulation/core/Signals.h"
 #include "simulation/core/SystemSetup.h"
 

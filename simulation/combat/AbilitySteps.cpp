@@ -4,6 +4,7 @@
 #include "simulation/combat/TargetEffects.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/combat/GeneratedRecords.h"
 #include "simulation/targeting/TargetMethods.h"
 #include "simulation/units/AnimationSettingsExtensions.h"
 #include "simulation/units/BoardGeometry.h"
@@ -129,8 +130,8 @@ void ApplyTargetEffects(Frame& frame, EntityHandle source, const AbilityBehavior
       running.TargetType == EAbilityTargetType::Melee ? EDamageRangeType::Melee : EDamageRangeType::Range;
   const lockstep::PlayerIndex owner = EntityExtensions::Owner(source, frame);
   if (step.Position == ETargetEffectPositionType::Source) {
-    TargetPosition self = TargetPosition::Create(frame, source, EAttachPoint::Floor, FixedVector3{});
-    self.Update(frame);
+    TargetPosition self = CreateTargetPosition(frame, source, EAttachPoint::Floor, FixedVector3{});
+    Update(self, frame);
     TargetEffectUtils::ApplyEffects(frame, step.TargetEffects, owner, source, self, rangeType, FixedPoint::Zero(),
                                     ERangeType::FiniteRange);
     return;

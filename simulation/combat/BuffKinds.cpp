@@ -508,7 +508,7 @@ void FreeOwnLists(Frame& frame, BuffBehavior& behaviour) {
     case BuffBehavior::DAMAGE: {
       BuffBehavior_Damage& self = *behaviour.Damage();
       free(self.ExtraDamages);
-      self.TargetingParams.Deinitialize(frame);
+      Deinitialize(self.TargetingParams, frame);
       return;
     }
     case BuffBehavior::POLYMORPH:
@@ -715,7 +715,7 @@ BuffBehavior Duplicate(Frame& frame, const BuffBehavior& behaviour) {
     case BuffBehavior::DAMAGE: {
       auto& self = *copy.Damage();
       self.ExtraDamages = FrameListExtensions::DuplicateList(self.ExtraDamages, frame);
-      self.TargetingParams = self.TargetingParams.Duplicate(frame);
+      self.TargetingParams = Duplicate(self.TargetingParams, frame);
       break;
     }
     case BuffBehavior::POLYMORPH: {

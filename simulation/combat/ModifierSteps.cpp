@@ -6,6 +6,7 @@
 #include "simulation/combat/VisualEffects.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/combat/GeneratedRecords.h"
 
 namespace sim::ModifierSteps {
 
@@ -99,7 +100,7 @@ void MarkWithModifier(Frame& frame, EntityHandle source, const AbilityBehavior_M
                       ListPtr<TargetPosition> targets) {
   auto& store = frame.Entities();
   for (const TargetPosition& aim : Targets(frame, targets)) {
-    if (aim.Type != TargetPositionType::Entity || !aim.IsValid(frame)) continue;
+    if (aim.Type != TargetPositionType::Entity || !IsValid(aim, frame)) continue;
     const EntityHandle target = aim.Target;
     if (!Exists(frame, target) || store.IsDestroyPending(target)) continue;
     const Modifiers* modifiers = store.TryGet<Modifiers>(target);

@@ -3,6 +3,7 @@
 #include "platform/lockstep/EntityHandle.h"
 #include "platform/lockstep/FrameHeap.h"
 #include "simulation/core/GeneratedRecords.h"
+#include "simulation/combat/GeneratedRecords.h"
 
 namespace sim {
 

@@ -6,6 +6,7 @@
 #include "simulation/combat/VisualEffects.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/combat/GeneratedRecords.h"
 #include "simulation/core/FrameEvents.h"
 #include "simulation/core/FrameListExtensions.h"
 #include "simulation/targeting/TargetSearch.h"
@@ -456,7 +457,7 @@ void ApplyEffectToEntity(Frame& frame, const TargetEffect_Modifier& effect, Enti
 void ConfigureEffect(Frame& frame, TargetEffect_Modifier& effect, const IConfiguration& configuration, std::int32_t level) {
   FixedPoint area{};
   if (configuration.TryGetValue("areaRange", level, area)) effect.TargetingParams.Range = area;
-  effect.TargetingParams.Configure(frame, configuration, level, EntityHandle::None);
+  Configure(effect.TargetingParams, frame, configuration, level, EntityHandle::None);
   FrameList<BuffBehavior> behaviours;
   if (effect.Behaviors.IsNone() || !frame.Heap().TryResolve(effect.Behaviors, behaviours)) return;
   for (std::int32_t i = 0; i < behaviours.Count(); ++i) {
@@ -470,7 +471,7 @@ void DeinitializeEffect(Frame& frame, TargetEffect_Modifier& effect) {
   FreeList(frame, effect.VisualEffects);
   FreeList(frame, effect.VisualEffectsOnRemove);
   FreeList(frame, effect.ModifierViews);
-  effect.TargetingParams.Deinitialize(frame);
+  Deinitialize(effect.TargetingParams, frame);
   FrameList<BuffBehavior> behaviours;
   if (!effect.Behaviors.IsNone() && frame.Heap().TryResolve(effect.Behaviors, behaviours)) {
     for (std::int32_t i = 0; i < behaviours.Count(); ++i) {
@@ -488,7 +489,7 @@ TargetEffect_Modifier DuplicateEffect(Frame& frame, const TargetEffect_Modifier&
   copy.VisualEffectsOnRemove = FrameListExtensions::DuplicateList(effect.VisualEffectsOnRemove, frame);
   copy.ModifierViews = FrameListExtensions::DuplicateList(effect.ModifierViews, frame);
   copy.shaderEffects = FrameListExtensions::DuplicateList(effect.shaderEffects, frame);
-  copy.TargetingParams = effect.TargetingParams.Duplicate(frame);
+  copy.TargetingParams = Duplicate(effect.TargetingParams, frame);
   copy.Behaviors.Handle = 0;
   FrameList<BuffBehavior> behaviours;
   if (!effect.Behaviors.IsNone() && frame.Heap().TryResolve(effect.Behaviors, behaviours)) {

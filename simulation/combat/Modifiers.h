@@ -7,6 +7,7 @@
 #include "platform/lockstep/FrameHeap.h"
 #include "platform/lockstep/PlayerIndex.h"
 #include "simulation/core/GeneratedRecords.h"
+#include "simulation/combat/GeneratedRecords.h"
 
 namespace sim {
 

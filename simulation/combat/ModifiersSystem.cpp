@@ -5,6 +5,7 @@
 #include "simulation/combat/Modifiers.h"
 #include "simulation/combat/VisualEffects.h"
 #include "simulation/core/Frame.h"
+#include "simulation/combat/GeneratedRecords.h"
 #include "simulation/units/UnitHooks.h"
 
 namespace sim {

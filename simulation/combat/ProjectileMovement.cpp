@@ -6,6 +6,7 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/combat/GeneratedRecords.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/units/AnimationSettingsExtensions.h"

@@ -6,6 +6,7 @@
 #include "simulation/combat/VisualEffects.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/combat/GeneratedRecords.h"
 #include "simulation/core/FrameEvents.h"
 #include "simulation/core/FrameListExtensions.h"
 #include "simulation/core/MathUtils.h"
@@ -62,7 +63,7 @@ void FreezeStats(Frame& frame, EntityHandle source, EntityHandle projectile) {
 }  // namespace
 
 FixedVector3 ProjectileUtils::GetEstimatedTargetPosition(Frame& frame, const TargetPosition& target, FixedPoint time) {
-  if (!target.IsValid(frame) || target.Type == TargetPositionType::Position) return target.LastKnownPosition;
+  if (!IsValid(target, frame) || target.Type == TargetPositionType::Position) return target.LastKnownPosition;
   if (!frame.Entities().Has<VeyTransform>(target.Target)) return target.LastKnownPosition;
   if (frame.Entities().Has<Movement>(target.Target) && !Movement::IsMoving(frame, target.Target)) {
     return target.LastKnownPosition;
@@ -82,7 +83,7 @@ EntityHandle ProjectileUtils::SpawnProjectile(Frame& frame, ProjectileSettings s
     if (upgradeLevel == 3) settings.View = settings.LevelAnimations.ThirdLevelView;
     if (upgradeLevel == 2) settings.View = settings.LevelAnimations.SecondLevelView;
   }
-  if (settings.HasFlyingTargetsProjectile && target.IsValid(frame) && Exists(frame, target.Target)) {
+  if (settings.HasFlyingTargetsProjectile && IsValid(target, frame) && Exists(frame, target.Target)) {
     if (const Unit* unit = store.TryGet<Unit>(target.Target); unit != nullptr && unit->MovementSpace == EMovementSpace::Flying) {
       settings.View.Animations = settings.FlyingTargetsProjectileAnimation;
     }
@@ -125,7 +126,7 @@ EntityHandle ProjectileUtils::SpawnProjectile(Frame& frame, ProjectileSettings s
   projectile.Behaviour = PlainBehaviour(settings.Behaviour);
   projectile.MissEffects = FrameListExtensions::DuplicateList(settings.MissEffects, frame);
   projectile.TargetEffects = TargetEffectUtils::DuplicateList(frame, targetEffects);
-  TargetingSettings copied = targeting.Duplicate(frame);
+  TargetingSettings copied = Duplicate(targeting, frame);
   copied.MinDistance = lockstep::FixedVector2{};
   store.Get<Projectile>(entity).TargetingSettings = copied;
 
@@ -249,7 +250,7 @@ void ProjectileUtils::Deinitialize(Frame& frame, Projectile& projectile) {
   projectile.TargetEffects.Handle = 0;
   frame.Heap().Free(projectile.MissEffects);
   projectile.MissEffects.Handle = 0;
-  projectile.TargetingSettings.Deinitialize(frame);
+  Deinitialize(projectile.TargetingSettings, frame);
 }
 
 void ProjectileUtils::InitializeSettings(Frame&, ProjectileSettings&, EntityHandle) {}

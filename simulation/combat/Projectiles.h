@@ -7,6 +7,7 @@
 #include "platform/lockstep/FixedVector.h"
 #include "platform/lockstep/PlayerIndex.h"
 #include "simulation/core/GeneratedRecords.h"
+#include "simulation/combat/GeneratedRecords.h"
 #include "simulation/core/Signals.h"
 #include "simulation/core/SystemSetup.h"
 

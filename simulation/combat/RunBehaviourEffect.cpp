@@ -1,5 +1,6 @@
 #include "simulation/combat/TargetEffects.h"
 #include "simulation/core/Frame.h"
+#include "simulation/combat/GeneratedRecords.h"
 
 namespace sim {
 

@@ -2,6 +2,7 @@
 
 #include "simulation/combat/Modifiers.h"
 #include "simulation/core/Frame.h"
+#include "simulation/combat/GeneratedRecords.h"
 #include "simulation/core/FrameListExtensions.h"
 #include "simulation/targeting/TargetConditionMethods.h"
 
@@ -28,13 +29,13 @@ TargetEffect TargetEffectUtils::Duplicate(Frame& frame, const TargetEffect& effe
       auto& m = *copy.Damage();
       m.ExtraDamages = Copy(frame, m.ExtraDamages);
       m.VisualEffects = Copy(frame, m.VisualEffects);
-      m.TargetingParams = m.TargetingParams.Duplicate(frame);
+      m.TargetingParams = Duplicate(m.TargetingParams, frame);
       break;
     }
     case TargetEffect::INSTAKILL: {
       auto& m = *copy.Instakill();
       m.VisualEffects = Copy(frame, m.VisualEffects);
-      m.TargetingParams = m.TargetingParams.Duplicate(frame);
+      m.TargetingParams = Duplicate(m.TargetingParams, frame);
       break;
     }
     case TargetEffect::HEAL: copy.Heal()->VisualEffects = Copy(frame, copy.Heal()->VisualEffects); break;
@@ -65,11 +66,11 @@ lockstep::ListPtr<TargetEffect> TargetEffectUtils::DuplicateList(Frame& frame, l
 void TargetEffectUtils::Deinitialize(Frame& frame, TargetEffect& effect) {
   switch (effect.Field()) {
     case TargetEffect::DAMAGE:
-      effect.Damage()->TargetingParams.Deinitialize(frame);
+      Deinitialize(effect.Damage()->TargetingParams, frame);
       effect.Damage()->ClearPointers(frame.Heap());
       return;
     case TargetEffect::INSTAKILL:
-      effect.Instakill()->TargetingParams.Deinitialize(frame);
+      Deinitialize(effect.Instakill()->TargetingParams, frame);
       effect.Instakill()->ClearPointers(frame.Heap());
       return;
     case TargetEffect::HEAL: effect.Heal()->ClearPointers(frame.Heap()); return;

@@ -10,11 +10,13 @@
 #include "simulation/combat/VisualEffects.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/combat/GeneratedRecords.h"
 #include "simulation/core/FrameEvents.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/targeting/TargetSearch.h"
 #include "simulation/units/ConfigurationValue.h"
 #include "simulation/units/RangeUtils.h"
+#include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
 

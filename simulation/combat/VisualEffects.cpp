@@ -6,6 +6,7 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/combat/GeneratedRecords.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/units/BoardGeometry.h"
@@ -139,7 +140,7 @@ ListPtr<EntityHandle> SpawnVisualEffects(Frame& frame, ListPtr<VisualEffectSetti
     if (description.IsUnitTargeted && targetAlive) {
       const AttachPoints* points = store.TryGet<AttachPoints>(target);
       if (IsZero(targetPosition.LastKnownPosition)) {
-        position = TargetPosition::Create(frame, target, targetPoint, FixedVector3{});
+        position = CreateTargetPosition(frame, target, targetPoint, FixedVector3{});
       } else {
         position = targetPosition;
         position.AttachPoint = targetPoint;
@@ -152,7 +153,7 @@ ListPtr<EntityHandle> SpawnVisualEffects(Frame& frame, ListPtr<VisualEffectSetti
         EntityExtensions::SetDirection(entity, frame, EntityExtensions::Direction(target, frame));
       }
     } else {
-      position = IsZero(targetPosition.LastKnownPosition) ? TargetPosition::Create(spawnPoint) : targetPosition;
+      position = IsZero(targetPosition.LastKnownPosition) ? CreateTargetPosition(spawnPoint) : targetPosition;
     }
     store.Get<VisualEffect>(entity).Position = position;
 

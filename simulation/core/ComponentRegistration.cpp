@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "simulation/core/Frame.h"
+#include "simulation/match/GeneratedRecords.h"
 
 namespace sim {
 

@@ -6,6 +6,7 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
+#include "simulation/match/GeneratedRecords.h"
 
 namespace sim {
 

@@ -15,6 +15,7 @@
 namespace sim {
 
 class Frame;
+struct Player;  // the rules' player component
 
 namespace EntityExtensions {
 

@@ -8,6 +8,7 @@
 #include "platform/lockstep/TickErrors.h"
 #include "simulation/core/Commands.h"
 #include "simulation/core/FrameSignals.h"
+#include "simulation/match/GeneratedRecords.h"
 
 namespace sim {
 

@@ -26,6 +26,14 @@
 
 namespace sim {
 
+// Components of the layers above that the frame's look-ups return; only the callers, which see those
+// layers' records, use them.
+struct CardManager;
+struct Gameplay;
+struct PathManager;
+struct Player;
+struct WaveManager;
+
 class FrameSignals;
 
 // A system answering the added or removed hook of one component kind, with its list position.

@@ -16,13 +16,39 @@
 // resolution throws std::invalid_argument otherwise.
 namespace sim::FrameListExtensions {
 
+// A record's life cycle is a member, or a free function of the record's layer where the record is
+// held below the layer that owns its operations (found by argument-dependent lookup).
 template <typename T>
-concept Deinitializable = requires(T& element, Frame& frame) { element.Deinitialize(frame); };
+concept DeinitializableMember = requires(T& element, Frame& frame) { element.Deinitialize(frame); };
+template <typename T>
+concept Deinitializable = DeinitializableMember<T> || requires(T& element, Frame& frame) { Deinitialize(element, frame); };
 
 template <typename T>
-concept Duplicable = requires(T& element, Frame& frame) {
+concept DuplicableMember = requires(T& element, Frame& frame) {
   { element.Duplicate(frame) } -> std::convertible_to<T>;
 };
+template <typename T>
+concept Duplicable = DuplicableMember<T> || requires(const T& element, Frame& frame) {
+  { Duplicate(element, frame) } -> std::convertible_to<T>;
+};
+
+template <Deinitializable T>
+void DeinitializeElement(T& element, Frame& frame) {
+  if constexpr (DeinitializableMember<T>) {
+    element.Deinitialize(frame);
+  } else {
+    Deinitialize(element, frame);
+  }
+}
+
+template <Duplicable T>
+[[nodiscard]] T DuplicateElement(T& element, Frame& frame) {
+  if constexpr (DuplicableMember<T>) {
+    return static_cast<T>(element.Duplicate(frame));
+  } else {
+    return static_cast<T>(Duplicate(static_cast<const T&>(element), frame));
+  }
+}
 
 template <typename T>
 [[nodiscard]] lockstep::FrameList<T> Resolve(lockstep::ListPtr<T> list, Frame& frame) {
@@ -43,7 +69,7 @@ void Deinitialize(lockstep::ListPtr<T> list, Frame& frame) {
   const lockstep::FrameList<T> view = frame.Heap().ResolveList(list);
   for (std::int32_t i = 0; i < view.Count(); ++i) {
     T element = view.Get(i);
-    element.Deinitialize(frame);
+    DeinitializeElement(element, frame);
   }
   frame.Heap().Free(list);
 }
@@ -77,7 +103,7 @@ template <Duplicable T>
   lockstep::FrameList<T> target = frame.Heap().ResolveList(copy);
   for (std::int32_t i = 0; i < count; ++i) {
     T element = source.Get(i);
-    target.Add(static_cast<T>(element.Duplicate(frame)));
+    target.Add(DuplicateElement(element, frame));
   }
   return copy;
 }

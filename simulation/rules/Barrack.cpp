@@ -5,6 +5,7 @@
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/units/UnitFactories.h"

@@ -4,6 +4,7 @@
 
 #include "simulation/core/Commands.h"
 #include "simulation/core/Frame.h"
+#include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
 
 namespace sim {

@@ -5,6 +5,7 @@
 #include "simulation/combat/Modifiers.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/rules/GeneratedRecords.h"
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/definitions/GeneratedPrototypes.h"
 #include "simulation/units/ConfigurationSettings.h"

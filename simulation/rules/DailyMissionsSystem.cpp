@@ -2,6 +2,7 @@
 
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
 

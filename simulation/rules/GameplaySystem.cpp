@@ -2,6 +2,7 @@
 
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Frame.h"
+#include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "simulation/core/Frame.h"
+#include "simulation/rules/GeneratedRecords.h"
 #include "simulation/rules/BehaviourOwner.h"
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/definitions/GeneratedPrototypes.h"

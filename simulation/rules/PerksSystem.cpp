@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "simulation/core/Frame.h"
+#include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
 

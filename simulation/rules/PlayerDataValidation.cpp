@@ -5,6 +5,7 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Constants.h"
 #include "simulation/core/Frame.h"
+#include "simulation/rules/GeneratedRecords.h"
 #include "simulation/definitions/GeneratedAssets.h"
 
 namespace sim::PlayerDataValidation {

@@ -7,6 +7,7 @@
 #include "platform/lockstep/FixedVector.h"
 #include "platform/lockstep/PlayerIndex.h"
 #include "simulation/core/GeneratedRecords.h"
+#include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
 

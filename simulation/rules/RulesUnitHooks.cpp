@@ -1,6 +1,7 @@
 #include "simulation/rules/RulesUnitHooks.h"
 
 #include "simulation/core/Frame.h"
+#include "simulation/rules/GeneratedRecords.h"
 #include "simulation/units/UnitHooks.h"
 
 namespace sim {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "simulation/core/Frame.h"
+#include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/rules/BehaviourOwner.h"
 #include "simulation/definitions/GeneratedAssets.h"

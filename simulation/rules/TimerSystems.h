@@ -2,6 +2,7 @@
 
 #include "simulation/core/Signals.h"
 #include "simulation/core/SystemSetup.h"
+#include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
 

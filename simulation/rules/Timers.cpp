@@ -6,6 +6,7 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameEvents.h"
 #include "simulation/definitions/GeneratedAssets.h"
 

@@ -1,6 +1,7 @@
 #include "simulation/rules/TowerBarrackSystem.h"
 
 #include "simulation/core/Frame.h"
+#include "simulation/rules/GeneratedRecords.h"
 #include "simulation/definitions/GeneratedAssets.h"
 
 namespace sim {

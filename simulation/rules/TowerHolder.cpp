@@ -1,4 +1,5 @@
 #include "simulation/core/Frame.h"
+#include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
 

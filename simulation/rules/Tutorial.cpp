@@ -7,7 +7,9 @@
 #include "simulation/core/Commands.h"
 #include "simulation/core/Constants.h"
 #include "simulation/core/Frame.h"
+#include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
+#include "simulation/bot/GeneratedRecords.h"
 
 namespace sim {
 

@@ -2,6 +2,7 @@
 
 #include "simulation/core/Constants.h"
 #include "simulation/core/Frame.h"
+#include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
 

@@ -1,6 +1,7 @@
 #include "simulation/rules/WaveLevelSystem.h"
 
 #include "simulation/core/Frame.h"
+#include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
 

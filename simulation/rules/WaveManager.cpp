@@ -10,6 +10,7 @@
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameEvents.h"
 #include "simulation/core/FrameListExtensions.h"
 #include "simulation/core/FrameSignals.h"

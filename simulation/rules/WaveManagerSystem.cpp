@@ -4,6 +4,7 @@
 
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Frame.h"
+#include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/definitions/GeneratedAssets.h"
 

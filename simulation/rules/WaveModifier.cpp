@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "simulation/core/Frame.h"
+#include "simulation/rules/GeneratedRecords.h"
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/definitions/GeneratedPrototypes.h"
 #include "simulation/definitions/PrototypeChecks.h"

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "simulation/core/Frame.h"
+#include "simulation/rules/GeneratedRecords.h"
 
 namespace sim::WaveModifierBehaviorCombat {
 

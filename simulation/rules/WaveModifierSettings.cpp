@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "simulation/core/Frame.h"
+#include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/VeyLog.h"
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/definitions/GeneratedPrototypes.h"

@@ -5,6 +5,7 @@
 
 #include "simulation/core/Commands.h"
 #include "simulation/core/Frame.h"
+#include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
 

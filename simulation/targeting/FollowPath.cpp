@@ -2,6 +2,7 @@
 
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/targeting/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/units/BoardGeometry.h"
 #include "simulation/units/UnitHooks.h"

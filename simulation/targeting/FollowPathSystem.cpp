@@ -1,6 +1,7 @@
 #include "simulation/targeting/FollowPathSystem.h"
 
 #include "simulation/core/Frame.h"
+#include "simulation/targeting/GeneratedRecords.h"
 
 namespace sim {
 

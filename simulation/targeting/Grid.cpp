@@ -1,6 +1,7 @@
 #include <array>
 
 #include "simulation/core/Frame.h"
+#include "simulation/targeting/GeneratedRecords.h"
 #include "simulation/units/BoardGeometry.h"
 
 namespace sim {

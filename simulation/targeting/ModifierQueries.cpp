@@ -1,6 +1,8 @@
 #include "simulation/targeting/ModifierQueries.h"
 
 #include "simulation/core/Frame.h"
+#include "simulation/targeting/GeneratedRecords.h"
+#include "simulation/combat/GeneratedRecords.h"
 
 namespace sim::ModifierQueries {
 

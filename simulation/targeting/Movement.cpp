@@ -4,6 +4,7 @@
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/targeting/GeneratedRecords.h"
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/units/BoardGeometry.h"
 #include "simulation/units/ConfigurationValue.h"

@@ -1,6 +1,8 @@
 #include "simulation/targeting/MovementSystem.h"
 
 #include "simulation/core/Frame.h"
+#include "simulation/targeting/GeneratedRecords.h"
+#include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
 

@@ -1,5 +1,6 @@
 #include "simulation/core/Constants.h"
 #include "simulation/core/Frame.h"
+#include "simulation/targeting/GeneratedRecords.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/targeting/PathQueries.h"
 #include "simulation/units/BoardGeometry.h"

@@ -2,6 +2,7 @@
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/targeting/GeneratedRecords.h"
 
 namespace sim {
 

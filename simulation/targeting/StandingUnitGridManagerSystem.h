@@ -2,6 +2,7 @@
 
 #include "simulation/core/Signals.h"
 #include "simulation/core/SystemSetup.h"
+#include "simulation/targeting/GeneratedRecords.h"
 
 namespace sim {
 

@@ -1,4 +1,5 @@
 #include "simulation/core/Frame.h"
+#include "simulation/targeting/GeneratedRecords.h"
 #include "simulation/core/FrameListExtensions.h"
 #include "simulation/definitions/GeneratedAssets.h"
 
@@ -26,7 +27,7 @@ void RecordMethods<TargetLock>::Update(Frame& frame, lockstep::EntityHandle enti
   if (remaining == 1) frame.Entities().Remove<TargetLock>(entity);
 }
 
-TargetPosition RecordMethods<TargetPosition>::Create(FixedVector3 position) {
+TargetPosition CreateTargetPosition(FixedVector3 position) {
   TargetPosition target{};
   target.Type = TargetPositionType::Position;
   target.Target = EntityHandle::None;
@@ -40,21 +41,20 @@ TargetPosition RecordMethods<TargetPosition>::Create(FixedVector3 position) {
   return target;
 }
 
-TargetPosition RecordMethods<TargetPosition>::Create(Frame& frame, EntityHandle target, EAttachPoint attachPoint,
-                                                     FixedVector3 offset) {
-  TargetPosition result = Create(FixedVector3::Zero());
+TargetPosition CreateTargetPosition(Frame& frame, EntityHandle target, EAttachPoint attachPoint,
+                                    FixedVector3 offset) {
+  TargetPosition result = CreateTargetPosition(FixedVector3::Zero());
   result.Type = TargetPositionType::Entity;
   result.Target = target;
   result.AttachPoint = attachPoint;
   result.Offset = offset;
-  result.Update(frame);
+  Update(result, frame);
   return result;
 }
 
-TargetPosition RecordMethods<TargetPosition>::Create(FixedVector3 position, std::uint8_t lastKnownNodeSource,
-                                                     std::uint8_t lastKnownNodeTarget, std::uint8_t pathNum,
-                                                     std::int8_t subPath) {
-  TargetPosition result = Create(position);
+TargetPosition CreateTargetPosition(FixedVector3 position, std::uint8_t lastKnownNodeSource,
+                                    std::uint8_t lastKnownNodeTarget, std::uint8_t pathNum, std::int8_t subPath) {
+  TargetPosition result = CreateTargetPosition(position);
   result.LastKnownNodeSource = lastKnownNodeSource;
   result.LastKnownNodeTarget = lastKnownNodeTarget;
   result.PathNum = pathNum;
@@ -62,8 +62,7 @@ TargetPosition RecordMethods<TargetPosition>::Create(FixedVector3 position, std:
   return result;
 }
 
-void RecordMethods<TargetPosition>::Update(Frame& frame) {
-  TargetPosition& self = Self();
+void Update(TargetPosition& self, Frame& frame) {
   if (self.Type != TargetPositionType::Entity || !frame.Entities().Exists(self.Target)) return;
   auto& entities = frame.Entities();
   const VeyTransform* transform = entities.TryGet<VeyTransform>(self.Target);
@@ -80,16 +79,14 @@ void RecordMethods<TargetPosition>::Update(Frame& frame) {
   }
 }
 
-bool RecordMethods<TargetPosition>::IsValid(Frame& frame) const {
-  const TargetPosition& self = Self();
+bool IsValid(const TargetPosition& self, Frame& frame) {
   if (self.Type == TargetPositionType::Position) return true;
   return self.Target.IsValid() && frame.Entities().Exists(self.Target);
 }
 
-TargetPosition RecordMethods<TargetPosition>::Duplicate(Frame&) const { return Self(); }
+TargetPosition Duplicate(const TargetPosition& position, Frame&) { return position; }
 
-void RecordMethods<TargetPositionSettings>::Deinitialize(Frame& frame) {
-  TargetPositionSettings& self = Self();
+void Deinitialize(TargetPositionSettings& self, Frame& frame) {
   const lockstep::ListPtr<TargetCondition> conditions = self.ExtraConditions;
   self.ExtraConditions = {};
   FrameListExtensions::Deinitialize(conditions, frame);

@@ -42,15 +42,14 @@ struct RecordMethods<TargetCondition> : RecordSelf<TargetCondition> {
   [[nodiscard]] TargetCondition Duplicate(Frame& frame) const;
 };
 
-// How a search finds targets; owns its ExtraConditions and Sorting lists.
-template <>
-struct RecordMethods<TargetingSettings> : RecordSelf<TargetingSettings> {
-  // Configures every extra condition for the level and writes it back; nothing without the list.
-  void Configure(Frame& frame, const IConfiguration& configuration, std::int32_t level, lockstep::EntityHandle entity);
-  // Deinitializes and frees both lists and clears their references.
-  void Deinitialize(Frame& frame);
-  // A copy whose two lists are new lists of duplicated conditions and sorters.
-  [[nodiscard]] TargetingSettings Duplicate(Frame& frame) const;
-};
+// How a search finds targets, owning its ExtraConditions and Sorting lists. The settings are held
+// by the records of units, so these are functions of targeting rather than members.
+// Configures every extra condition for the level and writes it back; nothing without the list.
+void Configure(TargetingSettings& settings, Frame& frame, const IConfiguration& configuration, std::int32_t level,
+               lockstep::EntityHandle entity);
+// Deinitializes and frees both lists and clears their references.
+void Deinitialize(TargetingSettings& settings, Frame& frame);
+// A copy whose two lists are new lists of duplicated conditions and sorters.
+[[nodiscard]] TargetingSettings Duplicate(const TargetingSettings& settings, Frame& frame);
 
 }  // namespace sim

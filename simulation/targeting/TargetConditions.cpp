@@ -2,10 +2,12 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/targeting/GeneratedRecords.h"
 #include "simulation/core/FrameListExtensions.h"
 #include "simulation/targeting/ModifierQueries.h"
 #include "simulation/targeting/TargetSearch.h"
 #include "simulation/units/ConfigurationValue.h"
+#include "simulation/combat/GeneratedRecords.h"
 
 namespace sim {
 

@@ -35,33 +35,30 @@ struct RecordMethods<TargetLock> : RecordSelf<TargetLock> {
 };
 
 // An aim point: a followed entity (with attach point and offset) or a fixed position. Every form
-// starts with nodes 0 -> 1, path 1 and no sub-path (-1) unless given.
-template <>
-struct RecordMethods<TargetPosition> : RecordSelf<TargetPosition> {
-  // A fixed position.
-  [[nodiscard]] static TargetPosition Create(lockstep::FixedVector3 position);
-  // Follows `target`; LastKnownPosition is filled by Update at once.
-  [[nodiscard]] static TargetPosition Create(Frame& frame, lockstep::EntityHandle target, EAttachPoint attachPoint,
-                                             lockstep::FixedVector3 offset);
-  // A fixed position on a path, with its nodes, path number and sub-path.
-  [[nodiscard]] static TargetPosition Create(lockstep::FixedVector3 position, std::uint8_t lastKnownNodeSource,
-                                             std::uint8_t lastKnownNodeTarget, std::uint8_t pathNum,
-                                             std::int8_t subPath);
+// starts with nodes 0 -> 1, path 1 and no sub-path (-1) unless given. The aim point and the aiming
+// settings are held by the records of units (abilities, effects, projectiles), so their operations
+// are functions of targeting rather than members.
 
-  // For an entity that still exists and has a VeyTransform: its position + Offset (+ the attach
-  // point's offset when it has AttachPoints and the point is not Floor), and its FollowPath nodes.
-  // Otherwise the last values stay.
-  void Update(Frame& frame);
-  // True for a position; for an entity, while it exists.
-  [[nodiscard]] bool IsValid(Frame& frame) const;
-  [[nodiscard]] TargetPosition Duplicate(Frame& frame) const;
-};
+// A fixed position.
+[[nodiscard]] TargetPosition CreateTargetPosition(lockstep::FixedVector3 position);
+// Follows `target`; LastKnownPosition is filled by Update at once.
+[[nodiscard]] TargetPosition CreateTargetPosition(Frame& frame, lockstep::EntityHandle target, EAttachPoint attachPoint,
+                                                  lockstep::FixedVector3 offset);
+// A fixed position on a path, with its nodes, path number and sub-path.
+[[nodiscard]] TargetPosition CreateTargetPosition(lockstep::FixedVector3 position, std::uint8_t lastKnownNodeSource,
+                                                  std::uint8_t lastKnownNodeTarget, std::uint8_t pathNum,
+                                                  std::int8_t subPath);
 
-// How an ability aims at positions; owns its ExtraConditions list.
-template <>
-struct RecordMethods<TargetPositionSettings> : RecordSelf<TargetPositionSettings> {
-  // Deinitializes and frees ExtraConditions and clears the reference.
-  void Deinitialize(Frame& frame);
-};
+// For an entity that still exists and has a VeyTransform: its position + Offset (+ the attach
+// point's offset when it has AttachPoints and the point is not Floor), and its FollowPath nodes.
+// Otherwise the last values stay.
+void Update(TargetPosition& position, Frame& frame);
+// True for a position; for an entity, while it exists.
+[[nodiscard]] bool IsValid(const TargetPosition& position, Frame& frame);
+[[nodiscard]] TargetPosition Duplicate(const TargetPosition& position, Frame& frame);
+
+// How an ability aims at positions, owning its ExtraConditions list: deinitializes and frees the
+// list and clears the reference.
+void Deinitialize(TargetPositionSettings& settings, Frame& frame);
 
 }  // namespace sim

@@ -6,7 +6,9 @@
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/targeting/GeneratedRecords.h"
 #include "simulation/units/RangeUtils.h"
+#include "simulation/rules/GeneratedRecords.h"
 
 namespace sim::TargetSearcher {
 
@@ -351,7 +353,7 @@ void FindCrowdsOfUnits(Frame& frame, const TargetList& targets, FixedPoint crowd
                        lockstep::ListPtr<TargetPosition> result) {
   lockstep::FrameList<TargetPosition> crowds = frame.Heap().ResolveList(result);
   crowds.Clear();
-  TargetPosition best = TargetPosition::Create({});
+  TargetPosition best = CreateTargetPosition({});
   std::int64_t bestCount = 0;
   const FixedPoint areaSquared = crowdArea * crowdArea;
   for (const EntityHandle a : targets) {
@@ -359,7 +361,7 @@ void FindCrowdsOfUnits(Frame& frame, const TargetList& targets, FixedPoint crowd
     lockstep::FixedVector3 sum = origin;
     std::int64_t count = 1;
     if (targets.size() == 1) {
-      crowds.Add(TargetPosition::Create(sum));
+      crowds.Add(CreateTargetPosition(sum));
       return;
     }
     for (const EntityHandle b : targets) {
@@ -375,7 +377,7 @@ void FindCrowdsOfUnits(Frame& frame, const TargetList& targets, FixedPoint crowd
     const bool bestAtOrigin =
         bestPosition.X.Raw == 0 && bestPosition.Y.Raw == 0 && bestPosition.Z.Raw == 0;
     if (count > bestCount || bestAtOrigin) {
-      best = TargetPosition::Create({FixedPoint::FromRaw(sum.X.Raw / count), FixedPoint::FromRaw(sum.Y.Raw / count),
+      best = CreateTargetPosition({FixedPoint::FromRaw(sum.X.Raw / count), FixedPoint::FromRaw(sum.Y.Raw / count),
                              FixedPoint::FromRaw(sum.Z.Raw / count)});
       bestCount = count;
     }

@@ -11,6 +11,7 @@
 #include "platform/lockstep/FixedVector.h"
 #include "platform/lockstep/PlayerIndex.h"
 #include "simulation/core/GeneratedRecords.h"
+#include "simulation/targeting/GeneratedRecords.h"
 #include "simulation/targeting/TargetSorters.h"
 
 namespace sim {

@@ -3,9 +3,11 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/targeting/GeneratedRecords.h"
 #include "simulation/core/FrameListExtensions.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/targeting/ModifierQueries.h"
+#include "simulation/combat/GeneratedRecords.h"
 
 namespace sim {
 

@@ -12,6 +12,7 @@
 #include "platform/lockstep/FixedPoint.h"
 #include "platform/lockstep/FixedVector.h"
 #include "simulation/core/GeneratedRecords.h"
+#include "simulation/targeting/GeneratedRecords.h"
 
 namespace sim {
 

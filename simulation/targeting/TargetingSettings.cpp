@@ -1,13 +1,14 @@
 #include "simulation/core/Frame.h"
+#include "simulation/targeting/GeneratedRecords.h"
 #include "simulation/core/FrameListExtensions.h"
 #include "simulation/units/ConfigurationValue.h"
 
 namespace sim {
 
-void RecordMethods<TargetingSettings>::Configure(Frame& frame, const IConfiguration& configuration, std::int32_t level,
-                                                 lockstep::EntityHandle) {
+void Configure(TargetingSettings& settings, Frame& frame, const IConfiguration& configuration, std::int32_t level,
+               lockstep::EntityHandle) {
   lockstep::FrameList<TargetCondition> conditions;
-  if (!frame.Heap().TryResolve(Self().ExtraConditions, conditions)) return;
+  if (!frame.Heap().TryResolve(settings.ExtraConditions, conditions)) return;
   for (std::int32_t i = 0; i < conditions.Count(); ++i) {
     TargetCondition condition = conditions[i];
     condition.Configure(frame, configuration, level);
@@ -15,8 +16,7 @@ void RecordMethods<TargetingSettings>::Configure(Frame& frame, const IConfigurat
   }
 }
 
-void RecordMethods<TargetingSettings>::Deinitialize(Frame& frame) {
-  TargetingSettings& self = Self();
+void Deinitialize(TargetingSettings& self, Frame& frame) {
   const lockstep::ListPtr<TargetSorter> sorting = self.Sorting;
   const lockstep::ListPtr<TargetCondition> conditions = self.ExtraConditions;
   self.Sorting = {};
@@ -25,8 +25,8 @@ void RecordMethods<TargetingSettings>::Deinitialize(Frame& frame) {
   FrameListExtensions::Deinitialize(conditions, frame);
 }
 
-TargetingSettings RecordMethods<TargetingSettings>::Duplicate(Frame& frame) const {
-  TargetingSettings copy = Self();
+TargetingSettings Duplicate(const TargetingSettings& settings, Frame& frame) {
+  TargetingSettings copy = settings;
   copy.ExtraConditions = FrameListExtensions::Duplicate(copy.ExtraConditions, frame);
   copy.Sorting = FrameListExtensions::Duplicate(copy.Sorting, frame);
   return copy;

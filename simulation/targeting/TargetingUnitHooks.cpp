@@ -1,6 +1,7 @@
 #include "simulation/targeting/TargetingUnitHooks.h"
 
 #include "simulation/core/Frame.h"
+#include "simulation/targeting/GeneratedRecords.h"
 #include "simulation/targeting/PathQueries.h"
 #include "simulation/units/UnitHooks.h"
 

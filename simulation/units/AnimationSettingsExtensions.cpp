@@ -6,6 +6,7 @@
 
 #include "platform/lockstep/FixedMath.h"
 #include "simulation/core/Frame.h"
+#include "simulation/units/GeneratedRecords.h"
 
 namespace sim::AnimationSettingsExtensions {
 

@@ -6,6 +6,7 @@
 #include "platform/lockstep/FixedPoint.h"
 #include "platform/lockstep/FixedVector.h"
 #include "simulation/core/GeneratedRecords.h"
+#include "simulation/units/GeneratedRecords.h"
 #include "simulation/definitions/GeneratedAssets.h"
 
 namespace sim {

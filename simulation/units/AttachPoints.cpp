@@ -1,4 +1,5 @@
 #include "simulation/core/GeneratedRecords.h"
+#include "simulation/units/GeneratedRecords.h"
 #include "simulation/definitions/GeneratedAssets.h"
 
 namespace sim {

@@ -1,5 +1,7 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/units/GeneratedRecords.h"
+#include "simulation/rules/GeneratedRecords.h"
 #include "simulation/units/UnitHooks.h"
 
 namespace sim {

@@ -1,6 +1,7 @@
 #include "simulation/units/ConfigurationSettings.h"
 
 #include "simulation/core/Frame.h"
+#include "simulation/units/GeneratedRecords.h"
 #include "simulation/definitions/GeneratedAssets.h"
 
 namespace sim {

@@ -1,6 +1,7 @@
 #include "simulation/units/ConfigurationSystem.h"
 
 #include "simulation/core/Frame.h"
+#include "simulation/units/GeneratedRecords.h"
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/units/ConfigurationSettings.h"
 #include "simulation/units/ConfigurationValue.h"

@@ -8,6 +8,7 @@
 
 #include "platform/lockstep/FixedPoint.h"
 #include "simulation/core/GeneratedRecords.h"
+#include "simulation/units/GeneratedRecords.h"
 
 namespace sim {
 

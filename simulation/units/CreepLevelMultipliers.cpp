@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "simulation/core/Frame.h"
+#include "simulation/units/GeneratedRecords.h"
 #include "simulation/units/ConfigurationSettings.h"
 
 namespace sim::CreepLevelMultipliersExtensions {

@@ -5,6 +5,7 @@
 #include "platform/lockstep/EntityHandle.h"
 #include "platform/lockstep/FixedPoint.h"
 #include "simulation/core/GeneratedRecords.h"
+#include "simulation/units/GeneratedRecords.h"
 
 namespace sim {
 

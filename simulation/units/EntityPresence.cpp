@@ -2,6 +2,8 @@
 
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/units/GeneratedRecords.h"
+#include "simulation/rules/GeneratedRecords.h"
 
 namespace sim::EntityExtensions {
 

@@ -1,6 +1,7 @@
 #include "platform/lockstep/FrameHeap.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/units/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/units/ConfigurationValue.h"

@@ -1,5 +1,6 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Frame.h"
+#include "simulation/units/GeneratedRecords.h"
 
 namespace sim {
 

@@ -5,6 +5,7 @@
 #include "platform/lockstep/FixedMath.h"
 #include "simulation/core/Constants.h"
 #include "simulation/core/Frame.h"
+#include "simulation/units/GeneratedRecords.h"
 
 namespace sim::RangeUtils {
 

@@ -1,4 +1,5 @@
 #include "simulation/core/Frame.h"
+#include "simulation/units/GeneratedRecords.h"
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/units/ConfigurationValue.h"
 

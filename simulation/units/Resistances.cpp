@@ -1,5 +1,6 @@
 #include "simulation/core/Constants.h"
 #include "simulation/core/Frame.h"
+#include "simulation/units/GeneratedRecords.h"
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/units/ConfigurationValue.h"
 

@@ -1,4 +1,5 @@
 #include "simulation/core/Frame.h"
+#include "simulation/units/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/units/ConfigurationValue.h"
 

@@ -1,6 +1,7 @@
 #include "simulation/units/RespawnSystem.h"
 
 #include "simulation/core/Frame.h"
+#include "simulation/units/GeneratedRecords.h"
 
 namespace sim {
 

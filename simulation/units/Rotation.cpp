@@ -1,4 +1,5 @@
 #include "simulation/core/Frame.h"
+#include "simulation/units/GeneratedRecords.h"
 
 namespace sim {
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "simulation/core/Frame.h"
+#include "simulation/units/GeneratedRecords.h"
 #include "simulation/core/FrameEvents.h"
 
 namespace sim {

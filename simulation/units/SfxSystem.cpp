@@ -1,6 +1,7 @@
 #include "simulation/units/SfxSystem.h"
 
 #include "simulation/core/Frame.h"
+#include "simulation/units/GeneratedRecords.h"
 #include "simulation/core/FrameEvents.h"
 
 namespace sim {

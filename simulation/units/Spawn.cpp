@@ -1,6 +1,8 @@
 #include "simulation/core/Frame.h"
+#include "simulation/units/GeneratedRecords.h"
 #include "simulation/core/FrameEvents.h"
 #include "simulation/units/UnitHooks.h"
+#include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
 

@@ -4,7 +4,9 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/units/GeneratedRecords.h"
 #include "simulation/units/UnitHooks.h"
+#include "simulation/targeting/GeneratedRecords.h"
 
 namespace sim {
 

@@ -2,6 +2,7 @@
 
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Frame.h"
+#include "simulation/units/GeneratedRecords.h"
 #include "simulation/units/BoardGeometry.h"
 #include "simulation/units/UnitHooks.h"
 

@@ -2,6 +2,7 @@
 
 #include "platform/lockstep/EntityHandle.h"
 #include "simulation/core/GeneratedRecords.h"
+#include "simulation/units/GeneratedRecords.h"
 
 namespace sim {
 

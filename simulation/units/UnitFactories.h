@@ -8,12 +8,14 @@
 #include "platform/lockstep/PlayerIndex.h"
 #include "platform/lockstep/RecordSupport.h"
 #include "simulation/core/GeneratedRecords.h"
+#include "simulation/units/GeneratedRecords.h"
 
 namespace sim {
 
 class Frame;
 class UnitSettings;
 struct ChildrenSettings;
+struct VisualEffect;  // combat's visual-effect component
 
 // The factories of units and views: they need the units' own operations, so they live with them.
 // A unit from its settings' prefab at the position, initialised, with its children created

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "simulation/core/GeneratedRecords.h"
+#include "simulation/units/GeneratedRecords.h"
 
 namespace sim::scheduling {
 

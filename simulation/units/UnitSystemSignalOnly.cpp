@@ -5,9 +5,11 @@
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/units/GeneratedRecords.h"
 #include "simulation/core/FrameEvents.h"
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/units/UnitHooks.h"
+#include "simulation/combat/GeneratedRecords.h"
 
 namespace sim {
 

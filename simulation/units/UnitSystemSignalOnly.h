@@ -2,8 +2,11 @@
 
 #include "simulation/core/Signals.h"
 #include "simulation/core/SystemSetup.h"
+#include "simulation/units/GeneratedRecords.h"
 
 namespace sim {
+
+struct VisualEffect;  // combat's visual-effect entity, whose removal a unit answers
 
 // A unit's answers to its death, its path's end, its upgrade, the wave's end and its removal, and
 // the removal of a visual effect.

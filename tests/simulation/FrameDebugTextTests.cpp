@@ -7,7 +7,7 @@
 #include "simulation/FrameDebugText.h"
 #include "simulation/core/ComponentRegistration.h"
 #include "simulation/core/Frame.h"
-#include "simulation/core/GeneratedDebugText.h"
+#include "simulation/match/GeneratedDebugText.h"
 #include "simulation/core/MatchSimulation.h"
 
 namespace sim {

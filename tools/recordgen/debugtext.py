@@ -111,14 +111,14 @@ def generate(types, out_dir, write_if_changed):
         "#include <string>",
         "",
         "#include \"platform/lockstep/DebugText.h\"",
-        "#include \"simulation/core/GeneratedRecords.h\"",
+        "#include \"simulation/match/GeneratedRecords.h\"",
         "",
         "namespace sim {",
         "",
     ]
     src = [
         HEADER_NOTE,
-        "#include \"simulation/core/GeneratedDebugText.h\"",
+        "#include \"simulation/match/GeneratedDebugText.h\"",
         "",
         "#include <fmt/format.h>",
         "",

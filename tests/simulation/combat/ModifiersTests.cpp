@@ -133,7 +133,7 @@ class ModifiersTest : public ::testing::Test {
   }
 
   void Apply(const TargetEffect_Modifier& effect, EntityHandle target, EntityHandle source, PlayerIndex player = P0) {
-    ModifierUtils::ApplyEffect(F(), effect, source, TargetPosition::Create(F(), target, EAttachPoint::Floor, {}), player,
+    ModifierUtils::ApplyEffect(F(), effect, source, CreateTargetPosition(F(), target, EAttachPoint::Floor, {}), player,
                                FixedPoint::Zero(), ERangeType::FiniteRange);
   }
   void Apply(const TargetEffect_Modifier& effect, EntityHandle target) { Apply(effect, target, source_); }
@@ -537,8 +537,8 @@ TEST_F(ModifiersTest, CopiesStepsAndUnitActionsReachModifiers) {
   const EntityHandle marked = NewUnit();
   const EntityHandle other = NewUnit(P0);
   auto targets = F().Heap().AllocateList<TargetPosition>(2);
-  F().Heap().ResolveList(targets).Add(TargetPosition::Create(F(), marked, EAttachPoint::Floor, {}));
-  F().Heap().ResolveList(targets).Add(TargetPosition::Create(lockstep::FixedVector3{}));
+  F().Heap().ResolveList(targets).Add(CreateTargetPosition(F(), marked, EAttachPoint::Floor, {}));
+  F().Heap().ResolveList(targets).Add(CreateTargetPosition(lockstep::FixedVector3{}));
   AbilityBehavior_MarkWithModifier mark{};
   mark.ModifierId = Utf8String24::FromString("mark");
   mark.Behaviors = Behaviours({Kind(BuffBehavior::INVULNERABLE)});

@@ -213,7 +213,7 @@ TEST_F(VisualEffectsTest, AModifiersViewsLastAsItsLongestBehaviourAndItsRemoveVi
     Store().ForEach<VisualEffect>([&](EntityHandle entity, VisualEffect&) { count += Store().IsDestroyPending(entity) ? 0 : 1; });
     return count;
   };
-  ModifierUtils::ApplyEffect(F(), effect, unit, TargetPosition::Create(F(), unit, EAttachPoint::Floor, {}),
+  ModifierUtils::ApplyEffect(F(), effect, unit, CreateTargetPosition(F(), unit, EAttachPoint::Floor, {}),
                              PlayerIndex::FromIndex(0), FixedPoint::Zero(), ERangeType::FiniteRange);
   ASSERT_EQ(viewCount(), 1);
   EntityHandle view = EntityHandle::None;

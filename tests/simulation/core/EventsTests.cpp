@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/lockstep/EventQueue.h"
-#include "simulation/core/GeneratedTestSupport.h"
+#include "simulation/match/GeneratedTestSupport.h"
 
 namespace sim {
 namespace {

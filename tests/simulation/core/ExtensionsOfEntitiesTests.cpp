@@ -8,6 +8,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/SystemSetup.h"
+#include "simulation/match/GeneratedRecords.h"
 
 namespace sim {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "simulation/core/GeneratedRecords.h"
-#include "simulation/core/GeneratedTestSupport.h"
+#include "simulation/match/GeneratedTestSupport.h"
 
 namespace sim {
 namespace {

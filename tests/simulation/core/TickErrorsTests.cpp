@@ -10,6 +10,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/MatchSimulation.h"
 #include "simulation/core/SystemSetup.h"
+#include "simulation/match/GeneratedRecords.h"
 
 namespace sim {
 namespace {

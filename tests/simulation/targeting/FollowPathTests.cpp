@@ -10,6 +10,7 @@
 #include "simulation/core/SystemSetup.h"
 #include "simulation/targeting/FollowPathSystem.h"
 #include "simulation/targeting/MovementSystem.h"
+#include "simulation/match/GeneratedRecords.h"
 
 namespace sim {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "simulation/core/Frame.h"
 #include "simulation/units/BoardGeometry.h"
+#include "simulation/match/GeneratedRecords.h"
 
 namespace sim {
 namespace {

@@ -11,6 +11,7 @@
 #include "simulation/core/SystemSetup.h"
 #include "simulation/targeting/TargetSearch.h"
 #include "simulation/units/ConfigurationValue.h"
+#include "simulation/match/GeneratedRecords.h"
 
 namespace sim {
 namespace {
@@ -308,7 +309,7 @@ TEST_F(TargetConditionTest, SettingsConfigureDuplicateAndFreeTheirLists) {
 
   ConfigurationValue configuration;
   configuration.Dict.Values = {Level("maxTeleport", {1, 2}), Level("exludeRange", {3, 4})};
-  settings.Configure(*frame_, configuration, 2, EntityHandle::None);
+  Configure(settings, *frame_, configuration, 2, EntityHandle::None);
   const auto configured = frame_->Heap().ResolveList(settings.ExtraConditions);
   EXPECT_EQ(configured[0].TryBelowTeleport()->maxTeleportExclusive, 2) << "written back into the list";
   EXPECT_EQ(configured[1].TryExludeUnitPositions()->Range, Fx(4));
@@ -320,7 +321,7 @@ TEST_F(TargetConditionTest, SettingsConfigureDuplicateAndFreeTheirLists) {
         frame_->Heap().ResolveList(s.ExtraConditions)[2].TryHasAnyUnitTags()->Tags.Handle,
         frame_->Heap().ResolveList(s.Sorting)[0].TryPrioritize_Unit()->UnitsToPrioritize.Handle};
   };
-  TargetingSettings copy = settings.Duplicate(*frame_);
+  TargetingSettings copy = Duplicate(settings, *frame_);
   const std::vector<std::uint32_t> originals = handles(settings);
   const std::vector<std::uint32_t> copies = handles(copy);
   for (std::size_t i = 0; i < copies.size(); ++i) EXPECT_NE(copies[i], originals[i]) << "list " << i;
@@ -328,20 +329,20 @@ TEST_F(TargetConditionTest, SettingsConfigureDuplicateAndFreeTheirLists) {
   const auto copiedTags = frame_->Heap().ResolveList(copy.Sorting)[0].TryPrioritize_Unit()->UnitsToPrioritize;
   EXPECT_EQ(frame_->Heap().ResolveList(copiedTags)[0], EUnitTags::Boss);
 
-  copy.Deinitialize(*frame_);
+  Deinitialize(copy, *frame_);
   EXPECT_EQ(copy.ExtraConditions.Handle, 0u);
   EXPECT_EQ(copy.Sorting.Handle, 0u);
   for (const std::uint32_t handle : copies) EXPECT_FALSE(frame_->Heap().Free(handle)) << "already freed";
   EXPECT_EQ(frame_->Heap().ResolveList(settings.ExtraConditions).Count(), 3) << "the original is untouched";
-  settings.Deinitialize(*frame_);
+  Deinitialize(settings, *frame_);
   for (const std::uint32_t handle : originals) EXPECT_FALSE(frame_->Heap().Free(handle)) << "already freed";
 
   TargetingSettings none{};
-  none.Configure(*frame_, configuration, 1, EntityHandle::None);
-  const TargetingSettings noneCopy = none.Duplicate(*frame_);
+  Configure(none, *frame_, configuration, 1, EntityHandle::None);
+  const TargetingSettings noneCopy = Duplicate(none, *frame_);
   EXPECT_EQ(noneCopy.ExtraConditions.Handle, 0u);
   EXPECT_EQ(noneCopy.Sorting.Handle, 0u);
-  none.Deinitialize(*frame_);
+  Deinitialize(none, *frame_);
 }
 
 TEST_F(TargetConditionTest, ClusterKeepsEntriesWithEnoughLaterNeighbours) {

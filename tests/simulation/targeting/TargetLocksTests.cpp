@@ -121,7 +121,7 @@ class TargetPositionTest : public TargetLockTest {
 };
 
 TEST_F(TargetPositionTest, AFixedPositionStartsOnTheFirstSegmentOfNoSubPath) {
-  TargetPosition position = TargetPosition::Create({Fx(1), Fx(2), {}});
+  TargetPosition position = CreateTargetPosition({Fx(1), Fx(2), {}});
   EXPECT_EQ(position.Type, TargetPositionType::Position);
   EXPECT_EQ(position.Target, EntityHandle::None);
   EXPECT_EQ(position.AttachPoint, EAttachPoint::Floor);
@@ -130,17 +130,17 @@ TEST_F(TargetPositionTest, AFixedPositionStartsOnTheFirstSegmentOfNoSubPath) {
   EXPECT_EQ(position.PathNum, 1);
   EXPECT_EQ(position.SubPath, -1);
   EXPECT_EQ(position.Offset, FixedVector3{});
-  EXPECT_TRUE(position.IsValid(*frame_));
-  position.Update(*frame_);
+  EXPECT_TRUE(IsValid(position, *frame_));
+  Update(position, *frame_);
   EXPECT_EQ(position.LastKnownPosition, (FixedVector3{Fx(1), Fx(2), {}}));
 
-  TargetPosition onPath = TargetPosition::Create({Fx(3), Fx(-4), {}}, 2, 3, 4, 1);
+  TargetPosition onPath = CreateTargetPosition({Fx(3), Fx(-4), {}}, 2, 3, 4, 1);
   EXPECT_EQ(onPath.Type, TargetPositionType::Position);
   EXPECT_EQ(onPath.LastKnownNodeSource, 2);
   EXPECT_EQ(onPath.LastKnownNodeTarget, 3);
   EXPECT_EQ(onPath.PathNum, 4);
   EXPECT_EQ(onPath.SubPath, 1);
-  onPath.Update(*frame_);
+  Update(onPath, *frame_);
   EXPECT_EQ(onPath.LastKnownPosition, (FixedVector3{Fx(3), Fx(-4), {}}));
   EXPECT_EQ(onPath.LastKnownNodeTarget, 3) << "a position keeps its nodes";
 }
@@ -148,31 +148,31 @@ TEST_F(TargetPositionTest, AFixedPositionStartsOnTheFirstSegmentOfNoSubPath) {
 TEST_F(TargetPositionTest, AnEntityTargetFollowsItsEntityUntilItIsGone) {
   const EntityHandle walker = MakeWalker();
   const FixedVector3 offset{Fx(1), {}, {}};
-  TargetPosition head = TargetPosition::Create(*frame_, walker, EAttachPoint::Head, offset);
+  TargetPosition head = CreateTargetPosition(*frame_, walker, EAttachPoint::Head, offset);
   EXPECT_EQ(head.Type, TargetPositionType::Entity);
   EXPECT_EQ(head.LastKnownPosition, (FixedVector3{Fx(3), Fx(-3), FixedPoint::Half()}));
   EXPECT_EQ(head.LastKnownNodeSource, 3);
   EXPECT_EQ(head.LastKnownNodeTarget, 4);
   EXPECT_EQ(head.SubPath, -1);
-  EXPECT_EQ(head.Duplicate(*frame_).LastKnownPosition, head.LastKnownPosition);
+  EXPECT_EQ(Duplicate(head, *frame_).LastKnownPosition, head.LastKnownPosition);
 
-  const TargetPosition floor = TargetPosition::Create(*frame_, walker, EAttachPoint::Floor, offset);
+  const TargetPosition floor = CreateTargetPosition(*frame_, walker, EAttachPoint::Floor, offset);
   EXPECT_EQ(floor.LastKnownPosition, (FixedVector3{Fx(3), Fx(-3), {}})) << "Floor adds no attach offset";
 
   auto& entities = frame_->Entities();
   entities.Get<VeyTransform>(walker).Position = {Fx(2), Fx(-5), {}};
   entities.Get<FollowPath>(walker).TargetNode = 5;
-  head.Update(*frame_);
+  Update(head, *frame_);
   EXPECT_EQ(head.LastKnownPosition, (FixedVector3{Fx(3), Fx(-5), FixedPoint::Half()}));
   EXPECT_EQ(head.LastKnownNodeTarget, 5);
-  EXPECT_TRUE(head.IsValid(*frame_));
+  EXPECT_TRUE(IsValid(head, *frame_));
 
   entities.Destroy(walker);
   entities.DestroyPending();
-  EXPECT_FALSE(head.IsValid(*frame_));
-  head.Update(*frame_);
+  EXPECT_FALSE(IsValid(head, *frame_));
+  Update(head, *frame_);
   EXPECT_EQ(head.LastKnownPosition, (FixedVector3{Fx(3), Fx(-5), FixedPoint::Half()})) << "the last value stays";
-  EXPECT_FALSE(TargetPosition::Create(*frame_, EntityHandle::None, EAttachPoint::Floor, {}).IsValid(*frame_));
+  EXPECT_FALSE(IsValid(CreateTargetPosition(*frame_, EntityHandle::None, EAttachPoint::Floor, {}), *frame_));
 }
 
 TEST_F(TargetPositionTest, SettingsFreeTheirConditionsAndTheListsTheyOwn) {
@@ -187,11 +187,11 @@ TEST_F(TargetPositionTest, SettingsFreeTheirConditionsAndTheListsTheyOwn) {
   heap.ResolveList(settings.ExtraConditions).Add(units);
   heap.ResolveList(settings.ExtraConditions).Add(positions);
   const std::uint32_t listHandle = settings.ExtraConditions.Handle;
-  settings.Deinitialize(*frame_);
+  Deinitialize(settings, *frame_);
   EXPECT_EQ(settings.ExtraConditions.Handle, 0u);
   EXPECT_FALSE(heap.Free(listHandle)) << "already freed";
   EXPECT_FALSE(heap.Free(unitsHandle)) << "already freed";
-  settings.Deinitialize(*frame_);
+  Deinitialize(settings, *frame_);
 }
 
 }  // namespace

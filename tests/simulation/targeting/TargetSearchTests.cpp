@@ -7,6 +7,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/SystemSetup.h"
 #include "simulation/targeting/TargetSearch.h"
+#include "simulation/match/GeneratedRecords.h"
 
 namespace sim {
 namespace {

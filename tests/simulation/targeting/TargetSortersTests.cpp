@@ -12,6 +12,7 @@
 #include "simulation/core/SystemSetup.h"
 #include "simulation/targeting/TargetSearch.h"
 #include "simulation/targeting/TargetSorters.h"
+#include "simulation/match/GeneratedRecords.h"
 
 namespace sim {
 namespace {

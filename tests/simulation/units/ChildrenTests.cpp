@@ -9,6 +9,7 @@
 #include "simulation/units/ChildrenSystem.h"
 #include "simulation/units/ParentSystem.h"
 #include "simulation/units/UnitSystemSignalOnly.h"
+#include "simulation/match/GeneratedRecords.h"
 
 namespace sim {
 namespace {

@@ -3,6 +3,7 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/SystemSetup.h"
+#include "simulation/match/GeneratedRecords.h"
 
 namespace sim {
 namespace {

@@ -12,6 +12,7 @@
 #include "simulation/core/Signals.h"
 #include "simulation/units/SpawnDelaySystem.h"
 #include "simulation/units/SpawnSystem.h"
+#include "simulation/match/GeneratedRecords.h"
 
 namespace sim {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "simulation/core/GeneratedDebugText.h"
+#include "simulation/match/GeneratedDebugText.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
 #include "tools/battle/MatchRunner.h"
 #include "tools/battle/Report.h"

@@ -10,6 +10,7 @@ import recordgen  # noqa: E402
 import assets  # noqa: E402
 import prototypes  # noqa: E402
 import signals  # noqa: E402
+import layers  # noqa: E402
 
 LAYOUT = """order 4
   i32
@@ -118,6 +119,100 @@ class AssetDefaults(unittest.TestCase):
             with self.subTest(what):
                 with self.assertRaises(recordgen.SchemaError) as caught:
                     load("enum Source i32\n  None 0\nasset Kind\n  " + field + "\n")
+                self.assertIn(message, str(caught.exception))
+
+
+class Layers(unittest.TestCase):
+    """Each schema file names its layer; the generator writes one record header per layer."""
+
+    LAYERS = ["core", "units", "targeting"]
+    # Nested records of 4 bytes take places in the walk order of that width.
+    LAYOUT = LAYOUT.replace("  collection\n", "  collection\n  Shared\n  Deep\n  Thing\n")
+
+    def generate(self, files, methods=None):
+        """Generates files {name: schema text} with methods {layer: header text}; returns the
+        loaded types and the written files by path relative to the generated root."""
+        with tempfile.TemporaryDirectory() as directory:
+            schema = os.path.join(directory, "schema")
+            os.makedirs(schema)
+            for name, body in dict(files, **{"layout.schema": self.LAYOUT}).items():
+                with open(os.path.join(schema, name), "w", encoding="utf-8") as handle:
+                    handle.write(body)
+            for layer, text in (methods or {}).items():
+                os.makedirs(os.path.join(directory, "simulation", layer), exist_ok=True)
+                with open(os.path.join(directory, "simulation", layer, "ThingMethods.h"), "w", encoding="utf-8") as handle:
+                    handle.write(text)
+            types, order, ordered, _, events = recordgen.load(schema)
+            out = os.path.join(directory, "out")
+            recordgen.generate(types, order, ordered, events, out, self.LAYERS, "match", directory)
+            written = {}
+            for root, _, names in os.walk(out):
+                for name in names:
+                    with open(os.path.join(root, name), encoding="utf-8") as handle:
+                        written[os.path.relpath(os.path.join(root, name), out)] = handle.read()
+            return types, written
+
+    def test_a_record_lands_in_its_files_layer_and_moves_down_to_whoever_holds_it(self):
+        types, written = self.generate({
+            "a.schema": "layer core\nrecord Low\n  Part Shared\n",
+            "b.schema": "layer targeting\nrecord Shared\n  Inner Deep\nrecord Deep\n  V i32\nrecord Own\n  V i32\n",
+        })
+        self.assertEqual({n: types[n].layer for n in ("Low", "Shared", "Deep", "Own")},
+                         {"Low": "core", "Shared": "core", "Deep": "core", "Own": "targeting"})
+        targeting = written["simulation/targeting/GeneratedRecords.h"]
+        self.assertIn("struct Own :", targeting)
+        self.assertNotIn("struct Shared :", targeting)
+        self.assertIn('#include "simulation/units/GeneratedRecords.h"', targeting)
+        self.assertNotIn("simulation/core/GeneratedRecords.h", targeting, "only the layer right below")
+        self.assertIn("struct Shared :", written["simulation/core/GeneratedRecords.h"])
+        top = written["simulation/match/GeneratedRecords.h"]
+        self.assertIn('#include "simulation/targeting/GeneratedRecords.h"', top)
+        self.assertIn("f(static_cast<Own*>(nullptr), GeneratedTypes[", top)
+
+    def test_a_layers_header_includes_its_own_operations_only(self):
+        _, written = self.generate(
+            {"a.schema": "layer core\nrecord Low\n  V i32\n", "b.schema": "layer units\nrecord Thing\n  V i32\n"},
+            {"units": "template <>\nstruct RecordMethods<Thing> : RecordSelf<Thing> {};\n"})
+        self.assertIn('#include "simulation/units/ThingMethods.h"', written["simulation/units/GeneratedRecords.h"])
+        for layer in ("core", "targeting"):
+            self.assertNotIn("ThingMethods.h", written[f"simulation/{layer}/GeneratedRecords.h"])
+
+    def test_a_record_with_operations_follows_them_and_lists_of_it_stay_handles(self):
+        types, written = self.generate(
+            {"a.schema": "layer core\nrecord Thing\n  V i32\nrecord Low\n  Things list<Thing>\n"},
+            {"units": "template <>\nstruct RecordMethods<Thing> : RecordSelf<Thing> {};\n"})
+        self.assertEqual((types["Thing"].layer, types["Low"].layer), ("units", "core"))
+        core = written["simulation/core/GeneratedRecords.h"]
+        self.assertIn("struct Thing;", core)
+        self.assertNotIn("struct Thing :", core)
+
+    def test_events_follow_their_fields_and_signals_bring_theirs_down(self):
+        types, written = self.generate({
+            "a.schema": "layer core\nevent EventHit 0 every\n  Hit Hit\nsignal OnHit\n  carried Carried\n",
+            "b.schema": "layer units\nrecord Hit\n  V i32\nrecord Carried\n  V i32\n",
+        })
+        self.assertEqual(types["Carried"].layer, "core")
+        self.assertIn("struct EventHit :", written["simulation/units/GeneratedRecords.h"])
+        core = written["simulation/core/GeneratedRecords.h"]
+        self.assertNotIn("struct EventHit :", core)
+        self.assertIn('{"EventHit", 0,', core, "the kinds' table stays in the lowest layer")
+
+    def test_refusals(self):
+        cases = [
+            ("a record with operations held by value below them",
+             {"a.schema": "layer core\nrecord Low\n  Part Thing\n", "b.schema": "layer units\nrecord Thing\n  V i32\n"},
+             {"units": "template <>\nstruct RecordMethods<Thing> : RecordSelf<Thing> {};\n"},
+             "make its operations free functions of units"),
+            ("a layer that is not in the table", {"a.schema": "layer nowhere\nrecord R\n  V i32\n"}, None,
+             "layer 'nowhere' is not one of core, units, targeting"),
+            ("operations of a record the schema does not declare", {"a.schema": "layer core\nrecord R\n  V i32\n"},
+             {"units": "template <>\nstruct RecordMethods<Missing> : RecordSelf<Missing> {};\n"}, "names no generated record"),
+            ("a file naming its layer twice", {"a.schema": "layer core\nlayer units\n"}, None, "already names its layer"),
+        ]
+        for what, files, methods, message in cases:
+            with self.subTest(what):
+                with self.assertRaises(recordgen.SchemaError) as caught:
+                    self.generate(files, methods)
                 self.assertIn(message, str(caught.exception))
 
 

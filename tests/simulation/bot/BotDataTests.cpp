@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "simulation/rules/BotData.h"
+#include "simulation/bot/BotData.h"
 #include "simulation/units/ConfigurationSettings.h"
 #include "tests/simulation/rules/RulesFixture.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/lockstep/AssetDatabase.h"
 #include "platform/lockstep/FixedPoint.h"
-#include "simulation/core/GeneratedRecords.h"
+#include "simulation/bot/GeneratedRecords.h"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "simulation/rules/BotData.h"
+#include "simulation/bot/BotData.h"
 
 #include <cstring>
 #include <string>
@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "simulation/core/Frame.h"
+#include "simulation/bot/GeneratedRecords.h"
 #include "simulation/core/VeyLog.h"
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/rules/Powers.h"

@@ -1,0 +1,98 @@
+"""Places every generated type in a layer of the simulation, for one record header per layer.
+
+Each schema file names its layer (`layer units`); a file without one belongs to the lowest layer.
+A type belongs to its file's layer, unless:
+  * its operations are written by hand (a `RecordMethods<T>` specialisation in a `*Methods.h` header
+    of a layer's folder): then it belongs to that layer;
+  * a type of a lower layer holds it (a field, an array, a list or dictionary element, a union
+    member), or a signal carries it (signals are raised from every layer and live in the lowest):
+    then it moves down to the holder's layer, with whatever it holds.
+An event belongs to the highest layer of its fields' types (the kinds' table stays in the lowest).
+A type with hand-written operations that a lower layer must hold by value is refused: its operations
+become free functions of its layer, or the holder moves up. A list or dictionary of such a type
+stores only a handle: the holder's header names the element type (declares it) and the element
+stays in its own layer.
+"""
+
+import glob
+import os
+import re
+
+from recordgen import SchemaError, dependencies
+
+METHODS = re.compile(r"^\s*struct\s+RecordMethods<([A-Za-z_][A-Za-z0-9_]*)>", re.MULTILINE)
+
+
+def find_methods(source_root, layers):
+    """{type name: (layer, header path)} for every RecordMethods specialisation of a layer's folder."""
+    found = {}
+    for layer in layers:
+        for path in sorted(glob.glob(os.path.join(source_root, "simulation", layer, "*Methods.h"))):
+            relative = os.path.relpath(path, source_root).replace(os.sep, "/")
+            with open(path, encoding="utf-8") as handle:
+                for name in METHODS.findall(handle.read()):
+                    if name in found and found[name][0] != layer:
+                        raise SchemaError(f"{relative}: RecordMethods<{name}> is also specialised in {found[name][1]}")
+                    found[name] = (layer, relative)
+    return found
+
+
+def methods_headers(source_root, layer):
+    """The layer's headers that specialise RecordMethods, for its record header to include."""
+    found = []
+    for path in sorted(glob.glob(os.path.join(source_root, "simulation", layer, "*Methods.h"))):
+        with open(path, encoding="utf-8") as handle:
+            if METHODS.search(handle.read()):
+                found.append(os.path.relpath(path, source_root).replace(os.sep, "/"))
+    return found
+
+
+def place(types, events, signals, file_layers, layers, methods):
+    """Sets t.layer on every type; returns nothing. file_layers maps a schema file name to its layer."""
+    rank = {layer: i for i, layer in enumerate(layers)}
+    lowest = layers[0]
+    for name, t in types.items():
+        if name in methods:
+            t.layer = methods[name][0]
+        else:
+            t.layer = file_layers.get(t.where.split(":")[0], lowest)
+        if t.layer not in rank:
+            raise SchemaError(f"{t.where}: layer '{t.layer}' is not one of {', '.join(layers)}")
+    for name in methods:
+        if name not in types:
+            raise SchemaError(f"{methods[name][1]}: RecordMethods<{name}> names no generated record")
+
+    held = {}
+    for name, t in types.items():
+        by_value, elements = dependencies(t, types)
+        t.named_above = sorted(e for e in elements if e in methods)
+        held[name] = sorted(by_value | (elements - set(methods)))
+    carried = set()
+    for t in signals:
+        carried.update(p[1].rstrip("*&") for p in t.parameters if p[1].rstrip("*&") in types)
+
+    def lower(name, layer, holder):
+        t = types[name]
+        if rank[t.layer] <= rank[layer]:
+            return
+        if name in methods:
+            raise SchemaError(
+                f"{t.where}: {name} has hand-written operations in {methods[name][1]} (layer {t.layer}), but "
+                f"{holder} of layer {layer} holds it: make its operations free functions of {t.layer}, "
+                f"or move {holder} up")
+        t.layer = layer
+        for d in held[name]:
+            lower(d, layer, name)
+
+    for name in sorted(carried):
+        lower(name, lowest, "a signal")
+    changed = True
+    while changed:
+        changed = False
+        for name in sorted(types):
+            for d in held[name]:
+                if rank[types[d].layer] > rank[types[name].layer]:
+                    lower(d, types[name].layer, name)
+                    changed = True
+    for t in events:
+        t.layer = max((types[f.base].layer for f in t.fields if f.base in types), key=rank.get, default=lowest)
