@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <memory>
 
 #include "bench/AllocationCounter.h"
@@ -31,6 +32,19 @@ struct Sample {
 const Sample& TheSample() {
   static const Sample sample;
   return sample;
+}
+
+// The heap allocations per tick once the match is under way: a whole match's less those of its
+// first half, over the second half's ticks.
+double AllocationsPerTickOfSecondHalf(const StageSetup& setup, const MatchInputs& inputs, std::int32_t ticks) {
+  const std::int32_t half = ticks / 2;
+  auto before = bench::AllocationCount();
+  (void)battle::PlayLocal(setup, TheSample().Content.Assets, inputs, half);
+  const auto firstHalf = bench::AllocationCount() - before;
+  before = bench::AllocationCount();
+  (void)battle::PlayLocal(setup, TheSample().Content.Assets, inputs, ticks);
+  const auto whole = bench::AllocationCount() - before;
+  return (static_cast<double>(whole) - static_cast<double>(firstHalf)) / static_cast<double>(ticks - half);
 }
 
 // The default script, or with player 1 also sending an emote every half second: commands peer 0
@@ -64,21 +78,38 @@ void BM_SampleMatchLocal(benchmark::State& state) {
   state.counters["ticks_per_second"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
   state.counters["times_real_time"] =
       benchmark::Counter(static_cast<double>(ticks) / 60.0, benchmark::Counter::kIsRate);
-  const std::int32_t half = run.Ticks / 2;
-  auto before = bench::AllocationCount();
-  (void)battle::PlayLocal(sample.Setup, sample.Content.Assets, inputs, half);
-  const auto firstHalf = bench::AllocationCount() - before;
-  before = bench::AllocationCount();
-  (void)battle::PlayLocal(sample.Setup, sample.Content.Assets, inputs, run.Ticks);
-  const auto whole = bench::AllocationCount() - before;
-  state.counters["allocations_per_tick"] =
-      (static_cast<double>(whole) - static_cast<double>(firstHalf)) / static_cast<double>(run.Ticks - half);
+  state.counters["allocations_per_tick"] = AllocationsPerTickOfSecondHalf(sample.Setup, inputs, run.Ticks);
   // The slowest tick of a match, averaged over the matches played.
   state.counters["worst_tick_us"] = benchmark::Counter(worstSum * 1e6, benchmark::Counter::kAvgIterations);
   state.counters["match_ticks"] = run.Ticks;
   state.counters["match_ended"] = run.Outcome.Ended() ? 1 : 0;
 }
 BENCHMARK(BM_SampleMatchLocal)->Unit(benchmark::kMillisecond);
+
+// The sample match locally with the bot keeping its world model for no player (argument 0, the
+// baseline), player 1 (1) or both players (2): the influence map and the supply-and-demand
+// bookkeeping per tick, and the heap allocations per tick of the match's second half.
+void BM_SampleMatchWithBots(benchmark::State& state) {
+  const Sample& sample = TheSample();
+  if (!sample.Content.Ok() || sample.Setup.Map == nullptr) {
+    state.SkipWithError("the sample content does not load");
+    return;
+  }
+  const std::array<bool, 2> bots = {state.range(0) == 2, state.range(0) >= 1};
+  StageSetup setup = sample.Setup;
+  battle::SetBots(setup, bots, sim::EBotDifficulty::Normal);
+  const MatchInputs inputs(battle::DefaultScript(bots));
+  std::int64_t ticks = 0;
+  battle::LocalRun run;
+  for (auto _ : state) {
+    run = battle::PlayLocal(setup, sample.Content.Assets, inputs, MaxTicks);
+    ticks += run.Ticks;
+  }
+  state.counters["ticks_per_second"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
+  state.counters["allocations_per_tick"] = AllocationsPerTickOfSecondHalf(setup, inputs, run.Ticks);
+  state.counters["match_ticks"] = run.Ticks;
+}
+BENCHMARK(BM_SampleMatchWithBots)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The busy match locally, with each command's tick stepped again without it to tell accepted from
 // refused (argument 1, as --counts and --log do) or not (argument 0, the baseline).

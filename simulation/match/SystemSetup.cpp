@@ -40,8 +40,7 @@ const SystemMakers& BuiltSystems() {
 constexpr std::string_view StillToCome[] = {
     "Culling2DSystem", "EntityPrototypeSystem", "PlayerConnectedSystem", "StoreProjectilesSystem",
     "BlockSystem", "SelectableSystem", "TappableSystem", "SquadSystem",
-    "SubUnitSystem", "AISetupSystem", "AIManagerSystem",
-    "AIBotSystem", "AIBotUnitSystem", "AIWaveManagerSystem", "AIUtilityManagerSystem", "UnitCountManagerSystem",
+    "SubUnitSystem", "AISetupSystem", "AIBotSystem", "AIBotUnitSystem", "UnitCountManagerSystem",
     "BlockSystemSignalsOnly", "SpawnCountSystem",
     "SpawnInSceneSystem"};
 
@@ -98,6 +97,7 @@ std::vector<SystemPtr> SystemSetup::CreateSystems() {
     InstallCombatUnitHooks();
     InstallModifierUnitHooks();
     InstallRulesUnitHooks();
+    InstallBotPlayerHooks();
     return true;
   }();
   static_cast<void>(hooksInstalled);
