@@ -24,7 +24,11 @@ const PlayerIndex Player0 = PlayerIndex::FromIndex(0);
 const PlayerIndex Player1 = PlayerIndex::FromIndex(1);
 
 // 400 enemy creeps on a 20 x 20 grid of player 1's board, searched by 60 attackers per tick.
+// Argument 0: the search; 1, the baseline in the same run: every candidate validated in a walk
+// and all of those in range sorted before the cut, as the search did before it kept a candidate
+// table and only the best MaxTargetCount.
 void TargetSearchOf60SearchersOver400Units(benchmark::State& state) {
+  const bool sortEverything = state.range(0) == 1;
   lockstep::AssetDatabase assets;
   sim::SimulationContext context(sim::RuntimeConfig{}, std::vector<sim::SystemPtr>{}, 60, &assets);
   sim::Frame frame(context);
@@ -61,13 +65,29 @@ void TargetSearchOf60SearchersOver400Units(benchmark::State& state) {
   for (int i = 0; i < 60; ++i) centers.push_back({F(i % 10 * 2) - F(10), -F(1 + i / 10 * 3)});
   std::vector<sim::TargetSearcher::SearchLists> lists(centers.size());
 
+  const auto search = [&](std::size_t i) -> std::size_t {
+    if (!sortEverything) {
+      return sim::TargetSearcher::FindTargets(frame, centers[i], Player0, settings, EntityHandle::None, false,
+                                              nullptr, sim::EAbilityTargetType::Melee, lists[i])
+          .size();
+    }
+    auto& result = lists[i].Result;
+    result.clear();
+    frame.Entities().ForEach<sim::Target, sim::Health, sim::VeyTransform, sim::Unit>(
+        [&](EntityHandle entity, sim::Target&, sim::Health&, sim::VeyTransform&, sim::Unit&) {
+          if (sim::TargetSearcher::ValidateTarget(frame, centers[i], Player0, settings, settings.Range, entity,
+                                                  EntityHandle::None, false)) {
+            result.push_back(entity);
+          }
+        });
+    lists[i].Sorter.Set(frame, settings.Sorting, centers[i]);
+    lists[i].Sorter.Sort(frame, result);
+    if (result.size() > settings.MaxTargetCount) result.resize(settings.MaxTargetCount);
+    return result.size();
+  };
   const auto tick = [&] {
     std::size_t found = 0;
-    for (std::size_t i = 0; i < centers.size(); ++i) {
-      found += sim::TargetSearcher::FindTargets(frame, centers[i], Player0, settings, EntityHandle::None, false,
-                                                nullptr, sim::EAbilityTargetType::Melee, lists[i])
-                   .size();
-    }
+    for (std::size_t i = 0; i < centers.size(); ++i) found += search(i);
     return found;
   };
   const std::size_t foundPerTick = tick();  // warm-up: the lists reach their working size
@@ -82,7 +102,7 @@ void TargetSearchOf60SearchersOver400Units(benchmark::State& state) {
       static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(ticks);
   state.counters["targets_per_tick"] = static_cast<double>(foundPerTick);
 }
-BENCHMARK(TargetSearchOf60SearchersOver400Units)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TargetSearchOf60SearchersOver400Units)->ArgName("sort_everything")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Two long authored paths, split into six lanes at start-up, walked by 1000 creeps.
 struct MovementWorld {

@@ -1,6 +1,7 @@
 #include "platform/lockstep/EntityStore.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -35,6 +36,12 @@ std::uint32_t SerializeCount(BitStream& stream, std::size_t count, std::size_t m
 
 }  // namespace
 
+std::uint64_t EntityStore::Stamp::Next() noexcept {
+  // Shared by every store on every thread; 0 is never handed out.
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 EntityStore::EntityStore(const ComponentRegistry& registry) : registry_(&registry) {
   storages_.reserve(static_cast<std::size_t>(registry.Count()));
   for (std::int32_t typeId = 0; typeId < registry.Count(); ++typeId) {
@@ -54,6 +61,7 @@ EntityStore& EntityStore::operator=(const EntityStore& other) {
   arena_ = other.arena_;
   addSerial_ = other.addSerial_;
   storages_ = other.storages_;
+  layoutStamp_.Renew();
   return *this;
 }
 
@@ -142,7 +150,9 @@ const ComponentStorage& EntityStore::Storage(std::int32_t typeId) const {
 
 std::uint8_t* EntityStore::Insert(std::int32_t typeId, EntityHandle entity) {
   ComponentStorage& storage = Storage(typeId);
-  return storage.Data(arena_, storage.Insert(arena_, entity, ++addSerial_));
+  std::uint8_t* component = storage.Data(arena_, storage.Insert(arena_, entity, ++addSerial_));
+  layoutStamp_.Renew();
+  return component;
 }
 
 bool EntityStore::SingletonHeldElsewhere(std::int32_t typeId, EntityHandle entity) const {
@@ -215,6 +225,7 @@ bool EntityStore::RemoveComponent(std::int32_t typeId, EntityHandle entity) {
   ComponentStorage& storage = Storage(typeId);
   const std::int32_t slot = storage.SlotOf(entity);
   if (slot == ComponentStorage::NoSlot) return false;
+  layoutStamp_.Renew();
   const ComponentKind& kind = Registry().Kind(typeId);
   if (kind.Removed == nullptr) {
     storage.Erase(arena_, slot);

@@ -144,6 +144,11 @@ class EntityStore {
   template <typename T>
   [[nodiscard]] T& GetSingleton(EntityHandle* entity = nullptr);
 
+  // Names the store's layout: which entities hold which kinds, and where the components lie.
+  // Renewed by every add and removal and by every copy, move or read, and never shared by two
+  // stores, so addresses of components taken under one stamp stay valid while it is unchanged.
+  [[nodiscard]] std::uint64_t LayoutStamp() const { return layoutStamp_.Value(); }
+
   // Entities holding every listed kind, in entity-index order; see ComponentWalk.
   template <typename... T>
   [[nodiscard]] auto Filter();
@@ -161,6 +166,22 @@ class EntityStore {
   friend class ComponentWalk;
 
   enum class SlotState : std::uint8_t { Free = 0, Alive = 1, Pending = 2, Destroying = 3 };
+  // A value no other store or state has had; a copy or move takes a new one on both sides.
+  class Stamp {
+   public:
+    Stamp() noexcept : value_(Next()) {}
+    Stamp(const Stamp&) noexcept : value_(Next()) {}
+    Stamp& operator=(const Stamp&) noexcept {
+      Renew();
+      return *this;
+    }
+    void Renew() noexcept { value_ = Next(); }
+    [[nodiscard]] std::uint64_t Value() const { return value_; }
+
+   private:
+    static std::uint64_t Next() noexcept;
+    std::uint64_t value_;
+  };
   struct Slot {
     std::int32_t Version = 1;
     SlotState State = SlotState::Free;
@@ -196,6 +217,7 @@ class EntityStore {
   // Reading a snapshot restarts it at 0.
   std::uint64_t addSerial_ = 0;
   std::vector<ComponentStorage> storages_;
+  Stamp layoutStamp_;
 };
 
 // Walks the entities that hold every listed kind, in ascending entity index, driven by the first

@@ -31,6 +31,8 @@ struct RecordMethods<TargetCondition> : RecordSelf<TargetCondition> {
   // within the cluster radius; `auxiliary` is scratch.
   void FilterCollection(Frame& frame, lockstep::EntityHandle source, std::vector<lockstep::EntityHandle>& targets,
                         std::vector<lockstep::EntityHandle>& auxiliary) const;
+  // Whether FilterCollection can change the list: a search then sorts all of it before cutting.
+  [[nodiscard]] bool FiltersCollection() const;
   // "maxTeleport" (BelowTeleport) and "exludeRange" (ExludeUnitPositions) at the level; logs
   // "Method not implemented" for a tag outside the family.
   void Configure(Frame& frame, const IConfiguration& configuration, std::int32_t level);

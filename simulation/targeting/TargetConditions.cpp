@@ -173,6 +173,11 @@ void RecordMethods<TargetCondition>::FilterCollection(Frame& frame, EntityHandle
   targets.assign(auxiliary.begin(), auxiliary.end());
 }
 
+bool RecordMethods<TargetCondition>::FiltersCollection() const {
+  const TargetCondition_TargetCluster* cluster = Self().TryTargetCluster();
+  return cluster != nullptr && cluster->Count >= 2;
+}
+
 void RecordMethods<TargetCondition>::Configure(Frame&, const IConfiguration& configuration, std::int32_t level) {
   TargetCondition& self = Self();
   FixedPoint value;

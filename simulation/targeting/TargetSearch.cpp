@@ -1,6 +1,7 @@
 #include "simulation/targeting/TargetSearch.h"
 
 #include <cstdint>
+#include <limits>
 
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
@@ -45,24 +46,92 @@ bool StandsOnPath(Frame& frame, EntityHandle sourceEntity, const Unit& sourceUni
   return grid->IsPositionInPath(frame, FixedVector2{transform->Position.X, transform->Position.Y});
 }
 
-bool Validate(Frame& frame, FixedVector2 center, PlayerIndex sourcePlayer, const TargetingSettings& settings,
-              FixedPoint finalRange, const Candidate& candidate, EntityHandle sourceEntity, bool isAreaEffect,
-              const UnitBehavior_Ability* sourceAbility, EAbilityTargetType targetType) {
+// True for the range types whose test is the plain range test (every type but the three sides).
+bool TestsPlainRange(ERangeType type) {
+  return type != ERangeType::AllScreen && type != ERangeType::OpponentSide && type != ERangeType::SelfSide;
+}
+
+// What one search tests every candidate against; the parts that depend on the source alone are
+// looked up once.
+class Search {
+ public:
+  Search(Frame& frame, FixedVector2 center, PlayerIndex sourcePlayer, const TargetingSettings& settings,
+         FixedPoint finalRange, EntityHandle sourceEntity, bool isAreaEffect, const UnitBehavior_Ability* sourceAbility,
+         EAbilityTargetType targetType)
+      : frame_(frame),
+        center_(center),
+        sourcePlayer_(sourcePlayer),
+        settings_(settings),
+        finalRange_(finalRange),
+        sourceEntity_(sourceEntity),
+        isAreaEffect_(isAreaEffect),
+        targetType_(targetType),
+        rangedAbility_(sourceAbility != nullptr && sourceAbility->TargetType == EAbilityTargetType::Ranged),
+        sourceUnit_(sourceEntity.IsValid() ? frame.Entities().TryGet<Unit>(sourceEntity) : nullptr),
+        hasConditions_(frame.Heap().TryResolve(settings.ExtraConditions, conditions_)),
+        plainRange_(TestsPlainRange(settings.RangeType)),
+        axisBound_(Abs(finalRange.Raw) < (std::int64_t{1} << 40) ? Abs(finalRange.Raw) + 256
+                                                                 : std::numeric_limits<std::int64_t>::max() / 2) {}
+
+  // The range test alone, for the types that end in it: a candidate out of range fails whatever
+  // else holds, and the test reads nothing but the position.
+  [[nodiscard]] bool OutOfPlainRange(const VeyTransform& transform) const {
+    static_assert(Constants::RangeMultiplier.Raw == 49152, "the y bound below is worked out for 0.75");
+    if (!plainRange_) return false;
+    // Most candidates are far on one axis: IsInRange needs (dx^2 >> 16) <= (range^2 >> 16), so
+    // dx^2 < range^2 + 2^16, which |dx| >= |range| + 256 breaks. The same holds for dy, the raw
+    // y offset over 0.75 truncated, at least 4/3 |y offset| - 1.
+    if (Abs((transform.Position.X - center_.X).Raw) >= axisBound_ ||
+        Abs((transform.Position.Y - center_.Y).Raw) >= (axisBound_ + 1) / 4 * 3 + 3) {
+      return true;
+    }
+    return !IsInRange(center_, FixedVector2{transform.Position.X, transform.Position.Y}, finalRange_,
+                      settings_.MinDistance, settings_.MaxDistance);
+  }
+
+  [[nodiscard]] bool Validate(const Candidate& candidate);
+
+ private:
+  bool SourceStandsOnPath() {
+    if (standsOnPath_ < 0) standsOnPath_ = StandsOnPath(frame_, sourceEntity_, *sourceUnit_) ? 1 : 0;
+    return standsOnPath_ == 1;
+  }
+
+  Frame& frame_;
+  FixedVector2 center_;
+  PlayerIndex sourcePlayer_;
+  const TargetingSettings& settings_;
+  FixedPoint finalRange_;
+  EntityHandle sourceEntity_;
+  bool isAreaEffect_;
+  EAbilityTargetType targetType_;
+  bool rangedAbility_;
+  const Unit* sourceUnit_;
+  lockstep::FrameList<TargetCondition> conditions_;
+  bool hasConditions_;
+  bool plainRange_;
+  std::int64_t axisBound_;  // an offset on either axis at least this far is out of range
+  int standsOnPath_ = -1;  // unknown until a candidate needs it
+};
+
+bool Search::Validate(const Candidate& candidate) {
+  const TargetingSettings& settings = settings_;
+  Frame& frame = frame_;
   const bool onlyNotAlive = HasFlag(settings, ETargetingFlags::OnlyTargetNotAlive);
   if (candidate.TargetComponent.IsDisabled && !onlyNotAlive) return false;
 
   const PlayerIndex owner = EntityExtensions::Owner(candidate.Entity, frame);
   if (settings.Alliance == ETargetAlliance::Ally && !settings.IgnoreSelf) {
-    if (owner != sourcePlayer) return false;
+    if (owner != sourcePlayer_) return false;
   } else {
-    if (sourceEntity != EntityHandle::None && sourceEntity == candidate.Entity) return false;
+    if (sourceEntity_ != EntityHandle::None && sourceEntity_ == candidate.Entity) return false;
     switch (settings.Alliance) {
       case ETargetAlliance::Enemy:
       case ETargetAlliance::EnemyBothSides:
-        if (owner == sourcePlayer) return false;
+        if (owner == sourcePlayer_) return false;
         break;
       case ETargetAlliance::Ally:
-        if (owner != sourcePlayer) return false;
+        if (owner != sourcePlayer_) return false;
         break;
       default:
         break;
@@ -100,32 +169,28 @@ bool Validate(Frame& frame, FixedVector2 center, PlayerIndex sourcePlayer, const
     if (alive && onlyNotAlive) return false;
   }
 
-  const bool inCasterSide = IsTargetInCasterSide(center, candidate.Transform);
+  const bool inCasterSide = IsTargetInCasterSide(center_, candidate.Transform);
   if (settings.RangeType != ERangeType::AllScreen && settings.RangeType != ERangeType::OpponentSide &&
       settings.Alliance != ETargetAlliance::EnemyBothSides && !inCasterSide) {
     return false;
   }
 
-  if (unit.Untargetable && owner != sourcePlayer && !HasFlag(settings, ETargetingFlags::IncludeUntargetables) &&
-      !isAreaEffect) {
+  if (unit.Untargetable && owner != sourcePlayer_ && !HasFlag(settings, ETargetingFlags::IncludeUntargetables) &&
+      !isAreaEffect_) {
     return false;
   }
-  if (unit.UntargetableByAreaEffect && isAreaEffect) return false;
+  if (unit.UntargetableByAreaEffect && isAreaEffect_) return false;
 
-  const bool rangedAbility = sourceAbility != nullptr && sourceAbility->TargetType == EAbilityTargetType::Ranged;
-  if (unit.UntargetableByRanged && !isAreaEffect && (targetType == EAbilityTargetType::Ranged || rangedAbility)) {
-    return false;
-  }
-
-  const Unit* sourceUnit = sourceEntity.IsValid() ? frame.Entities().TryGet<Unit>(sourceEntity) : nullptr;
-  if (sourceUnit != nullptr && unit.UntargetableByUnitType != EUnitType::None &&
-      unit.UntargetableByUnitType == sourceUnit->UnitType) {
+  if (unit.UntargetableByRanged && !isAreaEffect_ && (targetType_ == EAbilityTargetType::Ranged || rangedAbility_)) {
     return false;
   }
 
-  if (rangedAbility && sourceUnit != nullptr && !structure && !StandsOnPath(frame, sourceEntity, *sourceUnit)) {
+  if (sourceUnit_ != nullptr && unit.UntargetableByUnitType != EUnitType::None &&
+      unit.UntargetableByUnitType == sourceUnit_->UnitType) {
     return false;
   }
+
+  if (rangedAbility_ && sourceUnit_ != nullptr && !structure && !SourceStandsOnPath()) return false;
 
   const FixedVector2 position{candidate.Transform.Position.X, candidate.Transform.Position.Y};
   switch (settings.RangeType) {
@@ -137,22 +202,32 @@ bool Validate(Frame& frame, FixedVector2 center, PlayerIndex sourcePlayer, const
     case ERangeType::SelfSide:
       if (!inCasterSide || IsTargetLocked(frame, candidate.Entity)) return false;
       if ((settings.MinDistance.X.Raw != 0 || settings.MinDistance.Y.Raw != 0) &&
-          !IsInRange(center, position, finalRange, settings.MinDistance, settings.MaxDistance)) {
+          !IsInRange(center_, position, finalRange_, settings.MinDistance, settings.MaxDistance)) {
         return false;
       }
       break;
     default:
-      if (!IsInRange(center, position, finalRange, settings.MinDistance, settings.MaxDistance)) return false;
+      if (!IsInRange(center_, position, finalRange_, settings.MinDistance, settings.MaxDistance)) return false;
       break;
   }
 
-  lockstep::FrameList<TargetCondition> conditions;
-  if (frame.Heap().TryResolve(settings.ExtraConditions, conditions)) {
-    for (std::int32_t i = 0; i < conditions.Count(); ++i) {
-      if (!conditions[i].Check(frame, candidate.Entity, sourceEntity)) return false;
+  if (hasConditions_) {
+    for (std::int32_t i = 0; i < conditions_.Count(); ++i) {
+      if (!conditions_[i].Check(frame, candidate.Entity, sourceEntity_)) return false;
     }
   }
   return true;
+}
+
+// Whether a condition filters the sorted list as a whole, so that the list is sorted in full
+// before it is cut.
+bool FiltersSortedList(Frame& frame, const TargetingSettings& settings) {
+  lockstep::FrameList<TargetCondition> conditions;
+  if (!frame.Heap().TryResolve(settings.ExtraConditions, conditions)) return false;
+  for (std::int32_t i = 0; i < conditions.Count(); ++i) {
+    if (conditions[i].FiltersCollection()) return true;
+  }
+  return false;
 }
 
 void FilterByConditions(Frame& frame, const TargetingSettings& settings, EntityHandle sourceEntity,
@@ -164,30 +239,44 @@ void FilterByConditions(Frame& frame, const TargetingSettings& settings, EntityH
   }
 }
 
-void FillAndCut(const TargetingSettings& settings, TargetList& result) {
+void Fill(const TargetingSettings& settings, TargetList& result) {
   const std::size_t found = result.size();
-  if (found != 0) {
-    for (std::uint8_t i = 0; result.size() < settings.FillTargetCount; ++i) {
-      result.push_back(result[i % found]);
-    }
-  }
-  const std::size_t maxCount = settings.MaxTargetCount == 0 ? 1 : settings.MaxTargetCount;
-  if (result.size() > maxCount) result.resize(maxCount);
+  if (found == 0) return;
+  for (std::uint8_t i = 0; result.size() < settings.FillTargetCount; ++i) result.push_back(result[i % found]);
 }
 
+std::size_t MaxCount(const TargetingSettings& settings) {
+  return settings.MaxTargetCount == 0 ? 1 : settings.MaxTargetCount;
+}
+
+// Sorts the result by the settings' keys, ties by entity index, keeping its first `keep`.
+void SortResult(Frame& frame, FixedVector2 center, const TargetingSettings& settings, std::size_t keep,
+                bool drawRandoms, SearchLists& lists) {
+  if (settings.Sorting.Handle != 0) {
+    lists.Sorter.Set(frame, settings.Sorting, center);
+    lists.Sorter.SortBest(frame, lists.Result, keep, drawRandoms);
+  } else {
+    TargetSorter pathExit{};
+    pathExit.PathExit();
+    StableSelection::KeepBest(lists.Result, keep, TargetSorterWrapper(frame, pathExit, center), lists.Auxiliary);
+  }
+}
+
+// Fills the result with the valid candidates in entity-index order, the order of a component walk.
 void Collect(Frame& frame, FixedVector2 center, PlayerIndex sourcePlayer, const TargetingSettings& settings,
              EntityHandle sourceEntity, bool isAreaEffect, const UnitBehavior_Ability* sourceAbility,
-             EAbilityTargetType targetType, TargetList& result) {
+             EAbilityTargetType targetType, SearchLists& lists) {
+  TargetList& result = lists.Result;
   result.clear();
   const FixedPoint finalRange = RangeUtils::GetFinalRange(frame, sourceEntity, settings.Range);
-  frame.Entities().ForEach<Target, Health, VeyTransform, Unit>(
-      [&](EntityHandle entity, Target& target, Health& health, VeyTransform& transform, Unit& unit) {
-        const Candidate candidate{entity, target, transform, health, unit};
-        if (Validate(frame, center, sourcePlayer, settings, finalRange, candidate, sourceEntity, isAreaEffect,
-                     sourceAbility, targetType)) {
-          result.push_back(entity);
-        }
-      });
+  Search search(frame, center, sourcePlayer, settings, finalRange, sourceEntity, isAreaEffect, sourceAbility,
+                targetType);
+  for (const CandidateTable::Entry& entry : lists.Candidates.Refresh(frame)) {
+    if (search.OutOfPlainRange(*entry.Transform)) continue;
+    const Candidate candidate{entry.Entity, *entry.TargetComponent, *entry.Transform, *entry.HealthComponent,
+                              *entry.UnitComponent};
+    if (search.Validate(candidate)) result.push_back(entry.Entity);
+  }
 }
 
 }  // namespace
@@ -196,18 +285,15 @@ const TargetList& FindTargets(Frame& frame, FixedVector2 center, PlayerIndex sou
                  EntityHandle sourceEntity, bool isAreaEffect, const UnitBehavior_Ability* sourceAbility,
                  EAbilityTargetType targetType, SearchLists& lists) {
   TargetList& result = lists.Result;
-  Collect(frame, center, sourcePlayer, settings, sourceEntity, isAreaEffect, sourceAbility, targetType, result);
+  Collect(frame, center, sourcePlayer, settings, sourceEntity, isAreaEffect, sourceAbility, targetType, lists);
   if (result.empty()) return result;
-  if (settings.Sorting.Handle != 0) {
-    lists.Sorter.Set(frame, settings.Sorting, center);
-    lists.Sorter.Sort(frame, result);
-  } else {
-    TargetSorter pathExit{};
-    pathExit.PathExit();
-    NoAllocListSort::Sort(result, TargetSorterWrapper(frame, pathExit, center));
-  }
+  // Filling repeats the found entries after them, so the first MaxCount entries are the same
+  // whether the rest was sorted or not.
+  const std::size_t keep = FiltersSortedList(frame, settings) ? result.size() : MaxCount(settings);
+  SortResult(frame, center, settings, keep, true, lists);
   FilterByConditions(frame, settings, sourceEntity, result, lists.Auxiliary);
-  FillAndCut(settings, result);
+  Fill(settings, result);
+  if (result.size() > MaxCount(settings)) result.resize(MaxCount(settings));
   return result;
 }
 
@@ -243,28 +329,19 @@ void FindCrowdsTargets(Frame& frame, FixedVector2 center, PlayerIndex sourcePlay
   TargetList& result = lists.Result;
   lockstep::FrameList<TargetPosition> crowds = frame.Heap().ResolveList(resultCrowds);
   crowds.Clear();
-  Collect(frame, center, sourcePlayer, settings, sourceEntity, false, nullptr, EAbilityTargetType::Melee, result);
+  Collect(frame, center, sourcePlayer, settings, sourceEntity, false, nullptr, EAbilityTargetType::Melee, lists);
   if (result.empty()) return;
   if (HasFlag(settings, ETargetingFlags::HasMinTargetCount) && settings.MinTargetCount != 0 &&
       result.size() < settings.MinTargetCount) {
     return;
   }
-  if (settings.Sorting.Handle != 0) {
-    // The Random key compares the values left by earlier searches.
-    lists.Sorter.Set(frame, settings.Sorting, center);
-    lists.Sorter.Sort(frame, result, false);
-  } else {
-    TargetSorter pathExit{};
-    pathExit.PathExit();
-    NoAllocListSort::Sort(result, TargetSorterWrapper(frame, pathExit, center));
-  }
+  // The whole list is sorted: the crowds are looked for among all of it. The Random key compares
+  // the values left by earlier searches.
+  SortResult(frame, center, settings, result.size(), false, lists);
   FilterByConditions(frame, settings, sourceEntity, result, lists.Auxiliary);
-  const std::size_t found = result.size();
-  if (found != 0) {
-    for (std::uint8_t i = 0; result.size() < settings.FillTargetCount; ++i) result.push_back(result[i % found]);
-  }
+  Fill(settings, result);
   FindCrowdsOfUnits(frame, result, crowdArea, resultCrowds);
-  const std::int32_t maxCount = settings.MaxTargetCount == 0 ? 1 : settings.MaxTargetCount;
+  const auto maxCount = static_cast<std::int32_t>(MaxCount(settings));
   while (crowds.Count() > maxCount) crowds.RemoveAt(crowds.Count() - 1);
 }
 
@@ -313,8 +390,21 @@ bool ValidateTarget(Frame& frame, FixedVector2 center, PlayerIndex sourcePlayer,
   const Unit* unit = entities.TryGet<Unit>(targetEntity);
   if (target == nullptr || transform == nullptr || health == nullptr || unit == nullptr) return false;
   const Candidate candidate{targetEntity, *target, *transform, *health, *unit};
-  return Validate(frame, center, sourcePlayer, settings, finalRange, candidate, sourceEntity, isAreaEffect, nullptr,
-                  EAbilityTargetType::Melee);
+  Search search(frame, center, sourcePlayer, settings, finalRange, sourceEntity, isAreaEffect, nullptr,
+                EAbilityTargetType::Melee);
+  return search.Validate(candidate);
+}
+
+const std::vector<CandidateTable::Entry>& CandidateTable::Refresh(Frame& frame) {
+  auto& entities = frame.Entities();
+  if (entities.LayoutStamp() == stamp_) return entries_;
+  entries_.clear();
+  entities.ForEach<Target, Health, VeyTransform, Unit>(
+      [&](EntityHandle entity, Target& target, Health& health, VeyTransform& transform, Unit& unit) {
+        entries_.push_back({entity, &target, &health, &transform, &unit});
+      });
+  stamp_ = entities.LayoutStamp();
+  return entries_;
 }
 
 bool IsInRange(FixedVector2 center, FixedVector2 position, FixedPoint range, FixedVector2 minDistance,

@@ -3,6 +3,7 @@
 // The target search every attacker uses. Stateless: the result goes into a list the caller owns,
 // so a caller that may search again while walking it keeps its own copy.
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/lockstep/EntityHandle.h"
@@ -20,18 +21,40 @@ namespace TargetSearcher {
 
 using TargetList = std::vector<lockstep::EntityHandle>;
 
+// Every entity that can be a target (Target, Health, VeyTransform, Unit) with the addresses of
+// those components, in entity-index order. Taken again only when the entity store's layout has
+// changed (EntityStore::LayoutStamp), so a search reads each candidate without a look-up.
+class CandidateTable {
+ public:
+  struct Entry {
+    lockstep::EntityHandle Entity;
+    const Target* TargetComponent;
+    const Health* HealthComponent;
+    const VeyTransform* Transform;
+    const Unit* UnitComponent;
+  };
+  const std::vector<Entry>& Refresh(Frame& frame);
+
+ private:
+  std::uint64_t stamp_ = 0;  // no store has stamp 0
+  std::vector<Entry> entries_;
+};
+
 // The lists a search fills, owned by the caller (kept beside the frame, never inside it). Result
-// stays valid until the next search with the same lists; Auxiliary is scratch, and Sorter the
-// comparer over the settings' Sorting list with its key table.
+// stays valid until the next search with the same lists; Auxiliary is scratch, Sorter the
+// comparer over the settings' Sorting list with its key table, Candidates the table searched.
 struct SearchLists {
   TargetList Result;
   TargetList Auxiliary;
   TargetSorterList Sorter;
+  CandidateTable Candidates;
 };
 
 // Clears the result and fills it with every candidate (Target, Health, VeyTransform, Unit) that
-// passes validation, in filter order, then fills up to FillTargetCount by repeating entries and
-// cuts to MaxTargetCount (0 counts as 1). MinTargetCount is left to the caller.
+// passes validation, sorted by the settings' keys (path exit without any) with ties in entity-index
+// order, then fills up to FillTargetCount by repeating entries and cuts to MaxTargetCount (0
+// counts as 1). Only the best MaxTargetCount are sorted unless a condition filters the sorted
+// list. MinTargetCount is left to the caller.
 const TargetList& FindTargets(Frame& frame, lockstep::FixedVector2 center, lockstep::PlayerIndex sourcePlayer,
                  const TargetingSettings& settings, lockstep::EntityHandle sourceEntity, bool isAreaEffect,
                  const UnitBehavior_Ability* sourceAbility, EAbilityTargetType targetType, SearchLists& lists);

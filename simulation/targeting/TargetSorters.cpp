@@ -173,7 +173,7 @@ std::int32_t TargetSorterList::CompareEntries(const Entry& first, const Entry& s
   return 0;
 }
 
-void TargetSorterList::Sort(Frame& frame, std::vector<EntityHandle>& list, bool drawRandoms) {
+void TargetSorterList::PrepareEntries(Frame& frame, const std::vector<EntityHandle>& list, bool drawRandoms) {
   entries_.clear();
   for (const EntityHandle entity : list) entries_.push_back({entity, FixedPoint::Zero()});
   lockstep::FrameList<TargetSorter> sorters;
@@ -188,7 +188,18 @@ void TargetSorterList::Sort(Frame& frame, std::vector<EntityHandle>& list, bool 
       }
     }
   }
+}
+
+void TargetSorterList::Sort(Frame& frame, std::vector<EntityHandle>& list, bool drawRandoms) {
+  PrepareEntries(frame, list, drawRandoms);
   NoAllocListSort::Sort(entries_, EntryComparer{this});
+  for (std::size_t i = 0; i < list.size(); ++i) list[i] = entries_[i].Entity;
+}
+
+void TargetSorterList::SortBest(Frame& frame, std::vector<EntityHandle>& list, std::size_t keep, bool drawRandoms) {
+  PrepareEntries(frame, list, drawRandoms);
+  StableSelection::KeepBest(entries_, keep, EntryComparer{this}, scratch_);
+  list.resize(entries_.size());
   for (std::size_t i = 0; i < list.size(); ++i) list[i] = entries_[i].Entity;
 }
 

@@ -2,6 +2,8 @@
 
 // Comparers over sort keys and the in-place introsort used with them.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -39,6 +41,9 @@ class TargetSorterList {
   // there are at least two entries. The sort compares those distances, so the draws of the path
   // queries do not depend on the number of comparisons.
   void Sort(Frame& frame, std::vector<lockstep::EntityHandle>& list, bool drawRandoms = true);
+  // Prepares the keys as Sort does, then keeps the first `keep` entries of the stable order
+  // (StableSelection::KeepBest): entries whose keys all tie stay in list order.
+  void SortBest(Frame& frame, std::vector<lockstep::EntityHandle>& list, std::size_t keep, bool drawRandoms = true);
   // A fresh 0..1 value into the Target of every listed entity that has one, in list order.
   static void InitRandoms(Frame& frame, const std::vector<lockstep::EntityHandle>& list);
 
@@ -55,11 +60,13 @@ class TargetSorterList {
     }
   };
   [[nodiscard]] std::int32_t CompareEntries(const Entry& first, const Entry& second) const;
+  void PrepareEntries(Frame& frame, const std::vector<lockstep::EntityHandle>& list, bool drawRandoms);
 
   Frame* frame_ = nullptr;
   lockstep::ListPtr<TargetSorter> sorterList_{};
   lockstep::FixedVector2 position_{};
   std::vector<Entry> entries_;
+  std::vector<Entry> scratch_;
 };
 
 // Comparer over a single key held by value.
@@ -180,5 +187,78 @@ void Sort(std::vector<T>& list, Comparer comparer) {
 }
 
 }  // namespace NoAllocListSort
+
+// A stable order cut to its first entries, without allocation once the scratch list has grown.
+// Fed a search's candidates in entity-index order, it breaks every tie by entity index, so the
+// choice does not depend on how many comparisons were made or in which order.
+namespace StableSelection {
+
+// Below this many kept entries, insertion into the kept prefix beats sorting the whole list.
+inline constexpr std::size_t InsertionKeepLimit = 8;
+
+template <typename T, typename Comparer>
+void MergeSort(std::vector<T>& list, Comparer comparer, std::vector<T>& scratch) {
+  const std::size_t n = list.size();
+  scratch.resize(n);
+  std::vector<T>* from = &list;
+  std::vector<T>* to = &scratch;
+  for (std::size_t width = 1; width < n; width *= 2) {
+    for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+      const std::size_t mid = std::min(lo + width, n);
+      const std::size_t hi = std::min(lo + 2 * width, n);
+      std::size_t a = lo;
+      std::size_t b = mid;
+      std::size_t out = lo;
+      // The left run wins ties: that is what keeps the sort stable.
+      while (a < mid && b < hi) {
+        if (comparer.Compare((*from)[b], (*from)[a]) < 0) {
+          (*to)[out++] = (*from)[b++];
+        } else {
+          (*to)[out++] = (*from)[a++];
+        }
+      }
+      while (a < mid) (*to)[out++] = (*from)[a++];
+      while (b < hi) (*to)[out++] = (*from)[b++];
+    }
+    std::swap(from, to);
+  }
+  if (from != &list) list.swap(scratch);
+}
+
+// Leaves in `list` its first `keep` entries in stable sorted order (all of them when there are
+// no more than `keep`).
+template <typename T, typename Comparer>
+void KeepBest(std::vector<T>& list, std::size_t keep, Comparer comparer, std::vector<T>& scratch) {
+  const std::size_t n = list.size();
+  if (keep == 0) {
+    list.clear();
+    return;
+  }
+  if (keep >= n || keep > InsertionKeepLimit) {
+    MergeSort(list, comparer, scratch);
+    if (list.size() > keep) list.resize(keep);
+    return;
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const T candidate = list[i];
+    std::size_t j = kept;
+    if (kept == keep) {
+      // Not better than the worst kept one: an equal one came earlier and stays.
+      if (comparer.Compare(list[kept - 1], candidate) <= 0) continue;
+      j = kept - 1;
+    } else {
+      ++kept;
+    }
+    while (j > 0 && comparer.Compare(list[j - 1], candidate) > 0) {
+      list[j] = list[j - 1];
+      --j;
+    }
+    list[j] = candidate;
+  }
+  list.resize(kept);
+}
+
+}  // namespace StableSelection
 
 }  // namespace sim

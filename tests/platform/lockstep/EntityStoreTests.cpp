@@ -474,5 +474,47 @@ TEST_F(EntityStoreTests, EveryTruncationOfASnapshotThrows) {
   }
 }
 
+
+// A table of component addresses is kept while the stamp holds, so every change of layout must
+// renew it, and no state of another store may share it; writing a component's fields is no change.
+TEST_F(EntityStoreTests, LayoutStampMarksEveryChangeOfLayout) {
+  const EntityHandle a = store.Create();
+  store.AddOrGet<Position>(a);
+  const EntityHandle b = store.Create();
+  store.AddOrGet<Position>(b);
+  store.AddOrGet<Health>(b);
+  const Bytes snapshot = Snapshot(store);
+  struct Case {
+    const char* why;
+    bool changesLayout;
+    void (*change)(EntityStore& s, EntityHandle a, EntityHandle b, const Bytes& snapshot);
+  };
+  const Case cases[] = {
+      {"writing a field", false, [](EntityStore& s, EntityHandle a, EntityHandle, const Bytes&) {
+         s.Get<Position>(a).X = 7;
+       }},
+      {"an entity without components", false, [](EntityStore& s, EntityHandle, EntityHandle, const Bytes&) {
+         (void)s.Create();
+       }},
+      {"an add", true, [](EntityStore& s, EntityHandle a, EntityHandle, const Bytes&) { s.AddOrGet<Health>(a); }},
+      {"a removal", true, [](EntityStore& s, EntityHandle, EntityHandle b, const Bytes&) { s.Remove<Health>(b); }},
+      {"an instant destruction", true,
+       [](EntityStore& s, EntityHandle a, EntityHandle, const Bytes&) { s.DestroyInstantly(a); }},
+      {"a read of the same state", true,
+       [](EntityStore& s, EntityHandle, EntityHandle, const Bytes& bytes) { Restore(s, bytes); }},
+      {"a copy of itself taken before", true, [](EntityStore& s, EntityHandle, EntityHandle, const Bytes&) {
+         const EntityStore copy = s;
+         s = copy;
+       }},
+  };
+  for (const Case& c : cases) {
+    EntityStore s = store;
+    EXPECT_NE(s.LayoutStamp(), store.LayoutStamp()) << "a copy has a stamp of its own";
+    const std::uint64_t before = s.LayoutStamp();
+    c.change(s, a, b, snapshot);
+    EXPECT_EQ(s.LayoutStamp() != before, c.changesLayout) << c.why;
+  }
+}
+
 }  // namespace
 }  // namespace lockstep

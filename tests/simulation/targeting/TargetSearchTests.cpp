@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "simulation/core/Frame.h"
@@ -493,6 +494,159 @@ TEST_F(TargetSearchTest, CrowdSearchOverOneTargetAimsAtIt) {
                                     lists_);
   EXPECT_EQ(frame_->Heap().ResolveList(crowds).Count(), 0) << "below the minimum, no crowd";
   EXPECT_EQ(lists_.Result, std::vector<EntityHandle>{a}) << "the found targets stay";
+}
+
+
+// The search that walked every entity and sorted everything in range before cutting, written out.
+std::vector<EntityHandle> SearchSortingEverything(Frame& frame, FixedVector2 center, const TargetingSettings& settings,
+                                                  bool& orderDefined) {
+  std::vector<EntityHandle> found;
+  frame.Entities().ForEach<Target, Health, VeyTransform, Unit>(
+      [&](EntityHandle entity, Target&, Health&, VeyTransform&, Unit&) {
+        if (TargetSearcher::ValidateTarget(frame, center, Player0, settings, settings.Range, entity,
+                                           EntityHandle::None, false)) {
+          found.push_back(entity);
+        }
+      });
+  TargetSorterList sorter(frame, settings.Sorting, center);
+  sorter.Sort(frame, found);
+  const std::size_t maxCount = settings.MaxTargetCount;
+  // The order of the kept entries is defined when none of them ties with its successor.
+  orderDefined = true;
+  for (std::size_t i = 1; i < found.size() && i <= maxCount; ++i) {
+    if (sorter.Compare(found[i - 1], found[i]) == 0) orderDefined = false;
+  }
+  if (found.size() > maxCount) found.resize(maxCount);
+  return found;
+}
+
+TEST_F(TargetSearchTest, ChoosesWhatSortingEveryCandidateChoseOnSeededBoards) {
+  std::int32_t compared = 0;
+  for (std::uint32_t seed = 1; seed <= 30; ++seed) {
+    std::mt19937 random(seed);
+    const auto uniform = [&](std::int64_t lo, std::int64_t hi) {
+      return std::uniform_int_distribution<std::int64_t>(lo, hi)(random);
+    };
+    frame_ = std::make_unique<Frame>(*context_);
+    for (int i = 0; i < 150; ++i) {
+      const EntityHandle entity = Candidate(uniform(0, 3) == 0 ? Player0 : Player1,
+                                            FixedPoint::FromRaw(uniform(-10 << 16, 10 << 16)),
+                                            FixedPoint::FromRaw(uniform(-12 << 16, 12 << 16)));
+      frame_->Entities().Get<Health>(entity).CurrentHealth = FixedPoint::FromRaw(uniform(0, 10) == 0 ? 0 : uniform(1, 1 << 22));
+      frame_->Entities().Get<Unit>(entity).Untargetable = uniform(0, 9) == 0;
+      if (uniform(0, 4) == 0) frame_->Entities().Destroy(entity);  // pending: still a candidate
+    }
+    settings_ = TargetingSettings{};
+    settings_.Alliance = ETargetAlliance::Enemy;
+    settings_.RangeType = ERangeType::FiniteRange;
+    settings_.Range = FixedPoint::FromRaw(uniform(1 << 16, 9 << 16));
+    settings_.MaxTargetCount = static_cast<std::uint8_t>(uniform(1, 12));
+    TargetSorter closest{};
+    closest.ClosestDistance();
+    TargetSorter weakest{};
+    weakest.LessCurrentHealth();
+    settings_.Sorting = frame_->Heap().AllocateList<TargetSorter>(2);
+    auto keys = frame_->Heap().ResolveList(settings_.Sorting);
+    keys.Add(seed % 2 == 0 ? closest : weakest);
+    keys.Add(seed % 2 == 0 ? weakest : closest);
+    for (int c = 0; c < 5; ++c) {
+      const FixedVector2 center{FixedPoint::FromRaw(uniform(-8 << 16, 8 << 16)),
+                                FixedPoint::FromRaw(uniform(-10 << 16, -(1 << 16)))};
+      bool orderDefined = false;
+      const std::vector<EntityHandle> expected = SearchSortingEverything(*frame_, center, settings_, orderDefined);
+      if (!orderDefined) continue;
+      ++compared;
+      EXPECT_EQ(Find(center), expected) << "seed " << seed << ", centre " << c;
+    }
+  }
+  EXPECT_GT(compared, 100) << "too few boards with a defined order to compare";
+}
+
+TEST_F(TargetSearchTest, TiesKeepEntityIndexOrder) {
+  std::vector<EntityHandle> all;
+  for (int i = 0; i < 20; ++i) all.push_back(Candidate(Player1, Fx(1), Fx(-1)));
+  // An entity created last in a freed early slot comes in index order.
+  frame_->Entities().DestroyInstantly(all[2]);
+  all[2] = Candidate(Player1, Fx(1), Fx(-1));
+  settings_.MaxTargetCount = 3;
+  EXPECT_EQ(Find(), (std::vector<EntityHandle>{all[0], all[1], all[2]})) << "path exit, no path: all tie";
+  TargetSorter closest{};
+  closest.ClosestDistance();
+  settings_.Sorting = frame_->Heap().AllocateList<TargetSorter>(1);
+  frame_->Heap().ResolveList(settings_.Sorting).Add(closest);
+  EXPECT_EQ(Find(), (std::vector<EntityHandle>{all[0], all[1], all[2]})) << "one key, all tie";
+  settings_.MaxTargetCount = 15;
+  const std::vector<EntityHandle> many = Find();
+  EXPECT_EQ(many, std::vector<EntityHandle>(all.begin(), all.begin() + 15)) << "past the insertion limit";
+}
+
+// The search keeps a table of the candidates' components between searches: every change of the
+// frame that a search must see is shown here.
+TEST_F(TargetSearchTest, SeesEveryChangeSinceTheLastSearch) {
+  const EntityHandle a = Candidate(Player1, Fx(0), Fx(-1));
+  const EntityHandle b = Candidate(Player1, Fx(1), Fx(-1));
+  const EntityHandle c = Candidate(Player1, Fx(2), Fx(-1));
+  EXPECT_EQ(Find(), (std::vector<EntityHandle>{a, b, c}));
+
+  frame_->Entities().Get<VeyTransform>(a).Position.X = Fx(40);
+  EXPECT_EQ(Find(), (std::vector<EntityHandle>{b, c})) << "moved out of range";
+  frame_->Entities().Get<Health>(b).CurrentHealth = {};
+  EXPECT_EQ(Find(), (std::vector<EntityHandle>{c})) << "died";
+  frame_->Entities().Get<VeyTransform>(a).Position.X = Fx(0);
+  frame_->Entities().Get<Health>(b).CurrentHealth = Fx(1);
+  frame_->Entities().Remove<Unit>(c);
+  EXPECT_EQ(Find(), (std::vector<EntityHandle>{a, b})) << "lost a component";
+  const EntityHandle d = Candidate(Player1, Fx(3), Fx(-1));
+  frame_->Entities().DestroyInstantly(a);
+  EXPECT_EQ(Find(), (std::vector<EntityHandle>{b, d})) << "one destroyed, one created";
+
+  // Another frame searched with the same lists, then this one again after that one changed.
+  Frame copy(*frame_);
+  copy.Entities().Get<VeyTransform>(b).Position.X = Fx(40);
+  TargetSearcher::FindTargets(copy, {{}, Fx(-1)}, Player0, settings_, EntityHandle::None, false, nullptr,
+                              EAbilityTargetType::Melee, lists_);
+  EXPECT_EQ(lists_.Result, std::vector<EntityHandle>{d}) << "the copy's own components";
+  EXPECT_EQ(Find(), (std::vector<EntityHandle>{b, d})) << "the original's, untouched by the copy";
+  *frame_ = copy;
+  EXPECT_EQ(Find(), std::vector<EntityHandle>{d}) << "after the frame is overwritten by the copy";
+}
+
+
+// The search skips candidates far from the centre on either axis before the range test; around
+// each edge of the ellipse, raw unit by raw unit, it must find exactly what the test accepts.
+TEST_F(TargetSearchTest, FindsEveryCandidateTheRangeTestAcceptsAtTheEdges) {
+  struct Edge {
+    const char* why;
+    FixedPoint range;
+    FixedVector2 edge;  // offset from the centre
+  };
+  const Edge edges[] = {
+      {"right", Fx(3), {Fx(3), {}}},
+      {"left", Fx(3), {-Fx(3), {}}},
+      {"below, squashed by 0.75", Fx(3), {{}, -Centi(225)}},
+      {"above, squashed by 0.75", Fx(3), {{}, Centi(225)}},
+      {"an odd range", FixedPoint::FromRaw(200001), {{}, FixedPoint::FromRaw(-150001)}},
+  };
+  const FixedVector2 center{{}, Fx(-4)};
+  settings_.MaxTargetCount = 255;
+  for (const Edge& e : edges) {
+    frame_ = std::make_unique<Frame>(*context_);
+    settings_.Range = e.range;
+    std::vector<EntityHandle> expected;
+    for (std::int64_t offset = -120; offset <= 120; ++offset) {
+      const bool onX = e.edge.X.Raw != 0;
+      const FixedPoint step = FixedPoint::FromRaw(offset);
+      const EntityHandle entity = Candidate(Player1, center.X + e.edge.X + (onX ? step : FixedPoint{}),
+                                            center.Y + e.edge.Y + (onX ? FixedPoint{} : step));
+      if (TargetSearcher::ValidateTarget(*frame_, center, Player0, settings_, settings_.Range, entity,
+                                         EntityHandle::None, false)) {
+        expected.push_back(entity);
+      }
+    }
+    ASSERT_FALSE(expected.empty()) << e.why;
+    ASSERT_LT(expected.size(), 241u) << e.why << ": the sweep crosses the edge";
+    EXPECT_EQ(Find(center), expected) << e.why;
+  }
 }
 
 }  // namespace

@@ -90,6 +90,36 @@ TEST(NoAllocListSortTest, EqualKeysKeepAPermutation) {
   for (std::size_t i = 1; i < tens.size(); ++i) EXPECT_LE(tens[i - 1] / 10, tens[i] / 10);
 }
 
+// The kept entries are the prefix of a stable sort, across both ways of keeping (insertion for a
+// few, a merge sort for more or for all), with keys that tie often.
+TEST(StableSelectionTest, KeepsThePrefixOfAStableSort) {
+  struct Pair {
+    std::int32_t Value;
+    std::int32_t Position;
+  };
+  struct ByTensOfValue {
+    std::int32_t Compare(const Pair& a, const Pair& b) const { return ByTens{}.Compare(a.Value, b.Value); }
+  };
+  for (const std::int32_t n : {0, 1, 2, 9, 40, 300}) {
+    for (const std::size_t keep : {std::size_t{1}, std::size_t{3}, StableSelection::InsertionKeepLimit,
+                                   StableSelection::InsertionKeepLimit + 1, std::size_t{50}, std::size_t{1000}}) {
+      std::vector<Pair> list;
+      const std::vector<std::int32_t> values = Shuffled(n);
+      for (std::int32_t i = 0; i < n; ++i) list.push_back({values[static_cast<std::size_t>(i)], i});
+      std::vector<Pair> expected = list;
+      std::stable_sort(expected.begin(), expected.end(),
+                       [](const Pair& a, const Pair& b) { return ByTensOfValue{}.Compare(a, b) < 0; });
+      if (expected.size() > keep) expected.resize(keep);
+      std::vector<Pair> scratch;
+      StableSelection::KeepBest(list, keep, ByTensOfValue{}, scratch);
+      ASSERT_EQ(list.size(), expected.size()) << "n = " << n << ", keep = " << keep;
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(list[i].Position, expected[i].Position) << "n = " << n << ", keep = " << keep << ", entry " << i;
+      }
+    }
+  }
+}
+
 TEST(NoAllocListSortTest, Log2RoundsDown) {
   EXPECT_EQ(NoAllocListSort::Log2(1), 0);
   EXPECT_EQ(NoAllocListSort::Log2(2), 1);
