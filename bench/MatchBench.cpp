@@ -6,7 +6,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/AllocationCounter.h"
 #include "simulation/FrameDebugText.h"
@@ -46,6 +53,20 @@ battle::Script MatchScript(bool busy, std::int32_t ticks) {
   return script;
 }
 
+// The heap allocations per tick of a local match once it is under way: those of the whole match
+// less those of its first half, over the second half's ticks.
+double LocalAllocationsPerTick(const StageSetup& setup, const lockstep::AssetDatabase& assets, const MatchInputs& inputs,
+                               std::int32_t ticks) {
+  const std::int32_t half = ticks / 2;
+  auto before = bench::AllocationCount();
+  (void)battle::PlayLocal(setup, assets, inputs, half);
+  const auto firstHalf = bench::AllocationCount() - before;
+  before = bench::AllocationCount();
+  (void)battle::PlayLocal(setup, assets, inputs, ticks);
+  const auto whole = bench::AllocationCount() - before;
+  return (static_cast<double>(whole) - static_cast<double>(firstHalf)) / static_cast<double>(ticks - half);
+}
+
 void BM_SampleMatchLocal(benchmark::State& state) {
   const Sample& sample = TheSample();
   if (!sample.Content.Ok() || sample.Setup.Map == nullptr) {
@@ -64,15 +85,7 @@ void BM_SampleMatchLocal(benchmark::State& state) {
   state.counters["ticks_per_second"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
   state.counters["times_real_time"] =
       benchmark::Counter(static_cast<double>(ticks) / 60.0, benchmark::Counter::kIsRate);
-  const std::int32_t half = run.Ticks / 2;
-  auto before = bench::AllocationCount();
-  (void)battle::PlayLocal(sample.Setup, sample.Content.Assets, inputs, half);
-  const auto firstHalf = bench::AllocationCount() - before;
-  before = bench::AllocationCount();
-  (void)battle::PlayLocal(sample.Setup, sample.Content.Assets, inputs, run.Ticks);
-  const auto whole = bench::AllocationCount() - before;
-  state.counters["allocations_per_tick"] =
-      (static_cast<double>(whole) - static_cast<double>(firstHalf)) / static_cast<double>(run.Ticks - half);
+  state.counters["allocations_per_tick"] = LocalAllocationsPerTick(sample.Setup, sample.Content.Assets, inputs, run.Ticks);
   // The slowest tick of a match, averaged over the matches played.
   state.counters["worst_tick_us"] = benchmark::Counter(worstSum * 1e6, benchmark::Counter::kAvgIterations);
   state.counters["match_ticks"] = run.Ticks;
@@ -183,5 +196,88 @@ void BM_SampleMatchTwoPeers(benchmark::State& state) {
   state.counters["resimulated_ticks"] = static_cast<double>(resimulated) / iterations;
 }
 BENCHMARK(BM_SampleMatchTwoPeers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The sample match with every holder of both players given a tower early (an archer on holder 0, a
+// barrack on holder 1, with the start gold raised to pay for them; argument 1) beside the same
+// match without towers (argument 0, the baseline): ticks per second, the worst tick and the
+// allocations per tick once the match is under way.
+struct RichSample {
+  sim::authoring::ContentLoadResult Content;
+  StageSetup Setup;
+  RichSample() {
+    std::vector<std::pair<std::string, std::string>> documents;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(BATTLE_CONTENT_DIR)) {
+      if (*std::filesystem::relative(entry.path(), BATTLE_CONTENT_DIR).begin() == "backend") continue;
+      if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+      std::ifstream file(entry.path(), std::ios::binary);
+      std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      const std::string settings = R"("name": "stages/sample/settings",)";
+      if (entry.path().filename() == "sample.json") {
+        if (const auto at = text.find(settings); at != std::string::npos) {
+          text.insert(at + settings.size(), R"( "OverrideGold": true, "StartGold": 1000,)");
+        }
+      }
+      documents.emplace_back(entry.path().string(), std::move(text));
+    }
+    std::sort(documents.begin(), documents.end());
+    Content = sim::authoring::LoadContentDocuments(documents);
+    (void)battle::ResolveStage(Content.Assets, "sample", 1, Setup);
+  }
+};
+
+// Both players' towers, bought ten ticks into the match on both holders they have.
+battle::Script TowersScript(const RichSample& sample) {
+  battle::Script script = battle::DefaultScript();
+  std::int32_t start = 0;
+  (void)battle::PlayLocal(sample.Setup, sample.Content.Assets, MatchInputs(script), MaxTicks,
+                          [&](std::int32_t tick, const battle::MatchOutcome& outcome) {
+                            if (start == 0 && outcome.State == sim::EGameplayState::Match) start = tick;
+                          });
+  const sim::SimulationContext context(sample.Setup.Config, sim::SystemSetup::CreateSystems(), 60, &sample.Content.Assets);
+  battle::RunnerGame game(context, *sample.Setup.Map);
+  auto frame = game.CreateFrame();
+  const MatchInputs inputs(script);
+  while (frame->Number() < start + 9) {
+    const std::int32_t next = frame->Number() + 1;
+    game.Step(*frame, inputs.TickInputs(next), true);
+    context.Events().Dispatch(next, [](std::int32_t, const lockstep::SimulationEvent&) {});
+  }
+  constexpr const char* Towers[] = {"towers/archer", "towers/barrack"};
+  frame->Entities().ForEach<sim::TowerHolder>([&](lockstep::EntityHandle holder, sim::TowerHolder& component) {
+    const auto* owner = frame->Entities().TryGet<sim::Owner>(holder);
+    if (owner == nullptr || component.HolderIndex > 1) return;
+    auto buy = std::make_unique<sim::BuyTowerCommand>();
+    buy->Holder = holder;
+    buy->Tower = sim::AssetRefTowerSettings{sim::authoring::AssetIdOfName(Towers[component.HolderIndex])};
+    // One command a player a tick: the second holder's tower a tick later.
+    script.Entries.push_back({start + 10 + component.HolderIndex, owner->Player.Index(), "BuyTower", std::move(buy),
+                              "{\"command\":\"BuyTower\"}"});
+  });
+  return script;
+}
+
+void BM_SampleMatchWithTowers(benchmark::State& state) {
+  static const RichSample sample;
+  if (!sample.Content.Ok() || sample.Setup.Map == nullptr) {
+    state.SkipWithError("the sample content does not load");
+    return;
+  }
+  const bool towers = state.range(0) != 0;
+  const MatchInputs inputs(towers ? TowersScript(sample) : battle::DefaultScript());
+  std::int64_t ticks = 0;
+  double worstSum = 0;
+  battle::LocalRun run;
+  for (auto _ : state) {
+    run = battle::PlayLocal(sample.Setup, sample.Content.Assets, inputs, MaxTicks);
+    ticks += run.Ticks;
+    worstSum += run.WorstStepSeconds;
+  }
+  state.counters["ticks_per_second"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
+  state.counters["allocations_per_tick"] = LocalAllocationsPerTick(sample.Setup, sample.Content.Assets, inputs, run.Ticks);
+  state.counters["worst_tick_us"] = benchmark::Counter(worstSum * 1e6, benchmark::Counter::kAvgIterations);
+  state.counters["kills"] = run.Kills[0] + run.Kills[1];
+  state.counters["escaped"] = run.Escaped[0] + run.Escaped[1];
+}
+BENCHMARK(BM_SampleMatchWithTowers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
