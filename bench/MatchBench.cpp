@@ -67,6 +67,24 @@ double LocalAllocationsPerTick(const StageSetup& setup, const lockstep::AssetDat
   return (static_cast<double>(whole) - static_cast<double>(firstHalf)) / static_cast<double>(ticks - half);
 }
 
+// Plays the match once per iteration; sets ticks_per_second, worst_tick_us (the slowest tick of a
+// match, averaged over the matches played) and allocations_per_tick. The last run.
+battle::LocalRun PlayLocalMatches(benchmark::State& state, const StageSetup& setup, const lockstep::AssetDatabase& assets,
+                                  const MatchInputs& inputs) {
+  std::int64_t ticks = 0;
+  double worstSum = 0;
+  battle::LocalRun run;
+  for (auto _ : state) {
+    run = battle::PlayLocal(setup, assets, inputs, MaxTicks);
+    ticks += run.Ticks;
+    worstSum += run.WorstStepSeconds;
+  }
+  state.counters["ticks_per_second"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
+  state.counters["worst_tick_us"] = benchmark::Counter(worstSum * 1e6, benchmark::Counter::kAvgIterations);
+  state.counters["allocations_per_tick"] = LocalAllocationsPerTick(setup, assets, inputs, run.Ticks);
+  return run;
+}
+
 void BM_SampleMatchLocal(benchmark::State& state) {
   const Sample& sample = TheSample();
   if (!sample.Content.Ok() || sample.Setup.Map == nullptr) {
@@ -74,20 +92,9 @@ void BM_SampleMatchLocal(benchmark::State& state) {
     return;
   }
   const MatchInputs inputs(battle::DefaultScript());
-  std::int64_t ticks = 0;
-  double worstSum = 0;
-  battle::LocalRun run;
-  for (auto _ : state) {
-    run = battle::PlayLocal(sample.Setup, sample.Content.Assets, inputs, MaxTicks);
-    ticks += run.Ticks;
-    worstSum += run.WorstStepSeconds;
-  }
-  state.counters["ticks_per_second"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
+  const battle::LocalRun run = PlayLocalMatches(state, sample.Setup, sample.Content.Assets, inputs);
   state.counters["times_real_time"] =
-      benchmark::Counter(static_cast<double>(ticks) / 60.0, benchmark::Counter::kIsRate);
-  state.counters["allocations_per_tick"] = LocalAllocationsPerTick(sample.Setup, sample.Content.Assets, inputs, run.Ticks);
-  // The slowest tick of a match, averaged over the matches played.
-  state.counters["worst_tick_us"] = benchmark::Counter(worstSum * 1e6, benchmark::Counter::kAvgIterations);
+      benchmark::Counter(state.counters["ticks_per_second"].value / 60.0, benchmark::Counter::kIsRate);
   state.counters["match_ticks"] = run.Ticks;
   state.counters["match_ended"] = run.Outcome.Ended() ? 1 : 0;
 }
@@ -264,17 +271,7 @@ void BM_SampleMatchWithTowers(benchmark::State& state) {
   }
   const bool towers = state.range(0) != 0;
   const MatchInputs inputs(towers ? TowersScript(sample) : battle::DefaultScript());
-  std::int64_t ticks = 0;
-  double worstSum = 0;
-  battle::LocalRun run;
-  for (auto _ : state) {
-    run = battle::PlayLocal(sample.Setup, sample.Content.Assets, inputs, MaxTicks);
-    ticks += run.Ticks;
-    worstSum += run.WorstStepSeconds;
-  }
-  state.counters["ticks_per_second"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
-  state.counters["allocations_per_tick"] = LocalAllocationsPerTick(sample.Setup, sample.Content.Assets, inputs, run.Ticks);
-  state.counters["worst_tick_us"] = benchmark::Counter(worstSum * 1e6, benchmark::Counter::kAvgIterations);
+  const battle::LocalRun run = PlayLocalMatches(state, sample.Setup, sample.Content.Assets, inputs);
   state.counters["kills"] = run.Kills[0] + run.Kills[1];
   state.counters["escaped"] = run.Escaped[0] + run.Escaped[1];
 }
