@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -40,23 +41,10 @@ const Sample& TheSample() {
   return sample;
 }
 
-// The default script, or with player 1 also sending an emote every half second: commands peer 0
-// learns of late all match long.
-battle::Script MatchScript(bool busy, std::int32_t ticks) {
-  battle::Script script = battle::DefaultScript();
-  if (!busy) return script;
-  for (std::int32_t tick = 30; tick <= ticks; tick += 30) {
-    auto emote = std::make_unique<sim::UseEmoteCommand>();
-    emote->EmoteIndex = static_cast<std::uint8_t>(tick / 30 % 8);
-    script.Entries.push_back({tick, 1, "UseEmote", std::move(emote), "{\"command\":\"UseEmote\"}"});
-  }
-  return script;
-}
-
-// The heap allocations per tick of a local match once it is under way: those of the whole match
-// less those of its first half, over the second half's ticks.
-double LocalAllocationsPerTick(const StageSetup& setup, const lockstep::AssetDatabase& assets, const MatchInputs& inputs,
-                               std::int32_t ticks) {
+// The heap allocations per tick once the match is under way: a whole match's less those of its
+// first half, over the second half's ticks.
+double AllocationsPerTickOfSecondHalf(const StageSetup& setup, const lockstep::AssetDatabase& assets,
+                                      const MatchInputs& inputs, std::int32_t ticks) {
   const std::int32_t half = ticks / 2;
   auto before = bench::AllocationCount();
   (void)battle::PlayLocal(setup, assets, inputs, half);
@@ -81,8 +69,21 @@ battle::LocalRun PlayLocalMatches(benchmark::State& state, const StageSetup& set
   }
   state.counters["ticks_per_second"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
   state.counters["worst_tick_us"] = benchmark::Counter(worstSum * 1e6, benchmark::Counter::kAvgIterations);
-  state.counters["allocations_per_tick"] = LocalAllocationsPerTick(setup, assets, inputs, run.Ticks);
+  state.counters["allocations_per_tick"] = AllocationsPerTickOfSecondHalf(setup, assets, inputs, run.Ticks);
   return run;
+}
+
+// The default script, or with player 1 also sending an emote every half second: commands peer 0
+// learns of late all match long.
+battle::Script MatchScript(bool busy, std::int32_t ticks) {
+  battle::Script script = battle::DefaultScript();
+  if (!busy) return script;
+  for (std::int32_t tick = 30; tick <= ticks; tick += 30) {
+    auto emote = std::make_unique<sim::UseEmoteCommand>();
+    emote->EmoteIndex = static_cast<std::uint8_t>(tick / 30 % 8);
+    script.Entries.push_back({tick, 1, "UseEmote", std::move(emote), "{\"command\":\"UseEmote\"}"});
+  }
+  return script;
 }
 
 void BM_SampleMatchLocal(benchmark::State& state) {
@@ -99,6 +100,31 @@ void BM_SampleMatchLocal(benchmark::State& state) {
   state.counters["match_ended"] = run.Outcome.Ended() ? 1 : 0;
 }
 BENCHMARK(BM_SampleMatchLocal)->Unit(benchmark::kMillisecond);
+
+// The sample match locally with the bot keeping its world model for no player (argument 0, the
+// baseline), player 1 (1) or both players (2): the influence map and the supply-and-demand
+// bookkeeping per tick, and the heap allocations per tick of the match's second half.
+void BM_SampleMatchWithBots(benchmark::State& state) {
+  const Sample& sample = TheSample();
+  if (!sample.Content.Ok() || sample.Setup.Map == nullptr) {
+    state.SkipWithError("the sample content does not load");
+    return;
+  }
+  const std::array<bool, 2> bots = {state.range(0) == 2, state.range(0) >= 1};
+  StageSetup setup = sample.Setup;
+  battle::SetBots(setup, bots, sim::EBotDifficulty::Normal);
+  const MatchInputs inputs(battle::DefaultScript(bots));
+  std::int64_t ticks = 0;
+  battle::LocalRun run;
+  for (auto _ : state) {
+    run = battle::PlayLocal(setup, sample.Content.Assets, inputs, MaxTicks);
+    ticks += run.Ticks;
+  }
+  state.counters["ticks_per_second"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
+  state.counters["allocations_per_tick"] = AllocationsPerTickOfSecondHalf(setup, sample.Content.Assets, inputs, run.Ticks);
+  state.counters["match_ticks"] = run.Ticks;
+}
+BENCHMARK(BM_SampleMatchWithBots)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The busy match locally, with each command's tick stepped again without it to tell accepted from
 // refused (argument 1, as --counts and --log do) or not (argument 0, the baseline).

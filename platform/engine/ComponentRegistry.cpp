@@ -74,7 +74,13 @@ ComponentRegistry::ComponentRegistry() {
       .Field("bold", &Text::bold)
       .Field("alignment", &Text::alignment)
       .Field("font", &Text::font)
-      .Field("sharedMaterial", &Text::sharedMaterial);
+      .Field("sharedMaterial", &Text::sharedMaterial)
+      .Field("characterSpacing", &Text::characterSpacing)
+      .Field("lineSpacing", &Text::lineSpacing)
+      .Field("wordWrapping", &Text::wordWrapping)
+      .Field("overflowMode", &Text::overflowMode)
+      .Field("maxVisibleCharacters", &Text::maxVisibleCharacters)
+      .Field("colorGradientPreset", &Text::colorGradientPreset);
   Inherit<Text, Graphic>();
   Register<Selectable>("Selectable").Field("interactable", &Selectable::interactable).Field("targetGraphic", &Selectable::targetGraphic);
   Register<Button>("Button");

@@ -279,6 +279,25 @@ std::shared_ptr<ContentOperation> ContentCatalog::LoadAssetAsync(const std::stri
   return Start(std::move(job));
 }
 
+std::shared_ptr<ContentOperation> ContentCatalog::LoadTextAssetsAsync(const std::string& label) {
+  auto job = std::make_unique<Job>();
+  job->advance = [this, label](ContentOperation& op) {
+    for (const FileEntry* f : FilesFor(label)) {
+      if (fs::path(f->path).extension() != ".txt") continue;
+      if (!Cached(*f)) {
+        const std::string bytes = ReadAll(source_ / "files" / f->path);
+        if (Sha256Hex(bytes) != f->sha256) throw std::runtime_error("downloaded file does not match the catalogue: " + f->path);
+        WriteAll(cache_ / "files" / f->path, bytes);
+      }
+      op.totalBytes += f->size;
+      op.texts.push_back({fs::path(f->address).filename().string(), ReadAll(cache_ / "files" / f->path)});
+    }
+    op.doneBytes = op.totalBytes;
+    return true;
+  };
+  return Start(std::move(job));
+}
+
 std::shared_ptr<ContentOperation> ContentCatalog::InstantiateAsync(const std::string& address, SceneObject* parent) {
   auto load = LoadAssetAsync(address);
   auto job = std::make_unique<Job>();

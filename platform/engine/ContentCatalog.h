@@ -25,6 +25,12 @@ struct PackRules {
 // SHA-256. Throws std::runtime_error when the folders cannot be read or written.
 void PackBundles(const std::filesystem::path& content, const std::filesystem::path& bundleFolder, const PackRules& rules = {});
 
+// A text file of a bundle: its name is the last part of its address ("strings-en_US").
+struct TextAsset {
+  std::string name;
+  std::string text;
+};
+
 // An operation of the catalogue that completes over frames.
 class ContentOperation {
  public:
@@ -38,6 +44,7 @@ class ContentOperation {
   nlohmann::json asset;               // a loaded asset
   std::vector<std::string> catalogs;  // catalogues with updates
   SceneObject* instance = nullptr;    // an instantiated prefab
+  std::vector<TextAsset> texts;       // text assets loaded by label
 };
 
 // Labelled content over a bundle source with a local bundle cache: update checks, download
@@ -59,6 +66,9 @@ class ContentCatalog {
   std::shared_ptr<ContentOperation> DownloadDependenciesAsync(const std::string& label);
   // Loads a JSON asset by address, downloading its bundle first when needed.
   std::shared_ptr<ContentOperation> LoadAssetAsync(const std::string& address);
+  // Loads every text asset (".txt" file) of the label's bundles, downloading them first when
+  // needed, in catalogue order; they stay in memory with the operation.
+  std::shared_ptr<ContentOperation> LoadTextAssetsAsync(const std::string& label);
   // Loads a prefab document ({"root": ...}) and builds an instance under the parent.
   std::shared_ptr<ContentOperation> InstantiateAsync(const std::string& address, SceneObject* parent = nullptr);
   // Drops one hold on a loaded asset; the last release frees it.

@@ -11,13 +11,24 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Logger.h"
+#include "platform/engine/Material.h"
 #include "platform/engine/ui/Elements.h"
 
 namespace engine {
 namespace {
 
-constexpr const char* RegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* BoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr const char* FontFolder = "/usr/share/fonts/truetype/dejavu/";
+constexpr const char* DefaultFace = "DejaVuSans";
+
+// Face names come from content: only letters, so no name reaches outside the font folder.
+bool PlainFaceName(const std::string& face) {
+  return !face.empty() && face.size() <= 40 && std::all_of(face.begin(), face.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  });
+}
+
+// Where the material gives an underlay, it is drawn this far down and right, in pixels.
+constexpr float UnderlayOffset = 2;
 
 bool DisplayAvailable() {
   const char* x = std::getenv("DISPLAY");
@@ -49,7 +60,12 @@ Presenter::Presenter(int width, int height, bool preferWindow) : width_(width), 
 }
 
 Presenter::~Presenter() {
-  for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+  // A missing face shares the default face's font: close each font once.
+  std::vector<TTF_Font*> open;
+  for (auto& [key, font] : fonts_) {
+    if (font != nullptr && std::find(open.begin(), open.end(), font) == open.end()) open.push_back(font);
+  }
+  for (TTF_Font* font : open) TTF_CloseFont(font);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (surface_ != nullptr) SDL_FreeSurface(surface_);
   if (window_ != nullptr) {
@@ -58,13 +74,18 @@ Presenter::~Presenter() {
   }
 }
 
-TTF_Font* Presenter::Font(int size, bool bold) {
+TTF_Font* Presenter::Font(const std::string& face, int size, bool bold) {
   size = std::clamp(size, 4, 200);
-  auto key = std::make_pair(size, bold);
+  const std::string name = PlainFaceName(face) ? face : DefaultFace;
+  auto key = std::make_tuple(name, size, bold);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
-  TTF_Font* font = TTF_OpenFont(bold ? BoldFont : RegularFont, size);
-  if (font == nullptr) Logger::LogError(std::string("Font not found: ") + TTF_GetError());
+  TTF_Font* font = TTF_OpenFont((FontFolder + name + (bold ? "-Bold" : "") + ".ttf").c_str(), size);
+  if (font == nullptr && name != DefaultFace) {
+    font = Font(DefaultFace, size, bold);
+  } else if (font == nullptr) {
+    Logger::LogError(std::string("Font not found: ") + TTF_GetError());
+  }
   fonts_[key] = font;
   return font;
 }
@@ -130,7 +151,8 @@ void Presenter::DrawTree(const SceneObject& object, float alpha) {
       const Component* c = object.ComponentAt(i);
       if (c->IsDestroyed() || !c->Enabled()) continue;
       if (const auto* image = dynamic_cast<const Image*>(c)) {
-        const Color k = image->color;
+        Color k = image->color;
+        if (const Color* art = SpriteLibrary::Global().Find(image->sprite)) k = {k.r * art->r, k.g * art->g, k.b * art->b, k.a * art->a};
         SDL_SetRenderDrawColor(renderer_, Channel(k.r), Channel(k.g), Channel(k.b), Channel(k.a * alpha));
         SDL_FRect fill = box;
         fill.w *= std::clamp(image->fillAmount, 0.0f, 1.0f);
@@ -140,13 +162,21 @@ void Presenter::DrawTree(const SceneObject& object, float alpha) {
           SDL_SetRenderDrawColor(renderer_, Channel(k.r * 0.5f), Channel(k.g * 0.5f), Channel(k.b * 0.5f), Channel(k.a * alpha));
           SDL_RenderDrawRectF(renderer_, &box);
           const float size = std::clamp(r.height * 0.2f, 8.0f, 14.0f);
-          DrawText(image->sprite, {r.x + 2, r.y + 2, r.width - 4, size + 4}, size, {0, 0, 0, 0.6f * alpha}, 6, false, false, size, size);
+          DrawText(image->sprite, {r.x + 2, r.y + 2, r.width - 4, size + 4}, {DefaultFace, size, {0, 0, 0, 0.6f * alpha}, 6, false, false, size, size});
         }
       } else if (const auto* text = dynamic_cast<const Text*>(c)) {
-        Color k = text->color;
-        k.a *= alpha;
-        DrawText(text->ParsedText(), r, text->fontSize, k, static_cast<int>(text->alignment), text->bold, text->enableAutoSizing,
-                 text->fontSizeMin, text->fontSizeMax);
+        TextStyle style{text->font, text->fontSize, text->color, static_cast<int>(text->alignment), text->bold,
+                        text->enableAutoSizing, text->fontSizeMin, text->fontSizeMax};
+        style.color.a *= alpha;
+        if (const Material* m = MaterialLibrary::Global().Find(text->sharedMaterial)) {
+          if (m->HasColor("_FaceColor")) {
+            const Color face = m->GetColor("_FaceColor");
+            style.color = {style.color.r * face.r, style.color.g * face.g, style.color.b * face.b, style.color.a * face.a};
+          }
+          style.underlay = m->GetColor("_UnderlayColor");
+          style.underlay.a *= style.color.a;
+        }
+        DrawText(text->ParsedText(), r, style);
         const_cast<Text*>(text)->havePropertiesChanged = false;
       }
     }
@@ -154,33 +184,36 @@ void Presenter::DrawTree(const SceneObject& object, float alpha) {
   for (std::size_t i = 0; i < object.ChildCount(); ++i) DrawTree(*object.Child(i), alpha);
 }
 
-void Presenter::DrawText(const std::string& text, const Rect& area, float size, Color color, int alignment, bool bold, bool autoSize,
-                         float minSize, float maxSize) {
-  if (text.empty() || color.a <= 0) return;
-  int pt = static_cast<int>(autoSize ? maxSize : size);
-  TTF_Font* font = Font(pt, bold);
+void Presenter::DrawText(const std::string& text, const Rect& area, const TextStyle& style) {
+  if (text.empty() || style.color.a <= 0) return;
+  int pt = static_cast<int>(style.autoSize ? style.maxSize : style.size);
+  TTF_Font* font = Font(style.face, pt, style.bold);
   if (font == nullptr) return;
   int w = 0, h = 0;
   TTF_SizeUTF8(font, text.c_str(), &w, &h);
   // Auto-size shrinks until the text fits the area or reaches the minimum.
-  while (autoSize && pt > static_cast<int>(minSize) && (w > area.width || h > area.height)) {
-    font = Font(--pt, bold);
+  while (style.autoSize && pt > static_cast<int>(style.minSize) && (w > area.width || h > area.height)) {
+    font = Font(style.face, --pt, style.bold);
     if (font == nullptr) return;
     TTF_SizeUTF8(font, text.c_str(), &w, &h);
   }
-  const SDL_Color c{Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
-  SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, text.c_str(), c);
-  if (rendered == nullptr) return;
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, rendered);
-  const int column = alignment % 3;
-  const int row = alignment / 3;  // 0 top, 1 middle, 2 bottom
+  const int column = style.alignment % 3;
+  const int row = style.alignment / 3;  // 0 top, 1 middle, 2 bottom
   const float top = static_cast<float>(height_) - (area.y + area.height);
   const float x = column == 0 ? area.x : column == 1 ? area.x + (area.width - w) / 2 : area.x + area.width - w;
   const float y = row == 0 ? top : row == 1 ? top + (area.height - h) / 2 : top + area.height - h;
-  SDL_FRect dst{x, y, static_cast<float>(w), static_cast<float>(h)};
-  SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
-  SDL_DestroyTexture(texture);
-  SDL_FreeSurface(rendered);
+  auto blit = [&](Color color, float dx, float dy) {
+    const SDL_Color c{Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, text.c_str(), c);
+    if (rendered == nullptr) return;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, rendered);
+    SDL_FRect dst{x + dx, y + dy, static_cast<float>(w), static_cast<float>(h)};
+    SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+    SDL_DestroyTexture(texture);
+    SDL_FreeSurface(rendered);
+  };
+  if (style.underlay.a > 0) blit(style.underlay, UnderlayOffset, UnderlayOffset);
+  blit(style.color, 0, 0);
 }
 
 bool Presenter::SaveScreenshot(const std::filesystem::path& file) const {

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "platform/engine/Math.h"
 
@@ -42,16 +43,27 @@ class Presenter {
 
  private:
   void DrawTree(const SceneObject& object, float alpha);
-  void DrawText(const std::string& text, const Rect& area, float size, Color color, int alignment, bool bold, bool autoSize,
-                float minSize, float maxSize);
-  TTF_Font* Font(int size, bool bold);
+  struct TextStyle {
+    std::string face;
+    float size;
+    Color color;
+    int alignment;
+    bool bold;
+    bool autoSize;
+    float minSize;
+    float maxSize;
+    Color underlay{0, 0, 0, 0};
+  };
+  void DrawText(const std::string& text, const Rect& area, const TextStyle& style);
+  // A DejaVu face by name; DejaVuSans for names that are not plain face names or not installed.
+  TTF_Font* Font(const std::string& face, int size, bool bold);
 
   int width_;
   int height_;
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+  std::map<std::tuple<std::string, int, bool>, TTF_Font*> fonts_;
   bool closeRequested_ = false;
   bool mouseDown_ = false;
 };

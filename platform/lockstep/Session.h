@@ -165,6 +165,7 @@ class Session {
     if (transport_ != nullptr) {
       checks_.resize(static_cast<std::size_t>(std::max(config_.SnapshotHistory, 1)) * 2 + 1);
       kept_.resize(static_cast<std::size_t>(std::max(config_.SnapshotHistory, 0)));
+      spare_.reserve(kept_.size());
     }
     // The ticks before the first input that local players can close carry no input.
     for (std::int32_t tick = 1; tick <= config_.InputDelay; ++tick) {
@@ -276,10 +277,12 @@ class Session {
       StepWith(*verified_, tick, true);
       const std::uint64_t checksum = ChecksumOf(*verified_);
       if (transport_ != nullptr) {
-        KeepForReport(tick);
         Check& check = CheckAt(tick);
         check.HasLocal = true;
         check.Local = checksum;
+        // With the peer's checksum already here the comparison below reads the verified frame
+        // itself, so only a tick still waiting for it keeps a copy.
+        if (!check.HasRemote) KeepForReport(tick);
         SessionMessage message;
         message.Type = SessionMessage::Kind::Checksum;
         message.Tick = tick;
@@ -348,19 +351,38 @@ class Session {
     Check& check = checks_[static_cast<std::size_t>(tick) % checks_.size()];
     if (check.Tick != tick || !check.HasLocal || !check.HasRemote) return;
     if (check.Local != check.Remote && onMismatch_) {
-      const Frame* kept = KeptFrame(tick);
+      const Frame* kept = tick == VerifiedTick() ? verified_.get() : KeptFrame(tick);
       onMismatch_(tick, check.Local, check.Remote, kept != nullptr ? game_->Snapshot(*kept) : std::vector<std::uint8_t>{});
     }
     check = Check{};
+    ReleaseKept(tick);
   }
 
-  // The verified frame of each of the last SnapshotHistory ticks, for a desync report.
+  // The verified frame of each of the last SnapshotHistory ticks whose peer checksum has not come
+  // yet, for a desync report. A compared tick gives its frame back to the spares, last given back
+  // first taken, so the few frames in use keep the capacity they have grown to and copying into
+  // them stops allocating.
   void KeepForReport(std::int32_t tick) {
     if (config_.SnapshotHistory < 1) return;
     auto& kept = kept_[static_cast<std::size_t>(tick) % kept_.size()];
-    if (kept.Frame == nullptr) kept.Frame = game_->CreateFrame();
+    if (kept.Frame == nullptr) {
+      if (spare_.empty()) {
+        kept.Frame = game_->CreateFrame();
+      } else {
+        kept.Frame = std::move(spare_.back());
+        spare_.pop_back();
+      }
+    }
     *kept.Frame = *verified_;
     kept.Tick = tick;
+  }
+
+  void ReleaseKept(std::int32_t tick) {
+    if (kept_.empty()) return;
+    auto& kept = kept_[static_cast<std::size_t>(tick) % kept_.size()];
+    if (kept.Tick != tick || kept.Frame == nullptr) return;
+    spare_.push_back(std::move(kept.Frame));
+    kept.Tick = 0;
   }
 
   [[nodiscard]] const Frame* KeptFrame(std::int32_t tick) const {
@@ -429,6 +451,7 @@ class Session {
   std::vector<SessionMessage> received_;
   std::vector<Check> checks_;
   std::vector<Kept> kept_;
+  std::vector<std::unique_ptr<Frame>> spare_;
   __int128 accumulator_ = 0;
   std::int32_t rollbacks_ = 0;
   std::int32_t resimulated_ = 0;

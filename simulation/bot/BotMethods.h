@@ -10,6 +10,7 @@
 #include "platform/lockstep/FixedPoint.h"
 #include "platform/lockstep/FixedVector.h"
 #include "platform/lockstep/FrameBool.h"
+#include "platform/lockstep/PlayerIndex.h"
 #include "platform/lockstep/RecordSupport.h"
 #include "simulation/core/RecordMethods.h"
 
@@ -19,7 +20,17 @@ class Frame;
 class AIBlackboard;
 class Consideration;
 struct AIBlackboardComponent;
+struct AIHeroData;
+struct AIPowerData;
 struct AIBlackboardEntry;
+struct AIManager;
+struct AITileData;
+struct AITileWeightData;
+struct AIUtilityManager;
+struct AIWaveData;
+struct AIWaveManager;
+struct GridManager;
+struct RuntimePlayer;
 struct AIPathWaveData;
 struct AITileManager;
 struct AITowerData;
@@ -140,6 +151,100 @@ template <>
 struct RecordMethods<AITowerData> : RecordSelf<AITowerData> {
   // Level1 to Level3 for 1 to 3; any other level goes to the bot log and gives Level1.
   [[nodiscard]] const AITowerLevelData& GetLevelData(std::uint8_t level) const;
+};
+
+// The bot's influence map of its own board: creep weight by tile sector for ground and flying creeps
+// now, one and two seconds ahead, a two-second table split by armour and magic resistance, the
+// coverage of its towers and their count by type, and the damage handicap of its towers and hero.
+template <>
+struct RecordMethods<AIManager> : RecordSelf<AIManager> {
+  // The layer pairs, rebuilt in turn one per tick.
+  enum class UpdateTask : std::int32_t { TilesCurrent = 0, Tiles1Second = 1, Tiles2Seconds = 2 };
+
+  // The manager of the entity whose Player component holds the player; null when none.
+  [[nodiscard]] static AIManager* Instance(Frame& frame, lockstep::PlayerIndex player,
+                                           lockstep::EntityHandle* entity = nullptr);
+  // Allocates, with capacity 8, each dictionary whose handle is still 0.
+  void AllocatePointers(Frame& frame);
+  // Every tile of the tile manager's set with zero weights in the six layers and the coverage.
+  void Initialize(Frame& frame, lockstep::PlayerIndex player, lockstep::EntityHandle entity);
+  // One tick: rebuilds the layer pair of the tick (tick number modulo 3) and recounts the towers.
+  void Update(Frame& frame, lockstep::EntityHandle entity, lockstep::PlayerIndex player);
+  // A creep between the exit and 0.2 of the longest path (raw 13107, not boosted) weighs
+  // 1 / ratio times more.
+  [[nodiscard]] static lockstep::FixedPoint ApplyNearExitBoost(lockstep::FixedPoint weight, lockstep::FixedPoint ratio);
+  // A look-ahead in seconds as a layer: above 2 the two-second one, else rounded halves up.
+  [[nodiscard]] static UpdateTask UpdateTaskFromFP(lockstep::FixedPoint delay);
+  // The two dictionaries of a layer. A value outside the three layers logs and gives false, with
+  // both handles empty: it never throws inside a tick.
+  bool GetDensityGrid(std::int32_t layer, lockstep::DictPtr<std::uint16_t, AITileData>& ground,
+                      lockstep::DictPtr<std::uint16_t, AITileData>& flying) const;
+  bool GetDensityGrid(lockstep::FixedPoint delay, lockstep::DictPtr<std::uint16_t, AITileData>& ground,
+                      lockstep::DictPtr<std::uint16_t, AITileData>& flying) const;
+  // Spreads a creep's weight over the sectors of its path tile and one neighbour's facing sector,
+  // raising `maximum` to every sector value it changes.
+  static void AddWeightToTile(Frame& frame, lockstep::FixedVector2 position, lockstep::FixedPoint weight,
+                              lockstep::FixedPoint& maximum, lockstep::DictPtr<std::uint16_t, AITileData> layer,
+                              const GridManager& grid, const AITileManager& tileManager);
+  static void AddWeightToTileSector(AITileData& tile, lockstep::FixedPoint weight, AITileDirection sector,
+                                    lockstep::FixedPoint& maximum);
+  // Adds the opposing creeps' health, `delay` seconds ahead, to the table by path tile, then
+  // divides the whole table by the largest weight of the pass.
+  static void UpdateTileWeight(Frame& frame, lockstep::PlayerIndex player, lockstep::FixedPoint delay,
+                               lockstep::DictPtr<std::uint16_t, AITileWeightData> table);
+  // The closest tile of the position when it is a path tile; false with tile 0 otherwise.
+  static bool GetTileByPosition(Frame& frame, const GridManager& grid, lockstep::FixedVector2 position,
+                                std::uint16_t& tile);
+  // Adds the holder's coverage to the tiles it covers (never taken back) and gives the tower the
+  // damage handicap while one is set. `entity` is this manager's entity.
+  void OnTowerBought(Frame& frame, lockstep::EntityHandle entity, lockstep::EntityHandle tower);
+
+  // The damage handicap of the bot difficulty for the current wave, put on the bot's towers and hero.
+  void UpdateDamageMultipliers(Frame& frame, lockstep::EntityHandle entity);
+  void OnWaveStart(Frame& frame, lockstep::EntityHandle entity) { UpdateDamageMultipliers(frame, entity); }
+  void SetTowerDamageMultiplier(Frame& frame, lockstep::EntityHandle entity, lockstep::FixedPoint percent);
+  void SetHeroDamageMultiplier(Frame& frame, lockstep::EntityHandle entity, lockstep::FixedPoint percent);
+  // Only on a verified versus-bot frame, for a unit of this bot player with UnitStats.
+  void TrySetTowersDamageMultiplier(Frame& frame, lockstep::EntityHandle entity, lockstep::EntityHandle tower) const;
+  void TrySetHeroDamageMultiplier(Frame& frame, lockstep::EntityHandle entity, lockstep::EntityHandle hero) const;
+  void OnHeroSpawned(Frame& frame, lockstep::EntityHandle entity, lockstep::EntityHandle hero) const;
+};
+
+// The stage's AI wave data, one record per wave.
+template <>
+struct RecordMethods<AIWaveManager> : RecordSelf<AIWaveManager> {
+  [[nodiscard]] static AIWaveManager* Instance(Frame& frame);
+  // False with a zero record when there is no data or the index is not below its count.
+  static bool TryGetAIWaveData(Frame& frame, std::int8_t waveIndex, AIWaveData& data);
+  // Frees every wave's path list, then the list itself.
+  void FreeWaveData(Frame& frame);
+};
+
+// The bot's demand per path (the wave and the opponent's modifiers), the supply of its towers and
+// hero, and the balance between them; also the bot data of its cards.
+template <>
+struct RecordMethods<AIUtilityManager> : RecordSelf<AIUtilityManager> {
+  // Deliberately the single-precision 0.38: raw 24903.
+  static constexpr std::int64_t TowerDamageMultiplierRaw = 24903;
+  static constexpr std::int64_t SaveGoldDemandRaw = 3275;
+
+  void Initialize(Frame& frame, const RuntimePlayer& runtimePlayer);
+  void UpdateDemand(Frame& frame, lockstep::PlayerIndex player);
+  void AddWaveModifierDemand(Frame& frame, lockstep::PlayerIndex player,
+                             lockstep::ListPtr<AIPathWaveData> demand) const;
+  void Update(Frame& frame, lockstep::EntityHandle entity, lockstep::PlayerIndex player);
+  void OnTowerBought(Frame& frame, lockstep::EntityHandle tower, lockstep::PlayerIndex player);
+  void OnTowerUpgraded(Frame& frame, lockstep::EntityHandle tower, lockstep::PlayerIndex player);
+  void OnTowerSkillPurchased(Frame& frame, lockstep::EntityHandle tower, lockstep::PlayerIndex player,
+                             bool isFirstSkill);
+  [[nodiscard]] AIPowerData GetPowerUtility(Frame& frame, std::uint8_t powerIndex) const;
+  [[nodiscard]] static AIHeroData DefaultHeroSettings(lockstep::FixedPoint multiplier);
+  // Frees every list held, the nested ones too; the handles are cleared.
+  void FreeLists(Frame& frame);
+
+ private:
+  // Adds one level of the tower's card, on its holder's paths, to the supply.
+  void AddLevelSupply(Frame& frame, lockstep::EntityHandle tower, const AITowerLevelData& (*level)(const AITowerData&));
 };
 
 // Attack and the five damage and defence values scaled; CoverageMultiplier kept.

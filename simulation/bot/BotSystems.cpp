@@ -48,6 +48,9 @@ void AddBotSystems(SystemMakers& makers) {
   AddSystemMakers(makers, {
       {"BotComponentSystem", &MakeSystem<BotComponentSystem>},
       {"BotTimerSystem", &MakeSystem<BotTimerSystem>},
+      {"AIManagerSystem", &MakeSystem<AIManagerSystem>},
+      {"AIWaveManagerSystem", &MakeSystem<AIWaveManagerSystem>},
+      {"AIUtilityManagerSystem", &MakeSystem<AIUtilityManagerSystem>},
   });
 }
 

@@ -32,7 +32,57 @@ class BotTimerSystem : public ListedSystem {
   void Update(Frame& frame) override;
 };
 
-// The bot's systems: component hooks and the bot timer.
+// Keeps every bot player's influence map: one layer pair per active tick, tower coverage, and the
+// damage handicap at wave starts, on bought towers and on spawned heroes.
+class AIManagerSystem : public ListedSystem,
+                        public ISignalOnTowerBought,
+                        public ISignalOnHeroSpawned,
+                        public ISignalOnWaveStart,
+                        public ISignalOnComponentAdded<AIManager> {
+ public:
+  AIManagerSystem() : ListedSystem("AIManagerSystem", lockstep::SystemKind::PerTick) {}
+
+  void Update(Frame& frame) override;
+  void OnTowerBought(Frame& frame, PlayerIndex player, EntityHandle tower) override;
+  void OnHeroSpawned(Frame& frame, EntityHandle hero) override;
+  void OnWaveStart(Frame& frame, std::int8_t waveIndex) override;
+  // The dictionaries exist before Initialize runs.
+  void OnAdded(Frame& frame, EntityHandle entity, AIManager* component) override;
+};
+
+// Loads the stage's AI wave data once, at start-up.
+class AIWaveManagerSystem : public ListedSystem, public ISignalOnComponentRemoved<AIWaveManager> {
+ public:
+  AIWaveManagerSystem() : ListedSystem("AIWaveManagerSystem", lockstep::SystemKind::PerTick) {}
+
+  void OnInit(Frame& frame) override;
+  // The wave records' path lists go with the list.
+  void OnRemoved(Frame& frame, EntityHandle entity, AIWaveManager* component) override;
+};
+
+// Keeps every bot player's demand, supply and balance.
+class AIUtilityManagerSystem : public ListedSystem,
+                               public ISignalOnTowerBought,
+                               public ISignalOnUnitUpgrade,
+                               public ISignalOnTowerSkillPurchased,
+                               public ISignalOnGameplayStateChanged,
+                               public ISignalOnComponentRemoved<AIUtilityManager> {
+ public:
+  AIUtilityManagerSystem() : ListedSystem("AIUtilityManagerSystem", lockstep::SystemKind::PerTick) {}
+
+  void Update(Frame& frame) override;
+  void OnTowerBought(Frame& frame, PlayerIndex player, EntityHandle tower) override;
+  void OnUnitUpgrade(Frame& frame, EntityHandle entity, const UpgradeUnitSettings& upgradeSettings) override;
+  void OnTowerSkillPurchased(Frame& frame, EntityHandle tower, lockstep::FrameBool isFirstSkill) override;
+  void OnGameplayStateChanged(Frame& frame, EGameplayState newState) override;
+  // Nested lists (per-path records, the modifiers' wave data) go with the component.
+  void OnRemoved(Frame& frame, EntityHandle entity, AIUtilityManager* component) override;
+};
+
+// The player set-up's bot hooks: a bot's drawn name and deck, and its reasoning components.
+void InstallBotPlayerHooks();
+
+// The bot's systems: component hooks, the bot timer and the world model.
 void AddBotSystems(SystemMakers& makers);
 
 }  // namespace sim

@@ -38,8 +38,8 @@ const SystemMakers& BuiltSystems() {
 constexpr std::string_view StillToCome[] = {
     "Culling2DSystem", "EntityPrototypeSystem", "PlayerConnectedSystem", "StoreProjectilesSystem",
     "ModifiersSystem", "BlockSystem", "SelectableSystem", "TappableSystem", "SquadSystem",
-    "SubUnitSystem", "ModifierLockSystem", "AISetupSystem", "AIManagerSystem",
-    "AIBotSystem", "AIBotUnitSystem", "AIWaveManagerSystem", "AIUtilityManagerSystem", "UnitCountManagerSystem",
+    "SubUnitSystem", "ModifierLockSystem", "AISetupSystem",
+    "AIBotSystem", "AIBotUnitSystem", "UnitCountManagerSystem",
     "ModifiersSystemOnlySignals", "BlockSystemSignalsOnly", "SpawnCountSystem",
     "SpawnInSceneSystem"};
 
@@ -95,6 +95,7 @@ std::vector<SystemPtr> SystemSetup::CreateSystems() {
     InstallTargetingUnitHooks();
     InstallCombatUnitHooks();
     InstallRulesUnitHooks();
+    InstallBotPlayerHooks();
     return true;
   }();
   static_cast<void>(hooksInstalled);

@@ -10,6 +10,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/rules/BotPlayerHooks.h"
 #include "simulation/rules/PlayerDataValidation.h"
 #include "simulation/units/ConfigurationSettings.h"
 #include "simulation/units/UnitFactories.h"
@@ -173,10 +174,14 @@ void RecordMethods<Gameplay>::PlayerDataSet(Frame& frame, PlayerIndex player) {
     component.IsBot = isBot;
   }
 
-  // The bot branch (random name, opponent's booster level and arena, random deck from the
-  // BotDeckSettings) needs BotSettings::GetRandomPlayerName and the BotDeckSettings draws of the
-  // bot, which are not built: the bot keeps its own data. Taken or not, the branch
-  // decides whether the stage's deck overrides apply.
+  // The bot branch: the opponent's booster level and arena when the bot's are unset, a drawn name
+  // and deck. Taken or not, it decides whether the stage's deck overrides apply.
+  if (isBot && botSettings != nullptr) {
+    const RuntimePlayer& opponent = frame.GetPlayerData(1 - player.Index());
+    if (data.BoosterLevel == 0) data.BoosterLevel = opponent.BoosterLevel;
+    if (data.CurrentArenaIndex < 1) data.CurrentArenaIndex = opponent.CurrentArenaIndex;
+    if (const auto draw = InstalledBotPlayerHooks().DrawBotPlayer) draw(frame, *botSettings, data, opponent);
+  }
   const bool botBranchTaken = isBot && botSettings != nullptr;
 
   // The stage's overrides; a bot that drew its own deck keeps it.
@@ -226,8 +231,10 @@ void RecordMethods<Gameplay>::PlayerDataSet(Frame& frame, PlayerIndex player) {
     frame.Entities().AddOrGet<StageRandomizerManager>(entity).Initialize(frame, entity);
   }
 
-  // The bot's reasoning components (AIManager, AIUtilityManager) are not built yet: a bot plays
-  // without them.
+  // A predicted frame gives a bot no reasoning components; the verified replay of the tick adds them.
+  if (isBot && frame.IsVerified()) {
+    if (const auto setUp = InstalledBotPlayerHooks().SetUpBotReasoning) setUp(frame, player, entity, data);
+  }
 
   // Last, so that its handlers (daily missions, booster level) see a complete player.
   frame.Signals().OnPlayerInitialized(player, entity);

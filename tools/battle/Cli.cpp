@@ -26,6 +26,7 @@ namespace {
 constexpr const char* Usage =
     "usage: battle play   [--content DIR] [--stage ID] [--seed N] [--script FILE] [--max-ticks N]\n"
     "                     [--event NAME] [--player-data FILE] [--checksums FILE] [--log FILE] [--counts]\n"
+    "                     [--bot 0|1|both] [--difficulty NAME]\n"
     "       battle verify [the options of play] [--delay A,B] [--jitter A,B] [--restore-at T1,T2,...]\n"
     "\n"
     "play    plays stage ID (default sample) between two scripted players and prints a report\n"
@@ -34,7 +35,7 @@ constexpr const char* Usage =
     "        its tick are compared field by field and written to files\n"
     "\n"
     "--script FILE       a JSON list of timed commands, [{\"tick\": 1, \"player\": 0, \"command\": \"PlayerReady\"}];\n"
-    "                    without it both players get ready on tick 1\n"
+    "                    without it every player the bot does not play gets ready on tick 1\n"
     "--max-ticks N       stop a match that has not ended after N ticks (default 20000)\n"
     "--event NAME        play the stage as an in-game event: none, onslaught or coin-farm\n"
     "                    (default: the event the stage's terrain is listed for)\n"
@@ -48,7 +49,10 @@ constexpr const char* Usage =
     "--jitter A,B        verify: up to that many ticks more, drawn from the seed (default 0,5)\n"
     "--restore-at T,...  verify: restore snapshots of these ticks (default the middle tick)\n"
     "\n"
-    "versus-bot matches cannot be chosen yet: the simulation has no bot.\n"
+    "--bot 0|1|both      no bot (default), player 1 is the bot, or both players are bots; a bot\n"
+    "                    gets no script commands and draws its name and deck (it decides nothing yet)\n"
+    "--difficulty NAME   the bot's difficulty: Normal (default), Easy, PT, VeryPT, Hard, KPO, VeryKPO\n"
+    "                    or FirstMatches\n"
     "\n"
     "exit status: 0 done, 1 verify found a difference, 2 bad input, 3 the match did not end\n";
 
@@ -72,7 +76,20 @@ struct Options {
   bool Counts = false;
   LinkSettings Link;
   std::vector<std::int32_t> RestoreAt;
+  // Which players the bot plays: none, player 1, or both.
+  std::array<bool, 2> Bots{};
+  std::optional<sim::EBotDifficulty> Difficulty;
 };
+
+struct DifficultyName {
+  const char* Name;
+  sim::EBotDifficulty Value;
+};
+constexpr DifficultyName Difficulties[] = {
+    {"Normal", sim::EBotDifficulty::Normal}, {"Easy", sim::EBotDifficulty::Easy},
+    {"PT", sim::EBotDifficulty::PT},         {"VeryPT", sim::EBotDifficulty::VeryPT},
+    {"Hard", sim::EBotDifficulty::Hard},     {"KPO", sim::EBotDifficulty::KPO},
+    {"VeryKPO", sim::EBotDifficulty::VeryKPO}, {"FirstMatches", sim::EBotDifficulty::FirstMatches}};
 
 bool ParseInteger(const std::string& text, std::int64_t min, std::int64_t max, std::int32_t& out) {
   std::int64_t value = 0;
@@ -118,7 +135,8 @@ std::string EventList() {
 const std::vector<std::string>& ValueOptions() {
   static const std::vector<std::string> names = {"--content", "--stage",       "--seed",      "--script",
                                                  "--max-ticks", "--event",     "--player-data", "--checksums",
-                                                 "--log",       "--delay",     "--jitter",      "--restore-at"};
+                                                 "--log",       "--delay",     "--jitter",      "--restore-at",
+                                                 "--bot",       "--difficulty"};
   return names;
 }
 
@@ -168,6 +186,25 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
         return name + " takes two numbers of ticks from 0 to " + std::to_string(MaxLinkTicks) +
                ", A,B (player 0's inputs to peer 1, player 1's to peer 0), not '" + value + "'";
       }
+    } else if (name == "--bot") {
+      if (value == "0") {
+        options.Bots = {false, false};
+      } else if (value == "1") {
+        options.Bots = {false, true};
+      } else if (value == "both") {
+        options.Bots = {true, true};
+      } else {
+        return "--bot takes 0 (no bot), 1 (player 1) or both, not '" + value + "'";
+      }
+    } else if (name == "--difficulty") {
+      const auto* found = std::find_if(std::begin(Difficulties), std::end(Difficulties),
+                                       [&](const DifficultyName& d) { return value == d.Name; });
+      if (found == std::end(Difficulties)) {
+        std::string names;
+        for (const auto& d : Difficulties) names += (names.empty() ? "" : ", ") + std::string(d.Name);
+        return "--difficulty takes one of " + names + ", not '" + value + "'";
+      }
+      options.Difficulty = found->Value;
     } else if (!ParseIntegerList(value, 1, 10'000'000, options.RestoreAt)) {
       return "--restore-at takes ticks from 1 to 10000000, T1,T2,..., not '" + value + "'";
     }
@@ -276,6 +313,7 @@ int Run(const Options& options, const CommandLineEnvironment& environment, std::
     return ExitBadInput;
   }
   if (options.Event) (void)SetEvent(setup, *options.Event);
+  SetBots(setup, options.Bots, options.Difficulty.value_or(sim::EBotDifficulty::Normal));
   PlayerDataParseResult players;
   if (options.PlayerDataPath) {
     std::string error;
@@ -291,7 +329,7 @@ int Run(const Options& options, const CommandLineEnvironment& environment, std::
       return ExitBadInput;
     }
   }
-  Script script = DefaultScript();
+  Script script = DefaultScript(options.Bots);
   if (options.ScriptPath) {
     std::string error;
     const auto text = ReadFile(*options.ScriptPath, error);
@@ -306,6 +344,11 @@ int Run(const Options& options, const CommandLineEnvironment& environment, std::
       return ExitBadInput;
     }
     script = std::move(parsed.Parsed);
+    if (const auto problems = BotCommandProblems(script, options.Bots, *options.ScriptPath); !problems.empty()) {
+      err << "battle: the script " << *options.ScriptPath << " was refused:\n";
+      for (const auto& problem : problems) err << "  " << problem << "\n";
+      return ExitBadInput;
+    }
   }
   const MatchInputs inputs(script, players.Players);
   Progress progress(err, environment.Progress);

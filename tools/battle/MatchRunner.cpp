@@ -198,6 +198,12 @@ std::string ResolveStage(const lockstep::AssetDatabase& assets, std::string_view
   return {};
 }
 
+void SetBots(StageSetup& setup, const std::array<bool, 2>& bots, sim::EBotDifficulty difficulty) {
+  setup.Config.PlayVersusBot = bots[1];
+  setup.Config.BotVsBot = bots[0] && bots[1];
+  setup.Config.BotDifficulty = static_cast<std::uint8_t>(difficulty);
+}
+
 std::unique_ptr<RunnerGame::Frame> RunnerGame::CreateFrame() const {
   auto frame = simulation_.CreateFrame();
   sim::LoadMap(*frame, *map_);
@@ -315,6 +321,8 @@ MatchOutcome ReadOutcome(const sim::Frame& frame) {
     outcome.HasPlayer[static_cast<std::size_t>(index)] = true;
     outcome.Lives[static_cast<std::size_t>(index)] = player.Lives;
     outcome.Gold[static_cast<std::size_t>(index)] = player.Gold;
+    outcome.IsBot[static_cast<std::size_t>(index)] = player.IsBot;
+    outcome.Names[static_cast<std::size_t>(index)] = frame.GetPlayerData(index).PlayerName.ToString();
   });
   if (const auto* waves = entities.TryGetSingleton<sim::WaveManager>()) {
     outcome.TotalWaves = waves->TotalWaves;

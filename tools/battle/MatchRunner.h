@@ -49,6 +49,9 @@ struct EventName {
 [[nodiscard]] std::span<const EventName> EventNames();
 // Plays the stage as `event` ("none", "onslaught", "coin-farm"); false for a name that is none.
 [[nodiscard]] bool SetEvent(StageSetup& setup, std::string_view event);
+// The players the bot plays: player 1 versus the bot, or both (bot against bot, with the
+// versus-bot flag, without which no bot AI exists); and the bot's difficulty.
+void SetBots(StageSetup& setup, const std::array<bool, 2>& bots, sim::EBotDifficulty difficulty);
 // ", onslaught" or ", coin farm" for an event match, empty otherwise.
 [[nodiscard]] std::string EventSuffix(const StageSetup& setup);
 
@@ -145,6 +148,8 @@ struct MatchOutcome {
   std::array<bool, 2> HasPlayer{};
   std::array<std::uint16_t, 2> Lives{};
   std::array<std::uint16_t, 2> Gold{};
+  std::array<bool, 2> IsBot{};
+  std::array<std::string, 2> Names{};
   // Waves started, of TotalWaves.
   std::int32_t WavesPlayed = 0;
   std::int32_t TotalWaves = 0;

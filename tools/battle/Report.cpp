@@ -20,7 +20,8 @@ std::string Winner(const LocalRun& run) {
 
 std::string PlayerLine(const MatchOutcome& outcome, std::size_t player) {
   if (!outcome.HasPlayer[player]) return fmt::format("player {}  not set up\n", player);
-  return fmt::format("player {}  {} lives, {} gold\n", player, outcome.Lives[player], outcome.Gold[player]);
+  const std::string bot = outcome.IsBot[player] ? fmt::format(", bot \"{}\"", outcome.Names[player]) : std::string();
+  return fmt::format("player {}  {} lives, {} gold{}\n", player, outcome.Lives[player], outcome.Gold[player], bot);
 }
 
 // The first difference of a desync report and the files of both frames' texts.

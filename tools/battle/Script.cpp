@@ -262,9 +262,10 @@ ScriptParseResult ParseScript(std::string_view text, const std::string& fileName
   return result;
 }
 
-Script DefaultScript() {
+Script DefaultScript(const std::array<bool, 2>& bots) {
   Script script;
   for (std::int32_t player = 0; player < 2; ++player) {
+    if (bots[static_cast<std::size_t>(player)]) continue;
     ScriptEntry entry;
     entry.Tick = 1;
     entry.Player = player;
@@ -274,6 +275,17 @@ Script DefaultScript() {
     script.Entries.push_back(std::move(entry));
   }
   return script;
+}
+
+std::vector<std::string> BotCommandProblems(const Script& script, const std::array<bool, 2>& bots,
+                                            const std::string& fileName) {
+  std::vector<std::string> problems;
+  for (const ScriptEntry& entry : script.Entries) {
+    if (entry.Player < 0 || entry.Player > 1 || !bots[static_cast<std::size_t>(entry.Player)]) continue;
+    problems.push_back(fileName + ": " + entry.Text + ": player " + std::to_string(entry.Player) +
+                       " is a bot and takes no commands");
+  }
+  return problems;
 }
 
 }  // namespace battle

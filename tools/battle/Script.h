@@ -17,6 +17,7 @@
 //   PlayerIndex             a player index, -1 for none
 //   asset references        the asset's content name, or null
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,8 +55,12 @@ struct ScriptParseResult {
 [[nodiscard]] ScriptParseResult ParseScript(std::string_view text, const std::string& fileName,
                                             const lockstep::AssetDatabase& assets);
 
-// Both players ready on tick 1.
-[[nodiscard]] Script DefaultScript();
+// Every player the bot does not play gets ready on tick 1 (a bot is ready from its set-up).
+[[nodiscard]] Script DefaultScript(const std::array<bool, 2>& bots = {});
+
+// "file: entry N: ..." for each entry of a player the bot plays: a bot takes no commands.
+[[nodiscard]] std::vector<std::string> BotCommandProblems(const Script& script, const std::array<bool, 2>& bots,
+                                                          const std::string& fileName);
 
 // The command names a script may use, in the game's registration order.
 [[nodiscard]] const std::vector<std::string>& ScriptCommandNames();

@@ -98,8 +98,20 @@ class Text : public Graphic {
   bool richText = true;
   bool bold = false;
   TextAlignment alignment = TextAlignment::Center;
+  // A DejaVu face by name ("DejaVuSans", "DejaVuSerif", "DejaVuSansMono"); others draw as DejaVuSans.
   std::string font = "DejaVuSans";
+  // A material of the MaterialLibrary by name; empty for none.
   std::string sharedMaterial;
+  // Layout properties kept for copies of a text; the presenter draws single-line texts.
+  float characterSpacing = 0;
+  float lineSpacing = 0;
+  float wordSpacing = 0;
+  float paragraphSpacing = 0;
+  bool wordWrapping = true;
+  int overflowMode = 0;
+  Vector4 margin;
+  int maxVisibleCharacters = 99999;
+  std::string colorGradientPreset;
   bool havePropertiesChanged = true;
   // Extra meshes a rich text splits into (one per font or sprite run); kept as names.
   std::vector<std::string> subMeshes;

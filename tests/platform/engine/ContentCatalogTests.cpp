@@ -147,3 +147,39 @@ TEST_F(ContentCatalogTests, TheProjectContentPacksWithItsRealSizes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ContentCatalogTests, TextAssetsOfALabelLoadByNameAndAFileThatDoesNotMatchFails) {
+  fs::create_directories(content / "tables");
+  std::ofstream(content / "tables/strings-xx.txt") << "\"A\" = \"1\"\n";
+  std::ofstream(content / "tables/strings-yy.txt") << "\"A\" = \"2\"\n";
+  std::ofstream(content / "tables/notes.json") << "{}";
+  engine::PackRules rules;
+  rules.labels["tables"] = {"Tables"};
+  engine::PackBundles(content, root / "bundles", rules);
+  ContentCatalog catalog(root / "bundles", root / "cache");
+  Await(catalog.Initialize());
+  auto load = catalog.LoadTextAssetsAsync("Tables");
+  Await(load);
+  ASSERT_EQ(load->status, ContentOperation::Status::Succeeded) << load->error;
+  ASSERT_EQ(load->texts.size(), 2u);
+  EXPECT_EQ(load->texts[0].name, "strings-xx");
+  EXPECT_EQ(load->texts[0].text, "\"A\" = \"1\"\n");
+  EXPECT_EQ(load->texts[1].name, "strings-yy");
+
+  auto none = catalog.LoadTextAssetsAsync("NoSuchLabel");
+  Await(none);
+  EXPECT_EQ(none->status, ContentOperation::Status::Succeeded);
+  EXPECT_TRUE(none->texts.empty());
+
+  // A source file changed after packing no longer matches its digest.
+  std::ofstream(root / "bundles/files/tables/strings-yy.txt") << "\"A\" = \"tampered\"\n";
+  ContentCatalog fresh(root / "bundles", root / "cache2");
+  Await(fresh.Initialize());
+  auto tampered = fresh.LoadTextAssetsAsync("Tables");
+  Await(tampered);
+  EXPECT_EQ(tampered->status, ContentOperation::Status::Failed);
+}
+
+}  // namespace

@@ -140,6 +140,39 @@ TEST(Session, APeerThatDivergesIsCaughtAtThatTick) {
   EXPECT_EQ(peers.MismatchTicks.front(), 57);
 }
 
+// Without delay the second peer to step has the first's checksum before it verifies the tick (its
+// report reads the verified frame) and the first gets the second's a step later (its report reads
+// the copy kept for that tick); both must describe the tick that differs.
+TEST(Session, ADesyncReportHoldsTheFrameOfThatTickOnEitherSide) {
+  for (const std::int32_t delay : {0, 3}) {
+    InProcessLink link(delay, 0, 5);
+    ToyGame games[2];
+    games[1].DivergeAtTick = 30;
+    auto a = Session<ToyGame>::Peer(games[0], Config, 0, link.Endpoint(0));
+    auto b = Session<ToyGame>::Peer(games[1], Config, 1, link.Endpoint(1));
+    Session<ToyGame>* sessions[2] = {&a, &b};
+    std::int32_t reports[2] = {0, 0};
+    for (int side = 0; side < 2; ++side) {
+      sessions[side]->OnChecksumMismatch([&, side](std::int32_t tick, std::uint64_t local, std::uint64_t,
+                                                   const std::vector<std::uint8_t>& snapshot) {
+        if (reports[side]++ != 0) return;
+        EXPECT_EQ(tick, 30) << "side " << side << ", delay " << delay;
+        ASSERT_EQ(snapshot.size(), sizeof(std::uint64_t) + sizeof(std::int32_t));
+        std::int32_t snapshotTick = 0;
+        std::memcpy(&snapshotTick, snapshot.data() + sizeof(std::uint64_t), sizeof(snapshotTick));
+        EXPECT_EQ(snapshotTick, 30) << "side " << side << ", delay " << delay;
+        EXPECT_EQ(games[side].Checksum(snapshot), local) << "side " << side << ", delay " << delay;
+      });
+    }
+    for (std::int32_t step = 1; step <= 60; ++step) {
+      a.Step();
+      b.Step();
+    }
+    EXPECT_GT(reports[0], 0) << "delay " << delay;
+    EXPECT_GT(reports[1], 0) << "delay " << delay;
+  }
+}
+
 TEST(Session, UpdateRunsWholeStepsFromTheElapsedTime) {
   ToyGame game;
   auto session = Session<ToyGame>::Local(game, Config);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "tools/battle/Cli.h"
+#include "tools/battle/Script.h"
 
 namespace battle {
 namespace {
@@ -212,6 +214,74 @@ TEST(BattleCommand, TheChecksumFileHoldsEveryVerifiedTickAlikeInPlayAndVerify) {
   ASSERT_NE(last, std::string::npos) << text;
   EXPECT_NE(play.Out.find("checksum  " + text.substr(last + 4, 16) + "\n"), std::string::npos) << play.Out;
   EXPECT_EQ(text.find('\n'), std::string("1 ").size() + 16);
+}
+
+// ------------------------------------------------------------------ the bot playing one or both players
+
+std::string Line(const std::string& report, const std::string& start) {
+  const auto at = report.find("\n" + start);
+  if (at == std::string::npos) return {};
+  return report.substr(at + 1, report.find('\n', at + 1) - at - 1);
+}
+
+TEST(BattleCommandWithBots, VerifyAgreesOnEveryTickWithOneBotAndWithTwo) {
+  for (const std::vector<std::string>& bot : {std::vector<std::string>{"--bot", "1"},
+                                              std::vector<std::string>{"--bot", "both", "--difficulty", "Hard"}}) {
+    std::vector<std::string> args = {"verify", "--seed", "4"};
+    args.insert(args.end(), bot.begin(), bot.end());
+    const Result result = RunBattle(args);
+    const std::string what = bot[1];
+    EXPECT_EQ(result.Status, ExitOk) << what << ": " << result.Err;
+    EXPECT_NE(result.Out.find("agree: local, two peers, restored\n"), std::string::npos) << what << ": " << result.Out;
+    EXPECT_NE(Line(result.Out, "player 1").find(", bot \""), std::string::npos) << what << ": " << result.Out;
+    const bool both = what == "both";
+    EXPECT_EQ(Line(result.Out, "player 0").find(", bot \"") != std::string::npos, both) << what << ": " << result.Out;
+  }
+}
+
+TEST(BattleCommandWithBots, ThePlayersReportOnlyNamesABotWhenOneIsAsked) {
+  const Result plain = RunBattle({"play"});
+  const Result bot = RunBattle({"play", "--bot", "0"});
+  EXPECT_EQ(plain.Status, ExitOk);
+  EXPECT_EQ(bot.Out, plain.Out);
+  EXPECT_EQ(plain.Out.find("bot"), std::string::npos) << plain.Out;
+}
+
+TEST(BattleCommandWithBots, AScriptCommandForABotIsRefused) {
+  const std::string path = WriteFile(
+      "bot-script.json",
+      R"([{"tick": 1, "player": 0, "command": "PlayerReady"}, {"tick": 3, "player": 1, "command": "UseEmote", "EmoteIndex": 1}])");
+  const Result one = RunBattle({"play", "--bot", "1", "--script", path});
+  EXPECT_EQ(one.Status, ExitBadInput);
+  EXPECT_EQ(one.Out, "");
+  EXPECT_NE(one.Err.find("player 1 is a bot and takes no commands"), std::string::npos) << one.Err;
+  EXPECT_EQ(one.Err.find("player 0 is a bot"), std::string::npos) << one.Err;
+  const Result both = RunBattle({"play", "--bot", "both", "--script", path});
+  EXPECT_EQ(both.Status, ExitBadInput);
+  EXPECT_NE(both.Err.find("player 0 is a bot and takes no commands"), std::string::npos) << both.Err;
+}
+
+TEST(BattleCommandWithBots, BadBotOptionsNameTheirForms) {
+  const Result bot = RunBattle({"play", "--bot", "2"});
+  EXPECT_EQ(bot.Status, ExitBadInput);
+  EXPECT_EQ(bot.Err.rfind("battle: --bot takes 0 (no bot), 1 (player 1) or both, not '2'\n", 0), 0u) << bot.Err;
+  const Result difficulty = RunBattle({"play", "--difficulty", "hard"});
+  EXPECT_EQ(difficulty.Status, ExitBadInput);
+  EXPECT_EQ(difficulty.Err.rfind("battle: --difficulty takes one of Normal, Easy, PT, VeryPT, Hard, KPO, VeryKPO, "
+                                 "FirstMatches, not 'hard'\n",
+                                 0),
+            0u)
+      << difficulty.Err;
+}
+
+TEST(BattleCommandWithBots, TheDefaultScriptReadiesOnlyThePlayersTheBotDoesNotPlay) {
+  const std::vector<std::pair<std::array<bool, 2>, std::vector<std::int32_t>>> cases = {
+      {{false, false}, {0, 1}}, {{false, true}, {0}}, {{true, true}, {}}};
+  for (const auto& [bots, ready] : cases) {
+    std::vector<std::int32_t> players;
+    for (const auto& entry : DefaultScript(bots).Entries) players.push_back(entry.Player);
+    EXPECT_EQ(players, ready);
+  }
 }
 
 }  // namespace

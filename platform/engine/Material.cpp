@@ -1,0 +1,62 @@
+#include "platform/engine/Material.h"
+
+namespace engine {
+
+Color Material::GetColor(const std::string& property) const {
+  auto it = colors.find(property);
+  return it == colors.end() ? Color{0, 0, 0, 0} : it->second;
+}
+
+MaterialLibrary& MaterialLibrary::Global() {
+  static MaterialLibrary library;
+  return library;
+}
+
+Material* MaterialLibrary::Find(const std::string& name) {
+  auto it = materials_.find(name);
+  return it == materials_.end() ? nullptr : it->second.get();
+}
+
+Material& MaterialLibrary::GetOrCreate(const std::string& name) {
+  auto& slot = materials_[name];
+  if (!slot) {
+    slot = std::make_unique<Material>();
+    slot->name = name;
+  }
+  return *slot;
+}
+
+std::string MaterialLibrary::Clone(const std::string& name) {
+  const Material* original = Find(name);
+  if (original == nullptr) return {};
+  std::string copyName;
+  do {
+    copyName = name + " (Instance " + std::to_string(++clones_) + ")";
+  } while (materials_.count(copyName) != 0);
+  auto copy = std::make_unique<Material>(*original);
+  copy->name = copyName;
+  materials_[copyName] = std::move(copy);
+  return copyName;
+}
+
+std::string MaterialLibrary::FontMaterial(const std::string& font) const {
+  auto it = fontMaterials_.find(font);
+  return it == fontMaterials_.end() ? std::string() : it->second;
+}
+
+void MaterialLibrary::Clear() {
+  materials_.clear();
+  fontMaterials_.clear();
+}
+
+SpriteLibrary& SpriteLibrary::Global() {
+  static SpriteLibrary library;
+  return library;
+}
+
+const Color* SpriteLibrary::Find(const std::string& sprite) const {
+  auto it = colors_.find(sprite);
+  return it == colors_.end() ? nullptr : &it->second;
+}
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/engine/Math.h"
+
+namespace engine {
+
+// A text or sprite material: a shader name and named colour properties ("_FaceColor",
+// "_UnderlayColor", ...). Elements refer to materials by name, so every element naming one
+// shares it: a change of a property shows on all of them.
+struct Material {
+  std::string name;
+  std::string shader;
+  std::map<std::string, Color> colors;
+  [[nodiscard]] bool HasColor(const std::string& property) const { return colors.count(property) != 0; }
+  // Transparent black when the property is not set.
+  [[nodiscard]] Color GetColor(const std::string& property) const;
+  void SetColor(const std::string& property, Color color) { colors[property] = color; }
+};
+
+// Materials by name, process-wide; also the material each font asset is made with.
+class MaterialLibrary {
+ public:
+  static MaterialLibrary& Global();
+
+  [[nodiscard]] Material* Find(const std::string& name);
+  Material& GetOrCreate(const std::string& name);
+  // A copy of a material under a new, unused name ("Name (Instance N)"); the new name, or
+  // empty when there is no such material.
+  std::string Clone(const std::string& name);
+  // The material a font asset carries; empty when the font has none.
+  [[nodiscard]] std::string FontMaterial(const std::string& font) const;
+  void SetFontMaterial(const std::string& font, std::string material) { fontMaterials_[font] = std::move(material); }
+  void Clear();
+
+ private:
+  std::map<std::string, std::unique_ptr<Material>> materials_;
+  std::map<std::string, std::string> fontMaterials_;
+  int clones_ = 0;
+};
+
+// The colours that stand in for sprite art, by sprite name: the presenter tints an image with
+// its sprite's colour. A sprite without one draws in the image's colour alone.
+class SpriteLibrary {
+ public:
+  static SpriteLibrary& Global();
+  void SetColor(const std::string& sprite, Color color) { colors_[sprite] = color; }
+  [[nodiscard]] const Color* Find(const std::string& sprite) const;
+  void Clear() { colors_.clear(); }
+
+ private:
+  std::map<std::string, Color> colors_;
+};
+
+}  // namespace engine

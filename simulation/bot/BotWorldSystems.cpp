@@ -1,0 +1,168 @@
+// The systems of the bot's world model and the bot's part of the player set-up.
+
+#include <algorithm>
+#include <vector>
+
+#include "simulation/bot/AIUtils.h"
+#include "simulation/bot/BotSettings.h"
+#include "simulation/bot/BotSystems.h"
+#include "simulation/core/Extensions.h"
+#include "simulation/core/Frame.h"
+#include "simulation/rules/BotPlayerHooks.h"
+
+namespace sim {
+
+namespace {
+
+bool IsActive(Frame& frame) {
+  const Gameplay* gameplay = Gameplay::Instance(frame);
+  return gameplay != nullptr && gameplay->IsActive();
+}
+
+// The managers with their entities and players, collected before any of them runs.
+template <typename T>
+std::vector<std::pair<EntityHandle, PlayerIndex>> Managers(Frame& frame) {
+  std::vector<std::pair<EntityHandle, PlayerIndex>> managers;
+  frame.Entities().ForEach<T, Player>(
+      [&](EntityHandle entity, T&, Player& player) { managers.emplace_back(entity, player.PlayerRef); });
+  return managers;
+}
+
+template <typename T, typename F>
+void ForEachManager(Frame& frame, F&& f) {
+  for (const auto& [entity, player] : Managers<T>(frame)) {
+    if (T* manager = frame.Entities().TryGet<T>(entity)) f(*manager, entity, player);
+  }
+}
+
+void DrawBotPlayer(Frame& frame, const BotSettings& settings, RuntimePlayer& data, const RuntimePlayer& opponent) {
+  const bool drawsDeck = !data.Hero.Settings.IsValid();
+  if (drawsDeck || data.PlayerName.ByteCount == 0) {
+    const std::string name = BotSettingsExtensions::GetRandomPlayerName(frame, settings);
+    if (name.size() <= static_cast<std::size_t>(Utf8String24::MaxByteCount)) {
+      data.PlayerName = Utf8String24::FromString(name);
+    } else {
+      lockstep::Log::Error("Bot asset {0} is misconfigured: the name {1} is too long", settings.Path, name);
+    }
+  }
+  if (!drawsDeck) return;
+  // Under bot against bot the first player is set up before its opponent has cards (average 0):
+  // cards of level 0 would be empty slots.
+  const auto level = static_cast<std::uint8_t>(std::clamp<std::int64_t>(opponent.GetAvgCardLevel().RoundToInt(), 1, 255));
+  const BotDeckSettings* deck = settings.Deck.IsValid() ? frame.Assets().Get<BotDeckSettings>(settings.Deck) : nullptr;
+  if (deck == nullptr) {
+    lockstep::Log::Error("Bot asset {0} is misconfigured: no deck", settings.Path);
+    return;
+  }
+  data.Hero = BotDeckSettingsExtensions::GetRandomHero(frame, *deck, level);
+  data.Towers = BotDeckSettingsExtensions::GetRandomTowers(frame, *deck, level);
+  data.Powers = BotDeckSettingsExtensions::GetRandomPowers(frame, *deck, level);
+}
+
+void SetUpBotReasoning(Frame& frame, PlayerIndex player, EntityHandle entity, const RuntimePlayer& data) {
+  frame.Entities().AddOrGet<AIManager>(entity);
+  frame.Entities().Get<AIManager>(entity).Initialize(frame, player, entity);
+  frame.Entities().AddOrGet<AIUtilityManager>(entity);
+  frame.Entities().Get<AIUtilityManager>(entity).Initialize(frame, data);
+}
+
+}  // namespace
+
+void AIManagerSystem::Update(Frame& frame) {
+  if (!IsActive(frame)) return;
+  ForEachManager<AIManager>(frame, [&](AIManager& manager, EntityHandle entity, PlayerIndex player) {
+    manager.Update(frame, entity, player);
+  });
+}
+
+void AIManagerSystem::OnTowerBought(Frame& frame, PlayerIndex player, EntityHandle tower) {
+  ForEachManager<AIManager>(frame, [&](AIManager& manager, EntityHandle entity, PlayerIndex owner) {
+    if (owner == player) manager.OnTowerBought(frame, entity, tower);
+  });
+}
+
+void AIManagerSystem::OnHeroSpawned(Frame& frame, EntityHandle hero) {
+  const Owner* owner = frame.Entities().TryGet<Owner>(hero);
+  if (owner == nullptr) return;
+  ForEachManager<AIManager>(frame, [&](AIManager& manager, EntityHandle entity, PlayerIndex player) {
+    if (player == owner->Player && manager.BotHeroDamageMultiplier.Raw != 0) {
+      manager.TrySetHeroDamageMultiplier(frame, entity, hero);
+    }
+  });
+}
+
+void AIManagerSystem::OnWaveStart(Frame& frame, std::int8_t) {
+  ForEachManager<AIManager>(frame, [&](AIManager& manager, EntityHandle entity, PlayerIndex) {
+    manager.UpdateDamageMultipliers(frame, entity);
+  });
+}
+
+void AIManagerSystem::OnAdded(Frame& frame, EntityHandle, AIManager* component) { component->AllocatePointers(frame); }
+
+void AIWaveManagerSystem::OnInit(Frame& frame) {
+  auto& store = frame.Entities();
+  if (store.TryGetSingleton<AIWaveManager>() == nullptr) store.Set(store.Create(), AIWaveManager{});
+  AIWaveManager* manager = AIWaveManager::Instance(frame);
+  const WaveManager* waves = WaveManager::Instance(frame);
+  if (manager == nullptr) {
+    lockstep::Log::Error("AIWaveManager not found");
+    return;
+  }
+  if (waves == nullptr) return;
+  manager->FreeWaveData(frame);
+  manager->WaveData = frame.Heap().AllocateList<AIWaveData>(8);
+  if (const StageWaveSettings* stage = waves->GetCurrentWave(frame)) {
+    StageWaveSettingsExtensions::LoadAIWave(frame, *stage, manager->WaveData);
+  }
+}
+
+void AIWaveManagerSystem::OnRemoved(Frame& frame, EntityHandle, AIWaveManager* component) {
+  component->FreeWaveData(frame);
+}
+
+void AIUtilityManagerSystem::Update(Frame& frame) {
+  if (!IsActive(frame)) return;
+  ForEachManager<AIUtilityManager>(frame, [&](AIUtilityManager& manager, EntityHandle entity, PlayerIndex player) {
+    manager.Update(frame, entity, player);
+  });
+}
+
+void AIUtilityManagerSystem::OnTowerBought(Frame& frame, PlayerIndex player, EntityHandle tower) {
+  ForEachManager<AIUtilityManager>(frame, [&](AIUtilityManager& manager, EntityHandle, PlayerIndex owner) {
+    if (owner == player) manager.OnTowerBought(frame, tower, player);
+  });
+}
+
+void AIUtilityManagerSystem::OnUnitUpgrade(Frame& frame, EntityHandle entity, const UpgradeUnitSettings&) {
+  if (!frame.Entities().Has<Tower>(entity)) return;
+  const PlayerIndex towerOwner = EntityExtensions::Owner(entity, frame);
+  ForEachManager<AIUtilityManager>(frame, [&](AIUtilityManager& manager, EntityHandle, PlayerIndex owner) {
+    if (owner == towerOwner) manager.OnTowerUpgraded(frame, entity, owner);
+  });
+}
+
+void AIUtilityManagerSystem::OnTowerSkillPurchased(Frame& frame, EntityHandle tower, lockstep::FrameBool isFirstSkill) {
+  if (!frame.Entities().Has<Tower>(tower)) return;
+  const PlayerIndex towerOwner = EntityExtensions::Owner(tower, frame);
+  ForEachManager<AIUtilityManager>(frame, [&](AIUtilityManager& manager, EntityHandle, PlayerIndex owner) {
+    if (owner == towerOwner) manager.OnTowerSkillPurchased(frame, tower, owner, isFirstSkill);
+  });
+}
+
+void AIUtilityManagerSystem::OnGameplayStateChanged(Frame& frame, EGameplayState) {
+  ForEachManager<AIUtilityManager>(frame, [&](AIUtilityManager& manager, EntityHandle, PlayerIndex player) {
+    manager.UpdateDemand(frame, player);
+  });
+}
+
+void AIUtilityManagerSystem::OnRemoved(Frame& frame, EntityHandle, AIUtilityManager* component) {
+  component->FreeLists(frame);
+}
+
+void InstallBotPlayerHooks() {
+  BotPlayerHooks& hooks = InstalledBotPlayerHooks();
+  hooks.DrawBotPlayer = &DrawBotPlayer;
+  hooks.SetUpBotReasoning = &SetUpBotReasoning;
+}
+
+}  // namespace sim

@@ -1,0 +1,10 @@
+#include "simulation/rules/BotPlayerHooks.h"
+
+namespace sim {
+
+BotPlayerHooks& InstalledBotPlayerHooks() {
+  static BotPlayerHooks hooks;
+  return hooks;
+}
+
+}  // namespace sim

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/lockstep/EntityHandle.h"
+#include "platform/lockstep/PlayerIndex.h"
+
+namespace sim {
+
+class Frame;
+class BotSettings;
+struct RuntimePlayer;
+
+// What the player set-up asks of the bot layer above it: a bot's drawn name and deck, and its
+// reasoning components. The bot layer installs them (InstallBotPlayerHooks);
+// SystemSetup::CreateSystems installs them for a match. A hook left unset does nothing, which only
+// a test of the rules alone sees.
+struct BotPlayerHooks {
+  // Fills a bot's name and deck from its bot settings; `opponent` is the other player's data.
+  void (*DrawBotPlayer)(Frame& frame, const BotSettings& settings, RuntimePlayer& data,
+                        const RuntimePlayer& opponent) = nullptr;
+  // Adds and initialises the influence map and the supply-and-demand bookkeeping of a bot player.
+  void (*SetUpBotReasoning)(Frame& frame, lockstep::PlayerIndex player, lockstep::EntityHandle entity,
+                            const RuntimePlayer& data) = nullptr;
+};
+
+// The process's hooks: the same on every peer, installed before the first match.
+[[nodiscard]] BotPlayerHooks& InstalledBotPlayerHooks();
+
+}  // namespace sim
