@@ -11,21 +11,23 @@ void FadeUIView::Fade(float from, float to, float time, float delay) {
   if (_fadeTweenId >= 0) CancelFade();
   group->alpha = from;
   const std::int32_t id = nextId_++;
+  auto cancelled = std::make_shared<bool>(false);
   engine::Ref<engine::CanvasGroup> target(group);
-  engine::Tween& t = engine::Engine::Get().Tweens().To(from, to, time, [target](float value) {
+  engine::Tween& t = engine::Engine::Get().Tweens().To(from, to, time, [target, cancelled](float value) {
+    if (*cancelled) return;
     if (engine::CanvasGroup* g = target.Get()) g->alpha = value;
   });
   t.SetEase(engine::Ease::Linear).SetDelay(delay);
   engine::Ref<FadeUIView> self(this);
-  t.OnComplete([self, id, target] {
+  t.OnComplete([self, id, target, cancelled] {
     FadeUIView* view = self.Get();
-    if (view == nullptr || view->_fadeTweenId != id) return;
+    if (*cancelled || view == nullptr || view->_fadeTweenId != id) return;
     view->_fadeTweenId = -1;
-    view->tween_ = nullptr;
+    view->cancelled_.reset();
     const engine::CanvasGroup* g = target.Get();
     view->_isVisible = g != nullptr && g->alpha > 0;
   });
-  tween_ = &t;
+  cancelled_ = cancelled;
   _fadeTweenId = id;
 }
 
@@ -45,10 +47,10 @@ void FadeUIView::SetHidden() {
 }
 
 void FadeUIView::CancelFade() {
-  if (_fadeTweenId < 0 || tween_ == nullptr) return;
-  tween_->Kill();
-  // The manager drops a killed tween at its next step; the id stays until the next fade.
-  tween_ = nullptr;
+  if (_fadeTweenId < 0 || !cancelled_) return;
+  // The id stays until the next fade.
+  *cancelled_ = true;
+  cancelled_.reset();
 }
 
 void AnimationEventsDelegate::OnAnimationEvent(const std::string& function) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/engine/Animator.h"
@@ -33,7 +34,9 @@ class FadeUIView : public engine::Component {
  private:
   std::int32_t _fadeTweenId = -1;
   std::int32_t nextId_ = 0;
-  engine::Tween* tween_ = nullptr;
+  // Set to stop the running fade; its tween then writes nothing more and completes unheard. A
+  // flag rather than the tween itself, which the tween manager may free at any step.
+  std::shared_ptr<bool> cancelled_;
   bool _isVisible = false;
 };
 

@@ -44,6 +44,12 @@ std::string MaterialLibrary::FontMaterial(const std::string& font) const {
   return it == fontMaterials_.end() ? std::string() : it->second;
 }
 
+std::vector<std::string> MaterialLibrary::Names() const {
+  std::vector<std::string> names;
+  for (const auto& [name, material] : materials_) names.push_back(name);
+  return names;
+}
+
 void MaterialLibrary::Clear() {
   materials_.clear();
   fontMaterials_.clear();

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Math.h"
 
@@ -34,6 +35,8 @@ class MaterialLibrary {
   // The material a font asset carries; empty when the font has none.
   [[nodiscard]] std::string FontMaterial(const std::string& font) const;
   void SetFontMaterial(const std::string& font, std::string material) { fontMaterials_[font] = std::move(material); }
+  // Every material's name, in name order.
+  [[nodiscard]] std::vector<std::string> Names() const;
   void Clear();
 
  private:

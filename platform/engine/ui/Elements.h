@@ -119,6 +119,16 @@ class Text : public Graphic {
   [[nodiscard]] std::string ParsedText() const;
 };
 
+// A part of a rich text's mesh (one per extra font or sprite run) on its own object under the
+// text; it draws through a CanvasRenderer on the same object, with its own shared material.
+class TextSubMesh : public Component {
+ public:
+  std::string sharedMaterial;
+};
+
+// What draws a user-interface mesh.
+class CanvasRenderer : public Component {};
+
 // Anything a pointer can press; interactable combines with the canvas groups above.
 class Selectable : public Component {
  public:

@@ -27,7 +27,9 @@ class LocalizationFixture : public enginetest::EngineFixture {
     client::Localization::Reset();
     savedLanguages_ = client::LanguagesSettings::Instance().languages;
     host = engine.CreateObject("Host")->AddComponent<engine::Component>();
-    folder = fs::path(BATTLE_TEST_OUTPUT_DIR) / "localization" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    // Suite and test name: ctest runs tests in parallel, each in its own folder.
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder = fs::path(BATTLE_TEST_OUTPUT_DIR) / "localization" / (std::string(test->test_suite_name()) + "." + test->name());
     fs::remove_all(folder);
     fs::create_directories(folder);
     preferences = std::make_unique<engine::Preferences>(folder / "prefs.json");

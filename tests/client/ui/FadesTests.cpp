@@ -87,3 +87,28 @@ TEST_F(LoadingTextTests, HideOnAnInactiveTextDoesNothingAndWithoutAnimatorDeacti
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FadesTests, ACancelledFadeWritesNoMoreEvenWhenItsTweenIsGone) {
+  fade->SetVisible(true, 0);
+  Step(0.02);
+  const float reached = group->alpha;
+  fade->CancelFade();
+  Steps(10, 0.02);
+  EXPECT_FLOAT_EQ(group->alpha, reached);
+  EXPECT_GE(fade->FadeTweenId(), 0) << "the id stays until the next fade";
+  engine.Tweens().KillAll();
+  Step();
+  fade->CancelFade();
+  fade->SetVisible(false, 0);
+  Steps(5, 0.02);
+  EXPECT_FLOAT_EQ(group->alpha, 0);
+  // Disabling cancels the running fade.
+  fade->SetVisible(true, 0);
+  fade->SetEnabled(false);
+  Steps(10, 0.02);
+  EXPECT_FLOAT_EQ(group->alpha, 0);
+}
+
+}  // namespace

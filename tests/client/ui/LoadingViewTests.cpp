@@ -126,3 +126,20 @@ TEST_F(LoadingViewTests, TheUserIdShowsOnlyWhenKnownAndCopiesWhatIsShown) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LoadingViewTests, TheStartSceneKeepsItsBackgroundLoadedBetweenHideAndShow) {
+  engine::RegisterSceneDocument(engine.Scenes(), "StartScene", nlohmann::json{{"roots", nlohmann::json::array()}});
+  auto load = engine.Scenes().LoadSceneAsync("StartScene", engine::LoadSceneMode::Single);
+  Steps(3);
+  ASSERT_TRUE(load->IsDone());
+  ShowFully();
+  view->Hide();
+  for (int i = 0; i < 60 && !view->FullyHidden(); ++i) Step();
+  ASSERT_TRUE(view->FullyHidden());
+  EXPECT_EQ(catalog->HoldCount("loading/portrait"), 1) << "not released in the start scene";
+  EXPECT_TRUE(driver.Require("Game/LoadingView/Background").GetComponent<engine::Image>()->sprite.empty());
+}
+
+}  // namespace

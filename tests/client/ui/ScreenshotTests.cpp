@@ -14,6 +14,7 @@ struct Locale {
   const char* retry;  // "BUTTON_RETRY" in that language
   const char* face;
 };
+void PrintTo(const Locale& locale, std::ostream* out) { *out << locale.code; }
 
 // Each shared box and overlay from its prefab, in a language, tapped through the UI driver and
 // drawn offscreen; the pictures go to tests/output/screens/<view>-<code>.png.
