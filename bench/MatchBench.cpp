@@ -6,8 +6,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/AllocationCounter.h"
 #include "simulation/FrameDebugText.h"
@@ -36,15 +43,34 @@ const Sample& TheSample() {
 
 // The heap allocations per tick once the match is under way: a whole match's less those of its
 // first half, over the second half's ticks.
-double AllocationsPerTickOfSecondHalf(const StageSetup& setup, const MatchInputs& inputs, std::int32_t ticks) {
+double AllocationsPerTickOfSecondHalf(const StageSetup& setup, const lockstep::AssetDatabase& assets,
+                                      const MatchInputs& inputs, std::int32_t ticks) {
   const std::int32_t half = ticks / 2;
   auto before = bench::AllocationCount();
-  (void)battle::PlayLocal(setup, TheSample().Content.Assets, inputs, half);
+  (void)battle::PlayLocal(setup, assets, inputs, half);
   const auto firstHalf = bench::AllocationCount() - before;
   before = bench::AllocationCount();
-  (void)battle::PlayLocal(setup, TheSample().Content.Assets, inputs, ticks);
+  (void)battle::PlayLocal(setup, assets, inputs, ticks);
   const auto whole = bench::AllocationCount() - before;
   return (static_cast<double>(whole) - static_cast<double>(firstHalf)) / static_cast<double>(ticks - half);
+}
+
+// Plays the match once per iteration; sets ticks_per_second, worst_tick_us (the slowest tick of a
+// match, averaged over the matches played) and allocations_per_tick. The last run.
+battle::LocalRun PlayLocalMatches(benchmark::State& state, const StageSetup& setup, const lockstep::AssetDatabase& assets,
+                                  const MatchInputs& inputs) {
+  std::int64_t ticks = 0;
+  double worstSum = 0;
+  battle::LocalRun run;
+  for (auto _ : state) {
+    run = battle::PlayLocal(setup, assets, inputs, MaxTicks);
+    ticks += run.Ticks;
+    worstSum += run.WorstStepSeconds;
+  }
+  state.counters["ticks_per_second"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
+  state.counters["worst_tick_us"] = benchmark::Counter(worstSum * 1e6, benchmark::Counter::kAvgIterations);
+  state.counters["allocations_per_tick"] = AllocationsPerTickOfSecondHalf(setup, assets, inputs, run.Ticks);
+  return run;
 }
 
 // The default script, or with player 1 also sending an emote every half second: commands peer 0
@@ -67,20 +93,9 @@ void BM_SampleMatchLocal(benchmark::State& state) {
     return;
   }
   const MatchInputs inputs(battle::DefaultScript());
-  std::int64_t ticks = 0;
-  double worstSum = 0;
-  battle::LocalRun run;
-  for (auto _ : state) {
-    run = battle::PlayLocal(sample.Setup, sample.Content.Assets, inputs, MaxTicks);
-    ticks += run.Ticks;
-    worstSum += run.WorstStepSeconds;
-  }
-  state.counters["ticks_per_second"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
+  const battle::LocalRun run = PlayLocalMatches(state, sample.Setup, sample.Content.Assets, inputs);
   state.counters["times_real_time"] =
-      benchmark::Counter(static_cast<double>(ticks) / 60.0, benchmark::Counter::kIsRate);
-  state.counters["allocations_per_tick"] = AllocationsPerTickOfSecondHalf(sample.Setup, inputs, run.Ticks);
-  // The slowest tick of a match, averaged over the matches played.
-  state.counters["worst_tick_us"] = benchmark::Counter(worstSum * 1e6, benchmark::Counter::kAvgIterations);
+      benchmark::Counter(state.counters["ticks_per_second"].value / 60.0, benchmark::Counter::kIsRate);
   state.counters["match_ticks"] = run.Ticks;
   state.counters["match_ended"] = run.Outcome.Ended() ? 1 : 0;
 }
@@ -106,7 +121,7 @@ void BM_SampleMatchWithBots(benchmark::State& state) {
     ticks += run.Ticks;
   }
   state.counters["ticks_per_second"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
-  state.counters["allocations_per_tick"] = AllocationsPerTickOfSecondHalf(setup, inputs, run.Ticks);
+  state.counters["allocations_per_tick"] = AllocationsPerTickOfSecondHalf(setup, sample.Content.Assets, inputs, run.Ticks);
   state.counters["match_ticks"] = run.Ticks;
 }
 BENCHMARK(BM_SampleMatchWithBots)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
@@ -214,5 +229,78 @@ void BM_SampleMatchTwoPeers(benchmark::State& state) {
   state.counters["resimulated_ticks"] = static_cast<double>(resimulated) / iterations;
 }
 BENCHMARK(BM_SampleMatchTwoPeers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The sample match with every holder of both players given a tower early (an archer on holder 0, a
+// barrack on holder 1, with the start gold raised to pay for them; argument 1) beside the same
+// match without towers (argument 0, the baseline): ticks per second, the worst tick and the
+// allocations per tick once the match is under way.
+struct RichSample {
+  sim::authoring::ContentLoadResult Content;
+  StageSetup Setup;
+  RichSample() {
+    std::vector<std::pair<std::string, std::string>> documents;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(BATTLE_CONTENT_DIR)) {
+      if (*std::filesystem::relative(entry.path(), BATTLE_CONTENT_DIR).begin() == "backend") continue;
+      if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+      std::ifstream file(entry.path(), std::ios::binary);
+      std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      const std::string settings = R"("name": "stages/sample/settings",)";
+      if (entry.path().filename() == "sample.json") {
+        if (const auto at = text.find(settings); at != std::string::npos) {
+          text.insert(at + settings.size(), R"( "OverrideGold": true, "StartGold": 1000,)");
+        }
+      }
+      documents.emplace_back(entry.path().string(), std::move(text));
+    }
+    std::sort(documents.begin(), documents.end());
+    Content = sim::authoring::LoadContentDocuments(documents);
+    (void)battle::ResolveStage(Content.Assets, "sample", 1, Setup);
+  }
+};
+
+// Both players' towers, bought ten ticks into the match on both holders they have.
+battle::Script TowersScript(const RichSample& sample) {
+  battle::Script script = battle::DefaultScript();
+  std::int32_t start = 0;
+  (void)battle::PlayLocal(sample.Setup, sample.Content.Assets, MatchInputs(script), MaxTicks,
+                          [&](std::int32_t tick, const battle::MatchOutcome& outcome) {
+                            if (start == 0 && outcome.State == sim::EGameplayState::Match) start = tick;
+                          });
+  const sim::SimulationContext context(sample.Setup.Config, sim::SystemSetup::CreateSystems(), 60, &sample.Content.Assets);
+  battle::RunnerGame game(context, *sample.Setup.Map);
+  auto frame = game.CreateFrame();
+  const MatchInputs inputs(script);
+  while (frame->Number() < start + 9) {
+    const std::int32_t next = frame->Number() + 1;
+    game.Step(*frame, inputs.TickInputs(next), true);
+    context.Events().Dispatch(next, [](std::int32_t, const lockstep::SimulationEvent&) {});
+  }
+  constexpr const char* Towers[] = {"towers/archer", "towers/barrack"};
+  frame->Entities().ForEach<sim::TowerHolder>([&](lockstep::EntityHandle holder, sim::TowerHolder& component) {
+    const auto* owner = frame->Entities().TryGet<sim::Owner>(holder);
+    if (owner == nullptr || component.HolderIndex > 1) return;
+    auto buy = std::make_unique<sim::BuyTowerCommand>();
+    buy->Holder = holder;
+    buy->Tower = sim::AssetRefTowerSettings{sim::authoring::AssetIdOfName(Towers[component.HolderIndex])};
+    // One command a player a tick: the second holder's tower a tick later.
+    script.Entries.push_back({start + 10 + component.HolderIndex, owner->Player.Index(), "BuyTower", std::move(buy),
+                              "{\"command\":\"BuyTower\"}"});
+  });
+  return script;
+}
+
+void BM_SampleMatchWithTowers(benchmark::State& state) {
+  static const RichSample sample;
+  if (!sample.Content.Ok() || sample.Setup.Map == nullptr) {
+    state.SkipWithError("the sample content does not load");
+    return;
+  }
+  const bool towers = state.range(0) != 0;
+  const MatchInputs inputs(towers ? TowersScript(sample) : battle::DefaultScript());
+  const battle::LocalRun run = PlayLocalMatches(state, sample.Setup, sample.Content.Assets, inputs);
+  state.counters["kills"] = run.Kills[0] + run.Kills[1];
+  state.counters["escaped"] = run.Escaped[0] + run.Escaped[1];
+}
+BENCHMARK(BM_SampleMatchWithTowers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -124,8 +124,8 @@ void FindRangedTargets(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner,
     frame.Heap().Free(result);
     return;
   }
-  // A copy: adding target positions may search nothing, but keeps the shared result safe.
-  const TargetSearcher::TargetList found = TargetSearcher::FindTargets(
+  // Adding target positions searches nothing, so the shared result stays valid while it is walked.
+  const TargetSearcher::TargetList& found = TargetSearcher::FindTargets(
       frame, center, owner, a.TargetingParams, entity, false, &a, EAbilityTargetType::Melee, SearchStorage());
   for (const EntityHandle target : found) AddEntityTarget(frame, a.TempTargets, target);
 }

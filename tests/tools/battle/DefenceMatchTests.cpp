@@ -6,6 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +115,21 @@ TEST(DefenceMatch, TowersBuiltEarlyKillCreepsVerifyAndSaveLives) {
   const std::string report = PlayReport(setup, with.Local);
   EXPECT_NE(report.find("kills     player 0: " + std::to_string(with.Local.Kills[0]) + " killed"), std::string::npos)
       << report;
+}
+
+// The script `battle play --script` and scripts/test use names the holders by handle: it must still
+// name each player's holder 0 of the sample map.
+TEST(DefenceMatch, TheSampleTowersScriptBuildsBothPlayersTowers) {
+  const std::filesystem::path path =
+      std::filesystem::path(BATTLE_CONTENT_DIR).parent_path() / "tools/battle/scripts/sample-towers.json";
+  std::ifstream file(path);
+  std::ostringstream text;
+  text << file.rdbuf();
+  auto script = ParseScript(text.str(), path.string(), Content());
+  ASSERT_TRUE(script.Ok()) << script.Errors.front();
+  const LocalRun run = PlayLocal(Sample(), Content(), MatchInputs(script.Parsed), MaxTicks);
+  EXPECT_GT(run.Kills[0], 0);
+  EXPECT_GT(run.Kills[1], 0) << "a holder handle of the script no longer names player 1's holder 0";
 }
 
 }  // namespace

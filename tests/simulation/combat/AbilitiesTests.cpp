@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/lockstep/Log.h"
+#include "simulation/combat/Abilities.h"
+#include "simulation/combat/AbilityLocks.h"
+#include "simulation/definitions/authoring/ConfigurationImporter.h"
+#include "simulation/units/ConfigurationValue.h"
+#include "tests/simulation/combat/CombatFixture.h"
+
+namespace sim::testing {
+namespace {
+
+using lockstep::EntityHandle;
+
+// The rolls of a fresh frame's generator at probability 0.25, after one certain success.
+constexpr const char* kSamplerRolls = "000001000010001000000100";
+using lockstep::FixedPoint;
+
+class AbilityTest : public CombatTest {};
+
+TEST_F(AbilityTest, ARangedAttackSearchesOnlyOnTicksOfItsEntityParityAndHitsTheNearestEnemy) {
+  const EntityHandle near = Creep(Player1, Fx(1), Fx(-1));
+  const EntityHandle far = Creep(Player1, Fx(2), Fx(-1));
+  const EntityHandle off = Caster({RangedAttack(Fx(3), Fx(7))}, {}, Fx(-1), EntityOfParity(false));
+  const EntityHandle on = Caster({RangedAttack(Fx(3), Fx(7))}, {}, Fx(-1), EntityOfParity(true));
+
+  Tick(off);
+  EXPECT_TRUE(Pending(near).empty()) << "a search on the other parity finds nothing";
+  EXPECT_FALSE(AbilityOf(off).HasTarget);
+
+  Tick(on);
+  EXPECT_EQ(Pending(near), std::vector<FixedPoint>{Fx(7)});
+  EXPECT_TRUE(Pending(far).empty()) << "one target, the nearest";
+  const UnitBehavior_Ability& ability = AbilityOf(on);
+  EXPECT_TRUE(ability.HasTarget);
+  EXPECT_EQ(ability.State, AbilityState::Idle) << "without animators a cycle performs and ends in one run";
+  EXPECT_EQ(ability.GlobalPerformCount, 1);
+}
+
+TEST_F(AbilityTest, TheCooldownRestartsAtEachStartAndScalesWithTheSpeedStats) {
+  UnitBehavior_Ability attack = RangedAttack(Fx(3), Fx(1));
+  attack.TargetType = EAbilityTargetType::Self;  // searches every tick
+  attack.Cooldown = Fx(1);
+  const EntityHandle caster = Caster({attack});
+  Tick(caster);
+  EXPECT_EQ(AbilityOf(caster).GlobalPerformCount, 1);
+  EXPECT_EQ(AbilityOf(caster).RemainingCooldown, Fx(1));
+  std::int32_t ticks = 0;
+  while (AbilityOf(caster).GlobalPerformCount == 1 && ticks < 200) {
+    Tick(caster);
+    ++ticks;
+  }
+  // A tick is 1/60 s truncated (raw 1092): sixty of them fall just short of a second.
+  EXPECT_EQ(ticks, 61);
+
+  struct Case {
+    FixedPoint Speed;
+    FixedPoint Expected;
+  };
+  const FixedPoint dt = Ratio(1, 10);
+  for (const Case& c : {Case{Fx(2), dt * Fx(2)}, Case{Fx(1), dt}, Case{Ratio(1, 2), dt / Ratio(3, 2)}}) {
+    EXPECT_EQ(Abilities::ScaleBySpeed(dt, c.Speed), c.Expected) << c.Speed.Raw;
+  }
+}
+
+TEST_F(AbilityTest, TheStartConditionCountsTargetsAgainstTheMinimumUnlessCrowdsDecide) {
+  struct Case {
+    const char* Why;
+    bool HasMin;
+    bool Crowds;
+    std::uint8_t Min;
+    std::int32_t Targets;
+    FixedPoint Cooldown;
+    bool Expected;
+  };
+  const std::vector<Case> cases = {
+      {"no target", false, false, 0, 0, {}, false},
+      {"a target, cooldown over", false, false, 0, 1, {}, true},
+      {"a target, cooldown running", false, false, 0, 1, Ratio(1, 60), false},
+      {"below the minimum", true, false, 3, 2, {}, false},
+      {"at the minimum", true, false, 3, 3, {}, true},
+      {"crowds apply their own minimum", true, true, 3, 2, {}, true},
+      {"a minimum still needs a target", true, false, 0, 0, {}, false},
+  };
+  for (const Case& c : cases) {
+    UnitBehavior_Ability ability = BlankAbility();
+    ability.TargetingParams.Flags = c.HasMin ? ETargetingFlags::HasMinTargetCount : ETargetingFlags{};
+    ability.TargetingParams.UseCrowds = c.Crowds;
+    ability.TargetingParams.MinTargetCount = c.Min;
+    ability.RemainingCooldown = c.Cooldown;
+    const auto targets = frame_.Heap().AllocateList<TargetPosition>(4);
+    for (std::int32_t i = 0; i < c.Targets; ++i) frame_.Heap().ResolveList(targets).Add(TargetPosition{});
+    EXPECT_EQ(Abilities::CheckCondition(frame_, ability, targets), c.Expected) << c.Why;
+  }
+}
+
+TEST_F(AbilityTest, LoopsPlayEveryCycleAndOneCastServesThemAll) {
+  UnitBehavior_Ability ability = RangedAttack(Fx(3), Fx(1));
+  ability.TargetType = EAbilityTargetType::Self;
+  ability.Loops = 3;
+  ability.Cooldown = Fx(100);
+  ability.Flags = EAbilityFlags::AutocastDisabled;
+  const EntityHandle caster = Caster({ability});
+  GiveHealth(caster, Fx(100));
+
+  Tick(caster);
+  EXPECT_EQ(AbilityOf(caster).GlobalPerformCount, 0) << "autocast disabled: nothing without a cast";
+  Edit(caster, [](UnitBehavior_Ability& a) { a.CastRequested = true; });
+  for (int i = 0; i < 10; ++i) Tick(caster);
+  EXPECT_EQ(AbilityOf(caster).GlobalPerformCount, 3) << "three cycles from one request";
+  EXPECT_EQ(AbilityOf(caster).State, AbilityState::Idle);
+  EXPECT_FALSE(AbilityOf(caster).CastRequested);
+  EXPECT_EQ(frame_.Entities().Get<Unit>(caster).RunningBehaviourId, 0);
+}
+
+TEST_F(AbilityTest, AGateStopsARunAndStopRunningAbandonsIt) {
+  struct Case {
+    const char* Why;
+    void (*Set)(UnitBehavior_Ability&);
+  };
+  const std::vector<Case> cases = {
+      {"disabled", [](UnitBehavior_Ability& a) { a.IsDisabled = true; }},
+      {"state disabled", [](UnitBehavior_Ability& a) { a.State = AbilityState::Disabled; }},
+      {"locked skill", [](UnitBehavior_Ability& a) { a.UnlockableType = AbilityUnlockableType::Unlockable; }},
+      {"autocast without a request", [](UnitBehavior_Ability& a) { a.Flags = EAbilityFlags::AutocastDisabled; }},
+  };
+  for (const Case& c : cases) {
+    UnitBehavior_Ability ability = RangedAttack(Fx(3), Fx(1));
+    ability.TargetType = EAbilityTargetType::Self;
+    const EntityHandle caster = Caster({ability});
+    Edit(caster, c.Set);
+    UnitBehavior_Ability copy = AbilityOf(caster);
+    EXPECT_FALSE(Abilities::Run(frame_, copy, Player0, caster, 1, 1)) << c.Why;
+    EXPECT_EQ(copy.GlobalPerformCount, 0) << c.Why;
+  }
+  UnitBehavior_Ability running = BlankAbility();
+  const EntityHandle caster = Caster({running});
+  UnitBehavior_Ability a = AbilityOf(caster);
+  a.State = AbilityState::Running;
+  a.PerformCount = 2;
+  a.CurrentLoop = 1;
+  a.TargetedPosition = true;
+  Abilities::StopRunning(frame_, a, Player0, caster);
+  EXPECT_EQ(a.State, AbilityState::Idle);
+  EXPECT_EQ(a.PerformCount, 0);
+  EXPECT_EQ(a.CurrentLoop, 0);
+  EXPECT_FALSE(a.TargetedPosition);
+  a.State = AbilityState::Disabled;
+  Abilities::StopRunning(frame_, a, Player0, caster);
+  EXPECT_EQ(a.State, AbilityState::Disabled) << "a disabled ability stays disabled";
+}
+
+// The perform count saturates: a count that wrapped past 255 would never reach the use limit.
+TEST_F(AbilityTest, AUseLimitEndsTheUnitEvenWhenThePerformCountWouldWrap) {
+  for (const EntityHandle enemy : {Creep(Player1, Fx(1), Fx(-1)), Creep(Player1, Ratio(3, 2), Fx(-1)),
+                                   Creep(Player1, Fx(2), Fx(-1))}) {
+    static_cast<void>(enemy);
+  }
+  UnitBehavior_Ability ability = RangedAttack(Fx(3), Fx(1));
+  ability.TargetingParams.MaxTargetCount = 3;
+  ability.MaxTargetsPerLoop = 0;
+  ability.Flags = EAbilityFlags::DestroyAfterFiniteUses;
+  ability.NumberOfUses = Fx(255);
+  const EntityHandle caster = Caster({ability}, {}, Fx(-1), EntityOfParity(true));
+  Edit(caster, [](UnitBehavior_Ability& a) { a.GlobalPerformCount = 254; });
+  Tick(caster);
+  EXPECT_TRUE(frame_.Entities().IsDestroyPending(caster) || !frame_.Entities().Exists(caster));
+}
+
+// An animator entity that lost its Animator while the ability waited for it counts as completed.
+TEST_F(AbilityTest, AnAnimatorThatLostItsAnimatorDoesNotHoldTheAbility) {
+  const EntityHandle caster = Caster({BlankAbility()});
+  const EntityHandle bare = frame_.Entities().Create();
+  UnitBehavior_Ability a = AbilityOf(caster);
+  frame_.Heap().ResolveList(a.CurrentAnimators).Add(bare);
+  for (const AbilityState state : {AbilityState::Ending, AbilityState::Starting}) {
+    a.State = state;
+    a.Loops = 1;
+    a.CurrentLoop = 1;
+    static_cast<void>(Abilities::Run(frame_, a, Player0, caster, 1, 1));
+    EXPECT_NE(a.State, state) << static_cast<int>(state);
+  }
+}
+
+TEST_F(AbilityTest, AMeleeAbilityWithoutABlockLogsAndFindsNothing) {
+  UnitBehavior_Ability ability = RangedAttack(Fx(3), Fx(1));
+  ability.TargetType = EAbilityTargetType::Melee;
+  const EntityHandle caster = Caster({ability}, {}, Fx(-1), EntityOfParity(true));
+  Creep(Player1, Fx(1), Fx(-1));
+  lockstep::LogCapture log;
+  Tick(caster);
+  ASSERT_FALSE(log.Lines().empty());
+  EXPECT_EQ(log.Lines()[0].Text,
+            "Entity " + std::to_string(caster.Index) + " with melee ability needs to have a Block component.");
+  EXPECT_EQ(AbilityOf(caster).GlobalPerformCount, 0);
+}
+
+// A run-once-at-a-time ability locks its bit for its unit kind while it performs.
+TEST_F(AbilityTest, TwoUnitsOfOneKindCannotRunALockedAbilityTogether) {
+  UnitBehavior_Ability ability = RangedAttack(Fx(3), Fx(1));
+  ability.TargetType = EAbilityTargetType::Self;
+  ability.Flags = EAbilityFlags::RunOnceAtATimeOnMap;
+  ability.Loops = 2;  // the first run leaves the ability running
+  ability.Cooldown = Fx(100);
+  const EntityHandle first = Caster({ability});
+  const EntityHandle second = Caster({ability});
+  Tick(first);
+  EXPECT_EQ(AbilityOf(first).State, AbilityState::Running);
+  Tick(second);
+  EXPECT_EQ(AbilityOf(second).GlobalPerformCount, 0) << "locked by the first";
+  Tick(first);
+  EXPECT_EQ(AbilityOf(first).State, AbilityState::Idle);
+  Tick(second);
+  EXPECT_EQ(AbilityOf(second).GlobalPerformCount, 1) << "the first released its lock at its end";
+}
+
+TEST(AbilityLocks, MasksCoverSixteenIdsAndWrapFromThirtyTwo) {
+  struct Case {
+    std::int32_t Id;
+    std::uint16_t Mask;
+  };
+  for (const Case& c : {Case{0, 1}, Case{15, 0x8000}, Case{16, 0}, Case{31, 0}, Case{33, 2}}) {
+    EXPECT_EQ(AbilityLocks::Mask(c.Id), c.Mask) << c.Id;
+  }
+}
+
+TEST_F(AbilityTest, EveryLockClearsOneHundredTwentyTicksAfterTheLastLock) {
+  AbilityLockManager* manager = AbilityLocks::Instance(frame_);
+  ASSERT_NE(manager, nullptr);
+  const lockstep::AssetId asset{5};
+  AbilityLocks::Lock(frame_, *manager, asset, 3);
+  AbilityLocks::Lock(frame_, *manager, asset, 16);
+  EXPECT_TRUE(AbilityLocks::IsLocked(frame_, *manager, asset, 3));
+  EXPECT_FALSE(AbilityLocks::IsLocked(frame_, *manager, asset, 16)) << "ids from 16 get no lock";
+  for (int i = 0; i < 119; ++i) AbilityLocks::Update(frame_, *manager);
+  EXPECT_TRUE(AbilityLocks::IsLocked(frame_, *manager, asset, 3));
+  AbilityLocks::Update(frame_, *manager);
+  EXPECT_FALSE(AbilityLocks::IsLocked(frame_, *manager, asset, 3));
+  AbilityLocks::Unlock(frame_, *manager, lockstep::AssetId{6}, 3);  // no entry: nothing
+}
+
+TEST(ChanceSampler, TheConstantIsTheTablesForTheRoundedPercentage) {
+  struct Case {
+    FixedPoint Probability;
+    std::int64_t Raw;
+  };
+  const std::vector<Case> cases = {
+      {Ratio(1, 100), 10},    {Ratio(25, 100), 5553},  {Ratio(50, 100), 19798}, {Ratio(66, 100), 32275},
+      {Ratio(67, 100), 33257}, {Ratio(99, 100), 64874}, {Ratio(4, 1000), 0},     {Fx(1), 65536},
+  };
+  for (const Case& c : cases) {
+    DotaSampler sampler{};
+    ChanceSampler::Configure(sampler, c.Probability);
+    EXPECT_EQ(sampler.C.Raw, c.Raw) << c.Probability.Raw;
+  }
+  DotaSampler sampler{};
+  ChanceSampler::Configure(sampler, Ratio(1, 4));
+  lockstep::LogCapture log;
+  ChanceSampler::Configure(sampler, Ratio(3, 2));
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_EQ(log.Lines()[0].Text, "probability outside valid range");
+  EXPECT_EQ(sampler.C.Raw, 5553) << "the previous constant stays";
+}
+
+TEST_F(AbilityTest, TheSamplerRaisesItsThresholdWithEachFailure) {
+  DotaSampler sampler{};
+  ChanceSampler::Configure(sampler, Ratio(1, 4));
+  sampler.FailedEventCount = 11;  // 12 x C > 1: the next roll cannot fail
+  EXPECT_TRUE(ChanceSampler::Sample(frame_, sampler));
+  EXPECT_EQ(sampler.FailedEventCount, 0);
+  std::string rolls;
+  for (int i = 0; i < 24; ++i) rolls += ChanceSampler::Sample(frame_, sampler) ? '1' : '0';
+  EXPECT_EQ(rolls, kSamplerRolls);
+}
+
+// Keys read later win over the earlier key for the same field; a missing key keeps the field.
+TEST_F(AbilityTest, ConfigurationReadsTheLevelsValuesAndLaterKeysWin) {
+  struct Case {
+    const char* Json;
+    void (*Check)(const UnitBehavior_Ability&);
+  };
+  const std::vector<Case> cases = {
+      {R"({"fillTargets": [3], "bulletsCount": [5]})",
+       [](const UnitBehavior_Ability& a) { EXPECT_EQ(a.TargetingParams.FillTargetCount, 5); }},
+      {R"({"maxPerformCount": [4], "duration": [2]})", [](const UnitBehavior_Ability& a) { EXPECT_EQ(a.NumberOfUses, Fx(2)); }},
+      {R"({"cooldown": [2, 3], "range": [1.5, 2.5]})",
+       [](const UnitBehavior_Ability& a) {
+         EXPECT_EQ(a.Cooldown, Fx(2)) << "level 1";
+         EXPECT_EQ(a.RemainingCooldown, Fx(0)) << "no StartInCooldown";
+         EXPECT_EQ(a.TargetingParams.Range, Ratio(3, 2));
+         EXPECT_EQ(a.TargetPositionSettings.Range, Ratio(3, 2));
+       }},
+      {R"({"rndMinDistance": [1]})",
+       [](const UnitBehavior_Ability& a) { EXPECT_EQ(a.SourcePathSettings.RandomOffsetMinDistance, Fx(0)); }},
+      {R"({})", [](const UnitBehavior_Ability& a) { EXPECT_EQ(a.Cooldown, Fx(7)) << "the authored value stays"; }},
+  };
+  for (const Case& c : cases) {
+    ConfigurationValue node;
+    authoring::ConfigurationSettingsTools::Parse(nlohmann::json::parse(c.Json), node.Dict.Values);
+    UnitBehavior_Ability ability = BlankAbility();
+    ability.Cooldown = Fx(7);
+    ability.IsTargetPath = true;
+    const EntityHandle caster = Caster({ability});
+    UnitBehavior_Ability copy = AbilityOf(caster);
+    Abilities::Configure(frame_, caster, copy, node);
+    c.Check(copy);
+  }
+}
+
+}  // namespace
+}  // namespace sim::testing
