@@ -31,9 +31,9 @@ class ProjectileTest : public CombatTest {
     ProjectileSettings settings{};
     std::memset(static_cast<void*>(&settings), 0, sizeof settings);
     settings.Movement = movement;
-    const TargetPosition from = TargetPosition::Create(frame_, shooter, EAttachPoint::Floor, FixedVector3{});
-    TargetPosition to = TargetPosition::Create(frame_, target, EAttachPoint::Floor, FixedVector3{});
-    to.Update(frame_);
+    const TargetPosition from = CreateTargetPosition(frame_, shooter, EAttachPoint::Floor, FixedVector3{});
+    TargetPosition to = CreateTargetPosition(frame_, target, EAttachPoint::Floor, FixedVector3{});
+    Update(to, frame_);
     TargetingSettings targeting{};
     const auto effects = DamageList(damage);
     const EntityHandle projectile =
@@ -102,7 +102,9 @@ TEST_F(ProjectileTest, EveryMovementKindArrivesOnItsTickAndPlace) {
     ASSERT_TRUE(projectile.IsValid()) << c.Kind;
     EXPECT_EQ(FlyToArrival(projectile), c.ArrivalTick) << c.Kind;
     const FixedVector3 at = frame_.Entities().Get<VeyTransform>(projectile).Position;
-    if (c.LandsOnTarget) EXPECT_EQ(at, (FixedVector3{Fx(2), Fx(-1), {}})) << c.Kind;
+    if (c.LandsOnTarget) {
+      EXPECT_EQ(at, (FixedVector3{Fx(2), Fx(-1), {}})) << c.Kind;
+    }
     EXPECT_EQ(Pending(target), std::vector<FixedPoint>{Fx(9)}) << c.Kind << ": the hit lands on arrival";
   }
 }
@@ -186,7 +188,7 @@ TEST_F(ProjectileTest, ARunBehaviourHitCastsTheShootersAbility) {
 
   const EntityHandle projectile = frame_.Entities().Create();
   frame_.Entities().AddOrGet<Projectile>(projectile).SourceEntity = shooter;
-  TargetEffectUtils::ApplyEffects(frame_, effects, Player0, projectile, TargetPosition::Create(FixedVector3{}),
+  TargetEffectUtils::ApplyEffects(frame_, effects, Player0, projectile, CreateTargetPosition(FixedVector3{}),
                                   EDamageRangeType::Range, {}, ERangeType::FiniteRange);
   EXPECT_EQ(AbilityOf(shooter).GlobalPerformCount, 1);
   EXPECT_FALSE(AbilityOf(shooter).CastRequested) << "the perform took the request";

@@ -151,7 +151,9 @@ TEST_F(BehaviourDispatchTest, AnEscapedCreepIsDestroyedRatherThanPlayedDying) {
     store.AddOrGet<FollowPath>(unit).Flags = c.Escaped ? std::uint8_t{2} : std::uint8_t{0};
     Unit::PlayDeathAnimationOrDestroy(frame_, unit);
     EXPECT_EQ(store.IsDestroyPending(unit) || !store.Exists(unit), c.Destroyed) << c.Why;
-    if (!c.Destroyed) EXPECT_EQ(store.Get<Unit>(unit).State, UnitState::Respawning) << c.Why;
+    if (!c.Destroyed) {
+      EXPECT_EQ(store.Get<Unit>(unit).State, UnitState::Respawning) << c.Why;
+    }
   }
 }
 
