@@ -29,6 +29,15 @@ std::vector<std::pair<EntityHandle, PlayerIndex>> Managers(Frame& frame) {
   return managers;
 }
 
+// The per-tick form: the updates change neither the entities nor their components' storage, so the
+// walk needs no list of its own.
+template <typename T, typename F>
+void UpdateEachManager(Frame& frame, F&& f) {
+  frame.Entities().ForEach<T, Player>([&](EntityHandle entity, T& manager, Player& player) {
+    f(manager, entity, player.PlayerRef);
+  });
+}
+
 template <typename T, typename F>
 void ForEachManager(Frame& frame, F&& f) {
   for (const auto& [entity, player] : Managers<T>(frame)) {
@@ -71,7 +80,7 @@ void SetUpBotReasoning(Frame& frame, PlayerIndex player, EntityHandle entity, co
 
 void AIManagerSystem::Update(Frame& frame) {
   if (!IsActive(frame)) return;
-  ForEachManager<AIManager>(frame, [&](AIManager& manager, EntityHandle entity, PlayerIndex player) {
+  UpdateEachManager<AIManager>(frame, [&](AIManager& manager, EntityHandle entity, PlayerIndex player) {
     manager.Update(frame, entity, player);
   });
 }
@@ -123,7 +132,7 @@ void AIWaveManagerSystem::OnRemoved(Frame& frame, EntityHandle, AIWaveManager* c
 
 void AIUtilityManagerSystem::Update(Frame& frame) {
   if (!IsActive(frame)) return;
-  ForEachManager<AIUtilityManager>(frame, [&](AIUtilityManager& manager, EntityHandle entity, PlayerIndex player) {
+  UpdateEachManager<AIUtilityManager>(frame, [&](AIUtilityManager& manager, EntityHandle entity, PlayerIndex player) {
     manager.Update(frame, entity, player);
   });
 }

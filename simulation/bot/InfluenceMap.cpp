@@ -82,12 +82,6 @@ bool IsFlying(Frame& frame, EntityHandle creep) {
   return unit != nullptr && unit->IsFlying();
 }
 
-std::vector<EntityHandle> PathFollowers(Frame& frame) {
-  std::vector<EntityHandle> creeps;
-  frame.Entities().ForEach<FollowPath>([&](EntityHandle entity, FollowPath&) { creeps.push_back(entity); });
-  return creeps;
-}
-
 // The value of the last entry reached by the current wave; none when the table has no such entry.
 bool TryGetWaveValue(Frame& frame, const std::vector<WaveFPValue>& table, FixedPoint& value) {
   const WaveManager* waves = WaveManager::Instance(frame);
@@ -305,11 +299,12 @@ void RecordMethods<AIManager>::Update(Frame& frame, EntityHandle, PlayerIndex pl
   const PathManager* paths = PathManager::Instance(frame);
   const FixedPoint maxPathDistance = paths != nullptr ? paths->MaxPathDistance : FixedPoint::Zero();
   Gameplay* gameplay = Gameplay::Instance(frame);
-  for (const EntityHandle creep : PathFollowers(frame)) {
+  // Read-only toward the entity store: walked in place, with no list of its own per tick.
+  store.ForEach<FollowPath>([&](EntityHandle creep, FollowPath& followPath) {
     const Health* health = nullptr;
-    if (!IsCountedCreep(frame, creep, player, health) || !health->IsAlive()) continue;
+    if (!IsCountedCreep(frame, creep, player, health) || !health->IsAlive()) return;
     const VeyTransform* transform = store.TryGet<VeyTransform>(creep);
-    if (transform == nullptr) continue;
+    if (transform == nullptr) return;
     FixedVector2 position{transform->Position.X, transform->Position.Y};
     if (task != UpdateTask::TilesCurrent) {
       const auto predicted = MovementUtils::PredictPosition(frame, creep, lookAhead);
@@ -318,8 +313,7 @@ void RecordMethods<AIManager>::Update(Frame& frame, EntityHandle, PlayerIndex pl
     FixedPoint ratio = FixedPoint::Zero();
     FixedPoint distance;
     FixedPoint total;
-    if (maxPathDistance.Raw != 0 &&
-        store.Get<FollowPath>(creep).GetDistanceToExitAndTotalDistance(frame, creep, distance, total)) {
+    if (maxPathDistance.Raw != 0 && followPath.GetDistanceToExitAndTotalDistance(frame, creep, distance, total)) {
       ratio = distance / maxPathDistance;
     }
     FixedPoint weight = health->CurrentHealth * (FixedPoint::OneValue() - ratio);
@@ -333,7 +327,7 @@ void RecordMethods<AIManager>::Update(Frame& frame, EntityHandle, PlayerIndex pl
                       *tileManager);
     }
     ++m.CreepCount;
-  }
+  });
   if (hasLayers && creepMaximum.Raw >= 1) {
     DivideAll(flying, creepMaximum);
     DivideAll(ground, creepMaximum);
@@ -370,12 +364,12 @@ void RecordMethods<AIManager>::UpdateTileWeight(Frame& frame, PlayerIndex player
   if (grid == nullptr || !frame.Heap().TryResolve(tablePtr, table)) return;
   FixedPoint maximum = FixedPoint::Zero();
   const FixedPoint hundred = FixedPoint::FromInt(100);
-  for (const EntityHandle creep : PathFollowers(frame)) {
+  store.ForEach<FollowPath>([&](EntityHandle creep, FollowPath&) {
     const Health* health = nullptr;
-    if (!IsCountedCreep(frame, creep, player, health) || !store.Has<VeyTransform>(creep)) continue;
+    if (!IsCountedCreep(frame, creep, player, health) || !store.Has<VeyTransform>(creep)) return;
     const auto predicted = MovementUtils::PredictPosition(frame, creep, delay);
     std::uint16_t tile = 0;
-    if (!GetTileByPosition(frame, *grid, {predicted.X, predicted.Y}, tile)) continue;
+    if (!GetTileByPosition(frame, *grid, {predicted.X, predicted.Y}, tile)) return;
     AITileWeightData data{};
     static_cast<void>(table.TryGet(tile, data));  // a new tile starts at zero
     const FixedPoint w = health->CurrentHealth * WeightMultiplier(frame, creep);
@@ -390,7 +384,7 @@ void RecordMethods<AIManager>::UpdateTileWeight(Frame& frame, PlayerIndex player
     }
     table.Set(tile, data);
     RaiseTo(maximum, w);
-  }
+  });
   if (maximum.Raw < 1) return;
   // Older contributions shrink with every pass: the whole table is divided, touched or not.
   for (std::int32_t i = 0; i < table.Count(); ++i) {

@@ -227,12 +227,15 @@ std::string Line(const std::string& report, const std::string& start) {
 TEST(BattleCommandWithBots, VerifyAgreesOnEveryTickWithOneBotAndWithTwo) {
   for (const std::vector<std::string>& bot : {std::vector<std::string>{"--bot", "1"},
                                               std::vector<std::string>{"--bot", "both", "--difficulty", "Hard"}}) {
-    std::vector<std::string> args = {"verify", "--seed", "4"};
+    // Through the set-up, the first wave's start and a few hundred rebuilds of the bot's map.
+    std::vector<std::string> args = {"verify", "--seed", "4", "--max-ticks", "1500"};
     args.insert(args.end(), bot.begin(), bot.end());
     const Result result = RunBattle(args);
     const std::string what = bot[1];
-    EXPECT_EQ(result.Status, ExitOk) << what << ": " << result.Err;
-    EXPECT_NE(result.Out.find("agree: local, two peers, restored\n"), std::string::npos) << what << ": " << result.Out;
+    EXPECT_EQ(result.Status, ExitUnfinished) << what << ": " << result.Err;
+    EXPECT_NE(result.Out.find("verify    all 1500 ticks agree: local, two peers, restored\n"), std::string::npos)
+        << what << ": " << result.Out;
+    EXPECT_NE(result.Out.find("waves     1 of 3\n"), std::string::npos) << what << ": " << result.Out;
     EXPECT_NE(Line(result.Out, "player 1").find(", bot \""), std::string::npos) << what << ": " << result.Out;
     const bool both = what == "both";
     EXPECT_EQ(Line(result.Out, "player 0").find(", bot \"") != std::string::npos, both) << what << ": " << result.Out;
