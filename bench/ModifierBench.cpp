@@ -117,23 +117,21 @@ void DamageListOn300UnitsThenTick(benchmark::State& state) {
 }
 BENCHMARK(DamageListOn300UnitsThenTick)->Unit(benchmark::kMicrosecond);
 
-// One tick of the 300 units, each carrying two modifiers: a stat change and a long heal over time.
+// One tick of the 300 units, each carrying two modifiers that last the whole run: a stat change
+// and a long timed one that counts down every tick.
 void TickOf300UnitsWithTwoBuffsEach(benchmark::State& state) {
   CombatWorld world;
   sim::BuffBehavior stats{};
   stats.Stats()->StatType = sim::EStatType::Armor;
   stats.Stats()->PercentValue = FixedPoint::FromInt(10);
-  sim::BuffBehavior heal{};
-  heal.HealthOverTime()->Action = sim::EHealthAction::Add;
-  heal.HealthOverTime()->TotalTime = FixedPoint::FromInt(1000);
-  heal.HealthOverTime()->TotalHealthMin = FixedPoint::FromInt(100);
-  heal.HealthOverTime()->TotalHealthMax = FixedPoint::FromInt(100);
+  sim::BuffBehavior timed{};
+  timed.Duration()->MaxDuration = FixedPoint::FromInt(1'000'000);
   sim::TargetEffect_Modifier first{};
   first.Id = sim::Utf8String24::FromString("armour");
   first.Behaviors = world.List<sim::BuffBehavior>({stats});
   sim::TargetEffect_Modifier second{};
-  second.Id = sim::Utf8String24::FromString("regrowth");
-  second.Behaviors = world.List<sim::BuffBehavior>({heal});
+  second.Id = sim::Utf8String24::FromString("timed");
+  second.Behaviors = world.List<sim::BuffBehavior>({timed});
   for (const EntityHandle unit : world.units) {
     for (const auto* effect : {&first, &second}) {
       sim::ModifierUtils::ApplyEffectToEntity(*world.frame, *effect, EntityHandle::None, unit, FixedPoint::Zero(),

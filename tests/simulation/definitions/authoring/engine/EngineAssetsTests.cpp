@@ -65,6 +65,7 @@ TEST(EngineAssets, PowerRangesAndCooldownsAreTheirRawValuesOver65536) {
 
 TEST(EngineAssets, TheCreationStepFillsOnlyEmptyFieldsAndADerivedWrapperAlsoFillsItsBase) {
   PowerSettingsAsset power;
+  EXPECT_EQ(power.AssetPropertyPath(), "Settings");
   power.OnCreate();
   const auto* first = power.TypedAsset();
   ASSERT_NE(first, nullptr);

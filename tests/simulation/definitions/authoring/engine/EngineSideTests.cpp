@@ -207,10 +207,20 @@ TEST_F(EngineSideTest, BadDocumentsAreRefusedWithThePlaceNamed) {
   }
 }
 
-TEST_F(EngineSideTest, AWrittenDocumentRefusesAnAssetIdTheContentDoesNotHold) {
+TEST_F(EngineSideTest, AWrittenDocumentRefusesWhatItCouldNotReadBackAlike) {
   auto* object = scene_.CreateRoot("R");
-  object->AddComponent<EntityComponentTower>()->Prototype.TowerSettings.Id = lockstep::AssetId{12345};
-  EXPECT_THROW((void)registry_.WriteScene(scene_), engine::DocumentError);
+  auto* tower = object->AddComponent<EntityComponentTower>();
+  tower->Prototype.TowerSettings.Id = lockstep::AssetId{12345};
+  EXPECT_THROW((void)registry_.WriteScene(scene_), engine::DocumentError) << "an asset id the content does not hold";
+
+  tower->Prototype.TowerSettings = {};
+  object->CreateChild("Twin")->AddComponent<AuthoredEntity>();
+  tower->Prototype.Holder = object->CreateChild("Twin")->AddComponent<AuthoredEntity>();
+  EXPECT_THROW((void)registry_.WriteScene(scene_), engine::DocumentError) << "a path that would read as the first twin";
+
+  engine::EngineScene other("other", 2);
+  tower->Prototype.Holder = other.CreateRoot("Elsewhere")->AddComponent<AuthoredEntity>();
+  EXPECT_THROW((void)registry_.WriteScene(scene_), engine::DocumentError) << "an object of another scene";
 }
 
 TEST_F(EngineSideTest, TheFixtureSceneExportsToAMapThatLoadsWithItsSlotsResolved) {
