@@ -39,9 +39,8 @@ constexpr std::string_view StillToCome[] = {
     "Culling2DSystem", "EntityPrototypeSystem", "PlayerConnectedSystem", "StoreProjectilesSystem",
     "ModifiersSystem", "BlockSystem", "SelectableSystem", "TappableSystem", "SquadSystem",
     "SubUnitSystem", "ModifierLockSystem", "AISetupSystem",
-    "AIBotSystem", "AIBotUnitSystem", "UnitCountManagerSystem",
-    "ModifiersSystemOnlySignals", "BlockSystemSignalsOnly", "SpawnCountSystem",
-    "SpawnInSceneSystem"};
+    "AIBotSystem", "AIBotUnitSystem",
+    "ModifiersSystemOnlySignals", "BlockSystemSignalsOnly"};
 
 SystemPtr Listed(const char* name, SystemKind kind) { return SystemSetup::CreateListed(name, kind); }
 SystemPtr PerTick(const char* name) { return Listed(name, SystemKind::PerTick); }
