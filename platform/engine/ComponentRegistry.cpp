@@ -51,7 +51,23 @@ void ReadValue(const Json& j, Color& out) {
   out = {Number(j[0], "r"), Number(j[1], "g"), Number(j[2], "b"), j.size() == 4 ? Number(j[3], "a") : 1.0f};
 }
 
+Json WriteValue(bool value) { return value; }
+Json WriteValue(int value) { return value; }
+Json WriteValue(float value) { return value; }
+Json WriteValue(const std::string& value) { return value; }
+Json WriteValue(Vector2 value) { return Json::array({value.x, value.y}); }
+Json WriteValue(Vector3 value) { return Json::array({value.x, value.y, value.z}); }
+Json WriteValue(Color value) { return Json::array({value.r, value.g, value.b, value.a}); }
+
 }  // namespace detail
+
+const std::string& DocumentWriter::PathOf(const SceneObject* object, const std::string& where) const {
+  auto it = paths.find(object);
+  if (it == paths.end()) throw DocumentError(where + ": the referenced object '" + object->Name() + "' is outside the written hierarchy");
+  // A reader resolves a path to the first object of that path: a reference to another would move.
+  if (uses.at(it->second) > 1) throw DocumentError(where + ": the referenced path '" + it->second + "' names more than one object");
+  return it->second;
+}
 
 ComponentRegistry::ComponentRegistry() {
   Register<Camera>("Camera").Field("orthographicSize", &Camera::orthographicSize).Field("aspect", &Camera::aspect).Field("depth", &Camera::depth);
@@ -255,6 +271,70 @@ void CopyActivity(const SceneObject& from, SceneObject& to) {
   to.SetActive(from.ActiveSelf());
 }
 }  // namespace
+
+namespace {
+void CollectPaths(const SceneObject& o, const std::string& path, DocumentWriter& w) {
+  if (o.IsDestroyed()) return;
+  const std::string here = path.empty() ? o.Name() : path + "/" + o.Name();
+  w.paths.emplace(&o, here);
+  ++w.uses[here];
+  for (std::size_t i = 0; i < o.ChildCount(); ++i) CollectPaths(*o.Child(i), here, w);
+}
+
+Json WriteRect(const SceneObject& o) {
+  Json rect = Json::object();
+  const RectTransform defaults;
+  if (!(o.rect.anchorMin.x == defaults.anchorMin.x && o.rect.anchorMin.y == defaults.anchorMin.y)) rect["anchorMin"] = detail::WriteValue(o.rect.anchorMin);
+  if (!(o.rect.anchorMax.x == defaults.anchorMax.x && o.rect.anchorMax.y == defaults.anchorMax.y)) rect["anchorMax"] = detail::WriteValue(o.rect.anchorMax);
+  if (!(o.rect.pivot.x == defaults.pivot.x && o.rect.pivot.y == defaults.pivot.y)) rect["pivot"] = detail::WriteValue(o.rect.pivot);
+  if (!(o.rect.sizeDelta.x == defaults.sizeDelta.x && o.rect.sizeDelta.y == defaults.sizeDelta.y)) rect["size"] = detail::WriteValue(o.rect.sizeDelta);
+  const Vector3 p = o.localPosition;
+  if (p.x != 0 || p.y != 0 || p.z != 0) rect["position"] = detail::WriteValue(p);
+  const Vector3 s = o.localScale;
+  if (s.x != 1 || s.y != 1 || s.z != 1) rect["scale"] = detail::WriteValue(s);
+  return rect;
+}
+}  // namespace
+
+Json ComponentRegistry::WriteNode(const SceneObject& o, const std::string& path, const DocumentWriter& w) const {
+  const std::string here = path.empty() ? o.Name() : path + "/" + o.Name();
+  Json node = Json::object();
+  node["name"] = o.Name();
+  if (!o.ActiveSelf()) node["active"] = false;
+  if (o.Layer() != 0) node["layer"] = o.Layer();
+  Json rect = WriteRect(o);
+  if (!rect.empty()) node["rect"] = std::move(rect);
+  Json components = Json::array();
+  for (std::size_t i = 0; i < o.ComponentCount(); ++i) {
+    const Component* c = o.ComponentAt(i);
+    if (c->IsDestroyed()) continue;
+    const ComponentType* type = TypeOf(*c);
+    if (type == nullptr) throw DocumentError(here + ": component type " + typeid(*c).name() + " is not registered");
+    Json entry = Json::object();
+    entry["type"] = type->name;
+    for (const FieldInfo& f : type->fields) {
+      if (f.write) entry[f.name] = f.write(*c, w, here + ":" + type->name);
+    }
+    components.push_back(std::move(entry));
+  }
+  if (!components.empty()) node["components"] = std::move(components);
+  Json children = Json::array();
+  for (std::size_t i = 0; i < o.ChildCount(); ++i) {
+    if (!o.Child(i)->IsDestroyed()) children.push_back(WriteNode(*o.Child(i), here, w));
+  }
+  if (!children.empty()) node["children"] = std::move(children);
+  return node;
+}
+
+Json ComponentRegistry::WriteScene(const EngineScene& scene) const {
+  DocumentWriter w;
+  for (std::size_t i = 0; i < scene.RootCount(); ++i) CollectPaths(*scene.Root(i), "", w);
+  Json roots = Json::array();
+  for (std::size_t i = 0; i < scene.RootCount(); ++i) {
+    if (!scene.Root(i)->IsDestroyed()) roots.push_back(WriteNode(*scene.Root(i), "", w));
+  }
+  return Json{{"roots", std::move(roots)}};
+}
 
 SceneObject* ComponentRegistry::Clone(const SceneObject& original, SceneObject* parent) const {
   ReferenceResolver r;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -34,10 +35,21 @@ class ReferenceResolver {
   std::vector<std::function<void()>> pending;
 };
 
+// Writing a document: every object of the hierarchy being written by its path, for references.
+struct DocumentWriter {
+  std::unordered_map<const SceneObject*, std::string> paths;
+  std::unordered_map<std::string, int> uses;
+  // The path of an object of the written hierarchy; throws DocumentError for any other object,
+  // which the document could not name.
+  [[nodiscard]] const std::string& PathOf(const SceneObject* object, const std::string& where) const;
+};
+
 struct FieldInfo {
   std::string name;
   std::function<void(Component&, const Json&, ReferenceResolver&, const std::string& where)> read;
   std::function<void(const Component&, Component&, ReferenceResolver&)> copy;
+  // Empty for a field that is only read (an older name of another field).
+  std::function<Json(const Component&, const DocumentWriter&, const std::string& where)> write;
 };
 
 struct ComponentType {
@@ -69,6 +81,14 @@ void ReadValue(const Json& j, Vector2& out);
 void ReadValue(const Json& j, Vector3& out);
 void ReadValue(const Json& j, Color& out);
 inline void ReadValue(const Json& j, Json& out) { out = j; }
+Json WriteValue(bool value);
+Json WriteValue(int value);
+Json WriteValue(float value);
+Json WriteValue(const std::string& value);
+Json WriteValue(Vector2 value);
+Json WriteValue(Vector3 value);
+Json WriteValue(Color value);
+inline Json WriteValue(const Json& value) { return value; }
 
 template <typename T>
 void ResolveRef(Ref<T>& out, SceneObject* object, const std::string& where) {
@@ -131,11 +151,64 @@ class TypeBuilder {
       M& b = static_cast<T&>(to).*member;
       Copy(a, b, r);
     };
+    f.write = [member, name](const Component& c, const DocumentWriter& w, const std::string& where) {
+      return Write(static_cast<const T&>(c).*member, w, where + "." + name);
+    };
     type_.fields.push_back(std::move(f));
     return *this;
   }
 
+  // A field with its own document form; `copy` copies the whole value.
+  template <typename Base, typename M>
+  TypeBuilder& Custom(const std::string& name, M Base::*member,
+                      std::function<void(T&, const Json&, ReferenceResolver&, const std::string& where)> read,
+                      std::function<Json(const T&, const DocumentWriter&, const std::string& where)> write) {
+    static_assert(std::is_base_of_v<Base, T>);
+    FieldInfo f;
+    f.name = name;
+    f.read = [read](Component& c, const Json& j, ReferenceResolver& r, const std::string& where) { read(static_cast<T&>(c), j, r, where); };
+    f.copy = [member](const Component& from, Component& to, ReferenceResolver&) {
+      static_cast<T&>(to).*member = static_cast<const T&>(from).*member;
+    };
+    f.write = [write](const Component& c, const DocumentWriter& w, const std::string& where) { return write(static_cast<const T&>(c), w, where); };
+    type_.fields.push_back(std::move(f));
+    return *this;
+  }
+  // An older name under which documents may still hold the field `current`: read, never written.
+  TypeBuilder& Alias(const std::string& old, const std::string& current) {
+    for (const FieldInfo& f : type_.fields) {
+      if (f.name != current) continue;
+      FieldInfo alias;
+      alias.name = old;
+      alias.read = f.read;
+      alias.copy = [](const Component&, Component&, ReferenceResolver&) {};
+      type_.fields.push_back(std::move(alias));
+      return *this;
+    }
+    throw std::logic_error("no field '" + current + "' to alias");
+  }
+
  private:
+  template <typename M>
+  static Json Write(const M& value, const DocumentWriter& w, const std::string& where) {
+    if constexpr (detail::IsRef<M>::value) {
+      auto* target = value.Get();
+      if (target == nullptr) return nullptr;
+      if constexpr (std::is_same_v<typename detail::IsRef<M>::Target, SceneObject>) {
+        return w.PathOf(target, where);
+      } else {
+        return w.PathOf(target->Owner(), where);
+      }
+    } else if constexpr (detail::IsVector<M>::value) {
+      Json out = Json::array();
+      for (const auto& element : value) out.push_back(Write(element, w, where));
+      return out;
+    } else if constexpr (std::is_enum_v<M>) {
+      return static_cast<int>(value);
+    } else {
+      return detail::WriteValue(value);
+    }
+  }
   template <typename M>
   static void Read(M& value, const Json& j, ReferenceResolver& r, const std::string& where) {
     if constexpr (detail::IsRef<M>::value) {
@@ -204,6 +277,9 @@ class ComponentRegistry {
   SceneObject* Build(const Json& object, EngineScene* scene, SceneObject* parent) const;
   // Every root of a scene document into a scene.
   void BuildScene(const Json& document, EngineScene& scene) const;
+  // The document of a scene: {"roots": [...]} that BuildScene reads back into the same hierarchy.
+  // Throws DocumentError for an unregistered component or a reference out of the scene.
+  [[nodiscard]] Json WriteScene(const EngineScene& scene) const;
   // A copy of a hierarchy; throws DocumentError for a component type that is not registered.
   SceneObject* Clone(const SceneObject& original, SceneObject* parent) const;
 
@@ -211,6 +287,7 @@ class ComponentRegistry {
   SceneObject* BuildNode(const Json& object, EngineScene* scene, SceneObject* parent, const std::string& path,
                          ReferenceResolver& r) const;
   SceneObject* CloneNode(const SceneObject& original, EngineScene* scene, SceneObject* parent, ReferenceResolver& r) const;
+  Json WriteNode(const SceneObject& object, const std::string& path, const DocumentWriter& w) const;
   std::map<std::string, std::unique_ptr<ComponentType>> byName_;
   std::unordered_map<std::type_index, ComponentType*> byType_;
 };

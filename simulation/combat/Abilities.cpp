@@ -4,6 +4,7 @@
 
 #include "platform/lockstep/Log.h"
 #include "simulation/combat/AbilityLocks.h"
+#include "simulation/combat/ModifierSteps.h"
 #include "simulation/combat/ProjectileMovement.h"
 #include "simulation/combat/Projectiles.h"
 #include "simulation/combat/TargetEffects.h"
@@ -334,8 +335,7 @@ void UpdateTargets(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner, Ent
       }
     }
   }
-  // Aim markers are visual-effect entities, which are not built yet: the AimEffects list is kept
-  // but shows nothing.
+  ModifierSteps::UpdateAimMarkers(frame, a, entity);
 }
 
 void UpdateDirections(Frame& frame, UnitBehavior_Ability& a, EntityHandle entity) {
@@ -655,7 +655,7 @@ void Abilities::StopRunning(Frame& frame, UnitBehavior_Ability& a, PlayerIndex, 
   a.CurrentLoop = 0;
   a.CurrentTargetIndex = 0;
   if (Has(a, EAbilityFlags::AutocastDisabled) && a.Loops != 0) a.CastRequested = false;
-  ClearList(frame, a.AimVfxList);
+  ModifierSteps::DestroyAimMarkers(frame, a);
   ClearList(frame, a.AimTargetList);
   a.TargetedPosition = false;
 }

@@ -2,6 +2,7 @@
 #include "simulation/combat/Abilities.h"
 #include "simulation/combat/AbilityLocks.h"
 #include "simulation/core/Frame.h"
+#include "simulation/targeting/ModifierQueries.h"
 #include "simulation/targeting/FollowPathMethods.h"
 #include "simulation/targeting/TargetConditionMethods.h"
 #include "simulation/targeting/TargetSearch.h"
@@ -146,7 +147,8 @@ bool AbilityConditions::Check(Frame& frame, EntityHandle entity, AbilityConditio
     }
     case AbilityCondition::HASMODIFIER:
       if (!store.Has<Modifiers>(entity)) return condition.HasModifier()->Invert;
-      return NotBuilt("HasModifier");
+      return ModifierQueries::HasModifier(frame, entity, condition.HasModifier()->Id) !=
+             static_cast<bool>(condition.HasModifier()->Invert);
     case AbilityCondition::HASTARGETS: return HasTargets(frame, entity, *condition.HasTargets());
     case AbilityCondition::SPAWNCOUNT: return NotBuilt("SpawnCount");
     case AbilityCondition::BELOWGLOBALPERFORM:

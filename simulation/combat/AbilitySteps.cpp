@@ -1,5 +1,6 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/combat/Abilities.h"
+#include "simulation/combat/ModifierSteps.h"
 #include "simulation/combat/TargetEffects.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
@@ -159,12 +160,9 @@ void AbilitySteps::Run(Frame& frame, EntityHandle source, const AbilityBehavior&
     case AbilityBehavior::PLAYSFX: PlaySfx(frame, source, *step.TryPlaySfx()); return;
     case AbilityBehavior::TARGETEFFECTS: ApplyTargetEffects(frame, source, *step.TryTargetEffects(), sourceAbility, targets); return;
     case AbilityBehavior::REMOVEDAMAGES: RemoveDamages(frame, source); return;
-    // Visual effects and modifiers are not built yet.
-    case AbilityBehavior::SPAWNVFX:
-    case AbilityBehavior::MARKWITHMODIFIER:
-    case AbilityBehavior::REMOVEMODIFIER:
-      lockstep::Log::Error("Ability step kind {0} is not built", step.Field());
-      return;
+    case AbilityBehavior::SPAWNVFX: ModifierSteps::SpawnVfx(frame, source, *step.TrySpawnVfx(), sourceAbility, targets); return;
+    case AbilityBehavior::MARKWITHMODIFIER: ModifierSteps::MarkWithModifier(frame, source, *step.TryMarkWithModifier(), targets); return;
+    case AbilityBehavior::REMOVEMODIFIER: ModifierSteps::RemoveModifier(frame, *step.TryRemoveModifier()); return;
     default: lockstep::Log::Error("Method not implemented"); return;
   }
 }

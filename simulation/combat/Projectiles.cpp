@@ -3,6 +3,7 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/combat/ProjectileMovement.h"
 #include "simulation/combat/TargetEffects.h"
+#include "simulation/combat/VisualEffects.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameEvents.h"
@@ -223,8 +224,11 @@ void ProjectileUtils::Update(Frame& frame, EntityHandle entity) {
     TargetEffectUtils::ApplyEffects(frame, effects, EntityExtensions::Owner(entity, frame), entity, target,
                                     EDamageRangeType::Range, FixedPoint::Zero(), ERangeType::FiniteRange);
   } else {
-    // Miss effects are visual-effect entities, which are not built yet.
-    lockstep::Log::Error("Projectile miss effects are not built");
+    // The miss shows where the projectile is, on the ground, in its own variant.
+    const FixedVector3 at = store.Has<VeyTransform>(entity) ? store.Get<VeyTransform>(entity).Position : FixedVector3{};
+    VisualEffectUtils::SpawnVisualEffects(frame, projectile->MissEffects, FixedVector3{at.X, at.Y, FixedPoint::Zero()},
+                                          EntityHandle::None, false, EntityHandle::None, FixedVector3{}, TargetPosition{},
+                                          false, false, FixedPoint::Zero(), projectile->VariantIndex, FixedPoint::Zero());
   }
   projectile = store.TryGet<Projectile>(entity);
   if (projectile == nullptr) return;

@@ -1,5 +1,6 @@
 #include "simulation/combat/TargetEffects.h"
 
+#include "simulation/combat/Modifiers.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameListExtensions.h"
 #include "simulation/targeting/TargetConditionMethods.h"
@@ -37,13 +38,7 @@ TargetEffect TargetEffectUtils::Duplicate(Frame& frame, const TargetEffect& effe
       break;
     }
     case TargetEffect::HEAL: copy.Heal()->VisualEffects = Copy(frame, copy.Heal()->VisualEffects); break;
-    case TargetEffect::MODIFIER: {
-      ForgetHandles forget;
-      copy.Modifier()->ClearPointers(forget);
-      copy.Modifier()->TargetingParams.ExtraConditions.Handle = 0;
-      copy.Modifier()->TargetingParams.Sorting.Handle = 0;
-      break;
-    }
+    case TargetEffect::MODIFIER: *copy.Modifier() = ModifierUtils::DuplicateEffect(frame, *effect.TryModifier()); break;
     case TargetEffect::UNIT: {
       ForgetHandles forget;
       copy.Unit()->ClearPointers(forget);
@@ -78,10 +73,7 @@ void TargetEffectUtils::Deinitialize(Frame& frame, TargetEffect& effect) {
       effect.Instakill()->ClearPointers(frame.Heap());
       return;
     case TargetEffect::HEAL: effect.Heal()->ClearPointers(frame.Heap()); return;
-    case TargetEffect::MODIFIER:
-      effect.Modifier()->TargetingParams.Deinitialize(frame);
-      effect.Modifier()->ClearPointers(frame.Heap());
-      return;
+    case TargetEffect::MODIFIER: ModifierUtils::DeinitializeEffect(frame, *effect.Modifier()); return;
     case TargetEffect::UNIT: effect.Unit()->ClearPointers(frame.Heap()); return;
     default: return;
   }

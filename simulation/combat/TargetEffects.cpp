@@ -6,6 +6,8 @@
 
 #include "platform/lockstep/Log.h"
 #include "platform/lockstep/TickErrors.h"
+#include "simulation/combat/Modifiers.h"
+#include "simulation/combat/VisualEffects.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameEvents.h"
@@ -46,6 +48,22 @@ bool AreaCenter(Frame& frame, EntityHandle source, EntityHandle target, FixedVec
   if (transform == nullptr) return false;
   center = FixedVector2{transform->Position.X, transform->Position.Y};
   return true;
+}
+
+// The hit's views: every entry at the target, or in area form the unit-targeted entries at each
+// found entity and the others once at the centre.
+void SpawnHitViews(Frame& frame, lockstep::ListPtr<VisualEffectSettings> views, EntityHandle source, EntityHandle target,
+                   bool excludeTargetUnits, bool excludeNonTargetUnits) {
+  VisualEffectUtils::SpawnVisualEffects(frame, views, source, target, false, lockstep::FixedVector3{}, TargetPosition{},
+                                        excludeTargetUnits, excludeNonTargetUnits, FixedPoint::Zero(), FixedPoint::Zero(),
+                                        EAttachPoint::Floor);
+}
+
+void SpawnCenterViews(Frame& frame, lockstep::ListPtr<VisualEffectSettings> views, EntityHandle source, EntityHandle target,
+                      FixedVector2 center) {
+  VisualEffectUtils::SpawnVisualEffects(frame, views, lockstep::FixedVector3{center.X, center.Y, FixedPoint::Zero()}, target,
+                                        false, source, lockstep::FixedVector3{}, TargetPosition{}, true, false,
+                                        FixedPoint::Zero(), 0, FixedPoint::Zero());
 }
 
 // A look-up that misses resets its out value: only a found key may change the field.
@@ -92,7 +110,8 @@ bool QueueDamage(Frame& frame, const TargetEffect_Damage& effect, EntityHandle s
 }
 
 void ApplyOne(Frame& frame, const TargetEffect& effect, PlayerIndex sourcePlayer, EntityHandle source,
-              const TargetPosition& target, EDamageRangeType damageRangeType) {
+              const TargetPosition& target, EDamageRangeType damageRangeType, FixedPoint sourceRange,
+              ERangeType rangeType) {
   switch (effect.Field()) {
     case TargetEffect::DAMAGE:
       TargetEffects::ApplyDamage(frame, *effect.TryDamage(), sourcePlayer, source, target.Target, damageRangeType);
@@ -102,6 +121,7 @@ void ApplyOne(Frame& frame, const TargetEffect& effect, PlayerIndex sourcePlayer
       return;
     case TargetEffect::HEAL:
       TargetEffects::ApplyHeal(frame, *effect.TryHeal(), source, target.Target, damageRangeType);
+      SpawnHitViews(frame, effect.TryHeal()->VisualEffects, source, target.Target, false, false);
       return;
     case TargetEffect::CHANGEUNITTAG:
       TargetEffects::ApplyChangeUnitTag(frame, *effect.TryChangeUnitTag(), target.Target);
@@ -110,6 +130,8 @@ void ApplyOne(Frame& frame, const TargetEffect& effect, PlayerIndex sourcePlayer
       TargetEffects::ApplyRunBehavior(frame, *effect.TryRunBehavior(), sourcePlayer, source);
       return;
     case TargetEffect::MODIFIER:
+      ModifierUtils::ApplyEffect(frame, *effect.TryModifier(), source, target, sourcePlayer, sourceRange, rangeType);
+      return;
     case TargetEffect::UNIT:
       lockstep::Log::Error("Target effect kind {0} is not built", KindNames[effect.Field()]);
       return;
@@ -126,16 +148,15 @@ void ApplyOne(Frame& frame, const TargetEffect& effect, PlayerIndex sourcePlayer
 namespace TargetEffectUtils {
 
 void ApplyEffects(Frame& frame, lockstep::ListPtr<TargetEffect> effects, PlayerIndex sourcePlayer, EntityHandle source,
-                  const TargetPosition& target, EDamageRangeType damageRangeType, FixedPoint /*sourceRange*/,
-                  ERangeType /*rangeType*/) {
-  // The source range and range type reach only the Modifier kind, which is not built yet.
+                  const TargetPosition& target, EDamageRangeType damageRangeType, FixedPoint sourceRange,
+                  ERangeType rangeType) {
   if (MatchHasEnded(frame)) return;
   lockstep::FrameList<TargetEffect> list;
   if (effects.IsNone() || !frame.Heap().TryResolve(effects, list)) return;
   for (std::int32_t i = 0; i < list.Count(); ++i) {
     // A copy: what a kind changes on itself while applied (a widened area) is not written back.
     const TargetEffect effect = list.Get(i);
-    lockstep::GuardTickWork([&] { ApplyOne(frame, effect, sourcePlayer, source, target, damageRangeType); },
+    lockstep::GuardTickWork([&] { ApplyOne(frame, effect, sourcePlayer, source, target, damageRangeType, sourceRange, rangeType); },
                             [&] { return fmt::format("Target effect {0} of the list", i); });
     // An effect may have changed the heap: the list is resolved again before the next one.
     if (!frame.Heap().TryResolve(effects, list)) return;
@@ -166,12 +187,12 @@ Utf8String24 GetConfigurationKey(const TargetEffect& effect) {
   return Utf8String24::FromString(DefaultKeys[tag]);
 }
 
-void Configure(Frame&, TargetEffect& effect, const IConfiguration& configuration, std::int32_t level) {
+void Configure(Frame& frame, TargetEffect& effect, const IConfiguration& configuration, std::int32_t level) {
   switch (effect.Field()) {
     case TargetEffect::DAMAGE: TargetEffects::ConfigureDamage(*effect.Damage(), configuration, level); return;
     case TargetEffect::INSTAKILL: TargetEffects::ConfigureInstakill(*effect.Instakill(), configuration, level); return;
     case TargetEffect::HEAL: TargetEffects::ConfigureHeal(*effect.Heal(), configuration, level); return;
-    case TargetEffect::MODIFIER:
+    case TargetEffect::MODIFIER: ModifierUtils::ConfigureEffect(frame, *effect.Modifier(), configuration, level); return;
     case TargetEffect::UNIT:
     case TargetEffect::RUNBEHAVIOR:
     case TargetEffect::CHANGEUNITTAG: return;
@@ -201,9 +222,9 @@ namespace TargetEffects {
 
 void ApplyDamage(Frame& frame, TargetEffect_Damage effect, PlayerIndex sourcePlayer, EntityHandle source,
                  EntityHandle target, EDamageRangeType rangeType) {
-  // The hit's visual effects (VisualEffects) are spawned once visual-effect entities are built.
   if (!effect.IsAreaEffect) {
     DamageEntity(frame, effect, source, target, rangeType, effect.AbilityType);
+    SpawnHitViews(frame, effect.VisualEffects, source, target, false, false);
     return;
   }
   effect.TargetingParams.Range = RangeUtils::GetFinalRange(frame, source, effect.TargetingParams.Range);
@@ -213,7 +234,11 @@ void ApplyDamage(Frame& frame, TargetEffect_Damage effect, PlayerIndex sourcePla
   // A copy: a damage signal handler may search again.
   const TargetSearcher::TargetList found = TargetSearcher::FindTargets(
       frame, center, sourcePlayer, effect.TargetingParams, EntityHandle::None, true, nullptr, EAbilityTargetType::Melee, lists);
-  for (const EntityHandle entity : found) DamageEntity(frame, effect, source, entity, rangeType, effect.AbilityType);
+  for (const EntityHandle entity : found) {
+    DamageEntity(frame, effect, source, entity, rangeType, effect.AbilityType);
+    SpawnHitViews(frame, effect.VisualEffects, source, entity, false, true);
+  }
+  SpawnCenterViews(frame, effect.VisualEffects, source, target, center);
 }
 
 void DamageEntity(Frame& frame, const TargetEffect_Damage& effect, EntityHandle source, EntityHandle target,
@@ -279,6 +304,7 @@ void ApplyInstakill(Frame& frame, const TargetEffect_Instakill& effect, PlayerIn
                     EntityHandle target) {
   if (!effect.IsAreaEffect) {
     KillEntity(frame, effect, target);
+    SpawnHitViews(frame, effect.VisualEffects, source, target, false, false);
     return;
   }
   FixedVector2 center{};
@@ -286,7 +312,11 @@ void ApplyInstakill(Frame& frame, const TargetEffect_Instakill& effect, PlayerIn
   TargetSearcher::SearchLists lists;
   const TargetSearcher::TargetList found = TargetSearcher::FindTargets(
       frame, center, sourcePlayer, effect.TargetingParams, EntityHandle::None, false, nullptr, EAbilityTargetType::Melee, lists);
-  for (const EntityHandle entity : found) KillEntity(frame, effect, entity);
+  for (const EntityHandle entity : found) {
+    KillEntity(frame, effect, entity);
+    SpawnHitViews(frame, effect.VisualEffects, source, entity, false, true);
+  }
+  SpawnCenterViews(frame, effect.VisualEffects, source, target, center);
 }
 
 void KillEntity(Frame& frame, const TargetEffect_Instakill& effect, EntityHandle target) {

@@ -22,8 +22,7 @@ namespace TargetEffectUtils {
 // Applies the effects in list order, each on a copy of itself, reading the count again before
 // every step; nothing once the match has ended (MatchEnd, Deactivate) or for a null list. Each
 // effect is guarded on its own (TickErrors.h): one that fails is logged and the next applies. The
-// Modifier and Unit kinds are not built yet and log "Target effect kind {0} is not built" instead
-// of acting.
+// Unit kind is not built yet and logs "Target effect kind {0} is not built" instead of acting.
 void ApplyEffects(Frame& frame, lockstep::ListPtr<TargetEffect> effects, lockstep::PlayerIndex sourcePlayer,
                   lockstep::EntityHandle source, const TargetPosition& target, EDamageRangeType damageRangeType,
                   lockstep::FixedPoint sourceRange, ERangeType rangeType);
@@ -34,8 +33,8 @@ void ApplyEffects(Frame& frame, lockstep::ListPtr<TargetEffect> effects, lockste
 // The member's Id, or the kind's default key ("damage", "modifier", ...); empty outside 1..7.
 [[nodiscard]] Utf8String24 GetConfigurationKey(const TargetEffect& effect);
 
-// Per-level values of the member from the node (Damage, Instakill, Heal; the others read nothing
-// here). A tag outside 1..7 logs "Method not implemented".
+// Per-level values of the member from the node (Damage, Modifier, Instakill, Heal; the others read
+// nothing here). A tag outside 1..7 logs "Method not implemented".
 void Configure(Frame& frame, TargetEffect& effect, const IConfiguration& configuration, std::int32_t level);
 
 // Configures every effect of the list with the owner's node: an effect with an empty key reads the
@@ -44,8 +43,8 @@ void Configure(Frame& frame, TargetEffect& effect, const IConfiguration& configu
 void ConfigureList(Frame& frame, lockstep::ListPtr<TargetEffect> effects, const IConfiguration& configuration,
                    std::int32_t level);
 
-// A copy that owns lists of its own (what a projectile carries); the Modifier and Unit kinds are
-// not built and are copied without their lists.
+// A copy that owns lists of its own (what a projectile carries); the Unit kind is not built and is
+// copied without its lists.
 [[nodiscard]] TargetEffect Duplicate(Frame& frame, const TargetEffect& effect);
 [[nodiscard]] lockstep::ListPtr<TargetEffect> DuplicateList(Frame& frame, lockstep::ListPtr<TargetEffect> effects);
 // Frees the lists the effect owns; the list form frees the list too.

@@ -7,6 +7,7 @@
 
 namespace sim {
 
+class ComponentPrototypeVisitor;
 class Frame;
 struct MaterializationContext;
 
@@ -20,6 +21,8 @@ class ComponentPrototypeBase {
   // (false when the entity already had one, which now holds the new data).
   virtual bool AddToEntity(Frame& frame, lockstep::EntityHandle entity, MaterializationContext& context) const = 0;
   [[nodiscard]] virtual std::unique_ptr<ComponentPrototypeBase> Clone() const = 0;
+  // Calls the visitor's Visit for this prototype's own kind.
+  virtual void Dispatch(ComponentPrototypeVisitor& visitor) const = 0;
 };
 
 }  // namespace sim

@@ -21,13 +21,6 @@ class Frame;
 // plus one; 0 for none.
 using MapEntitySlot = std::int32_t;
 
-// An authored dictionary entry.
-template <typename K, typename V>
-struct DictionaryEntry {
-  K Key{};
-  V Value{};
-};
-
 // What a materialisation is for; all zero when simulation code materialises directly.
 struct MaterializationContext {
   lockstep::EntityHandle Entity{};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "simulation/bot/BotSystems.h"
+#include "simulation/combat/ModifiersSystem.h"
 #include "simulation/combat/CombatSystems.h"
 #include "simulation/combat/CombatUnitHooks.h"
 #include "simulation/rules/RulesSystems.h"
@@ -26,6 +27,7 @@ const SystemMakers& BuiltSystems() {
     SystemMakers all;
     AddTargetingSystems(all);
     AddUnitsSystems(all);
+    AddBuffSystems(all);
     AddCombatSystems(all);
     AddRulesSystems(all);
     AddBotSystems(all);
@@ -37,10 +39,9 @@ const SystemMakers& BuiltSystems() {
 // The systems whose rules are still to come: each holds its name, kind and place as a ListedSystem.
 constexpr std::string_view StillToCome[] = {
     "Culling2DSystem", "EntityPrototypeSystem", "PlayerConnectedSystem", "StoreProjectilesSystem",
-    "ModifiersSystem", "BlockSystem", "SelectableSystem", "TappableSystem", "SquadSystem",
-    "SubUnitSystem", "ModifierLockSystem", "AISetupSystem",
-    "AIBotSystem", "AIBotUnitSystem",
-    "ModifiersSystemOnlySignals", "BlockSystemSignalsOnly"};
+    "BlockSystem", "SelectableSystem", "TappableSystem", "SquadSystem",
+    "SubUnitSystem", "AISetupSystem", "AIBotSystem", "AIBotUnitSystem",
+    "BlockSystemSignalsOnly"};
 
 SystemPtr Listed(const char* name, SystemKind kind) { return SystemSetup::CreateListed(name, kind); }
 SystemPtr PerTick(const char* name) { return Listed(name, SystemKind::PerTick); }
@@ -93,6 +94,7 @@ std::vector<SystemPtr> SystemSetup::CreateSystems() {
   static const bool hooksInstalled = [] {
     InstallTargetingUnitHooks();
     InstallCombatUnitHooks();
+    InstallModifierUnitHooks();
     InstallRulesUnitHooks();
     InstallBotPlayerHooks();
     return true;

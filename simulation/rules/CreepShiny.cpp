@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "simulation/combat/Modifiers.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/definitions/GeneratedAssets.h"
@@ -28,7 +29,12 @@ void RecordMethods<CreepShiny>::Initialize(Frame& frame, EntityHandle creep) {
   if (const ConfigurationValue* configuration = GetConfigurationValue(frame, frame.Assets(), creep)) {
     Configure(frame, creep, *configuration, EntityExtensions::Level(creep, frame));
   }
-  // The shared shiny modifier is applied once target effects can be applied to units.
+  if (const CreepShinyManager* manager = CreepShinyManager::Instance(frame)) {
+    // The manager's effect is shared by every shiny creep: each application works on a copy.
+    ModifierUtils::ApplyEffect(frame, manager->Modifier, EntityHandle::None,
+                               WaveModifierBehaviorCombat::OnEntity(creep, EAttachPoint::Floor),
+                               EntityExtensions::Owner(creep, frame), FixedPoint::Zero(), ERangeType::FiniteRange);
+  }
 }
 
 void RecordMethods<CreepShiny>::Configure(Frame& frame, EntityHandle creep, const IConfiguration& configuration,

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "simulation/combat/Projectiles.h"
+#include "simulation/combat/TargetEffects.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/MathUtils.h"
@@ -74,9 +76,9 @@ void RecordMethods<WaveModifierBehavior_GhostChance>::Configure(Frame& frame, En
   if (configuration.TryGetValue("chance", level, value)) self.Chance = value;
   if (configuration.TryGetValue("lifeToSpawnBigUnit", level, value)) self.LifeToSpawnBigUnit = value;
   WaveModifierBehaviorCombat::ConfigureProjectile(frame, self.Projectile, entity, configuration, level, upgradeLevel);
-  WaveModifierBehaviorCombat::ConfigureTargetEffects(frame, self.UnitsToSpawn.BigUnit, entity, configuration, level);
-  WaveModifierBehaviorCombat::ConfigureTargetEffects(frame, self.UnitsToSpawn.SmallUnit, entity, configuration, level);
-  WaveModifierBehaviorCombat::ConfigureTargetEffects(frame, self.UnitsToSpawn.FlyingUnit, entity, configuration, level);
+  TargetEffectUtils::ConfigureList(frame, self.UnitsToSpawn.BigUnit, configuration, level);
+  TargetEffectUtils::ConfigureList(frame, self.UnitsToSpawn.SmallUnit, configuration, level);
+  TargetEffectUtils::ConfigureList(frame, self.UnitsToSpawn.FlyingUnit, configuration, level);
   std::int16_t maximum = 0;
   if (configuration.TryGetValue("maxSpawnCount", level, maximum)) {
     self.SpawnGroupCondition.MaximumCount = static_cast<std::uint8_t>(maximum);
@@ -155,9 +157,10 @@ void RecordMethods<WaveModifierBehavior_GhostChance>::SpawnProjectile(Frame& fra
     }
   }
   const lockstep::ListPtr<TargetEffect> effects = GetUnitsToSpawn(frame, deadUnit, player);
-  const EntityHandle projectile = WaveModifierBehaviorCombat::SpawnProjectile(
+  const EntityHandle projectile = ProjectileUtils::SpawnProjectile(
       frame, Self().Projectile, player, WaveModifierBehaviorCombat::OnEntity(deadUnit, EAttachPoint::Target),
-      WaveModifierBehaviorCombat::AtPoint(targetPoint), deadUnit, level, effects);
+      WaveModifierBehaviorCombat::AtPoint(targetPoint), deadUnit, static_cast<std::uint8_t>(std::clamp(level, 0, 255)), 1,
+      effects, TargetingSettings{}, 0);
   if (!frame.Entities().Exists(projectile)) return;
   frame.Entities().AddOrGet<SpawnCountItem>(projectile).Spawner = entity;
 }

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "simulation/combat/Modifiers.h"
+#include "simulation/combat/TargetEffects.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/MathUtils.h"
@@ -71,7 +73,7 @@ void RecordMethods<WaveModifierBehavior_ModifyHolder>::Configure(Frame& frame, E
   if (configuration.TryGetValue("amount", level, amount)) self.HoldersAmount = amount.AsInt();
   std::uint16_t cost = 0;
   if (configuration.TryGetValue("cost", level, cost)) self.BuyHolderCost = cost;
-  WaveModifierBehaviorCombat::ConfigureTargetEffects(frame, self.TargetEffects, entity, configuration, level);
+  TargetEffectUtils::ConfigureList(frame, self.TargetEffects, configuration, level);
   self.Source = entity;
 }
 
@@ -89,16 +91,18 @@ void RecordMethods<WaveModifierBehavior_ModifyHolder>::RunDisableHolders(Frame& 
     unit->UnitType = EUnitType::UnlockableHolder;
     towerHolder->IsBlocked = true;
     towerHolder->UnblockCost = static_cast<std::uint16_t>(self.BuyHolderCost);
-    WaveModifierBehaviorCombat::ApplyEffects(frame, self.TargetEffects, self.Player, self.Source,
-                                             WaveModifierBehaviorCombat::OnEntity(holder, EAttachPoint::Target));
+    TargetEffectUtils::ApplyEffects(frame, self.TargetEffects, self.Player, self.Source,
+                                    WaveModifierBehaviorCombat::OnEntity(holder, EAttachPoint::Target),
+                                    EDamageRangeType::None, FixedPoint::Zero(), ERangeType::FiniteRange);
   }
 }
 
 void RecordMethods<WaveModifierBehavior_ModifyHolder>::RunBuffHolders(Frame& frame) {
   const WaveModifierBehavior_ModifyHolder& self = Self();
   for (const EntityHandle holder : ChosenHolders(frame, self)) {
-    WaveModifierBehaviorCombat::ApplyEffects(frame, self.TargetEffects, self.Player, self.Source,
-                                             WaveModifierBehaviorCombat::OnEntity(holder, EAttachPoint::Target));
+    TargetEffectUtils::ApplyEffects(frame, self.TargetEffects, self.Player, self.Source,
+                                    WaveModifierBehaviorCombat::OnEntity(holder, EAttachPoint::Target),
+                                    EDamageRangeType::None, FixedPoint::Zero(), ERangeType::FiniteRange);
   }
 }
 
@@ -108,7 +112,7 @@ void RecordMethods<WaveModifierBehavior_ModifyHolder>::OnHolderBought(Frame& fra
   if (towerHolder == nullptr) return;
   towerHolder->IsBlocked = false;
   towerHolder->UnblockCost = 0;
-  WaveModifierBehaviorCombat::RemoveModifierByOwner(frame, holder, Self().Source);
+  ModifierUtils::RemoveModifierByOwner(frame, holder, Self().Source);
 }
 
 void RecordMethods<WaveModifierBehavior_ModifyHolder>::OnReset(Frame& frame) {
@@ -123,7 +127,7 @@ void RecordMethods<WaveModifierBehavior_ModifyHolder>::OnReset(Frame& frame) {
   lockstep::FrameList<EntityHandle> holders;
   if (!frame.Heap().TryResolve(self.HoldersInStage, holders)) return;
   for (std::int32_t i = 0; i < holders.Count(); ++i) {
-    WaveModifierBehaviorCombat::RemoveModifierByOwner(frame, holders[i], self.Source);
+    ModifierUtils::RemoveModifierByOwner(frame, holders[i], self.Source);
   }
 }
 

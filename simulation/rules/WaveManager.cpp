@@ -1,6 +1,9 @@
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory_resource>
 #include <vector>
 
 #include "platform/lockstep/Log.h"
@@ -277,8 +280,11 @@ bool RecordMethods<WaveManager>::SpawnUnit(Frame& frame, WavePathType path, Wave
     return false;
   }
 
-  // Creating units adds components; the players are read before the first one.
-  std::vector<PlayerIndex> players;
+  // Creating units adds components; the players are read before the first one, into a buffer
+  // on the stack (a match has two), so a spawn allocates nothing.
+  std::array<std::byte, 16 * sizeof(PlayerIndex)> playerBytes;
+  std::pmr::monotonic_buffer_resource playerBuffer(playerBytes.data(), playerBytes.size());
+  std::pmr::vector<PlayerIndex> players(&playerBuffer);
   frame.Entities().ForEach<Player>([&](EntityHandle, Player& player) { players.push_back(player.PlayerRef); });
 
   auto& store = frame.Entities();

@@ -5,6 +5,8 @@
 
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Constants.h"
+#include "simulation/combat/Modifiers.h"
+#include "simulation/combat/TargetEffects.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
@@ -238,9 +240,9 @@ void RecordMethods<WaveModifierBehavior_Buff>::Initialize(Frame& frame, EntityHa
   Self().Player = EntityExtensions::Owner(entity, frame);
 }
 
-void RecordMethods<WaveModifierBehavior_Buff>::Configure(Frame& frame, EntityHandle entity,
+void RecordMethods<WaveModifierBehavior_Buff>::Configure(Frame& frame, EntityHandle,
                                                          const IConfiguration& configuration, std::int32_t level) {
-  WaveModifierBehaviorCombat::ConfigureTargetEffects(frame, Self().TargetEffects, entity, configuration, level);
+  TargetEffectUtils::ConfigureList(frame, Self().TargetEffects, configuration, level);
 }
 
 void RecordMethods<WaveModifierBehavior_Buff>::Run(Frame& frame, EntityHandle entity, PlayerIndex player) {
@@ -266,8 +268,9 @@ void RecordMethods<WaveModifierBehavior_Buff>::AddBuff(Frame& frame, EntityHandl
                                       WaveModifierBehaviorCombat::UnlimitedRange, target, Self().Source, false)) {
     return;
   }
-  WaveModifierBehaviorCombat::ApplyEffects(frame, Self().TargetEffects, Self().Player, Self().Source,
-                                           WaveModifierBehaviorCombat::OnEntity(target, EAttachPoint::Floor));
+  TargetEffectUtils::ApplyEffects(frame, Self().TargetEffects, Self().Player, Self().Source,
+                                  WaveModifierBehaviorCombat::OnEntity(target, EAttachPoint::Floor), EDamageRangeType::None,
+                                  FixedPoint::Zero(), ERangeType::FiniteRange);
 }
 
 void RecordMethods<WaveModifierBehavior_Buff>::ClearBuff(Frame& frame) {
@@ -277,7 +280,7 @@ void RecordMethods<WaveModifierBehavior_Buff>::ClearBuff(Frame& frame) {
                                   nullptr, EAbilityTargetType::Melee, lists);
   for (const EntityHandle target : targets) {
     if (frame.Entities().Has<Modifiers>(target)) {
-      WaveModifierBehaviorCombat::RemoveModifierByOwner(frame, target, Self().Source);
+      ModifierUtils::RemoveModifierByOwner(frame, target, Self().Source);
     }
   }
 }
@@ -394,7 +397,7 @@ void RecordMethods<WaveModifierBehavior_SpellCooldown>::Deinitialize(Frame& fram
 
 void RecordMethods<WaveModifierBehavior_Unit>::Configure(Frame& frame, EntityHandle entity,
                                                          const IConfiguration& configuration, std::int32_t level) {
-  WaveModifierBehaviorCombat::ConfigureTargetEffects(frame, Self().TargetEffects, entity, configuration, level);
+  TargetEffectUtils::ConfigureList(frame, Self().TargetEffects, configuration, level);
   Self().Source = entity;
 }
 
@@ -423,7 +426,8 @@ void RecordMethods<WaveModifierBehavior_Unit>::Run(Frame& frame, EntityHandle en
                                                            EntityHandle::None, false, nullptr, lists);
     position = WaveModifierBehaviorCombat::OnEntity(target, EAttachPoint::Target);
   }
-  WaveModifierBehaviorCombat::ApplyEffects(frame, self.TargetEffects, self.Player, self.Source, position);
+  TargetEffectUtils::ApplyEffects(frame, self.TargetEffects, self.Player, self.Source, position, EDamageRangeType::None,
+                                  FixedPoint::Zero(), ERangeType::FiniteRange);
 }
 
 // ---------------------------------------------------------------- BarrackSoldiers

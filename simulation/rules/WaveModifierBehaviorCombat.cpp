@@ -25,17 +25,6 @@ TargetPosition AtPoint(FixedVector3 point) {
   return position;
 }
 
-void ConfigureTargetEffects(Frame&, lockstep::ListPtr<TargetEffect>, EntityHandle, const IConfiguration&, std::int32_t) {}
-
-void ApplyEffects(Frame&, lockstep::ListPtr<TargetEffect>, PlayerIndex, EntityHandle, const TargetPosition&) {}
-
-void RemoveModifierByOwner(Frame&, EntityHandle, EntityHandle) {}
-
 void ConfigureProjectile(Frame&, ProjectileSettings&, EntityHandle, const IConfiguration&, std::int32_t, std::int32_t) {}
-
-EntityHandle SpawnProjectile(Frame&, const ProjectileSettings&, PlayerIndex, const TargetPosition&, const TargetPosition&,
-                             EntityHandle, std::int32_t, lockstep::ListPtr<TargetEffect>) {
-  return EntityHandle::None;
-}
 
 }  // namespace sim::WaveModifierBehaviorCombat

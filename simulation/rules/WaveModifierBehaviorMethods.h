@@ -174,9 +174,9 @@ struct RecordMethods<WaveModifierBehavior_TowerTypeCost> : RecordSelf<WaveModifi
   void Deinitialize(Frame& frame, lockstep::PlayerIndex player);
 };
 
-// The combat calls the behaviours make: target effects, modifiers and projectiles. The combat
-// layer is not in the simulation yet, so these configure, apply, remove and spawn nothing; the
-// behaviours call them where the effect belongs, with the arguments it takes.
+// What the behaviours hand to combat beside its own entry points (TargetEffectUtils,
+// ModifierUtils, ProjectileUtils): target positions, the unlimited validation range and the
+// projectile's configuration.
 namespace WaveModifierBehaviorCombat {
 
 // The range a validation without a limit uses: the widest whose square the range test holds.
@@ -186,21 +186,10 @@ inline constexpr lockstep::FixedPoint UnlimitedRange = lockstep::FixedPoint::Fro
 [[nodiscard]] TargetPosition OnEntity(lockstep::EntityHandle entity, EAttachPoint attachPoint);
 [[nodiscard]] TargetPosition AtPoint(lockstep::FixedVector3 position);
 
-// Configures every effect of the list for the level (upgrade level 1).
-void ConfigureTargetEffects(Frame& frame, lockstep::ListPtr<TargetEffect> effects, lockstep::EntityHandle entity,
-                            const IConfiguration& configuration, std::int32_t level);
-// Applies the list at the target: damage range type None, source range 0, range type FiniteRange.
-void ApplyEffects(Frame& frame, lockstep::ListPtr<TargetEffect> effects, lockstep::PlayerIndex player,
-                  lockstep::EntityHandle source, const TargetPosition& target);
-// Removes from the target every modifier the owner put on it.
-void RemoveModifierByOwner(Frame& frame, lockstep::EntityHandle target, lockstep::EntityHandle owner);
+// The projectile's behaviour reads its per-level values here; only the plain flight is built, and
+// it reads none, so nothing changes yet.
 void ConfigureProjectile(Frame& frame, ProjectileSettings& projectile, lockstep::EntityHandle entity,
                          const IConfiguration& configuration, std::int32_t level, std::int32_t upgradeLevel);
-// A projectile carrying the effects from one target position to another; none while nothing spawns.
-lockstep::EntityHandle SpawnProjectile(Frame& frame, const ProjectileSettings& projectile, lockstep::PlayerIndex player,
-                                       const TargetPosition& from, const TargetPosition& to,
-                                       lockstep::EntityHandle source, std::int32_t level,
-                                       lockstep::ListPtr<TargetEffect> effects);
 
 }  // namespace WaveModifierBehaviorCombat
 

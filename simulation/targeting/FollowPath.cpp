@@ -4,6 +4,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/units/BoardGeometry.h"
+#include "simulation/units/UnitHooks.h"
 
 namespace sim {
 
@@ -101,6 +102,10 @@ void RecordMethods<FollowPath>::OnDestinationReached(Frame& frame, EntityHandle 
         self.SourceNode = 1;
         self.TargetNode = 0;
         SetFollowPathDirection(frame, entity, false);
+        // Turned about at its owner's entry: what the opponent put on it goes.
+        if (const auto remove = InstalledUnitHooks().RemoveModifiersByPlayer) {
+          remove(frame, entity, PlayerRefExtensions::Opponent(owner));
+        }
         return;
       }
       EntityExtensions::KillOrDestroy(entity, frame);

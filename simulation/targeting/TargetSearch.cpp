@@ -29,6 +29,7 @@ struct Candidate {
   const VeyTransform& Transform;
   const Health& HealthComponent;
   const Unit& UnitComponent;
+  const ::sim::Owner* OwnerComponent;  // null without one
 };
 
 // A ranged ground unit attacks units only while standing on a path tile; towers and flyers
@@ -120,7 +121,8 @@ bool Search::Validate(const Candidate& candidate) {
   const bool onlyNotAlive = HasFlag(settings, ETargetingFlags::OnlyTargetNotAlive);
   if (candidate.TargetComponent.IsDisabled && !onlyNotAlive) return false;
 
-  const PlayerIndex owner = EntityExtensions::Owner(candidate.Entity, frame);
+  const PlayerIndex owner =
+      candidate.OwnerComponent != nullptr ? candidate.OwnerComponent->Player : PlayerIndex::None;
   if (settings.Alliance == ETargetAlliance::Ally && !settings.IgnoreSelf) {
     if (owner != sourcePlayer_) return false;
   } else {
@@ -273,8 +275,8 @@ void Collect(Frame& frame, FixedVector2 center, PlayerIndex sourcePlayer, const 
                 targetType);
   for (const CandidateTable::Entry& entry : lists.Candidates.Refresh(frame)) {
     if (search.OutOfPlainRange(*entry.Transform)) continue;
-    const Candidate candidate{entry.Entity, *entry.TargetComponent, *entry.Transform, *entry.HealthComponent,
-                              *entry.UnitComponent};
+    const Candidate candidate{entry.Entity,          *entry.TargetComponent, *entry.Transform,
+                              *entry.HealthComponent, *entry.UnitComponent,   entry.OwnerComponent};
     if (search.Validate(candidate)) result.push_back(entry.Entity);
   }
 }
@@ -389,7 +391,7 @@ bool ValidateTarget(Frame& frame, FixedVector2 center, PlayerIndex sourcePlayer,
   const Health* health = entities.TryGet<Health>(targetEntity);
   const Unit* unit = entities.TryGet<Unit>(targetEntity);
   if (target == nullptr || transform == nullptr || health == nullptr || unit == nullptr) return false;
-  const Candidate candidate{targetEntity, *target, *transform, *health, *unit};
+  const Candidate candidate{targetEntity, *target, *transform, *health, *unit, entities.TryGet<Owner>(targetEntity)};
   Search search(frame, center, sourcePlayer, settings, finalRange, sourceEntity, isAreaEffect, nullptr,
                 EAbilityTargetType::Melee);
   return search.Validate(candidate);
@@ -401,7 +403,7 @@ const std::vector<CandidateTable::Entry>& CandidateTable::Refresh(Frame& frame) 
   entries_.clear();
   entities.ForEach<Target, Health, VeyTransform, Unit>(
       [&](EntityHandle entity, Target& target, Health& health, VeyTransform& transform, Unit& unit) {
-        entries_.push_back({entity, &target, &health, &transform, &unit});
+        entries_.push_back({entity, &target, &health, &transform, &unit, entities.TryGet<Owner>(entity)});
       });
   stamp_ = entities.LayoutStamp();
   return entries_;
@@ -410,7 +412,11 @@ const std::vector<CandidateTable::Entry>& CandidateTable::Refresh(Frame& frame) 
 bool IsInRange(FixedVector2 center, FixedVector2 position, FixedPoint range, FixedVector2 minDistance,
                FixedVector2 maxDistance) {
   const std::int64_t dx = (position.X - center.X).Raw;
-  const std::int64_t dy = ((position.Y - center.Y) / Constants::RangeMultiplier).Raw;
+  // The fixed-point quotient, in 64 bits while the shifted offset fits (the same truncation).
+  const std::int64_t offsetY = (position.Y - center.Y).Raw;
+  const std::int64_t dy = Abs(offsetY) < (std::int64_t{1} << 46)
+                              ? offsetY * FixedPoint::One / Constants::RangeMultiplier.Raw
+                              : ((position.Y - center.Y) / Constants::RangeMultiplier).Raw;
   const std::int64_t minX = minDistance.X.Raw;
   const std::int64_t minY = minDistance.Y.Raw;
   if (minX != 0 && minY != 0) {

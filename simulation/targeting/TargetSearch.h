@@ -22,7 +22,7 @@ namespace TargetSearcher {
 using TargetList = std::vector<lockstep::EntityHandle>;
 
 // Every entity that can be a target (Target, Health, VeyTransform, Unit) with the addresses of
-// those components, in entity-index order. Taken again only when the entity store's layout has
+// those components and of its Owner, in entity-index order. Taken again only when the entity store's layout has
 // changed (EntityStore::LayoutStamp), so a search reads each candidate without a look-up.
 class CandidateTable {
  public:
@@ -32,6 +32,7 @@ class CandidateTable {
     const Health* HealthComponent;
     const VeyTransform* Transform;
     const Unit* UnitComponent;
+    const Owner* OwnerComponent;  // null without one
   };
   const std::vector<Entry>& Refresh(Frame& frame);
 

@@ -1,4 +1,6 @@
+#include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/units/UnitHooks.h"
 
 namespace sim {
 
@@ -36,7 +38,33 @@ void RecordMethods<Children>::OnParentDeath(Frame& frame) {
   for (std::int32_t i = 0; i < list.Count(); ++i) {
     const lockstep::EntityHandle child = list[i];
     if (frame.Entities().Has<Unit>(child)) Unit::PlayDeathAnimationOrDestroy(frame, child);
+    const VisualEffect* effect = frame.Entities().TryGet<VisualEffect>(child);
+    if (effect != nullptr && effect->IsLooped) EndLoopedEffect(frame, child, effect->settings.LoopSettings.FadeOut);
+    // Ending a child may take it, and others, out of the list.
+    if (!frame.Heap().TryResolve(Self().List, list)) return;
   }
+}
+
+// A looped effect on a dying parent: its lifetime ends now, or its exit plays, or a particle
+// detaches and fades out on its own, or it ends at once.
+void RecordMethods<Children>::EndLoopedEffect(Frame& frame, lockstep::EntityHandle child, lockstep::FixedPoint fadeOut) {
+  auto& store = frame.Entities();
+  if (TimeToLive* ttl = store.TryGet<TimeToLive>(child)) {
+    ttl->ElapsedTime = ttl->TargetTime;
+    return;
+  }
+  if (const Animator* animator = store.TryGet<Animator>(child)) {
+    const auto exit = InstalledUnitHooks().PlayVisualEffectExit;
+    if (exit != nullptr && animator->HasAnimation(frame, ANIMATION_NAME_ENUM::END1)) exit(frame, child);
+    return;
+  }
+  if (store.Has<Particle>(child)) {
+    store.AddOrGet<TimeToLive>(child).Initialize(fadeOut, lockstep::FixedPoint::Zero(), true);
+    if (Particle* still = store.TryGet<Particle>(child)) still->IsDisabled = true;
+    if (store.Has<Parent>(child)) store.Remove<Parent>(child);
+    return;
+  }
+  EntityExtensions::KillOrDestroy(child, frame);
 }
 
 void RecordMethods<Children>::DestroyChildrenNonDynamic(Frame& frame) {

@@ -20,8 +20,9 @@ struct RecordMethods<Children> : RecordSelf<Children> {
   // The parent takes the main range of its unit children (the first listed one last).
   void Update(Frame& frame, lockstep::EntityHandle parent);
   void SetAlpha(Frame& frame, lockstep::FixedPoint alpha);
-  // Child units play their death animation (or are destroyed).
+  // Child units play their death animation (or are destroyed); looped visual effects end.
   void OnParentDeath(Frame& frame);
+  static void EndLoopedEffect(Frame& frame, lockstep::EntityHandle child, lockstep::FixedPoint fadeOut);
   // From the end of the list: every child whose Parent is not dynamic leaves the list (the last
   // element takes its place) and is destroyed.
   void DestroyChildrenNonDynamic(Frame& frame);

@@ -17,9 +17,9 @@ struct UnitAbility_SpawnVFX;
 
 // What the unit rules ask of the layers above them at fixed points of a unit's life: targeting
 // initialises, enables, stops and resumes a unit's target, movement and path following and finds
-// the closest path position; the rules configure a shiny creep. Each layer installs its own
-// (InstallTargetingUnitHooks, InstallRulesUnitHooks); SystemSetup::CreateSystems installs them all
-// for a match. A hook left unset does nothing, which only a test of the unit rules alone sees.
+// the closest path position; combat ends modifiers and visual effects; the rules configure a shiny
+// creep. Each layer installs its own (InstallTargetingUnitHooks, InstallModifierUnitHooks,
+// InstallRulesUnitHooks); SystemSetup::CreateSystems installs them all for a match. A hook left unset does nothing, which only a test of the unit rules alone sees.
 struct UnitHooks {
   // Before the unit's health is set up.
   void (*InitializeTarget)(Frame& frame, lockstep::EntityHandle entity, const UnitSettings& settings,
@@ -56,6 +56,11 @@ struct UnitHooks {
   // Death and damage actions that act on modifiers and visual effects (combat).
   void (*RemoveInflictedModifiers)(Frame& frame, lockstep::EntityHandle source) = nullptr;
   void (*SpawnUnitVfx)(Frame& frame, lockstep::EntityHandle source, const UnitAbility_SpawnVFX& action) = nullptr;
+  // Combat: undoes the modifiers a player applied to the unit, ends its modifiers, ends a
+  // visual effect (its exit animation or fade-out).
+  void (*RemoveModifiersByPlayer)(Frame& frame, lockstep::EntityHandle entity, lockstep::PlayerIndex player) = nullptr;
+  void (*RemoveAllModifiers)(Frame& frame, lockstep::EntityHandle entity, bool includeNotRemovable, bool isDying) = nullptr;
+  void (*PlayVisualEffectExit)(Frame& frame, lockstep::EntityHandle entity) = nullptr;
 };
 
 // The process's hooks: the same on every peer, installed before the first match and never changed

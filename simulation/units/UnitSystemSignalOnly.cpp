@@ -7,6 +7,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameEvents.h"
 #include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/units/UnitHooks.h"
 
 namespace sim {
 
@@ -81,6 +82,9 @@ void UnitSystemSignalOnly::OnPathCompleted(Frame& frame, EntityHandle entity) {
   if (Constants::WaveCreepsFadeOutTime > lockstep::FixedPoint{}) {
     store.AddOrGet<Despawn>(entity).Initialize(Constants::WaveCreepsFadeOutTime, Constants::WaveCreepsFadeOutMovTime);
   }
+  if (store.Has<Modifiers>(entity)) {
+    if (const auto removeAll = InstalledUnitHooks().RemoveAllModifiers) removeAll(frame, entity, false, false);
+  }
   if (Health* health = store.TryGet<Health>(entity)) health->SetInvulnerable();
   store.Remove<WaveCreep>(entity);
   events::WaveCreepEscaped(frame.Events(), frame.IsVerified(), frame.Number(), entity);
@@ -109,5 +113,9 @@ void UnitSystemSignalOnly::OnRespawnTimeCompleted(Frame& frame, EntityHandle ent
 }
 
 void UnitSystemSignalOnly::OnRemoved(Frame& frame, EntityHandle, Unit* component) { component->Deinitialize(frame); }
+
+void UnitSystemSignalOnly::OnRemoved(Frame& frame, EntityHandle entity, VisualEffect*) {
+  events::OnVisualEffectRemoved(frame.Events(), frame.IsVerified(), frame.Number(), entity);
+}
 
 }  // namespace sim

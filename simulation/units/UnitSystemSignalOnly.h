@@ -5,14 +5,16 @@
 
 namespace sim {
 
-// A unit's answers to its death, its path's end, its upgrade, the wave's end and its removal.
+// A unit's answers to its death, its path's end, its upgrade, the wave's end and its removal, and
+// the removal of a visual effect.
 class UnitSystemSignalOnly : public ListedSystem,
                              public ISignalOnDeath,
                              public ISignalOnPathCompleted,
                              public ISignalOnUnitUpgrade,
                              public ISignalOnGameplayStateChanged,
                              public ISignalOnRespawnTimeCompleted,
-                             public ISignalOnComponentRemoved<Unit> {
+                             public ISignalOnComponentRemoved<Unit>,
+                             public ISignalOnComponentRemoved<VisualEffect> {
  public:
   UnitSystemSignalOnly() : ListedSystem("UnitSystemSignalOnly", lockstep::SystemKind::SignalOnly) {}
 
@@ -22,6 +24,8 @@ class UnitSystemSignalOnly : public ListedSystem,
   void OnGameplayStateChanged(Frame& frame, EGameplayState newState) override;
   void OnRespawnTimeCompleted(Frame& frame, EntityHandle entity) override;
   void OnRemoved(Frame& frame, EntityHandle entity, Unit* component) override;
+  // Tells the view that a visual-effect entity is gone.
+  void OnRemoved(Frame& frame, EntityHandle entity, VisualEffect* component) override;
 
   // Pays the unit's reward once to the player that does not own it (the last such one found);
   // the player's gold saturates at 65535.

@@ -2,6 +2,7 @@
 // system lists of their own, so the unit hooks a match installs through SystemSetup are installed
 // here before any test runs.
 #include "simulation/combat/CombatUnitHooks.h"
+#include "simulation/combat/ModifiersSystem.h"
 #include "simulation/rules/RulesUnitHooks.h"
 #include "simulation/targeting/TargetingUnitHooks.h"
 
@@ -10,6 +11,7 @@ namespace {
 const bool installed = [] {
   sim::InstallTargetingUnitHooks();
   sim::InstallCombatUnitHooks();
+  sim::InstallModifierUnitHooks();
   sim::InstallRulesUnitHooks();
   return true;
 }();

@@ -58,6 +58,7 @@ STRINGS = [("Utf8String16", 14), ("Utf8String24", 22), ("Utf8String32", 30)]
 LOADED_PROTOTYPES = {}
 LOADED_ASSETS = ({}, {})
 LOADED_SIGNALS = []
+LOADED_ADAPTERS = {}
 # The prototype rules import this module by name, also when it runs as a script.
 sys.modules.setdefault("recordgen", sys.modules[__name__])
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -182,6 +183,16 @@ def parse_declaration(words, where, types):
         t.reserved_after = words[3]
         if t.name in types:
             raise SchemaError(f"{where}: a slot after '{words[3]}' is already reserved")
+        types[t.name] = t
+        return None
+    elif keyword == "adapter":
+        # The engine-side twin of a prototype, whose map slots are links to scene objects.
+        if len(words) != 2:
+            raise SchemaError(f"{where}: expected 'adapter PrototypeName'")
+        t = Type("adapter", f"_adapter_{words[1]}", where)
+        t.adapted = words[1]
+        if t.name in types:
+            raise SchemaError(f"{where}: adapter '{words[1]}' is already declared at {types[t.name].where}")
         types[t.name] = t
         return None
     elif keyword == "signal":
@@ -640,6 +651,9 @@ def load(schema_dir):
         del types[t.name]
     for t in signals:
         t.name = t.signal_name
+    adapters = {t.adapted: t.where for t in types.values() if t.group == "adapter"}
+    for name in [n for n, t in types.items() if t.group == "adapter"]:
+        del types[name]
     events = {name: t for name, t in types.items() if t.group == "event"}
     for name in events:
         del types[name]
@@ -661,7 +675,8 @@ def load(schema_dir):
     asset_rules.validate(assets, settings, types, prototypes)
     import signals as signal_rules
     signal_rules.validate(signals, types, settings)
-    global LOADED_PROTOTYPES, LOADED_ASSETS, LOADED_SIGNALS
+    global LOADED_PROTOTYPES, LOADED_ASSETS, LOADED_SIGNALS, LOADED_ADAPTERS
+    LOADED_ADAPTERS = adapters
     LOADED_PROTOTYPES = prototypes
     LOADED_ASSETS = (assets, settings)
     LOADED_SIGNALS = signals
@@ -1312,6 +1327,7 @@ def main():
     parser.add_argument("--prototypes-out", help="write the prototypes and their materialisation")
     parser.add_argument("--readers-out", help="write the prototypes' content readers")
     parser.add_argument("--debug-text-out", help="write the records' debug text")
+    parser.add_argument("--engine-out", help="write the engine side's adapters and authoring wrappers")
     args = parser.parse_args()
     try:
         types, order, ordered, warnings, events = load(args.schema_dir)
@@ -1340,13 +1356,23 @@ def main():
     if args.prototypes_out or args.readers_out:
         import prototypes as prototype_rules
         import assets as asset_rules
+        import enginedata as engine_rules
         assets, settings = LOADED_ASSETS
         if args.prototypes_out:
             prototype_rules.generate_prototypes(LOADED_PROTOTYPES, types, args.prototypes_out, write_if_changed)
             asset_rules.generate_assets(assets, settings, types, LOADED_PROTOTYPES, args.prototypes_out, write_if_changed)
+            engine_rules.generate_visitor(LOADED_PROTOTYPES, types, args.prototypes_out, write_if_changed)
         if args.readers_out:
             prototype_rules.generate_readers(LOADED_PROTOTYPES, types, args.readers_out, write_if_changed)
             asset_rules.generate_asset_readers(assets, settings, args.readers_out, write_if_changed)
+            engine_rules.generate_writers(LOADED_PROTOTYPES, types, args.readers_out, write_if_changed)
+    if args.engine_out:
+        import enginedata as engine_rules
+        try:
+            engine_rules.generate_engine(LOADED_PROTOTYPES, LOADED_ADAPTERS, types, args.engine_out, write_if_changed)
+        except SchemaError as error:
+            print(f"recordgen: error: {error}", file=sys.stderr)
+            return 1
     return 0
 
 

@@ -249,17 +249,17 @@ ContentLoadResult LoadContentDocuments(const std::vector<std::pair<std::string, 
   return result;
 }
 
-ContentLoadResult LoadContent(const std::filesystem::path& folder) {
+std::optional<std::vector<std::pair<std::string, std::string>>> ReadContentDocuments(const std::filesystem::path& folder,
+                                                                                    const std::filesystem::path& except) {
   std::vector<std::filesystem::path> files;
   std::error_code error;
-  if (!std::filesystem::is_directory(folder, error)) {
-    ContentLoadResult result;
-    result.Errors.push_back(folder.string() + ": not a content folder");
-    return result;
-  }
+  if (!std::filesystem::is_directory(folder, error)) return std::nullopt;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    // content/backend/ holds the game backend's seed tables, which are no simulation assets.
-    if (*std::filesystem::relative(entry.path(), folder).begin() == "backend") continue;
+    // content/backend/ holds the game backend's seed tables and content/scenes/ the engine's scene
+    // documents (exported to maps): neither holds simulation assets.
+    const auto top = *std::filesystem::relative(entry.path(), folder).begin();
+    if (top == "backend" || top == "scenes") continue;
+    if (!except.empty() && std::filesystem::equivalent(entry.path(), except, error)) continue;
     if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
@@ -270,7 +270,17 @@ ContentLoadResult LoadContent(const std::filesystem::path& folder) {
     text << in.rdbuf();
     documents.emplace_back(std::filesystem::relative(file, folder).generic_string(), text.str());
   }
-  return LoadContentDocuments(documents);
+  return documents;
+}
+
+ContentLoadResult LoadContent(const std::filesystem::path& folder) {
+  auto documents = ReadContentDocuments(folder);
+  if (!documents) {
+    ContentLoadResult result;
+    result.Errors.push_back(folder.string() + ": not a content folder");
+    return result;
+  }
+  return LoadContentDocuments(*documents);
 }
 
 }  // namespace sim::authoring

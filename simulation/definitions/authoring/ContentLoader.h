@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,11 +21,17 @@ struct ContentLoadResult {
   [[nodiscard]] bool Ok() const { return Errors.empty(); }
 };
 
-// Reads every *.json file under the folder (in path order). A file holds {"assets": [...]}; an
+// Reads every *.json file under the folder (in path order), except those under backend/ and
+// scenes/. A file holds {"assets": [...]}; an
 // asset is an object with "kind", "name", an optional numeric "id" and the fields of its kind.
 // Asset references name other assets; the bot's content rules across assets are checked too.
 // Any error refuses the whole set: the result then holds no assets, only the errors.
 [[nodiscard]] ContentLoadResult LoadContent(const std::filesystem::path& folder);
+
+// The (file name, JSON text) pairs LoadContent reads, leaving out `except` (a document about to be
+// rewritten); nullopt when the folder is no folder.
+[[nodiscard]] std::optional<std::vector<std::pair<std::string, std::string>>> ReadContentDocuments(
+    const std::filesystem::path& folder, const std::filesystem::path& except = {});
 
 // The same for documents already in memory: (file name, JSON text) pairs.
 [[nodiscard]] ContentLoadResult LoadContentDocuments(const std::vector<std::pair<std::string, std::string>>& documents);

@@ -48,9 +48,9 @@ void JsonReader::Error(std::string_view message) {
   errors_.push_back(file_ + ": " + Path() + ": " + std::string(message));
 }
 
-std::string JsonReader::Path() const {
+std::string JsonPath::Path() const {
   std::string path = "$";
-  for (const auto& segment : path_) path += segment;
+  for (const auto& segment : segments_) path += segment;
   return path;
 }
 

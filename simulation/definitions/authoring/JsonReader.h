@@ -46,29 +46,36 @@ using AssetResolver = std::function<std::optional<AssetHeader>(std::string_view 
 // nullopt for text that is not a decimal number or does not fit.
 [[nodiscard]] std::optional<std::int64_t> DecimalToRaw(std::string_view text);
 
-// Reads authored values from JSON into prototypes, collecting an error for every value that is
-// missing its kind, out of range, unknown or dangling. Errors carry the file and the JSON path.
-class JsonReader {
+// The JSON path of the value being read or written ("$.assets[2].Behavior"), for error lines.
+class JsonPath {
  public:
-  JsonReader(std::string file, AssetResolver resolver) : file_(std::move(file)), resolver_(std::move(resolver)) {}
-
   class Scope {
    public:
-    Scope(JsonReader& reader, std::string segment) : reader_(reader) { reader_.path_.push_back(std::move(segment)); }
-    ~Scope() { reader_.path_.pop_back(); }
+    Scope(JsonPath& path, std::string segment) : path_(path) { path_.segments_.push_back(std::move(segment)); }
+    ~Scope() { path_.segments_.pop_back(); }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
 
    private:
-    JsonReader& reader_;
+    JsonPath& path_;
   };
   [[nodiscard]] Scope Enter(std::string_view key) { return Scope(*this, "." + std::string(key)); }
   [[nodiscard]] Scope EnterIndex(std::size_t index) { return Scope(*this, "[" + std::to_string(index) + "]"); }
+  [[nodiscard]] std::string Path() const;
+
+ private:
+  std::vector<std::string> segments_;
+};
+
+// Reads authored values from JSON into prototypes, collecting an error for every value that is
+// missing its kind, out of range, unknown or dangling. Errors carry the file and the JSON path.
+class JsonReader : public JsonPath {
+ public:
+  JsonReader(std::string file, AssetResolver resolver) : file_(std::move(file)), resolver_(std::move(resolver)) {}
 
   void Error(std::string_view message);
   [[nodiscard]] const std::vector<std::string>& Errors() const { return errors_; }
   [[nodiscard]] bool Failed() const { return !errors_.empty(); }
-  [[nodiscard]] std::string Path() const;
 
   bool ExpectObject(const nlohmann::json& json);
   void UnknownField(std::string_view key) { Error("unknown field '" + std::string(key) + "'"); }
@@ -90,7 +97,6 @@ class JsonReader {
 
   std::string file_;
   AssetResolver resolver_;
-  std::vector<std::string> path_;
   std::vector<std::string> errors_;
 };
 
@@ -110,9 +116,13 @@ struct IsStdArray : std::false_type {};
 template <typename T, std::size_t N>
 struct IsStdArray<std::array<T, N>> : std::true_type {};
 template <typename T>
-struct IsEntry : std::false_type {};
-template <typename K, typename V>
-struct IsEntry<DictionaryEntry<K, V>> : std::true_type {};
+concept IsEntry = requires { T::IsDictionaryEntry; };
+// A one-value authoring wrapper of an enumeration or flag set.
+template <typename T>
+concept IsValueWrapper = requires(T w) {
+  typename T::Target;
+  w.Value;
+};
 
 template <typename T>
 void JsonReader::Read(const nlohmann::json& json, T& value) {
@@ -209,7 +219,11 @@ void JsonReader::Read(const nlohmann::json& json, T& value) {
       const auto scope = EnterIndex(i);
       Read(json[i], value[i]);
     }
-  } else if constexpr (IsEntry<T>::value) {
+  } else if constexpr (IsValueWrapper<T>) {
+    typename T::Target target{};
+    Read(json, target);
+    value.Value = static_cast<decltype(value.Value)>(target);
+  } else if constexpr (IsEntry<T>) {
     if (!ExpectObject(json)) return;
     for (auto it = json.begin(); it != json.end(); ++it) {
       const auto scope = Enter(it.key());

@@ -278,18 +278,18 @@ TEST_F(TargetEffectsTest, AListAppliesInOrderAndAnEffectThatCannotApplyDoesNotSt
   TargetEffect damage{};
   *damage.Damage() = Damage(Fx(10));
   TargetEffect none{};
-  TargetEffect modifier{};
-  (void)modifier.Modifier();
+  TargetEffect unbuilt{};
+  (void)unbuilt.Unit();
   TargetEffect retag{};
   retag.ChangeUnitTag()->DesiredTag = EUnitTags::Skeleton;
-  const auto list = List({damage, none, modifier, damage, retag});
+  const auto list = List({damage, none, unbuilt, damage, retag});
   lockstep::LogCapture capture;
   Apply(list, target);
   EXPECT_EQ(Pending(target), (std::vector<FixedPoint>{Fx(10), Fx(10)}));
   EXPECT_EQ(frame_.Entities().Get<Unit>(target).Tags, EUnitTags::Skeleton) << "the whole mask replaced";
   ASSERT_EQ(capture.Lines().size(), 2u);
   EXPECT_EQ(capture.Lines()[0].Text, "Method not implemented");
-  EXPECT_EQ(capture.Lines()[1].Text, "Target effect kind Modifier is not built");
+  EXPECT_EQ(capture.Lines()[1].Text, "Target effect kind Unit is not built");
 
   // A death handler that fails makes the kill fail: logged, and the tag change after it applies.
   const EntityHandle victim = NewUnit();

@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "simulation/combat/Modifiers.h"
+#include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/SystemSetup.h"
@@ -213,6 +215,27 @@ TEST_F(PathFixture, BackwardWalkerAtTheEntryOfItsOwnBoardTurnsAbout) {
   EXPECT_FALSE(followPath.FollowPathBackwards);
   EXPECT_EQ(followPath.TargetPosition, V(0, 3));
   EXPECT_TRUE(Entities().Exists(creep));
+}
+
+// Turned about at its owner's entry, a creep loses what the opponent put on it and keeps its
+// owner's modifiers.
+TEST_F(PathFixture, TurningAboutUndoesTheOpponentsModifiers) {
+  const EntityHandle path = MakePath({V(0, -1), V(0, -3), V(0, -5)});
+  const EntityHandle creep = MakeCreep(Player0, path, F(1));
+  ModifierUtils::Initialize(*frame_, Entities().AddOrGet<Modifiers>(creep));
+  auto stuns = frame_->Heap().AllocateList<BuffBehavior>(1);
+  BuffBehavior stun{};
+  (void)stun.Stun();
+  frame_->Heap().ResolveList(stuns).Add(stun);
+  for (const PlayerIndex player : {Player0, PlayerRefExtensions::Opponent(Player0)}) {
+    ASSERT_TRUE(ModifierUtils::AddModifier(*frame_, EntityHandle::None, creep, Utf8String24{}, stuns, {}, {}, {}, {}, player,
+                                           ModifierFlags{}));
+  }
+  ASSERT_EQ(Entities().Get<Unit>(creep).StunCount, 2);
+  FollowPath& followPath = Entities().Get<FollowPath>(creep);
+  followPath.SetFollowPathDirection(*frame_, creep, true);
+  followPath.OnDestinationReached(*frame_, creep);
+  EXPECT_EQ(Entities().Get<Unit>(creep).StunCount, 1) << "the opponent's stun is undone, the owner's stays";
 }
 
 TEST_F(PathFixture, BackwardWalkerAtTheEntryOfTheOtherBoardIsDestroyed) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/core/Frame.h"
 #include "tools/battle/MatchRunner.h"
 
 namespace battle {
@@ -92,6 +93,76 @@ TEST(WaveModifierMatch, AMatchWithPicksVerifiesOnEveryTick) {
   ASSERT_GT(run.Local.Checksums.size(), first);
   EXPECT_EQ(unpicked.Checksums[first - 2], run.Local.Checksums[first - 2]);
   EXPECT_NE(unpicked.Checksums[first - 1], run.Local.Checksums[first - 1]) << "tick " << first;
+}
+
+}  // namespace
+}  // namespace battle
+
+namespace battle {
+namespace {
+
+// The first offer that holds the buff wave modifier, for either player: its tick, player and the
+// option's id. The hook reads every verified frame of a local run.
+struct Offer {
+  std::int32_t Tick = -1;
+  std::int32_t Player = -1;
+  std::int32_t Id = -1;
+};
+
+Offer FirstBuffOffer(const StageSetup& setup) {
+  const lockstep::AssetId buff = sim::authoring::AssetIdOfName("modifiers/buff");
+  Offer offer;
+  LocalOptions options;
+  options.Hook = [&](const std::string&, sim::Frame& frame, bool verified) {
+    if (!verified || offer.Tick >= 0) return;
+    frame.Entities().ForEach<sim::WaveModifierManager>([&](lockstep::EntityHandle entity, sim::WaveModifierManager& manager) {
+      lockstep::FrameList<sim::WaveModifierInfo> list;
+      if (offer.Tick >= 0 || !manager.CurrentWaveModifierOptions.WaitingSelection ||
+          !frame.Heap().TryResolve(manager.CurrentWaveModifierOptions.List, list)) {
+        return;
+      }
+      for (std::int32_t i = 0; i < list.Count(); ++i) {
+        if (list[i].Settings.Id != buff) continue;
+        const auto* player = frame.Entities().TryGet<sim::Player>(entity);
+        offer = {frame.Number(), player != nullptr ? player->PlayerRef.Index() : -1, list[i].Id};
+        return;
+      }
+    });
+  };
+  (void)PlayLocal(setup, SampleContent(), Inputs({}), 20'000, {}, options);
+  return offer;
+}
+
+// The buff wave modifier carries a modifier effect: picked, it puts its modifier on the picking
+// player's units, and the match still agrees three ways on every tick.
+TEST(WaveModifierMatch, APickedBuffModifierPutsItsModifierOnUnitsAndVerifies) {
+  std::int32_t seed = 1;
+  StageSetup setup;
+  Offer offer;
+  for (; seed <= 20 && offer.Tick < 0; ++seed) {
+    ASSERT_EQ(ResolveStage(SampleContent(), "sample", seed, setup), "");
+    offer = FirstBuffOffer(setup);
+  }
+  ASSERT_GE(offer.Tick, 0) << "no seed up to 20 offers the buff modifier";
+  ASSERT_GE(offer.Player, 0);
+
+  const std::vector<Pick> picks{{offer.Tick + 10, offer.Player, offer.Id}};
+  std::int32_t buffed = 0;
+  LocalOptions options;
+  options.Hook = [&](const std::string&, sim::Frame& frame, bool verified) {
+    if (!verified) return;
+    frame.Entities().ForEach<sim::Buff>([&](lockstep::EntityHandle, sim::Buff& buff) {
+      if (buff.Id.Equals(sim::Utf8String24::FromString("buff-damage"))) ++buffed;
+    });
+  };
+  const LocalRun local = PlayLocal(setup, SampleContent(), Inputs(picks), 20'000, {}, options);
+  EXPECT_GT(buffed, 0) << "no unit carried the buff's modifier (seed " << seed - 1 << ")";
+
+  const VerifyRun run = Verify(setup, SampleContent(), Inputs(picks), 20'000);
+  ASSERT_FALSE(run.FirstDifference.has_value())
+      << "tick " << run.FirstDifference->Tick << " differs: " << run.FirstDifference->Way;
+  EXPECT_TRUE(run.Peers.PeerMismatches.empty());
+  EXPECT_EQ(run.Local.Checksums, local.Checksums);
 }
 
 }  // namespace

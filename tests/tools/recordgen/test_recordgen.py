@@ -123,3 +123,44 @@ class AssetDefaults(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+ADAPTER_LAYOUT = LAYOUT + "  EntityHandle\n"
+
+
+class Adapters(unittest.TestCase):
+    SCHEMA = """component Tower 1
+  Holder EntityHandle
+  Cost i32
+record Settings
+  Cost i32
+prototype Tower
+  Holder
+  Cost
+prototype Settings
+  Cost
+"""
+
+    def test_refused_adapters_name_their_reason(self):
+        import enginedata
+        for what, extra, message in [
+                ("an adapter with nothing to convert", "adapter Settings\n", "holds no link and no nested adapter"),
+                ("an adapter of no prototype", "adapter Missing\n", "adapter 'Missing' has no prototype"),
+                ("an adapter declared twice", "adapter Tower\nadapter Tower\n", "adapter 'Tower' is already declared")]:
+            with self.subTest(what):
+                with self.assertRaises(recordgen.SchemaError) as caught:
+                    types = load(self.SCHEMA + extra, ADAPTER_LAYOUT)[0]
+                    enginedata.generate_engine(recordgen.LOADED_PROTOTYPES, recordgen.LOADED_ADAPTERS, types, "/nonexistent", None)
+                self.assertIn(message, str(caught.exception))
+
+    def test_links_become_authored_objects_and_the_rest_is_copied(self):
+        import enginedata
+        types = load(self.SCHEMA + "adapter Tower\n", ADAPTER_LAYOUT)[0]
+        written = {}
+        with tempfile.TemporaryDirectory() as directory:
+            enginedata.generate_engine(recordgen.LOADED_PROTOTYPES, recordgen.LOADED_ADAPTERS, types, directory,
+                                       lambda path, text: written.__setitem__(os.path.basename(path), text))
+        adapters = written["GeneratedAdapters.cpp"]
+        self.assertIn("result.Holder = converter.Convert(Holder);", adapters)
+        self.assertIn("result.Cost = Cost;", adapters)
+        self.assertIn("EntityComponentBase<::sim::Tower_Prototype, Adapters::Tower_Prototype>", written["GeneratedEntityComponents.h"])

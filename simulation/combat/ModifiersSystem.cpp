@@ -1,0 +1,109 @@
+#include "simulation/combat/ModifiersSystem.h"
+
+#include <vector>
+
+#include "simulation/combat/Modifiers.h"
+#include "simulation/combat/VisualEffects.h"
+#include "simulation/core/Frame.h"
+#include "simulation/units/UnitHooks.h"
+
+namespace sim {
+
+void ModifiersSystem::Update(Frame& frame) {
+  frame.Entities().ForEach<Modifiers>([&](EntityHandle entity, Modifiers&) { ModifierUtils::Update(frame, entity); });
+}
+
+void ModifierLockSystem::Update(Frame& frame) {
+  frame.Entities().ForEach<ModifierLock>(
+      [&](EntityHandle entity, ModifierLock& lock) { ModifierUtils::UpdateLock(frame, entity, lock); });
+}
+
+void ModifiersSystemOnlySignals::OnAdded(Frame& frame, EntityHandle, Modifiers* component) {
+  ModifierUtils::Initialize(frame, *component);
+}
+
+void ModifiersSystemOnlySignals::OnRemoved(Frame& frame, EntityHandle, Modifiers* component) {
+  ModifierUtils::Deinitialize(frame, *component);
+}
+
+void ModifiersSystemOnlySignals::OnRemoved(Frame& frame, EntityHandle entity, Buff*) {
+  BuffUtils::Deinitialize(frame, entity, false);
+}
+
+void ModifiersSystemOnlySignals::OnDeath(Frame& frame, EntityHandle entity, EntityHandle) {
+  ModifierUtils::OnDeath(frame, entity);
+}
+
+void ModifiersSystemOnlySignals::OnPathCompleted(Frame& frame, EntityHandle entity) { ModifierUtils::OnDeath(frame, entity); }
+
+void ModifiersSystemOnlySignals::OnSpawn(Frame& frame, EntityHandle entity) {
+  if (Modifiers* modifiers = frame.Entities().TryGet<Modifiers>(entity)) modifiers->IsDisabled = false;
+}
+
+void ModifiersSystemOnlySignals::OnPendingDamageAdded(Frame& frame, HealthData healthData) {
+  if (healthData.Target.IsValid() && frame.Entities().Exists(healthData.Target)) {
+    ModifierUtils::OnPendingDamageAdded(frame, healthData.Target, healthData);
+  }
+}
+
+void ModifiersSystemOnlySignals::OnGameplayStateChanged(Frame& frame, EGameplayState newState) {
+  if (newState != EGameplayState::MatchEnd) return;
+  frame.Entities().ForEach<Modifiers>([&](EntityHandle entity, Modifiers&) { ModifierUtils::RemoveAll(frame, entity, false, false); });
+}
+
+void AddBuffSystems(SystemMakers& makers) {
+  AddSystemMakers(makers, {
+      {"ModifiersSystem", &MakeSystem<ModifiersSystem>},
+      {"ModifierLockSystem", &MakeSystem<ModifierLockSystem>},
+      {"ModifiersSystemOnlySignals", &MakeSystem<ModifiersSystemOnlySignals>},
+  });
+}
+
+namespace {
+
+void RemoveModifiersByPlayer(Frame& frame, EntityHandle entity, PlayerIndex player) {
+  ModifierUtils::RemoveModifierByPlayer(frame, entity, player, nullptr);
+}
+
+void RemoveAllModifiers(Frame& frame, EntityHandle entity, bool includeNotRemovable, bool isDying) {
+  ModifierUtils::RemoveAll(frame, entity, includeNotRemovable, isDying);
+}
+
+// A unit's event action that takes back what it inflicted: every modifier it applied, on every
+// unit of the match.
+void RemoveInflictedModifiers(Frame& frame, EntityHandle source) {
+  std::vector<EntityHandle> carriers;
+  frame.Entities().ForEach<Modifiers>([&](EntityHandle entity, Modifiers&) { carriers.push_back(entity); });
+  for (const EntityHandle entity : carriers) ModifierUtils::RemoveModifierByOwner(frame, entity, source);
+}
+
+// A unit's event action that shows its views: at its attach point when it is animated, else on
+// the unit itself.
+void SpawnUnitVfx(Frame& frame, EntityHandle source, const UnitAbility_SpawnVFX& action) {
+  auto& store = frame.Entities();
+  if (!store.Has<Animator>(source)) {
+    VisualEffectUtils::SpawnVisualEffects(frame, action.VisualEffects, source, source, false, lockstep::FixedVector3{},
+                                          TargetPosition{}, false, false, lockstep::FixedPoint::Zero(),
+                                          lockstep::FixedPoint::Zero(), EAttachPoint::Floor);
+    return;
+  }
+  lockstep::FixedVector3 position{};
+  if (const VeyTransform* transform = store.TryGet<VeyTransform>(source)) position = transform->Position;
+  if (const AttachPoints* points = store.TryGet<AttachPoints>(source)) position = position + points->GetOffset(action.AttachPoint);
+  VisualEffectUtils::SpawnVisualEffects(frame, action.VisualEffects, position, source, false, source, lockstep::FixedVector3{},
+                                        TargetPosition{}, false, false, lockstep::FixedPoint::Zero(), 0,
+                                        lockstep::FixedPoint::Zero());
+}
+
+}  // namespace
+
+void InstallModifierUnitHooks() {
+  UnitHooks& hooks = InstalledUnitHooks();
+  hooks.RemoveModifiersByPlayer = &RemoveModifiersByPlayer;
+  hooks.RemoveAllModifiers = &RemoveAllModifiers;
+  hooks.PlayVisualEffectExit = &VisualEffectUtils::PlayExit;
+  hooks.RemoveInflictedModifiers = &RemoveInflictedModifiers;
+  hooks.SpawnUnitVfx = &SpawnUnitVfx;
+}
+
+}  // namespace sim

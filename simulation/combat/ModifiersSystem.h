@@ -1,0 +1,52 @@
+#pragma once
+
+#include "simulation/core/Signals.h"
+#include "simulation/core/SystemSetup.h"
+
+namespace sim {
+
+// Updates every unit's modifiers once per tick, in component order.
+class ModifiersSystem : public ListedSystem {
+ public:
+  ModifiersSystem() : ListedSystem("ModifiersSystem", lockstep::SystemKind::PerTick) {}
+  void Update(Frame& frame) override;
+};
+
+// Counts every ModifierLock down once per tick.
+class ModifierLockSystem : public ListedSystem {
+ public:
+  ModifierLockSystem() : ListedSystem("ModifierLockSystem", lockstep::SystemKind::PerTick) {}
+  void Update(Frame& frame) override;
+};
+
+// The modifiers' answers to their lists' life, a unit's death, spawn and path's end, pending
+// damage and the end of the match.
+class ModifiersSystemOnlySignals : public ListedSystem,
+                                   public ISignalOnComponentAdded<Modifiers>,
+                                   public ISignalOnComponentRemoved<Modifiers>,
+                                   public ISignalOnComponentRemoved<Buff>,
+                                   public ISignalOnDeath,
+                                   public ISignalOnPathCompleted,
+                                   public ISignalOnSpawn,
+                                   public ISignalOnPendingDamageAdded,
+                                   public ISignalOnGameplayStateChanged {
+ public:
+  ModifiersSystemOnlySignals() : ListedSystem("ModifiersSystemOnlySignals", lockstep::SystemKind::SignalOnly) {}
+
+  void OnAdded(Frame& frame, EntityHandle entity, Modifiers* component) override;
+  void OnRemoved(Frame& frame, EntityHandle entity, Modifiers* component) override;
+  void OnRemoved(Frame& frame, EntityHandle entity, Buff* component) override;
+  void OnDeath(Frame& frame, EntityHandle entity, EntityHandle killer) override;
+  void OnPathCompleted(Frame& frame, EntityHandle entity) override;
+  void OnSpawn(Frame& frame, EntityHandle entity) override;
+  void OnPendingDamageAdded(Frame& frame, HealthData healthData) override;
+  void OnGameplayStateChanged(Frame& frame, EGameplayState newState) override;
+};
+
+// The modifier and lock systems, by name.
+void AddBuffSystems(SystemMakers& makers);
+
+// The points where the unit rules and the board reach modifiers and visual effects.
+void InstallModifierUnitHooks();
+
+}  // namespace sim

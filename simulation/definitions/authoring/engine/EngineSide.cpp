@@ -1,0 +1,12 @@
+#include "simulation/definitions/authoring/engine/EngineSide.h"
+
+#include "simulation/definitions/authoring/engine/GeneratedEntityComponents.h"
+
+namespace sim::authoring {
+
+void RegisterEngineSide(engine::ComponentRegistry& registry, const AuthoringAssets& assets) {
+  registry.Register<AuthoredEntity>("AuthoredEntity");
+  RegisterEntityComponents(registry, assets);
+}
+
+}  // namespace sim::authoring

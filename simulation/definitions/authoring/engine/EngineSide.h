@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/engine/ComponentRegistry.h"
+#include "simulation/definitions/authoring/engine/AuthoredEntity.h"
+
+namespace sim::authoring {
+
+// Registers the authoring components (AuthoredEntity and every wrapper) with a registry, so scene
+// documents holding them read and write; asset references go by the content's names.
+void RegisterEngineSide(engine::ComponentRegistry& registry, const AuthoringAssets& assets);
+
+}  // namespace sim::authoring

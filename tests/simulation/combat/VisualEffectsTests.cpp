@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/lockstep/Log.h"
+#include "simulation/combat/Modifiers.h"
+#include "simulation/combat/VisualEffects.h"
+#include "simulation/core/Frame.h"
+#include "simulation/core/SystemSetup.h"
+#include "simulation/definitions/GeneratedAssets.h"
+
+namespace sim {
+namespace {
+
+using lockstep::EntityHandle;
+using lockstep::FixedPoint;
+using lockstep::FixedVector3;
+using lockstep::PlayerIndex;
+
+FixedPoint Fx(std::int64_t value) { return FixedPoint::FromInt(value); }
+
+// Views animated by the simulation: an idle of 1 s and, for the exiting one, an END1.
+class VisualEffectsTest : public ::testing::Test {
+ public:
+  static constexpr lockstep::AssetId IdleOnly{600};
+  static constexpr lockstep::AssetId WithExit{601};
+
+  VisualEffectsTest() {
+    AddAnimations(IdleOnly, false);
+    AddAnimations(WithExit, true);
+    context_ = std::make_unique<SimulationContext>(RuntimeConfig{}, SystemSetup::CreateSystems(), 60, &assets_);
+    frame_ = std::make_unique<Frame>(*context_);
+    Store().AddOrGet<Gameplay>(Store().Create()).State = EGameplayState::Match;
+  }
+
+  void AddAnimations(lockstep::AssetId id, bool exit) {
+    auto settings = std::make_unique<AnimationSettings>();
+    settings->Id = id;
+    settings->Type = AnimationSettingsType::Swf;
+    Animation idle{};
+    idle.Id = 1;
+    idle.animationName = ANIMATION_NAME_ENUM::IDLE1;
+    idle.Duration = Fx(1);
+    settings->animations.push_back(idle);
+    if (exit) {
+      Animation end = idle;
+      end.Id = 2;
+      end.animationName = ANIMATION_NAME_ENUM::END1;
+      settings->animations.push_back(end);
+    }
+    assets_.Add(std::move(settings));
+  }
+
+  lockstep::EntityStore& Store() { return frame_->Entities(); }
+  Frame& F() { return *frame_; }
+
+  EntityHandle NewUnit(EMovementSpace space = EMovementSpace::Ground, EUnitSize size = EUnitSize::Small) {
+    const EntityHandle entity = Store().Create();
+    Store().AddOrGet<VeyTransform>(entity).Position = FixedVector3{Fx(2), Fx(-3), Fx(0)};
+    Unit& unit = Store().AddOrGet<Unit>(entity);
+    unit.MovementSpace = space;
+    unit.Size = size;
+    unit.UpgradeLevel = 1;
+    return entity;
+  }
+
+  static VisualEffectSettings View(lockstep::AssetId animations = IdleOnly) {
+    VisualEffectSettings view{};
+    view.View.Animations.Id = animations;
+    return view;
+  }
+
+  lockstep::ListPtr<VisualEffectSettings> Views(const std::vector<VisualEffectSettings>& views) {
+    auto list = F().Heap().AllocateList<VisualEffectSettings>(static_cast<std::int32_t>(views.size()));
+    for (const VisualEffectSettings& view : views) F().Heap().ResolveList(list).Add(view);
+    return list;
+  }
+
+  std::vector<EntityHandle> Spawn(const std::vector<VisualEffectSettings>& views, EntityHandle source, EntityHandle target,
+                                  FixedVector3 direction = {}, FixedPoint duration = {}) {
+    const auto list = VisualEffectUtils::SpawnVisualEffects(F(), Views(views), source, target, true, direction,
+                                                            TargetPosition{}, false, false, FixedPoint::Zero(), duration,
+                                                            EAttachPoint::Floor);
+    std::vector<EntityHandle> spawned;
+    lockstep::FrameList<EntityHandle> created = F().Heap().ResolveList(list);
+    for (std::int32_t i = 0; i < created.Count(); ++i) spawned.push_back(created.Get(i));
+    F().Heap().Free(list);
+    return spawned;
+  }
+
+  lockstep::AssetDatabase assets_;
+  std::unique_ptr<SimulationContext> context_;
+  std::unique_ptr<Frame> frame_;
+};
+
+// A description without animations ends the spawn of its list with one log line.
+TEST_F(VisualEffectsTest, ADescriptionWithoutAnimationsStopsTheRestOfItsList) {
+  const EntityHandle unit = NewUnit();
+  lockstep::LogCapture capture;
+  const auto spawned = Spawn({View(), View(lockstep::AssetId{}), View()}, unit, unit);
+  EXPECT_EQ(spawned.size(), 1u);
+  ASSERT_EQ(capture.Lines().size(), 1u);
+  EXPECT_EQ(capture.Lines()[0].Text, "Animations not found check this");
+}
+
+// The conditions of a description against the target and its source.
+TEST_F(VisualEffectsTest, SpawnConditionsTestTheTargetAndTheSourcesLevel) {
+  using C = ESpawnVfxCondition;
+  struct Case {
+    const char* why;
+    std::int32_t bits;
+    std::function<void(VisualEffectsTest&, EntityHandle target, EntityHandle source)> setup;
+    bool valid;
+  };
+  const auto none = [](VisualEffectsTest&, EntityHandle, EntityHandle) {};
+  const auto flying = [](VisualEffectsTest& t, EntityHandle e, EntityHandle) { t.Store().Get<Unit>(e).MovementSpace = EMovementSpace::Flying; };
+  const auto big = [](VisualEffectsTest& t, EntityHandle e, EntityHandle) { t.Store().Get<Unit>(e).Size = EUnitSize::Huge; };
+  const auto tower = [](VisualEffectsTest& t, EntityHandle e, EntityHandle) { t.Store().AddOrGet<Tower>(e); };
+  const auto armour = [](VisualEffectsTest& t, EntityHandle e, EntityHandle) { t.Store().AddOrGet<Resistances>(e).PhysicalArmor = Fx(20); };
+  const auto level2 = [](VisualEffectsTest& t, EntityHandle, EntityHandle s) { t.Store().Get<Unit>(s).UpgradeLevel = 2; };
+  const auto i = [](C c) { return static_cast<std::int32_t>(c); };
+  const Case cases[] = {
+      {"no condition", 0, none, true},
+      {"level 1 of a level-1 source", i(C::Level1), none, true},
+      {"level 1 of a level-2 source", i(C::Level1), level2, false},
+      {"two level bits never pass", i(C::Level1) | i(C::Level2), none, false},
+      {"ground damage on a ground unit", i(C::GroundDamage), none, true},
+      {"flying damage on a ground unit", i(C::FlyingDamage), none, false},
+      {"flying damage on a flying unit", i(C::FlyingDamage), flying, true},
+      {"small target", i(C::TargetSizeSmall), none, true},
+      {"big target that is small", i(C::TargetSizeBig), none, false},
+      {"big target that is huge", i(C::TargetSizeBig), big, true},
+      {"tower without a Tower", i(C::Tower), none, false},
+      {"non-tower on a tower", i(C::NonTower), tower, false},
+      {"physical armour above 0", i(C::PhysicalArmor), armour, true},
+      {"magic armour of 0", i(C::MagicArmor), armour, false},
+      {"armour without resistances passes", i(C::MagicArmor), none, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const EntityHandle target = NewUnit();
+    const EntityHandle source = NewUnit();
+    c.setup(*this, target, source);
+    VisualEffectSettings view = View();
+    view.SpawnCondition = static_cast<C>(c.bits);
+    EXPECT_EQ(VisualEffectUtils::CheckIsValid(F(), view, target, source), c.valid);
+    EXPECT_EQ(Spawn({view}, source, target).size(), c.valid ? 1u : 0u);
+  }
+  EXPECT_FALSE(VisualEffectUtils::CheckIsValid(F(), View(), Store().Create(), EntityHandle::None)) << "not a unit";
+}
+
+// Placement, facing and lifetime: a zero direction faces +x without rotating; a unit-targeted
+// view that follows its target becomes its child; a looped view without a lifetime waits
+// disabled for its fade-out; the exit of a view without END1 ends it at once.
+TEST_F(VisualEffectsTest, PlacementFacingAndLifetimeFollowTheDescription) {
+  const EntityHandle unit = NewUnit();
+  const EntityHandle plain = Spawn({View()}, unit, unit).at(0);
+  EXPECT_FALSE(Store().Get<Animator>(plain).RotateToDirection);
+  EXPECT_EQ(Store().Get<VeyTransform>(plain).Direction.X, Fx(1));
+  EXPECT_EQ(Store().Get<VeyTransform>(plain).Position, Store().Get<VeyTransform>(unit).Position);
+
+  VisualEffectSettings rotating = View();
+  rotating.HasRotation = true;
+  rotating.RotationSettings.Min = Fx(90);
+  rotating.RotationSettings.Max = Fx(90);
+  const EntityHandle turned = Spawn({rotating}, unit, unit).at(0);
+  EXPECT_TRUE(Store().Get<Animator>(turned).RotateToDirection);
+  EXPECT_EQ(Store().Get<VeyTransform>(turned).Direction.X.RoundToInt(), 0);
+  EXPECT_EQ(Store().Get<VeyTransform>(turned).Direction.Y.RoundToInt(), 1);
+
+  VisualEffectSettings following = View();
+  following.IsUnitTargeted = true;
+  following.TargetSettings.FollowTarget = true;
+  const EntityHandle follower = Spawn({following}, NewUnit(), unit).at(0);
+  EXPECT_TRUE(Store().Get<VisualEffect>(follower).FollowTarget);
+  EXPECT_EQ(Store().Get<Parent>(follower).ParentEntity, unit);
+
+  VisualEffectSettings looped = View();
+  looped.IsLooped = true;
+  looped.LoopSettings.FadeOut = FixedPoint::Half();
+  const EntityHandle waiting = Spawn({looped}, unit, unit).at(0);
+  ASSERT_TRUE(Store().Has<Despawn>(waiting));
+  EXPECT_TRUE(Store().Get<Despawn>(waiting).IsDisabled);
+  EXPECT_FALSE(Store().Has<TimeToLive>(waiting));
+  VisualEffectUtils::DestroyVisualEffect(F(), waiting);
+  EXPECT_FALSE(Store().Get<Despawn>(waiting).IsDisabled) << "fades out over 0.5 s";
+  VisualEffectUtils::PlayExit(F(), plain);
+  EXPECT_FALSE(Store().Exists(plain) && !Store().IsDestroyPending(plain)) << "no END1: ended at once";
+
+  const EntityHandle timed = Spawn({looped}, unit, unit, {}, Fx(3)).at(0);
+  EXPECT_EQ(Store().Get<TimeToLive>(timed).TargetTime, Fx(3)) << "the duration argument gives the lifetime";
+}
+
+// A modifier's looped views live as long as its longest behaviour; its removal plays their exit,
+// and its on-remove views appear only at its end.
+TEST_F(VisualEffectsTest, AModifiersViewsLastAsItsLongestBehaviourAndItsRemoveViewsComeAtItsEnd) {
+  const EntityHandle unit = NewUnit();
+  Store().AddOrGet<Modifiers>(unit);
+  TargetEffect_Modifier effect{};
+  effect.Behaviors = F().Heap().AllocateList<BuffBehavior>(1);
+  BuffBehavior duration{};
+  duration.Duration()->MaxDuration = Fx(3);
+  F().Heap().ResolveList(effect.Behaviors).Add(duration);
+  VisualEffectSettings looped = View(WithExit);
+  looped.IsLooped = true;
+  effect.ModifierViews = Views({looped});
+  effect.VisualEffectsOnRemove = Views({View()});
+  const auto viewCount = [this] {
+    std::int32_t count = 0;
+    Store().ForEach<VisualEffect>([&](EntityHandle entity, VisualEffect&) { count += Store().IsDestroyPending(entity) ? 0 : 1; });
+    return count;
+  };
+  ModifierUtils::ApplyEffect(F(), effect, unit, TargetPosition::Create(F(), unit, EAttachPoint::Floor, {}),
+                             PlayerIndex::FromIndex(0), FixedPoint::Zero(), ERangeType::FiniteRange);
+  ASSERT_EQ(viewCount(), 1);
+  EntityHandle view = EntityHandle::None;
+  Store().ForEach<VisualEffect>([&](EntityHandle entity, VisualEffect&) { view = entity; });
+  EXPECT_EQ(Store().Get<TimeToLive>(view).TargetTime, Fx(3));
+
+  ModifierUtils::RemoveModifierByPlayer(F(), unit, PlayerIndex::FromIndex(0), nullptr);
+  EXPECT_EQ(Store().Get<TimeToLive>(view).TargetTime, Store().Get<TimeToLive>(view).ElapsedTime) << "exit at removal";
+  EXPECT_EQ(viewCount(), 1) << "no on-remove view yet";
+  ModifierUtils::RemoveAll(F(), unit, true, false);
+  EXPECT_EQ(viewCount(), 2) << "the on-remove view at the end";
+}
+
+// A dying parent ends its looped effects: a timed one expires at its next update, one with an
+// exit animation plays it.
+TEST_F(VisualEffectsTest, ADyingParentEndsItsLoopedEffects) {
+  const EntityHandle parent = NewUnit();
+  VisualEffectSettings looped = View(WithExit);
+  looped.IsLooped = true;
+  looped.IsUnitTargeted = true;
+  looped.TargetSettings.FollowTarget = true;
+  const EntityHandle timed = Spawn({looped}, parent, parent, {}, Fx(5)).at(0);
+  const EntityHandle animated = Spawn({looped}, parent, parent).at(0);
+  ASSERT_TRUE(Store().Has<TimeToLive>(timed));
+  ASSERT_FALSE(Store().Has<TimeToLive>(animated));
+  Store().Get<Children>(parent).OnParentDeath(F());
+  EXPECT_EQ(Store().Get<TimeToLive>(timed).ElapsedTime, Store().Get<TimeToLive>(timed).TargetTime);
+  EXPECT_TRUE(Store().Get<Animator>(animated).IsPlaying(F(), ANIMATION_NAME_ENUM::END1));
+}
+
+}  // namespace
+}  // namespace sim

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace stage {
+
+// Exit statuses of the stage tool.
+enum Status : int { Ok = 0, Failed = 1, Usage = 2 };
+
+// `stage export SCENE [--content DIR] [--out FILE] [--name NAME] [--user-asset NAME]`: bakes a scene
+// document's authored objects into a Map asset document. The default name of
+// content/scenes/stages/NAME.scene.json is "stages/NAME/map", written to
+// CONTENT/stages/NAME.map.json. The content gives the asset names the scene uses; the written
+// document is read back with the content before the command reports success.
+int Run(const std::vector<std::string>& args, const std::string& defaultContent, std::ostream& out, std::ostream& err);
+
+}  // namespace stage
