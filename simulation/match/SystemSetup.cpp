@@ -40,9 +40,8 @@ const SystemMakers& BuiltSystems() {
 constexpr std::string_view StillToCome[] = {
     "Culling2DSystem", "EntityPrototypeSystem", "PlayerConnectedSystem", "StoreProjectilesSystem",
     "BlockSystem", "SelectableSystem", "TappableSystem", "SquadSystem",
-    "SubUnitSystem", "AISetupSystem", "AIBotSystem", "AIBotUnitSystem", "UnitCountManagerSystem",
-    "BlockSystemSignalsOnly", "SpawnCountSystem",
-    "SpawnInSceneSystem"};
+    "SubUnitSystem", "AISetupSystem", "AIBotSystem", "AIBotUnitSystem",
+    "BlockSystemSignalsOnly"};
 
 SystemPtr Listed(const char* name, SystemKind kind) { return SystemSetup::CreateListed(name, kind); }
 SystemPtr PerTick(const char* name) { return Listed(name, SystemKind::PerTick); }

@@ -8,6 +8,7 @@
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/rules/UnitCountManager.h"
 #include "simulation/units/BoardGeometry.h"
 #include "simulation/units/ConfigurationValue.h"
 
@@ -57,22 +58,6 @@ bool TryGetCount(Frame& frame, const SpawnCount& spawnCount, AssetRefSpawnGroupS
     for (const auto& perSetting : counts) count += perSetting.Value;
   }
   return true;
-}
-
-// The manager entity's count of the group has reached the manager's limit for it.
-bool IsOverGlobalLimit(Frame& frame, EntityHandle managerEntity, const UnitCountManager& manager,
-                       AssetRefSpawnGroupSettings group) {
-  lockstep::FrameList<SpawnGroupCountItem> limits;
-  if (!frame.Heap().TryResolve(manager.Groups, limits)) return false;
-  const SpawnCount* spawnCount = frame.Entities().TryGet<SpawnCount>(managerEntity);
-  if (spawnCount == nullptr) return false;
-  for (std::int32_t i = 0; i < limits.Count(); ++i) {
-    const SpawnGroupCountItem limit = limits[i];
-    if (limit.Group != group) continue;
-    std::int32_t count = 0;
-    return TryGetCount(frame, *spawnCount, group, count) && count >= limit.MaximumCount;
-  }
-  return false;
 }
 
 }  // namespace
@@ -148,13 +133,11 @@ bool RecordMethods<WaveModifierBehavior_GhostChance>::IsOverGhostCountLocalLimit
 
 bool RecordMethods<WaveModifierBehavior_GhostChance>::IsOverGhostCountGlobalLimit(Frame& frame, PlayerIndex player) const {
   EntityHandle managerEntity = EntityHandle::None;
-  const UnitCountManager* manager = nullptr;
   frame.Entities().ForEach<UnitCountManager>([&](EntityHandle candidateEntity, UnitCountManager& candidate) {
-    if (manager != nullptr || candidate.PlayerRef != player) return;
-    manager = &candidate;
-    managerEntity = candidateEntity;
+    if (!managerEntity.IsValid() && candidate.PlayerRef == player) managerEntity = candidateEntity;
   });
-  return manager != nullptr && IsOverGlobalLimit(frame, managerEntity, *manager, Self().SpawnGroupCondition.Group);
+  return managerEntity.IsValid() &&
+         UnitCountManagers::IsOverGlobalLimit(frame, managerEntity, Self().SpawnGroupCondition.Group);
 }
 
 bool RecordMethods<WaveModifierBehavior_GhostChance>::CheckCanSpawnNewCreeps(Frame& frame) {

@@ -1,6 +1,7 @@
 #include "simulation/rules/PerksSystem.h"
 #include "simulation/rules/RulesSystems.h"
 #include "simulation/rules/StageRandomizersSystem.h"
+#include "simulation/rules/UnitCountManager.h"
 #include "simulation/rules/WaveModifierSystem.h"
 
 namespace sim {
@@ -9,6 +10,7 @@ void AddModifierSystems(SystemMakers& makers) {
   AddSystemMakers(makers, {
       {"PerksSystem", &MakeSystem<PerksSystem>},
       {"StageRandomizersSystem", &MakeSystem<StageRandomizersSystem>},
+      {"UnitCountManagerSystem", &MakeSystem<UnitCountManagerSystem>},
       {"WaveModifierSystem", &MakeSystem<WaveModifierSystem>},
   });
 }

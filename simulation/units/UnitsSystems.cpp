@@ -13,7 +13,9 @@
 #include "simulation/units/RotationSystem.h"
 #include "simulation/units/SfxSystem.h"
 #include "simulation/units/SortingOrderSystem.h"
+#include "simulation/units/SpawnCount.h"
 #include "simulation/units/SpawnDelaySystem.h"
+#include "simulation/units/SpawnInScene.h"
 #include "simulation/units/SpawnSystem.h"
 #include "simulation/units/TimeToLiveSystem.h"
 #include "simulation/units/UnitStatsSystem.h"
@@ -37,7 +39,9 @@ void AddUnitsSystems(SystemMakers& makers) {
       {"RotationSystem", &MakeSystem<RotationSystem>},
       {"SfxSystem", &MakeSystem<SfxSystem>},
       {"SortingOrderSystem", &MakeSystem<SortingOrderSystem>},
+      {"SpawnCountSystem", &MakeSystem<SpawnCountSystem>},
       {"SpawnDelaySystem", &MakeSystem<SpawnDelaySystem>},
+      {"SpawnInSceneSystem", &MakeSystem<SpawnInSceneSystem>},
       {"SpawnSystem", &MakeSystem<SpawnSystem>},
       {"TimeToLiveSystem", &MakeSystem<TimeToLiveSystem>},
       {"UnitStatsSystem", &MakeSystem<UnitStatsSystem>},

@@ -59,6 +59,15 @@ class GhostMatch : public RulesMatch {
   }
 
   // Live ghosts counted in the spawn count of `entity`.
+  // The unit count manager the match made for the player.
+  EntityHandle ManagerOf(int player) {
+    EntityHandle found = EntityHandle::None;
+    F().Entities().ForEach<UnitCountManager>([&](EntityHandle entity, UnitCountManager& manager) {
+      if (manager.PlayerRef == Pl(player)) found = entity;
+    });
+    return found;
+  }
+
   void SetCount(EntityHandle entity, std::uint16_t count) {
     auto& spawnCount = F().Entities().AddOrGet<SpawnCount>(entity);
     auto& heap = F().Heap();
@@ -110,27 +119,21 @@ TEST(GhostChance, EveryDeathDrawsFirstAndOnlyAnOpponentsWaveCreepPassesTheChecks
        [](GhostMatch& m, EntityHandle) { m.SetCount(m.OwnerEntity(), 2); }, true},
       {"the player's unit count manager at its limit",
        [](GhostMatch& m, EntityHandle) {
-         const EntityHandle manager = m.F().Entities().Create();
-         auto& counter = m.F().Entities().AddOrGet<UnitCountManager>(manager);
-         counter.PlayerRef = Pl(0);
-         counter.Groups = m.F().Heap().AllocateList<SpawnGroupCountItem>(1);
+         const EntityHandle manager = m.ManagerOf(0);
          SpawnGroupCountItem limit{};
          limit.Group = AssetRefSpawnGroupSettings{lockstep::AssetId{GhostGroup}};
          limit.MaximumCount = 5;
-         m.F().Heap().ResolveList(counter.Groups).Add(limit);
+         m.F().Heap().ResolveList(m.F().Entities().Get<UnitCountManager>(manager).Groups).Add(limit);
          m.SetCount(manager, 5);
        },
        false},
       {"the opponent's unit count manager at its limit",
        [](GhostMatch& m, EntityHandle) {
-         const EntityHandle manager = m.F().Entities().Create();
-         auto& counter = m.F().Entities().AddOrGet<UnitCountManager>(manager);
-         counter.PlayerRef = Pl(1);
-         counter.Groups = m.F().Heap().AllocateList<SpawnGroupCountItem>(1);
+         const EntityHandle manager = m.ManagerOf(1);
          SpawnGroupCountItem limit{};
          limit.Group = AssetRefSpawnGroupSettings{lockstep::AssetId{GhostGroup}};
          limit.MaximumCount = 5;
-         m.F().Heap().ResolveList(counter.Groups).Add(limit);
+         m.F().Heap().ResolveList(m.F().Entities().Get<UnitCountManager>(manager).Groups).Add(limit);
          m.SetCount(manager, 5);
        },
        true},
