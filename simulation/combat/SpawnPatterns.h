@@ -6,7 +6,7 @@
 #include "platform/lockstep/FixedPoint.h"
 #include "platform/lockstep/FixedVector.h"
 #include "platform/lockstep/FrameHeap.h"
-#include "simulation/core/GeneratedRecords.h"
+#include "simulation/combat/GeneratedRecords.h"
 
 namespace sim {
 

@@ -4,7 +4,7 @@
 
 #include "platform/lockstep/EntityHandle.h"
 #include "platform/lockstep/PlayerIndex.h"
-#include "simulation/core/GeneratedRecords.h"
+#include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/Signals.h"
 #include "simulation/core/SystemSetup.h"
 

@@ -6,7 +6,7 @@
 #include "platform/lockstep/EntityHandle.h"
 #include "platform/lockstep/FrameHeap.h"
 #include "platform/lockstep/PlayerIndex.h"
-#include "simulation/core/GeneratedRecords.h"
+#include "simulation/units/GeneratedRecords.h"
 #include "simulation/core/Signals.h"
 #include "simulation/core/SystemSetup.h"
 
