@@ -13,6 +13,7 @@ void InstallCombatUnitHooks() {
   ops.Run = &Abilities::Run;
   ops.StopRunning = &Abilities::StopRunning;
   ops.PlayEndAnimation = &Abilities::PlayEndAnimation;
+  InstallDragUnitHooks();
 }
 
 }  // namespace sim
