@@ -460,11 +460,22 @@ int AdjustPositionsToGrid(const engine::EngineScene& scene, const EntityComponen
   for (const EntityComponentPathNode* node : FindAll<EntityComponentPathNode>(scene, /*includeInactive=*/true)) {
     if (node->dontSnapToGrid) continue;
     engine::SceneObject& object = *node->Owner();
-    const engine::Vector3 at = sim::authoring::ScenePosition(object);
+    // Under plain translations the scene position is the sum of the local positions, and the move
+    // is exact; the world position carries the root's screen anchoring, which would round it.
+    engine::Vector3 above;
+    bool plain = true;
+    for (const engine::SceneObject* parent = object.Parent(); parent != nullptr; parent = parent->Parent()) {
+      plain = plain && parent->localRotation == engine::Quaternion{} && parent->localScale == engine::Vector3{1, 1, 1};
+      above = above + parent->localPosition;
+    }
+    const engine::Vector3 at = plain ? above + object.localPosition : sim::authoring::ScenePosition(object);
     const engine::Vector3 snapped = board.SnapToGrid(at);
     if (snapped == at) continue;
-    // The scene position differs from the world position by the root's anchoring only.
-    object.SetPosition(object.Position() + (snapped - at));
+    if (plain) {
+      object.localPosition = snapped - above;
+    } else {
+      object.SetPosition(object.Position() + (snapped - at));
+    }
     ++moved;
   }
   return moved;
