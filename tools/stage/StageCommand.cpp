@@ -13,6 +13,7 @@
 #include "simulation/definitions/authoring/engine/SceneExport.h"
 #include "tools/stage/bake/Background.h"
 #include "tools/stage/bake/GridBake.h"
+#include "tools/stage/bake/StageLayers.h"
 #include "tools/stage/StageView.h"
 
 namespace stage {
@@ -24,6 +25,7 @@ constexpr const char* UsageText =
     "       stage bake   SCENE [--content DIR] [--out FILE] [--name NAME] [--user-asset NAME]\n"
     "       stage snap   SCENE [--content DIR]\n"
     "       stage background SCENE [--content DIR]\n"
+    "       stage layers SCENE [--content DIR]\n"
     "       stage view SCENE --board|--background|--occupancy [--tick N] [--out FILE.png] [--content DIR]\n";
 
 struct Options {
@@ -141,6 +143,7 @@ std::unique_ptr<Workspace> Open(const Options& options, std::ostream& err) {
   workspace->assets = sim::authoring::AuthoringAssetsOf(workspace->content.Assets);
   sim::authoring::RegisterEngineSide(workspace->registry, workspace->assets);
   RegisterBackground(workspace->registry);
+  RegisterStageLayers(workspace->registry);
   workspace->scene = std::make_unique<engine::EngineScene>(options.scene.string(), 1);
   try {
     workspace->registry.BuildScene(engine::ReadJsonFile(options.scene), *workspace->scene);
@@ -317,6 +320,16 @@ int Background(const Options& options, std::ostream& out, std::ostream& err) {
   return Ok;
 }
 
+int Layers(const Options& options, std::ostream& out, std::ostream& err) {
+  auto workspace = Open(options, err);
+  if (!workspace) return Failed;
+  const int layers = UpdateStageLayers(*workspace->scene);
+  const auto scene = SceneText(*workspace, err);
+  if (!scene || !WriteFiles({{options.scene, *scene}}, err)) return Failed;
+  out << "stage: updated " << layers << " layer(s) of " << options.scene.string() << "\n";
+  return Ok;
+}
+
 int View(const Options& options, std::ostream& out, std::ostream& err) {
   auto workspace = Open(options, err);
   if (!workspace) return Failed;
@@ -350,7 +363,7 @@ int Run(const std::vector<std::string>& args, const std::string& defaultContent,
     return args.empty() ? Usage : Ok;
   }
   if (args[0] != "export" && args[0] != "bake" && args[0] != "snap" && args[0] != "background" &&
-      args[0] != "view") {
+      args[0] != "layers" && args[0] != "view") {
     err << "stage: unknown command '" << args[0] << "'\n" << UsageText;
     return Usage;
   }
@@ -363,6 +376,7 @@ int Run(const std::vector<std::string>& args, const std::string& defaultContent,
   if (options->command == "snap") return Snap(*options, out, err);
   if (options->command == "background") return Background(*options, out, err);
   if (options->command == "view") return View(*options, out, err);
+  if (options->command == "layers") return Layers(*options, out, err);
   return Export(*options, out, err);
 }
 
