@@ -186,14 +186,10 @@ std::vector<std::int32_t> MatchStarts(const StageSetup& setup, bool rich, const 
   return starts;
 }
 
-// The unit target effect that a perk or randomizer of the rich content applies is not built yet:
-// it says so on every application, which is not a fault of the match.
 std::vector<std::string> ErrorLines(const std::vector<LoggedLine>& log) {
   std::vector<std::string> errors;
   for (const LoggedLine& line : log) {
-    if (line.Severity == lockstep::LogSeverity::Error && line.Text != "Target effect kind Unit is not built") {
-      errors.push_back(line.Text);
-    }
+    if (line.Severity == lockstep::LogSeverity::Error) errors.push_back(line.Text);
   }
   return errors;
 }
