@@ -15,6 +15,7 @@
 
 #include "simulation/core/SystemSetup.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
+#include "tests/tools/battle/SampleContent.h"
 #include "tools/battle/MatchRunner.h"
 #include "tools/battle/Report.h"
 
@@ -25,20 +26,8 @@ using lockstep::EntityHandle;
 
 constexpr std::int32_t MaxTicks = 20'000;
 
-const lockstep::AssetDatabase& Content() {
-  static const auto assets = [] {
-    auto content = sim::authoring::LoadContent(BATTLE_CONTENT_DIR);
-    EXPECT_TRUE(content.Ok()) << content.Errors.front();
-    return std::make_unique<lockstep::AssetDatabase>(std::move(content.Assets));
-  }();
-  return *assets;
-}
-
-StageSetup Sample() {
-  StageSetup setup;
-  EXPECT_EQ(ResolveStage(Content(), "sample", 1, setup), "");
-  return setup;
-}
+using testing::Content;
+using testing::Sample;
 
 std::string ReadyText() {
   return R"([{"tick": 1, "player": 0, "command": "PlayerReady"}, {"tick": 1, "player": 1, "command": "PlayerReady"})";
