@@ -40,8 +40,7 @@ const SystemMakers& BuiltSystems() {
 constexpr std::string_view StillToCome[] = {
     "Culling2DSystem", "EntityPrototypeSystem", "PlayerConnectedSystem", "StoreProjectilesSystem",
     "BlockSystem", "SelectableSystem", "TappableSystem", "SquadSystem",
-    "SubUnitSystem", "AISetupSystem", "AIBotSystem", "AIBotUnitSystem",
-    "BlockSystemSignalsOnly"};
+    "SubUnitSystem", "BlockSystemSignalsOnly"};
 
 SystemPtr Listed(const char* name, SystemKind kind) { return SystemSetup::CreateListed(name, kind); }
 SystemPtr PerTick(const char* name) { return Listed(name, SystemKind::PerTick); }
