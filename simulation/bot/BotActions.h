@@ -5,6 +5,7 @@
 
 #include "platform/lockstep/EntityHandle.h"
 #include "platform/lockstep/FixedPoint.h"
+#include "platform/lockstep/FixedVector.h"
 #include "platform/lockstep/PlayerIndex.h"
 #include "simulation/bot/BotMethods.h"
 #include "simulation/definitions/GeneratedAssets.h"
@@ -60,6 +61,9 @@ void ScanPowerActions(Frame& frame, const AIAction_ScanPowerAction& action, AIBl
 }  // namespace ScanPowerAction
 
 namespace UsePowerAction {
+// The point of the tile's section, on player 1's mirrored board for player 1.
+[[nodiscard]] lockstep::FixedVector2 CastPosition(const GridManager& grid, std::uint16_t tile, AITileDirection section,
+                                                  lockstep::PlayerIndex owner);
 void Update(Frame& frame, const AIAction_UsePowerAction& action, lockstep::EntityHandle entity, AIContext& context);
 }  // namespace UsePowerAction
 

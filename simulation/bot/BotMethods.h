@@ -287,6 +287,10 @@ struct RecordMethods<AIBotWaveModifiers> : RecordSelf<AIBotWaveModifiers> {
   // Draws the opponent tag and fills the bot's priority list before the offers are drawn.
   void OnSelectionStart(Frame& frame, lockstep::EntityHandle entity);
   [[nodiscard]] std::string SelectOpponentStatsTag(Frame& frame, lockstep::PlayerIndex player) const;
+  // The tag that answers the opponent's towers: "flier", "armor", "magic", "swarm" or "bulk", or
+  // none when the four sums are all equal or none is above 0.
+  [[nodiscard]] static std::string OpponentTagOf(lockstep::FixedPoint swarm, lockstep::FixedPoint groundMagic,
+                                                 lockstep::FixedPoint groundPhysical, lockstep::FixedPoint flying);
   // Swarm defence, ground magic, ground physical and flying damage of the opponent's towers.
   void GetOpponentStats(Frame& frame, lockstep::PlayerIndex player, lockstep::FixedPoint& swarm,
                         lockstep::FixedPoint& groundMagic, lockstep::FixedPoint& groundPhysical,
@@ -304,6 +308,14 @@ template <>
 struct RecordMethods<AIBotUnit> : RecordSelf<AIBotUnit> {
   // Raw 6552 (just under 0.1): squared distance from the idle position that still counts as idle.
   static constexpr std::int64_t IdleDistanceSquaredRaw = 6552;
+
+  // The weight share of a creep when `marked` creeps chased by other units lie near it: divided by
+  // multiplier x marked from two such creeps on.
+  [[nodiscard]] static lockstep::FixedPoint SpreadFactor(std::int32_t marked, lockstep::FixedPoint multiplier);
+  // (1 - m) x k with m = toExit / maxPath (0 for a board without path length), doubled over m
+  // for the last 30 percent of the path.
+  [[nodiscard]] static lockstep::FixedPoint CreepWeight(lockstep::FixedPoint toExit, lockstep::FixedPoint maxPath,
+                                                        lockstep::FixedPoint k);
 
   void Initialize(Frame& frame, lockstep::PlayerIndex player, std::optional<lockstep::FixedVector2> centre,
                   std::optional<lockstep::FixedPoint> range,

@@ -210,6 +210,13 @@ void ScanPowerAction::ScanPowerActions(Frame& frame, const AIAction_ScanPowerAct
   Write(frame, blackboard, action.PowerTargetTileSector, bestSection);
 }
 
+FixedVector2 UsePowerAction::CastPosition(const GridManager& grid, std::uint16_t tile, AITileDirection section,
+                                          PlayerIndex owner) {
+  FixedVector2 position = grid.GetTilePosition(tile, section);
+  if (owner.Index() == 1) position.Y = -position.Y;
+  return position;
+}
+
 void UsePowerAction::Update(Frame& frame, const AIAction_UsePowerAction& action, EntityHandle entity, AIContext&) {
   const BotAgent agent = AgentOf(frame, entity);
   if (agent.Board == nullptr || agent.Bot == nullptr) return;
@@ -225,8 +232,7 @@ void UsePowerAction::Update(Frame& frame, const AIAction_UsePowerAction& action,
     return;
   }
   const auto section = static_cast<AITileDirection>(agent.Board->GetByte(frame, action.PowerTargetTileSector.Key));
-  FixedVector2 position = grid->GetTilePosition(static_cast<std::uint16_t>(tile), section);
-  if (ownerIndex == 1) position.Y = -position.Y;
+  const FixedVector2 position = CastPosition(*grid, static_cast<std::uint16_t>(tile), section, owner);
 
   const AIUtilityManager* utility = AIUtils::GetAIUtilityManager(frame, owner);
   const AIPowerData power = utility != nullptr ? utility->GetPowerUtility(frame, static_cast<std::uint8_t>(slot)) : AIPowerData{};

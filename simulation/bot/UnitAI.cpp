@@ -164,6 +164,19 @@ void RecordMethods<AIBotUnit>::Initialize(Frame& frame, PlayerIndex player, std:
   }
 }
 
+FixedPoint RecordMethods<AIBotUnit>::SpreadFactor(std::int32_t marked, FixedPoint multiplier) {
+  if (multiplier <= FixedPoint::Zero() || marked < 2) return FixedPoint::OneValue();
+  return FixedPoint::OneValue() / (multiplier * marked);
+}
+
+FixedPoint RecordMethods<AIBotUnit>::CreepWeight(FixedPoint toExit, FixedPoint maxPath, FixedPoint k) {
+  // A board without path length (MaxPathDistance 0) counts every creep as at its start.
+  const FixedPoint m = maxPath > FixedPoint::Zero() ? toExit / maxPath : FixedPoint::Zero();
+  FixedPoint w = (FixedPoint::OneValue() - m) * k;
+  if (m > FixedPoint::Zero() && m < FixedPoint::FromRaw(19661)) w = w * 2 / m;  // 0.3
+  return w;
+}
+
 bool RecordMethods<AIBotUnit>::IsInitialized() const { return Self().TileDistanceWeight.Handle != 0; }
 
 void RecordMethods<AIBotUnit>::Update(Frame& frame, EntityHandle entity) {
@@ -292,16 +305,9 @@ void RecordMethods<AIBotUnit>::GetCandidateUnitPosition(Frame& frame, const Grid
       if (marker.ChasedBy == entity) return;
       if (Length(EntityExtensions::Position(other, frame) - now) <= units.TargetDistributionRange) ++marked;
     });
-    FixedPoint k = FixedPoint::OneValue();
-    if (units.TargetDistributionMultiplier > FixedPoint::Zero() && marked >= 2) {
-      k = FixedPoint::OneValue() / (units.TargetDistributionMultiplier * marked);
-    }
+    FixedPoint k = SpreadFactor(marked, units.TargetDistributionMultiplier);
     if (const AICreepData* data = store.TryGet<AICreepData>(creep)) k = k * data->BlockWeightMultiplier;
-    // An empty board has no path length: every creep counts as at its start.
-    const FixedPoint m = maxPath > FixedPoint::Zero() ? toExit / maxPath : FixedPoint::Zero();
-    FixedPoint w = (FixedPoint::OneValue() - m) * k;
-    if (m > FixedPoint::Zero() && m < FixedPoint::FromRaw(19661)) w = w * 2 / m;  // 0.3
-    w = AIUtils::ApplyCreepWeightMultipliers(frame, gameplay, creep, w);
+    const FixedPoint w = AIUtils::ApplyCreepWeightMultipliers(frame, gameplay, creep, CreepWeight(toExit, maxPath, k));
     if (creep == blocking) currentWeight = w;
     if (w >= bestWeight) {
       bestWeight = w;

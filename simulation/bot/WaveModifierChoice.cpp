@@ -132,26 +132,23 @@ void RecordMethods<AIBotWaveModifiers>::GetOpponentStats(Frame& frame, PlayerInd
 std::string RecordMethods<AIBotWaveModifiers>::SelectOpponentStatsTag(Frame& frame, PlayerIndex player) const {
   FixedPoint s{}, gm{}, gp{}, f{};
   GetOpponentStats(frame, player, s, gm, gp, f);
-  const FixedPoint high = std::max({s, gm, gp, f});
-  const FixedPoint low = std::min({s, gm, gp, f});
-  std::string tag;
-  if (high > FixedPoint::Zero() && high != low) {
-    if (f == low) {
-      tag = "flier";
-    } else if (gp == high) {
-      tag = "armor";
-    } else if (gm == high) {
-      tag = "magic";
-    } else if (s == low) {
-      tag = "swarm";
-    } else if (s == high) {
-      tag = "bulk";
-    }
-  }
+  const std::string tag = OpponentTagOf(s, gm, gp, f);
   lockstep::Log::Info(
       "[WaveMods] OpponentStats -> swarmDefense={0} groundMagic={1} groundPhysical={2} flying={3} | pickedOpponentTag={4}",
       s.ToString(), gm.ToString(), gp.ToString(), f.ToString(), TagText(tag));
   return tag;
+}
+
+std::string RecordMethods<AIBotWaveModifiers>::OpponentTagOf(FixedPoint s, FixedPoint gm, FixedPoint gp, FixedPoint f) {
+  const FixedPoint high = std::max({s, gm, gp, f});
+  const FixedPoint low = std::min({s, gm, gp, f});
+  if (high <= FixedPoint::Zero() || high == low) return {};
+  if (f == low) return "flier";
+  if (gp == high) return "armor";
+  if (gm == high) return "magic";
+  if (s == low) return "swarm";
+  if (s == high) return "bulk";
+  return {};
 }
 
 void RecordMethods<AIBotWaveModifiers>::OnSelectionStart(Frame& frame, EntityHandle) {
