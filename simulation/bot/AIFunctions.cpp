@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/lockstep/Log.h"
+#include "simulation/bot/BotActions.h"
+#include "simulation/bot/BotInputs.h"
 #include "simulation/core/Frame.h"
 #include "simulation/bot/GeneratedRecords.h"
 
@@ -180,7 +182,7 @@ FixedPoint AIFunctionExtensions::ExecuteFP(Frame& frame, const AIFunction& funct
     case EAIFunctionVariant::DefaultAIFunctionFP:
       return FixedPoint::Zero();
     default:
-      // The game's inputs read match state that the bot's inputs are not built on yet.
+      if (BotInputs::IsInput(function)) return BotInputs::Execute(frame, function, entity, context);
       if (ValueType(function.Variant) == AIValueType::FP) lockstep::Log::Error(NotImplemented);
       return FixedPoint::Zero();
   }
@@ -231,11 +233,22 @@ bool AIActionExtensions::IsKnownVariant(EAIActionVariant variant) {
          value <= static_cast<std::int32_t>(EAIActionVariant::SelectWaveModifierAction);
 }
 
-void AIActionExtensions::Update(Frame& frame, const AIAction& action, EntityHandle entity, AIContext&) {
+void AIActionExtensions::Update(Frame& frame, const AIAction& action, EntityHandle entity, AIContext& context) {
+  using A = EAIActionVariant;
   switch (action.Variant) {
-    case EAIActionVariant::None:
-      return;
-    case EAIActionVariant::SetBlackboardBool: {
+    case A::None: return;
+    case A::ScanTowerAction: return ScanTowerAction::Update(frame, action.ScanTowerAction, entity, context);
+    case A::BuyTowerAction: return BuyTowerAction::Update(frame, action.BuyTowerAction, entity, context);
+    case A::UpgradeTowerAction: return UpgradeTowerAction::Update(frame, action.UpgradeTowerAction, entity, context);
+    case A::BuyTowerSkillAction: return BuyTowerSkillAction::Update(frame, action.BuyTowerSkillAction, entity, context);
+    case A::ScanPowerAction: return ScanPowerAction::Update(frame, action.ScanPowerAction, entity, context);
+    case A::UsePowerAction: return UsePowerAction::Update(frame, action.UsePowerAction, entity, context);
+    case A::BuyMercenaryPowerAction: return BuyMercenaryPowerAction::Update(frame, entity, context);
+    case A::ScanUnitAction: return ScanUnitAction::Update(frame, action.ScanUnitAction, entity, context);
+    case A::MoveUnitAction: return MoveUnitAction::Update(frame, action.MoveUnitAction, entity, context);
+    case A::FleeUnitAction: return FleeUnitAction::Update(frame, action.FleeUnitAction, entity, context);
+    case A::SendEmoteAction: return SendEmoteAction::Update(frame, entity, context);
+    case A::SetBlackboardBool: {
       AIBlackboardComponent* blackboard =
           entity.IsValid() ? frame.Entities().TryGet<AIBlackboardComponent>(entity) : nullptr;
       if (blackboard != nullptr) {
@@ -243,8 +256,8 @@ void AIActionExtensions::Update(Frame& frame, const AIAction& action, EntityHand
       }
       return;
     }
+    case A::SelectWaveModifierAction: return SelectWaveModifierAction::Update(frame, entity, context);
     default:
-      // The tower, power, unit, emote and wave-modifier actions act through rules not built here.
       lockstep::Log::Error(NotImplemented);
       return;
   }

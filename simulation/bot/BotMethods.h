@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -20,6 +21,13 @@ class Frame;
 class AIBlackboard;
 class Consideration;
 struct AIBlackboardComponent;
+struct AIBot;
+struct AIBotUnit;
+struct AIBotWaveModifiers;
+struct AICreepData;
+struct AICandidatePosition;
+struct Movement;
+class IConfiguration;
 struct AIHeroData;
 struct AIPowerData;
 struct AIBlackboardEntry;
@@ -30,6 +38,7 @@ struct AIUtilityManager;
 struct AIWaveData;
 struct AIWaveManager;
 struct GridManager;
+struct WaveModifierManager;
 struct RuntimePlayer;
 struct AIPathWaveData;
 struct AITileManager;
@@ -245,6 +254,81 @@ struct RecordMethods<AIUtilityManager> : RecordSelf<AIUtilityManager> {
  private:
   // Adds one level of the tower's card, on its holder's paths, to the supply.
   void AddLevelSupply(Frame& frame, lockstep::EntityHandle tower, const AITowerLevelData& (*level)(const AITowerData&));
+};
+
+// The bot player's state: its owner, emote counters, the three switches and the cooldowns that
+// pace it. Cooldowns fall below 0 freely until an action restarts them.
+template <>
+struct RecordMethods<AIBot> : RecordSelf<AIBot> {
+  // Counters and cooldowns (not SelectWaveModifierDelay) to 0; then one ignore draw, which when it
+  // ignores starts EmotesSent at 1.
+  void Initialize(Frame& frame, lockstep::PlayerIndex player);
+  void Update(Frame& frame);
+  // Counts an emote of the owner as sent, another player's as received unless ignored; both
+  // counters stop at 65535.
+  void OnEmoteSent(Frame& frame, lockstep::PlayerIndex player);
+  // A pause of 1 to 3 seconds (one draw) before the bot picks a wave modifier.
+  void OnWaveModifierSelectionStart(Frame& frame);
+  // One draw in [0, 1] when the chance is above 0: ignored when the draw is below the chance.
+  [[nodiscard]] static bool CheckChanceToIgnoreEmoteReceived(Frame& frame);
+};
+
+// Per-creep weight multipliers of the bot, from the creep's "ai" section.
+template <>
+struct RecordMethods<AICreepData> : RecordSelf<AICreepData> {
+  void Configure(const IConfiguration& ai, std::int32_t level);
+};
+
+// The bot's wave-modifier preferences and its pick.
+template <>
+struct RecordMethods<AIBotWaveModifiers> : RecordSelf<AIBotWaveModifiers> {
+  void Initialize(Frame& frame, lockstep::PlayerIndex player);
+  void InitializeOpponent(Frame& frame, lockstep::PlayerIndex opponent);
+  // Draws the opponent tag and fills the bot's priority list before the offers are drawn.
+  void OnSelectionStart(Frame& frame, lockstep::EntityHandle entity);
+  [[nodiscard]] std::string SelectOpponentStatsTag(Frame& frame, lockstep::PlayerIndex player) const;
+  // The tag that answers the opponent's towers: "flier", "armor", "magic", "swarm" or "bulk", or
+  // none when the four sums are all equal or none is above 0.
+  [[nodiscard]] static std::string OpponentTagOf(lockstep::FixedPoint swarm, lockstep::FixedPoint groundMagic,
+                                                 lockstep::FixedPoint groundPhysical, lockstep::FixedPoint flying);
+  // Swarm defence, ground magic, ground physical and flying damage of the opponent's towers.
+  void GetOpponentStats(Frame& frame, lockstep::PlayerIndex player, lockstep::FixedPoint& swarm,
+                        lockstep::FixedPoint& groundMagic, lockstep::FixedPoint& groundPhysical,
+                        lockstep::FixedPoint& flying) const;
+  void SelectWaveModifier(Frame& frame, lockstep::EntityHandle playerEntity, WaveModifierManager& manager);
+  enum class Filter : std::uint8_t { PrevSelected, WithSelectedTag };
+  bool SelectRandomWithFilter(Frame& frame, WaveModifierManager& manager, std::string_view opponentTag,
+                              std::string_view defaultTag, Filter filter, std::uint8_t& optionId);
+  void Deinitialize(Frame& frame);
+  void ClearPointers();
+};
+
+// One bot unit's brain: the path tiles it can reach, its chase marker and its move pacing.
+template <>
+struct RecordMethods<AIBotUnit> : RecordSelf<AIBotUnit> {
+  // Raw 6552 (just under 0.1): squared distance from the idle position that still counts as idle.
+  static constexpr std::int64_t IdleDistanceSquaredRaw = 6552;
+
+  // The weight share of a creep when `marked` creeps chased by other units lie near it: divided by
+  // multiplier x marked from two such creeps on.
+  [[nodiscard]] static lockstep::FixedPoint SpreadFactor(std::int32_t marked, lockstep::FixedPoint multiplier);
+  // (1 - m) x k with m = toExit / maxPath (0 for a board without path length), doubled over m
+  // for the last 30 percent of the path.
+  [[nodiscard]] static lockstep::FixedPoint CreepWeight(lockstep::FixedPoint toExit, lockstep::FixedPoint maxPath,
+                                                        lockstep::FixedPoint k);
+
+  void Initialize(Frame& frame, lockstep::PlayerIndex player, std::optional<lockstep::FixedVector2> centre,
+                  std::optional<lockstep::FixedPoint> range,
+                  lockstep::DictPtr<std::uint16_t, AITileDirection> pathTiles);
+  [[nodiscard]] bool IsInitialized() const;
+  void Update(Frame& frame, lockstep::EntityHandle entity);
+  // Frees the tile map and releases the chase marker the unit `entity` holds.
+  void Deinitialize(Frame& frame, lockstep::EntityHandle entity);
+  void Scan(Frame& frame, lockstep::EntityHandle entity, lockstep::PlayerIndex player);
+  void GetCandidateUnitPosition(Frame& frame, const GridManager& grid, lockstep::EntityHandle entity,
+                                lockstep::PlayerIndex player, const Movement* movement,
+                                lockstep::FixedPoint positionOffset, lockstep::FixedPoint& currentWeight,
+                                AICandidatePosition& candidate);
 };
 
 // Attack and the five damage and defence values scaled; CoverageMultiplier kept.

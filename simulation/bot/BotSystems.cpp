@@ -49,7 +49,10 @@ void AddBotSystems(SystemMakers& makers) {
   AddSystemMakers(makers, {
       {"BotComponentSystem", &MakeSystem<BotComponentSystem>},
       {"BotTimerSystem", &MakeSystem<BotTimerSystem>},
+      {"AISetupSystem", &MakeSystem<AISetupSystem>},
       {"AIManagerSystem", &MakeSystem<AIManagerSystem>},
+      {"AIBotSystem", &MakeSystem<AIBotSystem>},
+      {"AIBotUnitSystem", &MakeSystem<AIBotUnitSystem>},
       {"AIWaveManagerSystem", &MakeSystem<AIWaveManagerSystem>},
       {"AIUtilityManagerSystem", &MakeSystem<AIUtilityManagerSystem>},
   });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "simulation/core/Signals.h"
 #include "simulation/core/SystemSetup.h"
 #include "simulation/bot/GeneratedRecords.h"
@@ -80,10 +82,67 @@ class AIUtilityManagerSystem : public ListedSystem,
   void OnRemoved(Frame& frame, EntityHandle entity, AIUtilityManager* component) override;
 };
 
+// Decides whether the bot AI runs, creates the bot's entity, gives bot units their reasoners, marks
+// creeps with bot tuning, and ticks every reasoner while the gameplay is active.
+class AISetupSystem : public ListedSystem,
+                      public ISignalOnPlayerInitialized,
+                      public ISignalOnGameplayStateChanged,
+                      public ISignalOnComponentAdded<Selectable>,
+                      public ISignalOnSquadConfigured,
+                      public ISignalOnWaveCreepSpawned {
+ public:
+  AISetupSystem() : ListedSystem("AISetupSystem", lockstep::SystemKind::PerTick) {}
+
+  // Agents are collected first: actions create units (and their agents, which start next tick)
+  // and may destroy agents, which are skipped.
+  void Update(Frame& frame) override;
+  void OnPlayerInitialized(Frame& frame, PlayerIndex player, EntityHandle entity) override;
+  void OnGameplayStateChanged(Frame& frame, EGameplayState newState) override;
+  void OnAdded(Frame& frame, EntityHandle entity, Selectable* component) override;
+  void OnSquadConfigured(Frame& frame, EntityHandle entity) override;
+  void OnWaveCreepSpawned(Frame& frame, EntityHandle entity) override;
+
+  // PlayVersusBot set and the stage not disabling the bot AI; bot against bot alone is not enough.
+  [[nodiscard]] static bool IsAIEnabled(Frame& frame);
+  static void TryAddAIToUnit(Frame& frame, EntityHandle entity);
+  static void TryAddAICreepData(Frame& frame, EntityHandle entity);
+
+ private:
+  // Scratch lists, emptied before each use; kept so a warm tick allocates nothing.
+  std::vector<EntityHandle> agents_;
+  std::vector<EntityHandle> selectables_;
+};
+
+// Ticks the bot entities' cooldowns and feeds them emotes and selection starts.
+class AIBotSystem : public ListedSystem,
+                    public ISignalEmoteSent,
+                    public ISignalOnGameplayStateChanged,
+                    public ISignalOnComponentRemoved<AIBotWaveModifiers> {
+ public:
+  AIBotSystem() : ListedSystem("AIBotSystem", lockstep::SystemKind::PerTick) {}
+
+  void Update(Frame& frame) override;
+  void EmoteSent(Frame& frame, EntityHandle playerEntity, PlayerIndex player, std::uint8_t emoteIndex) override;
+  void OnGameplayStateChanged(Frame& frame, EGameplayState newState) override;
+  void OnRemoved(Frame& frame, EntityHandle entity, AIBotWaveModifiers* component) override;
+};
+
+// Ticks every bot unit's idle time and move cooldown.
+class AIBotUnitSystem : public ListedSystem, public ISignalOnComponentRemoved<AIBotUnit> {
+ public:
+  AIBotUnitSystem() : ListedSystem("AIBotUnitSystem", lockstep::SystemKind::PerTick) {}
+
+  void Update(Frame& frame) override;
+  void OnRemoved(Frame& frame, EntityHandle entity, AIBotUnit* component) override;
+};
+
+// Every bot's preferences at a wave-modifier selection start, before the offers are drawn.
+void BotWaveModifierSelectionStart(Frame& frame);
+
 // The player set-up's bot hooks: a bot's drawn name and deck, and its reasoning components.
 void InstallBotPlayerHooks();
 
-// The bot's systems: component hooks, the bot timer and the world model.
+// The bot's systems: component hooks, the bot timer, set-up, the bot and its units, the world model.
 void AddBotSystems(SystemMakers& makers);
 
 }  // namespace sim

@@ -173,6 +173,7 @@ void InstallBotPlayerHooks() {
   BotPlayerHooks& hooks = InstalledBotPlayerHooks();
   hooks.DrawBotPlayer = &DrawBotPlayer;
   hooks.SetUpBotReasoning = &SetUpBotReasoning;
+  hooks.OnWaveModifierSelectionStart = &BotWaveModifierSelectionStart;
 }
 
 }  // namespace sim

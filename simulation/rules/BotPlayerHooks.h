@@ -20,6 +20,8 @@ struct BotPlayerHooks {
   // Adds and initialises the influence map and the supply-and-demand bookkeeping of a bot player.
   void (*SetUpBotReasoning)(Frame& frame, lockstep::PlayerIndex player, lockstep::EntityHandle entity,
                             const RuntimePlayer& data) = nullptr;
+  // At each wave-modifier selection start, before the offers are drawn: the bots' preferences.
+  void (*OnWaveModifierSelectionStart)(Frame& frame) = nullptr;
 };
 
 // The process's hooks: the same on every peer, installed before the first match.

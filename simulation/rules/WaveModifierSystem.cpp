@@ -5,6 +5,7 @@
 
 #include "simulation/core/Commands.h"
 #include "simulation/core/Frame.h"
+#include "simulation/rules/BotPlayerHooks.h"
 #include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
@@ -58,6 +59,7 @@ void WaveModifierSystem::OnGameplayStateChanged(Frame& frame, EGameplayState new
 // The bots' own selection start (which fills their priority lists) belongs to the bot and comes
 // first once it exists; then every manager draws its offer, in component order.
 void WaveModifierSystem::OnSelectionStart(Frame& frame) {
+  if (const auto botStart = InstalledBotPlayerHooks().OnWaveModifierSelectionStart) botStart(frame);
   for (const EntityHandle entity : EntitiesWith<WaveModifierManager>(frame)) {
     if (WaveModifierManager* manager = WaveModifierManager::Instance(frame, entity)) manager->GenerateOptions(frame, entity);
   }

@@ -50,7 +50,7 @@ constexpr const char* Usage =
     "--restore-at T,...  verify: restore snapshots of these ticks (default the middle tick)\n"
     "\n"
     "--bot 0|1|both      no bot (default), player 1 is the bot, or both players are bots; a bot\n"
-    "                    gets no script commands and draws its name and deck (it decides nothing yet)\n"
+    "                    gets no script commands, draws its name and deck and plays by itself\n"
     "--difficulty NAME   the bot's difficulty: Normal (default), Easy, PT, VeryPT, Hard, KPO, VeryKPO\n"
     "                    or FirstMatches\n"
     "\n"

@@ -119,11 +119,12 @@ TEST(BotContent, TheSampleBotEntityMaterialisesAndDecides) {
   UTManager::Init(frame, agent.UtilityReasoner, AssetRefUTRoot{}, bot);
   lockstep::LogCapture capture;
   UTManager::Update(frame, nullptr, bot);
+  // Without a match there is nothing to scan: the scan runs, writes nothing and logs nothing.
   EXPECT_EQ(frame.Heap().ResolveList(agent.UtilityReasoner.PreviousExecution).Get(0).Id,
             sim::authoring::AssetIdOfName("bot/scan"));
   EXPECT_TRUE(board.GetBoolean(frame, "Scanned"));
-  ASSERT_EQ(capture.Lines().size(), 1u);
-  EXPECT_EQ(capture.Lines()[0].Text, "Method not implemented") << "the tower scan is not built yet";
+  EXPECT_EQ(board.GetInteger(frame, "PowerIndex"), -1) << "the initializer's no-power entry";
+  EXPECT_TRUE(capture.Lines().empty()) << capture.Lines().front().Text;
 }
 
 // An agent authored on an entity prototype.

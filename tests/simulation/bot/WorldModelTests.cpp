@@ -13,6 +13,7 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
 #include "tests/simulation/bot/BotFixture.h"
+#include "tests/simulation/bot/BotMatch.h"
 #include "tests/simulation/rules/RulesFixture.h"
 
 namespace sim::bottest {
@@ -53,23 +54,6 @@ std::vector<T> Read(Frame& frame, ListPtr<T> list) {
 }
 
 // ------------------------------------------------------------------ the bot's set-up
-
-// The sample board and bot content in a rules match, with the terrain naming the sample bot.
-struct BotMatch : RulesMatch {
-  explicit BotMatch(std::int32_t seed = 1, bool botVsBot = false) {
-    std::string error;
-    EXPECT_TRUE(UseContentBoard(&error)) << error;
-    Terrain().BotSettings = AssetRefBotSettings{authoring::AssetIdOfName("bot/settings")};
-    Config().Seed = seed;
-    Config().PlayVersusBot = true;
-    Config().BotVsBot = botVsBot;
-  }
-  [[nodiscard]] const RuntimePlayer& Data(int player) { return F().GetPlayerData(player); }
-  template <typename T>
-  [[nodiscard]] T* On(int player) {
-    return F().Entities().TryGet<T>(PlayerEntity(player));
-  }
-};
 
 std::string DeckText(const RuntimePlayer& data) {
   std::string text = data.PlayerName.ToString();
