@@ -22,6 +22,8 @@ namespace lockstep {
 using ComponentHook = void (*)(void* context, EntityHandle entity, void* component);
 // Writes or reads one component through the stream (the record's own Serialize).
 using ComponentSerializer = void (*)(BitStream& stream, void* component);
+// Writes what the serializer writes, from the stored bytes (the record's WriteWalk).
+using ComponentWriter = void (*)(BitStream& stream, const void* component);
 
 enum class ComponentFlags : std::uint8_t { None = 0, Singleton = 1 };
 
@@ -39,6 +41,10 @@ struct ComponentKind {
   ComponentSerializer Serializer = nullptr;
   ComponentHook Added = nullptr;
   ComponentHook Removed = nullptr;
+  // Optional; a writer that walks the component through Serializer without it.
+  ComponentWriter Writer = nullptr;
+  // The serializer writes exactly the Size stored bytes, so a writer may copy them.
+  bool WalkIsBytes = false;
 
   [[nodiscard]] bool IsSingleton() const { return Flags == ComponentFlags::Singleton; }
 };
@@ -146,8 +152,14 @@ std::int32_t ComponentRegistry::Register(const char* name, ComponentFlags flags,
                                          ComponentHook added, ComponentHook removed) {
   static_assert(std::is_trivially_copyable_v<T>, "components are stored and copied as bytes");
   assert(ComponentTypeId<T>::Value == Count() && "registration order must match ComponentTypeId");
-  return Register(ComponentKind{name, static_cast<std::int32_t>(sizeof(T)), static_cast<std::int32_t>(alignof(T)),
-                                flags, serializer, added, removed});
+  ComponentKind kind{name, static_cast<std::int32_t>(sizeof(T)), static_cast<std::int32_t>(alignof(T)),
+                     flags, serializer, added, removed};
+  // Records that can write their walk from their bytes say so (the generated WriteWalk).
+  if constexpr (requires(const T& record, BitStream& stream) { record.WriteWalk(stream); }) {
+    kind.Writer = [](BitStream& stream, const void* component) { static_cast<const T*>(component)->WriteWalk(stream); };
+  }
+  if constexpr (requires { T::WalkIsBytes; }) kind.WalkIsBytes = T::WalkIsBytes;
+  return Register(kind);
 }
 
 }  // namespace lockstep

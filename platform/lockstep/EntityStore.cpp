@@ -345,11 +345,7 @@ void EntityStore::SerializeState(BitStream& stream) {
     ComponentStorage& storage = Storage(typeId);
     const std::uint32_t count = SerializeCount(stream, static_cast<std::size_t>(storage.Count()), 32);
     if (!reading) {
-      for (std::int32_t slot = 0; slot < storage.Count(); ++slot) {
-        std::int32_t index = storage.Owner(slot).Index;
-        stream.Serialize(index);
-        kind.Serializer(stream, storage.Data(arena_, slot));
-      }
+      WriteComponents(stream, kind, storage);
       continue;
     }
     if (kind.IsSingleton() && count > 1) Malformed("singleton held twice");
@@ -364,6 +360,25 @@ void EntityStore::SerializeState(BitStream& stream) {
       previous = index;
       const std::int32_t stored = storage.Insert(arena_, EntityHandle{index, slot.Version}, 0);
       kind.Serializer(stream, storage.Data(arena_, stored));
+    }
+  }
+}
+
+void EntityStore::WriteComponents(BitStream& stream, const ComponentKind& kind, const ComponentStorage& storage) const {
+  const auto size = static_cast<std::size_t>(kind.Size);
+  for (std::int32_t slot = 0; slot < storage.Count(); ++slot) {
+    std::int32_t index = storage.Owner(slot).Index;
+    const std::uint8_t* component = storage.Data(arena_, slot);
+    if (kind.WalkIsBytes) {
+      stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(&index), sizeof index);
+      stream.WriteBytes(component, size);
+    } else {
+      stream.Serialize(index);
+      if (kind.Writer != nullptr) {
+        kind.Writer(stream, component);
+      } else {
+        kind.Serializer(stream, const_cast<std::uint8_t*>(component));
+      }
     }
   }
 }

@@ -203,6 +203,8 @@ class EntityStore {
   void DestroyNow(EntityHandle entity);
   [[noreturn]] void ThrowMissingSingleton(std::int32_t typeId) const;
   void SerializeState(BitStream& stream);
+  // Each component's entity index and its serializer's form, written from the stored bytes.
+  void WriteComponents(BitStream& stream, const ComponentKind& kind, const ComponentStorage& storage) const;
 
   const ComponentRegistry* registry_;
   void* hookContext_ = nullptr;
