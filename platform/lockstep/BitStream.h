@@ -113,11 +113,7 @@ class BitStream {
         std::memcpy(&value, data, 8);
         WriteBits(value, 64);
       }
-      if (count > 0) {
-        std::uint64_t value = 0;
-        std::memcpy(&value, data, count);
-        WriteBits(value, static_cast<unsigned>(count * 8));
-      }
+      if (count > 0) WriteBits(LoadTail(data, count), static_cast<unsigned>(count * 8));
       return;
     }
     WriteByteRun(data, count);
@@ -168,6 +164,28 @@ class BitStream {
       return;
     }
     WriteWord(value, bitCount);
+  }
+  // 1 to 7 bytes as a little-endian value, loaded in registers: a copy of a count known only at run
+  // time into a word on the stack would stall the load that reads the word back.
+  static std::uint64_t LoadTail(const std::uint8_t* data, std::size_t count) {
+    std::uint64_t value = 0;
+    unsigned shift = 0;
+    if (count & 4) {
+      std::uint32_t part;
+      std::memcpy(&part, data, 4);
+      value = part;
+      shift = 32;
+      data += 4;
+    }
+    if (count & 2) {
+      std::uint16_t part;
+      std::memcpy(&part, data, 2);
+      value |= std::uint64_t{part} << shift;
+      shift += 16;
+      data += 2;
+    }
+    if (count & 1) value |= std::uint64_t{*data} << shift;
+    return value;
   }
   // A measurer counts the bits; a reader must not get here.
   void Skip(std::size_t bitCount) {
