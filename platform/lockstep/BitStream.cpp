@@ -100,16 +100,6 @@ void BitStream::FlushPendingBytes() {
   pendingBits_ = 0;
 }
 
-void BitStream::WriteWord(std::uint64_t value, unsigned bitCount) {
-  const std::uint64_t word = pending_ | (value << pendingBits_);
-  Reserve(8);
-  StoreLittle64(bytes_.data() + finishedBytes_, word);
-  finishedBytes_ += 8;
-  const unsigned bitsTaken = 64 - pendingBits_;
-  pending_ = bitsTaken == 64 ? 0 : value >> bitsTaken;
-  pendingBits_ = bitCount - bitsTaken;
-}
-
 void BitStream::RequireBits(std::size_t bitCount) const {
   const std::size_t left = RemainingBits();
   if (bitCount > left) ThrowOverrun(bitCount, bitPosition_, left);
@@ -273,6 +263,45 @@ void BitStream::SerializeBytes(std::uint8_t* data, std::size_t count) {
       bitPosition_ += count * 8;
       return;
   }
+}
+
+void BitStream::WriteByteRun(const std::uint8_t* data, std::size_t count) {
+  bitPosition_ += count * 8;
+  // A long aligned run goes to the sink as it lies.
+  constexpr std::size_t directBytes = 1024;
+  if (sink_ != nullptr && pendingBits_ % 8 == 0 && count >= directBytes) {
+    FlushPendingBytes();
+    Drain();
+    sink_->Consume(data, count);
+    return;
+  }
+  // Whole words, each shifted by the pending bits, in chunks that a sink's buffer holds.
+  constexpr std::size_t chunkBytes = 2048;
+  while (count >= 8) {
+    const std::size_t words = std::min(count, chunkBytes) / 8;
+    Reserve(words * 8 + 8);
+    std::uint8_t* out = bytes_.data() + finishedBytes_;
+    const unsigned shift = pendingBits_;
+    std::uint64_t pending = pending_;
+    if (shift == 0) {
+      std::memcpy(out, data, words * 8);
+    } else {
+      for (std::size_t i = 0; i < words; ++i) {
+        const std::uint64_t value = LoadLittle64(data + i * 8);
+        StoreLittle64(out + i * 8, pending | (value << shift));
+        pending = value >> (64 - shift);
+      }
+    }
+    pending_ = shift == 0 ? 0 : pending;
+    finishedBytes_ += words * 8;
+    data += words * 8;
+    count -= words * 8;
+  }
+  if (count == 0) return;
+  std::uint64_t tail = 0;
+  for (std::size_t i = 0; i < count; ++i) tail |= std::uint64_t{data[i]} << (8 * i);
+  bitPosition_ -= count * 8;  // WriteBits counts them again
+  WriteBits(tail, static_cast<unsigned>(count * 8));
 }
 
 void BitStream::SerializeWords(std::uint64_t* words, std::size_t count) {

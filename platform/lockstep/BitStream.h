@@ -1,7 +1,10 @@
 #pragma once
 
+#include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -92,6 +95,37 @@ class BitStream {
 
   // Byte-aligned positions take a block copy; others pack 64 bits at a time.
   void SerializeBytes(std::uint8_t* data, std::size_t count);
+
+  // Writer or measurer (not reader, asserted): the bits Serialize would write for a value, taken
+  // from what is stored. WriteBytes writes `count` bytes in order, as Serialize of each byte
+  // would, at any bit position; on a little-endian host an integer's stored bytes are its stream
+  // form. WriteFlags writes `count` (0 to 64) flags, the first in the lowest bit, as that many
+  // Serialize(bool) calls would.
+  void WriteBytes(const std::uint8_t* data, std::size_t count) {
+    if (mode_ != Mode::Write) {
+      Skip(count * 8);
+      return;
+    }
+    // Short runs (the generated walks' constant sizes, mostly) take 64 bits at a time inline.
+    if (std::endian::native == std::endian::little && count <= 64) {
+      for (; count >= 8; count -= 8, data += 8) {
+        std::uint64_t value;
+        std::memcpy(&value, data, 8);
+        WriteBits(value, 64);
+      }
+      if (count > 0) WriteBits(LoadTail(data, count), static_cast<unsigned>(count * 8));
+      return;
+    }
+    WriteByteRun(data, count);
+  }
+  void WriteFlags(std::uint64_t flags, unsigned count) {
+    if (mode_ != Mode::Write) {
+      Skip(count);
+    } else if (count > 0) {
+      WriteBits(flags, count);
+    }
+  }
+  void WriteFlag(bool value) { WriteFlags(value ? 1 : 0, 1); }
   void SerializeWords(std::uint64_t* words, std::size_t count);
 
   // Writer: everything written so far, the partial last byte included; empty for the other modes.
@@ -131,8 +165,45 @@ class BitStream {
     }
     WriteWord(value, bitCount);
   }
+  // 1 to 7 bytes as a little-endian value, loaded in registers: a copy of a count known only at run
+  // time into a word on the stack would stall the load that reads the word back.
+  static std::uint64_t LoadTail(const std::uint8_t* data, std::size_t count) {
+    std::uint64_t value = 0;
+    unsigned shift = 0;
+    if (count & 4) {
+      std::uint32_t part;
+      std::memcpy(&part, data, 4);
+      value = part;
+      shift = 32;
+      data += 4;
+    }
+    if (count & 2) {
+      std::uint16_t part;
+      std::memcpy(&part, data, 2);
+      value |= std::uint64_t{part} << shift;
+      shift += 16;
+      data += 2;
+    }
+    if (count & 1) value |= std::uint64_t{*data} << shift;
+    return value;
+  }
+  // A measurer counts the bits; a reader must not get here.
+  void Skip(std::size_t bitCount) {
+    assert(mode_ == Mode::Measure && "a reader cannot write");
+    bitPosition_ += bitCount;
+  }
   // WriteBits when the pending word fills up.
-  void WriteWord(std::uint64_t value, unsigned bitCount);
+  void WriteWord(std::uint64_t value, unsigned bitCount) {
+    std::uint64_t word = pending_ | (value << pendingBits_);
+    Reserve(8);
+    if constexpr (std::endian::native != std::endian::little) word = __builtin_bswap64(word);
+    std::memcpy(bytes_.data() + finishedBytes_, &word, sizeof word);
+    finishedBytes_ += 8;
+    const unsigned bitsTaken = 64 - pendingBits_;
+    pending_ = bitsTaken == 64 ? 0 : value >> bitsTaken;
+    pendingBits_ = bitCount - bitsTaken;
+  }
+  void WriteByteRun(const std::uint8_t* data, std::size_t count);
   template <typename Integer>
   void SerializeInteger(Integer& value) {
     if (mode_ == Mode::Write) {

@@ -25,81 +25,78 @@ const ComponentKind& ComponentRegistry::Kind(std::int32_t typeId) const {
 ComponentStorage::ComponentStorage(std::int32_t size, std::int32_t alignment)
     : size_(size), stride_((size + alignment - 1) / alignment * alignment) {}
 
-ComponentStorage& ComponentStorage::operator=(const ComponentStorage& other) {
-  if (this == &other) return *this;
-  size_ = other.size_;
-  stride_ = other.stride_;
-  AssignGrowing(owners_, other.owners_);
-  AssignGrowing(serials_, other.serials_);
-  AssignGrowing(places_, other.places_);
-  AssignGrowing(slotOf_, other.slotOf_);
-  AssignGrowing(blocks_, other.blocks_);
-  AssignGrowing(freePlaces_, other.freePlaces_);
-  placeCount_ = other.placeCount_;
-  return *this;
-}
-
-std::int32_t ComponentStorage::SlotOf(EntityHandle entity) const {
-  if (entity.Index < 0 || static_cast<std::size_t>(entity.Index) >= slotOf_.size()) return NoSlot;
-  const std::int32_t slot = slotOf_[static_cast<std::size_t>(entity.Index)];
-  if (slot == NoSlot || owners_[static_cast<std::size_t>(slot)] != entity) return NoSlot;
+std::int32_t ComponentStorage::SlotOf(const ListArena& memory, EntityHandle entity) const {
+  if (entity.Index < 0 || static_cast<std::uint32_t>(entity.Index) >= slotOf_.Count) return NoSlot;
+  const std::int32_t slot = memory.At(slotOf_)[entity.Index];
+  if (slot == NoSlot || memory.At(owners_)[slot] != entity) return NoSlot;
   return slot;
 }
 
-std::int32_t ComponentStorage::LowerBound(std::int32_t entityIndex) const {
-  const auto it = std::lower_bound(owners_.begin(), owners_.end(), entityIndex,
-                                   [](EntityHandle owner, std::int32_t index) { return owner.Index < index; });
-  return static_cast<std::int32_t>(it - owners_.begin());
+std::int32_t ComponentStorage::LowerBound(const ListArena& memory, std::int32_t entityIndex) const {
+  const EntityHandle* owners = memory.At(owners_);
+  const EntityHandle* it = std::lower_bound(owners, owners + owners_.Count, entityIndex,
+                                            [](EntityHandle owner, std::int32_t index) { return owner.Index < index; });
+  return static_cast<std::int32_t>(it - owners);
 }
 
-std::int32_t ComponentStorage::Insert(ReservedArena& arena, EntityHandle entity, std::uint64_t addSerial) {
+std::int32_t ComponentStorage::Insert(ListArena& memory, EntityHandle entity, std::uint64_t addSerial) {
   assert(entity.Index >= 0);
-  const auto index = static_cast<std::size_t>(entity.Index);
-  assert(index >= slotOf_.size() || slotOf_[index] == NoSlot);
+  const auto index = static_cast<std::uint32_t>(entity.Index);
+  assert(index >= slotOf_.Count || memory.At(slotOf_)[index] == NoSlot);
 
+  // Room first, so that a full arena leaves the storage's contents as they were.
+  memory.Reserve(owners_, owners_.Count + 1);
+  memory.Reserve(serials_, serials_.Count + 1);
+  memory.Reserve(places_, places_.Count + 1);
+  if (index >= slotOf_.Count) memory.Reserve(slotOf_, index + 1);
   std::int32_t place;
-  if (!freePlaces_.empty()) {
-    place = freePlaces_.back();
+  if (!freePlaces_.Empty()) {
+    place = memory.At(freePlaces_)[freePlaces_.Count - 1];
   } else {
     place = placeCount_;
-    const auto block = static_cast<std::size_t>(std::bit_width(static_cast<std::uint32_t>(place) + 1) - 1);
-    if (block == blocks_.size()) {
-      // The block is taken before any list changes, so a full arena leaves the storage as it was.
-      blocks_.push_back(arena.Grow((std::size_t{1} << block) * static_cast<std::size_t>(stride_)));
+    const auto block = static_cast<std::uint32_t>(std::bit_width(static_cast<std::uint32_t>(place) + 1) - 1);
+    if (block == blocks_.Count) {
+      memory.Reserve(blocks_, blocks_.Count + 1);
+      const std::uint64_t offset = memory.Block((std::size_t{1} << block) * static_cast<std::size_t>(stride_));
+      memory.PushBack(blocks_, offset);
     }
   }
-  if (index >= slotOf_.size()) slotOf_.resize(index + 1, NoSlot);
-  if (!freePlaces_.empty()) {
-    freePlaces_.pop_back();
+  if (index >= slotOf_.Count) memory.Resize(slotOf_, index + 1, NoSlot);
+  if (!freePlaces_.Empty()) {
+    --freePlaces_.Count;
   } else {
     ++placeCount_;
   }
 
   // Appending is the common case (ascending creation, snapshot reads); skip the search then.
-  const std::int32_t slot = owners_.empty() || owners_.back().Index < entity.Index ? Count() : LowerBound(entity.Index);
-  owners_.insert(owners_.begin() + slot, entity);
-  serials_.insert(serials_.begin() + slot, addSerial);
-  places_.insert(places_.begin() + slot, place);
-  Reindex(slot);
+  const std::int32_t slot =
+      owners_.Empty() || memory.At(owners_)[owners_.Count - 1].Index < entity.Index ? Count() : LowerBound(memory, entity.Index);
+  const auto at = static_cast<std::uint32_t>(slot);
+  memory.Insert(owners_, at, entity);
+  memory.Insert(serials_, at, addSerial);
+  memory.Insert(places_, at, place);
+  Reindex(memory, slot);
   return slot;
 }
 
-void ComponentStorage::Erase(ReservedArena& arena, std::int32_t slot) {
+void ComponentStorage::Erase(ListArena& memory, std::int32_t slot) {
   assert(slot >= 0 && slot < Count());
-  const std::int32_t place = places_[static_cast<std::size_t>(slot)];
-  std::memset(arena.Data() + PlaceOffset(place), 0, static_cast<std::size_t>(stride_));
-  freePlaces_.push_back(place);
-  slotOf_[static_cast<std::size_t>(Owner(slot).Index)] = NoSlot;
-  owners_.erase(owners_.begin() + slot);
-  serials_.erase(serials_.begin() + slot);
-  places_.erase(places_.begin() + slot);
-  Reindex(slot);
+  const auto at = static_cast<std::uint32_t>(slot);
+  const std::int32_t place = memory.At(places_)[at];
+  memory.Reserve(freePlaces_, freePlaces_.Count + 1);  // the one step that can fail comes first
+  std::memset(memory.Data() + PlaceOffset(memory, place), 0, static_cast<std::size_t>(stride_));
+  memory.PushBack(freePlaces_, place);
+  memory.At(slotOf_)[Owner(memory, slot).Index] = NoSlot;
+  memory.Erase(owners_, at);
+  memory.Erase(serials_, at);
+  memory.Erase(places_, at);
+  Reindex(memory, slot);
 }
 
-void ComponentStorage::Reindex(std::int32_t fromSlot) {
-  for (std::int32_t slot = fromSlot; slot < Count(); ++slot) {
-    slotOf_[static_cast<std::size_t>(Owner(slot).Index)] = slot;
-  }
+void ComponentStorage::Reindex(ListArena& memory, std::int32_t fromSlot) {
+  const EntityHandle* owners = memory.At(owners_);
+  std::int32_t* slotOf = memory.At(slotOf_);
+  for (std::int32_t slot = fromSlot; slot < Count(); ++slot) slotOf[owners[slot].Index] = slot;
 }
 
 }  // namespace lockstep

@@ -13,6 +13,7 @@
 #include "platform/lockstep/Arena.h"
 #include "platform/lockstep/BitStream.h"
 #include "platform/lockstep/EntityHandle.h"
+#include "platform/lockstep/ListArena.h"
 
 namespace lockstep {
 
@@ -22,6 +23,8 @@ namespace lockstep {
 using ComponentHook = void (*)(void* context, EntityHandle entity, void* component);
 // Writes or reads one component through the stream (the record's own Serialize).
 using ComponentSerializer = void (*)(BitStream& stream, void* component);
+// Writes what the serializer writes, from the stored bytes (the record's WriteWalk).
+using ComponentWriter = void (*)(BitStream& stream, const void* component);
 
 enum class ComponentFlags : std::uint8_t { None = 0, Singleton = 1 };
 
@@ -39,6 +42,10 @@ struct ComponentKind {
   ComponentSerializer Serializer = nullptr;
   ComponentHook Added = nullptr;
   ComponentHook Removed = nullptr;
+  // Optional; a writer that walks the component through Serializer without it.
+  ComponentWriter Writer = nullptr;
+  // The serializer writes exactly the Size stored bytes, so a writer may copy them.
+  bool WalkIsBytes = false;
 
   [[nodiscard]] bool IsSingleton() const { return Flags == ComponentFlags::Singleton; }
 };
@@ -73,81 +80,84 @@ void AssignGrowing(std::vector<T>& to, const std::vector<T>& from) {
 }
 
 // One kind's components, listed in entity-index order with an entity-index → position table. The
-// component bytes live in blocks of a ReservedArena that never move: block b holds 2^b components,
-// a removed component's place is zeroed and reused (last freed, first reused), so a component
-// stays where it is for as long as it exists, whatever else is added or removed. Positions in the
-// list move when a component of the kind is added or removed; the bytes do not. Everything besides
-// the arena is vectors of plain values, so a copy is a copy of bytes.
+// component bytes live in blocks that never move: block b holds 2^b components, a removed
+// component's place is zeroed and reused (last freed, first reused), so a component stays where
+// it is for as long as it exists, whatever else is added or removed. Positions in the list move
+// when a component of the kind is added or removed; the bytes do not. The blocks and the lists
+// lie in the store's ListArena (`memory`, passed to every call), and the storage itself is plain
+// bytes, so the whole store copies as bytes.
 class ComponentStorage {
  public:
   static constexpr std::int32_t NoSlot = -1;
 
   ComponentStorage(std::int32_t size, std::int32_t alignment);
-  ComponentStorage(const ComponentStorage&) = default;
-  ComponentStorage(ComponentStorage&&) noexcept = default;
-  ComponentStorage& operator=(ComponentStorage&&) noexcept = default;
-  ComponentStorage& operator=(const ComponentStorage& other);
 
-  [[nodiscard]] std::int32_t Count() const { return static_cast<std::int32_t>(owners_.size()); }
+  [[nodiscard]] std::int32_t Count() const { return static_cast<std::int32_t>(owners_.Count); }
   // The list position of the entity's component, NoSlot unless the owner is exactly this handle.
-  [[nodiscard]] std::int32_t SlotOf(EntityHandle entity) const;
+  [[nodiscard]] std::int32_t SlotOf(const ListArena& memory, EntityHandle entity) const;
   // The first position whose entity index is at least entityIndex (Count() when none).
-  [[nodiscard]] std::int32_t LowerBound(std::int32_t entityIndex) const;
+  [[nodiscard]] std::int32_t LowerBound(const ListArena& memory, std::int32_t entityIndex) const;
 
-  [[nodiscard]] EntityHandle Owner(std::int32_t slot) const { return owners_[static_cast<std::size_t>(slot)]; }
-  // The serial of the add that created the component (see EntityStore's walk rule).
-  [[nodiscard]] std::uint64_t AddSerial(std::int32_t slot) const { return serials_[static_cast<std::size_t>(slot)]; }
-  // The component at a list position; `arena` is the one its blocks were taken from.
-  [[nodiscard]] std::uint8_t* Data(ReservedArena& arena, std::int32_t slot) const {
-    return arena.Data() + PlaceOffset(places_[static_cast<std::size_t>(slot)]);
+  [[nodiscard]] EntityHandle Owner(const ListArena& memory, std::int32_t slot) const {
+    return memory.At(owners_, static_cast<std::size_t>(slot));
   }
-  [[nodiscard]] const std::uint8_t* Data(const ReservedArena& arena, std::int32_t slot) const {
-    return arena.Data() + PlaceOffset(places_[static_cast<std::size_t>(slot)]);
+  // The serial of the add that created the component (see EntityStore's walk rule).
+  [[nodiscard]] std::uint64_t AddSerial(const ListArena& memory, std::int32_t slot) const {
+    return memory.At(serials_, static_cast<std::size_t>(slot));
+  }
+  // The component at a list position.
+  [[nodiscard]] std::uint8_t* Data(ListArena& memory, std::int32_t slot) const {
+    return memory.Data() + PlaceOffset(memory, memory.At(places_, static_cast<std::size_t>(slot)));
+  }
+  [[nodiscard]] const std::uint8_t* Data(const ListArena& memory, std::int32_t slot) const {
+    return memory.Data() + PlaceOffset(memory, memory.At(places_, static_cast<std::size_t>(slot)));
   }
   [[nodiscard]] std::int32_t Size() const { return size_; }
-  // Bytes of the lists (the component bytes are counted with the arena).
-  [[nodiscard]] std::size_t ListBytes() const {
-    return owners_.size() * sizeof(EntityHandle) + serials_.size() * sizeof(std::uint64_t) +
-           (places_.size() + slotOf_.size() + freePlaces_.size()) * sizeof(std::int32_t) +
-           blocks_.size() * sizeof(std::size_t);
-  }
 
   // Inserts a zeroed component in entity-index order and returns its position. Precondition
   // (asserted): no component of this entity index is stored. Throws std::length_error when the
-  // arena is full, changing nothing.
-  std::int32_t Insert(ReservedArena& arena, EntityHandle entity, std::uint64_t addSerial);
+  // arena is full, changing nothing but the room reserved for the lists.
+  std::int32_t Insert(ListArena& memory, EntityHandle entity, std::uint64_t addSerial);
   // Zeroes the component's bytes and frees its place.
-  void Erase(ReservedArena& arena, std::int32_t slot);
+  void Erase(ListArena& memory, std::int32_t slot);
 
  private:
-  [[nodiscard]] std::size_t PlaceOffset(std::int32_t place) const {
+  [[nodiscard]] std::size_t PlaceOffset(const ListArena& memory, std::int32_t place) const {
     // Block b holds places 2^b - 1 to 2^(b+1) - 2.
     const auto biased = static_cast<std::uint32_t>(place) + 1;
     const int block = std::bit_width(biased) - 1;
-    return blocks_[static_cast<std::size_t>(block)] +
+    return memory.At(blocks_, static_cast<std::size_t>(block)) +
            static_cast<std::size_t>(biased - (1u << block)) * static_cast<std::size_t>(stride_);
   }
-  void Reindex(std::int32_t fromSlot);
+  void Reindex(ListArena& memory, std::int32_t fromSlot);
 
   std::int32_t size_;
   std::int32_t stride_;  // size rounded up to the alignment
-  // Listed by entity index: owner, add serial and place of each component.
-  std::vector<EntityHandle> owners_;
-  std::vector<std::uint64_t> serials_;
-  std::vector<std::int32_t> places_;
-  std::vector<std::int32_t> slotOf_;  // by entity index; NoSlot when absent
-  std::vector<std::size_t> blocks_;   // arena offset of each block
-  std::vector<std::int32_t> freePlaces_;
   std::int32_t placeCount_ = 0;  // places handed out so far, free ones included
+  // Listed by entity index: owner, add serial and place of each component.
+  ArenaList<EntityHandle> owners_;
+  ArenaList<std::uint64_t> serials_;
+  ArenaList<std::int32_t> places_;
+  ArenaList<std::int32_t> slotOf_;   // by entity index; NoSlot when absent
+  ArenaList<std::uint64_t> blocks_;  // arena offset of each block
+  ArenaList<std::int32_t> freePlaces_;
 };
+
+static_assert(std::is_trivially_copyable_v<ComponentStorage>);
 
 template <typename T>
 std::int32_t ComponentRegistry::Register(const char* name, ComponentFlags flags, ComponentSerializer serializer,
                                          ComponentHook added, ComponentHook removed) {
   static_assert(std::is_trivially_copyable_v<T>, "components are stored and copied as bytes");
   assert(ComponentTypeId<T>::Value == Count() && "registration order must match ComponentTypeId");
-  return Register(ComponentKind{name, static_cast<std::int32_t>(sizeof(T)), static_cast<std::int32_t>(alignof(T)),
-                                flags, serializer, added, removed});
+  ComponentKind kind{name, static_cast<std::int32_t>(sizeof(T)), static_cast<std::int32_t>(alignof(T)),
+                     flags, serializer, added, removed};
+  // Records that can write their walk from their bytes say so (the generated WriteWalk).
+  if constexpr (requires(const T& record, BitStream& stream) { record.WriteWalk(stream); }) {
+    kind.Writer = [](BitStream& stream, const void* component) { static_cast<const T*>(component)->WriteWalk(stream); };
+  }
+  if constexpr (requires { T::WalkIsBytes; }) kind.WalkIsBytes = T::WalkIsBytes;
+  return Register(kind);
 }
 
 }  // namespace lockstep

@@ -12,7 +12,7 @@ namespace lockstep {
 namespace {
 
 // Components with a removed hook up to this size are copied to the stack before the hook runs.
-constexpr std::size_t LocalComponentBytes = 1024;
+constexpr std::size_t LocalComponentBytes = 4096;
 
 constexpr std::int32_t NextVersion(std::int32_t version) {
   return version == std::numeric_limits<std::int32_t>::max() ? 1 : version + 1;
@@ -54,11 +54,11 @@ EntityStore& EntityStore::operator=(const EntityStore& other) {
   if (this == &other) return *this;
   registry_ = other.registry_;
   hookContext_ = other.hookContext_;
-  AssignGrowing(slots_, other.slots_);
-  AssignGrowing(freeSlots_, other.freeSlots_);
-  AssignGrowing(pending_, other.pending_);
+  memory_ = other.memory_;
+  slots_ = other.slots_;
+  freeSlots_ = other.freeSlots_;
+  pending_ = other.pending_;
   liveCount_ = other.liveCount_;
-  arena_ = other.arena_;
   addSerial_ = other.addSerial_;
   storages_ = other.storages_;
   layoutStamp_.Renew();
@@ -67,21 +67,20 @@ EntityStore& EntityStore::operator=(const EntityStore& other) {
 
 EntityHandle EntityStore::Create() {
   ++liveCount_;
-  if (!freeSlots_.empty()) {
-    const std::int32_t index = freeSlots_.back();
-    freeSlots_.pop_back();
-    Slot& slot = slots_[static_cast<std::size_t>(index)];
+  if (!freeSlots_.Empty()) {
+    const std::int32_t index = memory_.At(freeSlots_)[--freeSlots_.Count];
+    Slot& slot = memory_.At(slots_)[index];
     slot.State = SlotState::Alive;
     return EntityHandle{index, slot.Version};
   }
-  assert(slots_.size() < static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()));
-  slots_.push_back(Slot{1, SlotState::Alive});
-  return EntityHandle{static_cast<std::int32_t>(slots_.size() - 1), 1};
+  assert(slots_.Count < static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()));
+  memory_.PushBack(slots_, Slot{1, SlotState::Alive});
+  return EntityHandle{static_cast<std::int32_t>(slots_.Count - 1), 1};
 }
 
 const EntityStore::Slot* EntityStore::FindSlot(EntityHandle entity) const {
-  if (entity.Index < 0 || static_cast<std::size_t>(entity.Index) >= slots_.size()) return nullptr;
-  const Slot& slot = slots_[static_cast<std::size_t>(entity.Index)];
+  if (entity.Index < 0 || static_cast<std::uint32_t>(entity.Index) >= slots_.Count) return nullptr;
+  const Slot& slot = memory_.At(slots_)[entity.Index];
   return slot.Version == entity.Version ? &slot : nullptr;
 }
 
@@ -92,10 +91,10 @@ bool EntityStore::Exists(EntityHandle entity) const {
 
 bool EntityStore::Destroy(EntityHandle entity) {
   if (!Exists(entity)) return false;
-  Slot& slot = slots_[static_cast<std::size_t>(entity.Index)];
+  Slot& slot = memory_.At(slots_)[entity.Index];
   if (slot.State == SlotState::Alive) {
     slot.State = SlotState::Pending;
-    pending_.push_back(entity);
+    memory_.PushBack(pending_, entity);
   }
   return true;
 }
@@ -113,11 +112,11 @@ bool EntityStore::IsBeingDestroyed(EntityHandle entity) const {
 void EntityStore::DestroyPending() {
   // Hooks may mark more entities (appended and handled here) or run DestroyPending themselves
   // (the inner call empties the list and this loop ends).
-  for (std::size_t next = 0; next < pending_.size(); ++next) {
-    const EntityHandle entity = pending_[next];
+  for (std::uint32_t next = 0; next < pending_.Count; ++next) {
+    const EntityHandle entity = memory_.At(pending_)[next];
     if (IsDestroyPending(entity)) DestroyNow(entity);
   }
-  pending_.clear();
+  pending_.Count = 0;
 }
 
 bool EntityStore::DestroyInstantly(EntityHandle entity) {
@@ -128,14 +127,15 @@ bool EntityStore::DestroyInstantly(EntityHandle entity) {
 
 void EntityStore::DestroyNow(EntityHandle entity) {
   const auto index = static_cast<std::size_t>(entity.Index);
-  slots_[index].State = SlotState::Destroying;
+  memory_.At(slots_)[index].State = SlotState::Destroying;
   --liveCount_;
   for (std::int32_t typeId = 0; typeId < Registry().Count(); ++typeId) RemoveComponent(typeId, entity);
-  // Hooks may have created entities, so the slot is looked up again.
-  Slot& slot = slots_[index];
+  // Hooks may have created entities, which moves the table, so the slot is looked up again.
+  memory_.Reserve(freeSlots_, freeSlots_.Count + 1);
+  Slot& slot = memory_.At(slots_)[index];
   slot.Version = NextVersion(slot.Version);
   slot.State = SlotState::Free;
-  freeSlots_.push_back(entity.Index);
+  memory_.PushBack(freeSlots_, entity.Index);
 }
 
 ComponentStorage& EntityStore::Storage(std::int32_t typeId) {
@@ -150,18 +150,18 @@ const ComponentStorage& EntityStore::Storage(std::int32_t typeId) const {
 
 std::uint8_t* EntityStore::Insert(std::int32_t typeId, EntityHandle entity) {
   ComponentStorage& storage = Storage(typeId);
-  std::uint8_t* component = storage.Data(arena_, storage.Insert(arena_, entity, ++addSerial_));
+  std::uint8_t* component = storage.Data(memory_, storage.Insert(memory_, entity, ++addSerial_));
   layoutStamp_.Renew();
   return component;
 }
 
 bool EntityStore::SingletonHeldElsewhere(std::int32_t typeId, EntityHandle entity) const {
   const ComponentStorage& storage = Storage(typeId);
-  return Registry().Kind(typeId).IsSingleton() && storage.Count() > 0 && storage.Owner(0) != entity;
+  return Registry().Kind(typeId).IsSingleton() && storage.Count() > 0 && storage.Owner(memory_, 0) != entity;
 }
 
 bool EntityStore::AddComponent(std::int32_t typeId, EntityHandle entity) {
-  if (!Exists(entity) || Storage(typeId).SlotOf(entity) != ComponentStorage::NoSlot ||
+  if (!Exists(entity) || Storage(typeId).SlotOf(memory_, entity) != ComponentStorage::NoSlot ||
       SingletonHeldElsewhere(typeId, entity)) {
     return false;
   }
@@ -203,14 +203,14 @@ void* EntityStore::AddOrGetComponent(std::int32_t typeId, EntityHandle entity) {
 
 void* EntityStore::TryGetComponent(std::int32_t typeId, EntityHandle entity) {
   ComponentStorage& storage = Storage(typeId);
-  const std::int32_t slot = storage.SlotOf(entity);
-  return slot == ComponentStorage::NoSlot ? nullptr : storage.Data(arena_, slot);
+  const std::int32_t slot = storage.SlotOf(memory_, entity);
+  return slot == ComponentStorage::NoSlot ? nullptr : storage.Data(memory_, slot);
 }
 
 const void* EntityStore::TryGetComponent(std::int32_t typeId, EntityHandle entity) const {
   const ComponentStorage& storage = Storage(typeId);
-  const std::int32_t slot = storage.SlotOf(entity);
-  return slot == ComponentStorage::NoSlot ? nullptr : storage.Data(arena_, slot);
+  const std::int32_t slot = storage.SlotOf(memory_, entity);
+  return slot == ComponentStorage::NoSlot ? nullptr : storage.Data(memory_, slot);
 }
 
 void* EntityStore::GetComponent(std::int32_t typeId, EntityHandle entity) {
@@ -223,12 +223,12 @@ void* EntityStore::GetComponent(std::int32_t typeId, EntityHandle entity) {
 
 bool EntityStore::RemoveComponent(std::int32_t typeId, EntityHandle entity) {
   ComponentStorage& storage = Storage(typeId);
-  const std::int32_t slot = storage.SlotOf(entity);
+  const std::int32_t slot = storage.SlotOf(memory_, entity);
   if (slot == ComponentStorage::NoSlot) return false;
   layoutStamp_.Renew();
   const ComponentKind& kind = Registry().Kind(typeId);
   if (kind.Removed == nullptr) {
-    storage.Erase(arena_, slot);
+    storage.Erase(memory_, slot);
     return true;
   }
   // The hook gets a copy, since the place is freed (and may be reused by the hook's own adds).
@@ -240,8 +240,8 @@ bool EntityStore::RemoveComponent(std::int32_t typeId, EntityHandle entity) {
     large.resize(size);
     copy = large.data();
   }
-  std::memcpy(copy, storage.Data(arena_, slot), size);
-  storage.Erase(arena_, slot);
+  std::memcpy(copy, storage.Data(memory_, slot), size);
+  storage.Erase(memory_, slot);
   kind.Removed(hookContext_, entity, copy);
   return true;
 }
@@ -250,8 +250,8 @@ void* EntityStore::TryGetSingletonComponent(std::int32_t typeId, EntityHandle* e
   assert(Registry().Kind(typeId).IsSingleton());
   ComponentStorage& storage = Storage(typeId);
   if (storage.Count() == 0) return nullptr;
-  if (entity != nullptr) *entity = storage.Owner(0);
-  return storage.Data(arena_, 0);
+  if (entity != nullptr) *entity = storage.Owner(memory_, 0);
+  return storage.Data(memory_, 0);
 }
 
 void EntityStore::ThrowMissingSingleton(std::int32_t typeId) const {
@@ -275,14 +275,15 @@ void EntityStore::SerializeState(BitStream& stream) {
   const bool reading = stream.Reading();
 
   // Slots: 32-bit version and 8-bit state each.
-  const std::uint32_t slotCount = SerializeCount(stream, slots_.size(), 40);
+  const std::uint32_t slotCount = SerializeCount(stream, slots_.Count, 40);
   if (reading) {
     if (slotCount > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) Malformed("slot count");
-    slots_.resize(slotCount);
+    memory_.Resize(slots_, slotCount, Slot{});
   }
   std::int32_t freeCount = 0;
   std::int32_t pendingCount = 0;
-  for (Slot& slot : slots_) {
+  for (std::uint32_t i = 0; i < slotCount; ++i) {
+    Slot& slot = memory_.At(slots_)[i];
     assert(slot.State != SlotState::Destroying && "a store is written while it destroys an entity");
     stream.Serialize(slot.Version);
     auto state = static_cast<std::uint8_t>(slot.State);
@@ -301,19 +302,20 @@ void EntityStore::SerializeState(BitStream& stream) {
   std::vector<std::uint8_t> listed;
   const auto readListed = [&](std::int32_t index, SlotState state) {
     if (index < 0 || static_cast<std::uint32_t>(index) >= slotCount) Malformed("slot index out of range");
-    if (slots_[static_cast<std::size_t>(index)].State != state) Malformed("listed slot in the wrong state");
+    if (memory_.At(slots_)[index].State != state) Malformed("listed slot in the wrong state");
     if (listed[static_cast<std::size_t>(index)] != 0) Malformed("slot listed twice");
     listed[static_cast<std::size_t>(index)] = 1;
   };
 
   // Free list, bottom first.
-  const std::uint32_t freeListCount = SerializeCount(stream, freeSlots_.size(), 32);
+  const std::uint32_t freeListCount = SerializeCount(stream, freeSlots_.Count, 32);
   if (reading) {
     if (freeListCount != static_cast<std::uint32_t>(freeCount)) Malformed("free list does not match the slots");
-    freeSlots_.resize(freeListCount);
+    memory_.Resize(freeSlots_, freeListCount, 0);
     listed.assign(slotCount, 0);
   }
-  for (std::int32_t& index : freeSlots_) {
+  for (std::uint32_t i = 0; i < freeListCount; ++i) {
+    std::int32_t& index = memory_.At(freeSlots_)[i];
     stream.Serialize(index);
     if (reading) readListed(index, SlotState::Free);
   }
@@ -321,7 +323,8 @@ void EntityStore::SerializeState(BitStream& stream) {
   // Pending marks in marking order, stale ones left out; the versions are the slots'.
   std::vector<std::int32_t> marks;
   if (!reading) {
-    for (const EntityHandle entity : pending_) {
+    for (std::uint32_t i = 0; i < pending_.Count; ++i) {
+      const EntityHandle entity = memory_.At(pending_)[i];
       if (IsDestroyPending(entity)) marks.push_back(entity.Index);
     }
   }
@@ -335,7 +338,7 @@ void EntityStore::SerializeState(BitStream& stream) {
     stream.Serialize(index);
     if (reading) {
       readListed(index, SlotState::Pending);
-      pending_.push_back(EntityHandle{index, slots_[static_cast<std::size_t>(index)].Version});
+      memory_.PushBack(pending_, EntityHandle{index, memory_.At(slots_)[index].Version});
     }
   }
 
@@ -345,11 +348,7 @@ void EntityStore::SerializeState(BitStream& stream) {
     ComponentStorage& storage = Storage(typeId);
     const std::uint32_t count = SerializeCount(stream, static_cast<std::size_t>(storage.Count()), 32);
     if (!reading) {
-      for (std::int32_t slot = 0; slot < storage.Count(); ++slot) {
-        std::int32_t index = storage.Owner(slot).Index;
-        stream.Serialize(index);
-        kind.Serializer(stream, storage.Data(arena_, slot));
-      }
+      WriteComponents(stream, kind, storage);
       continue;
     }
     if (kind.IsSingleton() && count > 1) Malformed("singleton held twice");
@@ -359,11 +358,30 @@ void EntityStore::SerializeState(BitStream& stream) {
       stream.Serialize(index);
       if (index <= previous) Malformed("component entities not ascending");
       if (static_cast<std::uint32_t>(index) >= slotCount) Malformed("component entity out of range");
-      const Slot& slot = slots_[static_cast<std::size_t>(index)];
+      const Slot slot = memory_.At(slots_)[index];
       if (slot.State == SlotState::Free) Malformed("component on a free slot");
       previous = index;
-      const std::int32_t stored = storage.Insert(arena_, EntityHandle{index, slot.Version}, 0);
-      kind.Serializer(stream, storage.Data(arena_, stored));
+      const std::int32_t stored = storage.Insert(memory_, EntityHandle{index, slot.Version}, 0);
+      kind.Serializer(stream, storage.Data(memory_, stored));
+    }
+  }
+}
+
+void EntityStore::WriteComponents(BitStream& stream, const ComponentKind& kind, const ComponentStorage& storage) const {
+  const auto size = static_cast<std::size_t>(kind.Size);
+  for (std::int32_t slot = 0; slot < storage.Count(); ++slot) {
+    std::int32_t index = storage.Owner(memory_, slot).Index;
+    const std::uint8_t* component = storage.Data(memory_, slot);
+    if (kind.WalkIsBytes) {
+      stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(&index), sizeof index);
+      stream.WriteBytes(component, size);
+    } else {
+      stream.Serialize(index);
+      if (kind.Writer != nullptr) {
+        kind.Writer(stream, component);
+      } else {
+        kind.Serializer(stream, const_cast<std::uint8_t*>(component));
+      }
     }
   }
 }
@@ -376,22 +394,23 @@ ComponentWalk::ComponentWalk(EntityStore& store, std::span<const std::int32_t> t
 
 bool ComponentWalk::HoldsOlderComponent(std::int32_t typeId, EntityHandle entity) const {
   const ComponentStorage& storage = store_->Storage(typeId);
-  const std::int32_t slot = storage.SlotOf(entity);
-  return slot != ComponentStorage::NoSlot && storage.AddSerial(slot) <= startSerial_;
+  const std::int32_t slot = storage.SlotOf(store_->memory_, entity);
+  return slot != ComponentStorage::NoSlot && storage.AddSerial(store_->memory_, slot) <= startSerial_;
 }
 
 bool ComponentWalk::Next() {
   const ComponentStorage& driver = store_->Storage(typeIds_[0]);
   // The walk's position is the last entity index reached; the slot is only a hint, since the
   // body's adds and removals move slots.
-  std::int32_t slot = slot_ >= 0 && slot_ < driver.Count() && driver.Owner(slot_).Index == lastIndex_
+  const ListArena& memory = store_->memory_;
+  std::int32_t slot = slot_ >= 0 && slot_ < driver.Count() && driver.Owner(memory, slot_).Index == lastIndex_
                           ? slot_ + 1
-                          : driver.LowerBound(lastIndex_ + 1);
+                          : driver.LowerBound(memory, lastIndex_ + 1);
   for (; slot < driver.Count(); ++slot) {
-    const EntityHandle owner = driver.Owner(slot);
+    const EntityHandle owner = driver.Owner(memory, slot);
     lastIndex_ = owner.Index;
     slot_ = slot;
-    if (driver.AddSerial(slot) > startSerial_) continue;
+    if (driver.AddSerial(memory, slot) > startSerial_) continue;
     bool holdsAll = true;
     for (std::size_t k = 1; k < kindCount_ && holdsAll; ++k) holdsAll = HoldsOlderComponent(typeIds_[k], owner);
     if (holdsAll) {

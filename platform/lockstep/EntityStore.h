@@ -16,8 +16,9 @@ namespace lockstep {
 
 enum class SetResult : std::uint8_t { EntityDoesNotExist = 0, Updated = 1, Added = 2 };
 
-// The frame's entities and their components. All state is vectors of plain values: the store
-// copies by value, and Serialize writes a form that depends on the state alone.
+// The frame's entities and their components. All state is plain values in one ListArena (the
+// entity table, the per-kind lists and the component blocks) beside a table of per-kind
+// storages: a copy is a few memcpys, and Serialize writes a form that depends on the state alone.
 //
 // Entities: a destroyed slot is reused (last freed, first reused) with its version raised by one,
 // so handles to the former occupant stop existing. Destroy only marks the entity; the frame calls
@@ -30,7 +31,7 @@ enum class SetResult : std::uint8_t { EntityDoesNotExist = 0, Updated = 1, Added
 // other components, of any kind, moves none. Assigning or reading the store ends them.
 class EntityStore {
  public:
-  // Address space reserved for the component bytes of one store.
+  // Address space reserved for the entity table, lists and component bytes of one store.
   static constexpr std::size_t ComponentArenaBytes = std::size_t{1} << 28;
 
   // The registry must outlive the store and its copies.
@@ -38,7 +39,7 @@ class EntityStore {
   EntityStore(const EntityStore&) = default;
   EntityStore(EntityStore&&) noexcept = default;
   EntityStore& operator=(EntityStore&&) noexcept = default;
-  // Copies the state; the lists grow geometrically (see AssignGrowing).
+  // Copies the state as bytes.
   EntityStore& operator=(const EntityStore& other);
 
   [[nodiscard]] const ComponentRegistry& Registry() const { return *registry_; }
@@ -52,8 +53,8 @@ class EntityStore {
   // A handle this store could have given out: its slot exists and its version is not above the
   // slot's current one. Handles of destroyed entities pass; restored state is checked with it.
   [[nodiscard]] bool WasIssued(EntityHandle entity) const {
-    return entity.Index >= 0 && static_cast<std::size_t>(entity.Index) < slots_.size() && entity.Version >= 1 &&
-           entity.Version <= slots_[static_cast<std::size_t>(entity.Index)].Version;
+    return entity.Index >= 0 && static_cast<std::uint32_t>(entity.Index) < slots_.Count && entity.Version >= 1 &&
+           entity.Version <= memory_.At(slots_)[entity.Index].Version;
   }
   // Live entities, those marked for destruction included.
   [[nodiscard]] std::int32_t EntityCount() const { return liveCount_; }
@@ -91,12 +92,9 @@ class EntityStore {
   // The singleton kind's component and its entity, or nullptr.
   [[nodiscard]] void* TryGetSingletonComponent(std::int32_t typeId, EntityHandle* entity = nullptr);
 
-  // The bytes of state a copy moves: the component arena in use and the entity and component lists.
+  // The bytes of state a copy moves: the arena in use and the table of storages.
   [[nodiscard]] std::size_t BytesInUse() const {
-    std::size_t bytes = arena_.Size() + slots_.size() * sizeof(Slot) +
-                        (freeSlots_.size() + pending_.size() * 2) * sizeof(std::int32_t);
-    for (const ComponentStorage& storage : storages_) bytes += storage.ListBytes();
-    return bytes;
+    return memory_.Size() + storages_.size() * sizeof(ComponentStorage);
   }
 
   // Typed forms; T is registered under ComponentTypeId<T>::Value.
@@ -203,16 +201,18 @@ class EntityStore {
   void DestroyNow(EntityHandle entity);
   [[noreturn]] void ThrowMissingSingleton(std::int32_t typeId) const;
   void SerializeState(BitStream& stream);
+  // Each component's entity index and its serializer's form, written from the stored bytes.
+  void WriteComponents(BitStream& stream, const ComponentKind& kind, const ComponentStorage& storage) const;
 
   const ComponentRegistry* registry_;
   void* hookContext_ = nullptr;
-  std::vector<Slot> slots_;
-  std::vector<std::int32_t> freeSlots_;  // reused from the back
+  // The entity table, every kind's lists and component bytes.
+  ListArena memory_{ComponentArenaBytes};
+  ArenaList<Slot> slots_;
+  ArenaList<std::int32_t> freeSlots_;  // reused from the back
   // In marking order. An entity destroyed instantly leaves a stale mark, skipped by its version.
-  std::vector<EntityHandle> pending_;
+  ArenaList<EntityHandle> pending_;
   std::int32_t liveCount_ = 0;
-  // Component bytes of every kind.
-  ReservedArena arena_{ComponentArenaBytes};
   // Counts adds; a walk visits only components whose add serial is at most the one at its start.
   // Reading a snapshot restarts it at 0.
   std::uint64_t addSerial_ = 0;

@@ -187,23 +187,36 @@ void FrameHeap::Write(BitStream& stream) {
   put(static_cast<std::uint32_t>(arena_.Size()));
   put(static_cast<std::uint32_t>(slots_.size()));
   put(freeHandles_);
+  // Live slots are one set bit each: a row of them goes as one value.
+  unsigned liveRow = 0;
   for (const HandleSlot& slot : slots_) {
-    bool live = slot.Offset != NoBlock;
-    stream.Serialize(live);
-    if (!live) put(slot.NextFree);
-  }
-  for (std::uint32_t head : freeBlocks_) put(head);
-  for (std::uint32_t offset = 0; offset < arena_.Size(); offset += Load(offset + SizeField)) {
-    put(Load(offset + SizeField));
-    const std::uint32_t handle = Load(offset + HandleField);
-    put(handle);
-    if (handle == None) {
-      put(Load(offset + NextFreeField));
+    if (slot.Offset != NoBlock) {
+      if (++liveRow == 64) {
+        stream.WriteFlags(~std::uint64_t{0}, 64);
+        liveRow = 0;
+      }
       continue;
     }
-    for (std::uint32_t field = KindField; field <= CapacityField; field += 4) put(Load(offset + field));
-    stream.SerializeBytes(arena_.Data() + offset + HeaderBytes,
-                          static_cast<std::size_t>(CountAt(offset)) * EntryBytesAt(offset));
+    stream.WriteFlags(liveRow == 0 ? 0 : ~std::uint64_t{0} >> (64 - liveRow), liveRow);
+    liveRow = 0;
+    stream.WriteFlag(false);
+    put(slot.NextFree);
+  }
+  stream.WriteFlags(liveRow == 0 ? 0 : ~std::uint64_t{0} >> (64 - liveRow), liveRow);
+  for (std::uint32_t head : freeBlocks_) put(head);
+  // Block headers lie in the walk's order: size and handle, then the next free offset or the
+  // container's kind, key and value sizes, count and capacity.
+  static_assert(HandleField == SizeField + 4 && NextFreeField == HandleField + 4 && KindField == HandleField + 4 &&
+                KeySizeField == KindField + 4 && ValueSizeField == KeySizeField + 4 &&
+                CountField == ValueSizeField + 4 && CapacityField == CountField + 4);
+  for (std::uint32_t offset = 0; offset < arena_.Size(); offset += Load(offset + SizeField)) {
+    const std::uint8_t* block = arena_.Data() + offset;
+    if (Load(offset + HandleField) == None) {
+      stream.WriteBytes(block, NextFreeField + 4);
+      continue;
+    }
+    stream.WriteBytes(block, CapacityField + 4);
+    stream.WriteBytes(block + HeaderBytes, static_cast<std::size_t>(CountAt(offset)) * EntryBytesAt(offset));
   }
 }
 

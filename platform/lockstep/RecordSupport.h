@@ -4,6 +4,7 @@
 // stream forms of the framework's value types, fixed-string helpers and the framework records
 // held in the frame globals.
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -102,6 +103,17 @@ inline void SerializeValue(BitStream& s, FixedQuaternion& v) {
   s.Serialize(v.W);
 }
 inline void SerializeValue(BitStream& s, FrameRandom& v) { v.Serialize(s); }
+
+// The generated records' WriteWalk reads values as their stored bytes, which are their stream form
+// on little-endian hosts only.
+static_assert(std::endian::native == std::endian::little, "WriteWalk needs a little-endian host");
+
+// The FrameBool stored at `bytes` as the one bit the walk writes for it.
+[[nodiscard]] inline bool StoredFlag(const std::uint8_t* bytes) {
+  std::int32_t value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value != 0;
+}
 
 // An enumeration through the stream operation of the given width.
 template <typename Op, typename E>

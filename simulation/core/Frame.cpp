@@ -108,8 +108,12 @@ void Frame::Serialize(lockstep::BitStream& stream) {
   stream.Serialize(number_);
   entities_.Serialize(stream);
   heap_.Serialize(stream);
-  lockstep::FrameSerializer serializer{stream};
-  globals_.Serialize(serializer);
+  if (!stream.Reading()) {
+    globals_.WriteWalk(stream);
+  } else {
+    lockstep::FrameSerializer serializer{stream};
+    globals_.Serialize(serializer);
+  }
   for (auto& player : players_) player.Serialize(stream);
 }
 

@@ -506,3 +506,50 @@ TEST(BitStreamTests, AtEndMeansOnlyPaddingIsLeft) {
 
 }  // namespace
 }  // namespace lockstep
+
+namespace lockstep {
+namespace {
+
+// Collects what a streaming writer hands over.
+struct CollectingSink final : ByteSink {
+  Bytes Received;
+  void Consume(const std::uint8_t* bytes, std::size_t count) override { Received.insert(Received.end(), bytes, bytes + count); }
+};
+
+// Writing stored bytes and flags equals serialising them one by one, at every bit offset, for short
+// runs, runs past the inline size, runs a sink takes as they lie and runs longer than a sink's
+// buffer; a measurer counts the same bits.
+TEST(BitStreamTests, WrittenBytesAndFlagsEqualTheirSerialisedForm) {
+  Bytes data(5000);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 131 + 7);
+  for (const std::size_t count : {0, 1, 7, 8, 9, 63, 64, 65, 1000, 1024, 2049, 5000}) {
+    for (const int lead : {0, 1, 3, 8, 13}) {
+      BitStream expected = BitStream::Writer();
+      BitStream written = BitStream::Writer();
+      CollectingSink sink;
+      BitStream streamed = BitStream::Writer(sink);
+      BitStream measured = BitStream::Measurer();
+      for (int i = 0; i < lead; ++i) {
+        bool one = i % 2 == 0;
+        expected.Serialize(one);
+      }
+      std::uint64_t leadFlags = 0;
+      for (int i = 0; i < lead; i += 2) leadFlags |= std::uint64_t{1} << i;
+      for (BitStream* stream : {&written, &streamed, &measured}) stream->WriteFlags(leadFlags, static_cast<unsigned>(lead));
+      for (std::size_t i = 0; i < count; ++i) expected.Serialize(data[i]);
+      bool last = true;
+      expected.Serialize(last);
+      for (BitStream* stream : {&written, &streamed, &measured}) {
+        stream->WriteBytes(data.data(), count);
+        stream->WriteFlag(true);
+      }
+      streamed.Finish();
+      EXPECT_EQ(written.Bytes(), expected.Bytes()) << count << " bytes after " << lead << " bits";
+      EXPECT_EQ(sink.Received, expected.Bytes()) << count << " bytes after " << lead << " bits, streamed";
+      EXPECT_EQ(measured.BitPosition(), expected.BitPosition()) << count << " bytes after " << lead << " bits, measured";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lockstep

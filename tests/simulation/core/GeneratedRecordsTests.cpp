@@ -160,6 +160,73 @@ TEST(GeneratedRecords, EveryTypeRoundTripsThroughTheStreamWithNonZeroContents) {
   EXPECT_EQ(checked, static_cast<int>(GeneratedTypeCount));
 }
 
+// What a writer's Serialize and WriteWalk write after `lead` one-bits, so that byte runs start at
+// every bit offset; an exception's message stands for the output when one is thrown.
+template <typename T>
+std::pair<std::vector<std::uint8_t>, std::string> WalkOutput(const T& value, int lead, bool fromBytes) {
+  BitStream stream = BitStream::Writer();
+  for (int i = 0; i < lead; ++i) {
+    bool one = true;
+    stream.Serialize(one);
+  }
+  try {
+    if (fromBytes) {
+      value.WriteWalk(stream);
+    } else {
+      T copy = value;
+      FrameSerializer s{stream};
+      copy.Serialize(s);
+    }
+  } catch (const lockstep::BitStreamError& error) {
+    return {{}, error.what()};
+  }
+  return {stream.TakeBytes(), ""};
+}
+
+template <typename T>
+void ExpectWalkFromBytes(const T& value, const char* name, const char* what) {
+  for (int lead = 0; lead < 8; ++lead) {
+    EXPECT_EQ(WalkOutput(value, lead, true), WalkOutput(value, lead, false)) << name << " (" << what << "), lead " << lead;
+  }
+}
+
+// Every record's write from its bytes equals its walk, at every bit offset, with junk in the
+// padding, and with every union tag over junk storage (a junk string count throws alike).
+TEST(GeneratedRecords, EveryTypeWritesItsWalkFromItsBytes) {
+  int checked = 0;
+  ForEachGeneratedType([&](auto* tag, const GeneratedTypeInfo& info) {
+    using T = std::remove_pointer_t<decltype(tag)>;
+    if constexpr (requires(const T& t, BitStream& s) { t.WriteWalk(s); }) {
+      testing::FillSource source;
+      source.State += static_cast<std::uint64_t>(info.Seed);
+      T value;
+      auto* bytes = reinterpret_cast<std::uint8_t*>(&value);
+      for (std::size_t i = 0; i < sizeof(T); ++i) bytes[i] = static_cast<std::uint8_t>(source.Next() >> 17);
+      if constexpr (requires { value._field_used_; }) {
+        for (std::int32_t field = 0; field <= 40; ++field) {
+          value._field_used_ = field;
+          ExpectWalkFromBytes(value, info.Name, "junk member");
+        }
+      }
+      testing::Fill(value, source);
+      ExpectWalkFromBytes(value, info.Name, "filled");
+      if constexpr (requires { T::WalkIsBytes; }) {
+        if (T::WalkIsBytes) {
+          BitStream stream = BitStream::Writer();
+          stream.SerializeBytes(bytes, sizeof(T));
+          EXPECT_EQ(WalkOutput(value, 0, false).first, stream.TakeBytes()) << info.Name << " walks other than its bytes";
+        }
+      }
+      ++checked;
+    }
+  });
+  int expected = 0;
+  for (const auto& info : GeneratedTypes) {
+    expected += info.Group != GeneratedGroup::BitSet && info.Group != GeneratedGroup::AssetRef ? 1 : 0;
+  }
+  EXPECT_EQ(checked, expected);
+}
+
 TEST(GeneratedRecords, EmptyValuesHashToTheirWorkedValues) {
   EXPECT_EQ(Utf8String16{}.GetHashCode(), 64387);
   EXPECT_EQ(BitSet1024{}.GetHashCode(), 1147);
