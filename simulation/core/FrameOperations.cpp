@@ -107,6 +107,11 @@ lockstep::EntityPrototypeRef Frame::AIBotEntity() {
   return entity == lockstep::EntityHandle::None ? nullptr : entities_.TryGet<::sim::Player>(entity);
 }
 
+bool Frame::IsPlayerSetUp(lockstep::PlayerIndex playerRef) {
+  const ::sim::Player* player = GetPlayer(playerRef);
+  return player != nullptr && player->Init;
+}
+
 lockstep::EntityHandle Frame::FindPlayerEntity(lockstep::PlayerIndex playerRef) {
   lockstep::EntityHandle found = lockstep::EntityHandle::None;
   entities_.ForEach<::sim::Player>([&](lockstep::EntityHandle entity, ::sim::Player& player) {
@@ -182,5 +187,33 @@ void Frame::UpgradeTower(lockstep::EntityHandle entity, const UpgradeUnitSetting
 void Frame::SendCreateEmoteEvent(AssetRefEmoteSettings settings, lockstep::PlayerIndex playerRef) {
   events::EventCreateEmote(Events(), IsVerified(), Number(), playerRef, settings);
 }
+
+namespace PlayerRefExtensions {
+
+namespace {
+
+::sim::Player* Find(lockstep::PlayerIndex player, Frame& frame, lockstep::EntityHandle* entity) {
+  ::sim::Player* found = nullptr;
+  frame.Entities().ForEach<::sim::Player>([&](lockstep::EntityHandle e, ::sim::Player& component) {
+    if (found == nullptr && component.PlayerRef == player) {
+      found = &component;
+      if (entity != nullptr) *entity = e;
+    }
+  });
+  if (found == nullptr) throw PlayerNotFoundError(fmt::format("Player {0} doesn't exist.", player.Index()));
+  return found;
+}
+
+}  // namespace
+
+::sim::Player& Component(lockstep::PlayerIndex player, Frame& frame) { return *Find(player, frame, nullptr); }
+
+lockstep::EntityHandle Entity(lockstep::PlayerIndex player, Frame& frame) {
+  lockstep::EntityHandle entity;
+  (void)Find(player, frame, &entity);
+  return entity;
+}
+
+}  // namespace PlayerRefExtensions
 
 }  // namespace sim
