@@ -9,6 +9,7 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/bot/GeneratedRecords.h"
+#include "simulation/bot/BotTutorialSwitches.h"
 #include "simulation/rules/BotPlayerHooks.h"
 
 namespace sim {
@@ -173,6 +174,8 @@ void InstallBotPlayerHooks() {
   BotPlayerHooks& hooks = InstalledBotPlayerHooks();
   hooks.DrawBotPlayer = &DrawBotPlayer;
   hooks.SetUpBotReasoning = &SetUpBotReasoning;
+  hooks.SetBotDisabled = &SetBotDisabled;
+  hooks.RemoveBotUnits = &RemoveBotUnits;
 }
 
 }  // namespace sim

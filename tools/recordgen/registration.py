@@ -36,7 +36,13 @@ def kinds_header(components):
              "inline constexpr ComponentKindInfo ComponentKinds[ComponentKindCount] = {"]
     for t in components:
         lines.append(f"    {{\"{t.name}\", {t.size}, {t.align}, {'true' if t.singleton else 'false'}}},")
-    lines += ["};", "", "}  // namespace sim"]
+    lines += ["};", "",
+              "// Type ids by kind name: a layer may ask whether an entity has a component of a layer above",
+              "// (EntityStore::HasComponent) without seeing, or reading, its record.",
+              "namespace ComponentIds {"]
+    for i, t in enumerate(components):
+        lines.append(f"inline constexpr std::int32_t {t.name} = {i};")
+    lines += ["}  // namespace ComponentIds", "", "}  // namespace sim"]
     return "\n".join(lines) + "\n"
 
 

@@ -204,6 +204,7 @@ class Layers(unittest.TestCase):
         })
         kinds = written["simulation/core/GeneratedComponentKinds.h"]
         self.assertLess(kinds.index('{"High", 16, 8, true}'), kinds.index('{"Low", 4, 4, false}'), "by type id")
+        self.assertIn("inline constexpr std::int32_t Low = 1;", kinds)
         self.assertIn("table.Add<Low>();", written["simulation/core/GeneratedComponents.cpp"])
         targeting = written["simulation/targeting/GeneratedComponents.cpp"]
         self.assertIn("table.Add<High>();", targeting)
