@@ -16,6 +16,12 @@ lockstep::PlayerIndex Owner(lockstep::EntityHandle entity, const Frame& frame) {
 
 lockstep::PlayerIndex Player(lockstep::EntityHandle entity, const Frame& frame) { return Owner(entity, frame); }
 
+bool IsOwnedBy(lockstep::EntityHandle entity, const Frame& frame, lockstep::PlayerIndex player) {
+  if (!entity.IsValid() || !frame.Entities().Exists(entity)) return false;
+  const auto* owner = frame.Entities().TryGet<::sim::Owner>(entity);
+  return owner != nullptr && owner->Player == player;
+}
+
 lockstep::FixedVector2 Position(lockstep::EntityHandle entity, const Frame& frame) {
   const auto* transform = frame.Entities().TryGet<VeyTransform>(entity);
   if (transform == nullptr) throw std::out_of_range("the entity has no VeyTransform");
