@@ -43,7 +43,11 @@ void SpawnOnSelf(Frame& frame, ListPtr<VisualEffectSettings> effects, EntityHand
 void InstallDragUnitHooks() {
   UnitHooks& hooks = InstalledUnitHooks();
   hooks.RemoveModifierByID = &RemoveModifierOfBuff;
-  hooks.ConfigureTargetEffects = &TargetEffectUtils::ConfigureList;
+  // The drag reactions configure at the unit's level only; the list's upgrade level stays 1.
+  hooks.ConfigureTargetEffects = [](Frame& frame, lockstep::ListPtr<TargetEffect> effects,
+                                    const IConfiguration& configuration, std::int32_t level) {
+    TargetEffectUtils::ConfigureList(frame, effects, configuration, level);
+  };
   hooks.ApplyTargetEffectsToSelf = &ApplyToSelf;
   hooks.SpawnVisualEffectsOnSelf = &SpawnOnSelf;
 }
