@@ -43,11 +43,8 @@ void SpawnOnSelf(Frame& frame, ListPtr<VisualEffectSettings> effects, EntityHand
 void InstallDragUnitHooks() {
   UnitHooks& hooks = InstalledUnitHooks();
   hooks.RemoveModifierByID = &RemoveModifierOfBuff;
-  // The drag reactions configure at the unit's level only; the list's upgrade level stays 1.
-  hooks.ConfigureTargetEffects = [](Frame& frame, lockstep::ListPtr<TargetEffect> effects,
-                                    const IConfiguration& configuration, std::int32_t level) {
-    TargetEffectUtils::ConfigureList(frame, effects, configuration, level);
-  };
+  hooks.ConfigureTargetEffects = [](Frame& frame, ListPtr<TargetEffect> effects, const IConfiguration& configuration,
+                                    std::int32_t level) { TargetEffectUtils::ConfigureList(frame, effects, configuration, level); };
   hooks.ApplyTargetEffectsToSelf = &ApplyToSelf;
   hooks.SpawnVisualEffectsOnSelf = &SpawnOnSelf;
 }

@@ -58,18 +58,18 @@ void SetSquadMember(Frame& frame, EntityHandle squadEntity, std::int32_t index, 
   if (index > 0) frame.Signals().OnSquadConfigured(squadEntity);
 }
 
-// A follower of owner's SubUnit, kept at its offset from the owner.
-void AddFollower(Frame& frame, EntityHandle owner, EntityHandle follower, FixedVector2 position,
+// A follower kept at its offset from source, listed on holder's SubUnit.
+void AddFollower(Frame& frame, EntityHandle holder, EntityHandle source, EntityHandle follower, FixedVector2 position,
                  FixedPoint ignoreFollowRadius) {
   auto& store = frame.Entities();
-  SubUnit* subUnit = store.TryGet<SubUnit>(owner);
-  if (subUnit == nullptr) return;
-  subUnit->Source = owner;
-  subUnit->IgnoreFollowRadius = ignoreFollowRadius;
   FixedVector2 offset = position;
-  if (const VeyTransform* transform = store.TryGet<VeyTransform>(owner)) {
+  if (const VeyTransform* transform = store.TryGet<VeyTransform>(source)) {
     offset = position - FixedVector2{transform->Position.X, transform->Position.Y};
   }
+  SubUnit* subUnit = store.TryGet<SubUnit>(holder);
+  if (subUnit == nullptr) return;
+  subUnit->Source = source;
+  subUnit->IgnoreFollowRadius = ignoreFollowRadius;
   if (subUnit->subunitsList.Handle == 0) subUnit->subunitsList = frame.Heap().AllocateList<SubUnitUnit>(8);
   SubUnitUnit entry{};
   entry.Entity = follower;
@@ -292,14 +292,14 @@ bool SpawnOne(Frame& frame, const TargetEffect_Unit& effect, EntityHandle source
   const FixedVector2 position{e.Position.X, e.Position.Y};
   if (Has(effect, EUnitTargetEffectFlags::SpawnAsSubunit)) {
     if (store.Has<SubUnit>(target)) {
-      AddFollower(frame, source, unit, position, effect.IgnoreFollowRadius);
+      AddFollower(frame, target, source, unit, position, effect.IgnoreFollowRadius);
     } else {
       AddChild(frame, source, unit, EAttachPoint::Child1, false, false, false);
     }
     state.LastSpawned = unit;
   }
   if (Has(effect, EUnitTargetEffectFlags::SpawnAsModifierSubUnit) && store.Has<SubUnit>(source)) {
-    AddFollower(frame, source, unit, position, effect.IgnoreFollowRadius);
+    AddFollower(frame, source, source, unit, position, effect.IgnoreFollowRadius);
     state.LastSpawned = unit;
   }
 
