@@ -9,6 +9,7 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/bot/GeneratedRecords.h"
+#include "simulation/bot/BotTutorialSwitches.h"
 #include "simulation/rules/BotPlayerHooks.h"
 
 namespace sim {
@@ -174,6 +175,8 @@ void InstallBotPlayerHooks() {
   hooks.DrawBotPlayer = &DrawBotPlayer;
   hooks.SetUpBotReasoning = &SetUpBotReasoning;
   hooks.OnWaveModifierSelectionStart = &BotWaveModifierSelectionStart;
+  hooks.SetBotDisabled = &SetBotDisabled;
+  hooks.RemoveBotUnits = &RemoveBotUnits;
 }
 
 }  // namespace sim

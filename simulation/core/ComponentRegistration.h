@@ -18,9 +18,10 @@ namespace sim {
 
 class Frame;
 
-// The registry of the game's 96 component kinds, each with its generated serialiser, its singleton
-// flag and the frame's hook trampolines. Built once per process; concurrent first calls wait for
-// the one that builds it.
+// The registry of the game's component kinds, built once per process from the installed table
+// (ComponentTable.h): each kind with its generated serialiser, its singleton flag and the frame's
+// hook trampolines, at its type id. Concurrent first calls wait for the one that builds it. Throws
+// std::logic_error when no table was installed.
 [[nodiscard]] const lockstep::ComponentRegistry& GameComponents();
 
 template <typename T>

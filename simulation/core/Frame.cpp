@@ -8,7 +8,7 @@
 #include "platform/lockstep/TickErrors.h"
 #include "simulation/core/Commands.h"
 #include "simulation/core/FrameSignals.h"
-#include "simulation/match/GeneratedRecords.h"
+#include "simulation/core/ComponentTable.h"
 
 namespace sim {
 
@@ -24,19 +24,12 @@ SimulationContext::SimulationContext(RuntimeConfig config, std::vector<SystemPtr
       removed_(static_cast<std::size_t>(GameComponents().Count())) {
   if (updateRate_ < 1) throw std::invalid_argument("updateRate");
   DeterministicCommandSetup::AddCommandFactoriesUser(commands_, config_, config_.SimulationConfig);
-  ForEachComponentType([&](auto* tag) {
-    using T = std::remove_pointer_t<decltype(tag)>;
-    const auto id = static_cast<std::size_t>(TypeIdOf<T>());
-    for (std::size_t i = 0; i < systems_.Count(); ++i) {
-      auto& system = systems_.At(static_cast<std::int32_t>(i));
-      if (auto* handler = dynamic_cast<ISignalOnComponentAdded<T>*>(&system)) {
-        added_[id].push_back({handler, system.RuntimeIndex()});
-      }
-      if (auto* handler = dynamic_cast<ISignalOnComponentRemoved<T>*>(&system)) {
-        removed_[id].push_back({handler, system.RuntimeIndex()});
-      }
+  const ComponentTable& kinds = InstalledComponents();
+  for (std::int32_t id = 0; id < GameComponents().Count(); ++id) {
+    if (const ComponentRegistration* kind = kinds.Find(id)) {
+      kind->Hooks(systems_, added_[static_cast<std::size_t>(id)], removed_[static_cast<std::size_t>(id)]);
     }
-  });
+  }
 }
 
 Frame::Frame(const SimulationContext& context) : context_(&context), entities_(GameComponents()) {
@@ -126,51 +119,13 @@ std::uint64_t Frame::Checksum() {
   return scratch.Hash.Digest();
 }
 
-namespace {
-
-// Checks the handles VisitHandles reports; remembers the first bad one.
-struct HandleCheck {
-  const lockstep::EntityStore& Entities;
-  const lockstep::FrameHeap& Heap;
-  std::string Problem;
-
-  void operator()(lockstep::EntityHandle entity) {
-    if (!Problem.empty() || entity.Version == 0 || Entities.WasIssued(entity)) return;
-    Problem = "entity handle (" + std::to_string(entity.Index) + ", " + std::to_string(entity.Version) +
-              ") names no entity slot";
-  }
-  template <typename T>
-  void operator()(lockstep::ListPtr<T> list) {
-    if (Problem.empty() && list.Handle != 0 && !Heap.Holds(list)) Problem = "list handle " + std::to_string(list.Handle) + " names no list of its type";
-  }
-  template <typename K, typename V>
-  void operator()(lockstep::DictPtr<K, V> dict) {
-    if (Problem.empty() && dict.Handle != 0 && !Heap.Holds(dict)) {
-      Problem = "dictionary handle " + std::to_string(dict.Handle) + " names no dictionary of its type";
-    }
-  }
-};
-
-template <typename T, typename Visit>
-concept VisitsHandles = requires(const T& record, Visit& visit) { record.VisitHandles(visit); };
-
-}  // namespace
-
 std::string Frame::CheckHandles() const {
   HandleCheck check{entities_, heap_, {}};
   auto& store = const_cast<lockstep::EntityStore&>(entities_);
-  ForEachComponentType([&](auto* tag) {
-    using T = std::remove_pointer_t<decltype(tag)>;
-    if constexpr (VisitsHandles<T, HandleCheck>) {
-      for (auto filter = store.Filter<T>(); check.Problem.empty() && filter.Next();) {
-        filter.template Get<T>().VisitHandles(check);
-        if (!check.Problem.empty()) {
-          check.Problem += " in the " + std::string(entities_.Registry().Kind(TypeIdOf<T>()).Name) + " of entity " +
-                           std::to_string(filter.Entity().Index);
-        }
-      }
-    }
-  });
+  const ComponentTable& kinds = InstalledComponents();
+  for (std::int32_t id = 0; check.Problem.empty() && id < ComponentTable::Capacity; ++id) {
+    if (const ComponentRegistration* kind = kinds.Find(id); kind != nullptr && kind->Handles != nullptr) kind->Handles(store, check);
+  }
   // The globals hold no entity or heap handles (FrameGlobals has no VisitHandles); should they
   // come to, this stops compiling until they are checked here too.
   static_assert(!VisitsHandles<FrameGlobals, HandleCheck>);
@@ -186,8 +141,7 @@ void Frame::Step(std::span<const PlayerTick> players, bool verified) {
     if (players[p].PlayerData == nullptr) continue;
     // A player is set up once, and what the set-up made of its data (checked deck,
     // defaults) is what the match reads from then on: later data is refused.
-    const ::sim::Player* setUp = GetPlayer(lockstep::PlayerIndex::FromIndex(static_cast<int>(p)));
-    if (setUp != nullptr && setUp->Init) {
+    if (IsPlayerSetUp(lockstep::PlayerIndex::FromIndex(static_cast<int>(p)))) {
       lockstep::Log::Error("RuntimePlayer of player {0} refused: the player is already set up", p);
       continue;
     }

@@ -237,6 +237,8 @@ class Frame {
 
  private:
   void CopyState(const Frame& other);
+  // The player's `Player` component exists and is initialised.
+  [[nodiscard]] bool IsPlayerSetUp(lockstep::PlayerIndex playerRef);
   // Raises OnPlayerDataSet under the guard of TickErrors.h; a failed raise changes nothing.
   void RaisePlayerDataSet(lockstep::PlayerIndex player);
 

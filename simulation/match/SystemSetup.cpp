@@ -9,6 +9,7 @@
 #include "simulation/combat/ModifiersSystem.h"
 #include "simulation/combat/CombatSystems.h"
 #include "simulation/combat/CombatUnitHooks.h"
+#include "simulation/match/MatchComponents.h"
 #include "simulation/rules/RulesSystems.h"
 #include "simulation/rules/RulesUnitHooks.h"
 #include "simulation/targeting/TargetingSystems.h"
@@ -97,6 +98,7 @@ std::vector<SystemPtr> SystemSetup::CreateSystems() {
     return true;
   }();
   static_cast<void>(hooksInstalled);
+  InstallMatchComponents();
   std::vector<SystemPtr> roots;
   roots.push_back(Framework("Culling2DSystem"));
   roots.push_back(Listed("EntityPrototypeSystem", SystemKind::SignalOnly));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/lockstep/EntityHandle.h"
 #include "platform/lockstep/PlayerIndex.h"
 
@@ -9,8 +11,12 @@ class Frame;
 class BotSettings;
 struct RuntimePlayer;
 
+// The bot's decisions the tutorial switches off and on.
+enum class BotSwitch : std::uint8_t { Towers, Spells, Units };
+
 // What the player set-up asks of the bot layer above it: a bot's drawn name and deck, and its
-// reasoning components. The bot layer installs them (InstallBotPlayerHooks);
+// reasoning components; and what the tutorial asks: switching the bot's decisions and removing its
+// units' bookkeeping. The bot layer installs them (InstallBotPlayerHooks);
 // SystemSetup::CreateSystems installs them for a match. A hook left unset does nothing, which only
 // a test of the rules alone sees.
 struct BotPlayerHooks {
@@ -22,6 +28,10 @@ struct BotPlayerHooks {
                             const RuntimePlayer& data) = nullptr;
   // At each wave-modifier selection start, before the offers are drawn: the bots' preferences.
   void (*OnWaveModifierSelectionStart)(Frame& frame) = nullptr;
+  // Sets the switch on every bot; for Units also on every bot-driven unit.
+  void (*SetBotDisabled)(Frame& frame, BotSwitch which, bool disabled) = nullptr;
+  // Takes the bot's bookkeeping off every unit that has it.
+  void (*RemoveBotUnits)(Frame& frame) = nullptr;
 };
 
 // The process's hooks: the same on every peer, installed before the first match.

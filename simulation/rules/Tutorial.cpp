@@ -7,9 +7,9 @@
 #include "simulation/core/Commands.h"
 #include "simulation/core/Constants.h"
 #include "simulation/core/Frame.h"
+#include "simulation/rules/BotPlayerHooks.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
-#include "simulation/bot/GeneratedRecords.h"
 
 namespace sim {
 
@@ -44,13 +44,9 @@ void ForEachPlayer(Frame& frame, F&& f) {
   frame.Entities().ForEach<Player>([&](EntityHandle, Player& player) { f(player); });
 }
 
-void SetBotFlags(Frame& frame, lockstep::FrameBool AIBot::*flag, bool value) {
-  frame.Entities().ForEach<AIBot>([&](EntityHandle, AIBot& bot) { bot.*flag = value; });
-}
-
-void SetUnitsAI(Frame& frame, bool disabled) {
-  SetBotFlags(frame, &AIBot::UnitsDisabled, disabled);
-  frame.Entities().ForEach<AIBotUnit>([&](EntityHandle, AIBotUnit& unit) { unit.IsDisabled = disabled; });
+// The bot's components belong to the layer above: reached through its hooks.
+void SetBotDisabled(Frame& frame, BotSwitch which, bool disabled) {
+  if (const auto set = InstalledBotPlayerHooks().SetBotDisabled) set(frame, which, disabled);
 }
 
 void SetEntitiesPaused(Frame& frame, bool paused) {
@@ -133,9 +129,7 @@ void RecordMethods<Tutorial>::Update(Frame& frame) {
       ProcessCommand(frame, request.Sender, *request.Command);
       continue;
     }
-    std::vector<EntityHandle> units;
-    frame.Entities().ForEach<AIBotUnit>([&](EntityHandle entity, AIBotUnit&) { units.push_back(entity); });
-    for (const EntityHandle entity : units) frame.Entities().Remove<AIBotUnit>(entity);
+    if (const auto remove = InstalledBotPlayerHooks().RemoveBotUnits) remove(frame);
   }
 }
 
@@ -168,12 +162,12 @@ void RecordMethods<Tutorial>::ProcessCommand(Frame& frame, PlayerIndex sender, c
       });
       break;
     }
-    case Type::DisableTowersAI: SetBotFlags(frame, &AIBot::TowersDisabled, true); break;
-    case Type::EnableTowersAI: SetBotFlags(frame, &AIBot::TowersDisabled, false); break;
-    case Type::DisableSpellsAI: SetBotFlags(frame, &AIBot::SpellsDisabled, true); break;
-    case Type::EnableSpellsAI: SetBotFlags(frame, &AIBot::SpellsDisabled, false); break;
-    case Type::DisableUnitsAI: SetUnitsAI(frame, true); break;
-    case Type::EnableUnitsAI: SetUnitsAI(frame, false); break;
+    case Type::DisableTowersAI: SetBotDisabled(frame, BotSwitch::Towers, true); break;
+    case Type::EnableTowersAI: SetBotDisabled(frame, BotSwitch::Towers, false); break;
+    case Type::DisableSpellsAI: SetBotDisabled(frame, BotSwitch::Spells, true); break;
+    case Type::EnableSpellsAI: SetBotDisabled(frame, BotSwitch::Spells, false); break;
+    case Type::DisableUnitsAI: SetBotDisabled(frame, BotSwitch::Units, true); break;
+    case Type::EnableUnitsAI: SetBotDisabled(frame, BotSwitch::Units, false); break;
     case Type::DisableEndWave:
       if (gameplay != nullptr) gameplay->IsEndWaveDisabled = true;
       break;

@@ -2,12 +2,12 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/targeting/GeneratedRecords.h"
 #include "simulation/core/FrameListExtensions.h"
 #include "simulation/targeting/ModifierQueries.h"
 #include "simulation/targeting/TargetSearch.h"
 #include "simulation/units/ConfigurationValue.h"
-#include "simulation/combat/GeneratedRecords.h"
 
 namespace sim {
 
@@ -119,12 +119,12 @@ bool RecordMethods<TargetCondition>::Check(Frame& frame, EntityHandle target, En
       return FollowsMainPath(frame, *self.TryFollowingPath(), target);
     case TargetCondition::HASMODIFIER: {
       const auto& condition = *self.TryHasModifier();
-      if (!entities.Has<Modifiers>(target)) return static_cast<bool>(condition.Invert);
+      if (!entities.HasComponent(ComponentIds::Modifiers, target)) return static_cast<bool>(condition.Invert);
       return ModifierQueries::HasModifier(frame, target, condition.Id) != static_cast<bool>(condition.Invert);
     }
     case TargetCondition::HASIMMUNITY: {
       const auto& condition = *self.TryHasImmunity();
-      if (!entities.Has<Modifiers>(target)) return static_cast<bool>(condition.Invert);
+      if (!entities.HasComponent(ComponentIds::Modifiers, target)) return static_cast<bool>(condition.Invert);
       return ModifierQueries::HasBuffImmunitiesType(frame, target, condition.BuffType, condition.HealthAction) !=
              static_cast<bool>(condition.Invert);
     }

@@ -3,11 +3,11 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/targeting/GeneratedRecords.h"
 #include "simulation/core/FrameListExtensions.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/targeting/ModifierQueries.h"
-#include "simulation/combat/GeneratedRecords.h"
 
 namespace sim {
 
@@ -97,8 +97,8 @@ std::int32_t RecordMethods<TargetSorter>::Compare(Frame& frame, FixedVector2 cen
     case TargetSorter::HASMODIFIER: {
       // Targets carrying the modifier come first; last with Invert.
       const auto& sorter = *self.TryHasModifier();
-      const bool a = entities.Has<Modifiers>(first) && ModifierQueries::HasModifier(frame, first, sorter.Name);
-      const bool b = entities.Has<Modifiers>(second) && ModifierQueries::HasModifier(frame, second, sorter.Name);
+      const bool a = entities.HasComponent(ComponentIds::Modifiers, first) && ModifierQueries::HasModifier(frame, first, sorter.Name);
+      const bool b = entities.HasComponent(ComponentIds::Modifiers, second) && ModifierQueries::HasModifier(frame, second, sorter.Name);
       if (a == b) return 0;
       const std::int32_t order = a ? -1 : 1;
       return sorter.Invert ? -order : order;

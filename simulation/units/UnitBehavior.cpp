@@ -4,9 +4,9 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/units/GeneratedRecords.h"
 #include "simulation/units/UnitHooks.h"
-#include "simulation/targeting/GeneratedRecords.h"
 
 namespace sim {
 
@@ -283,8 +283,9 @@ void RecordMethods<UnitBehavior>::Disable(Frame&, lockstep::EntityHandle) {
 bool RecordMethods<UnitBehavior>::CanBeCanceled(Frame& frame, lockstep::EntityHandle entity) const {
   const auto* ability = Self().TryAbility();
   if (ability == nullptr) return false;
-  return IsActiveState(ability->State) && ability->PerformCount > 0 && !frame.Entities().Has<FollowPath>(entity) &&
-         !HasFlag(ability->Flags, EAbilityFlags::CantBeCancelled);
+  // Following a path is targeting's: only whether the entity does is asked, by kind id.
+  return IsActiveState(ability->State) && ability->PerformCount > 0 &&
+         !frame.Entities().HasComponent(ComponentIds::FollowPath, entity) && !HasFlag(ability->Flags, EAbilityFlags::CantBeCancelled);
 }
 
 bool RecordMethods<UnitBehavior>::IsPassive() const {

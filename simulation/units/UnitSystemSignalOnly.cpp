@@ -5,11 +5,11 @@
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/units/GeneratedRecords.h"
 #include "simulation/core/FrameEvents.h"
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/units/UnitHooks.h"
-#include "simulation/combat/GeneratedRecords.h"
 
 namespace sim {
 
@@ -84,7 +84,7 @@ void UnitSystemSignalOnly::OnPathCompleted(Frame& frame, EntityHandle entity) {
   if (Constants::WaveCreepsFadeOutTime > lockstep::FixedPoint{}) {
     store.AddOrGet<Despawn>(entity).Initialize(Constants::WaveCreepsFadeOutTime, Constants::WaveCreepsFadeOutMovTime);
   }
-  if (store.Has<Modifiers>(entity)) {
+  if (store.HasComponent(ComponentIds::Modifiers, entity)) {
     if (const auto removeAll = InstalledUnitHooks().RemoveAllModifiers) removeAll(frame, entity, false, false);
   }
   if (Health* health = store.TryGet<Health>(entity)) health->SetInvulnerable();

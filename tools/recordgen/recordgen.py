@@ -1268,7 +1268,6 @@ def generate_top(top, highest, types, ordered, events):
     for t in components:
         header.append(f"  f(static_cast<{t.name}*>(nullptr));")
     header.append("}")
-    header.append(f"inline constexpr std::size_t ComponentKindCount = {len(components)};")
     header.append("")
     emit_event_walk(events, header)
     header.append("}  // namespace sim")
@@ -1296,6 +1295,8 @@ def generate(types, order, ordered, events, out_root, layers, top, source_root):
     import signals as signal_rules
     signal_rules.generate(LOADED_SIGNALS, LOADED_ASSETS[1], os.path.join(out_root, "simulation", layers[0]),
                           write_if_changed)
+    import registration
+    registration.generate(types, layers, top, out_root, write_if_changed)
 
 
 def test_support(types, order, top):

@@ -10,6 +10,7 @@
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/units/AnimationSettingsExtensions.h"
 #include "simulation/units/AnimatorSystem.h"
+#include "simulation/rules/GeneratedRecords.h"  // the rules' gameplay state, which the animator reads
 
 namespace sim {
 namespace {

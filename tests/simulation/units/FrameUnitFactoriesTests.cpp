@@ -9,6 +9,7 @@
 #include "simulation/core/SystemSetup.h"
 #include "simulation/definitions/EntityPrototypes.h"
 #include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/targeting/MovementMethods.h"
 #include "simulation/units/UnitFactories.h"
 
 namespace sim {

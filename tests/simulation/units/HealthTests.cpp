@@ -14,6 +14,7 @@
 #include "simulation/units/HealthSystem.h"
 #include "simulation/units/RegenerationSystem.h"
 #include "simulation/units/UnitStatsSystem.h"
+#include "simulation/rules/GeneratedRecords.h"  // the rules' players, whose lives and gold these read
 
 namespace sim {
 namespace {

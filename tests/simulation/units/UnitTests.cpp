@@ -10,6 +10,7 @@
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/units/UnitSystem.h"
 #include "simulation/units/UnitSystemSignalOnly.h"
+#include "simulation/rules/GeneratedRecords.h"  // the rules' players, whose lives and gold these read
 
 namespace sim {
 namespace {

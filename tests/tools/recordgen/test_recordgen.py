@@ -234,6 +234,28 @@ class Layers(unittest.TestCase):
         self.assertNotIn("struct EventHit :", core)
         self.assertIn('{"EventHit", 0,', core, "the kinds' table stays in the lowest layer")
 
+    def test_each_layer_registers_its_own_components_and_core_keeps_every_kinds_place(self):
+        _, written = self.generate({
+            "a.schema": "layer core\ncomponent Low 2\n  V i32\n",
+            "b.schema": "layer targeting\ncomponent High 1 singleton\n  V i32\n  W FixedPoint\n",
+        })
+        kinds = written["simulation/core/GeneratedComponentKinds.h"]
+        self.assertLess(kinds.index('{"High", 16, 8, true}'), kinds.index('{"Low", 4, 4, false}'), "by type id")
+        self.assertIn("inline constexpr std::int32_t Low = 1;", kinds)
+        self.assertIn("table.Add<Low>();", written["simulation/core/GeneratedComponents.cpp"])
+        targeting = written["simulation/targeting/GeneratedComponents.cpp"]
+        self.assertIn("table.Add<High>();", targeting)
+        self.assertNotIn("Low", targeting)
+        self.assertIn('#include "simulation/targeting/GeneratedRecords.h"', targeting)
+        top = written["simulation/match/GeneratedComponents.cpp"]
+        calls = [top.index(f"  Register{layer}Components(table);") for layer in ("Core", "Units", "Targeting")]
+        self.assertEqual(calls, sorted(calls), "from the lowest layer up")
+
+    def test_component_positions_with_a_gap_are_refused(self):
+        with self.assertRaises(recordgen.SchemaError) as caught:
+            self.generate({"a.schema": "layer core\ncomponent A 1\n  V i32\ncomponent B 3\n  V i32\n"})
+        self.assertIn("B has 3 where 2 is free", str(caught.exception))
+
     def test_refusals(self):
         cases = [
             ("a record with operations held by value below them",

@@ -96,15 +96,21 @@ lockstep::EntityPrototypeRef Frame::AIBotEntity() {
   return ai != nullptr ? ai->BotEntity : lockstep::EntityPrototypeRef{};
 }
 
-// Singletons and players.
+// Singletons and players. These read the rules' components but stay below the units: combat and
+// targeting read the gameplay state and the wave manager, the units a player's lives, and the
+// frame's step whether a player is set up. The look-ups only the rules use live with the rules.
 
 ::sim::WaveManager* Frame::WaveManager() { return entities_.TryGetSingleton<::sim::WaveManager>(); }
-::sim::PathManager* Frame::PathManager() { return entities_.TryGetSingleton<::sim::PathManager>(); }
 ::sim::Gameplay* Frame::Gameplay() { return entities_.TryGetSingleton<::sim::Gameplay>(); }
 
 ::sim::Player* Frame::GetPlayer(lockstep::PlayerIndex playerRef) {
   const lockstep::EntityHandle entity = FindPlayerEntity(playerRef);
   return entity == lockstep::EntityHandle::None ? nullptr : entities_.TryGet<::sim::Player>(entity);
+}
+
+bool Frame::IsPlayerSetUp(lockstep::PlayerIndex playerRef) {
+  const ::sim::Player* player = GetPlayer(playerRef);
+  return player != nullptr && player->Init;
 }
 
 lockstep::EntityHandle Frame::FindPlayerEntity(lockstep::PlayerIndex playerRef) {
@@ -113,15 +119,6 @@ lockstep::EntityHandle Frame::FindPlayerEntity(lockstep::PlayerIndex playerRef) 
     if (found == lockstep::EntityHandle::None && player.PlayerRef == playerRef) found = entity;
   });
   return found;
-}
-
-lockstep::EntityHandle Frame::GetPlayerEntity(lockstep::PlayerIndex playerRef) {
-  const lockstep::EntityHandle found = FindPlayerEntity(playerRef);
-  return found != lockstep::EntityHandle::None ? found : entities_.Create();
-}
-
-::sim::CardManager* Frame::CardManager(lockstep::PlayerIndex playerRef) {
-  return entities_.TryGet<::sim::CardManager>(PlayerRefExtensions::Entity(playerRef, *this));
 }
 
 // Factories.
@@ -138,49 +135,41 @@ lockstep::EntityHandle Frame::CreateModifier() {
   return asset != nullptr ? ::sim::CreateEntity(*this, *asset) : entities_.Create();
 }
 
-lockstep::EntityHandle Frame::CreateSquad(lockstep::PlayerIndex playerRef, lockstep::FixedVector3 position) {
-  const lockstep::EntityHandle entity = CreateEntity(SquadPrefab(), position);
-  entities_.AddOrGet<Owner>(entity).Player = playerRef;
-  entities_.AddOrGet<Squad>(entity).IdlePosition = {position.X, position.Y};
-  return entity;
-}
-
-lockstep::EntityHandle Frame::CreateHolder(lockstep::PlayerIndex playerRef, lockstep::FixedVector3 position,
-                                           std::uint8_t holderIndex, lockstep::FixedVector2 rallyPoint,
-                                           AssetRefAnimationSettings flagAnimations,
-                                           AssetRefAnimationSettings holderAnimations) {
-  const lockstep::EntityHandle entity = CreateEntity(GenericHolder(), position);
-  entities_.AddOrGet<Owner>(entity).Player = playerRef;
-  if (auto* holder = entities_.TryGet<TowerHolder>(entity)) {
-    holder->HolderIndex = holderIndex;
-    holder->RallyPoint = rallyPoint;
-    holder->FlagAnimations = flagAnimations;
-    holder->HolderAnimations = holderAnimations;
-  }
-  return entity;
-}
-
 lockstep::EntityHandle Frame::CreateGenericSound(lockstep::PlayerIndex, lockstep::FixedVector3 position) {
   const auto* gameplay = GameplaySettings();
   return CreateEntity(gameplay != nullptr ? gameplay->GenericSound : lockstep::EntityPrototypeRef{}, position);
 }
 
-lockstep::EntityHandle Frame::CreateSpawnInScene(lockstep::PlayerIndex, lockstep::FixedVector3 position,
-                                                 lockstep::AssetId unitSettingsId) {
-  const lockstep::EntityHandle entity = CreateEntity(GenericSpawnInScene(), position);
-  if (auto* spawn = entities_.TryGet<SpawnInScene>(entity)) spawn->Settings.Id = unitSettingsId;
-  return entity;
-}
-
-void Frame::UpgradeTower(lockstep::EntityHandle entity, const UpgradeUnitSettings& upgradeSettings) {
-  auto* unit = entities_.TryGet<Unit>(entity);
-  if (unit == nullptr) return;
-  unit->UpgradeLevel = static_cast<std::uint8_t>(unit->UpgradeLevel + 1);
-  Signals().OnUnitUpgrade(entity, upgradeSettings);
-}
-
 void Frame::SendCreateEmoteEvent(AssetRefEmoteSettings settings, lockstep::PlayerIndex playerRef) {
   events::EventCreateEmote(Events(), IsVerified(), Number(), playerRef, settings);
 }
+
+namespace PlayerRefExtensions {
+
+namespace {
+
+::sim::Player* Find(lockstep::PlayerIndex player, Frame& frame, lockstep::EntityHandle* entity) {
+  ::sim::Player* found = nullptr;
+  frame.Entities().ForEach<::sim::Player>([&](lockstep::EntityHandle e, ::sim::Player& component) {
+    if (found == nullptr && component.PlayerRef == player) {
+      found = &component;
+      if (entity != nullptr) *entity = e;
+    }
+  });
+  if (found == nullptr) throw PlayerNotFoundError(fmt::format("Player {0} doesn't exist.", player.Index()));
+  return found;
+}
+
+}  // namespace
+
+::sim::Player& Component(lockstep::PlayerIndex player, Frame& frame) { return *Find(player, frame, nullptr); }
+
+lockstep::EntityHandle Entity(lockstep::PlayerIndex player, Frame& frame) {
+  lockstep::EntityHandle entity;
+  (void)Find(player, frame, &entity);
+  return entity;
+}
+
+}  // namespace PlayerRefExtensions
 
 }  // namespace sim

@@ -1,0 +1,159 @@
+#pragma once
+
+// The table of component kinds the frame works with. Core cannot see the records of the layers
+// above, so each layer registers its own kinds (the generated Register<Layer>Components, built in
+// the layer's library where the kinds' records and operations are visible) and the top of the
+// simulation installs the assembled table before the first frame. A kind keeps its type id
+// whoever registers it, so the registry, and every snapshot and checksum, is the same.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/lockstep/ComponentStore.h"
+#include "platform/lockstep/EntityStore.h"
+#include "platform/lockstep/FrameHeap.h"
+#include "platform/lockstep/Systems.h"
+#include "simulation/core/ComponentRegistration.h"
+#include "simulation/core/Frame.h"
+#include "simulation/core/GeneratedComponentKinds.h"
+#include "simulation/core/Signals.h"
+
+namespace sim {
+
+// Checks the entity and frame-heap handles a record's VisitHandles reports; keeps the first bad one.
+struct HandleCheck {
+  const lockstep::EntityStore& Entities;
+  const lockstep::FrameHeap& Heap;
+  std::string Problem;
+
+  void operator()(lockstep::EntityHandle entity) {
+    if (!Problem.empty() || entity.Version == 0 || Entities.WasIssued(entity)) return;
+    Problem = "entity handle (" + std::to_string(entity.Index) + ", " + std::to_string(entity.Version) +
+              ") names no entity slot";
+  }
+  template <typename T>
+  void operator()(lockstep::ListPtr<T> list) {
+    if (Problem.empty() && list.Handle != 0 && !Heap.Holds(list)) {
+      Problem = "list handle " + std::to_string(list.Handle) + " names no list of its type";
+    }
+  }
+  template <typename K, typename V>
+  void operator()(lockstep::DictPtr<K, V> dict) {
+    if (Problem.empty() && dict.Handle != 0 && !Heap.Holds(dict)) {
+      Problem = "dictionary handle " + std::to_string(dict.Handle) + " names no dictionary of its type";
+    }
+  }
+};
+
+template <typename T, typename Visit>
+concept VisitsHandles = requires(const T& record, Visit& visit) { record.VisitHandles(visit); };
+
+// One kind as the frame uses it: the registry's entry (with the serialiser and the hook
+// trampolines), the search for the systems answering its hooks, and its handle check.
+struct ComponentRegistration {
+  using CollectHooks = void (*)(const lockstep::SystemList<Frame>& systems, std::vector<ComponentHookHandler>& added,
+                                std::vector<ComponentHookHandler>& removed);
+  using CheckHandles = void (*)(lockstep::EntityStore& store, HandleCheck& check);
+
+  lockstep::ComponentKind Kind;
+  CollectHooks Hooks = nullptr;
+  CheckHandles Handles = nullptr;  // null for a kind that holds no handles
+};
+
+namespace component_table_detail {
+
+template <typename T>
+void Serialize(lockstep::BitStream& stream, void* component) {
+  lockstep::FrameSerializer serializer{stream};
+  static_cast<T*>(component)->Serialize(serializer);
+}
+
+template <typename T>
+void Added(void* context, lockstep::EntityHandle entity, void* component) {
+  static_cast<Frame*>(context)->RunAddedHooks(entity, static_cast<T*>(component));
+}
+
+// The systems' hooks first, while what the component holds is still there; then the component's
+// own clean-up frees the frame-heap collections it owns.
+template <typename T>
+void Removed(void* context, lockstep::EntityHandle entity, void* component) {
+  auto* frame = static_cast<Frame*>(context);
+  auto* record = static_cast<T*>(component);
+  frame->RunRemovedHooks(entity, record);
+  if constexpr (requires(T& t, lockstep::FrameHeap& heap) { t.ClearPointers(heap); }) {
+    record->ClearPointers(frame->Heap());
+  }
+}
+
+template <typename T>
+void Hooks(const lockstep::SystemList<Frame>& systems, std::vector<ComponentHookHandler>& added,
+           std::vector<ComponentHookHandler>& removed) {
+  for (std::size_t i = 0; i < systems.Count(); ++i) {
+    auto& system = systems.At(static_cast<std::int32_t>(i));
+    if (auto* handler = dynamic_cast<ISignalOnComponentAdded<T>*>(&system)) added.push_back({handler, system.RuntimeIndex()});
+    if (auto* handler = dynamic_cast<ISignalOnComponentRemoved<T>*>(&system)) removed.push_back({handler, system.RuntimeIndex()});
+  }
+}
+
+template <typename T>
+void Handles(lockstep::EntityStore& store, HandleCheck& check) {
+  for (auto filter = store.Filter<T>(); check.Problem.empty() && filter.Next();) {
+    filter.template Get<T>().VisitHandles(check);
+    if (!check.Problem.empty()) {
+      check.Problem += " in the " + std::string(store.Registry().Kind(TypeIdOf<T>()).Name) + " of entity " +
+                       std::to_string(filter.Entity().Index);
+    }
+  }
+}
+
+}  // namespace component_table_detail
+
+// Every kind by type id; a kind no layer registered stays empty.
+class ComponentTable {
+ public:
+  static constexpr std::int32_t Capacity = static_cast<std::int32_t>(ComponentKindCount);
+
+  // Registers T at its type id. Throws std::logic_error for a kind registered twice.
+  template <typename T>
+  void Add() {
+    ComponentRegistration entry;
+    const auto flags = T::IsSingleton ? lockstep::ComponentFlags::Singleton : lockstep::ComponentFlags::None;
+    entry.Kind = {ComponentKinds[static_cast<std::size_t>(TypeIdOf<T>())].Name, static_cast<std::int32_t>(sizeof(T)),
+                  static_cast<std::int32_t>(alignof(T)), flags, &component_table_detail::Serialize<T>,
+                  &component_table_detail::Added<T>, &component_table_detail::Removed<T>};
+    entry.Hooks = &component_table_detail::Hooks<T>;
+    if constexpr (VisitsHandles<T, HandleCheck>) entry.Handles = &component_table_detail::Handles<T>;
+    Add(TypeIdOf<T>(), entry);
+  }
+  // Throws std::logic_error for a type id outside the table, a kind registered twice, or an entry
+  // whose size or singleton flag is not the schema's, or that has no serialiser.
+  void Add(std::int32_t typeId, const ComponentRegistration& entry);
+
+  // Null when no layer registered the kind.
+  [[nodiscard]] const ComponentRegistration* Find(std::int32_t typeId) const;
+  [[nodiscard]] std::int32_t RegisteredCount() const;
+  // The same kinds, registered by the same functions.
+  [[nodiscard]] bool SameAs(const ComponentTable& other) const;
+
+ private:
+  std::array<std::optional<ComponentRegistration>, ComponentKindCount> entries_{};
+};
+
+// A registry of every kind at its type id: the table's entries, and for a kind no layer registered
+// a stand-in of the schema's name, size and alignment that throws std::logic_error when a component
+// of it is stored or serialised.
+[[nodiscard]] lockstep::ComponentRegistry BuildComponentRegistry(const ComponentTable& table);
+
+// Installs the kinds every frame of this process works with; the top of the simulation installs
+// them for a match (InstallMatchComponents), a test of the lower layers installs those layers'.
+// Once the first frame's registry is built, installing a different table throws std::logic_error
+// (stores keep the registry for their lifetime); installing the same one again changes nothing.
+void InstallComponents(const ComponentTable& table);
+// The table GameComponents() was built from. Throws std::logic_error when none was installed.
+[[nodiscard]] const ComponentTable& InstalledComponents();
+
+}  // namespace sim

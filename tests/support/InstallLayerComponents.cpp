@@ -1,0 +1,37 @@
+// Linked into the test binary of one layer (BATTLE_TEST_LAYER: 0 core and definitions, 1 units,
+// 2 targeting, 3 combat, 4 rules, 5 bot): installs the component kinds of that layer and the ones
+// below it, and no others, before any test runs. A kind of a layer above keeps its type id and
+// refuses to be stored.
+#include "simulation/core/ComponentTable.h"
+#include "simulation/core/GeneratedComponents.h"
+#include "simulation/units/GeneratedComponents.h"
+#include "simulation/targeting/GeneratedComponents.h"
+#include "simulation/combat/GeneratedComponents.h"
+#include "simulation/rules/GeneratedComponents.h"
+#include "simulation/bot/GeneratedComponents.h"
+
+namespace {
+
+const bool installed = [] {
+  sim::ComponentTable table;
+  sim::RegisterCoreComponents(table);
+#if BATTLE_TEST_LAYER >= 1
+  sim::RegisterUnitsComponents(table);
+#endif
+#if BATTLE_TEST_LAYER >= 2
+  sim::RegisterTargetingComponents(table);
+#endif
+#if BATTLE_TEST_LAYER >= 3
+  sim::RegisterCombatComponents(table);
+#endif
+#if BATTLE_TEST_LAYER >= 4
+  sim::RegisterRulesComponents(table);
+#endif
+#if BATTLE_TEST_LAYER >= 5
+  sim::RegisterBotComponents(table);
+#endif
+  sim::InstallComponents(table);
+  return true;
+}();
+
+}  // namespace
