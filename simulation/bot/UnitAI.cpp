@@ -104,12 +104,8 @@ void MoveChaseMarker(Frame& frame, EntityHandle entity, EntityHandle target) {
   }
 }
 
-// Dragging belongs to the selection rules; until they are in the system list a move goes nowhere.
+// The drag a player's command asks for: the selection rules move the unit, its squad or its post.
 void Drag(Frame& frame, EntityHandle entity, FixedVector2 destination, std::uint16_t tile) {
-  if (frame.Context().Signals().Of<ISignalDragSelectable>().empty()) {
-    lockstep::Log::Warning("Unit dragging is not built: the bot's move of entity {0} is dropped", entity.Index);
-    return;
-  }
   frame.Signals().DragSelectable(entity, destination, tile);
 }
 
