@@ -206,7 +206,20 @@ TEST(BotInputs, FallbacksAndEdgeValues) {
          fn.Variant = V::InputUpgradeTowerCost;
          fn.InputUpgradeTowerCost.TowerRef = key("TowerToUpgrade");
          fn.InputUpgradeTowerCost.TowerSettingsIndex = key("TowerIndex");
-       }, bot, none, BotInputs::Unaffordable},
+       }, bot, [&] { ASSERT_TRUE(match.Board().Set(f, "TowerToUpgrade", EntityHandle{})); }, BotInputs::Unaffordable},
+      {"upgrade cost with a card index outside the deck", [&](AIFunction& fn) {
+         fn.Variant = V::InputUpgradeTowerCost;
+         fn.InputUpgradeTowerCost.TowerRef = key("TowerToUpgrade");
+         fn.InputUpgradeTowerCost.TowerSettingsIndex = key("TowerIndex");
+       }, bot, [&] {
+         const EntityHandle tower = store.Create();
+         store.Set(tower, Tower{});
+         Unit unit{};
+         unit.UpgradeLevel = 1;
+         store.Set(tower, unit);
+         ASSERT_TRUE(match.Board().Set(f, "TowerToUpgrade", tower));
+         ASSERT_TRUE(match.Board().Set(f, "TowerIndex", std::uint8_t{9}));
+       }, BotInputs::Unaffordable},
       {"skill cost of no tower", [&](AIFunction& fn) {
          fn.Variant = V::InputBuyUnlockableTowerSkillCost;
          fn.InputBuyUnlockableTowerSkillCost.TowerToBuySkill = key("TowerToBuySkill");
