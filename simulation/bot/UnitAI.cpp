@@ -9,7 +9,6 @@
 #include "simulation/bot/ActionSupport.h"
 #include "simulation/bot/BotActions.h"
 #include "simulation/bot/BotSystems.h"
-#include "simulation/bot/UnitQueries.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/bot/GeneratedRecords.h"
@@ -243,7 +242,7 @@ void RecordMethods<AIBotUnit>::GetCandidateUnitPosition(Frame& frame, const Grid
     centre = movementRange->RangeCenter;
   }
   EntityHandle member = entity;
-  if (const Squad* squad = store.TryGet<Squad>(entity)) member = SquadQueries::GetFirstAliveEntity(frame, *squad);
+  if (const Squad* squad = store.TryGet<Squad>(entity)) member = squad->GetFirstAliveEntity(frame);
   const Unit* unit = Exists(frame, member) ? store.TryGet<Unit>(member) : nullptr;
   const bool unitFlies = unit != nullptr && unit->IsFlying();
   const Block* ownBlock = Exists(frame, member) ? store.TryGet<Block>(member) : nullptr;
@@ -360,7 +359,7 @@ void ScanUnitAction::Update(Frame& frame, const AIAction_ScanUnitAction& action,
   FixedPoint targetWeight = FixedPoint::Zero();
   if (botUnit->MoveCooldown <= FixedPoint::Zero()) {
     EntityHandle mover = entity;
-    if (const Squad* squad = store.TryGet<Squad>(entity)) mover = SquadQueries::GetFirstEntityInSquad(frame, *squad);
+    if (const Squad* squad = store.TryGet<Squad>(entity)) mover = squad->GetFirstEntityInSquad(frame);
     const Movement* movement = Exists(frame, mover) ? store.TryGet<Movement>(mover) : nullptr;
     botUnit->Scan(frame, entity, owner);
     const Unit* unit = store.TryGet<Unit>(entity);
