@@ -20,6 +20,7 @@
 #include "simulation/FrameDebugText.h"
 #include "simulation/core/Commands.h"
 #include "simulation/core/SystemSetup.h"
+#include "simulation/match/GeneratedRecords.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
 #include "tools/battle/MatchRunner.h"
 
@@ -101,9 +102,9 @@ void BM_SampleMatchLocal(benchmark::State& state) {
 }
 BENCHMARK(BM_SampleMatchLocal)->Unit(benchmark::kMillisecond);
 
-// The sample match locally with the bot keeping its world model for no player (argument 0, the
-// baseline), player 1 (1) or both players (2): the influence map and the supply-and-demand
-// bookkeeping per tick, and the heap allocations per tick of the match's second half.
+// The sample match locally with the bot playing no player (argument 0, the baseline), player 1 (1)
+// or both players (2): its world model and its decisions per tick, and the heap allocations per
+// tick of the match's second half.
 void BM_SampleMatchWithBots(benchmark::State& state) {
   const Sample& sample = TheSample();
   if (!sample.Content.Ok() || sample.Setup.Map == nullptr) {
@@ -306,3 +307,61 @@ void BM_SampleMatchWithTowers(benchmark::State& state) {
 BENCHMARK(BM_SampleMatchWithTowers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// One tick of the sample match in state Match with 300 creeps on the paths (150 spawns for both
+// players), the bot playing player 1 (argument 1) or no bot (argument 0, the baseline): the tick's
+// time and its heap allocations outside the frame heap once warm (stepped on one frame, after
+// 120 warm-up ticks). Each timed tick steps a copy of the same frame, so both arguments pay the copy.
+void BM_TickWith300Creeps(benchmark::State& state) {
+  const Sample& sample = TheSample();
+  if (!sample.Content.Ok() || sample.Setup.Map == nullptr) {
+    state.SkipWithError("the sample content does not load");
+    return;
+  }
+  const bool withBot = state.range(0) == 1;
+  const std::array<bool, 2> bots = {false, withBot};
+  StageSetup setup = sample.Setup;
+  battle::SetBots(setup, bots, sim::EBotDifficulty::Normal);
+  const MatchInputs inputs(battle::DefaultScript(bots));
+  sim::SimulationContext context(setup.Config, sim::SystemSetup::CreateSystems(), 60, &sample.Content.Assets);
+  battle::RunnerGame game(context, *setup.Map);
+  lockstep::LogCapture quiet;
+  auto frame = game.CreateFrame();
+  std::int32_t tick = 1;
+  const auto step = [&](sim::Frame& f) {
+    game.Step(f, inputs.TickInputs(tick), true);
+    context.Events().Dispatch(tick, [](std::int32_t, const lockstep::SimulationEvent&) {});
+  };
+  for (; tick < 2000; ++tick) {
+    step(*frame);
+    const sim::Gameplay* gameplay = sim::Gameplay::Instance(*frame);
+    if (gameplay != nullptr && gameplay->State == sim::EGameplayState::Match) break;
+  }
+  sim::WaveManager* waves = sim::WaveManager::Instance(*frame);
+  if (waves == nullptr) {
+    state.SkipWithError("the sample match has no wave manager");
+    return;
+  }
+  const sim::AssetRefUnitSettings goblin{sim::authoring::AssetIdOfName("units/goblin")};
+  for (int i = 0; i < 150; ++i) {
+    (void)waves->SpawnUnit(*frame, sim::WavePathType::Path1, sim::WaveSubpathType::Random, goblin,
+                           sim::EWaveFlags{}, false, 1, sim::WaveCreepType::Default);
+  }
+  for (int i = 0; i < 120; ++i, ++tick) step(*frame);
+  sim::Frame warm(*frame);
+  const auto afterCopy = bench::AllocationCount();
+  for (int i = 0; i < 60; ++i) {
+    game.Step(warm, inputs.TickInputs(tick + i), true);
+    context.Events().Dispatch(tick + i, [](std::int32_t, const lockstep::SimulationEvent&) {});
+  }
+  const auto afterSteps = bench::AllocationCount();
+  for (auto _ : state) {
+    sim::Frame copy(*frame);
+    game.Step(copy, inputs.TickInputs(tick), true);
+    context.Events().Dispatch(tick, [](std::int32_t, const lockstep::SimulationEvent&) {});
+    benchmark::DoNotOptimize(copy.Number());
+  }
+  state.counters["creeps"] = static_cast<double>(frame->Entities().Count<sim::FollowPath>());
+  state.counters["allocations_per_tick"] = static_cast<double>(afterSteps - afterCopy) / 60.0;
+}
+BENCHMARK(BM_TickWith300Creeps)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

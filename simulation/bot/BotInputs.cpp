@@ -5,7 +5,6 @@
 
 #include "simulation/bot/AIFunctions.h"
 #include "simulation/bot/AIUtils.h"
-#include "simulation/bot/UnitQueries.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/bot/GeneratedRecords.h"
@@ -99,7 +98,7 @@ FixedPoint CreepDensity(const Agent& agent) {
 }
 
 FixedPoint HealthPercentage(const Agent& agent) {
-  if (const Squad* squad = agent.Get<Squad>()) return SquadQueries::GetHealthPercentage(agent.F, *squad);
+  if (const Squad* squad = agent.Get<Squad>()) return squad->GetHealthPercentage(agent.F);
   if (const Health* health = agent.Get<Health>()) return health->GetCurrentHealthPercentage();
   return FixedPoint::Zero();
 }
@@ -110,27 +109,27 @@ bool RunsBehaviour(const Agent& agent) {
 }
 
 FixedPoint IsAttackingRanged(const Agent& agent) {
-  if (const Squad* squad = agent.Get<Squad>()) return Bool(SquadQueries::IsAttackingRanged(agent.F, *squad));
-  if (const Block* block = agent.Get<Block>(); block != nullptr && BlockQueries::IsFighting(*block)) {
+  if (const Squad* squad = agent.Get<Squad>()) return Bool(squad->IsAttackingRanged(agent.F));
+  if (const Block* block = agent.Get<Block>(); block != nullptr && block->IsFighting()) {
     return FixedPoint::Zero();
   }
   return Bool(RunsBehaviour(agent));
 }
 
 FixedPoint IsBlocking(const Agent& agent) {
-  if (const Squad* squad = agent.Get<Squad>()) return Bool(SquadQueries::IsFighting(agent.F, *squad));
+  if (const Squad* squad = agent.Get<Squad>()) return Bool(squad->IsFighting(agent.F));
   const Block* block = agent.Get<Block>();
   const AIBotUnit* unit = agent.Get<AIBotUnit>();
   if (block == nullptr || unit == nullptr) return FixedPoint::Zero();
   // A ranged unit standing idle still runs its attack behaviour: only melee counts it.
-  if (unit->HasRangedAttack) return Bool(BlockQueries::IsFighting(*block));
-  return Bool(BlockQueries::IsFighting(*block) || RunsBehaviour(agent));
+  if (unit->HasRangedAttack) return Bool(block->IsFighting());
+  return Bool(block->IsFighting() || RunsBehaviour(agent));
 }
 
 FixedPoint IsMovingByUser(const Agent& agent) {
-  if (const Squad* squad = agent.Get<Squad>()) return Bool(SquadQueries::IsMovingToIdleByUser(agent.F, *squad));
+  if (const Squad* squad = agent.Get<Squad>()) return Bool(squad->IsMovingToIdleByUser(agent.F));
   const Block* block = agent.Get<Block>();
-  return Bool(block != nullptr && BlockQueries::IsMovingToIdleByUser(*block));
+  return Bool(block != nullptr && block->IsMovingToIdleByUser());
 }
 
 const CardManager* OwnerCards(const Agent& agent) {

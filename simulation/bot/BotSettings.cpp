@@ -57,24 +57,35 @@ std::int32_t BotSettingsExtensions::GetOrder(EBotDifficulty difficulty) {
   }
 }
 
-bool BotSettingsExtensions::TryGetDifficulty(const BotSettings& settings, EBotDifficulty difficulty,
-                                             BotDifficulty& block) {
-  block = BotDifficulty{};
+const BotDifficulty* BotSettingsExtensions::FindDifficulty(const BotSettings& settings, EBotDifficulty difficulty) {
   std::int32_t best = std::numeric_limits<std::int32_t>::max();
-  bool found = false;
+  const BotDifficulty* found = nullptr;
   for (const auto& candidate : settings.Difficulties) {
-    if (candidate.Level == difficulty) {
-      block = candidate;
-      return true;
-    }
+    if (candidate.Level == difficulty) return &candidate;
     const std::int32_t distance = std::abs(GetOrder(candidate.Level) - GetOrder(difficulty));
     if (distance < best) {
       best = distance;
-      block = candidate;
-      found = true;
+      found = &candidate;
     }
   }
   return found;
+}
+
+bool BotSettingsExtensions::TryGetDifficulty(const BotSettings& settings, EBotDifficulty difficulty,
+                                             BotDifficulty& block) {
+  const BotDifficulty* found = FindDifficulty(settings, difficulty);
+  block = found != nullptr ? *found : BotDifficulty{};
+  return found != nullptr;
+}
+
+const BotDifficulty* BotSettingsExtensions::FindBotDifficulty(Frame& frame, lockstep::PlayerIndex player) {
+  auto wanted = static_cast<EBotDifficulty>(frame.Config().BotDifficulty);
+  if (player.IsValid() && player.Index() < Frame::PlayerCount) {
+    const EBotDifficulty own = frame.GetPlayerData(player.Index()).BotDifficulty;
+    if (own != EBotDifficulty::Normal) wanted = own;
+  }
+  const ::sim::BotSettings* settings = frame.GetBotSettings();
+  return settings != nullptr ? FindDifficulty(*settings, wanted) : nullptr;
 }
 
 std::string BotSettingsExtensions::GetRandomPlayerName(Frame& frame, const BotSettings& settings) {
@@ -116,14 +127,9 @@ std::vector<PowerCardInfo> BotDeckSettingsExtensions::GetRandomPowers(Frame& fra
 }
 
 bool Frame::TryGetBotDifficulty(lockstep::PlayerIndex player, BotDifficulty& difficulty) {
-  difficulty = BotDifficulty{};
-  auto wanted = static_cast<EBotDifficulty>(Config().BotDifficulty);
-  if (player.IsValid() && player.Index() < PlayerCount) {
-    const EBotDifficulty own = GetPlayerData(player.Index()).BotDifficulty;
-    if (own != EBotDifficulty::Normal) wanted = own;
-  }
-  const ::sim::BotSettings* settings = GetBotSettings();
-  return settings != nullptr && BotSettingsExtensions::TryGetDifficulty(*settings, wanted, difficulty);
+  const BotDifficulty* found = BotSettingsExtensions::FindBotDifficulty(*this, player);
+  difficulty = found != nullptr ? *found : BotDifficulty{};
+  return found != nullptr;
 }
 
 }  // namespace sim

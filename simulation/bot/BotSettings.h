@@ -21,6 +21,10 @@ namespace BotSettingsExtensions {
 // The block of that difficulty, else the first block nearest to it on the scale; false, with a
 // zeroed block, when the asset holds none.
 bool TryGetDifficulty(const BotSettings& settings, EBotDifficulty difficulty, BotDifficulty& block);
+// The same block in place; null when the asset holds none.
+[[nodiscard]] const BotDifficulty* FindDifficulty(const BotSettings& settings, EBotDifficulty difficulty);
+// The block Frame::TryGetBotDifficulty copies, in place (no copy of its lists); null without one.
+[[nodiscard]] const BotDifficulty* FindBotDifficulty(Frame& frame, lockstep::PlayerIndex player);
 // A name from PlayerName, or from the default name list when PlayerName is empty. With no name
 // to draw from nothing is drawn: the empty name, and the asset is reported as misconfigured.
 [[nodiscard]] std::string GetRandomPlayerName(Frame& frame, const BotSettings& settings);

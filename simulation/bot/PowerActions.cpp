@@ -6,7 +6,6 @@
 #include "simulation/bot/AIUtils.h"
 #include "simulation/bot/ActionSupport.h"
 #include "simulation/bot/BotActions.h"
-#include "simulation/bot/UnitQueries.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/bot/GeneratedRecords.h"
@@ -55,7 +54,7 @@ void ForEachMovingCreepOnTile(Frame& frame, const GridManager& grid, PlayerIndex
     const Unit* unit = store.TryGet<Unit>(creep);
     if (unit != nullptr && Unit::IsStunned(frame, creep)) return;
     if (const Block* block = store.TryGet<Block>(creep);
-        block != nullptr && (BlockQueries::IsBlocked(*block) || BlockQueries::IsInMeleeRange(*block))) {
+        block != nullptr && (block->IsBlocked() || block->IsInMeleeRange())) {
       return;
     }
     const Movement* movement = store.TryGet<Movement>(creep);

@@ -6,6 +6,7 @@
 #include "simulation/bot/AIUtils.h"
 #include "simulation/bot/ActionSupport.h"
 #include "simulation/bot/BotActions.h"
+#include "simulation/bot/BotSettings.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/bot/GeneratedRecords.h"
@@ -39,9 +40,10 @@ TowerView ViewTower(Frame& frame, EntityHandle tower) {
 }  // namespace
 
 std::optional<FixedPoint> BotCooldown(Frame& frame, PlayerIndex owner, std::vector<WaveFPValue> BotDifficulty::*table) {
-  BotDifficulty difficulty{};
-  if (!frame.TryGetBotDifficulty(owner, difficulty)) return std::nullopt;
-  return WaveFPValueExtensions::Get(difficulty.*table, frame);
+  // Looked up in place: a copy of the block would copy its lists on every purchase.
+  const BotDifficulty* difficulty = BotSettingsExtensions::FindBotDifficulty(frame, owner);
+  if (difficulty == nullptr) return std::nullopt;
+  return WaveFPValueExtensions::Get(difficulty->*table, frame);
 }
 
 void RestartBotCooldown(Frame& frame, EntityHandle botEntity, PlayerIndex owner,

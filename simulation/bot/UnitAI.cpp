@@ -9,7 +9,6 @@
 #include "simulation/bot/ActionSupport.h"
 #include "simulation/bot/BotActions.h"
 #include "simulation/bot/BotSystems.h"
-#include "simulation/bot/UnitQueries.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/bot/GeneratedRecords.h"
@@ -104,12 +103,8 @@ void MoveChaseMarker(Frame& frame, EntityHandle entity, EntityHandle target) {
   }
 }
 
-// Dragging belongs to the selection rules; until they are in the system list a move goes nowhere.
+// The drag a player's command asks for: the selection rules move the unit, its squad or its post.
 void Drag(Frame& frame, EntityHandle entity, FixedVector2 destination, std::uint16_t tile) {
-  if (frame.Context().Signals().Of<ISignalDragSelectable>().empty()) {
-    lockstep::Log::Warning("Unit dragging is not built: the bot's move of entity {0} is dropped", entity.Index);
-    return;
-  }
   frame.Signals().DragSelectable(entity, destination, tile);
 }
 
@@ -247,7 +242,7 @@ void RecordMethods<AIBotUnit>::GetCandidateUnitPosition(Frame& frame, const Grid
     centre = movementRange->RangeCenter;
   }
   EntityHandle member = entity;
-  if (const Squad* squad = store.TryGet<Squad>(entity)) member = SquadQueries::GetFirstAliveEntity(frame, *squad);
+  if (const Squad* squad = store.TryGet<Squad>(entity)) member = squad->GetFirstAliveEntity(frame);
   const Unit* unit = Exists(frame, member) ? store.TryGet<Unit>(member) : nullptr;
   const bool unitFlies = unit != nullptr && unit->IsFlying();
   const Block* ownBlock = Exists(frame, member) ? store.TryGet<Block>(member) : nullptr;
@@ -364,7 +359,7 @@ void ScanUnitAction::Update(Frame& frame, const AIAction_ScanUnitAction& action,
   FixedPoint targetWeight = FixedPoint::Zero();
   if (botUnit->MoveCooldown <= FixedPoint::Zero()) {
     EntityHandle mover = entity;
-    if (const Squad* squad = store.TryGet<Squad>(entity)) mover = SquadQueries::GetFirstEntityInSquad(frame, *squad);
+    if (const Squad* squad = store.TryGet<Squad>(entity)) mover = squad->GetFirstEntityInSquad(frame);
     const Movement* movement = Exists(frame, mover) ? store.TryGet<Movement>(mover) : nullptr;
     botUnit->Scan(frame, entity, owner);
     const Unit* unit = store.TryGet<Unit>(entity);

@@ -121,7 +121,9 @@ void RecordMethods<AIBotWaveModifiers>::GetOpponentStats(Frame& frame, PlayerInd
     if (tower == nullptr || unit == nullptr) return;
     const std::int32_t card = data.GetTowerIndex(tower->TowerSettings);
     if (card >= utilities.Count()) return;
-    const AITowerLevelData& level = utilities.Get(card).GetLevelData(unit->UpgradeLevel);
+    // Get gives a copy: keep it while the level record is read from it.
+    const AITowerData data = utilities.Get(card);
+    const AITowerLevelData& level = data.GetLevelData(unit->UpgradeLevel);
     swarm = swarm + level.SwarmDefense;
     groundMagic = groundMagic + level.GroundMagicDamage;
     groundPhysical = groundPhysical + level.GroundPhysicalDamage;

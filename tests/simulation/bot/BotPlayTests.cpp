@@ -206,7 +206,20 @@ TEST(BotInputs, FallbacksAndEdgeValues) {
          fn.Variant = V::InputUpgradeTowerCost;
          fn.InputUpgradeTowerCost.TowerRef = key("TowerToUpgrade");
          fn.InputUpgradeTowerCost.TowerSettingsIndex = key("TowerIndex");
-       }, bot, none, BotInputs::Unaffordable},
+       }, bot, [&] { ASSERT_TRUE(match.Board().Set(f, "TowerToUpgrade", EntityHandle{})); }, BotInputs::Unaffordable},
+      {"upgrade cost with a card index outside the deck", [&](AIFunction& fn) {
+         fn.Variant = V::InputUpgradeTowerCost;
+         fn.InputUpgradeTowerCost.TowerRef = key("TowerToUpgrade");
+         fn.InputUpgradeTowerCost.TowerSettingsIndex = key("TowerIndex");
+       }, bot, [&] {
+         const EntityHandle tower = store.Create();
+         store.Set(tower, Tower{});
+         Unit unit{};
+         unit.UpgradeLevel = 1;
+         store.Set(tower, unit);
+         ASSERT_TRUE(match.Board().Set(f, "TowerToUpgrade", tower));
+         ASSERT_TRUE(match.Board().Set(f, "TowerIndex", std::uint8_t{9}));
+       }, BotInputs::Unaffordable},
       {"skill cost of no tower", [&](AIFunction& fn) {
          fn.Variant = V::InputBuyUnlockableTowerSkillCost;
          fn.InputBuyUnlockableTowerSkillCost.TowerToBuySkill = key("TowerToBuySkill");
@@ -536,6 +549,75 @@ TEST(UnitAI, CreepWeightsFavourTheExitAndSpreadOverUnmarkedCreeps) {
   EXPECT_EQ(AIBotUnit::SpreadFactor(1, multiplier), k) << "one marked creep nearby changes nothing";
   EXPECT_EQ(AIBotUnit::SpreadFactor(2, multiplier), k / (multiplier * 2));
   EXPECT_EQ(AIBotUnit::SpreadFactor(3, FixedPoint::Zero()), k);
+}
+
+TEST(UnitAI, AMeleeUnitLeavesACreepAloneUntilItHasWalkedTheMinimumTiles) {
+  PlayingBot match;
+  match.Begin();
+  Frame& f = match.F();
+  auto& store = f.Entities();
+  AIManager::Instance(f, P1)->LastFrameAbsoluteMaximum = FixedPoint::OneValue();
+  WaveManager* waves = WaveManager::Instance(f);
+  ASSERT_NE(waves, nullptr);
+  const std::int32_t before = store.Count<FollowPath>();
+  ASSERT_TRUE(waves->SpawnUnit(f, WavePathType::Path1, WaveSubpathType::Center,
+                               AssetRefUnitSettings{authoring::AssetIdOfName("units/goblin")}, EWaveFlags::Player0, false,
+                               1, WaveCreepType::Default));
+  ASSERT_EQ(store.Count<FollowPath>(), before + 1);
+  EntityHandle creep{};
+  store.ForEach<FollowPath>([&](EntityHandle entity, FollowPath&) { creep = entity; });
+  if (!store.Has<Block>(creep)) store.Set(creep, Block{});
+  // A few ticks out of its spawn, while it is still near the start of the path.
+  match.Step(30);
+  const auto travelled = [&] {
+    FixedPoint toExit{}, total{};
+    EXPECT_TRUE(store.Get<FollowPath>(creep).GetDistanceToExitAndTotalDistance(f, creep, toExit, total));
+    return total - toExit;
+  };
+  const FixedPoint minimum = GridManager::Instance(f)->TileSize * f.GetAISettings()->CustomConfig.Units.CreepsMinTilesFromStartForMelees;
+  ASSERT_LT(travelled(), minimum);
+  AIManager::Instance(f, P1)->LastFrameAbsoluteMaximum = FixedPoint::OneValue();
+  const auto unitFor = [&](bool ranged) {
+    const EntityHandle unit = store.Create();
+    store.Set(unit, OwnedBy(P1));
+    store.Set(unit, VeyTransform{});
+    Movement movement{};
+    movement.Speed = FixedPoint::FromInt(2);
+    store.Set(unit, movement);
+    store.Set(unit, AIBotUnit{});
+    AIBotUnit& botUnit = store.Get<AIBotUnit>(unit);
+    botUnit.Initialize(f, P1, std::nullopt, std::nullopt, AITileManager::Instance(f)->TileData);
+    botUnit.HasRangedAttack = ranged;
+    return unit;
+  };
+  const auto weightFor = [&](EntityHandle unit) {
+    FixedPoint current = FixedPoint::Zero();
+    AICandidatePosition candidate{};
+    store.Get<AIBotUnit>(unit).GetCandidateUnitPosition(f, *GridManager::Instance(f), unit, P1,
+                                                        store.TryGet<Movement>(unit), FixedPoint::Zero(), current, candidate);
+    return candidate.AbsoluteWeight;
+  };
+  const EntityHandle melee = unitFor(false);
+  const EntityHandle ranged = unitFor(true);
+  EXPECT_EQ(weightFor(melee), FixedPoint::Zero()) << "the creep has just set out";
+  EXPECT_EQ(store.Get<AIBotUnit>(melee).ChaseTarget, EntityHandle{});
+  EXPECT_GT(weightFor(ranged), FixedPoint::Zero()) << "the minimum is for melee units only";
+  EXPECT_EQ(store.Get<AIBotUnit>(ranged).ChaseTarget, creep);
+  ASSERT_TRUE(store.Has<AIBotUnitChaseTarget>(creep));
+  EXPECT_EQ(store.Get<AIBotUnitChaseTarget>(creep).ChasedBy, ranged);
+  // Chased by the ranged unit, the creep is no candidate for the other.
+  store.Get<AIBotUnit>(ranged).HasRangedAttack = true;
+  const EntityHandle other = unitFor(true);
+  EXPECT_EQ(weightFor(other), FixedPoint::Zero());
+  // Removing the chasing unit's AI releases the marker.
+  store.Remove<AIBotUnit>(ranged);
+  EXPECT_FALSE(store.Has<AIBotUnitChaseTarget>(creep));
+  // Further along the path the melee unit takes it.
+  match.StepUntil([&] { return !store.Exists(creep) || travelled() > minimum; }, 600);
+  ASSERT_TRUE(store.Exists(creep));
+  AIManager::Instance(f, P1)->LastFrameAbsoluteMaximum = FixedPoint::OneValue();
+  weightFor(melee);
+  EXPECT_EQ(store.Get<AIBotUnit>(melee).ChaseTarget, creep);
 }
 
 // ------------------------------------------------------------------ wave modifiers and emotes

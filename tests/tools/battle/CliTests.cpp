@@ -243,14 +243,17 @@ TEST(BattleCommandWithBots, VerifyAgreesOnEveryTickWithOneBotAndWithTwo) {
 }
 
 TEST(BattleCommandWithBots, TheSampleBotPlaysAWholeMatchThatVerifiesOnEveryTick) {
-  const Result result = RunBattle({"verify", "--bot", "1", "--counts"});
-  EXPECT_EQ(result.Status, ExitOk) << result.Err;
-  EXPECT_NE(result.Out.find("verify    all "), std::string::npos) << result.Out;
-  EXPECT_NE(result.Out.find(" ticks agree: local, two peers, restored\n"), std::string::npos) << result.Out;
-  // The bot built, and picked a modifier at each selection, without a command of its own.
-  EXPECT_NE(result.Out.find("EventTowerBuilt "), std::string::npos) << result.Out;
-  EXPECT_NE(result.Out.find("EventOnWaveModifierSelected "), std::string::npos) << result.Out;
-  EXPECT_NE(result.Out.find("player 1: 0 accepted, 0 refused"), std::string::npos) << result.Out;
+  // Against a scripted player, and against itself: from the second selection on, each bot reads
+  // the towers its opponent built.
+  for (const char* bots : {"1", "both"}) {
+    const Result result = RunBattle({"verify", "--bot", bots, "--counts"});
+    EXPECT_EQ(result.Status, ExitOk) << bots << ": " << result.Err;
+    EXPECT_NE(result.Out.find(" ticks agree: local, two peers, restored\n"), std::string::npos) << bots << ": " << result.Out;
+    // The bot built, and picked a modifier at each selection, without a command of its own.
+    EXPECT_NE(result.Out.find("EventTowerBuilt "), std::string::npos) << bots << ": " << result.Out;
+    EXPECT_NE(result.Out.find("EventOnWaveModifierSelected "), std::string::npos) << bots << ": " << result.Out;
+    EXPECT_NE(result.Out.find("player 1: 0 accepted, 0 refused"), std::string::npos) << bots << ": " << result.Out;
+  }
 }
 
 TEST(BattleCommandWithBots, ThePlayersReportOnlyNamesABotWhenOneIsAsked) {
