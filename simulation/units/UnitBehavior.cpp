@@ -55,6 +55,10 @@ UnitBehavior RecordMethods<UnitBehavior>::FromAbility(const UnitBehavior_Ability
 }
 
 void RecordMethods<UnitBehavior>::Deinitialize(Frame& frame) {
+  if (Self().Field() == UnitBehavior::SPAWNENTITYONENEMYPORTAL && InstalledUnitHooks().Spawner.Deinitialize != nullptr) {
+    InstalledUnitHooks().Spawner.Deinitialize(frame, Self());
+    return;
+  }
   VisitMember(Self(), [&](auto& m) {
     if constexpr (requires { m.ClearPointers(frame.Heap()); }) m.ClearPointers(frame.Heap());
   });
@@ -100,6 +104,11 @@ Utf8String16 RecordMethods<UnitBehavior>::Name() const {
 namespace {
 
 const UnitHooks::AbilityOps& AbilityHooks() { return InstalledUnitHooks().Ability; }
+const UnitHooks::SpawnerOps& SpawnerHooks() { return InstalledUnitHooks().Spawner; }
+
+bool IsSpawner(const UnitBehavior& behavior) {
+  return behavior.Field() == UnitBehavior::SPAWNONDEATH || behavior.Field() == UnitBehavior::SPAWNENTITYONENEMYPORTAL;
+}
 
 // The stored ability, or null for another kind; never changes the tag.
 UnitBehavior_Ability* StoredAbility(UnitBehavior& behavior) {
@@ -122,6 +131,7 @@ bool IsActiveState(AbilityState state) {
 }  // namespace
 
 void RecordMethods<UnitBehavior>::Initialize(Frame& frame, lockstep::EntityHandle entity) {
+  if (IsSpawner(Self()) && SpawnerHooks().Initialize != nullptr) SpawnerHooks().Initialize(frame, entity, Self());
   if (auto* ability = StoredAbility(Self()); ability != nullptr && AbilityHooks().Initialize != nullptr) {
     AbilityHooks().Initialize(frame, entity, *ability);
   }
@@ -137,6 +147,7 @@ void RecordMethods<UnitBehavior>::Configure(Frame& frame, lockstep::EntityHandle
   if (auto* ability = StoredAbility(Self()); ability != nullptr && AbilityHooks().Configure != nullptr) {
     AbilityHooks().Configure(frame, entity, *ability, configuration);
   }
+  if (IsSpawner(Self()) && SpawnerHooks().Configure != nullptr) SpawnerHooks().Configure(frame, entity, Self(), configuration);
   if (auto* drag = StoredTargetEffectOnDrag(Self())) drag->Configure(frame, entity, configuration);
   if (auto* teleport = StoredTeleportOnDrag(Self())) teleport->Configure(frame, entity, configuration);
 }
@@ -154,12 +165,16 @@ bool RecordMethods<UnitBehavior>::Run(Frame& frame, lockstep::PlayerIndex owner,
   if (auto* ability = StoredAbility(Self()); ability != nullptr && AbilityHooks().Run != nullptr) {
     return AbilityHooks().Run(frame, *ability, owner, entity, level, upgradeLevel);
   }
+  if (IsSpawner(Self()) && SpawnerHooks().Run != nullptr) return SpawnerHooks().Run(frame, Self(), owner, entity, level, upgradeLevel);
   return false;
 }
 
 bool RecordMethods<UnitBehavior>::TryRunNow(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
                                             std::uint8_t level, std::uint8_t upgradeLevel) {
   if (Self().Field() == UnitBehavior::ABILITY) return Run(frame, owner, entity, level, upgradeLevel);
+  if (IsSpawner(Self()) && SpawnerHooks().TryRunNow != nullptr) {
+    return SpawnerHooks().TryRunNow(frame, Self(), owner, entity, level, upgradeLevel);
+  }
   return false;
 }
 
@@ -187,7 +202,8 @@ void RecordMethods<UnitBehavior>::StopRunning(Frame& frame, lockstep::PlayerInde
 // Only the following-ray attack reacts to a stun; it is not built yet.
 void RecordMethods<UnitBehavior>::OnStunned(Frame&, lockstep::PlayerIndex, lockstep::EntityHandle) {}
 
-void RecordMethods<UnitBehavior>::OnDeath(Frame&, lockstep::EntityHandle) {
+void RecordMethods<UnitBehavior>::OnDeath(Frame& frame, lockstep::EntityHandle entity) {
+  if (IsSpawner(Self()) && SpawnerHooks().OnDeath != nullptr) SpawnerHooks().OnDeath(frame, Self(), entity);
   if (auto* ability = StoredAbility(Self())) ability->State = AbilityState::Disabled;
   if (Self().Field() == UnitBehavior::STOREPROJECTILES) Self().StoreProjectiles()->State = AbilityState::Disabled;
   if (Self().Field() == UnitBehavior::PROJECTILEWITHRETURN) {
@@ -196,12 +212,18 @@ void RecordMethods<UnitBehavior>::OnDeath(Frame&, lockstep::EntityHandle) {
 }
 
 void RecordMethods<UnitBehavior>::OnRespawn(Frame&, lockstep::EntityHandle) {
+  if (auto* spawner = Self().Field() == UnitBehavior::SPAWNONDEATH ? Self().SpawnOnDeath() : nullptr) {
+    spawner->IsDisabled = true;
+    spawner->IsActive = false;
+    spawner->CompletedPath = false;
+  }
   if (auto* ability = StoredAbility(Self())) ability->State = AbilityState::Idle;
   if (Self().Field() == UnitBehavior::STOREPROJECTILES) Self().StoreProjectiles()->State = AbilityState::Idle;
   if (Self().Field() == UnitBehavior::PROJECTILEWITHRETURN) Self().ProjectileWithReturn()->State = AbilityState::Idle;
 }
 
 void RecordMethods<UnitBehavior>::OnPathCompleted(Frame&, lockstep::EntityHandle) {
+  if (Self().Field() == UnitBehavior::SPAWNONDEATH) Self().SpawnOnDeath()->CompletedPath = true;
   if (auto* ability = StoredAbility(Self())) ability->State = AbilityState::Disabled;
 }
 

@@ -13,6 +13,7 @@ namespace sim {
 class Frame;
 class IConfiguration;
 class UnitSettings;
+struct UnitBehavior;
 struct UnitBehavior_Ability;
 struct UnitAbility_SpawnVFX;
 struct TargetEffect;
@@ -57,8 +58,23 @@ struct UnitHooks {
                         lockstep::EntityHandle entity) = nullptr;
     void (*PlayEndAnimation)(Frame& frame, UnitBehavior_Ability& ability, lockstep::EntityHandle entity) = nullptr;
   } Ability;
+  // The spawning behaviours (on death, through a portal), which create units (combat); they take
+  // the whole list entry. Unset, a spawner never spawns.
+  struct SpawnerOps {
+    void (*Initialize)(Frame& frame, lockstep::EntityHandle entity, UnitBehavior& behavior) = nullptr;
+    void (*Configure)(Frame& frame, lockstep::EntityHandle entity, UnitBehavior& behavior,
+                      const IConfiguration& configuration) = nullptr;
+    void (*Deinitialize)(Frame& frame, UnitBehavior& behavior) = nullptr;
+    void (*OnDeath)(Frame& frame, UnitBehavior& behavior, lockstep::EntityHandle entity) = nullptr;
+    bool (*Run)(Frame& frame, UnitBehavior& behavior, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
+                std::uint8_t level, std::uint8_t upgradeLevel) = nullptr;
+    bool (*TryRunNow)(Frame& frame, UnitBehavior& behavior, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
+                      std::uint8_t level, std::uint8_t upgradeLevel) = nullptr;
+  } Spawner;
   // Whether the wave still spawns creeps (the rules), for an ability condition.
   bool (*CanSpawnNewCreeps)(Frame& frame) = nullptr;
+  // The match's creep level multipliers on a creep spawned mid-wave (the rules).
+  void (*ApplyCreepLevelMultipliers)(Frame& frame, lockstep::EntityHandle creep) = nullptr;
   // Death and damage actions that act on modifiers and visual effects (combat).
   void (*RemoveInflictedModifiers)(Frame& frame, lockstep::EntityHandle source) = nullptr;
   void (*SpawnUnitVfx)(Frame& frame, lockstep::EntityHandle source, const UnitAbility_SpawnVFX& action) = nullptr;
