@@ -11,7 +11,6 @@
 #include "simulation/rules/CommandsOfTick.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/targeting/TargetSearch.h"
-#include "simulation/units/DragPosts.h"
 #include "simulation/units/RangeUtils.h"
 
 namespace sim {
@@ -60,10 +59,10 @@ void MoveUnitPost(Frame& frame, EntityHandle entity, FixedVector2 worldPosition)
     if (VeyTransform* transform = store.TryGet<VeyTransform>(entity)) {
       transform->Position = FixedVector3{worldPosition.X, worldPosition.Y, FixedPoint::Zero()};
     }
-    DragPosts::MoveIdlePositionByUser(frame, entity, worldPosition, false);
+    if (Block* block = store.TryGet<Block>(entity)) block->MoveIdlePositionByUser(frame, worldPosition, false);
     return;
   }
-  DragPosts::MoveIdlePositionByUser(frame, entity, worldPosition, true);
+  if (Block* block = store.TryGet<Block>(entity)) block->MoveIdlePositionByUser(frame, worldPosition, true);
 }
 
 }  // namespace
@@ -124,7 +123,7 @@ void SelectableSystem::DragSelectable(Frame& frame, EntityHandle entity, FixedVe
   // The behaviours' drag handlers may have changed the store.
   if (!IsLive(frame, entity)) return;
   if (const EntityHandle squad = SquadOf(frame, entity, unitEntity); squad.IsValid()) {
-    if (IsPositionInRange(frame, squad, worldPosition)) DragPosts::SetSquadIdlePosition(frame, squad, worldPosition);
+    if (IsPositionInRange(frame, squad, worldPosition)) Squad::SetIdlePosition(frame, squad, worldPosition);
     return;
   }
   if (IsPositionInRange(frame, entity, worldPosition)) MoveUnitPost(frame, entity, worldPosition);

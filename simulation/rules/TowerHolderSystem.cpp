@@ -17,11 +17,7 @@ using lockstep::PlayerIndex;
 
 // The entity exists and its Owner is the sender: a command naming anything else (a stale handle,
 // an unowned entity, the other player's holder or tower) is dropped without a signal.
-bool OwnedBy(Frame& frame, EntityHandle entity, PlayerIndex sender) {
-  if (!entity.IsValid() || !frame.Entities().Exists(entity)) return false;
-  const Owner* owner = frame.Entities().TryGet<Owner>(entity);
-  return owner != nullptr && owner->Player == sender;
-}
+bool OwnedBy(Frame& frame, EntityHandle entity, PlayerIndex sender) { return EntityExtensions::IsOwnedBy(entity, frame, sender); }
 
 // The components a holder shares with units, so that targeting and effects can treat it as one.
 void AddUnitComponents(Frame& frame, EntityHandle holder, PlayerIndex owner) {

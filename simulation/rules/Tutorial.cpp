@@ -6,6 +6,7 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Commands.h"
 #include "simulation/core/Constants.h"
+#include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/rules/BotPlayerHooks.h"
 #include "simulation/rules/GeneratedRecords.h"
@@ -59,11 +60,7 @@ void SetOpponentDisabled(Frame& frame, bool disabled) {
   if (Player* opponent = Player::Instance(frame, PlayerIndex::FromIndex(Constants::BotPlayer))) opponent->IsDisabled = disabled;
 }
 
-bool IsOwnedBy(Frame& frame, EntityHandle entity, PlayerIndex player) {
-  if (!frame.Entities().Exists(entity)) return false;
-  const Owner* owner = frame.Entities().TryGet<Owner>(entity);
-  return owner != nullptr && owner->Player == player;
-}
+bool IsOwnedBy(Frame& frame, EntityHandle entity, PlayerIndex player) { return EntityExtensions::IsOwnedBy(entity, frame, player); }
 
 // The bot's tower goes only on a holder of the bot.
 void BotBuildTower(Frame& frame, const TutorialCommand& command) {

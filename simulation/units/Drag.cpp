@@ -3,7 +3,6 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/units/ConfigurationValue.h"
-#include "simulation/units/DragPosts.h"
 #include "simulation/units/GeneratedRecords.h"
 #include "simulation/units/UnitEventActions.h"
 #include "simulation/units/UnitHooks.h"
@@ -122,7 +121,9 @@ void RecordMethods<UnitBehavior_TeleportOnDrag>::Teleport(Frame& frame, EntityHa
   auto& store = frame.Entities();
   if (VeyTransform* transform = store.TryGet<VeyTransform>(entity)) transform->Position = self.DestinationPos;
   EntityExtensions::ReappearEntity(frame, entity);
-  DragPosts::MoveIdlePositionByUser(frame, entity, FixedVector2{self.DestinationPos.X, self.DestinationPos.Y}, false);
+  if (Block* block = store.TryGet<Block>(entity)) {
+    block->MoveIdlePositionByUser(frame, FixedVector2{self.DestinationPos.X, self.DestinationPos.Y}, false);
+  }
   if (const auto spawn = InstalledUnitHooks().SpawnVisualEffectsOnSelf; spawn != nullptr) {
     spawn(frame, self.AppearVisualEffects, entity);
   }
