@@ -1,6 +1,7 @@
 #include "simulation/combat/CombatUnitHooks.h"
 
 #include "simulation/combat/Abilities.h"
+#include "simulation/combat/SpawnBehaviours.h"
 #include "simulation/units/UnitHooks.h"
 
 namespace sim {
@@ -13,6 +14,14 @@ void InstallCombatUnitHooks() {
   ops.Run = &Abilities::Run;
   ops.StopRunning = &Abilities::StopRunning;
   ops.PlayEndAnimation = &Abilities::PlayEndAnimation;
+  UnitHooks::SpawnerOps& spawner = InstalledUnitHooks().Spawner;
+  spawner.Initialize = &SpawnBehaviours::Initialize;
+  spawner.Configure = &SpawnBehaviours::Configure;
+  spawner.Deinitialize = &SpawnBehaviours::Deinitialize;
+  spawner.OnDeath = &SpawnBehaviours::OnDeath;
+  spawner.Run = &SpawnBehaviours::Run;
+  spawner.TryRunNow = &SpawnBehaviours::TryRunNow;
+  InstallDragUnitHooks();
 }
 
 }  // namespace sim

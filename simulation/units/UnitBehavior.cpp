@@ -55,6 +55,10 @@ UnitBehavior RecordMethods<UnitBehavior>::FromAbility(const UnitBehavior_Ability
 }
 
 void RecordMethods<UnitBehavior>::Deinitialize(Frame& frame) {
+  if (Self().Field() == UnitBehavior::SPAWNENTITYONENEMYPORTAL && InstalledUnitHooks().Spawner.Deinitialize != nullptr) {
+    InstalledUnitHooks().Spawner.Deinitialize(frame, Self());
+    return;
+  }
   VisitMember(Self(), [&](auto& m) {
     if constexpr (requires { m.ClearPointers(frame.Heap()); }) m.ClearPointers(frame.Heap());
   });
@@ -94,16 +98,29 @@ Utf8String16 RecordMethods<UnitBehavior>::Name() const {
   return name;
 }
 
-// The ability's own operations come from combat through the unit hooks. The other members'
-// operations belong to behaviour kinds not built yet (spawners, drag reactions, special attacks):
-// they do only what the dispatch itself defines.
+// The ability's own operations come from combat through the unit hooks; the drag reactions' are
+// in Drag.cpp. The other members' operations belong to behaviour kinds not built yet (spawners,
+// special attacks): they do only what the dispatch itself defines.
 namespace {
 
 const UnitHooks::AbilityOps& AbilityHooks() { return InstalledUnitHooks().Ability; }
+const UnitHooks::SpawnerOps& SpawnerHooks() { return InstalledUnitHooks().Spawner; }
+
+bool IsSpawner(const UnitBehavior& behavior) {
+  return behavior.Field() == UnitBehavior::SPAWNONDEATH || behavior.Field() == UnitBehavior::SPAWNENTITYONENEMYPORTAL;
+}
 
 // The stored ability, or null for another kind; never changes the tag.
 UnitBehavior_Ability* StoredAbility(UnitBehavior& behavior) {
   return behavior.Field() == UnitBehavior::ABILITY ? behavior.Ability() : nullptr;
+}
+
+UnitBehavior_TargetEffectOnDrag* StoredTargetEffectOnDrag(UnitBehavior& behavior) {
+  return behavior.Field() == UnitBehavior::TARGETEFFECTONDRAG ? behavior.TargetEffectOnDrag() : nullptr;
+}
+
+UnitBehavior_TeleportOnDrag* StoredTeleportOnDrag(UnitBehavior& behavior) {
+  return behavior.Field() == UnitBehavior::TELEPORTONDRAG ? behavior.TeleportOnDrag() : nullptr;
 }
 
 bool IsActiveState(AbilityState state) {
@@ -114,6 +131,7 @@ bool IsActiveState(AbilityState state) {
 }  // namespace
 
 void RecordMethods<UnitBehavior>::Initialize(Frame& frame, lockstep::EntityHandle entity) {
+  if (IsSpawner(Self()) && SpawnerHooks().Initialize != nullptr) SpawnerHooks().Initialize(frame, entity, Self());
   if (auto* ability = StoredAbility(Self()); ability != nullptr && AbilityHooks().Initialize != nullptr) {
     AbilityHooks().Initialize(frame, entity, *ability);
   }
@@ -129,12 +147,17 @@ void RecordMethods<UnitBehavior>::Configure(Frame& frame, lockstep::EntityHandle
   if (auto* ability = StoredAbility(Self()); ability != nullptr && AbilityHooks().Configure != nullptr) {
     AbilityHooks().Configure(frame, entity, *ability, configuration);
   }
+  if (IsSpawner(Self()) && SpawnerHooks().Configure != nullptr) SpawnerHooks().Configure(frame, entity, Self(), configuration);
+  if (auto* drag = StoredTargetEffectOnDrag(Self())) drag->Configure(frame, entity, configuration);
+  if (auto* teleport = StoredTeleportOnDrag(Self())) teleport->Configure(frame, entity, configuration);
 }
 
 void RecordMethods<UnitBehavior>::Update(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity) {
   if (auto* ability = StoredAbility(Self()); ability != nullptr && AbilityHooks().Update != nullptr) {
     AbilityHooks().Update(frame, *ability, owner, entity);
   }
+  if (auto* drag = StoredTargetEffectOnDrag(Self())) drag->Update(frame, owner, entity);
+  if (auto* teleport = StoredTeleportOnDrag(Self())) teleport->Update(frame, entity);
 }
 
 bool RecordMethods<UnitBehavior>::Run(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
@@ -142,12 +165,16 @@ bool RecordMethods<UnitBehavior>::Run(Frame& frame, lockstep::PlayerIndex owner,
   if (auto* ability = StoredAbility(Self()); ability != nullptr && AbilityHooks().Run != nullptr) {
     return AbilityHooks().Run(frame, *ability, owner, entity, level, upgradeLevel);
   }
+  if (IsSpawner(Self()) && SpawnerHooks().Run != nullptr) return SpawnerHooks().Run(frame, Self(), owner, entity, level, upgradeLevel);
   return false;
 }
 
 bool RecordMethods<UnitBehavior>::TryRunNow(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
                                             std::uint8_t level, std::uint8_t upgradeLevel) {
   if (Self().Field() == UnitBehavior::ABILITY) return Run(frame, owner, entity, level, upgradeLevel);
+  if (IsSpawner(Self()) && SpawnerHooks().TryRunNow != nullptr) {
+    return SpawnerHooks().TryRunNow(frame, Self(), owner, entity, level, upgradeLevel);
+  }
   return false;
 }
 
@@ -155,6 +182,10 @@ void RecordMethods<UnitBehavior>::StopRunning(Frame& frame, lockstep::PlayerInde
                                               lockstep::EntityHandle entity) {
   if (auto* ability = StoredAbility(Self())) {
     if (AbilityHooks().StopRunning != nullptr) AbilityHooks().StopRunning(frame, *ability, owner, entity);
+    return;
+  }
+  if (auto* drag = StoredTargetEffectOnDrag(Self())) {
+    drag->StopRunning(frame, entity);
     return;
   }
   if (Self().Field() != UnitBehavior::STOREPROJECTILES) return;
@@ -171,7 +202,8 @@ void RecordMethods<UnitBehavior>::StopRunning(Frame& frame, lockstep::PlayerInde
 // Only the following-ray attack reacts to a stun; it is not built yet.
 void RecordMethods<UnitBehavior>::OnStunned(Frame&, lockstep::PlayerIndex, lockstep::EntityHandle) {}
 
-void RecordMethods<UnitBehavior>::OnDeath(Frame&, lockstep::EntityHandle) {
+void RecordMethods<UnitBehavior>::OnDeath(Frame& frame, lockstep::EntityHandle entity) {
+  if (IsSpawner(Self()) && SpawnerHooks().OnDeath != nullptr) SpawnerHooks().OnDeath(frame, Self(), entity);
   if (auto* ability = StoredAbility(Self())) ability->State = AbilityState::Disabled;
   if (Self().Field() == UnitBehavior::STOREPROJECTILES) Self().StoreProjectiles()->State = AbilityState::Disabled;
   if (Self().Field() == UnitBehavior::PROJECTILEWITHRETURN) {
@@ -180,12 +212,18 @@ void RecordMethods<UnitBehavior>::OnDeath(Frame&, lockstep::EntityHandle) {
 }
 
 void RecordMethods<UnitBehavior>::OnRespawn(Frame&, lockstep::EntityHandle) {
+  if (auto* spawner = Self().Field() == UnitBehavior::SPAWNONDEATH ? Self().SpawnOnDeath() : nullptr) {
+    spawner->IsDisabled = true;
+    spawner->IsActive = false;
+    spawner->CompletedPath = false;
+  }
   if (auto* ability = StoredAbility(Self())) ability->State = AbilityState::Idle;
   if (Self().Field() == UnitBehavior::STOREPROJECTILES) Self().StoreProjectiles()->State = AbilityState::Idle;
   if (Self().Field() == UnitBehavior::PROJECTILEWITHRETURN) Self().ProjectileWithReturn()->State = AbilityState::Idle;
 }
 
 void RecordMethods<UnitBehavior>::OnPathCompleted(Frame&, lockstep::EntityHandle) {
+  if (Self().Field() == UnitBehavior::SPAWNONDEATH) Self().SpawnOnDeath()->CompletedPath = true;
   if (auto* ability = StoredAbility(Self())) ability->State = AbilityState::Disabled;
 }
 
@@ -195,9 +233,14 @@ void RecordMethods<UnitBehavior>::OnUpgradeUnit(Frame& frame, lockstep::EntityHa
   }
 }
 
-// The drag reactions answer these; they are not built yet.
-void RecordMethods<UnitBehavior>::OnDragEnded(Frame&, lockstep::EntityHandle, lockstep::FixedVector3) {}
-void RecordMethods<UnitBehavior>::OnDestinationReached(Frame&, lockstep::EntityHandle) {}
+void RecordMethods<UnitBehavior>::OnDragEnded(Frame& frame, lockstep::EntityHandle entity, lockstep::FixedVector3 position) {
+  if (auto* drag = StoredTargetEffectOnDrag(Self())) drag->OnDragged(frame, entity, position);
+  if (auto* teleport = StoredTeleportOnDrag(Self())) teleport->OnDragged(frame, entity, position);
+}
+
+void RecordMethods<UnitBehavior>::OnDestinationReached(Frame& frame, lockstep::EntityHandle entity) {
+  if (auto* drag = StoredTargetEffectOnDrag(Self())) drag->StopRunning(frame, entity);
+}
 
 void RecordMethods<UnitBehavior>::Disable(Frame&, lockstep::EntityHandle) {
   if (Self().Field() == UnitBehavior::ABILITY) {
