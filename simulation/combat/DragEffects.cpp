@@ -43,7 +43,8 @@ void SpawnOnSelf(Frame& frame, ListPtr<VisualEffectSettings> effects, EntityHand
 void InstallDragUnitHooks() {
   UnitHooks& hooks = InstalledUnitHooks();
   hooks.RemoveModifierByID = &RemoveModifierOfBuff;
-  hooks.ConfigureTargetEffects = &TargetEffectUtils::ConfigureList;
+  hooks.ConfigureTargetEffects = [](Frame& frame, ListPtr<TargetEffect> effects, const IConfiguration& configuration,
+                                    std::int32_t level) { TargetEffectUtils::ConfigureList(frame, effects, configuration, level); };
   hooks.ApplyTargetEffectsToSelf = &ApplyToSelf;
   hooks.SpawnVisualEffectsOnSelf = &SpawnOnSelf;
 }

@@ -186,6 +186,9 @@ bool RunPortal(Frame& frame, UnitBehavior_SpawnEntityOnEnemyPortal& portal, Play
   } else {
     path = manager->GetRandomPath(frame, false, 0, false);
   }
+  // A board without such a path has no portal: the spawner tries again on its next run.
+  lockstep::FrameList<EntityHandle> nodes;
+  if (path.PathNodes.IsNone() || !frame.Heap().TryResolve(path.PathNodes, nodes) || nodes.Count() == 0) return false;
   const FixedVector2 q = PathsUtils::GetNodePosition(frame, owner, path.PathNodes, 0, FixedVector2{});
 
   if (portal.TempTargetEffect.Handle == 0) portal.TempTargetEffect = frame.Heap().AllocateList<TargetEffect>(8);

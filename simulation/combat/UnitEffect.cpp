@@ -41,11 +41,11 @@ bool Has(const TargetEffect_Unit& effect, EUnitTargetEffectFlags flag) {
 // Throws the path errors of the effect; TargetEffectUtils::ApplyEffects logs them and goes on.
 [[noreturn]] void PathError(const char* what) { throw std::runtime_error(what); }
 
-// A follower of owner's SubUnit, kept at its offset from the owner.
-void AddFollower(Frame& frame, EntityHandle owner, EntityHandle follower, FixedVector2 position,
+// A follower kept at its offset from source, listed on holder's SubUnit.
+void AddFollower(Frame& frame, EntityHandle holder, EntityHandle source, EntityHandle follower, FixedVector2 position,
                  FixedPoint ignoreFollowRadius) {
-  if (SubUnit* subUnit = frame.Entities().TryGet<SubUnit>(owner)) {
-    subUnit->SetEntity(frame, owner, follower, position, ignoreFollowRadius);
+  if (SubUnit* subUnit = frame.Entities().TryGet<SubUnit>(holder)) {
+    subUnit->SetEntity(frame, source, follower, position, ignoreFollowRadius);
   }
 }
 
@@ -264,14 +264,14 @@ bool SpawnOne(Frame& frame, const TargetEffect_Unit& effect, EntityHandle source
   const FixedVector2 position{e.Position.X, e.Position.Y};
   if (Has(effect, EUnitTargetEffectFlags::SpawnAsSubunit)) {
     if (store.Has<SubUnit>(target)) {
-      AddFollower(frame, source, unit, position, effect.IgnoreFollowRadius);
+      AddFollower(frame, target, source, unit, position, effect.IgnoreFollowRadius);
     } else {
       AddChild(frame, source, unit, EAttachPoint::Child1, false, false, false);
     }
     state.LastSpawned = unit;
   }
   if (Has(effect, EUnitTargetEffectFlags::SpawnAsModifierSubUnit) && store.Has<SubUnit>(source)) {
-    AddFollower(frame, source, unit, position, effect.IgnoreFollowRadius);
+    AddFollower(frame, source, source, unit, position, effect.IgnoreFollowRadius);
     state.LastSpawned = unit;
   }
 

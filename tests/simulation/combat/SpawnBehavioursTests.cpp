@@ -48,6 +48,18 @@ class SpawnBehavioursTest : public PathsCombatTest {
     return behavior;
   }
 
+  // A portal spawner of count imps on the tower, initialised.
+  UnitBehavior Portal(SpawnEntityOnEnemyPortal_Flags flags, std::int32_t count, EntityHandle tower) {
+    UnitBehavior behavior;
+    std::memset(static_cast<void*>(&behavior), 0, sizeof behavior);
+    UnitBehavior_SpawnEntityOnEnemyPortal& portal = *behavior.SpawnEntityOnEnemyPortal();
+    portal.Flags = flags;
+    portal.Unit.Unit = AssetRefUnitSettings{Imp};
+    portal.Unit.Count = count;
+    behavior.Initialize(frame_, tower);
+    return behavior;
+  }
+
   // A wave creep of player 1 walking nodes 1 -> 2 of the centre lane.
   EntityHandle DyingCreep() {
     const EntityHandle creep = Creep(Player1, Fx(6), Fx(-5));
@@ -130,13 +142,7 @@ TEST_F(SpawnBehavioursTest, TheDeathSpawnWaitsItsTimeAndNotAfterTheExit) {
 TEST_F(SpawnBehavioursTest, APortalWithAutocastDisabledSpawnsOncePerRequest) {
   Paths({0});
   const EntityHandle tower = Creep(Player0, Fx(0), Fx(3));
-  UnitBehavior behavior;
-  std::memset(static_cast<void*>(&behavior), 0, sizeof behavior);
-  UnitBehavior_SpawnEntityOnEnemyPortal& portal = *behavior.SpawnEntityOnEnemyPortal();
-  portal.Flags = SpawnEntityOnEnemyPortal_Flags::AutocastDisabled;
-  portal.Unit.Unit = AssetRefUnitSettings{Imp};
-  portal.Unit.Count = 2;
-  behavior.Initialize(frame_, tower);
+  UnitBehavior behavior = Portal(SpawnEntityOnEnemyPortal_Flags::AutocastDisabled, 2, tower);
 
   EXPECT_FALSE(behavior.Run(frame_, Player0, tower, 1, 1)) << "waits for a request";
   EXPECT_TRUE(Imps().empty());
@@ -153,6 +159,17 @@ TEST_F(SpawnBehavioursTest, APortalWithAutocastDisabledSpawnsOncePerRequest) {
   EXPECT_EQ(frame_.Heap().ResolveList(behavior.SpawnEntityOnEnemyPortal()->TempTargetEffect).Count(), 0);
   behavior.Deinitialize(frame_);
   EXPECT_EQ(behavior.SpawnEntityOnEnemyPortal()->TempTargetEffect.Handle, 0u);
+}
+
+// Fault: a portal on a path kind the board lacks has no first node to read; it spawns nothing and
+// stays armed.
+TEST_F(SpawnBehavioursTest, APortalWithoutItsPathKindWaits) {
+  Paths({0});  // no alternative path
+  const EntityHandle tower = Creep(Player0, Fx(0), Fx(3));
+  UnitBehavior behavior = Portal(SpawnEntityOnEnemyPortal_Flags::SpawnOnAlternativePath, 1, tower);
+  EXPECT_FALSE(behavior.Run(frame_, Player0, tower, 1, 1));
+  EXPECT_TRUE(Imps().empty());
+  EXPECT_FALSE(behavior.SpawnEntityOnEnemyPortal()->EntitySpawned);
 }
 
 }  // namespace

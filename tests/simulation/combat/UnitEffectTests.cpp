@@ -16,6 +16,7 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/definitions/EntityPrototypes.h"
 #include "simulation/units/ConfigurationValue.h"
+#include "simulation/units/SpawnCount.h"
 #include "tests/simulation/combat/PathsFixture.h"
 
 namespace sim::testing {
@@ -344,6 +345,59 @@ TEST_F(UnitEffectTest, WaveCreepsAreMarked) {
   const WaveCreep& creep = frame_.Entities().Get<WaveCreep>(units[0]);
   EXPECT_EQ(creep.Type, WaveCreepType::Booster);
   EXPECT_TRUE(creep.IgnoreToEndWave);
+}
+
+// The units an effect spawns count as living units of its source while they live.
+TEST_F(UnitEffectTest, SpawnedUnitsCountForTheirSource) {
+  auto group = std::make_unique<SpawnGroupSettings>();
+  group->Id = AssetId{520};
+  group->Units = {AssetRefUnitSettings{Footman}};
+  assets_.Add(std::move(group));
+  const EntityHandle source = Source();
+  SpawnCount& counts = frame_.Entities().AddOrGet<SpawnCount>(source);
+  SpawnGroupCountItem item{};
+  item.Group = AssetRefSpawnGroupSettings{AssetId{520}};
+  SpawnCounts::Initialize(frame_, counts, item, Player0);
+  const std::vector<EntityHandle> units = Apply(Effect(Footman, 3), source, EntityHandle::None);
+  ASSERT_EQ(units.size(), 3u);
+  auto count = [&] {
+    std::uint16_t value = 0;
+    EXPECT_TRUE(SpawnCounts::TryGetCount(frame_, frame_.Entities().Get<SpawnCount>(source), item.Group, value));
+    return value;
+  };
+  EXPECT_EQ(count(), 3);
+  frame_.Entities().Destroy(units[0]);
+  frame_.Entities().DestroyPending();
+  EXPECT_EQ(count(), 2);
+}
+
+TEST_F(UnitEffectTest, FollowersAreListedOnTheirHoldersSubUnit) {
+  struct Case {
+    const char* Name;
+    EUnitTargetEffectFlags Flag;
+    bool OnTarget;  // whose SubUnit lists the follower
+  };
+  const Case cases[] = {
+      {"a sub-unit of the target", EUnitTargetEffectFlags::SpawnAsSubunit, true},
+      {"a sub-unit of the modifier's source", EUnitTargetEffectFlags::SpawnAsModifierSubUnit, false},
+  };
+  for (const Case& c : cases) {
+    const EntityHandle source = Source();
+    const EntityHandle target = Creep(Player0, Fx(8), Fx(-3));
+    frame_.Entities().AddOrGet<SubUnit>(c.OnTarget ? target : source);
+    TargetEffect_Unit effect = Effect();
+    effect.Flags = c.Flag;
+    effect.ReferencePosition = EReferencePositionEntity::UseTarget;
+    const std::vector<EntityHandle> units = Apply(effect, source, target);
+    ASSERT_EQ(units.size(), 1u) << c.Name;
+    const SubUnit& holder = frame_.Entities().Get<SubUnit>(c.OnTarget ? target : source);
+    const auto list = frame_.Heap().ResolveList(holder.subunitsList);
+    ASSERT_EQ(list.Count(), 1) << c.Name;
+    EXPECT_EQ(list[0].Entity, units[0]) << c.Name;
+    EXPECT_EQ(holder.Source, source) << c.Name;
+    // At the target (8, -3), kept 6 to the right of the source at (2, -3).
+    EXPECT_EQ(list[0].FollowOffset, (FixedVector2{Fx(6), Fx(0)})) << c.Name;
+  }
 }
 
 }  // namespace
