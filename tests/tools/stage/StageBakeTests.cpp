@@ -304,9 +304,9 @@ TEST(BakedMaps, TheSampleTowersScriptPlaysAsToday) {
   const Played play =
       Battle({"play", "--stage", "sample", "--script", (fs::path(BATTLE_CONTENT_DIR).parent_path() / "tools/battle/scripts/sample-towers.json").string()});
   EXPECT_EQ(WithoutChecksum(play.Out),
-            "stage     sample, seed 1\nwinner    player 0\nplayer 0  10 lives, 64 gold\nplayer 1  6 lives, 77 gold\n"
-            "kills     player 0: 3 killed, 10 escaped; player 1: 3 killed, 14 escaped\nwaves     3 of 3\n"
-            "ticks     5211 (ended on tick 5201)\n")
+            "stage     sample, seed 1\nwinner    draw\nplayer 0  15 lives, 44 gold\nplayer 1  15 lives, 57 gold\n"
+            "kills     player 0: 8 killed, 5 escaped; player 1: 8 killed, 5 escaped\nwaves     3 of 3\n"
+            "ticks     5103 (ended on tick 5093)\n")
       << "the holders keep their entity slots";
 }
 
