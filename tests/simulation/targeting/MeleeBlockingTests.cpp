@@ -402,6 +402,82 @@ TEST_F(BlockMovementTest, ABlockerWalksToItsCreepHoldsItAndGoesHomeWhenItIsGone)
   EXPECT_EQ(At(blocker), B(blocker).IdlePosition);
 }
 
+TEST_F(BlockMovementTest, ARunningBehaviourHoldsTheWalkUnlessItCanBeLeftOrCastOnTheMove) {
+  struct Case {
+    const char* name;
+    std::uint8_t performed;  // an ability that has performed can be cancelled
+    EAbilityFlags flags;
+    BlockState state;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"not cancelable, to a new post", 0, static_cast<EAbilityFlags>(0), BlockState::MovingToIdleByUser, false},
+      {"cancelable, to a new post", 1, static_cast<EAbilityFlags>(0), BlockState::MovingToIdleByUser, true},
+      {"cancelable, home", 1, static_cast<EAbilityFlags>(0), BlockState::MovingToIdle, false},
+      {"cast while moving, home", 1, EAbilityFlags::CastWhileMoving, BlockState::MovingToIdle, true},
+      {"never cancelled", 1, EAbilityFlags::CantBeCancelled, BlockState::MovingToIdleByUser, false},
+  };
+  for (const Case& c : cases) {
+    UnitBehavior_Ability ability = BlankAbility();
+    ability.Flags = c.flags;
+    const EntityHandle soldier = Caster({ability});
+    Blocker({}, Fx(-1), soldier);
+    Walker(soldier);
+    Edit(soldier, [&](UnitBehavior_Ability& a) {
+      a.State = AbilityState::Running;
+      a.PerformCount = c.performed;
+    });
+    frame_.Entities().Get<Unit>(soldier).RunningBehaviourId = AbilityOf(soldier).Id;
+    B(soldier).IdlePosition = {Fx(3), Fx(-1)};
+    B(soldier).State = c.state;
+    const FixedVector2 before = At(soldier);
+    Step();
+    EXPECT_EQ(At(soldier) != before, c.moves) << c.name;
+  }
+}
+
+TEST_F(BlockMovementTest, ARangedAttackerWithTargetsHoldsTheCellItIsRegisteredOn) {
+  PathGrid();
+  auto& store = frame_.Entities();
+  StandingUnitGridManager& grid = store.AddOrGet<StandingUnitGridManager>(store.Create());
+  grid.Init();
+  struct Case {
+    const char* name;
+    bool targets;
+    bool registeredItself;
+    bool behavioursDisabled;
+    bool holds;
+  };
+  for (const Case& c : {Case{"registered, with targets", true, true, false, true},
+                        Case{"without targets", false, true, false, false},
+                        Case{"another unit registered", true, false, false, false},
+                        Case{"behaviours off", true, true, true, false}}) {
+    const EntityHandle target = Creep(Player0, Fx(1), Ratio(-15, 10));
+    UnitBehavior_Ability attack = RangedAttack(Fx(3), Fx(1));
+    const EntityHandle shooter = Caster({attack}, Fx(2), Ratio(-15, 10));
+    store.Get<Owner>(shooter).Player = Player1;
+    store.AddOrGet<FollowPath>(shooter).SetIsEnabled(true, shooter);
+    store.Get<FollowPath>(shooter).TargetPosition = {Fx(8), Ratio(-15, 10)};
+    Walker(shooter);
+    if (c.targets) {
+      Edit(shooter, [&](UnitBehavior_Ability& a) {
+        TargetPosition aim{};
+        aim.Target = target;
+        frame_.Heap().ResolveList(a.Targets).Add(aim);
+      });
+    }
+    if (c.behavioursDisabled) store.Get<Unit>(shooter).DisableBehaviours();
+    std::uint16_t tile = 0;
+    ASSERT_TRUE(grid.TryGetClosestTile(frame_, At(shooter), tile));
+    frame_.Heap().ResolveDictionary(grid.TilesPlayer0).Set(tile, c.registeredItself ? shooter : target);
+    const FixedVector2 before = At(shooter);
+    Step();
+    EXPECT_EQ(At(shooter) == before, c.holds) << c.name;
+    store.DestroyInstantly(target);
+    store.DestroyInstantly(shooter);
+  }
+}
+
 TEST_F(BlockMovementTest, AFreshBarrackSoldierGetsItsBehavioursBackAtItsPost) {
   const EntityHandle soldier = Blocker();
   Walker(soldier);

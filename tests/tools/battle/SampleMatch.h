@@ -8,16 +8,17 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
 
 #include "tests/tools/battle/SampleContent.h"
 #include "tools/battle/MatchRunner.h"
 
 namespace battle::testing {
 
-// The inputs of tools/battle/scripts/sample-towers.json, the script `battle play --script` runs.
-inline MatchInputs SampleTowersScript() {
+// The inputs of a script of tools/battle/scripts/, as `battle play --script` reads it.
+inline MatchInputs ScriptInputs(const std::string& name) {
   const std::filesystem::path path =
-      std::filesystem::path(BATTLE_CONTENT_DIR).parent_path() / "tools/battle/scripts/sample-towers.json";
+      std::filesystem::path(BATTLE_CONTENT_DIR).parent_path() / "tools/battle/scripts" / name;
   std::ifstream file(path);
   std::ostringstream text;
   text << file.rdbuf();
@@ -25,5 +26,8 @@ inline MatchInputs SampleTowersScript() {
   EXPECT_TRUE(script.Ok()) << script.Errors.front();
   return MatchInputs(script.Parsed);
 }
+
+// sample-towers.json: both players build a barrack early.
+inline MatchInputs SampleTowersScript() { return ScriptInputs("sample-towers.json"); }
 
 }  // namespace battle::testing

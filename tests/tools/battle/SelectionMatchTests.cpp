@@ -15,6 +15,7 @@
 #include "simulation/match/GeneratedRecords.h"
 #include "tools/battle/MatchRunner.h"
 #include "tools/battle/Report.h"
+#include "tests/tools/battle/SampleMatch.h"
 
 namespace battle {
 namespace {
@@ -25,31 +26,10 @@ using lockstep::FixedVector2;
 
 constexpr std::int32_t Ticks = 1300;
 
-const lockstep::AssetDatabase& Content() {
-  static const auto assets = [] {
-    auto content = sim::authoring::LoadContent(BATTLE_CONTENT_DIR);
-    EXPECT_TRUE(content.Ok()) << content.Errors.front();
-    return std::make_unique<lockstep::AssetDatabase>(std::move(content.Assets));
-  }();
-  return *assets;
-}
+using testing::Content;
+using testing::Sample;
 
-StageSetup Sample() {
-  StageSetup setup;
-  EXPECT_EQ(ResolveStage(Content(), "sample", 1, setup), "");
-  return setup;
-}
-
-MatchInputs BarrackScript() {
-  const std::filesystem::path path =
-      std::filesystem::path(BATTLE_CONTENT_DIR).parent_path() / "tools/battle/scripts/sample-barrack.json";
-  std::ifstream file(path);
-  std::ostringstream text;
-  text << file.rdbuf();
-  auto script = ParseScript(text.str(), path.string(), Content());
-  EXPECT_TRUE(script.Ok()) << script.Errors.front();
-  return MatchInputs(script.Parsed);
-}
+MatchInputs BarrackScript() { return testing::ScriptInputs("sample-barrack.json"); }
 
 int Lines(const LocalRun& run, const std::string& text) {
   int count = 0;
