@@ -268,6 +268,29 @@ TEST_F(UnitEffectTest, FollowersOfACreepWalkItsPath) {
   }
 }
 
+// A projectile that hits no entity brings its units onto the path of the creep it was fired at; the
+// path it lends is not left on the projectile.
+TEST_F(UnitEffectTest, AProjectileLendsTheCreepsPath) {
+  Paths({0, 1, 2});
+  const EntityHandle projectile = Source();
+  Projectile& shot = frame_.Entities().AddOrGet<Projectile>(projectile);
+  shot.ProjectileSettings.Flags = EProjectileFlags::SpawnsUnitOnCreepFollowPath;
+  shot.TargetFollowPathData.PathInstance = paths_[2];
+  shot.TargetFollowPathData.PathPlayer = Player1;
+  shot.TargetFollowPathData.SourceNode = 2;
+  shot.TargetFollowPathData.TargetNode = 3;
+  TargetEffect_Unit effect = Effect(Walker, 1);
+  effect.Flags = EUnitTargetEffectFlags::FollowTargetPath;
+  const std::vector<EntityHandle> units = Apply(effect, projectile, EntityHandle::None, {Fx(10), Fx(-7), {}});
+  ASSERT_EQ(units.size(), 1u);
+  const FollowPath& follow = frame_.Entities().Get<FollowPath>(units[0]);
+  EXPECT_EQ(follow.PathInstance, paths_[0]) << "the same path number's centre lane";
+  EXPECT_EQ(follow.SourceNode, 2);
+  EXPECT_EQ(follow.TargetNode, 3);
+  EXPECT_EQ(follow.PathPlayer, Player1);
+  EXPECT_FALSE(frame_.Entities().Has<FollowPath>(projectile));
+}
+
 TEST_F(UnitEffectTest, AnAuthoredSubPathPicksThatLane) {
   Paths({0, 1, 2});
   const WaveSubpathType kinds[] = {WaveSubpathType::Center, WaveSubpathType::Right, WaveSubpathType::Left};
