@@ -21,6 +21,7 @@ void InstallCombatUnitHooks() {
   spawner.OnDeath = &SpawnBehaviours::OnDeath;
   spawner.Run = &SpawnBehaviours::Run;
   spawner.TryRunNow = &SpawnBehaviours::TryRunNow;
+  InstallDragUnitHooks();
 }
 
 }  // namespace sim

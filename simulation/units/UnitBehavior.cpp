@@ -98,9 +98,9 @@ Utf8String16 RecordMethods<UnitBehavior>::Name() const {
   return name;
 }
 
-// The ability's own operations come from combat through the unit hooks. The other members'
-// operations belong to behaviour kinds not built yet (spawners, drag reactions, special attacks):
-// they do only what the dispatch itself defines.
+// The ability's own operations come from combat through the unit hooks; the drag reactions' are
+// in Drag.cpp. The other members' operations belong to behaviour kinds not built yet (spawners,
+// special attacks): they do only what the dispatch itself defines.
 namespace {
 
 const UnitHooks::AbilityOps& AbilityHooks() { return InstalledUnitHooks().Ability; }
@@ -113,6 +113,14 @@ bool IsSpawner(const UnitBehavior& behavior) {
 // The stored ability, or null for another kind; never changes the tag.
 UnitBehavior_Ability* StoredAbility(UnitBehavior& behavior) {
   return behavior.Field() == UnitBehavior::ABILITY ? behavior.Ability() : nullptr;
+}
+
+UnitBehavior_TargetEffectOnDrag* StoredTargetEffectOnDrag(UnitBehavior& behavior) {
+  return behavior.Field() == UnitBehavior::TARGETEFFECTONDRAG ? behavior.TargetEffectOnDrag() : nullptr;
+}
+
+UnitBehavior_TeleportOnDrag* StoredTeleportOnDrag(UnitBehavior& behavior) {
+  return behavior.Field() == UnitBehavior::TELEPORTONDRAG ? behavior.TeleportOnDrag() : nullptr;
 }
 
 bool IsActiveState(AbilityState state) {
@@ -140,12 +148,16 @@ void RecordMethods<UnitBehavior>::Configure(Frame& frame, lockstep::EntityHandle
     AbilityHooks().Configure(frame, entity, *ability, configuration);
   }
   if (IsSpawner(Self()) && SpawnerHooks().Configure != nullptr) SpawnerHooks().Configure(frame, entity, Self(), configuration);
+  if (auto* drag = StoredTargetEffectOnDrag(Self())) drag->Configure(frame, entity, configuration);
+  if (auto* teleport = StoredTeleportOnDrag(Self())) teleport->Configure(frame, entity, configuration);
 }
 
 void RecordMethods<UnitBehavior>::Update(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity) {
   if (auto* ability = StoredAbility(Self()); ability != nullptr && AbilityHooks().Update != nullptr) {
     AbilityHooks().Update(frame, *ability, owner, entity);
   }
+  if (auto* drag = StoredTargetEffectOnDrag(Self())) drag->Update(frame, owner, entity);
+  if (auto* teleport = StoredTeleportOnDrag(Self())) teleport->Update(frame, entity);
 }
 
 bool RecordMethods<UnitBehavior>::Run(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
@@ -170,6 +182,10 @@ void RecordMethods<UnitBehavior>::StopRunning(Frame& frame, lockstep::PlayerInde
                                               lockstep::EntityHandle entity) {
   if (auto* ability = StoredAbility(Self())) {
     if (AbilityHooks().StopRunning != nullptr) AbilityHooks().StopRunning(frame, *ability, owner, entity);
+    return;
+  }
+  if (auto* drag = StoredTargetEffectOnDrag(Self())) {
+    drag->StopRunning(frame, entity);
     return;
   }
   if (Self().Field() != UnitBehavior::STOREPROJECTILES) return;
@@ -217,9 +233,14 @@ void RecordMethods<UnitBehavior>::OnUpgradeUnit(Frame& frame, lockstep::EntityHa
   }
 }
 
-// The drag reactions answer these; they are not built yet.
-void RecordMethods<UnitBehavior>::OnDragEnded(Frame&, lockstep::EntityHandle, lockstep::FixedVector3) {}
-void RecordMethods<UnitBehavior>::OnDestinationReached(Frame&, lockstep::EntityHandle) {}
+void RecordMethods<UnitBehavior>::OnDragEnded(Frame& frame, lockstep::EntityHandle entity, lockstep::FixedVector3 position) {
+  if (auto* drag = StoredTargetEffectOnDrag(Self())) drag->OnDragged(frame, entity, position);
+  if (auto* teleport = StoredTeleportOnDrag(Self())) teleport->OnDragged(frame, entity, position);
+}
+
+void RecordMethods<UnitBehavior>::OnDestinationReached(Frame& frame, lockstep::EntityHandle entity) {
+  if (auto* drag = StoredTargetEffectOnDrag(Self())) drag->StopRunning(frame, entity);
+}
 
 void RecordMethods<UnitBehavior>::Disable(Frame&, lockstep::EntityHandle) {
   if (Self().Field() == UnitBehavior::ABILITY) {

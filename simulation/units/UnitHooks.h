@@ -6,6 +6,7 @@
 #include "platform/lockstep/FixedPoint.h"
 #include "platform/lockstep/FixedVector.h"
 #include "platform/lockstep/PlayerIndex.h"
+#include "platform/lockstep/RecordSupport.h"
 
 namespace sim {
 
@@ -15,6 +16,9 @@ class UnitSettings;
 struct UnitBehavior;
 struct UnitBehavior_Ability;
 struct UnitAbility_SpawnVFX;
+struct TargetEffect;
+struct VisualEffectSettings;
+struct Utf8String24;
 
 // What the unit rules ask of the layers above them at fixed points of a unit's life: targeting
 // initialises, enables, stops and resumes a unit's target, movement and path following and finds
@@ -77,6 +81,17 @@ struct UnitHooks {
   void (*RemoveModifiersByPlayer)(Frame& frame, lockstep::EntityHandle entity, lockstep::PlayerIndex player) = nullptr;
   void (*RemoveAllModifiers)(Frame& frame, lockstep::EntityHandle entity, bool includeNotRemovable, bool isDying) = nullptr;
   void (*PlayVisualEffectExit)(Frame& frame, lockstep::EntityHandle entity) = nullptr;
+  // Combat, for a tapped buff entity: the modifier of that id leaves the unit the buff sits on;
+  // nothing for an entity that is not a buff.
+  void (*RemoveModifierByID)(Frame& frame, lockstep::EntityHandle buffEntity, const Utf8String24& id) = nullptr;
+  // Combat, for the drag reactions: the per-level values of a list of target effects, the list
+  // applied to the unit itself, and visual effects spawned on the unit (its Floor point).
+  void (*ConfigureTargetEffects)(Frame& frame, lockstep::ListPtr<TargetEffect> effects,
+                                 const IConfiguration& configuration, std::int32_t level) = nullptr;
+  void (*ApplyTargetEffectsToSelf)(Frame& frame, lockstep::ListPtr<TargetEffect> effects, lockstep::PlayerIndex owner,
+                                   lockstep::EntityHandle unit) = nullptr;
+  void (*SpawnVisualEffectsOnSelf)(Frame& frame, lockstep::ListPtr<VisualEffectSettings> effects,
+                                   lockstep::EntityHandle unit) = nullptr;
 };
 
 // The process's hooks: the same on every peer, installed before the first match and never changed

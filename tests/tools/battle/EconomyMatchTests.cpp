@@ -43,8 +43,10 @@ const lockstep::AssetDatabase& Content(bool rich) {
   static const auto load = [](bool withGold) {
     std::vector<std::filesystem::path> paths;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(BATTLE_CONTENT_DIR)) {
-      // As the content loader does: content/backend/ holds the backend's seed tables.
-      if (*std::filesystem::relative(entry.path(), BATTLE_CONTENT_DIR).begin() == "backend") continue;
+      // As the content loader does: content/backend/ holds the backend's seed tables and
+      // content/scenes/ the engine's scene documents.
+      const auto top = *std::filesystem::relative(entry.path(), BATTLE_CONTENT_DIR).begin();
+      if (top == "backend" || top == "scenes") continue;
       if (entry.is_regular_file() && entry.path().extension() == ".json") paths.push_back(entry.path());
     }
     std::sort(paths.begin(), paths.end());
