@@ -16,6 +16,7 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/definitions/EntityPrototypes.h"
 #include "simulation/units/ConfigurationValue.h"
+#include "simulation/rules/GeneratedRecords.h"
 #include "simulation/units/SpawnCount.h"
 #include "tests/simulation/combat/PathsFixture.h"
 
@@ -421,6 +422,19 @@ TEST_F(UnitEffectTest, FollowersAreListedOnTheirHoldersSubUnit) {
     // At the target (8, -3), kept 6 to the right of the source at (2, -3).
     EXPECT_EQ(list[0].FollowOffset, (FixedVector2{Fx(6), Fx(0)})) << c.Name;
   }
+}
+
+// A spawn that asks whether creeps may still come finds the wave closed and spawns nothing.
+TEST_F(UnitEffectTest, AClosedWaveSpawnsNoNewCreeps) {
+  TargetEffect_Unit effect = Effect(Footman, 2);
+  effect.Flags = EUnitTargetEffectFlags::CheckCanSpawnNewCreeps;
+  EXPECT_EQ(Apply(effect, Source(), EntityHandle::None).size(), 2u) << "no wave manager: spawns";
+  WaveManager& waves = frame_.Entities().AddOrGet<WaveManager>(frame_.Entities().Create());
+  waves.Flags = WaveManagerFlags::WaveBaseCompleted;
+  waves.ExtraSpawnsDisabled = true;
+  EXPECT_TRUE(Apply(effect, Source(), EntityHandle::None).empty());
+  effect.Flags = EUnitTargetEffectFlags::SpawnInTargetTeam;
+  EXPECT_EQ(Apply(effect, Source(), EntityHandle::None).size(), 2u) << "without the check the wave does not matter";
 }
 
 }  // namespace
