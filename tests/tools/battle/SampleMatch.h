@@ -1,0 +1,44 @@
+#pragma once
+
+// The sample content and stage the match tests of the battle runner play.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "simulation/definitions/authoring/ContentLoader.h"
+#include "tools/battle/MatchRunner.h"
+
+namespace battle::testing {
+
+inline const lockstep::AssetDatabase& Content() {
+  static const auto assets = [] {
+    auto content = sim::authoring::LoadContent(BATTLE_CONTENT_DIR);
+    EXPECT_TRUE(content.Ok()) << content.Errors.front();
+    return std::make_unique<lockstep::AssetDatabase>(std::move(content.Assets));
+  }();
+  return *assets;
+}
+
+inline StageSetup Sample() {
+  StageSetup setup;
+  EXPECT_EQ(ResolveStage(Content(), "sample", 1, setup), "");
+  return setup;
+}
+
+// The inputs of tools/battle/scripts/sample-towers.json, the script `battle play --script` runs.
+inline MatchInputs SampleTowersScript() {
+  const std::filesystem::path path =
+      std::filesystem::path(BATTLE_CONTENT_DIR).parent_path() / "tools/battle/scripts/sample-towers.json";
+  std::ifstream file(path);
+  std::ostringstream text;
+  text << file.rdbuf();
+  auto script = ParseScript(text.str(), path.string(), Content());
+  EXPECT_TRUE(script.Ok()) << script.Errors.front();
+  return MatchInputs(script.Parsed);
+}
+
+}  // namespace battle::testing
