@@ -19,6 +19,7 @@
 #include "simulation/targeting/PathQueries.h"
 #include "simulation/units/BoardGeometry.h"
 #include "simulation/units/ConfigurationValue.h"
+#include "simulation/units/SquadMethods.h"
 #include "simulation/units/UnitFactories.h"
 #include "simulation/units/UnitHooks.h"
 
@@ -40,42 +41,6 @@ bool Has(const TargetEffect_Unit& effect, EUnitTargetEffectFlags flag) {
 
 // Throws the path errors of the effect; TargetEffectUtils::ApplyEffects logs them and goes on.
 [[noreturn]] void PathError(const char* what) { throw std::runtime_error(what); }
-
-// The squad's member slot at index, the lists growing with empty slots up to it; every member
-// after the first announces the squad as configured.
-void SetSquadMember(Frame& frame, EntityHandle squadEntity, std::int32_t index, EntityHandle member, FixedVector2 offset) {
-  Squad* squad = frame.Entities().TryGet<Squad>(squadEntity);
-  if (squad == nullptr || index < 0) return;
-  auto& heap = frame.Heap();
-  if (squad->Entities.Handle == 0) squad->Entities = heap.AllocateList<EntityHandle>(8);
-  if (squad->EntitiesOffsets.Handle == 0) squad->EntitiesOffsets = heap.AllocateList<FixedVector2>(8);
-  auto entities = heap.ResolveList(squad->Entities);
-  auto offsets = heap.ResolveList(squad->EntitiesOffsets);
-  while (entities.Count() <= index) entities.Add(EntityHandle::None);
-  while (offsets.Count() <= index) offsets.Add(FixedVector2{});
-  entities.Set(index, member);
-  offsets.Set(index, offset);
-  if (index > 0) frame.Signals().OnSquadConfigured(squadEntity);
-}
-
-// A follower kept at its offset from source, listed on holder's SubUnit.
-void AddFollower(Frame& frame, EntityHandle holder, EntityHandle source, EntityHandle follower, FixedVector2 position,
-                 FixedPoint ignoreFollowRadius) {
-  auto& store = frame.Entities();
-  FixedVector2 offset = position;
-  if (const VeyTransform* transform = store.TryGet<VeyTransform>(source)) {
-    offset = position - FixedVector2{transform->Position.X, transform->Position.Y};
-  }
-  SubUnit* subUnit = store.TryGet<SubUnit>(holder);
-  if (subUnit == nullptr) return;
-  subUnit->Source = source;
-  subUnit->IgnoreFollowRadius = ignoreFollowRadius;
-  if (subUnit->subunitsList.Handle == 0) subUnit->subunitsList = frame.Heap().AllocateList<SubUnitUnit>(8);
-  SubUnitUnit entry{};
-  entry.Entity = follower;
-  entry.FollowOffset = offset;
-  frame.Heap().ResolveList(subUnit->subunitsList).Add(entry);
-}
 
 void SetPosition(Frame& frame, EntityHandle unit, FixedVector2 position) {
   if (VeyTransform* transform = frame.Entities().TryGet<VeyTransform>(unit)) {
@@ -271,7 +236,7 @@ bool SpawnOne(Frame& frame, const TargetEffect_Unit& effect, EntityHandle source
       }
       if (store.Has<SelectableDraggable>(unit)) store.AddOrGet<SelectableDraggable>(state.Squad);
     }
-    SetSquadMember(frame, state.Squad, i, unit, FixedVector2{e.Position.X - average.X, e.Position.Y - average.Y});
+    Squad::SetEntity(frame, state.Squad, i, unit, FixedVector2{e.Position.X - average.X, e.Position.Y - average.Y});
     if (::sim::Unit* member = store.TryGet<::sim::Unit>(unit)) member->Squad = state.Squad;
   }
 
@@ -291,15 +256,15 @@ bool SpawnOne(Frame& frame, const TargetEffect_Unit& effect, EntityHandle source
 
   const FixedVector2 position{e.Position.X, e.Position.Y};
   if (Has(effect, EUnitTargetEffectFlags::SpawnAsSubunit)) {
-    if (store.Has<SubUnit>(target)) {
-      AddFollower(frame, target, source, unit, position, effect.IgnoreFollowRadius);
+    if (SubUnit* holder = store.TryGet<SubUnit>(target)) {
+      holder->SetEntity(frame, source, unit, position, effect.IgnoreFollowRadius);
     } else {
       AddChild(frame, source, unit, EAttachPoint::Child1, false, false, false);
     }
     state.LastSpawned = unit;
   }
-  if (Has(effect, EUnitTargetEffectFlags::SpawnAsModifierSubUnit) && store.Has<SubUnit>(source)) {
-    AddFollower(frame, source, source, unit, position, effect.IgnoreFollowRadius);
+  if (SubUnit* holder = Has(effect, EUnitTargetEffectFlags::SpawnAsModifierSubUnit) ? store.TryGet<SubUnit>(source) : nullptr) {
+    holder->SetEntity(frame, source, unit, position, effect.IgnoreFollowRadius);
     state.LastSpawned = unit;
   }
 
