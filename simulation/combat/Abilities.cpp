@@ -7,8 +7,10 @@
 #include "simulation/combat/AbilityTargets.h"
 #include "simulation/combat/PostProcessing.h"
 #include "simulation/combat/ModifierSteps.h"
+#include "simulation/combat/ProjectileBehaviours.h"
 #include "simulation/combat/ProjectileMovement.h"
 #include "simulation/combat/Projectiles.h"
+#include "simulation/combat/SpecialAttacks.h"
 #include "simulation/combat/TargetEffects.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
@@ -43,30 +45,10 @@ TargetSearcher::SearchLists& SearchStorage() {
   return lists;
 }
 
-template <typename T>
-lockstep::FrameList<T> Resolve(Frame& frame, lockstep::ListPtr<T> ptr) {
-  lockstep::FrameList<T> view;
-  if (!ptr.IsNone()) static_cast<void>(frame.Heap().TryResolve(ptr, view));
-  return view;
-}
-
-template <typename T>
-std::int32_t CountOf(Frame& frame, lockstep::ListPtr<T> ptr) {
-  lockstep::FrameList<T> view;
-  return !ptr.IsNone() && frame.Heap().TryResolve(ptr, view) ? view.Count() : 0;
-}
-
-template <typename T>
-void ClearList(Frame& frame, lockstep::ListPtr<T> ptr) {
-  lockstep::FrameList<T> view;
-  if (!ptr.IsNone() && frame.Heap().TryResolve(ptr, view)) view.Clear();
-}
-
-template <typename T>
-void AddTo(Frame& frame, lockstep::ListPtr<T> ptr, const T& value) {
-  lockstep::FrameList<T> view;
-  if (!ptr.IsNone() && frame.Heap().TryResolve(ptr, view)) view.Add(value);
-}
+using SpecialAttacks::AddTo;
+using SpecialAttacks::ClearList;
+using SpecialAttacks::CountOf;
+using SpecialAttacks::Resolve;
 
 bool Has(const UnitBehavior_Ability& a, EAbilityFlags flag) { return HasFlag(a.Flags, flag); }
 
@@ -592,6 +574,9 @@ void Abilities::Configure(Frame& frame, EntityHandle entity, UnitBehavior_Abilit
   if (a.TargetType == EAbilityTargetType::Path) {
     ReadByte(configuration, "extraNodesToTarget", level, a.TargetPathSettings.ExtraNodes);
     ReadByte(configuration, "extraConsecutiveNodes", level, a.TargetPathSettings.ExtraConsecutiveNodes);
+  }
+  if (a.HasProjectile) {
+    ProjectileBehaviours::Configure(frame, a.Projectile.Behaviour, entity, configuration, level, upgradeLevel);
   }
   TargetEffectUtils::ConfigureList(frame, a.TargetEffects, configuration, level, upgradeLevel);
   for (std::int32_t i = 0; i < CountOf(frame, a.ExtraConditions); ++i) {

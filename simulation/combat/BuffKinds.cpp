@@ -5,6 +5,7 @@
 
 #include "platform/lockstep/Log.h"
 #include "simulation/combat/Modifiers.h"
+#include "simulation/combat/Transforms.h"
 #include "simulation/combat/VisualEffects.h"
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
@@ -343,9 +344,12 @@ void StartDispel(Frame& frame, BuffBehavior_Dispel& self, EntityHandle modifier,
   auto& store = frame.Entities();
   const EntityHandle target = buff.Target;
   if (!store.Has<Modifiers>(target)) return;
-  const lockstep::PlayerIndex dispelled = EntityExtensions::Player(modifier, frame) == lockstep::PlayerIndex::FromIndex(1)
-                                              ? lockstep::PlayerIndex::FromIndex(0)
-                                              : lockstep::PlayerIndex::FromIndex(1);
+  // The modifier's player is the one who applied it: a modifier entity has no Owner of its own,
+  // which would make every dispel strip player 1's modifiers whoever cast it.
+  lockstep::PlayerIndex applier = EntityExtensions::Player(modifier, frame);
+  if (!applier.IsValid()) applier = buff.SourcePlayer;
+  const lockstep::PlayerIndex dispelled =
+      applier == lockstep::PlayerIndex::FromIndex(1) ? lockstep::PlayerIndex::FromIndex(0) : lockstep::PlayerIndex::FromIndex(1);
   ModifierLock& lock = store.AddOrGet<ModifierLock>(target);
   lock.RemainingTicks = 10;
   lock.PlayerModifierLocked = dispelled;
@@ -565,7 +569,9 @@ void Initialize(Frame& frame, BuffBehavior& behaviour, EntityHandle modifier, Bu
       }
       return;
     case BuffBehavior::FEAR: StartFear(frame, *behaviour.Fear(), buff); return;
-    default: return;  // Damage and BuffImmunity do nothing at the start; Polymorph and Teleport are not built.
+    case BuffBehavior::POLYMORPH: Transforms::StartPolymorph(frame, *behaviour.Polymorph(), buff); return;
+    case BuffBehavior::TELEPORT: Transforms::StartTeleport(frame, *behaviour.Teleport(), buff); return;
+    default: return;  // Damage and BuffImmunity do nothing at the start.
   }
 }
 
@@ -608,7 +614,9 @@ void Configure(Frame&, BuffBehavior& behaviour, const IConfiguration& configurat
       if (configuration.TryGetValue("extraGoldPercentage", level, percentage)) self.ExtraGold = percentage * FixedPoint::FromRaw(655);
       return;
     }
-    default: return;  // Polymorph and Teleport read their keys once they are built.
+    case BuffBehavior::POLYMORPH: Transforms::ConfigurePolymorph(*behaviour.Polymorph(), configuration, level); return;
+    case BuffBehavior::TELEPORT: Transforms::ConfigureTeleport(*behaviour.Teleport(), configuration, level); return;
+    default: return;
   }
 }
 
@@ -625,6 +633,8 @@ void Update(Frame& frame, BuffBehavior& behaviour, EntityHandle, Buff& buff) {
       if (buff.Owner.IsValid()) RangeTestDispel(frame, *behaviour.Dispel(), buff);
       return;
     case BuffBehavior::CHANGEANIMATIONS: UpdateChangeAnimations(frame, *behaviour.ChangeAnimations(), buff); return;
+    case BuffBehavior::POLYMORPH: Transforms::UpdatePolymorph(frame, *behaviour.Polymorph(), buff); return;
+    case BuffBehavior::TELEPORT: Transforms::UpdateTeleport(frame, *behaviour.Teleport()); return;
     default: return;
   }
 }
@@ -656,7 +666,8 @@ void Remove(Frame& frame, BuffBehavior& behaviour, EntityHandle modifier, Buff& 
     case BuffBehavior::UNTARGETABLEBYUNITTYPE:
     case BuffBehavior::UNTARGETABLEBYAREAEFFECT: SetUntargetable(frame, behaviour, buff, false); return;
     case BuffBehavior::FEAR: EndFear(frame, *behaviour.Fear(), buff, false); return;
-    default: return;  // Teleport and Dispel remove nothing here.
+    case BuffBehavior::TELEPORT: Transforms::EndTeleport(frame, *behaviour.Teleport(), buff); return;
+    default: return;  // Dispel removes nothing here.
   }
 }
 
@@ -685,6 +696,7 @@ void Deinitialize(Frame& frame, BuffBehavior& behaviour, EntityHandle modifier, 
       if (isDying) PayGoldReward(frame, *behaviour.ChangeGoldReward(), buff);
       break;
     case BuffBehavior::FEAR: EndFear(frame, *behaviour.Fear(), buff, isDying); break;
+    case BuffBehavior::TELEPORT: Transforms::EndTeleport(frame, *behaviour.Teleport(), buff); break;
     default: break;
   }
   FreeOwnLists(frame, behaviour);

@@ -16,8 +16,7 @@ class IConfiguration;
 // The operations of the BuffBehavior union, dispatched on its tag. Each acts on the modifier's
 // target (Buff.Target) and writes its working fields into the behaviour it is given; the caller
 // writes the behaviour back into the Buff's list. A tag outside the family, or a kind that does not
-// answer an operation, does nothing. Polymorph and Teleport only copy, free and time themselves
-// here: their actions are not built yet.
+// answer an operation, does nothing. Polymorph and Teleport act through Transforms.
 namespace BuffKinds {
 
 void Initialize(Frame& frame, BuffBehavior& behaviour, lockstep::EntityHandle modifier, Buff& buff);

@@ -2,6 +2,7 @@
 
 #include "simulation/combat/AbilityLocks.h"
 #include "simulation/combat/Projectiles.h"
+#include "simulation/combat/StoredProjectile.h"
 
 namespace sim {
 
@@ -9,6 +10,7 @@ void AddCombatSystems(SystemMakers& makers) {
   AddSystemMakers(makers, {
       {"AbilityLockManagerSystem", &MakeSystem<AbilityLockManagerSystem>},
       {"ProjectileSystem", &MakeSystem<ProjectileSystem>},
+      {"StoreProjectilesSystem", &MakeSystem<StoreProjectilesSystem>},
   });
 }
 

@@ -1,6 +1,7 @@
 #include "simulation/combat/Projectiles.h"
 
 #include "platform/lockstep/Log.h"
+#include "simulation/combat/ProjectileBehaviours.h"
 #include "simulation/combat/ProjectileMovement.h"
 #include "simulation/combat/TargetEffects.h"
 #include "simulation/combat/VisualEffects.h"
@@ -33,18 +34,6 @@ void LockForOpponentSide(Frame& frame, EntityHandle target, const TargetingSetti
   if (targeting.RangeType != ERangeType::OpponentSide || !Exists(frame, target)) return;
   if (frame.Entities().Has<TargetLock>(target)) return;
   frame.Entities().AddOrGet<TargetLock>(target).RemainingTicks = OpponentSideLockTicks;
-}
-
-// Kinds beyond the plain flight (cluster, seeking, ricochet) are not built: such a projectile
-// flies as a plain one, said once at the shot.
-ProjectileBehaviour PlainBehaviour(const ProjectileBehaviour& authored) {
-  ProjectileBehaviour behaviour{};
-  std::memset(static_cast<void*>(&behaviour), 0, sizeof behaviour);
-  if (authored.Field() != ProjectileBehaviour::DEFAULT && authored.Field() != 0) {
-    lockstep::Log::Error("Projectile behaviour kind {0} is not built", authored.Field());
-  }
-  behaviour.Default();
-  return behaviour;
 }
 
 void FreezeStats(Frame& frame, EntityHandle source, EntityHandle projectile) {
@@ -123,7 +112,7 @@ EntityHandle ProjectileUtils::SpawnProjectile(Frame& frame, ProjectileSettings s
   kept.HasVariants = settings.HasVariants;
   kept.View = settings.View;
   projectile.ProjectileSettings = kept;
-  projectile.Behaviour = PlainBehaviour(settings.Behaviour);
+  projectile.Behaviour = ProjectileBehaviours::Duplicate(frame, settings.Behaviour);
   projectile.MissEffects = FrameListExtensions::DuplicateList(settings.MissEffects, frame);
   projectile.TargetEffects = TargetEffectUtils::DuplicateList(frame, targetEffects);
   TargetingSettings copied = Duplicate(targeting, frame);
@@ -166,14 +155,19 @@ EntityHandle ProjectileUtils::SpawnProjectile(Frame& frame, ProjectileSettings s
       store.Get<Projectile>(entity).TargetFollowPathData = data;
     }
   }
+  store.Get<Projectile>(entity).HasReachedDestination = false;
+  ProjectileBehaviour behaviour = store.Get<Projectile>(entity).Behaviour;
+  ProjectileBehaviours::Initialize(frame, behaviour, entity);
   Projectile& initialized = store.Get<Projectile>(entity);
-  initialized.HasReachedDestination = false;
-  initialized.VariantIndex = variantIndex;
+  initialized.Behaviour = behaviour;
   const TargetPosition from = initialized.SourcePosition;
   const TargetPosition to = initialized.TargetPosition;
   MovementBehavior movement = initialized.Movement;
   ProjectileMovement::Initialize(frame, movement, entity, from, to, variantIndex);
-  if (Projectile* live = store.TryGet<Projectile>(entity)) live->Movement = movement;
+  if (Projectile* live = store.TryGet<Projectile>(entity)) {
+    live->Movement = movement;
+    live->VariantIndex = variantIndex;
+  }
   return entity;
 }
 
@@ -202,7 +196,11 @@ void ProjectileUtils::Update(Frame& frame, EntityHandle entity) {
       projectile->TargetPosition.Type = TargetPositionType::Position;
     }
   }
-  // Only the plain flight is built: its behaviour update does nothing.
+  // The kind reads the component as it stands now; what it spawns may move the store.
+  const Projectile snapshot = *projectile;
+  ProjectileBehaviours::Update(frame, entity, snapshot);
+  projectile = store.TryGet<Projectile>(entity);
+  if (projectile == nullptr) return;
   if (projectile->HasReachedDestination) {
     projectile->HasReachedDestinationRemainingTimeToDestroy =
         projectile->HasReachedDestinationRemainingTimeToDestroy - frame.DeltaTime();
@@ -250,14 +248,18 @@ void ProjectileUtils::Deinitialize(Frame& frame, Projectile& projectile) {
   projectile.TargetEffects.Handle = 0;
   frame.Heap().Free(projectile.MissEffects);
   projectile.MissEffects.Handle = 0;
+  ProjectileBehaviours::Deinitialize(frame, projectile.Behaviour);
   Deinitialize(projectile.TargetingSettings, frame);
 }
 
-void ProjectileUtils::InitializeSettings(Frame&, ProjectileSettings&, EntityHandle) {}
+void ProjectileUtils::InitializeSettings(Frame& frame, ProjectileSettings& settings, EntityHandle entity) {
+  ProjectileBehaviours::Initialize(frame, settings.Behaviour, entity);
+}
 
 void ProjectileUtils::DeinitializeSettings(Frame& frame, ProjectileSettings& settings) {
   frame.Heap().Free(settings.MissEffects);
   settings.MissEffects.Handle = 0;
+  ProjectileBehaviours::Deinitialize(frame, settings.Behaviour);
 }
 
 void ProjectileSystem::Update(Frame& frame) {

@@ -38,7 +38,7 @@ const SystemMakers& BuiltSystems() {
 
 // The systems whose rules are still to come: each holds its name, kind and place as a ListedSystem.
 constexpr std::string_view StillToCome[] = {
-    "Culling2DSystem", "EntityPrototypeSystem", "PlayerConnectedSystem", "StoreProjectilesSystem",
+    "Culling2DSystem", "EntityPrototypeSystem", "PlayerConnectedSystem",
     "AISetupSystem", "AIBotSystem", "AIBotUnitSystem"};
 
 SystemPtr Listed(const char* name, SystemKind kind) { return SystemSetup::CreateListed(name, kind); }

@@ -13,6 +13,12 @@ void ConfigureCreepShiny(Frame& frame, lockstep::EntityHandle entity, const ICon
   if (frame.Entities().Has<CreepShiny>(entity)) CreepShiny::Configure(frame, entity, configuration, level);
 }
 
+void CopyCreepShiny(Frame& frame, lockstep::EntityHandle from, lockstep::EntityHandle to) {
+  if (!frame.Entities().Has<CreepShiny>(from)) return;
+  frame.Entities().AddOrGet<CreepShiny>(to);
+  CreepShiny::Initialize(frame, to);
+}
+
 bool CanSpawnNewCreeps(Frame& frame) {
   const WaveManager* manager = frame.WaveManager();
   return manager == nullptr || manager->CanSpawnNewCreeps();
@@ -28,6 +34,7 @@ void InstallRulesUnitHooks() {
   InstalledUnitHooks().ConfigureCreepShiny = &ConfigureCreepShiny;
   InstalledUnitHooks().CanSpawnNewCreeps = &CanSpawnNewCreeps;
   InstalledUnitHooks().ApplyCreepLevelMultipliers = &ApplyCreepLevelMultipliers;
+  InstalledUnitHooks().CopyCreepShiny = &CopyCreepShiny;
 }
 
 }  // namespace sim

@@ -43,6 +43,13 @@ bool VisitConst(const UnitBehavior& b, F&& f) {
   }
 }
 
+// The installed operations of a member other than the ability; null when none are.
+const UnitHooks::BehaviorKindOps* KindOps(const UnitBehavior& behavior) {
+  const std::int32_t tag = behavior.Field();
+  if (tag <= 0 || tag >= UnitHooks::BehaviorKindCount || tag == UnitBehavior::ABILITY) return nullptr;
+  return &InstalledUnitHooks().Kinds[tag];
+}
+
 void LogUnknown(std::int32_t tag) { lockstep::Log::Error("UnitBehaviour type not found {0}", tag); }
 
 }  // namespace
@@ -57,6 +64,10 @@ UnitBehavior RecordMethods<UnitBehavior>::FromAbility(const UnitBehavior_Ability
 void RecordMethods<UnitBehavior>::Deinitialize(Frame& frame) {
   if (Self().Field() == UnitBehavior::SPAWNENTITYONENEMYPORTAL && InstalledUnitHooks().Spawner.Deinitialize != nullptr) {
     InstalledUnitHooks().Spawner.Deinitialize(frame, Self());
+    return;
+  }
+  if (const auto* ops = KindOps(Self()); ops != nullptr && ops->Deinitialize != nullptr) {
+    ops->Deinitialize(frame, Self());
     return;
   }
   VisitMember(Self(), [&](auto& m) {
@@ -98,9 +109,9 @@ Utf8String16 RecordMethods<UnitBehavior>::Name() const {
   return name;
 }
 
-// The ability's own operations come from combat through the unit hooks; the drag reactions' are
-// in Drag.cpp. The other members' operations belong to behaviour kinds not built yet (spawners,
-// special attacks): they do only what the dispatch itself defines.
+// The ability's, the spawners' and the special attacks' own operations come from combat through
+// the unit hooks; the drag reactions' are in Drag.cpp. A member without installed operations does
+// only what the dispatch itself defines.
 namespace {
 
 const UnitHooks::AbilityOps& AbilityHooks() { return InstalledUnitHooks().Ability; }
@@ -134,6 +145,8 @@ void RecordMethods<UnitBehavior>::Initialize(Frame& frame, lockstep::EntityHandl
   if (IsSpawner(Self()) && SpawnerHooks().Initialize != nullptr) SpawnerHooks().Initialize(frame, entity, Self());
   if (auto* ability = StoredAbility(Self()); ability != nullptr && AbilityHooks().Initialize != nullptr) {
     AbilityHooks().Initialize(frame, entity, *ability);
+  } else if (const auto* ops = KindOps(Self()); ops != nullptr && ops->Initialize != nullptr) {
+    ops->Initialize(frame, entity, Self());
   }
 }
 
@@ -146,6 +159,8 @@ void RecordMethods<UnitBehavior>::Configure(Frame& frame, lockstep::EntityHandle
   }
   if (auto* ability = StoredAbility(Self()); ability != nullptr && AbilityHooks().Configure != nullptr) {
     AbilityHooks().Configure(frame, entity, *ability, configuration);
+  } else if (const auto* ops = KindOps(Self()); ops != nullptr && ops->Configure != nullptr) {
+    ops->Configure(frame, entity, Self(), configuration);
   }
   if (IsSpawner(Self()) && SpawnerHooks().Configure != nullptr) SpawnerHooks().Configure(frame, entity, Self(), configuration);
   if (auto* drag = StoredTargetEffectOnDrag(Self())) drag->Configure(frame, entity, configuration);
@@ -155,6 +170,8 @@ void RecordMethods<UnitBehavior>::Configure(Frame& frame, lockstep::EntityHandle
 void RecordMethods<UnitBehavior>::Update(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity) {
   if (auto* ability = StoredAbility(Self()); ability != nullptr && AbilityHooks().Update != nullptr) {
     AbilityHooks().Update(frame, *ability, owner, entity);
+  } else if (const auto* ops = KindOps(Self()); ops != nullptr && ops->Update != nullptr) {
+    ops->Update(frame, Self(), owner, entity);
   }
   if (auto* drag = StoredTargetEffectOnDrag(Self())) drag->Update(frame, owner, entity);
   if (auto* teleport = StoredTeleportOnDrag(Self())) teleport->Update(frame, entity);
@@ -166,6 +183,9 @@ bool RecordMethods<UnitBehavior>::Run(Frame& frame, lockstep::PlayerIndex owner,
     return AbilityHooks().Run(frame, *ability, owner, entity, level, upgradeLevel);
   }
   if (IsSpawner(Self()) && SpawnerHooks().Run != nullptr) return SpawnerHooks().Run(frame, Self(), owner, entity, level, upgradeLevel);
+  if (const auto* ops = KindOps(Self()); ops != nullptr && ops->Run != nullptr) {
+    return ops->Run(frame, Self(), owner, entity, level, upgradeLevel);
+  }
   return false;
 }
 
@@ -188,6 +208,10 @@ void RecordMethods<UnitBehavior>::StopRunning(Frame& frame, lockstep::PlayerInde
     drag->StopRunning(frame, entity);
     return;
   }
+  if (const auto* ops = KindOps(Self()); ops != nullptr && ops->StopRunning != nullptr) {
+    ops->StopRunning(frame, Self(), entity);
+    return;
+  }
   if (Self().Field() != UnitBehavior::STOREPROJECTILES) return;
   auto& member = *Self().StoreProjectiles();
   if (member.State == AbilityState::Starting || member.State == AbilityState::Running ||
@@ -199,11 +223,13 @@ void RecordMethods<UnitBehavior>::StopRunning(Frame& frame, lockstep::PlayerInde
   member.TargetedPosition = false;
 }
 
-// Only the following-ray attack reacts to a stun; it is not built yet.
-void RecordMethods<UnitBehavior>::OnStunned(Frame&, lockstep::PlayerIndex, lockstep::EntityHandle) {}
+void RecordMethods<UnitBehavior>::OnStunned(Frame& frame, lockstep::PlayerIndex, lockstep::EntityHandle entity) {
+  if (const auto* ops = KindOps(Self()); ops != nullptr && ops->OnStunned != nullptr) ops->OnStunned(frame, Self(), entity);
+}
 
 void RecordMethods<UnitBehavior>::OnDeath(Frame& frame, lockstep::EntityHandle entity) {
   if (IsSpawner(Self()) && SpawnerHooks().OnDeath != nullptr) SpawnerHooks().OnDeath(frame, Self(), entity);
+  if (const auto* ops = KindOps(Self()); ops != nullptr && ops->OnDeath != nullptr) ops->OnDeath(frame, Self(), entity);
   if (auto* ability = StoredAbility(Self())) ability->State = AbilityState::Disabled;
   if (Self().Field() == UnitBehavior::STOREPROJECTILES) Self().StoreProjectiles()->State = AbilityState::Disabled;
   if (Self().Field() == UnitBehavior::PROJECTILEWITHRETURN) {
@@ -230,6 +256,8 @@ void RecordMethods<UnitBehavior>::OnPathCompleted(Frame&, lockstep::EntityHandle
 void RecordMethods<UnitBehavior>::OnUpgradeUnit(Frame& frame, lockstep::EntityHandle entity) {
   if (auto* ability = StoredAbility(Self()); ability != nullptr && AbilityHooks().PlayEndAnimation != nullptr) {
     AbilityHooks().PlayEndAnimation(frame, *ability, entity);
+  } else if (const auto* ops = KindOps(Self()); ops != nullptr && ops->OnUpgradeUnit != nullptr) {
+    ops->OnUpgradeUnit(frame, Self(), entity);
   }
 }
 

@@ -71,6 +71,26 @@ struct UnitHooks {
     bool (*TryRunNow)(Frame& frame, UnitBehavior& behavior, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
                       std::uint8_t level, std::uint8_t upgradeLevel) = nullptr;
   } Spawner;
+  // The other members' own operations (combat), indexed by the union's tag; the dispatch calls
+  // them on the list entry's working copy. A member without its operations does only what the
+  // dispatch itself defines.
+  struct BehaviorKindOps {
+    void (*Initialize)(Frame& frame, lockstep::EntityHandle entity, UnitBehavior& behavior) = nullptr;
+    void (*Deinitialize)(Frame& frame, UnitBehavior& behavior) = nullptr;
+    void (*Configure)(Frame& frame, lockstep::EntityHandle entity, UnitBehavior& behavior,
+                      const IConfiguration& configuration) = nullptr;
+    void (*Update)(Frame& frame, UnitBehavior& behavior, lockstep::PlayerIndex owner, lockstep::EntityHandle entity) = nullptr;
+    bool (*Run)(Frame& frame, UnitBehavior& behavior, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
+                std::uint8_t level, std::uint8_t upgradeLevel) = nullptr;
+    void (*StopRunning)(Frame& frame, UnitBehavior& behavior, lockstep::EntityHandle entity) = nullptr;
+    void (*OnStunned)(Frame& frame, UnitBehavior& behavior, lockstep::EntityHandle entity) = nullptr;
+    void (*OnDeath)(Frame& frame, UnitBehavior& behavior, lockstep::EntityHandle entity) = nullptr;
+    void (*OnUpgradeUnit)(Frame& frame, UnitBehavior& behavior, lockstep::EntityHandle entity) = nullptr;
+  };
+  static constexpr int BehaviorKindCount = 9;
+  BehaviorKindOps Kinds[BehaviorKindCount];
+  // A shiny creep's mark onto the unit that replaces it (the rules); nothing for another unit.
+  void (*CopyCreepShiny)(Frame& frame, lockstep::EntityHandle from, lockstep::EntityHandle to) = nullptr;
   // Whether the wave still spawns creeps (the rules), for an ability condition.
   bool (*CanSpawnNewCreeps)(Frame& frame) = nullptr;
   // The match's creep level multipliers on a creep spawned mid-wave (the rules).

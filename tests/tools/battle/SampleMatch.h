@@ -1,6 +1,6 @@
 #pragma once
 
-// The sample content and stage the match tests of the battle runner play.
+// The sample towers script the match tests of the battle runner play.
 
 #include <gtest/gtest.h>
 
@@ -9,25 +9,10 @@
 #include <memory>
 #include <sstream>
 
-#include "simulation/definitions/authoring/ContentLoader.h"
+#include "tests/tools/battle/SampleContent.h"
 #include "tools/battle/MatchRunner.h"
 
 namespace battle::testing {
-
-inline const lockstep::AssetDatabase& Content() {
-  static const auto assets = [] {
-    auto content = sim::authoring::LoadContent(BATTLE_CONTENT_DIR);
-    EXPECT_TRUE(content.Ok()) << content.Errors.front();
-    return std::make_unique<lockstep::AssetDatabase>(std::move(content.Assets));
-  }();
-  return *assets;
-}
-
-inline StageSetup Sample() {
-  StageSetup setup;
-  EXPECT_EQ(ResolveStage(Content(), "sample", 1, setup), "");
-  return setup;
-}
 
 // The inputs of tools/battle/scripts/sample-towers.json, the script `battle play --script` runs.
 inline MatchInputs SampleTowersScript() {

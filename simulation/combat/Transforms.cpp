@@ -1,0 +1,379 @@
+#include "simulation/combat/Transforms.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/lockstep/Log.h"
+#include "simulation/combat/Modifiers.h"
+#include "simulation/combat/SpecialAttacks.h"
+#include "simulation/combat/TargetEffects.h"
+#include "simulation/combat/VisualEffects.h"
+#include "simulation/core/Extensions.h"
+#include "simulation/core/Frame.h"
+#include "simulation/core/MathUtils.h"
+#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/targeting/FollowPathMethods.h"
+#include "simulation/targeting/PathInstanceMethods.h"
+#include "simulation/targeting/PathQueries.h"
+#include "simulation/units/BoardGeometry.h"
+#include "simulation/units/UnitFactories.h"
+#include "simulation/units/UnitHooks.h"
+
+namespace sim::Transforms {
+
+using lockstep::EntityHandle;
+using lockstep::FixedPoint;
+using lockstep::FixedVector2;
+using lockstep::FixedVector3;
+using lockstep::PlayerIndex;
+using SpecialAttacks::Exists;
+
+namespace {
+
+// A time to live of 0.01 s without fade-out: the replaced unit disappears right after.
+constexpr FixedPoint ReplacedUnitLifetime = FixedPoint::FromRaw(655);
+const Utf8String16 RevertAbilityName = Utf8String16::FromString("polymorph_self");
+
+bool HasPolymorphFlag(const BuffBehavior_Polymorph& self, EPolymorphFlags flag) { return HasFlag(self.Flags, flag); }
+
+bool IsUsable(Frame& frame, EntityHandle entity) {
+  return Exists(frame, entity) && !frame.Entities().IsDestroyPending(entity);
+}
+
+void SpawnOnUnit(Frame& frame, lockstep::ListPtr<VisualEffectSettings> effects, EntityHandle source, EntityHandle target) {
+  TargetPosition empty;
+  std::memset(static_cast<void*>(&empty), 0, sizeof empty);
+  VisualEffectUtils::SpawnVisualEffects(frame, effects, source, target, false, FixedVector3{}, empty, false, false,
+                                        FixedPoint::Zero(), FixedPoint::Zero(), EAttachPoint::Floor);
+}
+
+// The transformation effects, then the stun: the unit stops, cannot move and idles.
+void ShowTransformation(Frame& frame, const BuffBehavior_Polymorph& self, Buff& buff) {
+  auto& store = frame.Entities();
+  const EntityHandle target = buff.Target;
+  const Unit* unit = IsUsable(frame, target) ? store.TryGet<Unit>(target) : nullptr;
+  if (unit == nullptr) return;
+  SpawnOnUnit(frame, unit->MovementSpace == EMovementSpace::Flying ? self.FlyingEffects : self.GroundEffects, target, target);
+  // The barrack's soldiers and towers belong to the match rules: a tower target is left out.
+  if (store.Get<Unit>(target).UnitType == EUnitType::Tower) return;
+  UnitBehavior running{};
+  if (Unit* own = store.TryGet<Unit>(target)) {
+    lockstep::FrameList<UnitBehavior> behaviours;
+    if (frame.Heap().TryResolve(own->Behaviors, behaviours)) {
+      for (std::int32_t i = 0; i < behaviours.Count(); ++i) {
+        running = behaviours.Get(i);
+        if (running.Id() != own->RunningBehaviourId) continue;
+        running.StopRunning(frame, EntityExtensions::Owner(target, frame), target);
+        if (frame.Heap().TryResolve(store.Get<Unit>(target).Behaviors, behaviours) && i < behaviours.Count()) {
+          behaviours.Set(i, running);
+        }
+        break;
+      }
+    }
+  }
+  store.Get<Unit>(target).SetStunned(true, frame, target);
+  if (Movement* movement = store.TryGet<Movement>(target)) movement->Enabled = false;
+  if (Animator* animator = store.TryGet<Animator>(target)) animator->PlayIdleLooped(frame, 0);
+}
+
+// The new unit's "polymorph_self" ability turns it back into the replaced kind after this
+// polymorph's duration.
+void ConfigureRevertUnit(Frame& frame, const BuffBehavior_Polymorph& self, EntityHandle unit, AssetRefUnitSettings replaced) {
+  auto& store = frame.Entities();
+  Unit* own = IsUsable(frame, unit) ? store.TryGet<Unit>(unit) : nullptr;
+  if (own == nullptr) return;
+  const std::int32_t index = own->GetAbilityByName(frame, RevertAbilityName);
+  lockstep::FrameList<UnitBehavior> behaviours;
+  if (index < 0 || !frame.Heap().TryResolve(own->Behaviors, behaviours) || index >= behaviours.Count()) return;
+  UnitBehavior behaviour = behaviours.Get(index);
+  if (behaviour.Field() != UnitBehavior::ABILITY) return;
+  const lockstep::ListPtr<TargetEffect> effects = behaviour.Ability()->TargetEffects;
+  for (std::int32_t i = 0; i < SpecialAttacks::CountOf(frame, effects); ++i) {
+    const TargetEffect effect = SpecialAttacks::Resolve(frame, effects)[i];
+    const TargetEffect_Modifier* modifier = effect.TryModifier();
+    if (modifier == nullptr || SpecialAttacks::CountOf(frame, modifier->Behaviors) == 0) continue;
+    BuffBehavior first = SpecialAttacks::Resolve(frame, modifier->Behaviors)[0];
+    if (first.Field() != BuffBehavior::POLYMORPH) continue;
+    BuffBehavior_Polymorph& revert = *first.Polymorph();
+    revert.RevertPolymorph = false;
+    revert.CurrentTime = self.Duration;
+    revert.Duration = self.Duration;
+    revert.ReductionPercentage = self.ReductionPercentage;
+    revert.UnitFlying = replaced;
+    revert.UnitGround = replaced;
+    revert.UnitHero = replaced;
+    SpecialAttacks::Resolve(frame, modifier->Behaviors).Set(0, first);
+  }
+}
+
+void CopyHealth(Frame& frame, const BuffBehavior_Polymorph& self, EntityHandle target, EntityHandle unit) {
+  auto& store = frame.Entities();
+  Health* health = store.TryGet<Health>(unit);
+  if (health == nullptr) return;
+  const Health* old = store.TryGet<Health>(target);
+  if (HasPolymorphFlag(self, EPolymorphFlags::CopySourceHealth) && old != nullptr) {
+    health->MaxHealth = old->MaxHealth;
+    health->CurrentHealth = old->CurrentHealth;
+    if (self.SetInvulnerable) {
+      health->SetInvulnerable();
+    } else {
+      health->SetVulnerable();
+    }
+  }
+  if (HasPolymorphFlag(self, EPolymorphFlags::CopyTargetHealth) && old != nullptr) {
+    health->MaxHealth = old->MaxHealth;
+    health->CurrentHealth = old->CurrentHealth;
+  }
+  if (HasPolymorphFlag(self, EPolymorphFlags::CopyDamagePercentage) && old != nullptr && old->MaxHealth > FixedPoint::Zero()) {
+    health->CurrentHealth = health->MaxHealth * (old->CurrentHealth / old->MaxHealth);
+  }
+  if (HasPolymorphFlag(self, EPolymorphFlags::ApplyHealthReduction) && health->MaxHealth > FixedPoint::Zero()) {
+    const FixedPoint fraction = health->CurrentHealth / health->MaxHealth;
+    health->MaxHealth = health->MaxHealth - self.ReductionPercentage * health->MaxHealth;
+    health->CurrentHealth = health->MaxHealth * fraction;
+  }
+}
+
+void PolymorphUnit(Frame& frame, BuffBehavior_Polymorph& self, EntityHandle target) {
+  auto& store = frame.Entities();
+  const Unit& old = store.Get<Unit>(target);
+  const AssetRefUnitSettings chosen = HasFlag(old.Tags, EUnitTags::Hero) ? self.UnitHero
+                                      : old.MovementSpace == EMovementSpace::Flying ? self.UnitFlying
+                                                                                     : self.UnitGround;
+  const UnitSettings* settings = frame.Assets().Get<UnitSettings>(chosen);
+  if (settings == nullptr) {
+    lockstep::Log::Error("Polymorph has no unit settings {0}", chosen.Id.Value);
+    return;
+  }
+  const AssetRefUnitSettings replaced = old.Settings;
+  const std::uint16_t reward = old.GoldReward;
+  const std::uint8_t level = old.Level;
+  const FixedVector3 at = store.Has<VeyTransform>(target) ? store.Get<VeyTransform>(target).Position : FixedVector3{};
+  const EntityHandle unit =
+      CreateUnit(frame, EntityExtensions::Owner(target, frame), at, *settings, level, EntityHandle::None, 1, ESpawnerType::None);
+  self.unitPolymorphed = unit;
+  if (!IsUsable(frame, unit)) return;
+  // The reward goes onto the new unit itself: the settings asset is shared by every unit of its
+  // kind and is no part of the frame, so it is never written during a match.
+  if (Unit* created = store.TryGet<Unit>(unit)) created->GoldReward = reward;
+  if (InstalledUnitHooks().CopyCreepShiny != nullptr) InstalledUnitHooks().CopyCreepShiny(frame, target, unit);
+  if (const WaveCreep* wave = store.TryGet<WaveCreep>(target)) {
+    const WaveCreep copy = *wave;
+    store.AddOrGet<WaveCreep>(unit) = copy;
+  }
+  if (HasPolymorphFlag(self, EPolymorphFlags::FollowTargetPath) && store.Has<FollowPath>(target) && store.Has<FollowPath>(unit)) {
+    const FollowPath path = store.Get<FollowPath>(target);
+    store.Get<FollowPath>(unit).StartInCurrentNode(frame, unit, path.PathInstance, path.PathPlayer, path.SourceNode,
+                                                   path.TargetNode);
+  }
+  CopyHealth(frame, self, target, unit);
+  if (self.RevertPolymorph) ConfigureRevertUnit(frame, self, unit, replaced);
+  Unit& gone = store.Get<Unit>(target);
+  gone.DepleteGoldReward();
+  gone.Tags = gone.Tags | EUnitTags::NotResurrectable;
+  if (Animator* animator = store.TryGet<Animator>(target)) animator->Disable();
+  if (Respawn* respawn = store.TryGet<Respawn>(target)) respawn->IsDisabled = true;
+  store.AddOrGet<TimeToLive>(target).Initialize(ReplacedUnitLifetime, FixedPoint::Zero(), true);
+}
+
+void Polymorph(Frame& frame, BuffBehavior_Polymorph& self, Buff& buff) {
+  const EntityHandle target = buff.Target;
+  if (!IsUsable(frame, target)) return;
+  const Unit* unit = frame.Entities().TryGet<Unit>(target);
+  if (unit == nullptr) return;
+  if (unit->UnitType == EUnitType::Tower) {
+    // Swapping a tower for another and back belongs with the towers of the match rules.
+    lockstep::Log::Error("Polymorph of a tower is not built");
+    return;
+  }
+  PolymorphUnit(frame, self, target);
+}
+
+// ---------------------------------------------------------------- teleport
+
+bool IsAliveUnit(Frame& frame, EntityHandle target) {
+  auto& store = frame.Entities();
+  const Health* health = IsUsable(frame, target) ? store.TryGet<Health>(target) : nullptr;
+  return health != nullptr && health->IsAlive();
+}
+
+std::uint8_t ClampNode(std::int32_t node, const PathInstance* path, Frame& frame) {
+  const std::int32_t count = path != nullptr ? SpecialAttacks::CountOf(frame, path->PathNodes) : 0;
+  if (count <= 0) return 0;
+  return static_cast<std::uint8_t>(std::clamp(node, 0, count - 1));
+}
+
+// Restarts the walk between `node` and the next one in the unit's direction.
+void RestartWalk(Frame& frame, EntityHandle target, const FollowPath& path, PlayerIndex player, std::int32_t node) {
+  const PathInstance* instance =
+      Exists(frame, path.PathInstance) ? frame.Entities().TryGet<PathInstance>(path.PathInstance) : nullptr;
+  const bool backwards = path.FollowPathBackwards;
+  const std::uint8_t source = ClampNode(backwards ? node + 1 : node, instance, frame);
+  const std::uint8_t next = ClampNode(backwards ? node : node + 1, instance, frame);
+  frame.Entities().Get<FollowPath>(target).StartInCurrentNode(frame, target, path.PathInstance, player, source, next);
+}
+
+// Where the unit comes back; false when a required part is missing and nothing happens.
+bool ArrivalPoint(Frame& frame, const BuffBehavior_Teleport& self, const Buff& buff, EntityHandle target, FixedVector2& point) {
+  auto& store = frame.Entities();
+  const FixedVector3 position = store.Get<VeyTransform>(target).Position;
+  FixedVector2 p{position.X, position.Y};
+  const FollowPath* followed = store.TryGet<FollowPath>(target);
+  if (self.TeleportToOpponentSide) {
+    if (followed == nullptr) return false;
+    const FollowPath path = *followed;
+    std::int32_t node = path.SourceNode;
+    if (path.GetDistanceToExit(frame, target) < self.SafeDistanceToExit) {
+      if (const PathInstance* instance = Exists(frame, path.PathInstance) ? store.TryGet<PathInstance>(path.PathInstance) : nullptr) {
+        const std::int32_t last = SpecialAttacks::CountOf(frame, instance->PathNodes) - 1;
+        const FixedVector2 exit = PathsUtils::GetNodePosition(frame, instance->PathNodes, last);
+        p = instance->GetPositionAfterMovementBackwardsOnPath(frame, exit, last, self.SafeDistanceToExit, node);
+        if (position.Y > FixedPoint::Zero()) p.Y = -p.Y;
+      }
+    }
+    Unit::ChangeAlliance(frame, target);
+    if (WaveCreep* wave = store.TryGet<WaveCreep>(target)) wave->IgnoreToEndWave = true;
+    RestartWalk(frame, target, path, EntityExtensions::Owner(target, frame), node);
+    point = FixedVector2{p.X, -p.Y};
+    return true;
+  }
+  if (self.TeleportToEntityPosition) {
+    const EntityHandle owner = buff.Owner;
+    if (followed == nullptr || !Exists(frame, owner) || !store.Has<VeyTransform>(owner) || !store.Has<FollowPath>(owner)) {
+      return false;
+    }
+    const FollowPath theirs = store.Get<FollowPath>(owner);
+    const FollowPath ours = *followed;
+    const FixedVector3 at = store.Get<VeyTransform>(owner).Position;
+    std::uint8_t a = theirs.SourceNode;
+    if (a == theirs.TargetNode) a = static_cast<std::uint8_t>(a + 1);
+    const bool backwards = ours.FollowPathBackwards;
+    store.Get<FollowPath>(target).StartInCurrentNode(frame, target, theirs.PathInstance, ours.PathPlayer,
+                                                     backwards ? a : theirs.TargetNode, backwards ? theirs.TargetNode : a);
+    point = FixedVector2{at.X, at.Y};
+    return true;
+  }
+  if (followed != nullptr) {
+    const FollowPath path = *followed;
+    const PathInstance* instance = Exists(frame, path.PathInstance) ? store.TryGet<PathInstance>(path.PathInstance) : nullptr;
+    if (instance == nullptr) return false;
+    const PlayerIndex owner = EntityExtensions::Owner(target, frame);
+    if (owner == PlayerIndex::FromIndex(0)) p.Y = -p.Y;
+    std::int32_t node = 0;
+    const FixedVector2 q = self.TeleportDirection == ETeleportDirection::Forward
+                               ? instance->GetPositionAfterMovementForwardOnPath(frame, p, path.SourceNode,
+                                                                                 self.TeleportByDistanceSetting.DistanceToTeleport, node)
+                               : instance->GetPositionAfterMovementBackwardsOnPath(frame, p, path.TargetNode,
+                                                                                   self.TeleportByDistanceSetting.DistanceToTeleport, node);
+    point = PathQueries::GetCenteredPostion(frame, instance->PathNum, q, owner.IsValid() ? owner.Index() : -1);
+    RestartWalk(frame, target, path, path.PathPlayer, node);
+    return true;
+  }
+  point = PathQueries::GetClosestPathPositionWithOffset(frame, p, self.TeleportByDistanceSetting.DistanceToTeleport, true);
+  return true;
+}
+
+void Teleport(Frame& frame, BuffBehavior_Teleport& self, Buff& buff) {
+  auto& store = frame.Entities();
+  const EntityHandle target = buff.Target;
+  self.Target = target;
+  if (!IsAliveUnit(frame, target) || !store.Has<Unit>(target) || !store.Has<VeyTransform>(target)) return;
+  FixedVector2 point{};
+  if (ArrivalPoint(frame, self, buff, target, point)) {
+    const FixedVector2 offset = MathUtils::RandomPointOnRadiusCircumference(frame, self.ReappearRadius);
+    VeyTransform& transform = store.Get<VeyTransform>(target);
+    transform.Position = FixedVector3{point.X + offset.X, point.Y + offset.Y, transform.Position.Z};
+    EntityExtensions::ReappearEntity(frame, target);
+    if (Block* block = store.TryGet<Block>(target)) {
+      // Moving the post by the player's hand is melee blocking's; here the post moves and the
+      // blocking pair is released.
+      block->IdlePosition = point;
+      const EntityHandle blocked = block->Target;
+      block->Target = EntityHandle::None;
+      if (Block* other = Exists(frame, blocked) ? store.TryGet<Block>(blocked) : nullptr) other->Target = EntityHandle::None;
+    }
+    SpawnOnUnit(frame, self.VisualEffects, target, target);
+    if (self.increaseTeleportCount) {
+      Unit& unit = store.Get<Unit>(target);
+      unit.TeleportCount = static_cast<std::uint8_t>(unit.TeleportCount + 1);
+    }
+  }
+  BuffUtils::SetFinished(buff, true);
+}
+
+}  // namespace
+
+void StartPolymorph(Frame&, BuffBehavior_Polymorph& self, Buff& buff) {
+  self.WasActived = false;
+  self.WasSpawnedEffect = false;
+  self.CurrentTime = self.RevertPolymorph ? FixedPoint::Zero() : self.Duration;
+  if (!self.RevertPolymorph && HasPolymorphFlag(self, EPolymorphFlags::ApplyAsEnemyModifier)) {
+    buff.SourcePlayer = buff.SourcePlayer == PlayerIndex::FromIndex(0) ? PlayerIndex::FromIndex(1) : PlayerIndex::FromIndex(0);
+  }
+}
+
+void ConfigurePolymorph(BuffBehavior_Polymorph& self, const IConfiguration& configuration, std::int32_t level) {
+  SpecialAttacks::Read(configuration, "reductionPercentage", level, self.ReductionPercentage);
+  bool invulnerable = false;
+  if (configuration.TryGetValue("spawnInvulnerable", level, invulnerable)) self.SetInvulnerable = invulnerable;
+  if (self.RevertPolymorph) SpecialAttacks::Read(configuration, "revertDuration", level, self.Duration);
+}
+
+void UpdatePolymorph(Frame& frame, BuffBehavior_Polymorph& self, Buff& buff) {
+  if (self.WasActived) return;
+  self.CurrentTime = self.CurrentTime - frame.DeltaTime();
+  if (self.CurrentTime <= FixedPoint::Zero()) {
+    if (!self.WasSpawnedEffect) {
+      ShowTransformation(frame, self, buff);
+      self.WasSpawnedEffect = true;
+      self.CurrentTime = self.PerformTime;
+      return;
+    }
+  } else if (!HasPolymorphFlag(self, EPolymorphFlags::DontWaitForVisualEffects)) {
+    return;
+  }
+  Polymorph(frame, self, buff);
+  self.WasActived = true;
+}
+
+void StartTeleport(Frame& frame, BuffBehavior_Teleport& self, Buff& buff) {
+  const EntityHandle target = buff.Target;
+  if (!IsAliveUnit(frame, target)) return;
+  if (self.RemoveModifiers) {
+    const PlayerIndex opponent = PlayerRefExtensions::Opponent(EntityExtensions::Owner(target, frame));
+    ModifierUtils::RemoveModifierByPlayer(frame, target, opponent, &buff.Id);
+  }
+  EntityExtensions::DisappearEntity(frame, target, false);
+  if (Unit* unit = frame.Entities().TryGet<Unit>(target)) unit->SetImmuneToModifiers();
+  self.ElapsedTime = FixedPoint::Zero();
+}
+
+void ConfigureTeleport(BuffBehavior_Teleport& self, const IConfiguration& configuration, std::int32_t level) {
+  SpecialAttacks::Read(configuration, "distance", level, self.TeleportByDistanceSetting.DistanceToTeleport);
+  SpecialAttacks::Read(configuration, "totalDamage", level, self.DamageSettings.TotalDamage);
+  SpecialAttacks::Read(configuration, "duration", level, self.DamageSettings.Duration);
+  SpecialAttacks::Read(configuration, "maxTeleportTargets", level, self.DamageSettings.MaxTeleportTargets);
+  SpecialAttacks::Read(configuration, "safeDistanceToExit", level, self.SafeDistanceToExit);
+}
+
+void UpdateTeleport(Frame& frame, BuffBehavior_Teleport& self) { self.ElapsedTime = self.ElapsedTime + frame.DeltaTime(); }
+
+void EndTeleport(Frame& frame, BuffBehavior_Teleport& self, Buff& buff) {
+  auto& store = frame.Entities();
+  if (Unit* unit = IsUsable(frame, buff.Target) ? store.TryGet<Unit>(buff.Target) : nullptr) unit->SetCanReceiveModifiers();
+  // A dispel ends the teleport at once and the modifier's own end comes later: the unit comes back,
+  // and changes side, only the first time.
+  if (!self.Target.IsValid()) Teleport(frame, self, buff);
+  BuffUtils::SetFinished(buff, true);
+  if (!self.MakeDamageOverTime) return;
+  self.Damage.DamageType = EDamageType::Magic;
+  const FixedPoint duration = self.DamageSettings.Duration;
+  const FixedPoint damage = duration == FixedPoint::Zero()
+                                ? FixedPoint::Zero()
+                                : self.DamageSettings.TotalDamage * (self.ElapsedTime + self.DamageSettings.AnticipationTime) / duration;
+  if (IsUsable(frame, buff.Target)) {
+    TargetEffects::DamageEntity(frame, self.Damage, buff.Owner, buff.Target, EDamageRangeType::Range, damage);
+  }
+}
+
+}  // namespace sim::Transforms
