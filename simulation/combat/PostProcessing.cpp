@@ -14,6 +14,7 @@
 #include "simulation/targeting/TargetSearch.h"
 #include "simulation/units/BoardGeometry.h"
 #include "simulation/units/ConfigurationValue.h"
+#include "simulation/units/SquadMethods.h"
 
 namespace sim {
 
@@ -140,26 +141,6 @@ ListPtr<TargetPosition> AdjustToNearPath(Frame& frame, TargetingPostProcessing_A
   return step.TempPositions;
 }
 
-// The mean of the members' places in formation; the origin for a squad without members.
-FixedVector3 SquadCentre(Frame& frame, const Squad& squad) {
-  lockstep::FrameList<EntityHandle> members;
-  lockstep::FrameList<FixedVector2> offsets;
-  if (squad.Entities.IsNone() || !frame.Heap().TryResolve(squad.Entities, members) || members.Count() == 0) return {};
-  const bool hasOffsets = !squad.EntitiesOffsets.IsNone() && frame.Heap().TryResolve(squad.EntitiesOffsets, offsets);
-  std::int64_t x = 0;
-  std::int64_t y = 0;
-  std::int64_t z = 0;
-  for (std::int32_t i = 0; i < members.Count(); ++i) {
-    const FixedVector3 position = CasterPosition(frame, members.Get(i));
-    const FixedVector2 offset = hasOffsets && i < offsets.Count() ? offsets.Get(i) : FixedVector2{};
-    x += (position.X + offset.X).Raw;
-    y += (position.Y + offset.Y).Raw;
-    z += position.Z.Raw;
-  }
-  const std::int64_t n = members.Count();
-  return FixedVector3{FixedPoint::FromRaw(x / n), FixedPoint::FromRaw(y / n), FixedPoint::FromRaw(z / n)};
-}
-
 ListPtr<TargetPosition> RemoveSameSquad(Frame& frame, TargetingPostProcessing_RemoveSameSquad& step,
                                         ListPtr<TargetPosition> incoming) {
   const std::vector<TargetPosition> entries = Entries(frame, incoming);
@@ -176,7 +157,7 @@ ListPtr<TargetPosition> RemoveSameSquad(Frame& frame, TargetingPostProcessing_Re
     const EntityHandle squadEntity = unit->Squad;
     const Squad* squad = store.TryGet<Squad>(squadEntity);
     if (squad == nullptr || frame.Heap().ResolveList(step.Squads).Contains(squadEntity.Index)) continue;
-    const FixedVector3 centre = SquadCentre(frame, *squad);
+    const FixedVector3 centre = squad->GetCenterPosition(frame);
     Add(frame, step.TempPositions, CreateTargetPosition(centre));
     Add(frame, step.Squads, static_cast<std::int32_t>(squadEntity.Index));
   }

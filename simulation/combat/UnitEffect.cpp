@@ -19,6 +19,7 @@
 #include "simulation/targeting/PathQueries.h"
 #include "simulation/units/BoardGeometry.h"
 #include "simulation/units/ConfigurationValue.h"
+#include "simulation/units/SquadMethods.h"
 #include "simulation/units/UnitFactories.h"
 #include "simulation/units/UnitHooks.h"
 
@@ -40,14 +41,6 @@ bool Has(const TargetEffect_Unit& effect, EUnitTargetEffectFlags flag) {
 
 // Throws the path errors of the effect; TargetEffectUtils::ApplyEffects logs them and goes on.
 [[noreturn]] void PathError(const char* what) { throw std::runtime_error(what); }
-
-// A follower kept at its offset from source, listed on holder's SubUnit.
-void AddFollower(Frame& frame, EntityHandle holder, EntityHandle source, EntityHandle follower, FixedVector2 position,
-                 FixedPoint ignoreFollowRadius) {
-  if (SubUnit* subUnit = frame.Entities().TryGet<SubUnit>(holder)) {
-    subUnit->SetEntity(frame, source, follower, position, ignoreFollowRadius);
-  }
-}
 
 void SetPosition(Frame& frame, EntityHandle unit, FixedVector2 position) {
   if (VeyTransform* transform = frame.Entities().TryGet<VeyTransform>(unit)) {
@@ -263,15 +256,15 @@ bool SpawnOne(Frame& frame, const TargetEffect_Unit& effect, EntityHandle source
 
   const FixedVector2 position{e.Position.X, e.Position.Y};
   if (Has(effect, EUnitTargetEffectFlags::SpawnAsSubunit)) {
-    if (store.Has<SubUnit>(target)) {
-      AddFollower(frame, target, source, unit, position, effect.IgnoreFollowRadius);
+    if (SubUnit* holder = store.TryGet<SubUnit>(target)) {
+      holder->SetEntity(frame, source, unit, position, effect.IgnoreFollowRadius);
     } else {
       AddChild(frame, source, unit, EAttachPoint::Child1, false, false, false);
     }
     state.LastSpawned = unit;
   }
-  if (Has(effect, EUnitTargetEffectFlags::SpawnAsModifierSubUnit) && store.Has<SubUnit>(source)) {
-    AddFollower(frame, source, source, unit, position, effect.IgnoreFollowRadius);
+  if (SubUnit* holder = Has(effect, EUnitTargetEffectFlags::SpawnAsModifierSubUnit) ? store.TryGet<SubUnit>(source) : nullptr) {
+    holder->SetEntity(frame, source, unit, position, effect.IgnoreFollowRadius);
     state.LastSpawned = unit;
   }
 

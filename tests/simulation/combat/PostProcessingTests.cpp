@@ -119,7 +119,7 @@ TEST_F(PostProcessingTest, RemoveSameSquadKeepsOnePointPerSquadAndPlainPositions
   ASSERT_EQ(out.size(), 3u) << "the squad once, the plain position, the empty squad; not the loner";
   EXPECT_EQ(out[0].LastKnownPosition, V(Fx(3), Fx(6))) << "the squad's centre";
   EXPECT_EQ(out[1].LastKnownPosition, V(Fx(1), Fx(2)));
-  EXPECT_EQ(out[2].LastKnownPosition, V(Fx(0), Fx(0))) << "a squad without members centres at the origin";
+  EXPECT_EQ(out[2].LastKnownPosition, V(Fx(0), Fx(0))) << "a squad without members centres at its rally point";
 }
 
 TEST_F(PostProcessingTest, AdjustToNearPathSnapsToTheCentreLane) {

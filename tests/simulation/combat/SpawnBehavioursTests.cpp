@@ -101,6 +101,24 @@ TEST_F(SpawnBehavioursTest, ADyingUnitWithoutDeathAnimationSpawnsInPlaceOnItsPat
   EXPECT_TRUE(behavior.SpawnOnDeath()->IsDeath);
 }
 
+// The same through a real death: the unit's death walks its behaviour list, which now creates units.
+TEST_F(SpawnBehavioursTest, AKilledUnitSpawnsThroughItsBehaviourList) {
+  Paths({0});
+  const EntityHandle creep = DyingCreep();
+  Unit& unit = frame_.Entities().Get<Unit>(creep);
+  unit.Level = 2;
+  unit.Behaviors = frame_.Heap().AllocateList<UnitBehavior>(2);
+  UnitBehavior behavior = SpawnOnDeath(Fx(0), Fx(0));
+  behavior.Initialize(frame_, creep);
+  frame_.Heap().ResolveList(frame_.Entities().Get<Unit>(creep).Behaviors).Add(behavior);
+  EntityExtensions::KillOrDestroy(creep, frame_);
+  const std::vector<EntityHandle> imps = Imps();
+  ASSERT_EQ(imps.size(), 1u);
+  EXPECT_EQ(frame_.Entities().Get<Unit>(imps[0]).Level, 2) << "at the dying unit's level";
+  const UnitBehavior stored = frame_.Heap().ResolveList(frame_.Entities().Get<Unit>(creep).Behaviors)[0];
+  EXPECT_TRUE(stored.TrySpawnOnDeath()->IsDeath) << "the list keeps the behaviour's new state";
+}
+
 // The waiting run after a death: each case is one spawner armed with a wait.
 TEST_F(SpawnBehavioursTest, TheDeathSpawnWaitsItsTimeAndNotAfterTheExit) {
   Paths({0});

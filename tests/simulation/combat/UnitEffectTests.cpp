@@ -16,6 +16,7 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/definitions/EntityPrototypes.h"
 #include "simulation/units/ConfigurationValue.h"
+#include "simulation/rules/GeneratedRecords.h"
 #include "simulation/units/SpawnCount.h"
 #include "tests/simulation/combat/PathsFixture.h"
 
@@ -268,6 +269,29 @@ TEST_F(UnitEffectTest, FollowersOfACreepWalkItsPath) {
   }
 }
 
+// A projectile that hits no entity brings its units onto the path of the creep it was fired at; the
+// path it lends is not left on the projectile.
+TEST_F(UnitEffectTest, AProjectileLendsTheCreepsPath) {
+  Paths({0, 1, 2});
+  const EntityHandle projectile = Source();
+  Projectile& shot = frame_.Entities().AddOrGet<Projectile>(projectile);
+  shot.ProjectileSettings.Flags = EProjectileFlags::SpawnsUnitOnCreepFollowPath;
+  shot.TargetFollowPathData.PathInstance = paths_[2];
+  shot.TargetFollowPathData.PathPlayer = Player1;
+  shot.TargetFollowPathData.SourceNode = 2;
+  shot.TargetFollowPathData.TargetNode = 3;
+  TargetEffect_Unit effect = Effect(Walker, 1);
+  effect.Flags = EUnitTargetEffectFlags::FollowTargetPath;
+  const std::vector<EntityHandle> units = Apply(effect, projectile, EntityHandle::None, {Fx(10), Fx(-7), {}});
+  ASSERT_EQ(units.size(), 1u);
+  const FollowPath& follow = frame_.Entities().Get<FollowPath>(units[0]);
+  EXPECT_EQ(follow.PathInstance, paths_[0]) << "the same path number's centre lane";
+  EXPECT_EQ(follow.SourceNode, 2);
+  EXPECT_EQ(follow.TargetNode, 3);
+  EXPECT_EQ(follow.PathPlayer, Player1);
+  EXPECT_FALSE(frame_.Entities().Has<FollowPath>(projectile));
+}
+
 TEST_F(UnitEffectTest, AnAuthoredSubPathPicksThatLane) {
   Paths({0, 1, 2});
   const WaveSubpathType kinds[] = {WaveSubpathType::Center, WaveSubpathType::Right, WaveSubpathType::Left};
@@ -398,6 +422,19 @@ TEST_F(UnitEffectTest, FollowersAreListedOnTheirHoldersSubUnit) {
     // At the target (8, -3), kept 6 to the right of the source at (2, -3).
     EXPECT_EQ(list[0].FollowOffset, (FixedVector2{Fx(6), Fx(0)})) << c.Name;
   }
+}
+
+// A spawn that asks whether creeps may still come finds the wave closed and spawns nothing.
+TEST_F(UnitEffectTest, AClosedWaveSpawnsNoNewCreeps) {
+  TargetEffect_Unit effect = Effect(Footman, 2);
+  effect.Flags = EUnitTargetEffectFlags::CheckCanSpawnNewCreeps;
+  EXPECT_EQ(Apply(effect, Source(), EntityHandle::None).size(), 2u) << "no wave manager: spawns";
+  WaveManager& waves = frame_.Entities().AddOrGet<WaveManager>(frame_.Entities().Create());
+  waves.Flags = WaveManagerFlags::WaveBaseCompleted;
+  waves.ExtraSpawnsDisabled = true;
+  EXPECT_TRUE(Apply(effect, Source(), EntityHandle::None).empty());
+  effect.Flags = EUnitTargetEffectFlags::SpawnInTargetTeam;
+  EXPECT_EQ(Apply(effect, Source(), EntityHandle::None).size(), 2u) << "without the check the wave does not matter";
 }
 
 }  // namespace
