@@ -240,7 +240,9 @@ struct RichSample {
   RichSample() {
     std::vector<std::pair<std::string, std::string>> documents;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(BATTLE_CONTENT_DIR)) {
-      if (*std::filesystem::relative(entry.path(), BATTLE_CONTENT_DIR).begin() == "backend") continue;
+      // As the content loader: neither the backend's seed tables nor the engine's scene documents.
+      const auto top = *std::filesystem::relative(entry.path(), BATTLE_CONTENT_DIR).begin();
+      if (top == "backend" || top == "scenes") continue;
       if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
       std::ifstream file(entry.path(), std::ios::binary);
       std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

@@ -4,6 +4,8 @@
 
 #include "platform/lockstep/Log.h"
 #include "simulation/combat/AbilityLocks.h"
+#include "simulation/combat/AbilityTargets.h"
+#include "simulation/combat/PostProcessing.h"
 #include "simulation/combat/ModifierSteps.h"
 #include "simulation/combat/ProjectileBehaviours.h"
 #include "simulation/combat/ProjectileMovement.h"
@@ -325,11 +327,8 @@ void UpdateDirections(Frame& frame, UnitBehavior_Ability& a, EntityHandle entity
   for (std::int32_t i = 0; i < AnimatorCount(frame, a); ++i) UpdateDirection(frame, a, entity, AnimatorAt(frame, a, i));
 }
 
-lockstep::ListPtr<TargetPosition> GetFinalTargetList(Frame& frame, const UnitBehavior_Ability& a) {
-  if (CountOf(frame, a.TargetingPostProcessList) > 0) {
-    lockstep::Log::Error("Targeting post-processing is not built");
-  }
-  return a.Targets;
+lockstep::ListPtr<TargetPosition> GetFinalTargetList(Frame& frame, const UnitBehavior_Ability& a, EntityHandle entity) {
+  return PostProcessing::RunAll(frame, a.TargetingPostProcessList, entity, a.Targets);
 }
 
 void OnPerform(Frame& frame, UnitBehavior_Ability& a, EntityHandle entity, lockstep::ListPtr<TargetPosition> final) {
@@ -463,7 +462,7 @@ void PerformSection(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner, En
   const bool hasAnimator = mainAnimator != nullptr;
   const std::int32_t performTimes = CountOf(frame, a.PerformTimeList);
   if ((a.PerformCount < performTimes || a.PerformCount == 0) && CheckRunCondition(frame, a, mainAnimator)) {
-    const lockstep::ListPtr<TargetPosition> final = GetFinalTargetList(frame, a);
+    const lockstep::ListPtr<TargetPosition> final = GetFinalTargetList(frame, a, entity);
     if (CountOf(frame, final) > 0) HitTargets(frame, a, owner, entity, level, upgradeLevel, hasAnimator, final);
   }
   mainAnimator = AnimatorCount(frame, a) > 0 ? AnimatorOf(frame, AnimatorAt(frame, a, 0)) : nullptr;
@@ -519,12 +518,13 @@ void Abilities::Initialize(Frame& frame, EntityHandle entity, UnitBehavior_Abili
     AbilityConditions::Initialize(frame, entity, condition);
     Resolve(frame, a.ExtraConditions).Set(i, condition);
   }
+  for (std::int32_t i = 0; i < CountOf(frame, a.TargetingPostProcessList); ++i) {
+    TargetingPostProcessing step = Resolve(frame, a.TargetingPostProcessList)[i];
+    PostProcessing::Initialize(frame, step, entity);
+    Resolve(frame, a.TargetingPostProcessList).Set(i, step);
+  }
   if (a.HasProjectile) ProjectileUtils::InitializeSettings(frame, a.Projectile, entity);
-  // Only the unit search is built among the target types: a path or position ability, or one on
-  // its own path, says so once rather than never starting in silence.
-  const bool pathOrPosition = a.TargetType == EAbilityTargetType::Path || a.TargetType == EAbilityTargetType::Position ||
-                              (a.TargetType == EAbilityTargetType::Self && a.IsTargetPath);
-  if (pathOrPosition) lockstep::Log::Error("Ability target type {0} is not built", static_cast<std::int32_t>(a.TargetType));
+  TargetEffectUtils::InitializeList(frame, a.TargetEffects);
 }
 
 void Abilities::Configure(Frame& frame, EntityHandle entity, UnitBehavior_Ability& a, const IConfiguration& configuration) {
@@ -568,13 +568,18 @@ void Abilities::Configure(Frame& frame, EntityHandle entity, UnitBehavior_Abilit
   if (a.HasProjectile) {
     ProjectileBehaviours::Configure(frame, a.Projectile.Behaviour, entity, configuration, level, upgradeLevel);
   }
-  TargetEffectUtils::ConfigureList(frame, a.TargetEffects, configuration, level);
+  TargetEffectUtils::ConfigureList(frame, a.TargetEffects, configuration, level, upgradeLevel);
   for (std::int32_t i = 0; i < CountOf(frame, a.ExtraConditions); ++i) {
     AbilityCondition condition = Resolve(frame, a.ExtraConditions)[i];
     AbilityConditions::Configure(frame, entity, condition, configuration, level);
     Resolve(frame, a.ExtraConditions).Set(i, condition);
   }
   Configure(a.TargetingParams, frame, configuration, level, entity);
+  for (std::int32_t i = 0; i < CountOf(frame, a.TargetingPostProcessList); ++i) {
+    TargetingPostProcessing step = Resolve(frame, a.TargetingPostProcessList)[i];
+    PostProcessing::Configure(step, configuration, level);
+    Resolve(frame, a.TargetingPostProcessList).Set(i, step);
+  }
   for (std::int32_t i = 0; i < CountOf(frame, a.EventStart); ++i) {
     AbilityBehavior step = Resolve(frame, a.EventStart)[i];
     AbilitySteps::Configure(frame, entity, step, configuration, level);
@@ -653,13 +658,17 @@ lockstep::ListPtr<TargetPosition> Abilities::FindTargets(Frame& frame, UnitBehav
                                                          EntityHandle entity) {
   ClearList(frame, a.TempTargets);
   if (a.TargetType == EAbilityTargetType::Self) {
-    if (!a.IsTargetPath) AddEntityTarget(frame, a.TempTargets, entity);
+    if (a.IsTargetPath) {
+      AbilityTargets::FindPathTargetPositions(frame, a, owner, entity);
+    } else {
+      AddEntityTarget(frame, a.TempTargets, entity);
+    }
     return a.TempTargets;
   }
   if ((frame.Number() & 1) != (entity.Index & 1)) return a.TempTargets;
   switch (a.TargetType) {
-    case EAbilityTargetType::Position:
-    case EAbilityTargetType::Path: return a.TempTargets;  // said at Initialize: not built
+    case EAbilityTargetType::Position: AbilityTargets::GetPositionsInRange(frame, a, owner, entity); return a.TempTargets;
+    case EAbilityTargetType::Path: AbilityTargets::FindPathPosition(frame, a, owner); return a.TempTargets;
     case EAbilityTargetType::Melee: {
       const Block* block = frame.Entities().TryGet<Block>(entity);
       if (block == nullptr) {

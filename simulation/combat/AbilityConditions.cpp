@@ -1,6 +1,7 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/combat/Abilities.h"
 #include "simulation/combat/AbilityLocks.h"
+#include "simulation/combat/SpawnCountCondition.h"
 #include "simulation/core/Frame.h"
 #include "simulation/combat/GeneratedRecords.h"
 #include "simulation/targeting/ModifierQueries.h"
@@ -75,16 +76,16 @@ bool UnlockedSkill(Frame& frame, EntityHandle entity, const AbilityCondition_Unl
 
 }  // namespace
 
-void AbilityConditions::Initialize(Frame&, EntityHandle entity, AbilityCondition& condition) {
-  // Spawn counts belong to spawning, which is not built yet.
-  if (condition.Field() == AbilityCondition::SPAWNCOUNT) {
-    lockstep::Log::Error("Ability condition kind {0} is not built on entity {1}", "SpawnCount", entity.Index);
-  }
+void AbilityConditions::Initialize(Frame& frame, EntityHandle entity, AbilityCondition& condition) {
+  if (condition.Field() == AbilityCondition::SPAWNCOUNT) SpawnCountCondition::Initialize(frame, entity);
 }
 
-void AbilityConditions::Configure(Frame&, EntityHandle, AbilityCondition& condition, const IConfiguration& configuration,
-                                  std::int32_t level) {
+void AbilityConditions::Configure(Frame& frame, EntityHandle entity, AbilityCondition& condition,
+                                  const IConfiguration& configuration, std::int32_t level) {
   switch (condition.Field()) {
+    case AbilityCondition::SPAWNCOUNT:
+      SpawnCountCondition::Configure(frame, entity, *condition.SpawnCount(), configuration, level);
+      return;
     case AbilityCondition::CHANCE: {
       auto& m = *condition.Chance();
       if (m.Chance == FixedPoint::Zero()) ChanceSampler::Initialize(m.Sampler);
@@ -111,7 +112,6 @@ void AbilityConditions::Configure(Frame&, EntityHandle, AbilityCondition& condit
       return;
     case AbilityCondition::ONDAMAGERECEIVED:
     case AbilityCondition::HASMODIFIER:
-    case AbilityCondition::SPAWNCOUNT:
     case AbilityCondition::MOVEMENTSPACE:
     case AbilityCondition::ISBLOCKED:
     case AbilityCondition::UNLOCKEDSKILL:
@@ -151,7 +151,7 @@ bool AbilityConditions::Check(Frame& frame, EntityHandle entity, AbilityConditio
       return ModifierQueries::HasModifier(frame, entity, condition.HasModifier()->Id) !=
              static_cast<bool>(condition.HasModifier()->Invert);
     case AbilityCondition::HASTARGETS: return HasTargets(frame, entity, *condition.HasTargets());
-    case AbilityCondition::SPAWNCOUNT: return NotBuilt("SpawnCount");
+    case AbilityCondition::SPAWNCOUNT: return SpawnCountCondition::Check(frame, entity, *condition.SpawnCount(), ability);
     case AbilityCondition::BELOWGLOBALPERFORM:
       return FixedPoint::FromInt(ability.GlobalPerformCount) <= condition.BelowGlobalPerform()->MaxPerformCount;
     case AbilityCondition::MOVEMENTSPACE: {

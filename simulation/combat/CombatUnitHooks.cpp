@@ -3,6 +3,7 @@
 #include "simulation/combat/Abilities.h"
 #include "simulation/combat/FollowingRay.h"
 #include "simulation/combat/ReturningProjectile.h"
+#include "simulation/combat/SpawnBehaviours.h"
 #include "simulation/combat/StoredProjectile.h"
 #include "simulation/units/UnitHooks.h"
 
@@ -84,6 +85,14 @@ void InstallCombatUnitHooks() {
   ops.StopRunning = &Abilities::StopRunning;
   ops.PlayEndAnimation = &Abilities::PlayEndAnimation;
   InstallSpecialAttacks(InstalledUnitHooks());
+  UnitHooks::SpawnerOps& spawner = InstalledUnitHooks().Spawner;
+  spawner.Initialize = &SpawnBehaviours::Initialize;
+  spawner.Configure = &SpawnBehaviours::Configure;
+  spawner.Deinitialize = &SpawnBehaviours::Deinitialize;
+  spawner.OnDeath = &SpawnBehaviours::OnDeath;
+  spawner.Run = &SpawnBehaviours::Run;
+  spawner.TryRunNow = &SpawnBehaviours::TryRunNow;
+  InstallDragUnitHooks();
 }
 
 }  // namespace sim

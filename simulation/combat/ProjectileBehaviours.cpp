@@ -84,14 +84,13 @@ void ConfigureCluster(Frame& frame, ProjectileBehaviour_Cluster& self, EntityHan
   if (self.HasDifferentTargets) SpecialAttacks::Read(configuration, "clusterRange", level, self.Targeting.Range);
   if (!self.hasDifferentEffectsThanParent || self.TargetEffects.IsNone()) return;
   static_cast<void>(entity);
-  static_cast<void>(upgradeLevel);  // the effects read their level values alone
   FrameList<TargetEffect> effects;
   if (!frame.Heap().TryResolve(self.TargetEffects, effects)) return;
   for (std::int32_t i = 0; i < effects.Count(); ++i) {
     TargetEffect effect = effects.Get(i);
     const IConfiguration* child = nullptr;
     if (!configuration.TryGetValue(TargetEffectUtils::GetConfigurationKey(effect), child) || child == nullptr) continue;
-    TargetEffectUtils::Configure(frame, effect, *child, level);
+    TargetEffectUtils::Configure(frame, effect, *child, level, upgradeLevel);
     frame.Heap().ResolveList(self.TargetEffects).Set(i, effect);
   }
 }

@@ -1,6 +1,7 @@
 #include "simulation/combat/TargetEffects.h"
 
 #include "simulation/combat/Modifiers.h"
+#include "simulation/combat/UnitEffect.h"
 #include "simulation/core/Frame.h"
 #include "simulation/combat/GeneratedRecords.h"
 #include "simulation/core/FrameListExtensions.h"
@@ -9,11 +10,6 @@
 namespace sim {
 
 namespace {
-
-// Zeroes a record's handles without freeing: for copies whose lists are not their own.
-struct ForgetHandles {
-  void Free(std::uint32_t) {}
-};
 
 template <typename T>
 lockstep::ListPtr<T> Copy(Frame& frame, lockstep::ListPtr<T> list) {
@@ -40,11 +36,7 @@ TargetEffect TargetEffectUtils::Duplicate(Frame& frame, const TargetEffect& effe
     }
     case TargetEffect::HEAL: copy.Heal()->VisualEffects = Copy(frame, copy.Heal()->VisualEffects); break;
     case TargetEffect::MODIFIER: *copy.Modifier() = ModifierUtils::DuplicateEffect(frame, *effect.TryModifier()); break;
-    case TargetEffect::UNIT: {
-      ForgetHandles forget;
-      copy.Unit()->ClearPointers(forget);
-      break;
-    }
+    case TargetEffect::UNIT: *copy.Unit() = UnitEffects::Duplicate(frame, *effect.TryUnit()); break;
     default: break;
   }
   return copy;
@@ -75,7 +67,7 @@ void TargetEffectUtils::Deinitialize(Frame& frame, TargetEffect& effect) {
       return;
     case TargetEffect::HEAL: effect.Heal()->ClearPointers(frame.Heap()); return;
     case TargetEffect::MODIFIER: ModifierUtils::DeinitializeEffect(frame, *effect.Modifier()); return;
-    case TargetEffect::UNIT: effect.Unit()->ClearPointers(frame.Heap()); return;
+    case TargetEffect::UNIT: UnitEffects::Deinitialize(frame, *effect.Unit()); return;
     default: return;
   }
 }

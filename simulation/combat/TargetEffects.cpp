@@ -7,6 +7,7 @@
 #include "platform/lockstep/Log.h"
 #include "platform/lockstep/TickErrors.h"
 #include "simulation/combat/Modifiers.h"
+#include "simulation/combat/UnitEffect.h"
 #include "simulation/combat/VisualEffects.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
@@ -27,7 +28,6 @@ using lockstep::PlayerIndex;
 
 namespace {
 
-constexpr const char* KindNames[] = {"", "Damage", "Modifier", "Unit", "Instakill", "Heal", "RunBehavior", "ChangeUnitTag"};
 constexpr const char* DefaultKeys[] = {"", "damage", "modifier", "unit", "instakill", "heal", "runBehavior", "changeUnitTag"};
 
 bool InFamily(std::int32_t tag) { return tag >= TargetEffect::DAMAGE && tag <= TargetEffect::CHANGEUNITTAG; }
@@ -135,7 +135,7 @@ void ApplyOne(Frame& frame, const TargetEffect& effect, PlayerIndex sourcePlayer
       ModifierUtils::ApplyEffect(frame, *effect.TryModifier(), source, target, sourcePlayer, sourceRange, rangeType);
       return;
     case TargetEffect::UNIT:
-      lockstep::Log::Error("Target effect kind {0} is not built", KindNames[effect.Field()]);
+      UnitEffects::Apply(frame, *effect.TryUnit(), source, target.Target, sourcePlayer, target);
       return;
     default:
       lockstep::Log::Error("Method not implemented");
@@ -189,29 +189,49 @@ Utf8String24 GetConfigurationKey(const TargetEffect& effect) {
   return Utf8String24::FromString(DefaultKeys[tag]);
 }
 
-void Configure(Frame& frame, TargetEffect& effect, const IConfiguration& configuration, std::int32_t level) {
+void Configure(Frame& frame, TargetEffect& effect, const IConfiguration& configuration, std::int32_t level,
+               std::int32_t upgradeLevel) {
   switch (effect.Field()) {
     case TargetEffect::DAMAGE: TargetEffects::ConfigureDamage(*effect.Damage(), configuration, level); return;
     case TargetEffect::INSTAKILL: TargetEffects::ConfigureInstakill(*effect.Instakill(), configuration, level); return;
     case TargetEffect::HEAL: TargetEffects::ConfigureHeal(*effect.Heal(), configuration, level); return;
     case TargetEffect::MODIFIER: ModifierUtils::ConfigureEffect(frame, *effect.Modifier(), configuration, level); return;
-    case TargetEffect::UNIT:
+    case TargetEffect::UNIT: UnitEffects::Configure(*effect.Unit(), &configuration, level, upgradeLevel); return;
     case TargetEffect::RUNBEHAVIOR:
     case TargetEffect::CHANGEUNITTAG: return;
     default: lockstep::Log::Error("Method not implemented"); return;
   }
 }
 
+void Initialize(Frame& frame, TargetEffect& effect) {
+  if (effect.Field() == TargetEffect::UNIT) UnitEffects::Initialize(frame, *effect.Unit());
+}
+
+void InitializeList(Frame& frame, lockstep::ListPtr<TargetEffect> effects) {
+  lockstep::FrameList<TargetEffect> list;
+  if (effects.IsNone() || !frame.Heap().TryResolve(effects, list)) return;
+  for (std::int32_t i = 0; i < list.Count(); ++i) {
+    TargetEffect effect = list.Get(i);
+    Initialize(frame, effect);
+    list.Set(i, effect);
+  }
+}
+
 void ConfigureList(Frame& frame, lockstep::ListPtr<TargetEffect> effects, const IConfiguration& configuration,
-                   std::int32_t level) {
+                   std::int32_t level, std::int32_t upgradeLevel) {
   lockstep::FrameList<TargetEffect> list;
   if (effects.IsNone() || !frame.Heap().TryResolve(effects, list)) return;
   for (std::int32_t i = 0; i < list.Count(); ++i) {
     TargetEffect effect = list.Get(i);
     const Utf8String24 key = GetConfigurationKey(effect);
     const IConfiguration* node = &configuration;
-    if (key.ByteCount != 0 && !configuration.TryGetValue(key, node)) continue;
-    Configure(frame, effect, *node, level);
+    if (key.ByteCount != 0 && !configuration.TryGetValue(key, node)) {
+      // Without a node of its own only the Unit kind takes anything: the levels of its units.
+      if (effect.Field() != TargetEffect::UNIT) continue;
+      UnitEffects::Configure(*effect.Unit(), nullptr, level, upgradeLevel);
+    } else {
+      Configure(frame, effect, *node, level, upgradeLevel);
+    }
     list.Set(i, effect);
   }
 }

@@ -22,8 +22,7 @@ namespace TargetEffectUtils {
 
 // Applies the effects in list order, each on a copy of itself, reading the count again before
 // every step; nothing once the match has ended (MatchEnd, Deactivate) or for a null list. Each
-// effect is guarded on its own (TickErrors.h): one that fails is logged and the next applies. The
-// Unit kind is not built yet and logs "Target effect kind {0} is not built" instead of acting.
+// effect is guarded on its own (TickErrors.h): one that fails is logged and the next applies.
 void ApplyEffects(Frame& frame, lockstep::ListPtr<TargetEffect> effects, lockstep::PlayerIndex sourcePlayer,
                   lockstep::EntityHandle source, const TargetPosition& target, EDamageRangeType damageRangeType,
                   lockstep::FixedPoint sourceRange, ERangeType rangeType);
@@ -34,18 +33,23 @@ void ApplyEffects(Frame& frame, lockstep::ListPtr<TargetEffect> effects, lockste
 // The member's Id, or the kind's default key ("damage", "modifier", ...); empty outside 1..7.
 [[nodiscard]] Utf8String24 GetConfigurationKey(const TargetEffect& effect);
 
-// Per-level values of the member from the node (Damage, Modifier, Instakill, Heal; the others read
-// nothing here). A tag outside 1..7 logs "Method not implemented".
-void Configure(Frame& frame, TargetEffect& effect, const IConfiguration& configuration, std::int32_t level);
+// Per-level values of the member from the node (Damage, Modifier, Unit, Instakill, Heal; the others
+// read nothing here); only the Unit kind takes the upgrade level. A tag outside 1..7 logs "Method
+// not implemented".
+void Configure(Frame& frame, TargetEffect& effect, const IConfiguration& configuration, std::int32_t level,
+               std::int32_t upgradeLevel = 1);
+
+// The defaults of a Unit-kind effect; the other kinds have none. The list form writes each back.
+void Initialize(Frame& frame, TargetEffect& effect);
+void InitializeList(Frame& frame, lockstep::ListPtr<TargetEffect> effects);
 
 // Configures every effect of the list with the owner's node: an effect with an empty key reads the
 // node itself, one with a key the child node of that name, and one whose child is missing keeps
-// its values. Each configured effect is written back.
+// its values (a Unit kind still takes the levels). Each configured effect is written back.
 void ConfigureList(Frame& frame, lockstep::ListPtr<TargetEffect> effects, const IConfiguration& configuration,
-                   std::int32_t level);
+                   std::int32_t level, std::int32_t upgradeLevel = 1);
 
-// A copy that owns lists of its own (what a projectile carries); the Unit kind is not built and is
-// copied without its lists.
+// A copy that owns lists of its own (what a projectile carries).
 [[nodiscard]] TargetEffect Duplicate(Frame& frame, const TargetEffect& effect);
 [[nodiscard]] lockstep::ListPtr<TargetEffect> DuplicateList(Frame& frame, lockstep::ListPtr<TargetEffect> effects);
 // Frees the lists the effect owns; the list form frees the list too.

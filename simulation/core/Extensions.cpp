@@ -19,6 +19,12 @@ lockstep::PlayerIndex Owner(lockstep::EntityHandle entity, const Frame& frame) {
 
 lockstep::PlayerIndex Player(lockstep::EntityHandle entity, const Frame& frame) { return Owner(entity, frame); }
 
+bool IsOwnedBy(lockstep::EntityHandle entity, const Frame& frame, lockstep::PlayerIndex player) {
+  if (!entity.IsValid() || !frame.Entities().Exists(entity)) return false;
+  const auto* owner = frame.Entities().TryGet<::sim::Owner>(entity);
+  return owner != nullptr && owner->Player == player;
+}
+
 bool IsAlive(lockstep::EntityHandle entity, const Frame& frame) {
   const auto* health = frame.Entities().TryGet<Health>(entity);
   return health != nullptr && health->CurrentHealth.Raw > 0;

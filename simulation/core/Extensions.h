@@ -22,6 +22,9 @@ namespace EntityExtensions {
 // The owning player; none (stored value 0) without an `Owner`.
 [[nodiscard]] lockstep::PlayerIndex Owner(lockstep::EntityHandle entity, const Frame& frame);
 [[nodiscard]] lockstep::PlayerIndex Player(lockstep::EntityHandle entity, const Frame& frame);
+// A valid handle of an entity that exists and whose `Owner` is the player: what a player's command
+// may name.
+[[nodiscard]] bool IsOwnedBy(lockstep::EntityHandle entity, const Frame& frame, lockstep::PlayerIndex player);
 // Has `Health` with current health above 0.
 [[nodiscard]] bool IsAlive(lockstep::EntityHandle entity, const Frame& frame);
 // The `Unit` level; 1 without a `Unit`.

@@ -39,7 +39,7 @@ const SystemMakers& BuiltSystems() {
 // The systems whose rules are still to come: each holds its name, kind and place as a ListedSystem.
 constexpr std::string_view StillToCome[] = {
     "Culling2DSystem", "EntityPrototypeSystem", "PlayerConnectedSystem",
-    "BlockSystem", "SelectableSystem", "TappableSystem", "SquadSystem",
+    "BlockSystem", "SquadSystem",
     "SubUnitSystem", "AISetupSystem", "AIBotSystem", "AIBotUnitSystem",
     "BlockSystemSignalsOnly"};
 

@@ -10,6 +10,7 @@ void AddWaveSystems(SystemMakers& makers);      // waves, wave and booster level
 void AddTowerSystems(SystemMakers& makers);     // holders, towers, barracks
 void AddCardSystems(SystemMakers& makers);      // card manager, powers, tutorial
 void AddModifierSystems(SystemMakers& makers);  // wave modifiers, perks, stage randomizers
+void AddSelectionSystems(SystemMakers& makers); // selection, dragging, taps
 
 inline void AddRulesSystems(SystemMakers& makers) {
   AddGameplaySystems(makers);
@@ -17,6 +18,7 @@ inline void AddRulesSystems(SystemMakers& makers) {
   AddTowerSystems(makers);
   AddCardSystems(makers);
   AddModifierSystems(makers);
+  AddSelectionSystems(makers);
 }
 
 }  // namespace sim

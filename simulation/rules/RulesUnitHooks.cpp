@@ -24,11 +24,16 @@ bool CanSpawnNewCreeps(Frame& frame) {
   return manager == nullptr || manager->CanSpawnNewCreeps();
 }
 
+void ApplyCreepLevelMultipliers(Frame& frame, lockstep::EntityHandle creep) {
+  if (const WaveLevelManager* arena = WaveLevelManager::Instance(frame)) arena->ApplyMultipliersToCreep(frame, creep);
+}
+
 }  // namespace
 
 void InstallRulesUnitHooks() {
   InstalledUnitHooks().ConfigureCreepShiny = &ConfigureCreepShiny;
   InstalledUnitHooks().CanSpawnNewCreeps = &CanSpawnNewCreeps;
+  InstalledUnitHooks().ApplyCreepLevelMultipliers = &ApplyCreepLevelMultipliers;
   InstalledUnitHooks().CopyCreepShiny = &CopyCreepShiny;
 }
 

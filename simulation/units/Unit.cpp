@@ -230,18 +230,16 @@ void RecordMethods<Unit>::Initialize(Frame& frame, lockstep::PlayerIndex owner, 
   if (settings.RespawnDelay > lockstep::FixedPoint{}) store.AddOrGet<Respawn>(entity).Initialize(settings.RespawnDelay);
 
   if (settings.IsSelectable || settings.IsTappable) {
-    Selectable& selectable = store.AddOrGet<Selectable>(entity);
+    const bool hasSpawn = store.Has<Spawn>(entity);
     if (settings.IsSelectable) {
-      selectable.Bounds = settings.Selectable.SelectableBounds;
-      selectable.Offset = settings.Selectable.SelectableOffset;
+      store.AddOrGet<Selectable>(entity).Initialize(frame, settings.Selectable.SelectableBounds,
+                                                    settings.Selectable.SelectableOffset, hasSpawn, entity);
     } else {
-      selectable.Bounds = settings.Tappable.SelectableBounds;
-      selectable.Offset = lockstep::FixedVector2{lockstep::FixedPoint{}, settings.Tappable.SelectableYOffset};
+      const lockstep::FixedVector2 offset{lockstep::FixedPoint{}, settings.Tappable.SelectableYOffset};
+      store.AddOrGet<Selectable>(entity).Initialize(frame, settings.Tappable.SelectableBounds, offset, hasSpawn, entity);
     }
     if (settings.IsTappable) {
-      SelectableTappable& tappable = store.AddOrGet<SelectableTappable>(entity);
-      tappable.ActionsOnTap = settings.Tappable.ActionsOnTap;
-      tappable.TapsToAction = settings.Tappable.TapsToAction;
+      store.AddOrGet<SelectableTappable>(entity).Initialize(settings.Tappable.ActionsOnTap, settings.Tappable.TapsToAction);
     }
   }
 

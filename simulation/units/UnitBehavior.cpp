@@ -66,6 +66,10 @@ void RecordMethods<UnitBehavior>::Deinitialize(Frame& frame) {
     ops->Deinitialize(frame, Self());
     return;
   }
+  if (Self().Field() == UnitBehavior::SPAWNENTITYONENEMYPORTAL && InstalledUnitHooks().Spawner.Deinitialize != nullptr) {
+    InstalledUnitHooks().Spawner.Deinitialize(frame, Self());
+    return;
+  }
   VisitMember(Self(), [&](auto& m) {
     if constexpr (requires { m.ClearPointers(frame.Heap()); }) m.ClearPointers(frame.Heap());
   });
@@ -105,16 +109,28 @@ Utf8String16 RecordMethods<UnitBehavior>::Name() const {
   return name;
 }
 
-// The ability's and the special attacks' own operations come from combat through the unit hooks.
-// The other members' operations belong to behaviour kinds not built yet (spawners, drag
-// reactions): they do only what the dispatch itself defines.
+// The ability's, the spawners' and the special attacks' own operations come from combat through
+// the unit hooks; the drag reactions' are in Drag.cpp.
 namespace {
 
 const UnitHooks::AbilityOps& AbilityHooks() { return InstalledUnitHooks().Ability; }
+const UnitHooks::SpawnerOps& SpawnerHooks() { return InstalledUnitHooks().Spawner; }
+
+bool IsSpawner(const UnitBehavior& behavior) {
+  return behavior.Field() == UnitBehavior::SPAWNONDEATH || behavior.Field() == UnitBehavior::SPAWNENTITYONENEMYPORTAL;
+}
 
 // The stored ability, or null for another kind; never changes the tag.
 UnitBehavior_Ability* StoredAbility(UnitBehavior& behavior) {
   return behavior.Field() == UnitBehavior::ABILITY ? behavior.Ability() : nullptr;
+}
+
+UnitBehavior_TargetEffectOnDrag* StoredTargetEffectOnDrag(UnitBehavior& behavior) {
+  return behavior.Field() == UnitBehavior::TARGETEFFECTONDRAG ? behavior.TargetEffectOnDrag() : nullptr;
+}
+
+UnitBehavior_TeleportOnDrag* StoredTeleportOnDrag(UnitBehavior& behavior) {
+  return behavior.Field() == UnitBehavior::TELEPORTONDRAG ? behavior.TeleportOnDrag() : nullptr;
 }
 
 bool IsActiveState(AbilityState state) {
@@ -125,6 +141,7 @@ bool IsActiveState(AbilityState state) {
 }  // namespace
 
 void RecordMethods<UnitBehavior>::Initialize(Frame& frame, lockstep::EntityHandle entity) {
+  if (IsSpawner(Self()) && SpawnerHooks().Initialize != nullptr) SpawnerHooks().Initialize(frame, entity, Self());
   if (auto* ability = StoredAbility(Self()); ability != nullptr && AbilityHooks().Initialize != nullptr) {
     AbilityHooks().Initialize(frame, entity, *ability);
   } else if (const auto* ops = KindOps(Self()); ops != nullptr && ops->Initialize != nullptr) {
@@ -144,6 +161,9 @@ void RecordMethods<UnitBehavior>::Configure(Frame& frame, lockstep::EntityHandle
   } else if (const auto* ops = KindOps(Self()); ops != nullptr && ops->Configure != nullptr) {
     ops->Configure(frame, entity, Self(), configuration);
   }
+  if (IsSpawner(Self()) && SpawnerHooks().Configure != nullptr) SpawnerHooks().Configure(frame, entity, Self(), configuration);
+  if (auto* drag = StoredTargetEffectOnDrag(Self())) drag->Configure(frame, entity, configuration);
+  if (auto* teleport = StoredTeleportOnDrag(Self())) teleport->Configure(frame, entity, configuration);
 }
 
 void RecordMethods<UnitBehavior>::Update(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity) {
@@ -152,6 +172,8 @@ void RecordMethods<UnitBehavior>::Update(Frame& frame, lockstep::PlayerIndex own
   } else if (const auto* ops = KindOps(Self()); ops != nullptr && ops->Update != nullptr) {
     ops->Update(frame, Self(), owner, entity);
   }
+  if (auto* drag = StoredTargetEffectOnDrag(Self())) drag->Update(frame, owner, entity);
+  if (auto* teleport = StoredTeleportOnDrag(Self())) teleport->Update(frame, entity);
 }
 
 bool RecordMethods<UnitBehavior>::Run(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
@@ -162,12 +184,16 @@ bool RecordMethods<UnitBehavior>::Run(Frame& frame, lockstep::PlayerIndex owner,
   if (const auto* ops = KindOps(Self()); ops != nullptr && ops->Run != nullptr) {
     return ops->Run(frame, Self(), owner, entity, level, upgradeLevel);
   }
+  if (IsSpawner(Self()) && SpawnerHooks().Run != nullptr) return SpawnerHooks().Run(frame, Self(), owner, entity, level, upgradeLevel);
   return false;
 }
 
 bool RecordMethods<UnitBehavior>::TryRunNow(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
                                             std::uint8_t level, std::uint8_t upgradeLevel) {
   if (Self().Field() == UnitBehavior::ABILITY) return Run(frame, owner, entity, level, upgradeLevel);
+  if (IsSpawner(Self()) && SpawnerHooks().TryRunNow != nullptr) {
+    return SpawnerHooks().TryRunNow(frame, Self(), owner, entity, level, upgradeLevel);
+  }
   return false;
 }
 
@@ -179,6 +205,10 @@ void RecordMethods<UnitBehavior>::StopRunning(Frame& frame, lockstep::PlayerInde
   }
   if (const auto* ops = KindOps(Self()); ops != nullptr && ops->StopRunning != nullptr) {
     ops->StopRunning(frame, Self(), entity);
+    return;
+  }
+  if (auto* drag = StoredTargetEffectOnDrag(Self())) {
+    drag->StopRunning(frame, entity);
     return;
   }
   if (Self().Field() != UnitBehavior::STOREPROJECTILES) return;
@@ -198,6 +228,7 @@ void RecordMethods<UnitBehavior>::OnStunned(Frame& frame, lockstep::PlayerIndex,
 
 void RecordMethods<UnitBehavior>::OnDeath(Frame& frame, lockstep::EntityHandle entity) {
   if (const auto* ops = KindOps(Self()); ops != nullptr && ops->OnDeath != nullptr) ops->OnDeath(frame, Self(), entity);
+  if (IsSpawner(Self()) && SpawnerHooks().OnDeath != nullptr) SpawnerHooks().OnDeath(frame, Self(), entity);
   if (auto* ability = StoredAbility(Self())) ability->State = AbilityState::Disabled;
   if (Self().Field() == UnitBehavior::STOREPROJECTILES) Self().StoreProjectiles()->State = AbilityState::Disabled;
   if (Self().Field() == UnitBehavior::PROJECTILEWITHRETURN) {
@@ -206,12 +237,18 @@ void RecordMethods<UnitBehavior>::OnDeath(Frame& frame, lockstep::EntityHandle e
 }
 
 void RecordMethods<UnitBehavior>::OnRespawn(Frame&, lockstep::EntityHandle) {
+  if (auto* spawner = Self().Field() == UnitBehavior::SPAWNONDEATH ? Self().SpawnOnDeath() : nullptr) {
+    spawner->IsDisabled = true;
+    spawner->IsActive = false;
+    spawner->CompletedPath = false;
+  }
   if (auto* ability = StoredAbility(Self())) ability->State = AbilityState::Idle;
   if (Self().Field() == UnitBehavior::STOREPROJECTILES) Self().StoreProjectiles()->State = AbilityState::Idle;
   if (Self().Field() == UnitBehavior::PROJECTILEWITHRETURN) Self().ProjectileWithReturn()->State = AbilityState::Idle;
 }
 
 void RecordMethods<UnitBehavior>::OnPathCompleted(Frame&, lockstep::EntityHandle) {
+  if (Self().Field() == UnitBehavior::SPAWNONDEATH) Self().SpawnOnDeath()->CompletedPath = true;
   if (auto* ability = StoredAbility(Self())) ability->State = AbilityState::Disabled;
 }
 
@@ -223,9 +260,14 @@ void RecordMethods<UnitBehavior>::OnUpgradeUnit(Frame& frame, lockstep::EntityHa
   }
 }
 
-// The drag reactions answer these; they are not built yet.
-void RecordMethods<UnitBehavior>::OnDragEnded(Frame&, lockstep::EntityHandle, lockstep::FixedVector3) {}
-void RecordMethods<UnitBehavior>::OnDestinationReached(Frame&, lockstep::EntityHandle) {}
+void RecordMethods<UnitBehavior>::OnDragEnded(Frame& frame, lockstep::EntityHandle entity, lockstep::FixedVector3 position) {
+  if (auto* drag = StoredTargetEffectOnDrag(Self())) drag->OnDragged(frame, entity, position);
+  if (auto* teleport = StoredTeleportOnDrag(Self())) teleport->OnDragged(frame, entity, position);
+}
+
+void RecordMethods<UnitBehavior>::OnDestinationReached(Frame& frame, lockstep::EntityHandle entity) {
+  if (auto* drag = StoredTargetEffectOnDrag(Self())) drag->StopRunning(frame, entity);
+}
 
 void RecordMethods<UnitBehavior>::Disable(Frame&, lockstep::EntityHandle) {
   if (Self().Field() == UnitBehavior::ABILITY) {

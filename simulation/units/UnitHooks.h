@@ -6,6 +6,7 @@
 #include "platform/lockstep/FixedPoint.h"
 #include "platform/lockstep/FixedVector.h"
 #include "platform/lockstep/PlayerIndex.h"
+#include "platform/lockstep/RecordSupport.h"
 
 namespace sim {
 
@@ -15,6 +16,9 @@ class UnitSettings;
 struct UnitBehavior;
 struct UnitBehavior_Ability;
 struct UnitAbility_SpawnVFX;
+struct TargetEffect;
+struct VisualEffectSettings;
+struct Utf8String24;
 
 // What the unit rules ask of the layers above them at fixed points of a unit's life: targeting
 // initialises, enables, stops and resumes a unit's target, movement and path following and finds
@@ -52,6 +56,19 @@ struct UnitHooks {
                         lockstep::EntityHandle entity) = nullptr;
     void (*PlayEndAnimation)(Frame& frame, UnitBehavior_Ability& ability, lockstep::EntityHandle entity) = nullptr;
   } Ability;
+  // The spawning behaviours (on death, through a portal), which create units (combat); they take
+  // the whole list entry. Unset, a spawner never spawns.
+  struct SpawnerOps {
+    void (*Initialize)(Frame& frame, lockstep::EntityHandle entity, UnitBehavior& behavior) = nullptr;
+    void (*Configure)(Frame& frame, lockstep::EntityHandle entity, UnitBehavior& behavior,
+                      const IConfiguration& configuration) = nullptr;
+    void (*Deinitialize)(Frame& frame, UnitBehavior& behavior) = nullptr;
+    void (*OnDeath)(Frame& frame, UnitBehavior& behavior, lockstep::EntityHandle entity) = nullptr;
+    bool (*Run)(Frame& frame, UnitBehavior& behavior, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
+                std::uint8_t level, std::uint8_t upgradeLevel) = nullptr;
+    bool (*TryRunNow)(Frame& frame, UnitBehavior& behavior, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
+                      std::uint8_t level, std::uint8_t upgradeLevel) = nullptr;
+  } Spawner;
   // The other members' own operations (combat), indexed by the union's tag; the dispatch calls
   // them on the list entry's working copy. A member without its operations does only what the
   // dispatch itself defines.
@@ -74,6 +91,8 @@ struct UnitHooks {
   void (*CopyCreepShiny)(Frame& frame, lockstep::EntityHandle from, lockstep::EntityHandle to) = nullptr;
   // Whether the wave still spawns creeps (the rules), for an ability condition.
   bool (*CanSpawnNewCreeps)(Frame& frame) = nullptr;
+  // The match's creep level multipliers on a creep spawned mid-wave (the rules).
+  void (*ApplyCreepLevelMultipliers)(Frame& frame, lockstep::EntityHandle creep) = nullptr;
   // Death and damage actions that act on modifiers and visual effects (combat).
   void (*RemoveInflictedModifiers)(Frame& frame, lockstep::EntityHandle source) = nullptr;
   void (*SpawnUnitVfx)(Frame& frame, lockstep::EntityHandle source, const UnitAbility_SpawnVFX& action) = nullptr;
@@ -82,6 +101,17 @@ struct UnitHooks {
   void (*RemoveModifiersByPlayer)(Frame& frame, lockstep::EntityHandle entity, lockstep::PlayerIndex player) = nullptr;
   void (*RemoveAllModifiers)(Frame& frame, lockstep::EntityHandle entity, bool includeNotRemovable, bool isDying) = nullptr;
   void (*PlayVisualEffectExit)(Frame& frame, lockstep::EntityHandle entity) = nullptr;
+  // Combat, for a tapped buff entity: the modifier of that id leaves the unit the buff sits on;
+  // nothing for an entity that is not a buff.
+  void (*RemoveModifierByID)(Frame& frame, lockstep::EntityHandle buffEntity, const Utf8String24& id) = nullptr;
+  // Combat, for the drag reactions: the per-level values of a list of target effects, the list
+  // applied to the unit itself, and visual effects spawned on the unit (its Floor point).
+  void (*ConfigureTargetEffects)(Frame& frame, lockstep::ListPtr<TargetEffect> effects,
+                                 const IConfiguration& configuration, std::int32_t level) = nullptr;
+  void (*ApplyTargetEffectsToSelf)(Frame& frame, lockstep::ListPtr<TargetEffect> effects, lockstep::PlayerIndex owner,
+                                   lockstep::EntityHandle unit) = nullptr;
+  void (*SpawnVisualEffectsOnSelf)(Frame& frame, lockstep::ListPtr<VisualEffectSettings> effects,
+                                   lockstep::EntityHandle unit) = nullptr;
 };
 
 // The process's hooks: the same on every peer, installed before the first match and never changed

@@ -15,6 +15,8 @@
 //                           creates its map's entities first, so the map's entity at position i
 //                           (slot i + 1 in the content) is {i, 1}
 //   PlayerIndex             a player index, -1 for none
+//   DragDraggable's Tile    the board tile under WorldPosition: column + row x the grid's column
+//                           count, counted on player 0's board (player 1's positions mirrored in y)
 //   asset references        the asset's content name, or null
 
 #include <array>

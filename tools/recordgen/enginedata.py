@@ -402,7 +402,10 @@ WRAPPER_EXTRAS = {
     "VeyTransform": ["// Refresh sets the position from the object's world x and y (z 0).",
                      "bool AutoSetPosition = true;",
                      "void Refresh() override;"],
+    "PathNode": ["// Left where it stands when the stage tools snap path nodes to the grid.",
+                 "bool dontSnapToGrid = false;"],
 }
 WRAPPER_FIELDS = {
     "VeyTransform": ["AutoSetPosition"],
+    "PathNode": ["dontSnapToGrid"],
 }

@@ -271,25 +271,24 @@ TEST_F(TargetEffectsTest, InstakillSparesBossesAndFailedChancesAndCanOmitTheRewa
   }
 }
 
-// The list applies in order; a kind that is not built, a tag outside the family and an effect that
-// fails are logged and the next effect still applies.
+// The list applies in order; a tag outside the family and an effect that fails are logged, a unit
+// effect without units spawns nothing, and the next effect still applies.
 TEST_F(TargetEffectsTest, AListAppliesInOrderAndAnEffectThatCannotApplyDoesNotStopTheRest) {
   const EntityHandle target = NewUnit();
   TargetEffect damage{};
   *damage.Damage() = Damage(Fx(10));
   TargetEffect none{};
-  TargetEffect unbuilt{};
-  (void)unbuilt.Unit();
+  TargetEffect noUnits{};
+  (void)noUnits.Unit();
   TargetEffect retag{};
   retag.ChangeUnitTag()->DesiredTag = EUnitTags::Skeleton;
-  const auto list = List({damage, none, unbuilt, damage, retag});
+  const auto list = List({damage, none, noUnits, damage, retag});
   lockstep::LogCapture capture;
   Apply(list, target);
   EXPECT_EQ(Pending(target), (std::vector<FixedPoint>{Fx(10), Fx(10)}));
   EXPECT_EQ(frame_.Entities().Get<Unit>(target).Tags, EUnitTags::Skeleton) << "the whole mask replaced";
-  ASSERT_EQ(capture.Lines().size(), 2u);
+  ASSERT_EQ(capture.Lines().size(), 1u);
   EXPECT_EQ(capture.Lines()[0].Text, "Method not implemented");
-  EXPECT_EQ(capture.Lines()[1].Text, "Target effect kind Unit is not built");
 
   // A death handler that fails makes the kill fail: logged, and the tag change after it applies.
   const EntityHandle victim = NewUnit();
@@ -298,8 +297,8 @@ TEST_F(TargetEffectsTest, AListAppliesInOrderAndAnEffectThatCannotApplyDoesNotSt
   (void)kill.Instakill();
   Apply(List({kill, retag}), victim);
   EXPECT_EQ(frame_.Entities().Get<Unit>(victim).Tags, EUnitTags::Skeleton);
-  ASSERT_EQ(capture.Lines().size(), 3u);
-  EXPECT_EQ(capture.Lines()[2].Text, "Target effect 0 of the list failed: death handler");
+  ASSERT_EQ(capture.Lines().size(), 2u);
+  EXPECT_EQ(capture.Lines()[1].Text, "Target effect 0 of the list failed: death handler");
 
 }
 

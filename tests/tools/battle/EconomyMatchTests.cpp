@@ -43,8 +43,10 @@ const lockstep::AssetDatabase& Content(bool rich) {
   static const auto load = [](bool withGold) {
     std::vector<std::filesystem::path> paths;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(BATTLE_CONTENT_DIR)) {
-      // As the content loader does: content/backend/ holds the backend's seed tables.
-      if (*std::filesystem::relative(entry.path(), BATTLE_CONTENT_DIR).begin() == "backend") continue;
+      // As the content loader does: content/backend/ holds the backend's seed tables and
+      // content/scenes/ the engine's scene documents.
+      const auto top = *std::filesystem::relative(entry.path(), BATTLE_CONTENT_DIR).begin();
+      if (top == "backend" || top == "scenes") continue;
       if (entry.is_regular_file() && entry.path().extension() == ".json") paths.push_back(entry.path());
     }
     std::sort(paths.begin(), paths.end());
@@ -184,14 +186,10 @@ std::vector<std::int32_t> MatchStarts(const StageSetup& setup, bool rich, const 
   return starts;
 }
 
-// The unit target effect that a perk or randomizer of the rich content applies is not built yet:
-// it says so on every application, which is not a fault of the match.
 std::vector<std::string> ErrorLines(const std::vector<LoggedLine>& log) {
   std::vector<std::string> errors;
   for (const LoggedLine& line : log) {
-    if (line.Severity == lockstep::LogSeverity::Error && line.Text != "Target effect kind Unit is not built") {
-      errors.push_back(line.Text);
-    }
+    if (line.Severity == lockstep::LogSeverity::Error) errors.push_back(line.Text);
   }
   return errors;
 }

@@ -37,7 +37,8 @@ TEST(ContentLoader, TheSampleContentLoadsAndItsMapBuildsTheBoard) {
   ASSERT_NE(grid, nullptr);
   EXPECT_EQ(gridEntity, handles[0]);
   EXPECT_EQ(frame.Heap().ResolveList(grid->Tiles).Count(), grid->RowCount * grid->ColumnCount);
-  EXPECT_EQ(frame.Heap().ResolveList(grid->TileTypes)[2], TileType::Path);
+  EXPECT_EQ(frame.Heap().ResolveList(grid->TileTypes)[26], TileType::Path);
+  EXPECT_EQ(frame.Heap().ResolveList(grid->TileTypes)[2], TileType::Passable) << "look-ups fold y onto rows 4 to 7";
 
   const auto& paths = *frame.Entities().TryGetSingleton<PathManager>();
   const EntityHandle path = frame.Heap().ResolveList(paths.Paths)[0];

@@ -315,7 +315,7 @@ TEST_F(StageExportTest, ARefusedExportLeavesTheContentAsItWas) {
     const char* expected;
   } cases[] = {
       {"no scene", {"export"}, stage::Usage, "needs a scene document"},
-      {"unknown command", {"bake", scene}, stage::Usage, "unknown command"},
+      {"unknown command", {"paint", scene}, stage::Usage, "unknown command"},
       {"a name the content has", {"export", scene, "--name", "stages/sample/map"}, stage::Failed, "already has an asset named"},
       {"a user asset of another kind", {"export", scene, "--user-asset", "towers/archer"}, stage::Failed, "no StageSettings"},
       {"a missing scene", {"export", scene + ".missing"}, stage::Failed, "fixture.scene.json.missing"},
