@@ -224,7 +224,15 @@ void StartPerform(Frame& frame, UnitBehavior_Ability& a, EntityHandle entity) {
   a.PerformCount = 0;
   a.ElapsedTime = FixedPoint::Zero();
   a.CurrentLoop = static_cast<std::uint8_t>(a.CurrentLoop + 1);
-  // Returning squads to their idle place belongs to squads, which are not built yet.
+  if (Has(a, EAbilityFlags::ReturnToIdlePosition)) {
+    auto& store = frame.Entities();
+    const Unit* unit = store.TryGet<Unit>(entity);
+    const VeyTransform* transform = store.TryGet<VeyTransform>(entity);
+    // The unit's own squad gets its position as the new rally point.
+    if (unit != nullptr && transform != nullptr && store.Has<Squad>(unit->Squad)) {
+      Squad::SetIdlePosition(frame, unit->Squad, FixedVector2{transform->Position.X, transform->Position.Y});
+    }
+  }
   const ANIMATION_NAME_ENUM name = AnimationSettingsExtensions::GetAbilityEnum(a.Animation);
   for (std::int32_t i = 0; i < AnimatorCount(frame, a); ++i) {
     const EntityHandle animatorEntity = AnimatorAt(frame, a, i);
@@ -439,7 +447,9 @@ void OnAbilityEnd(Frame& frame, UnitBehavior_Ability& a, EntityHandle entity) {
     }
     if (Animator* own = AnimatorOf(frame, entity)) own->Disable();
   }
-  // Walking a blocker back to its post belongs to melee blocking, which is not built yet.
+  if (Has(a, EAbilityFlags::ReturnToIdlePosition)) {
+    if (Block* block = frame.Entities().TryGet<Block>(entity)) block->State = BlockState::MovingToIdle;
+  }
 }
 
 // Every animator that has the ability's end animation plays it; false when none has one.
@@ -613,8 +623,14 @@ bool Abilities::Run(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner, En
   if (Has(a, EAbilityFlags::AutocastDisabled) && !a.CastRequested && !IsActive(a)) return false;
   if (a.UnlockableType == AbilityUnlockableType::Unlockable) return false;
   if (frame.Entities().Has<Unit>(entity) && Unit::IsStunned(frame, entity)) return false;
-  // The pauses of a unit that fights in melee or walks to its post belong to melee blocking,
-  // which is not built yet: a unit without those rules never fights in melee.
+  if (const Block* block = frame.Entities().TryGet<Block>(entity)) {
+    // A ranged basic attack pauses while its unit fights in melee; a new start waits while the
+    // player walks the unit to a new post.
+    if (block->IsFighting() && a.TargetType == EAbilityTargetType::Ranged && a.Type == EAbilityType::BasicAttack) {
+      return false;
+    }
+    if (block->IsMovingToIdleByUser() && a.Animation != AnimationType::None && !IsActive(a)) return false;
+  }
   a.PreviousPerformCount = a.PerformCount;
   if (IsActive(a)) {
     UpdateTargets(frame, a, owner, entity);
@@ -674,7 +690,9 @@ lockstep::ListPtr<TargetPosition> Abilities::FindTargets(Frame& frame, UnitBehav
       if (block == nullptr) {
         lockstep::Log::Error("Entity {0} with melee ability needs to have a Block component.", entity.Index);
       }
-      // With a Block, the melee range is melee blocking's, which is not built yet: nothing found.
+      if (block != nullptr && block->IsInMeleeRange() && !block->IsDisabled && frame.Entities().Exists(block->Target)) {
+        AddEntityTarget(frame, a.TempTargets, block->Target);
+      }
       return a.TempTargets;
     }
     default: FindRangedTargets(frame, a, owner, entity); return a.TempTargets;

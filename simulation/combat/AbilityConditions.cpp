@@ -158,9 +158,14 @@ bool AbilityConditions::Check(Frame& frame, EntityHandle entity, AbilityConditio
       const Unit* unit = store.TryGet<Unit>(entity);
       return unit != nullptr && unit->MovementSpace == condition.MovementSpace()->movementSpace;
     }
-    case AbilityCondition::ISBLOCKED:
-      if (!store.Has<Block>(entity)) return false;
-      return NotBuilt("IsBlocked");
+    case AbilityCondition::ISBLOCKED: {
+      const Block* block = store.TryGet<Block>(entity);
+      if (block == nullptr) return false;
+      const auto& m = *condition.IsBlocked();
+      const bool engaged = m.IgnoreWaitingForBlocker ? block->WasSpotted()
+                                                     : block->IsBlocked() || block->IsBlocking() || block->IsMovingToBlock();
+      return engaged != static_cast<bool>(m.Invert);
+    }
     case AbilityCondition::SAFEDISTANCETOEXIT: {
       const FollowPath* path = store.TryGet<FollowPath>(entity);
       return path == nullptr || condition.SafeDistanceToExit()->Distance < path->GetDistanceToExit(frame, entity);

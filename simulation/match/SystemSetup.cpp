@@ -39,9 +39,7 @@ const SystemMakers& BuiltSystems() {
 // The systems whose rules are still to come: each holds its name, kind and place as a ListedSystem.
 constexpr std::string_view StillToCome[] = {
     "Culling2DSystem", "EntityPrototypeSystem", "PlayerConnectedSystem",
-    "BlockSystem", "SquadSystem",
-    "SubUnitSystem", "AISetupSystem", "AIBotSystem", "AIBotUnitSystem",
-    "BlockSystemSignalsOnly"};
+    "AISetupSystem", "AIBotSystem", "AIBotUnitSystem"};
 
 SystemPtr Listed(const char* name, SystemKind kind) { return SystemSetup::CreateListed(name, kind); }
 SystemPtr PerTick(const char* name) { return Listed(name, SystemKind::PerTick); }

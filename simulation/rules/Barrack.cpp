@@ -30,11 +30,14 @@ const FormationSettings* ResizedFormation(Frame& frame, const FormationSettings*
   return frame.Assets().Get<FormationSettings>(gameplay->BarrackFormations[static_cast<std::size_t>(index)]);
 }
 
-// A spawn waiting for its authority (the tower) to finish, started over.
-void BindSpawnToTower(Spawn& spawn, EntityHandle tower) {
-  spawn.SpawnAuthority = tower;
-  spawn.State = SpawnState::SpawnRequested;
-  spawn.RemainingTime = spawn.TotalTime;
+// A spawn waiting for its authority (the tower) to release it, started over: the restart asks the
+// tower's enable_spawn ability to run.
+void BindSpawnToTower(Frame& frame, EntityHandle soldier, EntityHandle tower) {
+  Spawn* spawn = frame.Entities().TryGet<Spawn>(soldier);
+  if (spawn == nullptr) return;
+  spawn->SpawnAuthority = tower;
+  spawn->State = SpawnState::SpawnRequested;
+  spawn->Restart(frame, soldier);
 }
 
 void SetLeash(MovementRange& range, FixedVector2 centre, FixedPoint radius) {
@@ -87,11 +90,15 @@ void RecordMethods<TowerBarrack>::Initialize(Frame& frame, EntityHandle tower, E
     const EntityHandle soldier = CreateUnit(frame, owner, position, *soldierSettings, level, tower, 1, ESpawnerType::None);
     if (!store.Exists(soldier)) continue;
     store.AddOrGet<TowerBarrackSoldiersDisableActiveAbilities>(soldier);
-    store.Get<Unit>(soldier).SetState(frame, soldier, UnitState::Respawning);
+    TowerBarrackSoldiersDisableActiveAbilities::Initialize(frame, soldier);
+    // A soldier waits in Respawning for its Spawn to be released by the tower; one without a Spawn
+    // would never leave it (never fight, never be a target), so it is in play at once.
+    const bool released = !store.Has<Spawn>(soldier);
+    store.Get<Unit>(soldier).SetState(frame, soldier, released ? UnitState::Idle : UnitState::Respawning);
     frame.Heap().ResolveList(soldiersPtr).Add(soldier);
     if (Unit* unit = store.TryGet<Unit>(soldier)) unit->TowerBarrack = tower;
-    if (Target* target = store.TryGet<Target>(soldier)) target->IsDisabled = true;
-    if (Spawn* spawn = store.TryGet<Spawn>(soldier)) BindSpawnToTower(*spawn, tower);
+    if (Target* target = store.TryGet<Target>(soldier)) target->IsDisabled = !released;
+    BindSpawnToTower(frame, soldier, tower);
     if (FadeIn* fadeIn = store.TryGet<FadeIn>(soldier)) fadeIn->SetDelayToStart(frame, Constants::TowersBuildTime);
     if (TimeToLive* timeToLive = store.TryGet<TimeToLive>(soldier)) {
       timeToLive->ElapsedTime = FixedPoint::Zero();
@@ -112,16 +119,14 @@ void RecordMethods<TowerBarrack>::Initialize(Frame& frame, EntityHandle tower, E
         }
         if (store.Has<SelectableDraggable>(soldier)) store.AddOrGet<SelectableDraggable>(squad);
       }
+      Squad::SetEntity(frame, squad, static_cast<std::int32_t>(j), soldier, offsets[j]);
       store.Get<Unit>(soldier).Squad = squad;
       SetLeash(store.AddOrGet<MovementRange>(squad), centre, range);
     } else {
       SetLeash(store.AddOrGet<MovementRange>(soldier), centre, range);
     }
     if (Block* block = store.TryGet<Block>(soldier); block != nullptr && hasHolder) {
-      // A soldier fresh from the factory blocks nothing yet, so moving its idle position is all
-      // the user move does here.
-      block->IdlePosition = rallyPoint + offsets[j];
-      block->State = BlockState::MovingToIdleByUser;
+      block->MoveIdlePositionByUser(frame, rallyPoint + offsets[j], true);
     }
   }
 
@@ -141,8 +146,7 @@ void RecordMethods<TowerBarrack>::Upgrade(Frame& frame, EntityHandle tower, cons
     TryUpgradeSoldier(frame, j, soldierConfiguration, soldierAnimation, soldiersPtr);
     if (!soldier.IsValid() || !store.Exists(soldier)) continue;
     const Unit* unit = store.TryGet<Unit>(soldier);
-    Spawn* spawn = store.TryGet<Spawn>(soldier);
-    if (unit != nullptr && spawn != nullptr && unit->State == UnitState::Respawning) BindSpawnToTower(*spawn, tower);
+    if (unit != nullptr && unit->State == UnitState::Respawning) BindSpawnToTower(frame, soldier, tower);
   }
 }
 

@@ -35,21 +35,6 @@ void StartSpawn(Frame& frame, EntityHandle entity, FixedPoint duration, bool sho
   if (!spawn.IsDisabled) spawn.State = showProgressBar ? SpawnState::SpawningProgressBar : SpawnState::SpawningAnimation;
 }
 
-// The member at its index of the squad, the lists growing with empty slots up to it.
-void SetSquadEntity(Frame& frame, EntityHandle squadEntity, std::int32_t index, EntityHandle member, FixedVector2 offset) {
-  Squad* squad = frame.Entities().TryGet<Squad>(squadEntity);
-  if (squad == nullptr || index < 0) return;
-  auto& heap = frame.Heap();
-  if (squad->Entities.Handle == 0) squad->Entities = heap.AllocateList<EntityHandle>(4);
-  if (squad->EntitiesOffsets.Handle == 0) squad->EntitiesOffsets = heap.AllocateList<FixedVector2>(4);
-  auto entities = heap.ResolveList(squad->Entities);
-  auto offsets = heap.ResolveList(squad->EntitiesOffsets);
-  while (entities.Count() <= index) entities.Add(EntityHandle::None);
-  while (offsets.Count() <= index) offsets.Add(FixedVector2{});
-  entities.Set(index, member);
-  offsets.Set(index, offset);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- settings
@@ -199,8 +184,8 @@ void RecordMethods<PowerBehavior_SpawnUnits>::Spawn(Frame& frame, PlayerIndex pl
           if (fadeIn) store.AddOrGet<FadeIn>(squad).Initialize(frame, squad, buildTime, FixedPoint::Zero());
         }
       }
-      SetSquadEntity(frame, squad, j, unit,
-                     FixedVector2{spawnPosition.X - position.X, spawnPosition.Y - position.Y});
+      Squad::SetEntity(frame, squad, j, unit,
+                       FixedVector2{spawnPosition.X - position.X, spawnPosition.Y - position.Y});
       if (Unit* member = store.TryGet<Unit>(unit)) member->Squad = squad;
     }
     frame.Signals().OnSpellUnitSpawned(unit, player);

@@ -192,8 +192,32 @@ FixedVector2 RecordMethods<Movement>::GetSineMovement(FixedVector2 normalizedDir
 bool RecordMethods<Movement>::IsMoving(Frame& frame, EntityHandle entity) {
   const Unit* unit = frame.Entities().TryGet<Unit>(entity);
   if (unit != nullptr && unit->IsRunningBehavior() && !unit->IsRunningBehaviourCancelable) return false;
+  if (const Block* block = frame.Entities().TryGet<Block>(entity)) {
+    if (block->ShouldMove()) return true;
+    if (block->IsBlocking() || block->IsBlocked()) return false;
+  }
+  if (IsHoldingForRangedAttack(frame, entity)) return false;
   const FollowPath* followPath = frame.Entities().TryGet<FollowPath>(entity);
   return followPath != nullptr && followPath->IsEnabled();
+}
+
+bool RecordMethods<Movement>::IsHoldingForRangedAttack(Frame& frame, EntityHandle entity) {
+  auto& store = frame.Entities();
+  const Unit* unit = store.TryGet<Unit>(entity);
+  const VeyTransform* transform = store.TryGet<VeyTransform>(entity);
+  std::int32_t index = -1;
+  if (unit == nullptr || transform == nullptr || !unit->TryGetRangedBasicAttack(frame, index)) return false;
+  lockstep::FrameList<UnitBehavior> behaviours;
+  if (!frame.Heap().TryResolve(unit->Behaviors, behaviours) || index < 0 || index >= behaviours.Count()) return false;
+  const UnitBehavior attack = behaviours[index];
+  const UnitBehavior_Ability* ability = attack.TryAbility();
+  lockstep::FrameList<TargetPosition> targets;
+  if (ability == nullptr || !frame.Heap().TryResolve(ability->Targets, targets) || targets.Count() == 0) return false;
+  const StandingUnitGridManager* grid = StandingUnitGridManager::Instance(frame);
+  EntityHandle occupant = EntityHandle::None;
+  return grid != nullptr &&
+         grid->IsPositionOccupied(frame, FixedVector2{transform->Position.X, transform->Position.Y}, occupant) &&
+         occupant == entity;
 }
 
 void RecordMethods<Movement>::OnExit(Frame& frame, EntityHandle entity) {

@@ -34,7 +34,12 @@ struct RecordMethods<Movement> : RecordSelf<Movement> {
   // Sideways offset for a step along normalizedDirection; (0, 0) without sine movement or with a
   // zero period.
   [[nodiscard]] lockstep::FixedVector2 GetSineMovement(lockstep::FixedVector2 normalizedDirection) const;
+  // Steps blocked by a running behaviour, a block that holds or is held, or a ranged hold count as
+  // not moving; a walking blocker or an enabled path follower as moving.
   [[nodiscard]] static bool IsMoving(Frame& frame, lockstep::EntityHandle entity);
+  // The unit has a ranged basic attack with targets and stands as the registered occupant of its
+  // standing-grid cell: it keeps its place to shoot.
+  [[nodiscard]] static bool IsHoldingForRangedAttack(Frame& frame, lockstep::EntityHandle entity);
   void OnExit(Frame& frame, lockstep::EntityHandle entity);
 };
 

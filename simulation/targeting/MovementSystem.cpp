@@ -1,6 +1,7 @@
 #include "simulation/targeting/MovementSystem.h"
 
 #include "simulation/core/Frame.h"
+#include "simulation/targeting/MeleeBlocking.h"
 #include "simulation/targeting/GeneratedRecords.h"
 #include "simulation/rules/GeneratedRecords.h"
 
@@ -23,23 +24,65 @@ bool UnitsMayMove(const Gameplay* gameplay) {
   }
 }
 
+// The unit's running behaviour, or an empty one (tag 0) when none runs.
+UnitBehavior RunningBehaviour(Frame& frame, const Unit& unit) {
+  UnitBehavior none{};
+  const std::int32_t index = unit.GetRunningBehavior(frame);
+  lockstep::FrameList<UnitBehavior> behaviours;
+  if (index < 0 || !frame.Heap().TryResolve(unit.Behaviors, behaviours) || index >= behaviours.Count()) return none;
+  return behaviours[index];
+}
+
+// A ranged attacker with targets that stands as its tile's registered occupant keeps its place.
+bool HoldsItsPlace(Frame& frame, EntityHandle entity, const Unit& unit) {
+  if (unit.HasBehavioursDisabled()) return false;
+  return Movement::IsHoldingForRangedAttack(frame, entity);
+}
+
+void FollowPathStep(Frame& frame, EntityHandle entity, Movement& movement) {
+  FollowPath* followPath = frame.Entities().TryGet<FollowPath>(entity);
+  if (followPath == nullptr || !followPath->IsEnabled()) return;
+  FixedPoint dt = frame.DeltaTime();
+  const FixedVector2 horizontal = followPath->GetLookingHorizontalDirection(frame);
+  const FixedVector2 vertical = followPath->GetLookingVerticalDirection(frame, entity);
+  const FixedVector2 facing{horizontal.X + vertical.X, horizontal.Y + vertical.Y};
+  while (followPath->ShouldMove()) {
+    const FixedVector2 direction = followPath->FollowPathBackwards ? FixedVector2{} : facing;
+    if (!movement.Update(frame, entity, followPath->TargetPosition, dt, direction)) break;
+    followPath->OnDestinationReached(frame, entity);
+    followPath = frame.Entities().TryGet<FollowPath>(entity);
+    if (followPath == nullptr) break;
+  }
+}
+
 }  // namespace
 
 void MovementSystem::Update(Frame& frame) {
   if (!UnitsMayMove(frame.Gameplay())) return;
-  frame.Entities().ForEach<Movement>([&](EntityHandle entity, Movement& movement) {
-    if (!frame.Entities().Has<Unit>(entity) || !movement.Enabled || movement.IsPaused) return;
-    FollowPath* followPath = frame.Entities().TryGet<FollowPath>(entity);
-    if (followPath == nullptr || !followPath->IsEnabled()) return;
-    FixedPoint dt = frame.DeltaTime();
-    const FixedVector2 horizontal = followPath->GetLookingHorizontalDirection(frame);
-    const FixedVector2 vertical = followPath->GetLookingVerticalDirection(frame, entity);
-    const FixedVector2 facing{horizontal.X + vertical.X, horizontal.Y + vertical.Y};
-    while (followPath->ShouldMove()) {
-      const FixedVector2 direction = followPath->FollowPathBackwards ? FixedVector2{} : facing;
-      if (!movement.Update(frame, entity, followPath->TargetPosition, dt, direction)) break;
-      followPath->OnDestinationReached(frame, entity);
-      if (!frame.Entities().Has<FollowPath>(entity)) break;
+  auto& store = frame.Entities();
+  store.ForEach<Movement>([&](EntityHandle entity, Movement& movement) {
+    Unit* unit = store.TryGet<Unit>(entity);
+    if (unit == nullptr || !movement.Enabled || movement.IsPaused) return;
+    if (const Spawn* spawn = store.TryGet<Spawn>(entity); spawn != nullptr && !spawn->CanMove()) return;
+    const UnitBehavior running = RunningBehaviour(frame, *unit);
+    const bool behaviourRuns = running.Field() != 0;
+    if (behaviourRuns && running.ShouldPreventMovement(frame, entity)) return;
+    const Block* block = store.TryGet<Block>(entity);
+    if (block != nullptr && !block->IsDisabled && block->IsMovingToIdleByUser()) {
+      MeleeBlocking::Move(frame, entity, movement);
+      return;
+    }
+    if (behaviourRuns && !running.CanCastWhileMoving()) return;
+    if (block == nullptr || block->IsIdle() || block->IsDisabled) {
+      if (HoldsItsPlace(frame, entity, store.Get<Unit>(entity))) return;
+      FollowPathStep(frame, entity, movement);
+      return;
+    }
+    MeleeBlocking::Move(frame, entity, movement);
+    const Block* after = store.TryGet<Block>(entity);
+    if (after != nullptr && (after->IsBlocked() || after->IsBlocking())) {
+      movement.ShouldPlayStartWalkAnimation = true;
+      movement.OnExit(frame, entity);
     }
   });
 }

@@ -1,6 +1,7 @@
 #include "simulation/targeting/TargetingSystems.h"
 
 #include "simulation/targeting/FollowPathSystem.h"
+#include "simulation/targeting/MeleeBlocking.h"
 #include "simulation/targeting/MovementSystem.h"
 #include "simulation/targeting/PathManagerSystem.h"
 #include "simulation/targeting/StandingUnitGridManagerSystem.h"
@@ -11,6 +12,8 @@ namespace sim {
 
 void AddTargetingSystems(SystemMakers& makers) {
   AddSystemMakers(makers, {
+      {"BlockSystem", &MakeSystem<BlockSystem>},
+      {"BlockSystemSignalsOnly", &MakeSystem<BlockSystemSignalsOnly>},
       {"FollowPathSystem", &MakeSystem<FollowPathSystem>},
       {"MovementSystem", &MakeSystem<MovementSystem>},
       {"PathManagerSystem", &MakeSystem<PathManagerSystem>},

@@ -41,6 +41,10 @@ void ConfigureMovement(Frame& frame, EntityHandle entity, const IConfiguration& 
   if (Movement* movement = frame.Entities().TryGet<Movement>(entity)) movement->Configure(frame, entity, configuration, level);
 }
 
+bool IsMoving(Frame& frame, EntityHandle entity) {
+  return frame.Entities().Has<Movement>(entity) && Movement::IsMoving(frame, entity);
+}
+
 }  // namespace
 
 void InstallTargetingUnitHooks() {
@@ -52,6 +56,7 @@ void InstallTargetingUnitHooks() {
   hooks.ResumeFollowingPath = &ResumeFollowingPath;
   hooks.ClosestPathPosition = &ClosestPathPosition;
   hooks.ConfigureMovement = &ConfigureMovement;
+  hooks.IsMoving = &IsMoving;
 }
 
 }  // namespace sim

@@ -1,5 +1,7 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/units/UnitFactories.h"
 #include "simulation/units/GeneratedRecords.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/units/UnitHooks.h"
@@ -15,6 +17,9 @@ void RecordMethods<Children>::Update(Frame& frame, lockstep::EntityHandle parent
   const Children& children = Self();
   if (children.List.IsNone()) return;
   auto& store = frame.Entities();
+  const auto isMoving = InstalledUnitHooks().IsMoving;
+  const bool parentMoving = isMoving != nullptr && isMoving(frame, parent);
+  const lockstep::FixedVector3 facing = EntityExtensions::Direction(parent, frame);
   auto list = frame.Heap().ResolveList(children.List);
   for (std::int32_t i = list.Count() - 1; i >= 0; --i) {
     const lockstep::EntityHandle child = list[i];
@@ -23,7 +28,35 @@ void RecordMethods<Children>::Update(Frame& frame, lockstep::EntityHandle parent
     if (childUnit != nullptr && parentUnit != nullptr && !store.Has<TowerBarrack>(parent)) {
       parentUnit->MainRange = childUnit->MainRange;
     }
+    // A walking parent turns its children with it, except a child unit busy with a behaviour.
+    if (parentMoving && (childUnit == nullptr || !childUnit->IsRunningBehavior())) {
+      EntityExtensions::SetDirection(child, frame, facing);
+    }
   }
+}
+
+void RecordMethods<Children>::OnUnitUpgrade(Frame& frame, lockstep::EntityHandle entity,
+                                            const UpgradeUnitSettings& upgradeSettings) {
+  const Unit* unit = frame.Entities().TryGet<Unit>(entity);
+  if (upgradeSettings.Children.empty() || unit == nullptr) return;
+  const std::uint8_t level = unit->Level;
+  const std::uint8_t upgradeLevel = unit->UpgradeLevel;
+  ::sim::DestroyChildrenNonDynamic(frame, entity);
+  CreateChildren(frame, entity, upgradeSettings.Children, EntityExtensions::Owner(entity, frame), level, upgradeLevel);
+}
+
+void RecordMethods<Children>::OnTowerSkillPurchased(Frame& frame, lockstep::EntityHandle tower, std::int32_t skillIndex) {
+  auto& store = frame.Entities();
+  const Tower* self = store.TryGet<Tower>(tower);
+  const Unit* unit = store.TryGet<Unit>(tower);
+  if (self == nullptr || unit == nullptr) return;
+  const TowerSettings* settings = frame.Assets().Get<TowerSettings>(self->TowerSettings);
+  if (settings == nullptr || skillIndex < 0 || static_cast<std::size_t>(skillIndex) >= settings->UnlockableSkillSettings.size()) {
+    return;
+  }
+  const UnlockableSkillSettings& skill = settings->UnlockableSkillSettings[static_cast<std::size_t>(skillIndex)];
+  if (skill.Children.empty()) return;
+  CreateChildren(frame, tower, skill.Children, EntityExtensions::Owner(tower, frame), unit->Level, unit->UpgradeLevel);
 }
 
 void RecordMethods<Children>::SetAlpha(Frame& frame, lockstep::FixedPoint alpha) {

@@ -37,6 +37,7 @@ void ConfigurationSystem::ConfigureUnit(Frame& frame, EntityHandle entity) {
   if (Regeneration* regeneration = store.TryGet<Regeneration>(entity)) regeneration->Configure(frame, entity, *root, level);
   if (Resistances* resistances = store.TryGet<Resistances>(entity)) resistances->Configure(frame, entity, *root, level);
   if (Respawn* respawn = store.TryGet<Respawn>(entity)) respawn->Configure(frame, entity, *root, level);
+  if (Block* block = store.TryGet<Block>(entity)) block->Configure(frame, entity, *root, level);
   const UnitHooks& hooks = InstalledUnitHooks();
   if (hooks.ConfigureMovement != nullptr) hooks.ConfigureMovement(frame, entity, *root, level);
   if (TimeToLive* timeToLive = store.TryGet<TimeToLive>(entity)) timeToLive->Configure(frame, entity, *root, level);

@@ -212,6 +212,10 @@ void RecordMethods<Unit>::Initialize(Frame& frame, lockstep::PlayerIndex owner, 
     hasSpawnAnimation = animator->HasAnimation(frame, ANIMATION_NAME_ENUM::SPAWNING);
   }
 
+  if (settings.CanBlock && settings.Block.BlockRange > lockstep::FixedPoint{}) {
+    store.AddOrGet<Block>(entity).Initialize(frame, entity, settings);
+  }
+
   if (store.Has<AttachPoints>(entity)) InitializeAttachPoints(frame, entity, settings);
 
   if (settings.TimeToLiveDelay > lockstep::FixedPoint{}) {

@@ -39,6 +39,8 @@ struct UnitHooks {
                                                 lockstep::FixedPoint offset) = nullptr;
   void (*ConfigureMovement)(Frame& frame, lockstep::EntityHandle entity, const IConfiguration& configuration,
                             std::int32_t level) = nullptr;
+  // The entity has a Movement and is moving; false when unset.
+  bool (*IsMoving)(Frame& frame, lockstep::EntityHandle entity) = nullptr;
   void (*ConfigureCreepShiny)(Frame& frame, lockstep::EntityHandle entity, const IConfiguration& configuration,
                               std::int32_t level) = nullptr;
 

@@ -17,6 +17,7 @@
 #include "simulation/units/SpawnDelaySystem.h"
 #include "simulation/units/SpawnInScene.h"
 #include "simulation/units/SpawnSystem.h"
+#include "simulation/units/SquadSystem.h"
 #include "simulation/units/TimeToLiveSystem.h"
 #include "simulation/units/UnitStatsSystem.h"
 #include "simulation/units/UnitSystem.h"
@@ -43,6 +44,8 @@ void AddUnitsSystems(SystemMakers& makers) {
       {"SpawnDelaySystem", &MakeSystem<SpawnDelaySystem>},
       {"SpawnInSceneSystem", &MakeSystem<SpawnInSceneSystem>},
       {"SpawnSystem", &MakeSystem<SpawnSystem>},
+      {"SquadSystem", &MakeSystem<SquadSystem>},
+      {"SubUnitSystem", &MakeSystem<SubUnitSystem>},
       {"TimeToLiveSystem", &MakeSystem<TimeToLiveSystem>},
       {"UnitStatsSystem", &MakeSystem<UnitStatsSystem>},
       {"UnitSystem", &MakeSystem<UnitSystem>},

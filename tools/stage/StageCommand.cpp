@@ -11,7 +11,10 @@
 #include "simulation/definitions/authoring/ContentLoader.h"
 #include "simulation/definitions/authoring/engine/EngineSide.h"
 #include "simulation/definitions/authoring/engine/SceneExport.h"
+#include "tools/stage/bake/Background.h"
 #include "tools/stage/bake/GridBake.h"
+#include "tools/stage/bake/StageLayers.h"
+#include "tools/stage/StageView.h"
 
 namespace stage {
 
@@ -20,7 +23,10 @@ namespace {
 constexpr const char* UsageText =
     "usage: stage export SCENE [--content DIR] [--out FILE] [--name NAME] [--user-asset NAME]\n"
     "       stage bake   SCENE [--content DIR] [--out FILE] [--name NAME] [--user-asset NAME]\n"
-    "       stage snap   SCENE [--content DIR]\n";
+    "       stage snap   SCENE [--content DIR]\n"
+    "       stage background SCENE [--content DIR]\n"
+    "       stage layers SCENE [--content DIR]\n"
+    "       stage view SCENE --board|--background|--occupancy [--tick N] [--out FILE.png] [--content DIR]\n";
 
 struct Options {
   std::string command;
@@ -30,6 +36,8 @@ struct Options {
   std::string name;
   std::string userAsset;
   std::string stem;
+  std::string view;
+  std::int32_t tick = 0;
 };
 
 std::optional<Options> Parse(const std::vector<std::string>& args, const std::string& defaultContent, std::ostream& err) {
@@ -37,6 +45,7 @@ std::optional<Options> Parse(const std::vector<std::string>& args, const std::st
   options.command = args[0];
   options.content = defaultContent;
   const bool writesMap = options.command == "export" || options.command == "bake";
+  const bool views = options.command == "view";
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
     auto value = [&](std::string& into) {
@@ -51,7 +60,24 @@ std::optional<Options> Parse(const std::vector<std::string>& args, const std::st
     if (arg == "--content") {
       if (!value(text)) return std::nullopt;
       options.content = text;
-    } else if (writesMap && arg == "--out") {
+    } else if (views && (arg == "--board" || arg == "--background" || arg == "--occupancy")) {
+      if (!options.view.empty()) {
+        err << "stage: view draws one of --board, --background and --occupancy\n";
+        return std::nullopt;
+      }
+      options.view = arg.substr(2);
+    } else if (views && arg == "--tick") {
+      if (!value(text)) return std::nullopt;
+      try {
+        std::size_t used = 0;
+        const long tick = std::stol(text, &used);
+        if (used != text.size() || tick < 1 || tick > 1000000) throw std::out_of_range(text);
+        options.tick = static_cast<std::int32_t>(tick);
+      } catch (const std::exception&) {
+        err << "stage: --tick needs a tick from 1 to 1000000, not '" << text << "'\n";
+        return std::nullopt;
+      }
+    } else if ((writesMap || views) && arg == "--out") {
       if (!value(text)) return std::nullopt;
       options.out = text;
     } else if (writesMap && arg == "--name") {
@@ -73,6 +99,17 @@ std::optional<Options> Parse(const std::vector<std::string>& args, const std::st
   options.stem = options.scene.filename().string();
   for (const char* suffix : {".json", ".scene"}) {
     if (options.stem.ends_with(suffix)) options.stem.erase(options.stem.size() - std::string_view(suffix).size());
+  }
+  if (views) {
+    if (options.view.empty()) {
+      err << "stage: view needs --board, --background or --occupancy\n";
+      return std::nullopt;
+    }
+    if ((options.view == "occupancy") != (options.tick > 0)) {
+      err << "stage: --tick N goes with --occupancy, and only with it\n";
+      return std::nullopt;
+    }
+    if (options.out.empty()) options.out = options.stem + "." + options.view + ".png";
   }
   if (options.name.empty()) options.name = "stages/" + options.stem + "/map";
   if (options.out.empty() && writesMap) options.out = options.content / "stages" / (options.stem + ".map.json");
@@ -105,6 +142,8 @@ std::unique_ptr<Workspace> Open(const Options& options, std::ostream& err) {
   }
   workspace->assets = sim::authoring::AuthoringAssetsOf(workspace->content.Assets);
   sim::authoring::RegisterEngineSide(workspace->registry, workspace->assets);
+  RegisterBackground(workspace->registry);
+  RegisterStageLayers(workspace->registry);
   workspace->scene = std::make_unique<engine::EngineScene>(options.scene.string(), 1);
   try {
     workspace->registry.BuildScene(engine::ReadJsonFile(options.scene), *workspace->scene);
@@ -253,6 +292,69 @@ int Snap(const Options& options, std::ostream& out, std::ostream& err) {
   return Ok;
 }
 
+int Background(const Options& options, std::ostream& out, std::ostream& err) {
+  auto workspace = Open(options, err);
+  if (!workspace) return Failed;
+  const auto* painter = FindFirst<BackgroundGeneratorTilemap>(*workspace->scene);
+  if (painter == nullptr) {
+    err << "stage: " << options.scene.string() << " has no BackgroundGeneratorTilemap\n";
+    return Failed;
+  }
+  std::string problem;
+  const auto pack = ReadTilesPack(options.content / "scenes" / painter->tilesPack, problem);
+  if (!pack) {
+    err << "stage: " << problem << "\n";
+    return Failed;
+  }
+  BakeReport report;
+  const bool painted = RegenerateBackground(*workspace->scene, *pack, report);
+  for (const auto& warning : report.Warnings) err << "stage: warning: " << warning << "\n";
+  if (!painted) {
+    for (const auto& error : report.Errors) err << "stage: " << error << "\n";
+    err << "stage: the background was not painted; nothing is written\n";
+    return Failed;
+  }
+  const auto scene = SceneText(*workspace, err);
+  if (!scene || !WriteFiles({{options.scene, *scene}}, err)) return Failed;
+  out << "stage: painted the background of " << options.scene.string() << "\n";
+  return Ok;
+}
+
+int Layers(const Options& options, std::ostream& out, std::ostream& err) {
+  auto workspace = Open(options, err);
+  if (!workspace) return Failed;
+  const int layers = UpdateStageLayers(*workspace->scene);
+  const auto scene = SceneText(*workspace, err);
+  if (!scene || !WriteFiles({{options.scene, *scene}}, err)) return Failed;
+  out << "stage: updated " << layers << " layer(s) of " << options.scene.string() << "\n";
+  return Ok;
+}
+
+int View(const Options& options, std::ostream& out, std::ostream& err) {
+  auto workspace = Open(options, err);
+  if (!workspace) return Failed;
+  std::string problem;
+  std::optional<std::vector<ViewRect>> rects;
+  if (options.view == "board") {
+    rects = BoardView(*workspace->scene, problem);
+  } else if (options.view == "background") {
+    const auto* painter = FindFirst<BackgroundGeneratorTilemap>(*workspace->scene);
+    if (painter == nullptr) {
+      problem = "the scene has no BackgroundGeneratorTilemap";
+    } else if (const auto pack = ReadTilesPack(options.content / "scenes" / painter->tilesPack, problem)) {
+      rects = BackgroundView(*workspace->scene, *pack, problem);
+    }
+  } else {
+    rects = OccupancyView(workspace->content.Assets, options.stem, options.tick, problem);
+  }
+  if (!rects || !WriteView(*rects, options.out, problem)) {
+    err << "stage: " << options.scene.string() << ": " << problem << "\n";
+    return Failed;
+  }
+  out << "stage: drew " << options.view << " of " << options.scene.string() << " to " << options.out.string() << "\n";
+  return Ok;
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& args, const std::string& defaultContent, std::ostream& out, std::ostream& err) {
@@ -260,7 +362,8 @@ int Run(const std::vector<std::string>& args, const std::string& defaultContent,
     (args.empty() ? err : out) << UsageText;
     return args.empty() ? Usage : Ok;
   }
-  if (args[0] != "export" && args[0] != "bake" && args[0] != "snap") {
+  if (args[0] != "export" && args[0] != "bake" && args[0] != "snap" && args[0] != "background" &&
+      args[0] != "layers" && args[0] != "view") {
     err << "stage: unknown command '" << args[0] << "'\n" << UsageText;
     return Usage;
   }
@@ -271,6 +374,9 @@ int Run(const std::vector<std::string>& args, const std::string& defaultContent,
   }
   if (options->command == "bake") return Bake(*options, out, err);
   if (options->command == "snap") return Snap(*options, out, err);
+  if (options->command == "background") return Background(*options, out, err);
+  if (options->command == "view") return View(*options, out, err);
+  if (options->command == "layers") return Layers(*options, out, err);
   return Export(*options, out, err);
 }
 

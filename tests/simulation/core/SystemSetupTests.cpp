@@ -72,12 +72,12 @@ TEST(SystemSetup, CreatesTheFixedListInItsOrder) {
 TEST(SystemSetup, RefusesANameThatIsNeitherBuiltNorStillToCome) {
   // A built system, a placeholder and two misspellings of the same built system.
   const auto built = SystemSetup::CreateListed("HealthSystem", T);
-  const auto placeholder = SystemSetup::CreateListed("SquadSystem", T);
+  const auto placeholder = SystemSetup::CreateListed("Culling2DSystem", T);
   const lockstep::System<Frame>& builtSystem = *built;
   const lockstep::System<Frame>& placeholderSystem = *placeholder;
   EXPECT_NE(typeid(builtSystem), typeid(ListedSystem));
   EXPECT_EQ(typeid(placeholderSystem), typeid(ListedSystem));
-  EXPECT_EQ(placeholder->Name(), "SquadSystem");
+  EXPECT_EQ(placeholder->Name(), "Culling2DSystem");
   for (const char* misspelt : {"HealthSytem", "healthSystem"}) {
     EXPECT_THROW(static_cast<void>(SystemSetup::CreateListed(misspelt, T)), std::logic_error) << misspelt;
   }

@@ -46,7 +46,7 @@ const FixedVector2 RallyPoint{FixedPoint::FromInt(-2), FixedPoint::FromInt(-1)};
 // purpose, through the economy's operation.
 class BarrackBoard : public RulesMatch {
  public:
-  explicit BarrackBoard(bool withFormationList = true) {
+  explicit BarrackBoard(bool withFormationList = true, bool soldierSpawns = true) {
     AddPrefab(Id::TowerPrefab, {PrototypeKind::Tower});
     AddPrefab(Id::SoldierPrefab, {PrototypeKind::Health, PrototypeKind::Target, PrototypeKind::Selectable, PrototypeKind::Block});
     AddPrefab(Id::SquadPrefab, {PrototypeKind::Squad, PrototypeKind::Selectable});
@@ -61,7 +61,7 @@ class BarrackBoard : public RulesMatch {
     auto& soldier = AddAsset<UnitSettings>(Id::Soldier);
     soldier.Prefab = lockstep::EntityPrototypeRef{Id::SoldierPrefab};
     soldier.Health.BaseHealth = FixedPoint::FromInt(10);
-    soldier.SpawnFadeIn = true;  // a Spawn and a FadeIn
+    soldier.SpawnFadeIn = soldierSpawns;  // a Spawn and a FadeIn
     soldier.TimeToLiveDelay = FixedPoint::FromInt(3);
     soldier.IsSelectable = true;
     soldier.Selectable.SelectableBounds = {Quarter(3), Quarter(5)};
@@ -192,6 +192,31 @@ TEST_F(BarrackTest, SoldiersStartAtTheTowerRespawningUntargetableAndBoundToItsSp
   EXPECT_EQ(Of<Selectable>(squad).Offset, (FixedVector2{Quarter(1), Quarter(2)}));
   EXPECT_TRUE(F().Entities().Has<SelectableDraggable>(squad));
   EXPECT_EQ(F().Entities().Count<Squad>(), 1);
+}
+
+// The squad lists its soldiers in formation order; a soldier without a Spawn has nothing to release
+// it from Respawning, so it is in play (and a target) at once.
+TEST(BarrackSquad, SoldiersJoinTheSquadInOrderAndOnesWithoutASpawnAreInPlayAtOnce) {
+  for (const bool spawns : {true, false}) {
+    SCOPED_TRACE(spawns);
+    BarrackBoard board(true, spawns);
+    board.Begin();
+    const EntityHandle tower = board.Place(Id::Barracks);
+    const std::vector<EntityHandle> soldiers = board.Soldiers(tower);
+    ASSERT_EQ(soldiers.size(), 3u);
+    const Squad& squad = board.Of<Squad>(board.Of<Unit>(soldiers[0]).Squad);
+    auto members = board.F().Heap().ResolveList(squad.Entities);
+    auto offsets = board.F().Heap().ResolveList(squad.EntitiesOffsets);
+    ASSERT_EQ(members.Count(), 3);
+    for (std::int32_t j = 0; j < 3; ++j) {
+      EXPECT_EQ(members[j], soldiers[static_cast<std::size_t>(j)]);
+      EXPECT_EQ(offsets[j], (FixedVector2{Quarter(j), Quarter(-j)}));
+      const EntityHandle soldier = soldiers[static_cast<std::size_t>(j)];
+      EXPECT_EQ(board.Of<Unit>(soldier).State, spawns ? UnitState::Respawning : UnitState::Idle);
+      EXPECT_EQ(static_cast<bool>(board.Of<Target>(soldier).IsDisabled), spawns);
+      EXPECT_TRUE(board.Of<Unit>(soldier).HasBehavioursDisabled()) << "until it reaches its post";
+    }
+  }
 }
 
 TEST(BarrackFormation, ExtraSoldiersPickAnotherFormationOnlyForBarrackTowers) {

@@ -342,9 +342,11 @@ TEST(Dragging, WhatADropDoesByWhereItLands) {
     SCOPED_TRACE(c.Name);
     SelectionMatch m;
     if (!m.Begin()) return;
-    const auto tile = m.FindTile(c.OnPath);
+    // Off-path drops search from the first path tile, so both tiles lie in the player's own half.
+    const auto pathTile = m.FindTile(true);
+    const auto tile = c.OnPath ? pathTile : m.FindTile(false, pathTile.Index);
     const FixedVector2 drop = c.OwnHalf ? tile.Centre : FixedVector2{tile.Centre.X, -tile.Centre.Y};
-    const FixedVector2 start = m.FindTile(true).Centre;
+    const FixedVector2 start = pathTile.Centre;
     const EntityHandle unit = m.Spawn(0, c.Settings, start);
     m.Of<Block>(unit).IdlePosition = start;
     m.Drag(unit, drop, tile.Index);

@@ -15,9 +15,9 @@
 
 #include "simulation/core/SystemSetup.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
-#include "tests/tools/battle/SampleContent.h"
 #include "tools/battle/MatchRunner.h"
 #include "tools/battle/Report.h"
+#include "tests/tools/battle/SampleMatch.h"
 
 namespace battle {
 namespace {
@@ -107,18 +107,11 @@ TEST(DefenceMatch, TowersBuiltEarlyKillCreepsVerifyAndSaveLives) {
 }
 
 // The script `battle play --script` and scripts/test use names the holders by handle: it must still
-// name each player's holder 0 of the sample map.
+// name each player's holder 1 of the sample map, where it builds a barrack.
 TEST(DefenceMatch, TheSampleTowersScriptBuildsBothPlayersTowers) {
-  const std::filesystem::path path =
-      std::filesystem::path(BATTLE_CONTENT_DIR).parent_path() / "tools/battle/scripts/sample-towers.json";
-  std::ifstream file(path);
-  std::ostringstream text;
-  text << file.rdbuf();
-  auto script = ParseScript(text.str(), path.string(), Content());
-  ASSERT_TRUE(script.Ok()) << script.Errors.front();
-  const LocalRun run = PlayLocal(Sample(), Content(), MatchInputs(script.Parsed), MaxTicks);
+  const LocalRun run = PlayLocal(Sample(), Content(), testing::SampleTowersScript(), MaxTicks);
   EXPECT_GT(run.Kills[0], 0);
-  EXPECT_GT(run.Kills[1], 0) << "a holder handle of the script no longer names player 1's holder 0";
+  EXPECT_GT(run.Kills[1], 0) << "a holder handle of the script no longer names player 1's holder 1";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/engine/EngineScene.h"
 #include "platform/lockstep/FixedMath.h"
+#include "tests/tools/stage/StageTestSupport.h"
 #include "tools/stage/bake/GridBake.h"
 
 namespace stage {
@@ -20,43 +21,10 @@ using sim::authoring::AuthoredEntity;
 
 FixedPoint Fp(float value) { return FixedPoint::FromFloat(value); }
 
-sim::GridManager_Prototype Grid(float size, float ox, float oy, int rows, int columns) {
-  sim::GridManager_Prototype grid;
-  grid.TileSize = Fp(size);
-  grid.Offset = {Fp(ox), Fp(oy)};
-  grid.RowCount = static_cast<std::uint8_t>(rows);
-  grid.ColumnCount = static_cast<std::uint8_t>(columns);
-  return grid;
-}
+using test::Grid;
 
-// A small stage: a grid object carrying both bot managers, a path manager, paths of nodes and
-// holders, built in code so each test shows only the geometry it is about.
-class StageFixture : public ::testing::Test {
+class StageFixture : public test::StageScene {
  public:
-  StageFixture() {
-    root_ = scene_.CreateRoot("Stage");
-    auto* gridObject = Object(root_, "Grid");
-    grid_ = gridObject->AddComponent<EntityComponentGridManager>();
-    grid_->Prototype = Grid(1, -2, 0, 4, 4);
-    tiles_ = gridObject->AddComponent<EntityComponentAITileManager>();
-    holders_ = gridObject->AddComponent<EntityComponentAIHolderManager>();
-    auto* pathsObject = Object(root_, "Paths");
-    manager_ = pathsObject->AddComponent<EntityComponentPathManager>();
-  }
-
-  engine::SceneObject* Object(engine::SceneObject* parent, const std::string& name, engine::Vector3 at = {}) {
-    auto* object = parent->CreateChild(name);
-    object->localPosition = at;
-    object->AddComponent<AuthoredEntity>();
-    return object;
-  }
-  EntityComponentPathInstance& Path(const std::vector<engine::Vector3>& nodes, bool alternative = false) {
-    auto* object = Object(manager_->Owner(), "Path" + std::to_string(manager_->Owner()->ChildCount()));
-    auto* path = object->AddComponent<EntityComponentPathInstance>();
-    path->Prototype.isAlternativePath = alternative;
-    for (std::size_t i = 0; i < nodes.size(); ++i) Object(object, "Node" + std::to_string(i), nodes[i]);
-    return *path;
-  }
   EntityComponentTowerHolder& Holder(engine::Vector3 at) {
     return *Object(root_, "Holder" + std::to_string(root_->ChildCount()), at)->AddComponent<EntityComponentTowerHolder>();
   }
@@ -73,12 +41,6 @@ class StageFixture : public ::testing::Test {
   TileType TypeOf(std::size_t tile) const { return grid_->Prototype.TileTypes.at(tile); }
   std::int32_t MaskOf(std::size_t tile) const { return grid_->Prototype.TilePaths.at(tile).Value; }
 
-  engine::EngineScene scene_{"fixture", 1};
-  engine::SceneObject* root_ = nullptr;
-  EntityComponentGridManager* grid_ = nullptr;
-  EntityComponentAITileManager* tiles_ = nullptr;
-  EntityComponentAIHolderManager* holders_ = nullptr;
-  EntityComponentPathManager* manager_ = nullptr;
   BakeReport report_;
 };
 

@@ -16,6 +16,7 @@
 #include "simulation/definitions/authoring/GeneratedPrototypeWriters.h"
 #include "simulation/definitions/authoring/engine/AuthoredEntity.h"
 #include "tools/battle/Cli.h"
+#include "tests/tools/stage/StageTestSupport.h"
 #include "tools/stage/StageCommand.h"
 
 namespace stage {
@@ -28,36 +29,8 @@ using sim::authoring::AssetIdOfName;
 
 const char* const Stages[] = {"sample", "onslaught", "tutorial"};
 
-std::string ReadText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// A copy of the content in a folder of this process's own, so bakes write there.
-class StageContent : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("stage-bake-" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    fs::copy(BATTLE_CONTENT_DIR, folder_ / "content", fs::copy_options::recursive);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  int Run(std::vector<std::string> args) {
-    out_.str("");
-    err_.str("");
-    return stage::Run(args, (folder_ / "content").string(), out_, err_);
-  }
-  fs::path Scene(const std::string& name) const { return folder_ / "content/scenes/stages" / (name + ".scene.json"); }
-  fs::path Map(const std::string& name) const { return folder_ / "content/stages" / (name + ".map.json"); }
-
-  fs::path folder_;
-  std::ostringstream out_;
-  std::ostringstream err_;
-};
+using test::ReadText;
+using StageContent = test::ContentCopy;
 
 TEST_F(StageContent, EachStageBakesToItsCheckedInMapAndSceneByteForByte) {
   for (const std::string stage : Stages) {
@@ -304,9 +277,9 @@ TEST(BakedMaps, TheSampleTowersScriptPlaysAsToday) {
   const Played play =
       Battle({"play", "--stage", "sample", "--script", (fs::path(BATTLE_CONTENT_DIR).parent_path() / "tools/battle/scripts/sample-towers.json").string()});
   EXPECT_EQ(WithoutChecksum(play.Out),
-            "stage     sample, seed 1\nwinner    player 0\nplayer 0  10 lives, 64 gold\nplayer 1  6 lives, 77 gold\n"
-            "kills     player 0: 3 killed, 10 escaped; player 1: 3 killed, 14 escaped\nwaves     3 of 3\n"
-            "ticks     5211 (ended on tick 5201)\n")
+            "stage     sample, seed 1\nwinner    draw\nplayer 0  15 lives, 44 gold\nplayer 1  15 lives, 57 gold\n"
+            "kills     player 0: 8 killed, 5 escaped; player 1: 8 killed, 5 escaped\nwaves     3 of 3\n"
+            "ticks     5103 (ended on tick 5093)\n")
       << "the holders keep their entity slots";
 }
 

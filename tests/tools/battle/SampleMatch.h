@@ -1,10 +1,13 @@
 #pragma once
 
-// The sample content, loaded once for the match tests, and the sample stage on it.
+// The sample content and stage the match tests of the battle runner play.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "simulation/definitions/authoring/ContentLoader.h"
 #include "tools/battle/MatchRunner.h"
@@ -24,6 +27,18 @@ inline StageSetup Sample() {
   StageSetup setup;
   EXPECT_EQ(ResolveStage(Content(), "sample", 1, setup), "");
   return setup;
+}
+
+// The inputs of tools/battle/scripts/sample-towers.json, the script `battle play --script` runs.
+inline MatchInputs SampleTowersScript() {
+  const std::filesystem::path path =
+      std::filesystem::path(BATTLE_CONTENT_DIR).parent_path() / "tools/battle/scripts/sample-towers.json";
+  std::ifstream file(path);
+  std::ostringstream text;
+  text << file.rdbuf();
+  auto script = ParseScript(text.str(), path.string(), Content());
+  EXPECT_TRUE(script.Ok()) << script.Errors.front();
+  return MatchInputs(script.Parsed);
 }
 
 }  // namespace battle::testing
