@@ -270,6 +270,10 @@ void FollowingRay::Initialize(Frame& frame, EntityHandle entity, Attack& a) {
   a.CastRequested = false;
   SetState(frame, a, entity, AbilityState::Idle);
   InitializeConditions(frame, entity, a.ExtraConditions);
+  TargetEffectUtils::InitializeList(frame, a.TargetEffects);
+  for (std::int32_t i = 0; i < CountOf(frame, a.PermanenceTargetEffects); ++i) {
+    TargetEffectUtils::InitializeList(frame, Resolve(frame, a.PermanenceTargetEffects)[i].OnPermanenceEffect);
+  }
   ProjectileUtils::InitializeSettings(frame, a.Projectile_Settings, entity);
 }
 

@@ -1,7 +1,7 @@
 #include "simulation/combat/ProjectileBehaviours.h"
 
-#include <array>
 #include <cstring>
+#include <vector>
 
 #include "simulation/combat/ProjectileMovement.h"
 #include "simulation/combat/Projectiles.h"
@@ -84,14 +84,13 @@ void ConfigureCluster(Frame& frame, ProjectileBehaviour_Cluster& self, EntityHan
   if (self.HasDifferentTargets) SpecialAttacks::Read(configuration, "clusterRange", level, self.Targeting.Range);
   if (!self.hasDifferentEffectsThanParent || self.TargetEffects.IsNone()) return;
   static_cast<void>(entity);
-  static_cast<void>(upgradeLevel);  // the effects read their level values alone
   FrameList<TargetEffect> effects;
   if (!frame.Heap().TryResolve(self.TargetEffects, effects)) return;
   for (std::int32_t i = 0; i < effects.Count(); ++i) {
     TargetEffect effect = effects.Get(i);
     const IConfiguration* child = nullptr;
     if (!configuration.TryGetValue(TargetEffectUtils::GetConfigurationKey(effect), child) || child == nullptr) continue;
-    TargetEffectUtils::Configure(frame, effect, *child, level);
+    TargetEffectUtils::Configure(frame, effect, *child, level, upgradeLevel);
     frame.Heap().ResolveList(self.TargetEffects).Set(i, effect);
   }
 }
@@ -303,15 +302,15 @@ void UpdateRicochet(Frame& frame, ProjectileBehaviour_Ricochet& self, EntityHand
   TargetingSettings targeting = snapshot.TargetingSettings;
   targeting.MaxTargetCount = static_cast<std::uint8_t>(self.OriginalCount - self.Count + 1);
   targeting.Range = self.Range;
-  std::array<EntityHandle, 32> used{};
-  std::size_t usedCount = 0;
+  // A bounce is rare: the chain's targets are copied out for the search.
+  std::vector<EntityHandle> used;
   FrameList<EntityHandle> usedList;
   if (frame.Heap().TryResolve(self.UsedTargets, usedList)) {
-    for (std::int32_t i = 0; i < usedList.Count() && usedCount < used.size(); ++i) used[usedCount++] = usedList.Get(i);
+    for (std::int32_t i = 0; i < usedList.Count(); ++i) used.push_back(usedList.Get(i));
   }
   const EntityHandle next = TargetSearcher::FindNewTarget(frame, FixedVector2{centre.X, centre.Y},
                                                           EntityExtensions::Owner(entity, frame), targeting, used.data(),
-                                                          usedCount, entity, false, nullptr, SpecialAttacks::SearchStorage());
+                                                          used.size(), entity, false, nullptr, SpecialAttacks::SearchStorage());
   if (!next.IsValid()) return;
   const EntityHandle shooter = Exists(frame, snapshot.SourceEntity) ? snapshot.SourceEntity : entity;
   auto settings = Zeroed<ProjectileSettings>();

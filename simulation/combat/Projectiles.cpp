@@ -196,11 +196,15 @@ void ProjectileUtils::Update(Frame& frame, EntityHandle entity) {
       projectile->TargetPosition.Type = TargetPositionType::Position;
     }
   }
-  // The kind reads the component as it stands now; what it spawns may move the store.
-  const Projectile snapshot = *projectile;
-  ProjectileBehaviours::Update(frame, entity, snapshot);
-  projectile = store.TryGet<Projectile>(entity);
-  if (projectile == nullptr) return;
+  // The kind reads the component as it stands now (what it spawns may move the store); a plain
+  // projectile has nothing to update and is not copied.
+  if (const std::int32_t kind = projectile->Behaviour.Field();
+      kind > ProjectileBehaviour::DEFAULT && kind <= ProjectileBehaviour::RICOCHET) {
+    const Projectile snapshot = *projectile;
+    ProjectileBehaviours::Update(frame, entity, snapshot);
+    projectile = store.TryGet<Projectile>(entity);
+    if (projectile == nullptr) return;
+  }
   if (projectile->HasReachedDestination) {
     projectile->HasReachedDestinationRemainingTimeToDestroy =
         projectile->HasReachedDestinationRemainingTimeToDestroy - frame.DeltaTime();

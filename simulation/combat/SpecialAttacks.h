@@ -136,10 +136,10 @@ void TickClocks(Frame& frame, A& a, lockstep::EntityHandle entity) {
     a.RemainingCooldown = a.RemainingCooldown - frame.DeltaTime();
     a.ElapsedTime = a.ElapsedTime + frame.DeltaTime();
   }
-  if (Unit* unit = frame.Entities().TryGet<Unit>(entity)) {
+  if (frame.Entities().Has<Unit>(entity)) {
+    // The range is read first: the stats it reads live in the same store.
     const lockstep::FixedPoint range = RangeUtils::GetFinalRange(frame, entity, a.TargetingParams.Range);
     frame.Entities().Get<Unit>(entity).MainRange = range;
-    static_cast<void>(unit);
   }
 }
 

@@ -15,7 +15,6 @@
 
 #include "simulation/core/SystemSetup.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
-#include "tests/tools/battle/SampleContent.h"
 #include "tools/battle/MatchRunner.h"
 #include "tools/battle/Report.h"
 #include "tests/tools/battle/SampleMatch.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-// The sample towers script the match tests of the battle runner play.
+// The sample content, stage and scripts the match tests of the battle runner play.
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,25 @@
 #include <sstream>
 #include <string>
 
-#include "tests/tools/battle/SampleContent.h"
+#include "simulation/definitions/authoring/ContentLoader.h"
 #include "tools/battle/MatchRunner.h"
 
 namespace battle::testing {
+
+inline const lockstep::AssetDatabase& Content() {
+  static const auto assets = [] {
+    auto content = sim::authoring::LoadContent(BATTLE_CONTENT_DIR);
+    EXPECT_TRUE(content.Ok()) << content.Errors.front();
+    return std::make_unique<lockstep::AssetDatabase>(std::move(content.Assets));
+  }();
+  return *assets;
+}
+
+inline StageSetup Sample() {
+  StageSetup setup;
+  EXPECT_EQ(ResolveStage(Content(), "sample", 1, setup), "");
+  return setup;
+}
 
 // The inputs of a script of tools/battle/scripts/, as `battle play --script` reads it.
 inline MatchInputs ScriptInputs(const std::string& name) {

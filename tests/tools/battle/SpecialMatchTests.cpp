@@ -15,7 +15,7 @@
 #include "simulation/core/SystemSetup.h"
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
-#include "tests/tools/battle/SampleContent.h"
+#include "tests/tools/battle/SampleMatch.h"
 #include "tools/battle/MatchRunner.h"
 #include "tools/battle/PlayerData.h"
 
