@@ -10,7 +10,7 @@
 #include "simulation/combat/ProjectileBehaviours.h"
 #include "simulation/combat/ProjectileMovement.h"
 #include "simulation/combat/Projectiles.h"
-#include "simulation/combat/SpecialAttacks.h"
+#include "simulation/combat/AttackCycles.h"
 #include "simulation/combat/TargetEffects.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
@@ -45,10 +45,10 @@ TargetSearcher::SearchLists& SearchStorage() {
   return lists;
 }
 
-using SpecialAttacks::AddTo;
-using SpecialAttacks::ClearList;
-using SpecialAttacks::CountOf;
-using SpecialAttacks::Resolve;
+using AttackCycles::AddTo;
+using AttackCycles::ClearList;
+using AttackCycles::CountOf;
+using AttackCycles::Resolve;
 
 bool Has(const UnitBehavior_Ability& a, EAbilityFlags flag) { return HasFlag(a.Flags, flag); }
 

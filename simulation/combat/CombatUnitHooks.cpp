@@ -49,7 +49,7 @@ struct RayOps {
   static constexpr auto Run = &FollowingRay::Run;
 };
 
-void InstallSpecialAttacks(UnitHooks& hooks) {
+void InstallAttackCycles(UnitHooks& hooks) {
   InstallCycle<UnitBehavior_StoreProjectiles, &UnitBehavior::StoreProjectiles, StoredOps>(
       hooks.Kinds[UnitBehavior::STOREPROJECTILES]);
 
@@ -92,7 +92,7 @@ void InstallCombatUnitHooks() {
   spawner.Run = &SpawnBehaviours::Run;
   spawner.TryRunNow = &SpawnBehaviours::TryRunNow;
   InstallDragUnitHooks();
-  InstallSpecialAttacks(InstalledUnitHooks());
+  InstallAttackCycles(InstalledUnitHooks());
 }
 
 }  // namespace sim

@@ -5,7 +5,7 @@
 #include "simulation/combat/Abilities.h"
 #include "simulation/combat/Modifiers.h"
 #include "simulation/combat/ProjectileBehaviours.h"
-#include "simulation/combat/SpecialAttacks.h"
+#include "simulation/combat/AttackCycles.h"
 #include "simulation/combat/TargetEffects.h"
 #include "simulation/combat/VisualEffects.h"
 #include "simulation/targeting/TargetConditionMethods.h"
@@ -19,7 +19,7 @@ using lockstep::FixedVector2;
 using lockstep::FixedVector3;
 using lockstep::ListPtr;
 using lockstep::PlayerIndex;
-using namespace SpecialAttacks;
+using namespace AttackCycles;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "simulation/combat/ProjectileMovement.h"
 #include "simulation/combat/Projectiles.h"
-#include "simulation/combat/SpecialAttacks.h"
+#include "simulation/combat/AttackCycles.h"
 #include "simulation/combat/TargetEffects.h"
 #include "simulation/combat/VisualEffects.h"
 #include "simulation/core/Extensions.h"
@@ -80,8 +80,8 @@ void InitializeCluster(Frame& frame, ProjectileBehaviour_Cluster& self) {
 
 void ConfigureCluster(Frame& frame, ProjectileBehaviour_Cluster& self, EntityHandle entity,
                       const IConfiguration& configuration, std::int32_t level, std::int32_t upgradeLevel) {
-  SpecialAttacks::Read(configuration, "clusterCount", level, self.SpawnCount);
-  if (self.HasDifferentTargets) SpecialAttacks::Read(configuration, "clusterRange", level, self.Targeting.Range);
+  AttackCycles::Read(configuration, "clusterCount", level, self.SpawnCount);
+  if (self.HasDifferentTargets) AttackCycles::Read(configuration, "clusterRange", level, self.Targeting.Range);
   if (!self.hasDifferentEffectsThanParent || self.TargetEffects.IsNone()) return;
   static_cast<void>(entity);
   FrameList<TargetEffect> effects;
@@ -112,7 +112,7 @@ ProjectileBehaviour_Cluster DuplicateCluster(Frame& frame, const ProjectileBehav
   copy.OnCreateEffects = FrameListExtensions::DuplicateList(source.OnCreateEffects, frame);
   copy.Targeting = Duplicate(source.Targeting, frame);
   copy.Targets.Handle = 0;
-  if (SpecialAttacks::CountOf(frame, source.Targets) > 0) {
+  if (AttackCycles::CountOf(frame, source.Targets) > 0) {
     copy.Targets = FrameListExtensions::DuplicateList(source.Targets, frame);
   }
   return copy;
@@ -124,20 +124,20 @@ void SpawnCluster(Frame& frame, ProjectileBehaviour_Cluster& self, EntityHandle 
   VisualEffectUtils::SpawnVisualEffects(frame, self.OnCreateEffects, parent, snapshot.TargetPosition.Target, false,
                                         FixedVector3{}, Zeroed<TargetPosition>(), false, false, FixedPoint::Zero(),
                                         FixedPoint::Zero(), EAttachPoint::Floor);
-  SpecialAttacks::ClearList(frame, self.Targets);
+  AttackCycles::ClearList(frame, self.Targets);
   if (self.HasDifferentTargets) {
     const EntityHandle source = self.EnableMultiShot ? EntityHandle::None : snapshot.TargetPosition.Target;
     const TargetSearcher::TargetList& found =
         TargetSearcher::FindTargets(frame, FixedVector2{at.X, at.Y}, EntityExtensions::Owner(parent, frame),
                                     self.Targeting, source, false, nullptr, EAbilityTargetType::Ranged,
-                                    SpecialAttacks::SearchStorage());
+                                    AttackCycles::SearchStorage());
     for (const EntityHandle target : found) {
-      SpecialAttacks::AddTo(frame, self.Targets, CreateTargetPosition(frame, target, EAttachPoint::Floor, FixedVector3{}));
+      AttackCycles::AddTo(frame, self.Targets, CreateTargetPosition(frame, target, EAttachPoint::Floor, FixedVector3{}));
     }
   } else {
-    SpecialAttacks::AddTo(frame, self.Targets, snapshot.TargetPosition);
+    AttackCycles::AddTo(frame, self.Targets, snapshot.TargetPosition);
   }
-  const std::int32_t count = SpecialAttacks::CountOf(frame, self.Targets);
+  const std::int32_t count = AttackCycles::CountOf(frame, self.Targets);
   if (count == 0 || self.SpawnCount <= FixedPoint::Zero()) return;
 
   const EntityHandle shooter = Exists(frame, snapshot.SourceEntity) ? snapshot.SourceEntity : parent;
@@ -158,7 +158,7 @@ void SpawnCluster(Frame& frame, ProjectileBehaviour_Cluster& self, EntityHandle 
       if (i >= count - 1 && !self.EnableMultiShot) return;
       if (i >= count) i = 0;
     }
-    TargetPosition aim = SpecialAttacks::Resolve(frame, self.Targets)[i % count];
+    TargetPosition aim = AttackCycles::Resolve(frame, self.Targets)[i % count];
     if (self.ClusterSpawnType == EClusterSpawnType::SpawnOnTime) {
       aim.LastKnownPosition.X = (i % 2 == 0) ? aim.LastKnownPosition.X + self.xOffset : aim.LastKnownPosition.X - self.xOffset;
     } else {
@@ -217,7 +217,7 @@ void ReSeekTarget(Frame& frame, const ProjectileBehaviour_SeekTarget& self, Enti
   const EntityHandle found =
       TargetSearcher::FindTarget(frame, FixedVector2{self.SourcePosition.X, self.SourcePosition.Y},
                                  EntityExtensions::Owner(entity, frame), targeting, entity, false, nullptr,
-                                 SpecialAttacks::SearchStorage());
+                                 AttackCycles::SearchStorage());
   if (found == old) return;
   projectile = frame.Entities().TryGet<Projectile>(entity);
   if (projectile == nullptr) return;
@@ -275,16 +275,16 @@ void InitializeRicochet(Frame& frame, ProjectileBehaviour_Ricochet& self, Entity
     }
   }
   self.Count = static_cast<std::uint8_t>(self.Count - 1);
-  SpecialAttacks::AddTo(frame, self.UsedTargets, projectile->TargetPosition.Target);
+  AttackCycles::AddTo(frame, self.UsedTargets, projectile->TargetPosition.Target);
 }
 
 void ConfigureRicochet(ProjectileBehaviour_Ricochet& self, const IConfiguration& configuration, std::int32_t level) {
-  SpecialAttacks::Read(configuration, "reduceDamagePercentage", level, self.ReduceDamagePercentage);
+  AttackCycles::Read(configuration, "reduceDamagePercentage", level, self.ReduceDamagePercentage);
   FixedPoint count{};
   if (configuration.TryGetValue("ricochetCount", level, count)) {
     self.Count = static_cast<std::uint8_t>(count.AsInt() + 1);
   }
-  SpecialAttacks::Read(configuration, "ricochetRange", level, self.Range);
+  AttackCycles::Read(configuration, "ricochetRange", level, self.Range);
 }
 
 void UpdateRicochet(Frame& frame, ProjectileBehaviour_Ricochet& self, EntityHandle entity, const Projectile& snapshot) {
@@ -310,7 +310,7 @@ void UpdateRicochet(Frame& frame, ProjectileBehaviour_Ricochet& self, EntityHand
   }
   const EntityHandle next = TargetSearcher::FindNewTarget(frame, FixedVector2{centre.X, centre.Y},
                                                           EntityExtensions::Owner(entity, frame), targeting, used.data(),
-                                                          used.size(), entity, false, nullptr, SpecialAttacks::SearchStorage());
+                                                          used.size(), entity, false, nullptr, AttackCycles::SearchStorage());
   if (!next.IsValid()) return;
   const EntityHandle shooter = Exists(frame, snapshot.SourceEntity) ? snapshot.SourceEntity : entity;
   auto settings = Zeroed<ProjectileSettings>();

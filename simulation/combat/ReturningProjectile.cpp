@@ -3,7 +3,7 @@
 #include "simulation/combat/Abilities.h"
 #include "simulation/combat/Modifiers.h"
 #include "simulation/combat/ProjectileBehaviours.h"
-#include "simulation/combat/SpecialAttacks.h"
+#include "simulation/combat/AttackCycles.h"
 #include "simulation/combat/TargetEffects.h"
 #include "simulation/targeting/ModifierQueries.h"
 #include "simulation/targeting/TargetConditionMethods.h"
@@ -16,7 +16,7 @@ using lockstep::FixedPoint;
 using lockstep::FixedVector3;
 using lockstep::ListPtr;
 using lockstep::PlayerIndex;
-using namespace SpecialAttacks;
+using namespace AttackCycles;
 
 namespace {
 

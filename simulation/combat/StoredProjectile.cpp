@@ -2,7 +2,7 @@
 
 #include "simulation/combat/Abilities.h"
 #include "simulation/combat/ProjectileBehaviours.h"
-#include "simulation/combat/SpecialAttacks.h"
+#include "simulation/combat/AttackCycles.h"
 #include "simulation/combat/TargetEffects.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/targeting/TargetConditionMethods.h"
@@ -14,7 +14,7 @@ using lockstep::FixedPoint;
 using lockstep::FixedVector3;
 using lockstep::ListPtr;
 using lockstep::PlayerIndex;
-using namespace SpecialAttacks;
+using namespace AttackCycles;
 
 namespace {
 

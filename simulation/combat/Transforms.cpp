@@ -5,7 +5,7 @@
 
 #include "platform/lockstep/Log.h"
 #include "simulation/combat/Modifiers.h"
-#include "simulation/combat/SpecialAttacks.h"
+#include "simulation/combat/AttackCycles.h"
 #include "simulation/combat/TargetEffects.h"
 #include "simulation/combat/VisualEffects.h"
 #include "simulation/core/Extensions.h"
@@ -26,7 +26,7 @@ using lockstep::FixedPoint;
 using lockstep::FixedVector2;
 using lockstep::FixedVector3;
 using lockstep::PlayerIndex;
-using SpecialAttacks::Exists;
+using AttackCycles::Exists;
 
 namespace {
 
@@ -88,11 +88,11 @@ void ConfigureRevertUnit(Frame& frame, const BuffBehavior_Polymorph& self, Entit
   UnitBehavior behaviour = behaviours.Get(index);
   if (behaviour.Field() != UnitBehavior::ABILITY) return;
   const lockstep::ListPtr<TargetEffect> effects = behaviour.Ability()->TargetEffects;
-  for (std::int32_t i = 0; i < SpecialAttacks::CountOf(frame, effects); ++i) {
-    const TargetEffect effect = SpecialAttacks::Resolve(frame, effects)[i];
+  for (std::int32_t i = 0; i < AttackCycles::CountOf(frame, effects); ++i) {
+    const TargetEffect effect = AttackCycles::Resolve(frame, effects)[i];
     const TargetEffect_Modifier* modifier = effect.TryModifier();
-    if (modifier == nullptr || SpecialAttacks::CountOf(frame, modifier->Behaviors) == 0) continue;
-    BuffBehavior first = SpecialAttacks::Resolve(frame, modifier->Behaviors)[0];
+    if (modifier == nullptr || AttackCycles::CountOf(frame, modifier->Behaviors) == 0) continue;
+    BuffBehavior first = AttackCycles::Resolve(frame, modifier->Behaviors)[0];
     if (first.Field() != BuffBehavior::POLYMORPH) continue;
     BuffBehavior_Polymorph& revert = *first.Polymorph();
     revert.RevertPolymorph = false;
@@ -102,7 +102,7 @@ void ConfigureRevertUnit(Frame& frame, const BuffBehavior_Polymorph& self, Entit
     revert.UnitFlying = replaced;
     revert.UnitGround = replaced;
     revert.UnitHero = replaced;
-    SpecialAttacks::Resolve(frame, modifier->Behaviors).Set(0, first);
+    AttackCycles::Resolve(frame, modifier->Behaviors).Set(0, first);
   }
 }
 
@@ -198,7 +198,7 @@ bool IsAliveUnit(Frame& frame, EntityHandle target) {
 }
 
 std::uint8_t ClampNode(std::int32_t node, const PathInstance* path, Frame& frame) {
-  const std::int32_t count = path != nullptr ? SpecialAttacks::CountOf(frame, path->PathNodes) : 0;
+  const std::int32_t count = path != nullptr ? AttackCycles::CountOf(frame, path->PathNodes) : 0;
   if (count <= 0) return 0;
   return static_cast<std::uint8_t>(std::clamp(node, 0, count - 1));
 }
@@ -225,7 +225,7 @@ bool ArrivalPoint(Frame& frame, const BuffBehavior_Teleport& self, const Buff& b
     std::int32_t node = path.SourceNode;
     if (path.GetDistanceToExit(frame, target) < self.SafeDistanceToExit) {
       if (const PathInstance* instance = Exists(frame, path.PathInstance) ? store.TryGet<PathInstance>(path.PathInstance) : nullptr) {
-        const std::int32_t last = SpecialAttacks::CountOf(frame, instance->PathNodes) - 1;
+        const std::int32_t last = AttackCycles::CountOf(frame, instance->PathNodes) - 1;
         const FixedVector2 exit = PathsUtils::GetNodePosition(frame, instance->PathNodes, last);
         p = instance->GetPositionAfterMovementBackwardsOnPath(frame, exit, last, self.SafeDistanceToExit, node);
         if (position.Y > FixedPoint::Zero()) p.Y = -p.Y;
@@ -313,10 +313,10 @@ void StartPolymorph(Frame&, BuffBehavior_Polymorph& self, Buff& buff) {
 }
 
 void ConfigurePolymorph(BuffBehavior_Polymorph& self, const IConfiguration& configuration, std::int32_t level) {
-  SpecialAttacks::Read(configuration, "reductionPercentage", level, self.ReductionPercentage);
+  AttackCycles::Read(configuration, "reductionPercentage", level, self.ReductionPercentage);
   bool invulnerable = false;
   if (configuration.TryGetValue("spawnInvulnerable", level, invulnerable)) self.SetInvulnerable = invulnerable;
-  if (self.RevertPolymorph) SpecialAttacks::Read(configuration, "revertDuration", level, self.Duration);
+  if (self.RevertPolymorph) AttackCycles::Read(configuration, "revertDuration", level, self.Duration);
 }
 
 void UpdatePolymorph(Frame& frame, BuffBehavior_Polymorph& self, Buff& buff) {
@@ -349,11 +349,11 @@ void StartTeleport(Frame& frame, BuffBehavior_Teleport& self, Buff& buff) {
 }
 
 void ConfigureTeleport(BuffBehavior_Teleport& self, const IConfiguration& configuration, std::int32_t level) {
-  SpecialAttacks::Read(configuration, "distance", level, self.TeleportByDistanceSetting.DistanceToTeleport);
-  SpecialAttacks::Read(configuration, "totalDamage", level, self.DamageSettings.TotalDamage);
-  SpecialAttacks::Read(configuration, "duration", level, self.DamageSettings.Duration);
-  SpecialAttacks::Read(configuration, "maxTeleportTargets", level, self.DamageSettings.MaxTeleportTargets);
-  SpecialAttacks::Read(configuration, "safeDistanceToExit", level, self.SafeDistanceToExit);
+  AttackCycles::Read(configuration, "distance", level, self.TeleportByDistanceSetting.DistanceToTeleport);
+  AttackCycles::Read(configuration, "totalDamage", level, self.DamageSettings.TotalDamage);
+  AttackCycles::Read(configuration, "duration", level, self.DamageSettings.Duration);
+  AttackCycles::Read(configuration, "maxTeleportTargets", level, self.DamageSettings.MaxTeleportTargets);
+  AttackCycles::Read(configuration, "safeDistanceToExit", level, self.SafeDistanceToExit);
 }
 
 void UpdateTeleport(Frame& frame, BuffBehavior_Teleport& self) { self.ElapsedTime = self.ElapsedTime + frame.DeltaTime(); }

@@ -1,9 +1,9 @@
-#include "simulation/combat/SpecialAttacks.h"
+#include "simulation/combat/AttackCycles.h"
 
 #include "simulation/core/FrameEvents.h"
 #include "simulation/units/BoardGeometry.h"
 
-namespace sim::SpecialAttacks {
+namespace sim::AttackCycles {
 
 using lockstep::EntityHandle;
 
@@ -78,4 +78,4 @@ void RaiseAbilityRun(Frame& frame, EntityHandle entity, lockstep::FixedPoint ran
                        entity);
 }
 
-}  // namespace sim::SpecialAttacks
+}  // namespace sim::AttackCycles

@@ -32,7 +32,7 @@ namespace sim {
 
 class IConfiguration;
 
-namespace SpecialAttacks {
+namespace AttackCycles {
 
 inline constexpr std::int32_t ListCapacity = 8;
 inline constexpr std::uint8_t OpponentSideLockTicks = 60;
@@ -348,6 +348,6 @@ void AdvanceEnding(Frame& frame, A& a, End&& end) {
 // The view's ability-run event, for a unit, with the attack's final range.
 void RaiseAbilityRun(Frame& frame, lockstep::EntityHandle entity, lockstep::FixedPoint range);
 
-}  // namespace SpecialAttacks
+}  // namespace AttackCycles
 
 }  // namespace sim
