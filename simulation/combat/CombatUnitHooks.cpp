@@ -5,6 +5,7 @@
 #include "simulation/combat/FollowingRay.h"
 #include "simulation/combat/ReturningProjectile.h"
 #include "simulation/combat/StoredProjectile.h"
+#include "simulation/core/Frame.h"
 #include "simulation/units/UnitHooks.h"
 
 namespace sim {
@@ -93,6 +94,10 @@ void InstallCombatUnitHooks() {
   spawner.TryRunNow = &SpawnBehaviours::TryRunNow;
   InstallDragUnitHooks();
   InstallAttackCycles(InstalledUnitHooks());
+  InstalledUnitHooks().StoredProjectiles = [](Frame& frame, EntityHandle entity) {
+    const StoreProjectiles* stored = frame.Entities().TryGet<StoreProjectiles>(entity);
+    return stored != nullptr ? stored->Projectiles : lockstep::ListPtr<EntityHandle>{};
+  };
 }
 
 }  // namespace sim

@@ -9,6 +9,8 @@
 #include "simulation/core/Commands.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/ComponentTable.h"
+#include "simulation/core/GeneratedComponentKinds.h"
+#include "simulation/core/Hooks.h"
 
 namespace sim {
 
@@ -161,6 +163,12 @@ void Frame::Step(std::span<const PlayerTick> players, bool verified) {
   context_->Systems().Update(*this, globals_.Systems);
   entities_.DestroyPending();
   commands_.fill(nullptr);
+}
+
+bool Frame::IsPlayerSetUp(lockstep::PlayerIndex playerRef) {
+  // The rules own the Player component; without one no player can be set up.
+  if (entities_.ComponentCount(ComponentIds::Player) == 0) return false;
+  return RequireHook(InstalledMatchStateHooks().IsPlayerSetUp, "MatchStateHooks::IsPlayerSetUp")(*this, playerRef);
 }
 
 void Frame::RaisePlayerDataSet(lockstep::PlayerIndex player) {

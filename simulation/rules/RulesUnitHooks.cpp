@@ -1,7 +1,10 @@
 #include "simulation/rules/RulesUnitHooks.h"
 
 #include "simulation/core/Frame.h"
+#include "simulation/core/Hooks.h"
+#include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/rules/GeneratedRecords.h"
+#include "simulation/targeting/TargetingHooks.h"
 #include "simulation/units/UnitHooks.h"
 
 namespace sim {
@@ -28,6 +31,31 @@ void ApplyCreepLevelMultipliers(Frame& frame, lockstep::EntityHandle creep) {
   if (const WaveLevelManager* arena = WaveLevelManager::Instance(frame)) arena->ApplyMultipliersToCreep(frame, creep);
 }
 
+bool IsPlayerSetUp(Frame& frame, lockstep::PlayerIndex playerRef) {
+  const Player* player = frame.GetPlayer(playerRef);
+  return player != nullptr && player->Init;
+}
+
+EGameplayState GameplayState(Frame& frame) { return frame.Entities().GetSingleton<Gameplay>().State; }
+
+TowerType TowerTypeOf(Frame& frame, lockstep::EntityHandle tower) { return frame.Entities().Get<Tower>(tower).TowerType; }
+
+lockstep::ListPtr<lockstep::EntityHandle> BarrackSoldiers(Frame& frame, lockstep::EntityHandle barrack) {
+  return frame.Entities().Get<TowerBarrack>(barrack).Soldiers;
+}
+
+bool SpawnsAtIdlePosition(Frame& frame, lockstep::EntityHandle barrack) {
+  return frame.Entities().Get<TowerBarrack>(barrack).ShouldSpawnAtIdlePosition;
+}
+
+const std::vector<ChildrenSettings>* TowerSkillChildren(Frame& frame, lockstep::EntityHandle tower, std::int32_t skillIndex) {
+  const TowerSettings* settings = frame.Assets().Get<TowerSettings>(frame.Entities().Get<Tower>(tower).TowerSettings);
+  if (settings == nullptr || skillIndex < 0 || static_cast<std::size_t>(skillIndex) >= settings->UnlockableSkillSettings.size()) {
+    return nullptr;
+  }
+  return &settings->UnlockableSkillSettings[static_cast<std::size_t>(skillIndex)].Children;
+}
+
 }  // namespace
 
 void InstallRulesUnitHooks() {
@@ -35,6 +63,12 @@ void InstallRulesUnitHooks() {
   InstalledUnitHooks().CanSpawnNewCreeps = &CanSpawnNewCreeps;
   InstalledUnitHooks().ApplyCreepLevelMultipliers = &ApplyCreepLevelMultipliers;
   InstalledUnitHooks().CopyCreepShiny = &CopyCreepShiny;
+  InstalledUnitHooks().BarrackSoldiers = &BarrackSoldiers;
+  InstalledUnitHooks().SpawnsAtIdlePosition = &SpawnsAtIdlePosition;
+  InstalledUnitHooks().TowerSkillChildren = &TowerSkillChildren;
+  InstalledTargetingHooks().TowerTypeOf = &TowerTypeOf;
+  InstalledMatchStateHooks().IsPlayerSetUp = &IsPlayerSetUp;
+  InstalledMatchStateHooks().GameplayState = &GameplayState;
 }
 
 }  // namespace sim
