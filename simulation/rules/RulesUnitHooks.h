@@ -2,7 +2,8 @@
 
 namespace sim {
 
-// Installs the rules' part of the unit hooks (a shiny creep's configuration).
+// Installs the rules' part of the unit hooks (a shiny creep's configuration, the wave) and the
+// tower hooks of a polymorph.
 void InstallRulesUnitHooks();
 
 }  // namespace sim
