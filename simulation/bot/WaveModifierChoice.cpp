@@ -1,6 +1,7 @@
 // The bot's wave-modifier choice, its emotes and its selection-start preferences.
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -336,9 +337,18 @@ void SendEmoteAction::Update(Frame& frame, EntityHandle entity, AIContext&) {
 
 // The wave-modifier system's call at each selection start, before the offers are drawn.
 void BotWaveModifierSelectionStart(Frame& frame) {
-  std::vector<EntityHandle> bots;
-  frame.Entities().ForEach<AIBotWaveModifiers>([&](EntityHandle entity, AIBotWaveModifiers&) { bots.push_back(entity); });
-  for (const EntityHandle entity : bots) {
+  // One per bot player: a fixed list collects them without allocating.
+  std::array<EntityHandle, Frame::PlayerCount> bots{};
+  std::size_t count = 0;
+  frame.Entities().ForEach<AIBotWaveModifiers>([&](EntityHandle entity, AIBotWaveModifiers&) {
+    if (count < bots.size()) {
+      bots[count++] = entity;
+    } else {
+      lockstep::Log::Error("[WaveMods] More bots than players; the extra one is skipped");
+    }
+  });
+  for (std::size_t i = 0; i < count; ++i) {
+    const EntityHandle entity = bots[i];
     if (AIBotWaveModifiers* modifiers = frame.Entities().TryGet<AIBotWaveModifiers>(entity)) {
       modifiers->OnSelectionStart(frame, entity);
     }
