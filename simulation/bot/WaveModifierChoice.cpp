@@ -10,6 +10,7 @@
 #include "simulation/bot/ActionSupport.h"
 #include "simulation/bot/BotActions.h"
 #include "simulation/bot/BotData.h"
+#include "simulation/bot/BotSettings.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/MathUtils.h"
@@ -50,8 +51,10 @@ Utf8String16 StoredTag(std::string_view tag) {
   return Utf8String16::FromString(tag);
 }
 
-const BotBoosterSettings* BoosterSettings(Frame& frame, PlayerIndex player, BotDifficulty& difficulty) {
-  if (frame.TryGetBotDifficulty(player, difficulty) && difficulty.OverrideBoosters) return &difficulty.Boosters;
+// Read in place: a copy of the difficulty block would copy its lists.
+const BotBoosterSettings* BoosterSettings(Frame& frame, PlayerIndex player) {
+  const BotDifficulty* difficulty = BotSettingsExtensions::FindBotDifficulty(frame, player);
+  if (difficulty != nullptr && difficulty->OverrideBoosters) return &difficulty->Boosters;
   const BotSettings* settings = frame.GetBotSettings();
   return settings != nullptr ? &settings->Boosters : nullptr;
 }
@@ -69,8 +72,7 @@ void RecordMethods<AIBotWaveModifiers>::Initialize(Frame& frame, PlayerIndex pla
   self.ForceOptionsChance = FixedPoint::Zero();
   frame.Heap().Free(self.TempList);
   self.TempList = frame.Heap().AllocateList<WaveModifierInfo>(TempListCapacity);
-  BotDifficulty difficulty{};
-  if (const BotBoosterSettings* boosters = BoosterSettings(frame, player, difficulty)) {
+  if (const BotBoosterSettings* boosters = BoosterSettings(frame, player)) {
     self.TagPriority = boosters->TagPriority;
     self.LevelUpPriority = boosters->LevelUpPriority;
     self.ConsiderOpponentStatsChance = boosters->ConsiderOpponentStatsChance;
