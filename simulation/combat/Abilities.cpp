@@ -23,6 +23,7 @@
 #include "simulation/units/AnimationSettingsExtensions.h"
 #include "simulation/units/ConfigurationValue.h"
 #include "simulation/units/RangeUtils.h"
+#include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
 

@@ -2,6 +2,7 @@
 
 #include "simulation/core/FrameEvents.h"
 #include "simulation/units/BoardGeometry.h"
+#include "simulation/rules/GeneratedRecords.h"
 
 namespace sim::AttackCycles {
 

@@ -14,11 +14,12 @@
 #include "simulation/core/MathUtils.h"
 #include "simulation/targeting/ModifierQueries.h"
 #include "simulation/targeting/TargetSearch.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/combat/GeneratedAssets.h"
 #include "simulation/units/AnimationSettingsExtensions.h"
 #include "simulation/units/ConfigurationValue.h"
 #include "simulation/units/RangeUtils.h"
 #include "simulation/units/UnitFactories.h"
+#include "simulation/rules/GeneratedRecords.h"
 
 namespace sim::BuffKinds {
 

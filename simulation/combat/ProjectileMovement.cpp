@@ -8,8 +8,9 @@
 #include "simulation/core/Frame.h"
 #include "simulation/combat/GeneratedRecords.h"
 #include "simulation/core/MathUtils.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/combat/GeneratedAssets.h"
 #include "simulation/units/AnimationSettingsExtensions.h"
+#include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
 

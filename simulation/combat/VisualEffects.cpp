@@ -8,9 +8,10 @@
 #include "simulation/core/Frame.h"
 #include "simulation/combat/GeneratedRecords.h"
 #include "simulation/core/MathUtils.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/combat/GeneratedAssets.h"
 #include "simulation/units/BoardGeometry.h"
 #include "simulation/units/UnitFactories.h"
+#include "simulation/rules/GeneratedRecords.h"
 
 namespace sim::VisualEffectUtils {
 

@@ -5,7 +5,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/definitions/EntityPrototypes.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/bot/GeneratedAssets.h"
 
 namespace sim {
 

@@ -14,10 +14,11 @@
 #include "simulation/core/FrameEvents.h"
 #include "simulation/core/FrameListExtensions.h"
 #include "simulation/core/FrameSignals.h"
-#include "simulation/definitions/GeneratedAssets.h"
-#include "simulation/definitions/WaveSchedule.h"
+#include "simulation/rules/GeneratedAssets.h"
+#include "simulation/rules/WaveSchedule.h"
 #include "simulation/units/BoardGeometry.h"
 #include "simulation/units/UnitFactories.h"
+#include "simulation/bot/GeneratedAssets.h"
 
 namespace sim {
 

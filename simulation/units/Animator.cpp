@@ -4,8 +4,9 @@
 #include "simulation/core/Frame.h"
 #include "simulation/units/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/units/GeneratedAssets.h"
 #include "simulation/units/AnimationSettingsExtensions.h"
+#include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
 

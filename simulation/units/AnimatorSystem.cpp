@@ -2,7 +2,8 @@
 
 #include "simulation/core/Frame.h"
 #include "simulation/units/GeneratedRecords.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/units/GeneratedAssets.h"
+#include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
 

@@ -1,10 +1,11 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/units/GeneratedAssets.h"
 #include "simulation/units/UnitFactories.h"
 #include "simulation/units/GeneratedRecords.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/units/UnitHooks.h"
+#include "simulation/rules/GeneratedAssets.h"
 
 namespace sim {
 

@@ -1,7 +1,8 @@
 #include "simulation/core/Frame.h"
 #include "simulation/units/GeneratedRecords.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/units/GeneratedAssets.h"
 #include "simulation/units/ConfigurationValue.h"
+#include "simulation/rules/GeneratedAssets.h"
 
 namespace sim {
 

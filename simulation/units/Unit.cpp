@@ -11,13 +11,14 @@
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/units/RangeUtils.h"
-#include "simulation/definitions/GeneratedAssets.h"
-#include "simulation/definitions/GeneratedPrototypes.h"
+#include "simulation/units/GeneratedAssets.h"
+#include "simulation/units/GeneratedPrototypes.h"
 #include "simulation/definitions/PrototypeChecks.h"
 #include "simulation/units/AnimationSettingsExtensions.h"
 #include "simulation/units/UnitScheduling.h"
 #include "simulation/units/UnitEventActions.h"
 #include "simulation/units/UnitHooks.h"
+#include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
 

@@ -8,8 +8,9 @@
 #include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/units/GeneratedRecords.h"
 #include "simulation/core/FrameEvents.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/units/GeneratedAssets.h"
 #include "simulation/units/UnitHooks.h"
+#include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
 
