@@ -1,3 +1,4 @@
+#include "simulation/definitions/GeneratedEveryLayer.h"  // reads of a layer above, still to move behind hooks
 #include "simulation/combat/BuffKinds.h"
 
 #include <algorithm>
@@ -19,7 +20,6 @@
 #include "simulation/units/ConfigurationValue.h"
 #include "simulation/units/RangeUtils.h"
 #include "simulation/units/UnitFactories.h"
-#include "simulation/rules/GeneratedRecords.h"
 
 namespace sim::BuffKinds {
 
@@ -697,6 +697,7 @@ void Deinitialize(Frame& frame, BuffBehavior& behaviour, EntityHandle modifier, 
       if (isDying) PayGoldReward(frame, *behaviour.ChangeGoldReward(), buff);
       break;
     case BuffBehavior::FEAR: EndFear(frame, *behaviour.Fear(), buff, isDying); break;
+    case BuffBehavior::POLYMORPH: Transforms::EndPolymorph(frame, *behaviour.Polymorph(), buff); break;
     case BuffBehavior::TELEPORT: Transforms::EndTeleport(frame, *behaviour.Teleport(), buff); break;
     default: break;
   }

@@ -133,9 +133,8 @@ class ComponentTable {
  public:
   static constexpr std::int32_t Capacity = static_cast<std::int32_t>(ComponentKindCount);
 
-  // Registers T at its type id, with the materialiser of its prototype P unless P is void. Throws
-  // std::logic_error for a kind registered twice.
-  template <typename T, typename P = void>
+  // Registers T at its type id. Throws std::logic_error for a kind registered twice.
+  template <typename T>
   void Add() {
     ComponentRegistration entry;
     const auto flags = T::IsSingleton ? lockstep::ComponentFlags::Singleton : lockstep::ComponentFlags::None;
@@ -144,9 +143,15 @@ class ComponentTable {
                   &component_table_detail::Added<T>, &component_table_detail::Removed<T>};
     entry.Hooks = &component_table_detail::Hooks<T>;
     if constexpr (VisitsHandles<T, HandleCheck>) entry.Handles = &component_table_detail::Handles<T>;
-    if constexpr (!std::is_void_v<P>) entry.Materialize = &component_table_detail::Materialize<T, P>;
     Add(TypeIdOf<T>(), entry);
   }
+  // Adds the materialiser of T's prototype P (the layer's prototype part registers it, after its
+  // kinds). Throws std::logic_error when T is not registered or already has one.
+  template <typename T, typename P>
+  void AddMaterializer() {
+    AddMaterializer(TypeIdOf<T>(), &component_table_detail::Materialize<T, P>);
+  }
+  void AddMaterializer(std::int32_t typeId, ComponentRegistration::MaterializePrototype materialize);
   // Throws std::logic_error for a type id outside the table, a kind registered twice, or an entry
   // whose size or singleton flag is not the schema's, or that has no serialiser.
   void Add(std::int32_t typeId, const ComponentRegistration& entry);

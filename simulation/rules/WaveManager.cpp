@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/lockstep/Log.h"
+#include "simulation/definitions/GeneratedEveryLayer.h"  // reads of a layer above, still to move behind hooks
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
@@ -18,7 +19,6 @@
 #include "simulation/rules/WaveSchedule.h"
 #include "simulation/units/BoardGeometry.h"
 #include "simulation/units/UnitFactories.h"
-#include "simulation/bot/GeneratedAssets.h"
 
 namespace sim {
 

@@ -1,3 +1,4 @@
+#include "simulation/definitions/GeneratedEveryLayer.h"  // reads of a layer above, still to move behind hooks
 #include "simulation/units/UnitFactories.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include "simulation/core/FrameSignals.h"
 #include "simulation/units/GeneratedAssets.h"
 #include "simulation/units/AnimationSettingsExtensions.h"
-#include "simulation/combat/GeneratedRecords.h"
 
 namespace sim {
 

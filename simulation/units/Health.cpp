@@ -1,11 +1,11 @@
 #include "platform/lockstep/FrameHeap.h"
+#include "simulation/definitions/GeneratedEveryLayer.h"  // reads of a layer above, still to move behind hooks
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/units/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/units/GeneratedAssets.h"
 #include "simulation/units/ConfigurationValue.h"
-#include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
 

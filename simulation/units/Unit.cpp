@@ -2,9 +2,11 @@
 #include <cstring>
 
 #include "platform/lockstep/Log.h"
+#include "simulation/definitions/GeneratedEveryLayer.h"  // reads of a layer above, still to move behind hooks
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/units/GeneratedRecords.h"
 #include "simulation/core/FrameListExtensions.h"
 #include "simulation/core/FrameEvents.h"
@@ -18,7 +20,6 @@
 #include "simulation/units/UnitScheduling.h"
 #include "simulation/units/UnitEventActions.h"
 #include "simulation/units/UnitHooks.h"
-#include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
 
@@ -437,7 +438,7 @@ void RecordMethods<Unit>::SetStunned(bool value, Frame& frame, lockstep::EntityH
   }
   auto& store = frame.Entities();
   const bool stunned = IsStunned(frame, entity);
-  if (store.Has<Tower>(entity)) {
+  if (store.HasComponent(ComponentIds::Tower, entity)) {
     if (Selectable* selectable = store.TryGet<Selectable>(entity)) selectable->IsDisabled = stunned;
   }
   if (Movement* movement = store.TryGet<Movement>(entity)) movement->Enabled = !stunned;

@@ -1,3 +1,4 @@
+#include "simulation/definitions/GeneratedEveryLayer.h"  // reads of a layer above, still to move behind hooks
 #include "simulation/units/UnitSystemSignalOnly.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include "simulation/core/FrameEvents.h"
 #include "simulation/units/GeneratedAssets.h"
 #include "simulation/units/UnitHooks.h"
-#include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
 

@@ -198,7 +198,7 @@ def raised_field_line(field, type_text):
 def generate_assets(assets, settings, types, prototypes, layers, top, out_root, write):
     """One data-asset header per layer, each including the layer below and its layer's prototypes;
     the top's includes the highest. Call place() first."""
-    from prototypes import layer_dir, prototypes_header, write_part
+    from prototypes import declare_raised, layer_dir, prototypes_header, write_part
 
     def line(t, field, type_text):
         if field in getattr(t, "raised", ()):
@@ -219,11 +219,7 @@ def generate_assets(assets, settings, types, prototypes, layers, top, out_root, 
             h.append(f"struct {name};")
         raised = sorted({parse_type(tt)[0] for t in list(assets.values()) + list(settings.values()) if t.layer == layer
                          for f, tt, _ in t.asset_fields if f in t.raised})
-        if raised:
-            h.append("// Of layers above, held in raised lists only.")
-            for name in raised:
-                h.append(f"struct {name};")
-                h.append(f"struct {name}_Prototype;")
+        declare_raised(raised, h)
         h.append("")
         for name in ordered_settings(settings):
             if settings[name].layer != layer:
@@ -256,6 +252,11 @@ def generate_assets(assets, settings, types, prototypes, layers, top, out_root, 
         write_part(out_root, layer_dir(layer, layers), "GeneratedAssets.h", h, write)
     write_part(out_root, top, "GeneratedAssets.h",
                [HEADER, "// Every layer's data assets.", "#pragma once", "", f"#include \"{header_of(layers[-1])}\""], write)
+    # The few lower-layer sources that still read records or assets of a layer above include this,
+    # each one until its read moves behind a hook; nothing new may.
+    write_part(out_root, layer_dir(layers[0], layers), "GeneratedEveryLayer.h",
+               [HEADER, "// Every layer's records, prototypes and data assets, for the reads of a layer above that",
+                "// are still to move behind hooks.", "#pragma once", "", f"#include \"{header_of(layers[-1])}\""], write)
 
 
 def generate_asset_readers(assets, settings, out_dir, write):

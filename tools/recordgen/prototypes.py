@@ -283,6 +283,10 @@ def layer_dir(layer, layers):
     return "definitions" if layer == layers[0] else layer
 
 
+def registration_name(layer):
+    return "Register" + layer[:1].upper() + layer[1:] + "Prototypes"
+
+
 def prototypes_header(layer, layers):
     return f"simulation/{layer_dir(layer, layers)}/GeneratedPrototypes.h"
 
@@ -348,11 +352,9 @@ def generate_prototypes(prototypes, types, layers, top, out_root, write):
         raised = sorted({a.field.elements[0] for n in own for a in prototypes[n].fields if getattr(a, "raised", False)})
         for name in sorted(own):
             h.append(f"struct {name}_Prototype;")
-        if raised:
-            h.append("// Of layers above, held in raised lists only.")
-            for name in raised:
-                h.append(f"struct {name};")
-                h.append(f"struct {name}_Prototype;")
+        declare_raised(raised, h)
+        h.append("")
+        h.append("class ComponentTable;")
         h.append("")
         if index == 0:
             h.append("// The base of every record and union prototype; it has no operation of its own.")
@@ -362,7 +364,9 @@ def generate_prototypes(prototypes, types, layers, top, out_root, write):
             if type_layer(name, types, lowest) == layer:
                 emit_value_wrapper(name, types, h)
         c = [HEADER, f"#include \"{prototypes_header(layer, layers)}\"", "",
+             "#include \"simulation/core/ComponentTable.h\"",
              "#include \"simulation/core/Frame.h\"", "", "namespace sim {", ""]
+        components = [n for n in sorted(own) if types[n].group == "component"]
         for name in own:
             t = prototypes[name]
             target = types[name]
@@ -379,13 +383,33 @@ def generate_prototypes(prototypes, types, layers, top, out_root, write):
                 c.append(f"  return std::make_unique<{name}_Prototype>(*this);")
                 c.append("}")
                 c.append("")
+        h.append(f"// Registers the materialisers of {layer}'s {len(components)} component prototypes with the kinds")
+        h.append("// the layer registered before.")
+        h.append(f"void {registration_name(layer)}(ComponentTable& table);")
+        h.append("")
         h.append("}  // namespace sim")
+        c.append(f"void {registration_name(layer)}(ComponentTable& table) {{")
+        if not components:
+            c.append("  (void)table;")
+        for name in components:
+            c.append(f"  table.AddMaterializer<::sim::{name}, {name}_Prototype>();")
+        c.append("}")
+        c.append("")
         c.append("}  // namespace sim")
         write_part(out_root, layer_dir(layer, layers), "GeneratedPrototypes.h", h, write)
         write_part(out_root, layer_dir(layer, layers), "GeneratedPrototypes.cpp", c, write)
     write_part(out_root, top, "GeneratedPrototypes.h",
                [HEADER, "// Every layer's prototypes.", "#pragma once", "", f"#include \"{prototypes_header(layers[-1], layers)}\""],
                write)
+
+
+def declare_raised(names, h):
+    """Declares the element types of raised lists, which belong to layers above."""
+    if names:
+        h.append("// Of layers above, held in raised lists only.")
+    for name in names:
+        h.append(f"struct {name};")
+        h.append(f"struct {name}_Prototype;")
 
 
 def write_part(out_root, folder, name, lines, write):

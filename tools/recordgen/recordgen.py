@@ -749,7 +749,9 @@ def serialize_stmt(f, value, types):
         if width == "u16":
             op = "std::uint16_t"
         return f"lockstep::SerializeEnum<{op}>(s.Stream, {value});"
-    if f.kind == "builtin" and f.base in ("bool", "PlayerIndex", "EntityHandle", "FixedPoint", "AssetId"):
+    if f.kind == "builtin" and f.base == "bool":
+        return f"s.Stream.Serialize({value}.Value);"  # the four stored bytes, as the walk writes them
+    if f.kind == "builtin" and f.base in ("PlayerIndex", "EntityHandle", "FixedPoint", "AssetId"):
         return f"s.Stream.Serialize({value});"
     if f.kind == "builtin" or types[f.base].group == "framework":
         return f"lockstep::SerializeValue(s.Stream, {value});"
@@ -1296,7 +1298,7 @@ def generate(types, order, ordered, events, out_root, layers, top, source_root):
     signal_rules.generate(LOADED_SIGNALS, LOADED_ASSETS[1], os.path.join(out_root, "simulation", layers[0]),
                           write_if_changed)
     import registration
-    registration.generate(types, layers, top, out_root, write_if_changed, LOADED_PROTOTYPES)
+    registration.generate(types, layers, top, out_root, write_if_changed)
 
 
 def test_support(types, order, top):

@@ -46,45 +46,41 @@ def kinds_header(components):
     return "\n".join(lines) + "\n"
 
 
-def layer_files(layer, components, prototyped=(), prototypes_header=None):
-    """prototyped: the kinds with a prototype, whose materialiser the layer registers beside them."""
+def layer_files(layer, components):
     name = function_name(layer)
     header = [HEADER, "#pragma once", "", "namespace sim {", "", "class ComponentTable;", "",
               f"// Registers {layer}'s {len(components)} component kinds at their type ids.",
               f"void {name}(ComponentTable& table);", "", "}  // namespace sim"]
     src = [HEADER, f"#include \"simulation/{layer}/GeneratedComponents.h\"", "",
            "#include \"simulation/core/ComponentTable.h\"",
-           f"#include \"simulation/{layer}/GeneratedRecords.h\""]
-    if prototypes_header and any(t.name in prototyped for t in components):
-        src.append(f"#include \"{prototypes_header}\"")
-    src += ["", "namespace sim {", "", f"void {name}(ComponentTable& table) {{"]
+           f"#include \"simulation/{layer}/GeneratedRecords.h\"", "", "namespace sim {", "",
+           f"void {name}(ComponentTable& table) {{"]
     if not components:
         src.append("  (void)table;")
     for t in components:
-        if t.name in prototyped:
-            src.append(f"  table.Add<{t.name}, {t.name}_Prototype>();")
-        else:
-            src.append(f"  table.Add<{t.name}>();")
+        src.append(f"  table.Add<{t.name}>();")
     src += ["}", "", "}  // namespace sim"]
     return "\n".join(header) + "\n", "\n".join(src) + "\n"
 
 
 def top_files(top, layers):
+    from prototypes import prototypes_header, registration_name
     header = [HEADER, "#pragma once", "", "namespace sim {", "", "class ComponentTable;", "",
-              "// Registers every layer's component kinds, from the lowest up.",
+              "// Registers every layer's component kinds, from the lowest up, then their prototypes'",
+              "// materialisers.",
               f"void {function_name(top)}(ComponentTable& table);", "", "}  // namespace sim"]
     src = [HEADER, f"#include \"simulation/{top}/GeneratedComponents.h\"", ""]
     src += [f"#include \"simulation/{layer}/GeneratedComponents.h\"" for layer in layers]
+    src += [f"#include \"{prototypes_header(layer, layers)}\"" for layer in layers]
     src += ["", "namespace sim {", "", f"void {function_name(top)}(ComponentTable& table) {{"]
     src += [f"  {function_name(layer)}(table);" for layer in layers]
+    src += [f"  {registration_name(layer)}(table);" for layer in layers]
     src += ["}", "", "}  // namespace sim"]
     return "\n".join(header) + "\n", "\n".join(src) + "\n"
 
 
-def generate(types, layers, top, out_root, write, prototyped=()):
-    """Writes the kinds' table, each layer's registration and the top's. Types carry their layer;
-    the kinds in `prototyped` have a prototype, materialised by their layer's registration."""
-    from prototypes import prototypes_header
+def generate(types, layers, top, out_root, write):
+    """Writes the kinds' table, each layer's registration and the top's. Types carry their layer."""
     import os
     components = sorted((t for t in types.values() if t.group == "component"), key=lambda t: t.position)
     for expected, t in enumerate(components, 1):
@@ -99,8 +95,7 @@ def generate(types, layers, top, out_root, write, prototyped=()):
 
     out(layers[0], "GeneratedComponentKinds.h", kinds_header(components))
     for layer in layers:
-        header, src = layer_files(layer, [t for t in components if t.layer == layer], set(prototyped),
-                                  prototypes_header(layer, layers))
+        header, src = layer_files(layer, [t for t in components if t.layer == layer])
         out(layer, "GeneratedComponents.h", header)
         out(layer, "GeneratedComponents.cpp", src)
     header, src = top_files(top, layers)
