@@ -9,7 +9,9 @@
 #include "simulation/combat/GeneratedComponents.h"
 #include "simulation/rules/GeneratedComponents.h"
 #include "simulation/bot/GeneratedComponents.h"
+#ifndef BATTLE_TEST_NO_PROTOTYPES
 #include "simulation/definitions/GeneratedPrototypes.h"
+#endif
 #if BATTLE_TEST_LAYER >= 1
 #include "simulation/units/GeneratedPrototypes.h"
 #endif
@@ -47,7 +49,9 @@ const bool installed = [] {
   sim::RegisterBotComponents(table);
 #endif
   // Then the materialisers of those layers' component prototypes.
+#ifndef BATTLE_TEST_NO_PROTOTYPES
   sim::RegisterCorePrototypes(table);
+#endif
 #if BATTLE_TEST_LAYER >= 1
   sim::RegisterUnitsPrototypes(table);
 #endif
