@@ -267,8 +267,8 @@ void BitStream::SerializeBytes(std::uint8_t* data, std::size_t count) {
 
 void BitStream::WriteByteRun(const std::uint8_t* data, std::size_t count) {
   bitPosition_ += count * 8;
-  // A long aligned run goes to the sink as it lies.
-  constexpr std::size_t directBytes = 1024;
+  // A long aligned run goes to the sink as it lies: the hash reads it in place.
+  constexpr std::size_t directBytes = 256;
   if (sink_ != nullptr && pendingBits_ % 8 == 0 && count >= directBytes) {
     FlushPendingBytes();
     Drain();

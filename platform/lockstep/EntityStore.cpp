@@ -26,11 +26,10 @@ std::string HandleText(EntityHandle entity) {
 
 // A count whose entries could not fit in the rest of the input is refused before anything is
 // allocated for them.
-std::uint32_t SerializeCount(BitStream& stream, std::size_t count, std::size_t minimumBitsEach) {
-  assert(count <= std::numeric_limits<std::uint32_t>::max());
-  auto value = static_cast<std::uint32_t>(count);
+std::uint32_t ReadCount(BitStream& stream, std::size_t minimumBitsEach) {
+  std::uint32_t value = 0;
   stream.Serialize(value);
-  if (stream.Reading() && value > stream.RemainingBits() / minimumBitsEach) Malformed("count exceeds the input");
+  if (value > stream.RemainingBits() / minimumBitsEach) Malformed("count exceeds the input");
   return value;
 }
 
@@ -226,97 +225,100 @@ void EntityStore::ThrowMissingSingleton(std::int32_t typeId) const {
 
 void EntityStore::Serialize(BitStream& stream) {
   if (!stream.Reading()) {
-    SerializeState(stream);
+    WriteState(stream);
     return;
   }
   EntityStore read(Registry());
   read.hookContext_ = hookContext_;
-  read.SerializeState(stream);
+  read.ReadState(stream);
   *this = std::move(read);
 }
 
-// One walk for all modes; when reading, *this is a fresh store and every value read is checked
-// before it is used as an index.
-void EntityStore::SerializeState(BitStream& stream) {
-  const bool reading = stream.Reading();
-
-  // Slots: 32-bit version and 8-bit state each.
-  const std::uint32_t slotCount = SerializeCount(stream, slots_.Count, 40);
-  if (reading) {
-    if (slotCount > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) Malformed("slot count");
-    memory_.Resize(slots_, slotCount, Slot{});
+void EntityStore::WriteState(BitStream& stream) const {
+  const auto put = [&stream](std::size_t count) {
+    assert(count <= std::numeric_limits<std::uint32_t>::max());
+    auto value = static_cast<std::uint32_t>(count);
+    stream.Serialize(value);
+  };
+#ifndef NDEBUG
+  for (std::uint32_t i = 0; i < slots_.Count; ++i) {
+    assert(memory_.At(slots_)[i].State != SlotState::Destroying && "a store is written while it destroys an entity");
   }
+#endif
+  put(slots_.Count);
+  stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(memory_.At(slots_)), std::size_t{slots_.Count} * sizeof(Slot));
+  put(freeSlots_.Count);
+  stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(memory_.At(freeSlots_)),
+                    std::size_t{freeSlots_.Count} * sizeof(std::int32_t));
+  // Pending marks in marking order, stale ones left out; the versions are the slots'.
+  std::size_t markCount = 0;
+  for (std::uint32_t i = 0; i < pending_.Count; ++i) markCount += IsDestroyPending(memory_.At(pending_)[i]) ? 1 : 0;
+  put(markCount);
+  for (std::uint32_t i = 0; i < pending_.Count; ++i) {
+    const EntityHandle entity = memory_.At(pending_)[i];
+    if (IsDestroyPending(entity)) stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(&entity.Index), sizeof entity.Index);
+  }
+  for (std::int32_t typeId = 0; typeId < Registry().Count(); ++typeId) {
+    const ComponentStorage& storage = Storage(typeId);
+    put(static_cast<std::size_t>(storage.Count()));
+    WriteComponents(stream, Registry().Kind(typeId), storage);
+  }
+}
+
+// Every value read is checked before it is used as an index.
+void EntityStore::ReadState(BitStream& stream) {
+  const std::uint32_t slotCount = ReadCount(stream, 8 * sizeof(Slot));
+  if (slotCount > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) Malformed("slot count");
+  memory_.Resize(slots_, slotCount, Slot{});
   std::int32_t freeCount = 0;
   std::int32_t pendingCount = 0;
   for (std::uint32_t i = 0; i < slotCount; ++i) {
     Slot& slot = memory_.At(slots_)[i];
-    assert(slot.State != SlotState::Destroying && "a store is written while it destroys an entity");
     stream.Serialize(slot.Version);
-    auto state = static_cast<std::uint8_t>(slot.State);
+    std::uint8_t state = 0;
     stream.Serialize(state);
-    if (reading) {
-      if (slot.Version < 1) Malformed("slot version below 1");
-      if (state > static_cast<std::uint8_t>(SlotState::Pending)) Malformed("slot state");
-      slot.State = static_cast<SlotState>(state);
-      freeCount += slot.State == SlotState::Free ? 1 : 0;
-      pendingCount += slot.State == SlotState::Pending ? 1 : 0;
-    }
+    for (std::uint8_t& spare : slot.Spare) stream.Serialize(spare);
+    if (slot.Version < 1) Malformed("slot version below 1");
+    if (state > static_cast<std::uint8_t>(SlotState::Pending)) Malformed("slot state");
+    if (slot.Spare[0] != 0 || slot.Spare[1] != 0 || slot.Spare[2] != 0) Malformed("slot spare bytes not zero");
+    slot.State = static_cast<SlotState>(state);
+    freeCount += slot.State == SlotState::Free ? 1 : 0;
+    pendingCount += slot.State == SlotState::Pending ? 1 : 0;
   }
-  if (reading) liveCount_ = static_cast<std::int32_t>(slotCount) - freeCount;
+  liveCount_ = static_cast<std::int32_t>(slotCount) - freeCount;
 
   // Reads one slot index of a list that must name every slot in `state` exactly once.
   std::vector<std::uint8_t> listed;
-  const auto readListed = [&](std::int32_t index, SlotState state) {
+  const auto readListed = [&](SlotState state) {
+    std::int32_t index = 0;
+    stream.Serialize(index);
     if (index < 0 || static_cast<std::uint32_t>(index) >= slotCount) Malformed("slot index out of range");
     if (memory_.At(slots_)[index].State != state) Malformed("listed slot in the wrong state");
     if (listed[static_cast<std::size_t>(index)] != 0) Malformed("slot listed twice");
     listed[static_cast<std::size_t>(index)] = 1;
+    return index;
   };
 
   // Free list, bottom first.
-  const std::uint32_t freeListCount = SerializeCount(stream, freeSlots_.Count, 32);
-  if (reading) {
-    if (freeListCount != static_cast<std::uint32_t>(freeCount)) Malformed("free list does not match the slots");
-    memory_.Resize(freeSlots_, freeListCount, 0);
-    listed.assign(slotCount, 0);
-  }
-  for (std::uint32_t i = 0; i < freeListCount; ++i) {
-    std::int32_t& index = memory_.At(freeSlots_)[i];
-    stream.Serialize(index);
-    if (reading) readListed(index, SlotState::Free);
-  }
+  const std::uint32_t freeListCount = ReadCount(stream, 32);
+  if (freeListCount != static_cast<std::uint32_t>(freeCount)) Malformed("free list does not match the slots");
+  memory_.Resize(freeSlots_, freeListCount, 0);
+  listed.assign(slotCount, 0);
+  for (std::uint32_t i = 0; i < freeListCount; ++i) memory_.At(freeSlots_)[i] = readListed(SlotState::Free);
 
-  // Pending marks in marking order, stale ones left out; the versions are the slots'.
-  std::vector<std::int32_t> marks;
-  if (!reading) {
-    for (std::uint32_t i = 0; i < pending_.Count; ++i) {
-      const EntityHandle entity = memory_.At(pending_)[i];
-      if (IsDestroyPending(entity)) marks.push_back(entity.Index);
-    }
-  }
-  const std::uint32_t markCount = SerializeCount(stream, marks.size(), 32);
-  if (reading) {
-    if (markCount != static_cast<std::uint32_t>(pendingCount)) Malformed("pending marks do not match the slots");
-    marks.resize(markCount);
-    listed.assign(slotCount, 0);
-  }
-  for (std::int32_t& index : marks) {
-    stream.Serialize(index);
-    if (reading) {
-      readListed(index, SlotState::Pending);
-      memory_.PushBack(pending_, EntityHandle{index, memory_.At(slots_)[index].Version});
-    }
+  const std::uint32_t markCount = ReadCount(stream, 32);
+  if (markCount != static_cast<std::uint32_t>(pendingCount)) Malformed("pending marks do not match the slots");
+  listed.assign(slotCount, 0);
+  for (std::uint32_t i = 0; i < markCount; ++i) {
+    const std::int32_t index = readListed(SlotState::Pending);
+    memory_.PushBack(pending_, EntityHandle{index, memory_.At(slots_)[index].Version});
   }
 
   // Components per kind: entity index (ascending), then the kind's serializer.
   for (std::int32_t typeId = 0; typeId < Registry().Count(); ++typeId) {
     const ComponentKind& kind = Registry().Kind(typeId);
     ComponentStorage& storage = Storage(typeId);
-    const std::uint32_t count = SerializeCount(stream, static_cast<std::size_t>(storage.Count()), 32);
-    if (!reading) {
-      WriteComponents(stream, kind, storage);
-      continue;
-    }
+    const std::uint32_t count = ReadCount(stream, 32);
     if (kind.IsSingleton() && count > 1) Malformed("singleton held twice");
     std::int32_t previous = -1;
     for (std::uint32_t i = 0; i < count; ++i) {

@@ -174,8 +174,9 @@ class EntityStore {
   template <typename... T, typename F>
   void ForEach(F&& f);
 
-  // Entity table (slot versions and states, the free list, the pending marks), then per kind in
-  // type-id order each component's entity index and its serializer's form. Reading replaces the
+  // Entity table (per slot its version, state and three zero bytes; the free list; the pending
+  // marks), then per kind in type-id order each component's entity index and its serializer's
+  // form. Reading replaces the
   // state only when the whole input is valid; malformed input throws BitStreamError. A store
   // must not be written while it is destroying an entity.
   void Serialize(BitStream& stream);
@@ -200,10 +201,13 @@ class EntityStore {
     static std::uint64_t Next() noexcept;
     std::uint64_t value_;
   };
+  // No implicit padding: the table is written and checksummed as it is stored.
   struct Slot {
     std::int32_t Version = 1;
     SlotState State = SlotState::Free;
+    std::uint8_t Spare[3] = {0, 0, 0};  // always zero
   };
+  static_assert(sizeof(Slot) == 8 && std::has_unique_object_representations_v<Slot>);
 
   template <typename T>
   std::int32_t IdOf() const {
@@ -227,7 +231,10 @@ class EntityStore {
   void DestroyNow(EntityHandle entity);
   [[noreturn]] void ThrowMissingSingleton(std::int32_t typeId) const;
   [[noreturn]] void ThrowMissingComponent(std::int32_t typeId, EntityHandle entity) const;
-  void SerializeState(BitStream& stream);
+  // Writer or measurer: the state from the stored bytes.
+  void WriteState(BitStream& stream) const;
+  // Reader: *this is a fresh store.
+  void ReadState(BitStream& stream);
   // Each component's entity index and its serializer's form, written from the stored bytes.
   void WriteComponents(BitStream& stream, const ComponentKind& kind, const ComponentStorage& storage) const;
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace lockstep {
 
@@ -17,7 +19,12 @@ constexpr std::uint64_t MaxEntryBytes = std::numeric_limits<std::uint32_t>::max(
 
 }  // namespace
 
-FrameHeap::FrameHeap() : arena_(MaxArenaBytes) { freeBlocks_.fill(NoBlock); }
+FrameHeap::FrameHeap() : arena_(MaxArenaBytes) {
+  freeBlocks_.fill(NoBlock);
+  // Room for the handles a match uses, so that neither a tick nor a copy into this heap grows the
+  // table; a heap that needs more grows it geometrically.
+  slots_.reserve(ReservedHandles);
+}
 
 FrameHeap& FrameHeap::operator=(const FrameHeap& other) {
   if (this == &other) return *this;
@@ -153,31 +160,18 @@ void FrameHeap::Serialize(BitStream& stream) {
   }
 }
 
-// Layout: arena size, slot count, free-handle head, per slot a live bit (free slots add their
-// next free handle), the free-block heads, then each block in arena order: size, handle, and
-// either the next free offset or the container header and its used entry bytes.
+// Layout: arena size, slot count, free-handle head, the handle table as stored (offset and next
+// free handle per slot), the free-block heads, then each block in arena order: size, handle, and
+// either the next free offset or the container header and its used entry bytes. Everything but the
+// three counts is written from memory as it lies, so a checksum reads the heap in place.
 void FrameHeap::Write(BitStream& stream) {
+  static_assert(sizeof(HandleSlot) == 8 && std::has_unique_object_representations_v<HandleSlot>);
   auto put = [&stream](std::uint32_t value) { stream.Serialize(value); };
   put(static_cast<std::uint32_t>(arena_.Size()));
   put(static_cast<std::uint32_t>(slots_.size()));
   put(freeHandles_);
-  // Live slots are one set bit each: a row of them goes as one value.
-  unsigned liveRow = 0;
-  for (const HandleSlot& slot : slots_) {
-    if (slot.Offset != NoBlock) {
-      if (++liveRow == 64) {
-        stream.WriteFlags(~std::uint64_t{0}, 64);
-        liveRow = 0;
-      }
-      continue;
-    }
-    stream.WriteFlags(liveRow == 0 ? 0 : ~std::uint64_t{0} >> (64 - liveRow), liveRow);
-    liveRow = 0;
-    stream.WriteFlag(false);
-    put(slot.NextFree);
-  }
-  stream.WriteFlags(liveRow == 0 ? 0 : ~std::uint64_t{0} >> (64 - liveRow), liveRow);
-  for (std::uint32_t head : freeBlocks_) put(head);
+  stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(slots_.data()), slots_.size() * sizeof(HandleSlot));
+  stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(freeBlocks_.data()), sizeof freeBlocks_);
   // Block headers lie in the walk's order: size and handle, then the next free offset or the
   // container's kind, key and value sizes, count and capacity.
   static_assert(HandleField == SizeField + 4 && NextFreeField == HandleField + 4 && KindField == HandleField + 4 &&
@@ -205,24 +199,25 @@ void FrameHeap::Read(BitStream& stream) {
   const std::uint32_t arenaBytes = get();
   if (arenaBytes > MaxReadArenaBytes) Malformed("arena too large");
   const std::uint32_t slotCount = get();
-  if (slotCount >= std::numeric_limits<std::uint32_t>::max() - 1 || slotCount > stream.RemainingBits()) {
+  if (slotCount >= std::numeric_limits<std::uint32_t>::max() - 1 ||
+      slotCount > stream.RemainingBits() / (8 * sizeof(HandleSlot))) {
     Malformed("bad handle count");
   }
   freeHandles_ = get();
   slots_.resize(slotCount);
   std::uint32_t freeSlots = 0;
   for (HandleSlot& slot : slots_) {
-    bool live = false;
-    stream.Serialize(live);
-    // Live slots get their offset from the block walk below.
-    if (live) {
-      slot = HandleSlot{NoBlock, NoBlock};  // NextFree NoBlock: live, not yet placed by the walk
+    slot.Offset = get();
+    slot.NextFree = get();
+    if (slot.Offset != NoBlock) {
+      // A live slot's offset must be met by the block walk below, by a block naming this handle.
+      if (slot.NextFree != 0) Malformed("live handle with a next free handle");
     } else {
-      slot = HandleSlot{NoBlock, get()};
       if (slot.NextFree > slotCount) Malformed("free handle out of range");
       ++freeSlots;
     }
   }
+  std::vector<std::uint8_t> placed(slotCount, 0);
   for (std::uint32_t& head : freeBlocks_) head = get();
 
   std::vector<std::uint8_t> freeClassAt;  // per 64-byte unit: size class + 1 of a free block starting there
@@ -245,9 +240,8 @@ void FrameHeap::Read(BitStream& stream) {
       ++freeBlockCount;
     } else {
       if (handle > slotCount) Malformed("block handle out of range");
-      HandleSlot& slot = slots_[handle - 1];
-      if (slot.NextFree != NoBlock) Malformed("block handle not live or placed twice");
-      slot = HandleSlot{offset, 0};
+      if (slots_[handle - 1].Offset != offset) Malformed("block handle not live at this offset");
+      placed[handle - 1] = 1;
       const std::uint32_t kind = get();
       const std::uint32_t keySize = get();
       const std::uint32_t valueSize = get();
@@ -276,8 +270,8 @@ void FrameHeap::Read(BitStream& stream) {
     offset += blockBytes;
   }
 
-  for (const HandleSlot& slot : slots_) {
-    if (slot.Offset == NoBlock && slot.NextFree == NoBlock) Malformed("live handle without a block");
+  for (std::uint32_t i = 0; i < slotCount; ++i) {
+    if (slots_[i].Offset != NoBlock && placed[i] == 0) Malformed("live handle without a block");
   }
   std::uint32_t visitedSlots = 0;
   for (std::uint32_t handle = freeHandles_; handle != None;) {

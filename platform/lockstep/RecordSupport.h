@@ -108,13 +108,6 @@ inline void SerializeValue(BitStream& s, FrameRandom& v) { v.Serialize(s); }
 // on little-endian hosts only.
 static_assert(std::endian::native == std::endian::little, "WriteWalk needs a little-endian host");
 
-// The FrameBool stored at `bytes` as the one bit the walk writes for it.
-[[nodiscard]] inline bool StoredFlag(const std::uint8_t* bytes) {
-  std::int32_t value;
-  std::memcpy(&value, bytes, sizeof value);
-  return value != 0;
-}
-
 // An enumeration through the stream operation of the given width.
 template <typename Op, typename E>
 void SerializeEnum(BitStream& s, E& value) {

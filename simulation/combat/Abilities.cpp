@@ -14,6 +14,7 @@
 #include "simulation/combat/TargetEffects.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/Hooks.h"
 #include "simulation/combat/GeneratedRecords.h"
 #include "simulation/core/FrameEvents.h"
 #include "simulation/core/MathUtils.h"
@@ -41,7 +42,7 @@ constexpr FixedPoint MinimumCrowdRadius = FixedPoint::FromRaw(655);
 
 // The search's result lists live beside the frame, never in it: each search overwrites them.
 TargetSearcher::SearchLists& SearchStorage() {
-  static TargetSearcher::SearchLists lists;
+  static TargetSearcher::SearchLists lists = TargetSearcher::SearchLists::Reserved();
   return lists;
 }
 
@@ -66,9 +67,8 @@ void ReadByte(const IConfiguration& configuration, std::string_view key, std::in
 }
 
 bool GameplayClockRuns(Frame& frame) {
-  const Gameplay* gameplay = frame.Gameplay();
-  return gameplay != nullptr &&
-         (gameplay->State == EGameplayState::Match || gameplay->State == EGameplayState::WaveCountdown);
+  EGameplayState state{};
+  return TryGetGameplayState(frame, state) && (state == EGameplayState::Match || state == EGameplayState::WaveCountdown);
 }
 
 // Runs the steps of one list in order, each on a copy.

@@ -1,6 +1,7 @@
 #include "simulation/combat/AttackCycles.h"
 
 #include "simulation/core/FrameEvents.h"
+#include "simulation/core/Hooks.h"
 #include "simulation/units/BoardGeometry.h"
 
 namespace sim::AttackCycles {
@@ -8,7 +9,7 @@ namespace sim::AttackCycles {
 using lockstep::EntityHandle;
 
 TargetSearcher::SearchLists& SearchStorage() {
-  static TargetSearcher::SearchLists lists;
+  static TargetSearcher::SearchLists lists = TargetSearcher::SearchLists::Reserved();
   return lists;
 }
 
@@ -42,9 +43,8 @@ std::int32_t LevelOf(Frame& frame, EntityHandle entity) {
 bool Exists(Frame& frame, EntityHandle entity) { return entity.IsValid() && frame.Entities().Exists(entity); }
 
 bool GameplayClockRuns(Frame& frame) {
-  const Gameplay* gameplay = frame.Gameplay();
-  return gameplay != nullptr &&
-         (gameplay->State == EGameplayState::Match || gameplay->State == EGameplayState::WaveCountdown);
+  EGameplayState state{};
+  return TryGetGameplayState(frame, state) && (state == EGameplayState::Match || state == EGameplayState::WaveCountdown);
 }
 
 bool IsStunned(Frame& frame, EntityHandle entity) {

@@ -6,6 +6,7 @@
 #include "simulation/combat/VisualEffects.h"
 #include "simulation/core/Frame.h"
 #include "simulation/combat/GeneratedRecords.h"
+#include "simulation/targeting/TargetingHooks.h"
 #include "simulation/units/UnitHooks.h"
 
 namespace sim {
@@ -96,6 +97,69 @@ void SpawnUnitVfx(Frame& frame, EntityHandle source, const UnitAbility_SpawnVFX&
                                         lockstep::FixedPoint::Zero());
 }
 
+// The entities of a list handle, copied first: the calls on them may change the heap.
+std::vector<EntityHandle> EntitiesOf(Frame& frame, lockstep::ListPtr<EntityHandle> list) {
+  std::vector<EntityHandle> entities;
+  lockstep::FrameList<EntityHandle> resolved;
+  if (list.Handle == 0 || !frame.Heap().TryResolve(list, resolved)) return entities;
+  for (std::int32_t i = 0; i < resolved.Count(); ++i) entities.push_back(resolved[i]);
+  return entities;
+}
+
+// A unit that disappears hides its modifiers' views with it, and shows them when it reappears.
+void SetModifierEffectsEnabled(Frame& frame, EntityHandle entity, bool enabled) {
+  const auto* modifiers = frame.Entities().TryGet<Modifiers>(entity);
+  if (modifiers == nullptr) return;
+  for (const auto modifier : EntitiesOf(frame, modifiers->ModifierList)) {
+    const auto* buff = frame.Entities().TryGet<Buff>(modifier);
+    if (buff == nullptr) continue;
+    for (const auto effect : EntitiesOf(frame, buff->VisualEffects)) {
+      if (auto* animator = frame.Entities().TryGet<Animator>(effect)) enabled ? animator->Enable() : animator->Disable();
+    }
+  }
+}
+
+bool LoopedVisualEffectFadeOut(Frame& frame, EntityHandle entity, lockstep::FixedPoint& fadeOut) {
+  const VisualEffect* effect = frame.Entities().TryGet<VisualEffect>(entity);
+  if (effect == nullptr || !effect->IsLooped) return false;
+  fadeOut = effect->settings.LoopSettings.FadeOut;
+  return true;
+}
+
+// Calls visit(buff) for the entity's modifiers from the last to the first until it returns true.
+template <typename Visit>
+bool AnyBuff(Frame& frame, EntityHandle entity, Visit&& visit) {
+  const Modifiers* modifiers = frame.Entities().TryGet<Modifiers>(entity);
+  lockstep::FrameList<EntityHandle> list;
+  if (modifiers == nullptr || !frame.Heap().TryResolve(modifiers->ModifierList, list)) return false;
+  for (std::int32_t i = list.Count() - 1; i >= 0; --i) {
+    const EntityHandle modifier = list.Get(i);
+    if (!modifier.IsValid() || !frame.Entities().Exists(modifier)) continue;
+    const Buff* buff = frame.Entities().TryGet<Buff>(modifier);
+    if (buff != nullptr && visit(*buff)) return true;
+  }
+  return false;
+}
+
+template <typename Text>
+bool HasModifierWithId(Frame& frame, EntityHandle entity, const Text& id) {
+  return AnyBuff(frame, entity, [&](const Buff& buff) { return buff.Id.Equals(id); });
+}
+
+bool HasBuffImmunitiesType(Frame& frame, EntityHandle entity, EBuff kind, EHealthAction action) {
+  return AnyBuff(frame, entity, [&](const Buff& buff) {
+    lockstep::FrameList<BuffBehavior> behaviours;
+    if (!frame.Heap().TryResolve(buff.Behaviors, behaviours)) return false;
+    for (std::int32_t i = behaviours.Count() - 1; i >= 0; --i) {
+      const BuffBehavior behaviour = behaviours.Get(i);
+      const BuffBehavior_BuffImmunity* immunity = behaviour.TryBuffImmunity();
+      if (immunity == nullptr || immunity->BuffType != kind) continue;
+      if (kind != EBuff::HEALTHOVERTIME || immunity->HealthAction == action) return true;
+    }
+    return false;
+  });
+}
+
 }  // namespace
 
 void InstallModifierUnitHooks() {
@@ -105,6 +169,12 @@ void InstallModifierUnitHooks() {
   hooks.PlayVisualEffectExit = &VisualEffectUtils::PlayExit;
   hooks.RemoveInflictedModifiers = &RemoveInflictedModifiers;
   hooks.SpawnUnitVfx = &SpawnUnitVfx;
+  hooks.SetModifierEffectsEnabled = &SetModifierEffectsEnabled;
+  hooks.LoopedVisualEffectFadeOut = &LoopedVisualEffectFadeOut;
+  TargetingHooks& targeting = InstalledTargetingHooks();
+  targeting.HasModifier24 = &HasModifierWithId<Utf8String24>;
+  targeting.HasModifier16 = &HasModifierWithId<Utf8String16>;
+  targeting.HasBuffImmunitiesType = &HasBuffImmunitiesType;
 }
 
 }  // namespace sim

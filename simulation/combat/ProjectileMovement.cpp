@@ -6,6 +6,7 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/combat/GeneratedRecords.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/definitions/GeneratedAssets.h"
@@ -100,7 +101,7 @@ void InitializeSeekMissile(Frame& frame, MovementBehavior_SeekMissile& m, Entity
   m.Origin = transform != nullptr ? transform->Position : FixedVector3{};
   m.TargetPosition = target.LastKnownPosition;
   m.isNearTarget = false;
-  m.SourceIsTower = frame.Entities().Has<Tower>(projectile);
+  m.SourceIsTower = frame.Entities().HasComponent(ComponentIds::Tower, projectile);
   m.State = SeekState::MovingTowardsFirstPosition;
   m.LinearSpeed = m.ShotLinearSpeed;
   if (m.AngleIncrement < FixedPoint::Zero()) m.AngleIncrement = -m.AngleIncrement;

@@ -11,13 +11,13 @@
 #include "simulation/combat/VisualEffects.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/Hooks.h"
 #include "simulation/combat/GeneratedRecords.h"
 #include "simulation/core/FrameEvents.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/targeting/TargetSearch.h"
 #include "simulation/units/ConfigurationValue.h"
 #include "simulation/units/RangeUtils.h"
-#include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
 
@@ -38,8 +38,8 @@ bool IsLiveTarget(Frame& frame, EntityHandle entity) {
 }
 
 bool MatchHasEnded(Frame& frame) {
-  const Gameplay* gameplay = frame.Gameplay();
-  return gameplay != nullptr && (gameplay->State == EGameplayState::MatchEnd || gameplay->State == EGameplayState::Deactivate);
+  EGameplayState state{};
+  return TryGetGameplayState(frame, state) && (state == EGameplayState::MatchEnd || state == EGameplayState::Deactivate);
 }
 
 // The centre of an area form: the target's position when it is a valid entity, else the source's;

@@ -6,6 +6,7 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/combat/GeneratedRecords.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/definitions/GeneratedAssets.h"
@@ -226,8 +227,8 @@ bool CheckIsValid(Frame& frame, const VisualEffectSettings& description, EntityH
   const bool small = Has(description, ESpawnVfxCondition::TargetSizeSmall);
   const auto size = static_cast<std::int32_t>(unit->Size);
   if ((big || small) && !(Matches(big, size >= 3 && size <= 5) && Matches(small, size == 1 || size == 2))) return false;
-  if (Has(description, ESpawnVfxCondition::Tower) && !store.Has<Tower>(target)) return false;
-  if (Has(description, ESpawnVfxCondition::NonTower) && store.Has<Tower>(target)) return false;
+  if (Has(description, ESpawnVfxCondition::Tower) && !store.HasComponent(ComponentIds::Tower, target)) return false;
+  if (Has(description, ESpawnVfxCondition::NonTower) && store.HasComponent(ComponentIds::Tower, target)) return false;
   if (const Resistances* resistances = store.TryGet<Resistances>(target)) {
     if (Has(description, ESpawnVfxCondition::MagicArmor) && resistances->MagicResistance <= FixedPoint::Zero()) return false;
     if (Has(description, ESpawnVfxCondition::PhysicalArmor) && resistances->PhysicalArmor <= FixedPoint::Zero()) return false;

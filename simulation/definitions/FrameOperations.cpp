@@ -96,9 +96,8 @@ lockstep::EntityPrototypeRef Frame::AIBotEntity() {
   return ai != nullptr ? ai->BotEntity : lockstep::EntityPrototypeRef{};
 }
 
-// Singletons and players. These read the rules' components but stay below the units: combat and
-// targeting read the gameplay state and the wave manager, the units a player's lives, and the
-// frame's step whether a player is set up. The look-ups only the rules use live with the rules.
+// Singletons and players. These read the rules' components but stay below the units: combat asks
+// whether there is a wave manager. The look-ups only the rules use live with the rules.
 
 ::sim::WaveManager* Frame::WaveManager() { return entities_.TryGetSingleton<::sim::WaveManager>(); }
 ::sim::Gameplay* Frame::Gameplay() { return entities_.TryGetSingleton<::sim::Gameplay>(); }
@@ -106,11 +105,6 @@ lockstep::EntityPrototypeRef Frame::AIBotEntity() {
 ::sim::Player* Frame::GetPlayer(lockstep::PlayerIndex playerRef) {
   const lockstep::EntityHandle entity = FindPlayerEntity(playerRef);
   return entity == lockstep::EntityHandle::None ? nullptr : entities_.TryGet<::sim::Player>(entity);
-}
-
-bool Frame::IsPlayerSetUp(lockstep::PlayerIndex playerRef) {
-  const ::sim::Player* player = GetPlayer(playerRef);
-  return player != nullptr && player->Init;
 }
 
 lockstep::EntityHandle Frame::FindPlayerEntity(lockstep::PlayerIndex playerRef) {

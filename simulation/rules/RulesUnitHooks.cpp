@@ -1,7 +1,12 @@
 #include "simulation/rules/RulesUnitHooks.h"
 
+#include "simulation/combat/TowerHooks.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/Hooks.h"
+#include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/rules/GeneratedRecords.h"
+#include "simulation/targeting/TargetingHooks.h"
+#include "simulation/units/UnitFactories.h"
 #include "simulation/units/UnitHooks.h"
 
 namespace sim {
@@ -28,13 +33,78 @@ void ApplyCreepLevelMultipliers(Frame& frame, lockstep::EntityHandle creep) {
   if (const WaveLevelManager* arena = WaveLevelManager::Instance(frame)) arena->ApplyMultipliersToCreep(frame, creep);
 }
 
+bool IsPlayerSetUp(Frame& frame, lockstep::PlayerIndex playerRef) {
+  const Player* player = frame.GetPlayer(playerRef);
+  return player != nullptr && player->Init;
+}
+
+EGameplayState GameplayState(Frame& frame) { return frame.Entities().GetSingleton<Gameplay>().State; }
+
+TowerType TowerTypeOf(Frame& frame, lockstep::EntityHandle tower) { return frame.Entities().Get<Tower>(tower).TowerType; }
+
+lockstep::ListPtr<lockstep::EntityHandle> BarrackSoldiers(Frame& frame, lockstep::EntityHandle barrack) {
+  return frame.Entities().Get<TowerBarrack>(barrack).Soldiers;
+}
+
+bool SpawnsAtIdlePosition(Frame& frame, lockstep::EntityHandle barrack) {
+  return frame.Entities().Get<TowerBarrack>(barrack).ShouldSpawnAtIdlePosition;
+}
+
+const std::vector<ChildrenSettings>* TowerSkillChildren(Frame& frame, lockstep::EntityHandle tower, std::int32_t skillIndex) {
+  const TowerSettings* settings = frame.Assets().Get<TowerSettings>(frame.Entities().Get<Tower>(tower).TowerSettings);
+  if (settings == nullptr || skillIndex < 0 || static_cast<std::size_t>(skillIndex) >= settings->UnlockableSkillSettings.size()) {
+    return nullptr;
+  }
+  return &settings->UnlockableSkillSettings[static_cast<std::size_t>(skillIndex)].Children;
+}
+
+bool IsTower(Frame& frame, lockstep::EntityHandle entity) { return frame.Entities().Has<Tower>(entity); }
+
+lockstep::EntityHandle HolderOf(Frame& frame, lockstep::EntityHandle tower) {
+  const Tower* built = frame.Entities().TryGet<Tower>(tower);
+  return built != nullptr ? built->Holder : lockstep::EntityHandle::None;
+}
+
+lockstep::EntityHandle CreateTower(Frame& frame, lockstep::PlayerIndex owner, lockstep::FixedVector3 position,
+                                   AssetRefTowerSettings settings, std::uint8_t level) {
+  const TowerSettings* kind = frame.Assets().Get<TowerSettings>(settings);
+  if (kind == nullptr) return lockstep::EntityHandle::None;
+  const lockstep::EntityHandle tower =
+      CreateUnit(frame, owner, position, *kind, level, lockstep::EntityHandle::None, 1, ESpawnerType::None);
+  if (frame.Entities().Exists(tower)) frame.Entities().AddOrGet<Tower>(tower).TowerSettings = settings;
+  return tower;
+}
+
+bool TryGetSoldiers(Frame& frame, lockstep::EntityHandle entity, lockstep::ListPtr<lockstep::EntityHandle>& soldiers) {
+  const TowerBarrack* barrack = frame.Entities().TryGet<TowerBarrack>(entity);
+  if (barrack == nullptr) return false;
+  soldiers = barrack->Soldiers;
+  return true;
+}
+
+void StunSoldiers(Frame& frame, lockstep::EntityHandle barrack, bool stun) {
+  if (TowerBarrack* own = frame.Entities().TryGet<TowerBarrack>(barrack)) own->StunSoldiers(frame, stun);
+}
+
 }  // namespace
 
 void InstallRulesUnitHooks() {
+  TowerHooks& towers = InstalledTowerHooks();
+  towers.IsTower = &IsTower;
+  towers.HolderOf = &HolderOf;
+  towers.CreateTower = &CreateTower;
+  towers.TryGetSoldiers = &TryGetSoldiers;
+  towers.StunSoldiers = &StunSoldiers;
   InstalledUnitHooks().ConfigureCreepShiny = &ConfigureCreepShiny;
   InstalledUnitHooks().CanSpawnNewCreeps = &CanSpawnNewCreeps;
   InstalledUnitHooks().ApplyCreepLevelMultipliers = &ApplyCreepLevelMultipliers;
   InstalledUnitHooks().CopyCreepShiny = &CopyCreepShiny;
+  InstalledUnitHooks().BarrackSoldiers = &BarrackSoldiers;
+  InstalledUnitHooks().SpawnsAtIdlePosition = &SpawnsAtIdlePosition;
+  InstalledUnitHooks().TowerSkillChildren = &TowerSkillChildren;
+  InstalledTargetingHooks().TowerTypeOf = &TowerTypeOf;
+  InstalledMatchStateHooks().IsPlayerSetUp = &IsPlayerSetUp;
+  InstalledMatchStateHooks().GameplayState = &GameplayState;
 }
 
 }  // namespace sim

@@ -8,8 +8,8 @@ namespace sim {
 
 class Frame;
 
-// What the target conditions and sorters ask of a unit's modifiers. They only read the Modifiers
-// and Buff components, so they live in the lowest layer that asks; combat keeps the lists.
+// What the target conditions and sorters ask of a unit's modifiers: false without Modifiers, else
+// combat's answer through TargetingHooks.
 namespace ModifierQueries {
 
 // Whether any modifier of the entity's Modifiers list carries that id (ordinal text comparison),

@@ -3,7 +3,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/targeting/MeleeBlocking.h"
 #include "simulation/targeting/GeneratedRecords.h"
-#include "simulation/rules/GeneratedRecords.h"
+#include "simulation/core/Hooks.h"
 
 namespace sim {
 
@@ -13,9 +13,10 @@ using lockstep::FixedVector2;
 namespace {
 
 // The active match states, tutorial pause excluded.
-bool UnitsMayMove(const Gameplay* gameplay) {
-  if (gameplay == nullptr) return false;
-  switch (gameplay->State) {
+bool UnitsMayMove(Frame& frame) {
+  EGameplayState state{};
+  if (!TryGetGameplayState(frame, state)) return false;
+  switch (state) {
     case EGameplayState::Match:
     case EGameplayState::WaveModifierSelection:
     case EGameplayState::WaveCountdown:
@@ -58,7 +59,7 @@ void FollowPathStep(Frame& frame, EntityHandle entity, Movement& movement) {
 }  // namespace
 
 void MovementSystem::Update(Frame& frame) {
-  if (!UnitsMayMove(frame.Gameplay())) return;
+  if (!UnitsMayMove(frame)) return;
   auto& store = frame.Entities();
   store.ForEach<Movement>([&](EntityHandle entity, Movement& movement) {
     Unit* unit = store.TryGet<Unit>(entity);

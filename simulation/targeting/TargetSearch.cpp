@@ -8,7 +8,9 @@
 #include "simulation/core/Frame.h"
 #include "simulation/targeting/GeneratedRecords.h"
 #include "simulation/units/RangeUtils.h"
-#include "simulation/rules/GeneratedRecords.h"
+#include "simulation/core/GeneratedComponentKinds.h"
+#include "simulation/core/Hooks.h"
+#include "simulation/targeting/TargetingHooks.h"
 
 namespace sim::TargetSearcher {
 
@@ -148,12 +150,11 @@ bool Search::Validate(const Candidate& candidate) {
   if (!TargetingTypesExtensions::HasUnitTypeFlag(mask, TargetingTypesExtensions::ToUnitTypeTarget(unit.UnitType))) {
     return false;
   }
-  if ((mask & UnitTypeTarget::Tower) == UnitTypeTarget::Tower) {
-    const Tower* tower = frame.Entities().TryGet<Tower>(candidate.Entity);
-    if (tower != nullptr && settings.TargetTowerType != TowerType::Default &&
-        settings.TargetTowerType != tower->TowerType) {
-      return false;
-    }
+  if ((mask & UnitTypeTarget::Tower) == UnitTypeTarget::Tower && settings.TargetTowerType != TowerType::Default &&
+      frame.Entities().HasComponent(ComponentIds::Tower, candidate.Entity) &&
+      settings.TargetTowerType !=
+          RequireHook(InstalledTargetingHooks().TowerTypeOf, "TargetingHooks::TowerTypeOf")(frame, candidate.Entity)) {
+    return false;
   }
   if (settings.UnitTags != static_cast<EUnitTags>(0) &&
       !TargetingTypesExtensions::HasUnitTagFlag(unit.Tags, settings.UnitTags)) {
@@ -397,6 +398,15 @@ bool ValidateTarget(Frame& frame, FixedVector2 center, PlayerIndex sourcePlayer,
   Search search(frame, center, sourcePlayer, settings, finalRange, sourceEntity, isAreaEffect, nullptr,
                 EAbilityTargetType::Melee);
   return search.Validate(candidate);
+}
+
+SearchLists SearchLists::Reserved() {
+  SearchLists lists;
+  lists.Result.reserve(ReservedCandidates);
+  lists.Auxiliary.reserve(ReservedCandidates);
+  lists.Sorter.Reserve(ReservedCandidates);
+  lists.Candidates.Reserve(ReservedCandidates);
+  return lists;
 }
 
 const std::vector<CandidateTable::Entry>& CandidateTable::Refresh(Frame& frame) {

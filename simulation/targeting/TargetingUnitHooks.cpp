@@ -57,6 +57,12 @@ void InstallTargetingUnitHooks() {
   hooks.ClosestPathPosition = &ClosestPathPosition;
   hooks.ConfigureMovement = &ConfigureMovement;
   hooks.IsMoving = &IsMoving;
+  hooks.WriteMovementEnabled = [](Frame& frame, EntityHandle entity, bool enabled) {
+    if (Movement* movement = frame.Entities().TryGet<Movement>(entity)) movement->Enabled = enabled;
+  };
+  hooks.WriteTargetDisabled = [](Frame& frame, EntityHandle entity, bool disabled) {
+    if (Target* target = frame.Entities().TryGet<Target>(entity)) target->IsDisabled = disabled;
+  };
 }
 
 }  // namespace sim

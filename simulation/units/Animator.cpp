@@ -2,6 +2,7 @@
 
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/units/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/definitions/GeneratedAssets.h"
@@ -80,7 +81,7 @@ void RecordMethods<Animator>::Deinitialize(Frame& frame, EntityHandle entity) {
 
 void RecordMethods<Animator>::UpdateSettings(Frame& frame, EntityHandle entity,
                                              AssetRefBaseAnimationSettings settings) {
-  if (!frame.Entities().Has<Tower>(entity)) OnAnimationCompleted(frame, entity);
+  if (!frame.Entities().HasComponent(ComponentIds::Tower, entity)) OnAnimationCompleted(frame, entity);
   // The completion may have run other systems' code: look the component up again.
   Animator* self = frame.Entities().TryGet<Animator>(entity);
   if (self == nullptr) return;

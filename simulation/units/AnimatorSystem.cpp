@@ -1,15 +1,16 @@
 #include "simulation/units/AnimatorSystem.h"
 
 #include "simulation/core/Frame.h"
+#include "simulation/core/Hooks.h"
 #include "simulation/units/GeneratedRecords.h"
 #include "simulation/definitions/GeneratedAssets.h"
 
 namespace sim {
 
 void AnimatorSystem::Update(Frame& frame) {
-  const Gameplay* gameplay = frame.Entities().TryGetSingleton<Gameplay>();
-  if (gameplay == nullptr || gameplay->State == EGameplayState::Deactivate ||
-      gameplay->State == EGameplayState::TutorialPhasePaused) {
+  EGameplayState state{};
+  if (!TryGetGameplayState(frame, state) || state == EGameplayState::Deactivate ||
+      state == EGameplayState::TutorialPhasePaused) {
     return;
   }
   frame.Entities().ForEach<Animator>(

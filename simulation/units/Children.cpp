@@ -1,9 +1,10 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/GeneratedComponentKinds.h"
+#include "simulation/core/Hooks.h"
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/units/UnitFactories.h"
 #include "simulation/units/GeneratedRecords.h"
-#include "simulation/rules/GeneratedRecords.h"
 #include "simulation/units/UnitHooks.h"
 
 namespace sim {
@@ -25,7 +26,7 @@ void RecordMethods<Children>::Update(Frame& frame, lockstep::EntityHandle parent
     const lockstep::EntityHandle child = list[i];
     const Unit* childUnit = store.TryGet<Unit>(child);
     Unit* parentUnit = store.TryGet<Unit>(parent);
-    if (childUnit != nullptr && parentUnit != nullptr && !store.Has<TowerBarrack>(parent)) {
+    if (childUnit != nullptr && parentUnit != nullptr && !store.HasComponent(ComponentIds::TowerBarrack, parent)) {
       parentUnit->MainRange = childUnit->MainRange;
     }
     // A walking parent turns its children with it, except a child unit busy with a behaviour.
@@ -47,16 +48,12 @@ void RecordMethods<Children>::OnUnitUpgrade(Frame& frame, lockstep::EntityHandle
 
 void RecordMethods<Children>::OnTowerSkillPurchased(Frame& frame, lockstep::EntityHandle tower, std::int32_t skillIndex) {
   auto& store = frame.Entities();
-  const Tower* self = store.TryGet<Tower>(tower);
   const Unit* unit = store.TryGet<Unit>(tower);
-  if (self == nullptr || unit == nullptr) return;
-  const TowerSettings* settings = frame.Assets().Get<TowerSettings>(self->TowerSettings);
-  if (settings == nullptr || skillIndex < 0 || static_cast<std::size_t>(skillIndex) >= settings->UnlockableSkillSettings.size()) {
-    return;
-  }
-  const UnlockableSkillSettings& skill = settings->UnlockableSkillSettings[static_cast<std::size_t>(skillIndex)];
-  if (skill.Children.empty()) return;
-  CreateChildren(frame, tower, skill.Children, EntityExtensions::Owner(tower, frame), unit->Level, unit->UpgradeLevel);
+  if (!store.HasComponent(ComponentIds::Tower, tower) || unit == nullptr) return;
+  const std::vector<ChildrenSettings>* children =
+      RequireHook(InstalledUnitHooks().TowerSkillChildren, "UnitHooks::TowerSkillChildren")(frame, tower, skillIndex);
+  if (children == nullptr || children->empty()) return;
+  CreateChildren(frame, tower, *children, EntityExtensions::Owner(tower, frame), unit->Level, unit->UpgradeLevel);
 }
 
 void RecordMethods<Children>::SetAlpha(Frame& frame, lockstep::FixedPoint alpha) {
@@ -73,8 +70,11 @@ void RecordMethods<Children>::OnParentDeath(Frame& frame) {
   for (std::int32_t i = 0; i < list.Count(); ++i) {
     const lockstep::EntityHandle child = list[i];
     if (frame.Entities().Has<Unit>(child)) Unit::PlayDeathAnimationOrDestroy(frame, child);
-    const VisualEffect* effect = frame.Entities().TryGet<VisualEffect>(child);
-    if (effect != nullptr && effect->IsLooped) EndLoopedEffect(frame, child, effect->settings.LoopSettings.FadeOut);
+    lockstep::FixedPoint fadeOut;
+    if (frame.Entities().HasComponent(ComponentIds::VisualEffect, child) &&
+        RequireHook(InstalledUnitHooks().LoopedVisualEffectFadeOut, "UnitHooks::LoopedVisualEffectFadeOut")(frame, child, fadeOut)) {
+      EndLoopedEffect(frame, child, fadeOut);
+    }
     // Ending a child may take it, and others, out of the list.
     if (!frame.Heap().TryResolve(Self().List, list)) return;
   }

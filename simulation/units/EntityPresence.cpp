@@ -2,8 +2,10 @@
 
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/GeneratedComponentKinds.h"
+#include "simulation/core/Hooks.h"
 #include "simulation/units/GeneratedRecords.h"
-#include "simulation/rules/GeneratedRecords.h"
+#include "simulation/units/UnitHooks.h"
 
 namespace sim::EntityExtensions {
 
@@ -23,16 +25,31 @@ bool IsSoldierInPlay(Frame& frame, lockstep::EntityHandle soldier) {
   return IsAlive(soldier, frame) && unit != nullptr && unit->State != UnitState::Respawning;
 }
 
+// The soldiers of a barrack (the rules') and the projectiles a unit stores (combat's); none for an
+// entity without the component.
+std::vector<lockstep::EntityHandle> BarrackSoldiers(Frame& frame, lockstep::EntityHandle entity) {
+  if (!frame.Entities().HasComponent(ComponentIds::TowerBarrack, entity)) return {};
+  return EntitiesOf(frame, RequireHook(InstalledUnitHooks().BarrackSoldiers, "UnitHooks::BarrackSoldiers")(frame, entity));
+}
+
+std::vector<lockstep::EntityHandle> StoredProjectiles(Frame& frame, lockstep::EntityHandle entity) {
+  if (!frame.Entities().HasComponent(ComponentIds::StoreProjectiles, entity)) return {};
+  return EntitiesOf(frame, RequireHook(InstalledUnitHooks().StoredProjectiles, "UnitHooks::StoredProjectiles")(frame, entity));
+}
+
+void WriteMovementEnabled(Frame& frame, lockstep::EntityHandle entity, bool enabled) {
+  if (!frame.Entities().HasComponent(ComponentIds::Movement, entity)) return;
+  RequireHook(InstalledUnitHooks().WriteMovementEnabled, "UnitHooks::WriteMovementEnabled")(frame, entity, enabled);
+}
+
+void WriteTargetDisabled(Frame& frame, lockstep::EntityHandle entity, bool disabled) {
+  if (!frame.Entities().HasComponent(ComponentIds::Target, entity)) return;
+  RequireHook(InstalledUnitHooks().WriteTargetDisabled, "UnitHooks::WriteTargetDisabled")(frame, entity, disabled);
+}
+
 void SetModifierEffectsEnabled(Frame& frame, lockstep::EntityHandle entity, bool enabled) {
-  const auto* modifiers = frame.Entities().TryGet<Modifiers>(entity);
-  if (modifiers == nullptr) return;
-  for (const auto modifier : EntitiesOf(frame, modifiers->ModifierList)) {
-    const auto* buff = frame.Entities().TryGet<Buff>(modifier);
-    if (buff == nullptr) continue;
-    for (const auto effect : EntitiesOf(frame, buff->VisualEffects)) {
-      if (auto* animator = frame.Entities().TryGet<Animator>(effect)) enabled ? animator->Enable() : animator->Disable();
-    }
-  }
+  if (!frame.Entities().HasComponent(ComponentIds::Modifiers, entity)) return;
+  RequireHook(InstalledUnitHooks().SetModifierEffectsEnabled, "UnitHooks::SetModifierEffectsEnabled")(frame, entity, enabled);
 }
 
 }  // namespace
@@ -56,10 +73,10 @@ void DisappearEntity(Frame& frame, lockstep::EntityHandle entity, bool destroyWi
     }
     store.Get<Unit>(entity).SetStunned(true, frame, entity);
   }
-  if (auto* movement = store.TryGet<Movement>(entity)) movement->Enabled = false;
+  WriteMovementEnabled(frame, entity, false);
   if (auto* animator = store.TryGet<Animator>(entity)) animator->Disable();
   if (auto* particle = store.TryGet<Particle>(entity)) particle->IsDisabled = true;
-  if (auto* target = store.TryGet<Target>(entity)) target->IsDisabled = true;
+  WriteTargetDisabled(frame, entity, true);
   if (auto* block = store.TryGet<Block>(entity)) {
     block->IsDisabled = true;
     block->State = static_cast<BlockState>(0);
@@ -71,14 +88,10 @@ void DisappearEntity(Frame& frame, lockstep::EntityHandle entity, bool destroyWi
   if (const auto* children = store.TryGet<Children>(entity)) {
     for (const auto child : EntitiesOf(frame, children->List)) DisappearEntity(frame, child, destroyWithDelay);
   }
-  if (const auto* barrack = store.TryGet<TowerBarrack>(entity)) {
-    for (const auto soldier : EntitiesOf(frame, barrack->Soldiers)) {
-      if (IsSoldierInPlay(frame, soldier)) DisappearEntity(frame, soldier, destroyWithDelay);
-    }
+  for (const auto soldier : BarrackSoldiers(frame, entity)) {
+    if (IsSoldierInPlay(frame, soldier)) DisappearEntity(frame, soldier, destroyWithDelay);
   }
-  if (const auto* stored = store.TryGet<StoreProjectiles>(entity)) {
-    for (const auto projectile : EntitiesOf(frame, stored->Projectiles)) DisappearEntity(frame, projectile, destroyWithDelay);
-  }
+  for (const auto projectile : StoredProjectiles(frame, entity)) DisappearEntity(frame, projectile, destroyWithDelay);
   SetModifierEffectsEnabled(frame, entity, false);
   if (auto* selectable = store.TryGet<Selectable>(entity)) selectable->IsDisabled = true;
 }
@@ -87,9 +100,7 @@ void ReappearEntity(Frame& frame, lockstep::EntityHandle entity) {
   auto& store = frame.Entities();
   if (auto* unit = store.TryGet<Unit>(entity)) {
     unit->SetStunned(false, frame, entity);
-    if (auto* movement = store.TryGet<Movement>(entity); movement != nullptr && !Unit::IsStunned(frame, entity)) {
-      movement->Enabled = true;
-    }
+    if (!Unit::IsStunned(frame, entity)) WriteMovementEnabled(frame, entity, true);
   }
   if (auto* animator = store.TryGet<Animator>(entity)) {
     animator->Enable();
@@ -97,19 +108,15 @@ void ReappearEntity(Frame& frame, lockstep::EntityHandle entity) {
   }
   if (auto* particle = store.TryGet<Particle>(entity)) particle->IsDisabled = false;
   if (auto* block = store.TryGet<Block>(entity)) block->IsDisabled = false;
-  if (auto* target = store.TryGet<Target>(entity)) target->IsDisabled = false;
+  WriteTargetDisabled(frame, entity, false);
   if (auto* health = store.TryGet<Health>(entity)) health->SetVulnerable();
   if (const auto* children = store.TryGet<Children>(entity)) {
     for (const auto child : EntitiesOf(frame, children->List)) ReappearEntity(frame, child);
   }
-  if (const auto* barrack = store.TryGet<TowerBarrack>(entity)) {
-    for (const auto soldier : EntitiesOf(frame, barrack->Soldiers)) {
-      if (IsSoldierInPlay(frame, soldier)) ReappearEntity(frame, soldier);
-    }
+  for (const auto soldier : BarrackSoldiers(frame, entity)) {
+    if (IsSoldierInPlay(frame, soldier)) ReappearEntity(frame, soldier);
   }
-  if (const auto* stored = store.TryGet<StoreProjectiles>(entity)) {
-    for (const auto projectile : EntitiesOf(frame, stored->Projectiles)) ReappearEntity(frame, projectile);
-  }
+  for (const auto projectile : StoredProjectiles(frame, entity)) ReappearEntity(frame, projectile);
   SetModifierEffectsEnabled(frame, entity, true);
   if (auto* selectable = store.TryGet<Selectable>(entity)) selectable->IsDisabled = false;
 }

@@ -2,7 +2,8 @@
 #include "simulation/units/GeneratedRecords.h"
 #include "simulation/core/FrameEvents.h"
 #include "simulation/units/UnitHooks.h"
-#include "simulation/rules/GeneratedRecords.h"
+#include "simulation/core/GeneratedComponentKinds.h"
+#include "simulation/core/Hooks.h"
 
 namespace sim {
 
@@ -67,8 +68,8 @@ void PlaceReleasedUnit(Frame& frame, EntityHandle entity, EntityHandle authority
     return;
   }
   if (transform == nullptr) return;
-  const TowerBarrack* barrack = store.TryGet<TowerBarrack>(authority);
-  if (barrack != nullptr && barrack->ShouldSpawnAtIdlePosition && block != nullptr) {
+  if (block != nullptr && store.HasComponent(ComponentIds::TowerBarrack, authority) &&
+      RequireHook(InstalledUnitHooks().SpawnsAtIdlePosition, "UnitHooks::SpawnsAtIdlePosition")(frame, authority)) {
     transform->Position = FixedVector3{block->IdlePosition.X, block->IdlePosition.Y, FixedPoint::Zero()};
     return;
   }

@@ -5,6 +5,7 @@
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/units/GeneratedRecords.h"
 #include "simulation/core/FrameListExtensions.h"
 #include "simulation/core/FrameEvents.h"
@@ -441,7 +442,7 @@ void RecordMethods<Unit>::SetStunned(bool value, Frame& frame, lockstep::EntityH
   }
   auto& store = frame.Entities();
   const bool stunned = IsStunned(frame, entity);
-  if (store.Has<Tower>(entity)) {
+  if (store.HasComponent(ComponentIds::Tower, entity)) {
     if (Selectable* selectable = store.TryGet<Selectable>(entity)) selectable->IsDisabled = stunned;
   }
   if (Movement* movement = store.TryGet<Movement>(entity)) movement->Enabled = !stunned;

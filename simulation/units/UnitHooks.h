@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/lockstep/EntityHandle.h"
 #include "platform/lockstep/FixedPoint.h"
@@ -16,6 +17,7 @@ class UnitSettings;
 struct UnitBehavior;
 struct UnitBehavior_Ability;
 struct UnitAbility_SpawnVFX;
+struct ChildrenSettings;
 struct TargetEffect;
 struct VisualEffectSettings;
 struct Utf8String24;
@@ -24,7 +26,9 @@ struct Utf8String24;
 // initialises, enables, stops and resumes a unit's target, movement and path following and finds
 // the closest path position; combat ends modifiers and visual effects; the rules configure a shiny
 // creep. Each layer installs its own (InstallTargetingUnitHooks, InstallModifierUnitHooks,
-// InstallRulesUnitHooks); SystemSetup::CreateSystems installs them all for a match. A hook left unset does nothing, which only a test of the unit rules alone sees.
+// InstallRulesUnitHooks); SystemSetup::CreateSystems installs them all for a match. An action hook
+// left unset does nothing, which only a test of the unit rules alone sees; the reads at the end
+// throw instead.
 struct UnitHooks {
   // Before the unit's health is set up.
   void (*InitializeTarget)(Frame& frame, lockstep::EntityHandle entity, const UnitSettings& settings,
@@ -58,22 +62,10 @@ struct UnitHooks {
                         lockstep::EntityHandle entity) = nullptr;
     void (*PlayEndAnimation)(Frame& frame, UnitBehavior_Ability& ability, lockstep::EntityHandle entity) = nullptr;
   } Ability;
-  // The spawning behaviours (on death, through a portal), which create units (combat); they take
-  // the whole list entry. Unset, a spawner never spawns.
-  struct SpawnerOps {
-    void (*Initialize)(Frame& frame, lockstep::EntityHandle entity, UnitBehavior& behavior) = nullptr;
-    void (*Configure)(Frame& frame, lockstep::EntityHandle entity, UnitBehavior& behavior,
-                      const IConfiguration& configuration) = nullptr;
-    void (*Deinitialize)(Frame& frame, UnitBehavior& behavior) = nullptr;
-    void (*OnDeath)(Frame& frame, UnitBehavior& behavior, lockstep::EntityHandle entity) = nullptr;
-    bool (*Run)(Frame& frame, UnitBehavior& behavior, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
-                std::uint8_t level, std::uint8_t upgradeLevel) = nullptr;
-    bool (*TryRunNow)(Frame& frame, UnitBehavior& behavior, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
-                      std::uint8_t level, std::uint8_t upgradeLevel) = nullptr;
-  } Spawner;
-  // The other members' own operations (combat), indexed by the union's tag; the dispatch calls
-  // them on the list entry's working copy. A member without its operations does only what the
-  // dispatch itself defines.
+  // The other members' own operations (combat), indexed by the union's tag: the spawning
+  // behaviours (on death, through a portal), which create units, and the special attacks. The
+  // dispatch calls them on the list entry's working copy. A member without its operations does
+  // only what the dispatch itself defines; a spawner without them never spawns.
   struct BehaviorKindOps {
     void (*Initialize)(Frame& frame, lockstep::EntityHandle entity, UnitBehavior& behavior) = nullptr;
     void (*Deinitialize)(Frame& frame, UnitBehavior& behavior) = nullptr;
@@ -82,6 +74,9 @@ struct UnitHooks {
     void (*Update)(Frame& frame, UnitBehavior& behavior, lockstep::PlayerIndex owner, lockstep::EntityHandle entity) = nullptr;
     bool (*Run)(Frame& frame, UnitBehavior& behavior, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
                 std::uint8_t level, std::uint8_t upgradeLevel) = nullptr;
+    // Runs at once when it can, whatever else the unit is doing; false when unset.
+    bool (*TryRunNow)(Frame& frame, UnitBehavior& behavior, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
+                      std::uint8_t level, std::uint8_t upgradeLevel) = nullptr;
     void (*StopRunning)(Frame& frame, UnitBehavior& behavior, lockstep::EntityHandle entity) = nullptr;
     void (*OnStunned)(Frame& frame, UnitBehavior& behavior, lockstep::EntityHandle entity) = nullptr;
     void (*OnDeath)(Frame& frame, UnitBehavior& behavior, lockstep::EntityHandle entity) = nullptr;
@@ -114,6 +109,24 @@ struct UnitHooks {
                                    lockstep::EntityHandle unit) = nullptr;
   void (*SpawnVisualEffectsOnSelf)(Frame& frame, lockstep::ListPtr<VisualEffectSettings> effects,
                                    lockstep::EntityHandle unit) = nullptr;
+
+  // Reads of the components of the layers above, asked only of an entity that has the component
+  // (ComponentIds): unset, they throw (RequireHook) rather than answer "nothing there".
+  // The rules: a barrack's soldiers; whether its units appear at their idle position when released;
+  // the children a tower's skill of that index adds (null when the tower has no such skill).
+  lockstep::ListPtr<lockstep::EntityHandle> (*BarrackSoldiers)(Frame& frame, lockstep::EntityHandle barrack) = nullptr;
+  bool (*SpawnsAtIdlePosition)(Frame& frame, lockstep::EntityHandle barrack) = nullptr;
+  const std::vector<ChildrenSettings>* (*TowerSkillChildren)(Frame& frame, lockstep::EntityHandle tower,
+                                                              std::int32_t skillIndex) = nullptr;
+  // Targeting, for a unit that disappears and reappears: the Movement's Enabled flag and the
+  // Target's IsDisabled flag, written as they stand (none of their own enabling runs).
+  void (*WriteMovementEnabled)(Frame& frame, lockstep::EntityHandle entity, bool enabled) = nullptr;
+  void (*WriteTargetDisabled)(Frame& frame, lockstep::EntityHandle entity, bool disabled) = nullptr;
+  // Combat: the projectiles a unit stores; the animators of the visual effects of the unit's
+  // modifiers switched on or off; a visual effect's fade-out when it is looped (false otherwise).
+  lockstep::ListPtr<lockstep::EntityHandle> (*StoredProjectiles)(Frame& frame, lockstep::EntityHandle entity) = nullptr;
+  void (*SetModifierEffectsEnabled)(Frame& frame, lockstep::EntityHandle entity, bool enabled) = nullptr;
+  bool (*LoopedVisualEffectFadeOut)(Frame& frame, lockstep::EntityHandle effect, lockstep::FixedPoint& fadeOut) = nullptr;
 };
 
 // The process's hooks: the same on every peer, installed before the first match and never changed

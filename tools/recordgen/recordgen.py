@@ -749,7 +749,9 @@ def serialize_stmt(f, value, types):
         if width == "u16":
             op = "std::uint16_t"
         return f"lockstep::SerializeEnum<{op}>(s.Stream, {value});"
-    if f.kind == "builtin" and f.base in ("bool", "PlayerIndex", "EntityHandle", "FixedPoint", "AssetId"):
+    if f.kind == "builtin" and f.base == "bool":
+        return f"s.Stream.Serialize({value}.Value);"  # the four stored bytes, as the walk writes them
+    if f.kind == "builtin" and f.base in ("PlayerIndex", "EntityHandle", "FixedPoint", "AssetId"):
         return f"s.Stream.Serialize({value});"
     if f.kind == "builtin" or types[f.base].group == "framework":
         return f"lockstep::SerializeValue(s.Stream, {value});"

@@ -1,42 +1,30 @@
 """The write-only form of each record's walk, read straight from the record's bytes.
 
-A record is stored in walk order with natural alignment and zeroed padding, so most of its walk is
-its bytes as they lie in memory: integers, enumerations, handles and fixed-point values are written
-at their full width, least significant byte first, exactly as a little-endian host stores them. The
-walk departs from the bytes at four places only: padding is skipped, a `bool` is one bit, a union
-writes its tag and then only the member it holds, and a fixed string writes its count and then only
-the bytes in use. `WriteWalk` therefore writes runs of contiguous bytes, merged across fields and
-nested records, and steps out of a run only at those places. Its output equals what `Serialize`
-writes through a writer, bit for bit, whatever the stream's bit position.
+A record is stored in walk order with natural alignment, so its walk is its bytes as they lie in
+memory: integers, enumerations, handles, fixed-point values and bools (their four stored bytes) are
+written at their full width, least significant byte first, exactly as a little-endian host stores
+them. The walk departs from the bytes at three places only: padding is skipped (so whatever it holds
+never reaches a checksum), a union writes its tag and then only the member it holds, and a fixed
+string writes its count and then only the bytes in use. `WriteWalk` therefore writes runs of
+contiguous bytes, merged across fields and nested records, and steps out of a run only at those
+places. Its output equals what `Serialize` writes through a writer, byte for byte.
 """
 
-# A walk piece: ("bytes", offset, count), ("flags", offset, [offsets from it]) for bools in a row
-# (("flag", offset) before merging), ("string", offset, type name),
-# ("call", offset, type name) for a union, or ("loop", offset, count, stride, pieces) for an array
-# whose elements are not one run of bytes. Offsets are relative to the record holding them.
+# A walk piece: ("bytes", offset, count), ("string", offset, type name), ("call", offset, type name)
+# for a union, or ("loop", offset, count, stride, pieces) for an array whose elements are not one
+# run of bytes. Offsets are relative to the record holding them.
 
 
 def _shifted(pieces, by):
-    """The pieces moved by `by` bytes, flags one at a time so that they merge with those before."""
-    out = []
-    for piece in pieces:
-        if piece[0] == "flags":
-            out.extend(("flag", piece[1] + by + at) for at in piece[2])
-        else:
-            out.append((piece[0], piece[1] + by) + piece[2:])
-    return out
+    """The pieces moved by `by` bytes."""
+    return [(piece[0], piece[1] + by) + piece[2:] for piece in pieces]
 
 
 def _append(pieces, piece):
-    """Appends, merging a byte run into the run it continues and a flag into the flags before it
-    (up to 64, written as one value: the first flag is the lowest bit)."""
+    """Appends, merging a byte run into the run it continues."""
     last = pieces[-1] if pieces else None
     if piece[0] == "bytes" and last and last[0] == "bytes" and last[1] + last[2] == piece[1]:
         pieces[-1] = ("bytes", last[1], last[2] + piece[2])
-    elif piece[0] == "flag" and last and last[0] == "flags" and len(last[2]) < 64:
-        pieces[-1] = ("flags", last[1], last[2] + [piece[1] - last[1]])
-    elif piece[0] == "flag":
-        pieces.append(("flags", piece[1], [0]))
     else:
         pieces.append(piece)
 
@@ -46,8 +34,6 @@ def _value_pieces(f, types):
     if f.kind in ("collection", "int", "enum"):
         return [("bytes", 0, f.elem_size if f.kind != "collection" else 4)]
     if f.kind == "builtin":
-        if f.base == "bool":
-            return [("flags", 0, [0])]
         return [("bytes", 0, f.elem_size)]
     t = types[f.base]
     if t.group in ("framework", "bitset", "assetref"):
@@ -90,16 +76,6 @@ def _emit_pieces(pieces, base, lines, indent, types, depth=0):
         at = f"{base} + {offset}" if offset else base
         if kind == "bytes":
             lines.append(f"{indent}s.WriteBytes({at}, {piece[2]});")
-        elif kind == "flags":
-            terms = []
-            for i, within in enumerate(piece[2]):
-                flag_at = f"{base} + {offset + within}" if offset + within else base
-                shift = f" << {i}" if i else ""
-                terms.append(f"std::uint64_t{{lockstep::StoredFlag({flag_at})}}{shift}")
-            if len(terms) == 1:
-                lines.append(f"{indent}s.WriteFlag(lockstep::StoredFlag({at}));")
-            else:
-                lines.append(f"{indent}s.WriteFlags({' | '.join(terms)}, {len(terms)});")
         elif kind in ("string", "call"):
             lines.append(f"{indent}reinterpret_cast<const ::sim::{piece[2]}*>({at})->WriteWalk(s);")
         else:

@@ -522,7 +522,7 @@ struct CollectingSink final : ByteSink {
 TEST(BitStreamTests, WrittenBytesAndFlagsEqualTheirSerialisedForm) {
   Bytes data(5000);
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 131 + 7);
-  for (const std::size_t count : {0, 1, 7, 8, 9, 63, 64, 65, 1000, 1024, 2049, 5000}) {
+  for (const std::size_t count : {0, 1, 7, 8, 9, 63, 64, 65, 255, 256, 300, 1000, 1024, 2049, 5000}) {
     for (const int lead : {0, 1, 3, 8, 13}) {
       BitStream expected = BitStream::Writer();
       BitStream written = BitStream::Writer();

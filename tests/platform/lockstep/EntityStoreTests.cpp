@@ -377,6 +377,7 @@ TEST_F(EntityStoreTests, ComponentReferencesSurviveAddsAndRemovalsOfOtherCompone
 struct Layout {
   std::optional<std::uint32_t> slotCount;
   std::vector<std::pair<std::int32_t, std::uint8_t>> slots;  // version, state (0 free, 1 alive, 2 pending)
+  std::uint8_t spare = 0;  // the middle spare byte of slot 1, zero in every stored slot
   std::vector<std::int32_t> freeList;
   std::vector<std::int32_t> marks;
   std::optional<std::uint32_t> positionCount;
@@ -387,9 +388,12 @@ Bytes Write(const Layout& layout) {
   BitStream s = BitStream::Writer();
   std::uint32_t n = layout.slotCount.value_or(static_cast<std::uint32_t>(layout.slots.size()));
   s.Serialize(n);
-  for (auto [version, state] : layout.slots) {
+  for (std::size_t i = 0; i < layout.slots.size(); ++i) {
+    auto [version, state] = layout.slots[i];
     s.Serialize(version);
     s.Serialize(state);
+    std::uint8_t spares[3] = {0, i == 1 ? layout.spare : std::uint8_t{0}, 0};
+    for (std::uint8_t& spare : spares) s.Serialize(spare);
   }
   for (const auto* list : {&layout.freeList, &layout.marks}) {
     n = static_cast<std::uint32_t>(list->size());
@@ -437,6 +441,7 @@ TEST_F(EntityStoreTests, MalformedSnapshotsThrowAndLeaveTheStoreAsItWas) {
       {"version 0 would let None name a slot", [](Layout& l) { l.slots[0].first = 0; }},
       {"a negative version", [](Layout& l) { l.slots[1].first = -5; }},
       {"an unknown slot state", [](Layout& l) { l.slots[0].second = 3; }},
+      {"a slot whose spare bytes are not zero", [](Layout& l) { l.spare = 1; }},
       {"a free slot missing from the free list", [](Layout& l) { l.freeList = {3}; }},
       {"a live slot on the free list", [](Layout& l) { l.freeList = {3, 0}; }},
       {"a free slot listed twice", [](Layout& l) { l.freeList = {3, 3}; }},

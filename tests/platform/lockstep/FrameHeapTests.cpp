@@ -378,8 +378,11 @@ struct StreamFields {
   std::uint32_t ArenaBytes = 128;
   std::uint32_t SlotCount = 2;
   std::uint32_t FreeHandleHead = 2;
-  bool SecondSlotLive = false;     // slot 1 is live
-  std::uint32_t FreeSlotNext = 0;  // written while slot 2 is free
+  std::uint32_t FirstSlotOffset = 0;  // the live list's block
+  std::uint32_t FirstSlotNext = 0;
+  bool SecondSlotLive = false;
+  std::uint32_t SecondSlotOffset = 64;  // written while slot 2 is live
+  std::uint32_t FreeSlotNext = 0;       // written while slot 2 is free
   std::uint32_t FreeBlockHead = 64;
   std::uint32_t LiveSize = 64;
   std::uint32_t LiveHandle = 1;
@@ -397,10 +400,12 @@ Bytes Craft(StreamFields f) {
   s.Serialize(f.ArenaBytes);
   s.Serialize(f.SlotCount);
   s.Serialize(f.FreeHandleHead);
-  bool live = true;
-  s.Serialize(live);
-  s.Serialize(f.SecondSlotLive);
-  if (!f.SecondSlotLive) s.Serialize(f.FreeSlotNext);
+  s.Serialize(f.FirstSlotOffset);
+  s.Serialize(f.FirstSlotNext);
+  std::uint32_t secondOffset = f.SecondSlotLive ? f.SecondSlotOffset : 0xFFFFFFFFu;
+  std::uint32_t secondNext = f.SecondSlotLive ? 0 : f.FreeSlotNext;
+  s.Serialize(secondOffset);
+  s.Serialize(secondNext);
   s.Serialize(f.FreeBlockHead);
   for (int sizeClass = 1; sizeClass < 22; ++sizeClass) {
     std::uint32_t none = 0xFFFFFFFFu;
@@ -468,7 +473,11 @@ TEST(FrameHeapTest, InconsistentStreamsAreRefused) {
        [](StreamFields& f) { f.ArenaBytes = FrameHeap::MaxReadArenaBytes + 64; }},
       {"handle count beyond the stream", "handle count", [](StreamFields& f) { f.SlotCount = 0x10000000u; }},
       {"block handle out of range", "block handle out of range", [](StreamFields& f) { f.LiveHandle = 3; }},
-      {"block claims a free handle", "not live or placed twice", [](StreamFields& f) { f.LiveHandle = 2; }},
+      {"block claims a free handle", "not live at this offset", [](StreamFields& f) { f.LiveHandle = 2; }},
+      {"table places a live handle at another block", "not live at this offset",
+       [](StreamFields& f) { f.FirstSlotOffset = 64; }},
+      {"live handle with a next free handle", "live handle with a next free handle",
+       [](StreamFields& f) { f.FirstSlotNext = 2; }},
       {"live handle without a block", "live handle without a block",
        [](StreamFields& f) {
          f.SecondSlotLive = true;

@@ -206,12 +206,37 @@ TEST(Frame, ASnapshotCarriesItsFormatVersionBodyLengthAndTheFramesChecksum) {
   EXPECT_EQ(f.game.Snapshot(*f.target), snapshot);
 }
 
+// The checksum reads the stored state in place: padding is skipped, so junk left there by a raw
+// write never reaches it, and a restored or copied frame (whose padding the reader zeroes) hashes
+// as its source.
+TEST(Frame, JunkInPaddingChangesNeitherChecksumNorSnapshotAndRestoredFramesHashAlike) {
+  RestoreFixture f;
+  static_cast<void>(f.frame->Entities().AddOrGet<DailyMissions>(f.holder));
+  const std::uint64_t clean = f.frame->Checksum();
+  const auto snapshot = f.game.Snapshot(*f.frame);
+  ASSERT_EQ(f.game.Checksum(snapshot), clean);
+
+  auto& missions = f.frame->Entities().Get<DailyMissions>(f.holder);
+  std::memset(missions._padding0, 0xA5, sizeof missions._padding0);
+  std::memset(missions._padding1, 0x5A, sizeof missions._padding1);
+  EXPECT_EQ(f.frame->Checksum(), clean);
+  EXPECT_EQ(f.game.Snapshot(*f.frame), snapshot);
+
+  f.game.Restore(*f.target, snapshot);
+  EXPECT_EQ(f.target->Checksum(), clean);
+  const Frame copy(*f.frame);
+  EXPECT_EQ(const_cast<Frame&>(copy).Checksum(), clean);
+  // A real change still shows.
+  f.frame->Entities().Get<Health>(f.holder).PendingDamages.Handle ^= 1;
+  EXPECT_NE(f.frame->Checksum(), clean);
+}
+
 TEST(Frame, RestoreRefusesBadSnapshotsSaysWhyAndLeavesTheTargetFrameAsItWas) {
   RestoreFixture f;
   const auto good = f.game.Snapshot(*f.frame);
   const auto body = f.Body();
   auto withVersion = good;
-  withVersion[0] = 2;
+  withVersion[0] = 1;  // the bit-packed form before bools and the heap's table became whole bytes
   auto longer = good;
   longer.push_back(0);
   auto shorter = good;
@@ -245,7 +270,7 @@ TEST(Frame, RestoreRefusesBadSnapshotsSaysWhyAndLeavesTheTargetFrameAsItWas) {
     const char* says;
   } cases[] = {
       {"too short for a header", std::vector<std::uint8_t>(good.begin(), good.begin() + 10), "too few for the header"},
-      {"another format version", withVersion, "format version 2"},
+      {"another format version", withVersion, "format version 1"},
       {"a trailing byte", longer, "follow"},
       {"a byte missing", shorter, "follow"},
       {"a flipped bit", flipped, "does not match its checksum"},

@@ -254,7 +254,7 @@ TEST(GeneratedRecords, VeyGameResultHashesAndWalksAsWorkedOut) {
   EXPECT_EQ(walk.Next<std::uint16_t>(), 3);
   EXPECT_EQ(walk.Next<std::uint16_t>(), 1);
   EXPECT_EQ(walk.Next<std::int32_t>(), 0);
-  EXPECT_EQ(walk.Next<lockstep::FrameBool>().Value, 0);
+  EXPECT_EQ(walk.Next<std::int32_t>(), 0);  // BossDefeated: its four stored bytes
   EXPECT_EQ(walk.Next<FixedPoint>(), FixedPoint::Zero());
   EXPECT_EQ(walk.Next<FixedPoint>(), FixedPoint::Zero());
   EXPECT_TRUE(walk.Stream.RemainingBits() < 8);
