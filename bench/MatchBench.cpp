@@ -102,6 +102,36 @@ void BM_SampleMatchLocal(benchmark::State& state) {
 }
 BENCHMARK(BM_SampleMatchLocal)->Unit(benchmark::kMillisecond);
 
+// The sample match's simulation step alone, as many ticks as the local match lasts, on one frame
+// with the events dropped each tick: no session, no checksum. Beside BM_SampleMatchLocal it shows
+// the step's share of a local match.
+void BM_SampleMatchStep(benchmark::State& state) {
+  const Sample& sample = TheSample();
+  if (!sample.Content.Ok() || sample.Setup.Map == nullptr) {
+    state.SkipWithError("the sample content does not load");
+    return;
+  }
+  const MatchInputs inputs(battle::DefaultScript());
+  const std::int32_t ticks = battle::PlayLocal(sample.Setup, sample.Content.Assets, inputs, MaxTicks).Ticks;
+  const sim::SimulationContext context(sample.Setup.Config, sim::SystemSetup::CreateSystems(), 60, &sample.Content.Assets);
+  battle::RunnerGame game(context, *sample.Setup.Map);
+  lockstep::LogCapture quiet;
+  const auto playMatch = [&] {
+    auto frame = game.CreateFrame();
+    for (std::int32_t tick = 1; tick <= ticks; ++tick) {
+      game.Step(*frame, inputs.TickInputs(tick), true);
+      context.Events().Dispatch(tick, [](std::int32_t, const lockstep::SimulationEvent&) {});
+    }
+    return frame;
+  };
+  for (auto _ : state) benchmark::DoNotOptimize(playMatch()->Number());
+  const double stepped = static_cast<double>(ticks) * static_cast<double>(state.iterations());
+  state.counters["ticks_per_second"] = benchmark::Counter(stepped, benchmark::Counter::kIsRate);
+  state.counters["times_real_time"] = benchmark::Counter(stepped / 60.0, benchmark::Counter::kIsRate);
+  state.counters["match_ticks"] = ticks;
+}
+BENCHMARK(BM_SampleMatchStep)->Unit(benchmark::kMillisecond);
+
 // The sample match locally with the bot playing no player (argument 0, the baseline), player 1 (1)
 // or both players (2): its world model and its decisions per tick, and the heap allocations per
 // tick of the match's second half.

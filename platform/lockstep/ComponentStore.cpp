@@ -25,13 +25,6 @@ const ComponentKind& ComponentRegistry::Kind(std::int32_t typeId) const {
 ComponentStorage::ComponentStorage(std::int32_t size, std::int32_t alignment)
     : size_(size), stride_((size + alignment - 1) / alignment * alignment) {}
 
-std::int32_t ComponentStorage::SlotOf(const ListArena& memory, EntityHandle entity) const {
-  if (entity.Index < 0 || static_cast<std::uint32_t>(entity.Index) >= slotOf_.Count) return NoSlot;
-  const std::int32_t slot = memory.At(slotOf_)[entity.Index];
-  if (slot == NoSlot || memory.At(owners_)[slot] != entity) return NoSlot;
-  return slot;
-}
-
 std::int32_t ComponentStorage::LowerBound(const ListArena& memory, std::int32_t entityIndex) const {
   const EntityHandle* owners = memory.At(owners_);
   const EntityHandle* it = std::lower_bound(owners, owners + owners_.Count, entityIndex,

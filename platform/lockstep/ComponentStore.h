@@ -104,7 +104,13 @@ class ComponentStorage {
 
   [[nodiscard]] std::int32_t Count() const { return static_cast<std::int32_t>(owners_.Count); }
   // The list position of the entity's component, NoSlot unless the owner is exactly this handle.
-  [[nodiscard]] std::int32_t SlotOf(const ListArena& memory, EntityHandle entity) const;
+  // Inline: every component look-up passes here.
+  [[nodiscard]] std::int32_t SlotOf(const ListArena& memory, EntityHandle entity) const {
+    if (entity.Index < 0 || static_cast<std::uint32_t>(entity.Index) >= slotOf_.Count) return NoSlot;
+    const std::int32_t slot = memory.At(slotOf_)[entity.Index];
+    if (slot == NoSlot || memory.At(owners_)[slot] != entity) return NoSlot;
+    return slot;
+  }
   // The first position whose entity index is at least entityIndex (Count() when none).
   [[nodiscard]] std::int32_t LowerBound(const ListArena& memory, std::int32_t entityIndex) const;
 

@@ -137,16 +137,6 @@ void EntityStore::DestroyNow(EntityHandle entity) {
   memory_.PushBack(freeSlots_, entity.Index);
 }
 
-ComponentStorage& EntityStore::Storage(std::int32_t typeId) {
-  assert(typeId >= 0 && static_cast<std::size_t>(typeId) < storages_.size());
-  return storages_[static_cast<std::size_t>(typeId)];
-}
-
-const ComponentStorage& EntityStore::Storage(std::int32_t typeId) const {
-  assert(typeId >= 0 && static_cast<std::size_t>(typeId) < storages_.size());
-  return storages_[static_cast<std::size_t>(typeId)];
-}
-
 std::uint8_t* EntityStore::Insert(std::int32_t typeId, EntityHandle entity) {
   ComponentStorage& storage = Storage(typeId);
   std::uint8_t* component = storage.Data(memory_, storage.Insert(memory_, entity, ++addSerial_));
@@ -200,24 +190,8 @@ void* EntityStore::AddOrGetComponent(std::int32_t typeId, EntityHandle entity) {
   return component;
 }
 
-void* EntityStore::TryGetComponent(std::int32_t typeId, EntityHandle entity) {
-  ComponentStorage& storage = Storage(typeId);
-  const std::int32_t slot = storage.SlotOf(memory_, entity);
-  return slot == ComponentStorage::NoSlot ? nullptr : storage.Data(memory_, slot);
-}
-
-const void* EntityStore::TryGetComponent(std::int32_t typeId, EntityHandle entity) const {
-  const ComponentStorage& storage = Storage(typeId);
-  const std::int32_t slot = storage.SlotOf(memory_, entity);
-  return slot == ComponentStorage::NoSlot ? nullptr : storage.Data(memory_, slot);
-}
-
-void* EntityStore::GetComponent(std::int32_t typeId, EntityHandle entity) {
-  void* component = TryGetComponent(typeId, entity);
-  if (component == nullptr) {
-    throw std::out_of_range("entity " + HandleText(entity) + " has no " + Registry().Kind(typeId).Name + " component");
-  }
-  return component;
+void EntityStore::ThrowMissingComponent(std::int32_t typeId, EntityHandle entity) const {
+  throw std::out_of_range("entity " + HandleText(entity) + " has no " + Registry().Kind(typeId).Name + " component");
 }
 
 bool EntityStore::RemoveComponent(std::int32_t typeId, EntityHandle entity) {
@@ -243,14 +217,6 @@ bool EntityStore::RemoveComponent(std::int32_t typeId, EntityHandle entity) {
   storage.Erase(memory_, slot);
   kind.Removed(hookContext_, entity, copy);
   return true;
-}
-
-void* EntityStore::TryGetSingletonComponent(std::int32_t typeId, EntityHandle* entity) {
-  assert(Registry().Kind(typeId).IsSingleton());
-  ComponentStorage& storage = Storage(typeId);
-  if (storage.Count() == 0) return nullptr;
-  if (entity != nullptr) *entity = storage.Owner(memory_, 0);
-  return storage.Data(memory_, 0);
 }
 
 void EntityStore::ThrowMissingSingleton(std::int32_t typeId) const {
@@ -405,9 +371,12 @@ bool ComponentWalk::Next() {
   // The walk's position is the last entity index reached; the slot is only a hint, since the
   // body's adds and removals move slots.
   const ListArena& memory = store_->memory_;
-  std::int32_t slot = slot_ >= 0 && slot_ < driver.Count() && driver.Owner(memory, slot_).Index == lastIndex_
-                          ? slot_ + 1
-                          : driver.LowerBound(memory, lastIndex_ + 1);
+  std::int32_t slot = 0;  // no entity reached yet: the driver's first slot
+  if (lastIndex_ >= 0) {
+    slot = slot_ >= 0 && slot_ < driver.Count() && driver.Owner(memory, slot_).Index == lastIndex_
+               ? slot_ + 1
+               : driver.LowerBound(memory, lastIndex_ + 1);
+  }
   for (; slot < driver.Count(); ++slot) {
     const EntityHandle owner = driver.Owner(memory, slot);
     lastIndex_ = owner.Index;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -79,10 +80,23 @@ class EntityStore {
   // Throws std::invalid_argument when the entity does not exist or another entity holds the
   // singleton.
   void* AddOrGetComponent(std::int32_t typeId, EntityHandle entity);
-  [[nodiscard]] void* TryGetComponent(std::int32_t typeId, EntityHandle entity);
-  [[nodiscard]] const void* TryGetComponent(std::int32_t typeId, EntityHandle entity) const;
+  // Inline: the simulation's most frequent call.
+  [[nodiscard]] void* TryGetComponent(std::int32_t typeId, EntityHandle entity) {
+    ComponentStorage& storage = Storage(typeId);
+    const std::int32_t slot = storage.SlotOf(memory_, entity);
+    return slot == ComponentStorage::NoSlot ? nullptr : storage.Data(memory_, slot);
+  }
+  [[nodiscard]] const void* TryGetComponent(std::int32_t typeId, EntityHandle entity) const {
+    const ComponentStorage& storage = Storage(typeId);
+    const std::int32_t slot = storage.SlotOf(memory_, entity);
+    return slot == ComponentStorage::NoSlot ? nullptr : storage.Data(memory_, slot);
+  }
   // Throws std::out_of_range when the entity has no component of the kind.
-  [[nodiscard]] void* GetComponent(std::int32_t typeId, EntityHandle entity);
+  [[nodiscard]] void* GetComponent(std::int32_t typeId, EntityHandle entity) {
+    void* component = TryGetComponent(typeId, entity);
+    if (component == nullptr) ThrowMissingComponent(typeId, entity);
+    return component;
+  }
   [[nodiscard]] bool HasComponent(std::int32_t typeId, EntityHandle entity) const {
     return TryGetComponent(typeId, entity) != nullptr;
   }
@@ -90,7 +104,13 @@ class EntityStore {
   bool RemoveComponent(std::int32_t typeId, EntityHandle entity);
   [[nodiscard]] std::int32_t ComponentCount(std::int32_t typeId) const { return Storage(typeId).Count(); }
   // The singleton kind's component and its entity, or nullptr.
-  [[nodiscard]] void* TryGetSingletonComponent(std::int32_t typeId, EntityHandle* entity = nullptr);
+  [[nodiscard]] void* TryGetSingletonComponent(std::int32_t typeId, EntityHandle* entity = nullptr) {
+    assert(Registry().Kind(typeId).IsSingleton());
+    ComponentStorage& storage = Storage(typeId);
+    if (storage.Count() == 0) return nullptr;
+    if (entity != nullptr) *entity = storage.Owner(memory_, 0);
+    return storage.Data(memory_, 0);
+  }
 
   // The bytes of state a copy moves: the arena in use and the table of storages.
   [[nodiscard]] std::size_t BytesInUse() const {
@@ -196,14 +216,21 @@ class EntityStore {
     assert(Registry().Kind(id).Size == static_cast<std::int32_t>(sizeof(T)));
     return id;
   }
-  [[nodiscard]] ComponentStorage& Storage(std::int32_t typeId);
-  [[nodiscard]] const ComponentStorage& Storage(std::int32_t typeId) const;
+  [[nodiscard]] ComponentStorage& Storage(std::int32_t typeId) {
+    assert(typeId >= 0 && static_cast<std::size_t>(typeId) < storages_.size());
+    return storages_[static_cast<std::size_t>(typeId)];
+  }
+  [[nodiscard]] const ComponentStorage& Storage(std::int32_t typeId) const {
+    assert(typeId >= 0 && static_cast<std::size_t>(typeId) < storages_.size());
+    return storages_[static_cast<std::size_t>(typeId)];
+  }
   [[nodiscard]] const Slot* FindSlot(EntityHandle entity) const;
   // Inserts a zeroed component; the caller has checked the entity and the singleton rule.
   std::uint8_t* Insert(std::int32_t typeId, EntityHandle entity);
   [[nodiscard]] bool SingletonHeldElsewhere(std::int32_t typeId, EntityHandle entity) const;
   void DestroyNow(EntityHandle entity);
   [[noreturn]] void ThrowMissingSingleton(std::int32_t typeId) const;
+  [[noreturn]] void ThrowMissingComponent(std::int32_t typeId, EntityHandle entity) const;
   // Writer or measurer: the state from the stored bytes.
   void WriteState(BitStream& stream) const;
   // Reader: *this is a fresh store.
@@ -244,6 +271,10 @@ class ComponentWalk {
   bool Next();
   [[nodiscard]] EntityHandle Entity() const { return entity_; }
   [[nodiscard]] EntityStore& Store() const { return *store_; }
+  // The first kind's component of the entity just reached; valid until the store next changes.
+  [[nodiscard]] void* DriverComponent() const {
+    return store_->Storage(typeIds_[0]).Data(store_->memory_, slot_);
+  }
 
  private:
   [[nodiscard]] bool HoldsOlderComponent(std::int32_t typeId, EntityHandle entity) const;
@@ -271,6 +302,16 @@ class ComponentFilter {
   [[nodiscard]] U& Get() const {
     return walk_.Store().template Get<U>(walk_.Entity());
   }
+  // Get, after Next and before the store changes: the first kind's component is then where the
+  // walk stands, so it needs no look-up.
+  template <typename U>
+  [[nodiscard]] U& Reached() const {
+    if constexpr (std::is_same_v<U, std::tuple_element_t<0, std::tuple<T...>>>) {
+      return *static_cast<U*>(walk_.DriverComponent());
+    } else {
+      return Get<U>();
+    }
+  }
 
  private:
   static constexpr std::array<std::int32_t, sizeof...(T)> TypeIds{ComponentTypeId<T>::Value...};
@@ -292,7 +333,7 @@ auto EntityStore::Filter() {
 template <typename... T, typename F>
 void EntityStore::ForEach(F&& f) {
   for (auto filter = Filter<T...>(); filter.Next();) {
-    f(filter.Entity(), filter.template Get<T>()...);
+    f(filter.Entity(), filter.template Reached<T>()...);
   }
 }
 

@@ -105,33 +105,7 @@ bool FrameHeap::Free(std::uint32_t handle) {
   return true;
 }
 
-std::uint32_t FrameHeap::FindContainer(std::uint32_t handle, Kind kind, std::size_t keySize,
-                                       std::size_t valueSize) const {
-  if (handle == None || handle > slots_.size()) return NoBlock;
-  const std::uint32_t offset = slots_[handle - 1].Offset;
-  if (offset == NoBlock) return NoBlock;
-  if (Load(offset + KindField) != static_cast<std::uint32_t>(kind) || Load(offset + KeySizeField) != keySize ||
-      Load(offset + ValueSizeField) != valueSize) {
-    return NoBlock;
-  }
-  return offset;
-}
-
-std::uint32_t FrameHeap::RequireContainer(std::uint32_t handle, Kind kind, std::size_t keySize,
-                                          std::size_t valueSize) const {
-  const std::uint32_t offset = FindContainer(handle, kind, keySize, valueSize);
-  if (offset == NoBlock) ThrowUnknownHandle();
-  return offset;
-}
-
-const std::uint8_t* FrameHeap::EntryAt(std::uint32_t offset, std::int32_t index) const {
-  if (index < 0 || index >= CountAt(offset)) throw std::out_of_range("FrameHeap: index out of range");
-  return arena_.Data() + offset + HeaderBytes + static_cast<std::size_t>(index) * EntryBytesAt(offset);
-}
-
-std::uint8_t* FrameHeap::EntryAt(std::uint32_t offset, std::int32_t index) {
-  return const_cast<std::uint8_t*>(static_cast<const FrameHeap&>(*this).EntryAt(offset, index));
-}
+void FrameHeap::ThrowIndexOutOfRange() { throw std::out_of_range("FrameHeap: index out of range"); }
 
 std::uint8_t* FrameHeap::AppendEntry(std::uint32_t handle) {
   std::uint32_t offset = slots_[handle - 1].Offset;

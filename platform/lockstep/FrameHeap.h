@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/lockstep/Arena.h"
@@ -34,6 +35,10 @@ class FrameList {
   // Throws std::out_of_range unless 0 <= index < Count().
   [[nodiscard]] T Get(std::int32_t index) const;
   [[nodiscard]] T operator[](std::int32_t index) const { return Get(index); }
+  // The stored element itself, without a copy: valid until the list grows or is freed, or the
+  // heap is assigned or read. Throws std::out_of_range unless 0 <= index < Count().
+  [[nodiscard]] const T& At(std::int32_t index) const;
+  [[nodiscard]] T& At(std::int32_t index) { return const_cast<T&>(std::as_const(*this).At(index)); }
   // Throws std::out_of_range unless 0 <= index < Count().
   void Set(std::int32_t index, const T& value);
   // Past the capacity the list moves to a larger block; the handle stays the same.
@@ -241,6 +246,7 @@ class FrameHeap {
   static constexpr std::uint32_t HeaderBytes = 32;
 
   [[noreturn]] static void ThrowUnknownHandle();
+  [[noreturn]] static void ThrowIndexOutOfRange();
 
   [[nodiscard]] std::uint32_t Load(std::uint32_t at) const {
     std::uint32_t v;
@@ -252,12 +258,26 @@ class FrameHeap {
   std::uint32_t AllocateContainer(Kind kind, std::size_t keySize, std::size_t valueSize, std::int32_t capacity);
   std::uint32_t AllocateBlock(std::size_t sizeClass);
   void FreeBlock(std::uint32_t offset);
-  // Offset of the live container behind the handle, NoBlock when it is not one of these.
+  // Offset of the live container behind the handle, NoBlock when it is not one of these. Inline:
+  // every element access of a list or dictionary view passes here.
   [[nodiscard]] std::uint32_t FindContainer(std::uint32_t handle, Kind kind, std::size_t keySize,
-                                            std::size_t valueSize) const;
+                                            std::size_t valueSize) const {
+    if (handle == None || handle > slots_.size()) return NoBlock;
+    const std::uint32_t offset = slots_[handle - 1].Offset;
+    if (offset == NoBlock) return NoBlock;
+    if (Load(offset + KindField) != static_cast<std::uint32_t>(kind) || Load(offset + KeySizeField) != keySize ||
+        Load(offset + ValueSizeField) != valueSize) {
+      return NoBlock;
+    }
+    return offset;
+  }
   // FindContainer, throwing std::invalid_argument instead of returning NoBlock.
   [[nodiscard]] std::uint32_t RequireContainer(std::uint32_t handle, Kind kind, std::size_t keySize,
-                                               std::size_t valueSize) const;
+                                               std::size_t valueSize) const {
+    const std::uint32_t offset = FindContainer(handle, kind, keySize, valueSize);
+    if (offset == NoBlock) ThrowUnknownHandle();
+    return offset;
+  }
   [[nodiscard]] std::int32_t CountAt(std::uint32_t offset) const {
     return static_cast<std::int32_t>(Load(offset + CountField));
   }
@@ -268,8 +288,13 @@ class FrameHeap {
     return Load(offset + KeySizeField) + Load(offset + ValueSizeField);
   }
   // Throws std::out_of_range unless 0 <= index < count.
-  [[nodiscard]] std::uint8_t* EntryAt(std::uint32_t offset, std::int32_t index);
-  [[nodiscard]] const std::uint8_t* EntryAt(std::uint32_t offset, std::int32_t index) const;
+  [[nodiscard]] const std::uint8_t* EntryAt(std::uint32_t offset, std::int32_t index) const {
+    if (index < 0 || index >= CountAt(offset)) ThrowIndexOutOfRange();
+    return arena_.Data() + offset + HeaderBytes + static_cast<std::size_t>(index) * EntryBytesAt(offset);
+  }
+  [[nodiscard]] std::uint8_t* EntryAt(std::uint32_t offset, std::int32_t index) {
+    return const_cast<std::uint8_t*>(static_cast<const FrameHeap&>(*this).EntryAt(offset, index));
+  }
   // Appends a zeroed entry, growing the container first when it is full; returns the entry, valid
   // until the next allocation.
   std::uint8_t* AppendEntry(std::uint32_t handle);
@@ -311,6 +336,12 @@ T FrameList<T>::Get(std::int32_t index) const {
   T value;
   std::memcpy(&value, heap_->EntryAt(offset, index), sizeof(T));
   return value;
+}
+
+template <typename T>
+const T& FrameList<T>::At(std::int32_t index) const {
+  static_assert(alignof(T) <= FrameHeap::HeaderBytes, "entries are aligned to the block header");
+  return *reinterpret_cast<const T*>(heap_->EntryAt(Offset(), index));
 }
 
 template <typename T>

@@ -108,11 +108,11 @@ lockstep::EntityPrototypeRef Frame::AIBotEntity() {
 }
 
 lockstep::EntityHandle Frame::FindPlayerEntity(lockstep::PlayerIndex playerRef) {
-  lockstep::EntityHandle found = lockstep::EntityHandle::None;
-  entities_.ForEach<::sim::Player>([&](lockstep::EntityHandle entity, ::sim::Player& player) {
-    if (found == lockstep::EntityHandle::None && player.PlayerRef == playerRef) found = entity;
-  });
-  return found;
+  // The first in entity order.
+  for (auto players = entities_.Filter<::sim::Player>(); players.Next();) {
+    if (players.Reached<::sim::Player>().PlayerRef == playerRef) return players.Entity();
+  }
+  return lockstep::EntityHandle::None;
 }
 
 // Factories.

@@ -345,21 +345,22 @@ void RecordMethods<WaveManager>::ClearExtraWaves(Frame& frame) {
 
 bool RecordMethods<WaveManager>::AllWaveCreepsAreDead(Frame& frame) const {
   const bool considerAll = Self().ConsiderAllCreepsToEndWave;
-  bool allDead = true;
-  frame.Entities().ForEach<WaveCreep>([&](EntityHandle entity, WaveCreep& creep) {
-    if ((considerAll || !creep.IgnoreToEndWave) && EntityExtensions::IsAlive(entity, frame)) allDead = false;
-  });
-  return allDead;
+  // Asked every tick: the first living creep answers.
+  for (auto creeps = frame.Entities().Filter<WaveCreep>(); creeps.Next();) {
+    const WaveCreep& creep = creeps.Reached<WaveCreep>();
+    if ((considerAll || !creep.IgnoreToEndWave) && EntityExtensions::IsAlive(creeps.Entity(), frame)) return false;
+  }
+  return true;
 }
 
 bool RecordMethods<WaveManager>::AllWaveCreepsAreDead(Frame& frame, PlayerIndex player) const {
   const bool considerAll = Self().ConsiderAllCreepsToEndWave;
-  bool allDead = true;
-  frame.Entities().ForEach<WaveCreep>([&](EntityHandle entity, WaveCreep& creep) {
-    if (EntityExtensions::Owner(entity, frame) != player) return;
-    if ((considerAll || !creep.IgnoreToEndWave) && EntityExtensions::IsAlive(entity, frame)) allDead = false;
-  });
-  return allDead;
+  for (auto creeps = frame.Entities().Filter<WaveCreep>(); creeps.Next();) {
+    if (EntityExtensions::Owner(creeps.Entity(), frame) != player) continue;
+    const WaveCreep& creep = creeps.Reached<WaveCreep>();
+    if ((considerAll || !creep.IgnoreToEndWave) && EntityExtensions::IsAlive(creeps.Entity(), frame)) return false;
+  }
+  return true;
 }
 
 std::int32_t RecordMethods<WaveManager>::GetRemainingWaveCreeps(Frame& frame) const {

@@ -209,7 +209,7 @@ bool RecordMethods<Movement>::IsHoldingForRangedAttack(Frame& frame, EntityHandl
   if (unit == nullptr || transform == nullptr || !unit->TryGetRangedBasicAttack(frame, index)) return false;
   lockstep::FrameList<UnitBehavior> behaviours;
   if (!frame.Heap().TryResolve(unit->Behaviors, behaviours) || index < 0 || index >= behaviours.Count()) return false;
-  const UnitBehavior attack = behaviours[index];
+  const UnitBehavior& attack = behaviours.At(index);
   const UnitBehavior_Ability* ability = attack.TryAbility();
   lockstep::FrameList<TargetPosition> targets;
   if (ability == nullptr || !frame.Heap().TryResolve(ability->Targets, targets) || targets.Count() == 0) return false;

@@ -25,13 +25,13 @@ bool UnitsMayMove(Frame& frame) {
   }
 }
 
-// The unit's running behaviour, or an empty one (tag 0) when none runs.
-UnitBehavior RunningBehaviour(Frame& frame, const Unit& unit) {
-  UnitBehavior none{};
+// The unit's running behaviour as stored (valid until the heap next changes), or null when none runs.
+const UnitBehavior* RunningBehaviour(Frame& frame, const Unit& unit) {
   const std::int32_t index = unit.GetRunningBehavior(frame);
   lockstep::FrameList<UnitBehavior> behaviours;
-  if (index < 0 || !frame.Heap().TryResolve(unit.Behaviors, behaviours) || index >= behaviours.Count()) return none;
-  return behaviours[index];
+  if (index < 0 || !frame.Heap().TryResolve(unit.Behaviors, behaviours) || index >= behaviours.Count()) return nullptr;
+  const UnitBehavior& running = behaviours.At(index);
+  return running.Field() != 0 ? &running : nullptr;
 }
 
 // A ranged attacker with targets that stands as its tile's registered occupant keeps its place.
@@ -65,15 +65,15 @@ void MovementSystem::Update(Frame& frame) {
     Unit* unit = store.TryGet<Unit>(entity);
     if (unit == nullptr || !movement.Enabled || movement.IsPaused) return;
     if (const Spawn* spawn = store.TryGet<Spawn>(entity); spawn != nullptr && !spawn->CanMove()) return;
-    const UnitBehavior running = RunningBehaviour(frame, *unit);
-    const bool behaviourRuns = running.Field() != 0;
-    if (behaviourRuns && running.ShouldPreventMovement(frame, entity)) return;
+    // Only read before the heap can change below.
+    const UnitBehavior* running = RunningBehaviour(frame, *unit);
+    if (running != nullptr && running->ShouldPreventMovement(frame, entity)) return;
     const Block* block = store.TryGet<Block>(entity);
     if (block != nullptr && !block->IsDisabled && block->IsMovingToIdleByUser()) {
       MeleeBlocking::Move(frame, entity, movement);
       return;
     }
-    if (behaviourRuns && !running.CanCastWhileMoving()) return;
+    if (running != nullptr && !running->CanCastWhileMoving()) return;
     if (block == nullptr || block->IsIdle() || block->IsDisabled) {
       if (HoldsItsPlace(frame, entity, store.Get<Unit>(entity))) return;
       FollowPathStep(frame, entity, movement);

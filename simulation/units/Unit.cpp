@@ -62,32 +62,28 @@ class BehaviourOps {
       : frame_(frame), unit_(unit), entity_(entity), owner_(Owner(frame, entity)) {}
 
   [[nodiscard]] std::int32_t Count() { return unit_.Behaviors.IsNone() ? 0 : List().Count(); }
-  [[nodiscard]] std::uint8_t Id(std::int32_t i) { return List()[i].Id(); }
-  [[nodiscard]] std::uint8_t GetPriority(std::int32_t i) { return List()[i].GetPriority(); }
-  [[nodiscard]] bool IsPassive(std::int32_t i) { return List()[i].IsPassive(); }
-  [[nodiscard]] bool ShouldIgnoreStun(std::int32_t i) { return List()[i].ShouldIgnoreStun(); }
-  [[nodiscard]] bool CanBeCanceled(std::int32_t i) { return List()[i].CanBeCanceled(frame_, entity_); }
-  [[nodiscard]] bool CanCastWhileInactive(std::int32_t i) { return List()[i].CanCastWhileInactive(); }
+  // The readers look at the stored behaviour in place: a copy would move the whole union.
+  [[nodiscard]] std::uint8_t Id(std::int32_t i) { return List().At(i).Id(); }
+  [[nodiscard]] std::uint8_t GetPriority(std::int32_t i) { return List().At(i).GetPriority(); }
+  [[nodiscard]] bool IsPassive(std::int32_t i) { return List().At(i).IsPassive(); }
+  [[nodiscard]] bool ShouldIgnoreStun(std::int32_t i) { return List().At(i).ShouldIgnoreStun(); }
+  [[nodiscard]] bool CanBeCanceled(std::int32_t i) { return List().At(i).CanBeCanceled(frame_, entity_); }
+  [[nodiscard]] bool CanCastWhileInactive(std::int32_t i) { return List().At(i).CanCastWhileInactive(); }
   void Update(std::int32_t i) {
-    UnitBehavior behavior = List()[i];
-    behavior.Update(frame_, owner_, entity_);
-    WriteBack(i, behavior);
+    OnCopy(i, [&](UnitBehavior& behavior) { behavior.Update(frame_, owner_, entity_); });
   }
   bool Run(std::int32_t i) {
-    UnitBehavior behavior = List()[i];
-    const bool result = behavior.Run(frame_, owner_, entity_, unit_.Level, unit_.UpgradeLevel);
-    WriteBack(i, behavior);
+    bool result = false;
+    OnCopy(i, [&](UnitBehavior& behavior) {
+      result = behavior.Run(frame_, owner_, entity_, unit_.Level, unit_.UpgradeLevel);
+    });
     return result;
   }
   void StopRunning(std::int32_t i) {
-    UnitBehavior behavior = List()[i];
-    behavior.StopRunning(frame_, owner_, entity_);
-    WriteBack(i, behavior);
+    OnCopy(i, [&](UnitBehavior& behavior) { behavior.StopRunning(frame_, owner_, entity_); });
   }
   void OnStunned(std::int32_t i) {
-    UnitBehavior behavior = List()[i];
-    behavior.OnStunned(frame_, owner_, entity_);
-    WriteBack(i, behavior);
+    OnCopy(i, [&](UnitBehavior& behavior) { behavior.OnStunned(frame_, owner_, entity_); });
   }
   [[nodiscard]] bool IsStunned() { return Unit::IsStunned(frame_, entity_); }
   [[nodiscard]] bool CanRunBehaviors() { return unit_.CanRunBehaviors(frame_, entity_); }
@@ -100,15 +96,24 @@ class BehaviourOps {
 
  private:
   lockstep::FrameList<UnitBehavior> List() { return frame_.Heap().ResolveList(unit_.Behaviors); }
-  bool TryResolve() {
-    lockstep::FrameList<UnitBehavior> view;
-    return frame_.Heap().TryResolve(unit_.Behaviors, view);
+  // Calls `call` on a copy of behaviour i and writes the copy back, so that what the call does to
+  // the list meanwhile is overwritten as a whole-element copy would. Only the state bytes travel:
+  // the rest of the union is neither read nor changed by the member's code, and a member selected
+  // during the call was cleared to its width, so every byte written back is defined.
+  template <typename Call>
+  void OnCopy(std::int32_t i, Call&& call) {
+    UnitBehavior behavior;
+    const UnitBehavior& stored = List().At(i);
+    const std::size_t before = stored.StateBytes();
+    std::memcpy(static_cast<void*>(&behavior), &stored, before);
+    call(behavior);
+    WriteBack(i, behavior, std::max(before, behavior.StateBytes()));
   }
   // A behaviour may have freed the list (an upgrade) while running.
-  void WriteBack(std::int32_t i, const UnitBehavior& behavior) {
-    if (unit_.Behaviors.IsNone() || !TryResolve()) return;
-    auto list = List();
-    if (i < list.Count()) list.Set(i, behavior);
+  void WriteBack(std::int32_t i, const UnitBehavior& behavior, std::size_t bytes) {
+    lockstep::FrameList<UnitBehavior> list;
+    if (unit_.Behaviors.IsNone() || !frame_.Heap().TryResolve(unit_.Behaviors, list)) return;
+    if (i < list.Count()) std::memcpy(static_cast<void*>(&list.At(i)), &behavior, bytes);
   }
 
   Frame& frame_;
@@ -494,7 +499,7 @@ std::int32_t RecordMethods<Unit>::GetBehaviorById(Frame& frame, std::uint8_t id)
   if (Self().Behaviors.IsNone()) return -1;
   auto list = frame.Heap().ResolveList(Self().Behaviors);
   for (std::int32_t i = 0; i < list.Count(); ++i) {
-    if (list[i].Id() == id) return i;
+    if (list.At(i).Id() == id) return i;
   }
   return -1;
 }
@@ -509,7 +514,7 @@ std::int32_t RecordMethods<Unit>::GetBehaviorByName(Frame& frame, const Utf8Stri
   if (Self().Behaviors.IsNone()) return -1;
   auto list = frame.Heap().ResolveList(Self().Behaviors);
   for (std::int32_t i = 0; i < list.Count(); ++i) {
-    if (list[i].Name().Equals(name)) return i;
+    if (list.At(i).Name().Equals(name)) return i;
   }
   return -1;
 }
@@ -521,7 +526,7 @@ bool FindFromEnd(Frame& frame, const Unit& unit, std::int32_t& index, Match&& ma
   if (unit.Behaviors.IsNone()) return false;
   auto list = frame.Heap().ResolveList(unit.Behaviors);
   for (std::int32_t i = list.Count() - 1; i >= 0; --i) {
-    if (match(list[i])) {
+    if (match(list.At(i))) {
       index = i;
       return true;
     }
@@ -533,7 +538,7 @@ bool FindFromEnd(Frame& frame, const Unit& unit, std::int32_t& index, Match&& ma
 
 std::int32_t RecordMethods<Unit>::GetAbilityById(Frame& frame, std::uint8_t id) const {
   const std::int32_t index = GetBehaviorById(frame, id);
-  if (index < 0 || frame.Heap().ResolveList(Self().Behaviors)[index].Field() != UnitBehavior::ABILITY) return -1;
+  if (index < 0 || frame.Heap().ResolveList(Self().Behaviors).At(index).Field() != UnitBehavior::ABILITY) return -1;
   return index;
 }
 
@@ -541,7 +546,7 @@ std::int32_t RecordMethods<Unit>::GetAbilityByName(Frame& frame, const Utf8Strin
   if (Self().Behaviors.IsNone()) return -1;
   auto list = frame.Heap().ResolveList(Self().Behaviors);
   for (std::int32_t i = 0; i < list.Count(); ++i) {
-    const UnitBehavior behavior = list[i];
+    const UnitBehavior& behavior = list.At(i);
     if (const auto* ability = behavior.TryAbility(); ability != nullptr && ability->Name.Equals(name)) return i;
   }
   return -1;

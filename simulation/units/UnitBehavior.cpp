@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 
@@ -304,6 +305,13 @@ bool RecordMethods<UnitBehavior>::IsLocked() const {
   if (const auto* ability = Self().TryAbility()) return ability->UnlockableType == AbilityUnlockableType::Unlockable;
   if (const auto* ray = Self().TryRayFollow()) return ray->UnlockableType == AbilityUnlockableType::Unlockable;
   return false;
+}
+
+std::size_t RecordMethods<UnitBehavior>::StateBytes() const {
+  static_assert(std::is_standard_layout_v<UnitBehavior>);
+  std::size_t member = sizeof Self()._storage;
+  VisitConst(Self(), [&](const auto& m) { member = sizeof m; });
+  return offsetof(UnitBehavior, _storage) + member;
 }
 
 bool RecordMethods<UnitBehavior>::HadHighestPriority() const { return Self().Field() == UnitBehavior::SPAWNONDEATH; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/lockstep/EntityHandle.h"
@@ -64,6 +65,10 @@ struct RecordMethods<UnitBehavior> : RecordSelf<UnitBehavior> {
   [[nodiscard]] bool CanCastWhileInactive() const;
   [[nodiscard]] bool IsLocked() const;
   [[nodiscard]] bool HadHighestPriority() const;
+
+  // The leading bytes that hold the behaviour's state: the tag and the stored member (the whole
+  // union for an unknown tag). The bytes past them are never read through the member.
+  [[nodiscard]] std::size_t StateBytes() const;
 };
 
 }  // namespace sim

@@ -181,6 +181,7 @@ TEST(FrameHeapTest, OutOfRangeIndicesThrow) {
   for (std::int32_t index : {-1, 2, 3, 1000}) {
     SCOPED_TRACE(index);
     EXPECT_THROW(static_cast<void>(list.Get(index)), std::out_of_range);
+    EXPECT_THROW(static_cast<void>(list.At(index)), std::out_of_range);
     EXPECT_THROW(list.Set(index, 5), std::out_of_range);
     EXPECT_THROW(list.RemoveAt(index), std::out_of_range);
   }
@@ -188,6 +189,33 @@ TEST(FrameHeapTest, OutOfRangeIndicesThrow) {
   dict.Add(1, 1);
   EXPECT_THROW(static_cast<void>(dict.EntryAt(1)), std::out_of_range);
   EXPECT_EQ(Contents(list), (std::vector<std::int32_t>{1, 2}));
+}
+
+// At is the stored element itself: writing through it is a Set, and it stays put while other
+// lists grow around it.
+TEST(FrameHeapTest, AtIsTheStoredElementAndWritingThroughItEqualsSet) {
+  FrameHeap viaAt;
+  FrameHeap viaSet;
+  std::vector<ListPtr<Point>> handles;
+  for (FrameHeap* heap : {&viaAt, &viaSet}) {
+    handles.push_back(heap->AllocateList<Point>(2));
+    auto points = heap->ResolveList(handles.back());
+    points.Add(Point{1, 2});
+    points.Add(Point{3, 4});
+  }
+  auto points = viaAt.ResolveList(handles[0]);
+  const Point* second = &points.At(1);
+  auto other = viaAt.ResolveList(viaAt.AllocateList<std::int32_t>(1));
+  for (std::int32_t i = 0; i < 100; ++i) other.Add(i);
+  EXPECT_EQ(&points.At(1), second) << "another list's growth moves no element";
+  points.At(1).Y = -7;
+  EXPECT_EQ(points.Get(1).Y, -7);
+  EXPECT_EQ(points.At(0).X, 1);
+
+  viaSet.ResolveList(handles[1]).Set(1, Point{3, -7});
+  auto otherSet = viaSet.ResolveList(viaSet.AllocateList<std::int32_t>(1));
+  for (std::int32_t i = 0; i < 100; ++i) otherSet.Add(i);
+  EXPECT_EQ(viaAt, viaSet);
 }
 
 TEST(FrameHeapTest, FreeReusesHandleAndBlock) {
@@ -216,6 +244,7 @@ TEST(FrameHeapTest, ViewOfAFreedContainerThrows) {
   heap.Free(handle);
   EXPECT_THROW(static_cast<void>(list.Count()), std::invalid_argument);
   EXPECT_THROW(list.Add(1), std::invalid_argument);
+  EXPECT_THROW(static_cast<void>(list.At(0)), std::invalid_argument);
   EXPECT_THROW(static_cast<void>(FrameList<std::int32_t>{}.Count()), std::invalid_argument);
   EXPECT_THROW(static_cast<void>(heap.ResolveList(handle)), std::invalid_argument);
 }
