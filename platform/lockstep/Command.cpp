@@ -11,16 +11,16 @@ namespace lockstep {
 
 CommandFactory::CommandFactory() {
   Add<DebugCommand>("DebugCommand");
-  AddEntry("CompoundCommand", typeid(CompoundCommand),
-           [](const CommandFactory& factory) -> std::unique_ptr<PlayerCommand> {
-             return std::make_unique<CompoundCommand>(factory);
-           });
+  AddEntry(
+      "CompoundCommand", typeid(CompoundCommand),
+      [](const CommandFactory& factory) -> std::unique_ptr<PlayerCommand> { return std::make_unique<CompoundCommand>(factory); },
+      [](PlayerCommand& command) { static_cast<CompoundCommand&>(command).Commands.clear(); });
 }
 
-void CommandFactory::AddEntry(const char* name, const std::type_info& type, MakeFunction make) {
+void CommandFactory::AddEntry(const char* name, const std::type_info& type, MakeFunction make, ResetFunction reset) {
   assert(Count() < MaxEntries && "command positions travel as 8 bits");
   assert(PositionOf(type) == NoPosition && "a command type is registered once");
-  entries_.push_back(Entry{name, std::type_index(type), make});
+  entries_.push_back(Entry{name, std::type_index(type), make, reset});
 }
 
 const char* CommandFactory::NameAt(std::int32_t position) const {
@@ -67,7 +67,27 @@ std::unique_ptr<PlayerCommand> CommandFactory::ReadCommand(BitStream& stream) co
   }
 }
 
-std::unique_ptr<PlayerCommand> CommandFactory::Read(BitStream& stream, bool nested) const {
+void CommandFactory::Decoded::Prepare(const CommandFactory& factory) {
+  byPosition_.clear();
+  byPosition_.reserve(factory.entries_.size());
+  for (const Entry& entry : factory.entries_) byPosition_.push_back(entry.Make(factory));
+}
+
+const PlayerCommand* CommandFactory::ReadCommand(BitStream& stream, Decoded& decoded) const {
+  if (decoded.byPosition_.size() != entries_.size()) decoded.Prepare(*this);
+  try {
+    const Entry& entry = ReadEntry(stream, false);
+    PlayerCommand& command = *decoded.byPosition_[static_cast<std::size_t>(&entry - entries_.data())];
+    entry.Reset(command);
+    ReadRecord(stream, entry, command);
+    return &command;
+  } catch (const BitStreamError& error) {
+    Log::Error("Refused command: {0}", error.what());
+    return nullptr;
+  }
+}
+
+const CommandFactory::Entry& CommandFactory::ReadEntry(BitStream& stream, bool nested) const {
   std::uint8_t wirePosition = 0;
   stream.Serialize(wirePosition);
   const std::int32_t position = wirePosition;
@@ -78,12 +98,21 @@ std::unique_ptr<PlayerCommand> CommandFactory::Read(BitStream& stream, bool nest
   if (nested && entry.Type == std::type_index(typeid(CompoundCommand))) {
     throw CommandReadError("holds a compound command");
   }
-  std::unique_ptr<PlayerCommand> command = entry.Make(*this);
+  return entry;
+}
+
+void CommandFactory::ReadRecord(BitStream& stream, const Entry& entry, PlayerCommand& command) {
   try {
-    command->Serialize(stream);
+    command.Serialize(stream);
   } catch (const BitStreamError& error) {
     throw CommandReadError(fmt::format("{}: {}", entry.Name, error.what()));
   }
+}
+
+std::unique_ptr<PlayerCommand> CommandFactory::Read(BitStream& stream, bool nested) const {
+  const Entry& entry = ReadEntry(stream, nested);
+  std::unique_ptr<PlayerCommand> command = entry.Make(*this);
+  ReadRecord(stream, entry, *command);
   return command;
 }
 

@@ -94,22 +94,49 @@ class CommandFactory {
   // position is unspecified; drop the rest of its message. Never throws for malformed input.
   [[nodiscard]] std::unique_ptr<PlayerCommand> ReadCommand(BitStream& stream) const;
 
+  // One command object of every registered type, kept to be read into again: a tick that decodes
+  // a command then allocates nothing (a compound still allocates its inner commands).
+  class Decoded {
+   public:
+    // Creates the objects of every type of the factory; once, before the first read.
+    void Prepare(const CommandFactory& factory);
+    [[nodiscard]] bool Prepared() const { return !byPosition_.empty(); }
+
+   private:
+    friend class CommandFactory;
+    std::vector<std::unique_ptr<PlayerCommand>> byPosition_;  // position p at p - 1
+  };
+  // As ReadCommand, into `decoded`'s object of the command's type, zeroed first. The command lives
+  // until the next read into `decoded`; null for a refusal.
+  [[nodiscard]] const PlayerCommand* ReadCommand(BitStream& stream, Decoded& decoded) const;
+
  private:
   friend class CompoundCommand;
 
   using MakeFunction = std::unique_ptr<PlayerCommand> (*)(const CommandFactory&);
+  using ResetFunction = void (*)(PlayerCommand&);
   struct Entry {
     const char* Name;
     std::type_index Type;
     MakeFunction Make;
+    ResetFunction Reset;
   };
 
   template <typename T>
   static std::unique_ptr<PlayerCommand> MakeDefault(const CommandFactory&) {
     return std::make_unique<T>();
   }
+  template <typename T>
+  static void ResetDefault(PlayerCommand& command) {
+    static_cast<T&>(command) = T{};
+  }
 
-  void AddEntry(const char* name, const std::type_info& type, MakeFunction make);
+  void AddEntry(const char* name, const std::type_info& type, MakeFunction make, ResetFunction reset);
+  // The entry of the type position read from the stream; throws CommandReadError for a position
+  // outside the list, or a compound where `nested`.
+  [[nodiscard]] const Entry& ReadEntry(BitStream& stream, bool nested) const;
+  // Reads the entry's record into `command`; throws CommandReadError for malformed input.
+  static void ReadRecord(BitStream& stream, const Entry& entry, PlayerCommand& command);
   [[nodiscard]] std::int32_t PositionOf(const std::type_info& type) const;
   // A compound's commands may not be compounds: nested is set for them.
   void Write(BitStream& stream, const PlayerCommand& command, bool nested) const;
@@ -152,7 +179,7 @@ template <typename T>
 void CommandFactory::Add(const char* name) {
   static_assert(std::is_base_of_v<PlayerCommand, T>, "a command type derives from PlayerCommand");
   static_assert(std::is_default_constructible_v<T>, "the factory creates commands zeroed");
-  AddEntry(name, typeid(T), &MakeDefault<T>);
+  AddEntry(name, typeid(T), &MakeDefault<T>, &ResetDefault<T>);
 }
 
 }  // namespace lockstep

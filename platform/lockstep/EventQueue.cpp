@@ -10,6 +10,9 @@ namespace lockstep {
 namespace {
 
 constexpr std::int32_t ChunkRecords = 16;
+// Unsynced events remembered across the ticks a session predicts, and their bytes.
+constexpr std::size_t ReservedRemembered = 1024;
+constexpr std::size_t ReservedRememberedBytes = 64 * 1024;
 
 // FNV-1a: narrows the byte comparisons to records that likely match.
 std::uint32_t HashBytes(const std::byte* bytes, std::int32_t size) {
@@ -30,12 +33,27 @@ EventQueue::EventQueue(std::span<const EventKindInfo> kinds) : pools_(kinds.size
     pool.Size = kinds[i].Size;
     pool.Stride = (kinds[i].Size + align - 1) / align * align;
     pool.Synced = kinds[i].Synced;
+    // A chunk of every kind at set-up, so that the first raise of a kind in a match allocates nothing.
+    AddChunk(pool);
   }
+  queued_.reserve(static_cast<std::size_t>(ChunkRecords) * kinds.size());
+  remembered_.reserve(ReservedRemembered);
+  rememberedBytes_.reserve(ReservedRememberedBytes);
+  compactBytes_.reserve(ReservedRememberedBytes);
 }
 
 std::int32_t EventQueue::PoolCapacity(std::int32_t kindId) const {
   assert(kindId >= 0 && kindId < static_cast<std::int32_t>(pools_.size()));
   return pools_[static_cast<std::size_t>(kindId)].Capacity;
+}
+
+void EventQueue::AddChunk(Pool& pool) {
+  // Records never move, so queued pointers stay valid.
+  auto chunk = std::make_unique<std::byte[]>(static_cast<std::size_t>(pool.Stride) * ChunkRecords);
+  pool.Capacity += ChunkRecords;
+  pool.Free.reserve(static_cast<std::size_t>(pool.Capacity));
+  for (std::int32_t i = ChunkRecords - 1; i >= 0; --i) pool.Free.push_back(chunk.get() + static_cast<std::size_t>(i) * pool.Stride);
+  pool.Chunks.push_back(std::move(chunk));
 }
 
 void* EventQueue::Acquire(std::int32_t kindId, std::int32_t size, bool synced) {
@@ -44,14 +62,8 @@ void* EventQueue::Acquire(std::int32_t kindId, std::int32_t size, bool synced) {
   assert(pool.Size == size && pool.Synced == synced);
   (void)size;
   (void)synced;
-  if (pool.Free.empty()) {
-    // Warm-up: a new chunk; records never move, so queued pointers stay valid.
-    auto chunk = std::make_unique<std::byte[]>(static_cast<std::size_t>(pool.Stride) * ChunkRecords);
-    pool.Capacity += ChunkRecords;
-    pool.Free.reserve(static_cast<std::size_t>(pool.Capacity));
-    for (std::int32_t i = ChunkRecords - 1; i >= 0; --i) pool.Free.push_back(chunk.get() + static_cast<std::size_t>(i) * pool.Stride);
-    pool.Chunks.push_back(std::move(chunk));
-  }
+  // Past the chunk reserved at set-up: a tick that raises more of the kind than ever before.
+  if (pool.Free.empty()) AddChunk(pool);
   std::byte* slot = pool.Free.back();
   pool.Free.pop_back();
   return slot;

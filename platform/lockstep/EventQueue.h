@@ -105,6 +105,7 @@ class EventQueue {
     std::int32_t finalTick_;
   };
 
+  static void AddChunk(Pool& pool);
   void* Acquire(std::int32_t kindId, std::int32_t size, bool synced);
   void Append(std::int32_t kindId, void* slot, SimulationEvent* record);
   // Whether the queued event is to be delivered; remembers it when its tick is not final.

@@ -19,7 +19,12 @@ constexpr std::uint64_t MaxEntryBytes = std::numeric_limits<std::uint32_t>::max(
 
 }  // namespace
 
-FrameHeap::FrameHeap() : arena_(MaxArenaBytes) { freeBlocks_.fill(NoBlock); }
+FrameHeap::FrameHeap() : arena_(MaxArenaBytes) {
+  freeBlocks_.fill(NoBlock);
+  // Room for the handles a match uses, so that neither a tick nor a copy into this heap grows the
+  // table; a heap that needs more grows it geometrically.
+  slots_.reserve(ReservedHandles);
+}
 
 FrameHeap& FrameHeap::operator=(const FrameHeap& other) {
   if (this == &other) return *this;

@@ -224,6 +224,7 @@ class FrameHeap {
   };
 
   static constexpr std::uint32_t NoBlock = 0xFFFFFFFFu;
+  static constexpr std::size_t ReservedHandles = 4096;
   static constexpr unsigned MinBlockShift = 6;
   static constexpr unsigned MaxBlockShift = 27;
   static constexpr std::size_t ClassCount = MaxBlockShift - MinBlockShift + 1;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -77,16 +76,24 @@ class Session {
   void OnVerified(VerifiedCallback callback) { onVerified_ = std::move(callback); }
   void OnChecksumMismatch(MismatchCallback callback) { onMismatch_ = std::move(callback); }
 
-  // Queues a local player's command; one command applies per player and tick, in order.
-  void SendCommand(std::int32_t player, std::vector<std::uint8_t> command) {
+  // Queues a copy of a local player's command; one command applies per player and tick, in order.
+  void SendCommand(std::int32_t player, std::span<const std::uint8_t> command) {
     RequireLocal(player);
-    pending_[static_cast<std::size_t>(player)].Commands.push_back(std::move(command));
+    pending_[static_cast<std::size_t>(player)].Commands.Push(command);
+  }
+  void SendCommand(std::int32_t player, const std::vector<std::uint8_t>& command) {
+    SendCommand(player, std::span<const std::uint8_t>(command));
   }
 
   // Sends a local player's data with that player's next input.
-  void SetPlayerData(std::int32_t player, std::vector<std::uint8_t> data) {
+  void SetPlayerData(std::int32_t player, std::span<const std::uint8_t> data) {
     RequireLocal(player);
-    pending_[static_cast<std::size_t>(player)].PlayerData = std::move(data);
+    auto& pending = pending_[static_cast<std::size_t>(player)];
+    pending.HasPlayerData = true;
+    pending.PlayerData.assign(data.begin(), data.end());
+  }
+  void SetPlayerData(std::int32_t player, const std::vector<std::uint8_t>& data) {
+    SetPlayerData(player, std::span<const std::uint8_t>(data));
   }
 
   // Fixed-step accumulator: runs as many whole steps as the elapsed seconds hold.
@@ -125,9 +132,40 @@ class Session {
   [[nodiscard]] const SessionConfig& Config() const { return config_; }
 
  private:
+  // Commands waiting for their tick, first in first out, in buffers that are kept and reused.
+  class CommandQueue {
+   public:
+    CommandQueue() : slots_(ReservedQueueSlots) {
+      for (auto& slot : slots_) slot.reserve(ReservedCommandBytes);
+    }
+    [[nodiscard]] bool Empty() const { return size_ == 0; }
+    void Push(std::span<const std::uint8_t> command) {
+      if (size_ == slots_.size()) {
+        // Full: the oldest goes first again, then room for one more.
+        std::rotate(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(head_), slots_.end());
+        head_ = 0;
+        slots_.emplace_back();
+      }
+      slots_[(head_ + size_) % slots_.size()].assign(command.begin(), command.end());
+      ++size_;
+    }
+    // The oldest command, valid until the next Push.
+    [[nodiscard]] std::span<const std::uint8_t> Pop() {
+      const auto& front = slots_[head_];
+      head_ = (head_ + 1) % slots_.size();
+      --size_;
+      return front;
+    }
+
+   private:
+    std::vector<std::vector<std::uint8_t>> slots_;
+    std::size_t head_ = 0;
+    std::size_t size_ = 0;
+  };
   struct PendingInput {
-    std::deque<std::vector<std::uint8_t>> Commands;
-    std::optional<std::vector<std::uint8_t>> PlayerData;
+    CommandQueue Commands;
+    bool HasPlayerData = false;
+    std::vector<std::uint8_t> PlayerData;
   };
   // One player's input for one tick; buffers are kept when cleared, so reuse allocates nothing.
   struct KnownInput {
@@ -150,6 +188,12 @@ class Session {
   };
   // Ticks of inputs held in the ring past the verified one.
   static constexpr std::size_t InputRingTicks = 256;
+  static constexpr std::size_t ReservedCommandBytes = 64;
+  static constexpr std::size_t ReservedQueueSlots = 4;
+  // Messages a step may receive at once, and verified frames kept for a peer's late checksum,
+  // made at set-up; more grow the lists.
+  static constexpr std::size_t ReservedMessages = 64;
+  static constexpr std::size_t PreparedKeptFrames = 16;
 
   Session(Game& game, SessionConfig config, std::vector<bool> local, Transport* transport)
       : game_(&game), config_(config), local_(std::move(local)), transport_(transport),
@@ -160,9 +204,16 @@ class Session {
     verified_ = game_->CreateFrame();
     predicted_ = game_->CreateFrame();
     inputs_.resize(InputRingTicks);
-    for (TickInputs& inputs : inputs_) inputs.Players.resize(static_cast<std::size_t>(config_.PlayerCount));
+    for (TickInputs& inputs : inputs_) {
+      inputs.Players.resize(static_cast<std::size_t>(config_.PlayerCount));
+      // Every slot meets its first command long after set-up; a longer command grows it once.
+      for (KnownInput& input : inputs.Players) input.Command.reserve(ReservedCommandBytes);
+    }
     stepInputs_.resize(static_cast<std::size_t>(config_.PlayerCount));
     if (transport_ != nullptr) {
+      received_.resize(ReservedMessages);
+      for (SessionMessage& message : received_) message.Commands.reserve(ReservedCommandBytes);
+      outgoing_.Commands.reserve(ReservedCommandBytes);
       checks_.resize(static_cast<std::size_t>(std::max(config_.SnapshotHistory, 1)) * 2 + 1);
       kept_.resize(static_cast<std::size_t>(std::max(config_.SnapshotHistory, 0)));
       spare_.reserve(kept_.size());
@@ -170,10 +221,7 @@ class Session {
     // The ticks before the first input that local players can close carry no input.
     for (std::int32_t tick = 1; tick <= config_.InputDelay; ++tick) {
       for (std::int32_t p = 0; p < config_.PlayerCount; ++p) {
-        if (!IsLocal(p)) continue;
-        KnownInput none;
-        none.Known = true;
-        StoreLocal(tick, p, std::move(none));
+        if (IsLocal(p)) StoreLocal(tick, p, {}, nullptr);
       }
     }
   }
@@ -184,40 +232,35 @@ class Session {
     if (player < 0 || player >= config_.PlayerCount || !IsLocal(player)) throw std::out_of_range("player is not local");
   }
 
-  void StoreLocal(std::int32_t tick, std::int32_t player, KnownInput input) {
+  // Copies into buffers that keep their capacity: the input ring's and the outgoing message's.
+  void StoreLocal(std::int32_t tick, std::int32_t player, std::span<const std::uint8_t> command,
+                  const std::vector<std::uint8_t>* playerData) {
     if (transport_ != nullptr) {
-      SessionMessage message;
-      message.Type = SessionMessage::Kind::Input;
-      message.Tick = tick;
-      message.Player = player;
-      message.Commands = input.Command;
-      message.HasPlayerData = input.HasPlayerData;
-      if (input.HasPlayerData) message.PlayerData = input.PlayerData;
-      transport_->Send(message);
+      outgoing_.Type = SessionMessage::Kind::Input;
+      outgoing_.Tick = tick;
+      outgoing_.Player = player;
+      outgoing_.Commands.assign(command.begin(), command.end());
+      outgoing_.HasPlayerData = playerData != nullptr;
+      outgoing_.PlayerData.clear();
+      if (playerData != nullptr) outgoing_.PlayerData.assign(playerData->begin(), playerData->end());
+      transport_->Send(outgoing_);
     }
     KnownInput* slot = FindInput(tick, player);
     if (slot == nullptr) return;
     slot->Known = true;
-    std::swap(slot->Command, input.Command);
-    slot->HasPlayerData = input.HasPlayerData;
-    std::swap(slot->PlayerData, input.PlayerData);
+    slot->Command.assign(command.begin(), command.end());
+    slot->HasPlayerData = playerData != nullptr;
+    slot->PlayerData.clear();
+    if (playerData != nullptr) slot->PlayerData.assign(playerData->begin(), playerData->end());
   }
 
   void CloseLocalInputs(std::int32_t tick) {
     for (std::int32_t p = 0; p < config_.PlayerCount; ++p) {
       if (!IsLocal(p)) continue;
       auto& pending = pending_[static_cast<std::size_t>(p)];
-      KnownInput input;
-      if (!pending.Commands.empty()) {
-        input.Command = std::move(pending.Commands.front());
-        pending.Commands.pop_front();
-      }
-      if (pending.PlayerData) {
-        input.HasPlayerData = true;
-        input.PlayerData = std::move(*pending.PlayerData);
-        pending.PlayerData.reset();
-      }
-      StoreLocal(tick, p, std::move(input));
+      const std::span<const std::uint8_t> command = pending.Commands.Empty() ? std::span<const std::uint8_t>{} : pending.Commands.Pop();
+      StoreLocal(tick, p, command, pending.HasPlayerData ? &pending.PlayerData : nullptr);
+      pending.HasPlayerData = false;
     }
   }
 
@@ -225,9 +268,11 @@ class Session {
   // verified or too far ahead to be held, or repeating a known input are dropped.
   void Receive() {
     if (transport_ == nullptr) return;
-    received_.clear();
-    transport_->Receive(received_);
-    for (auto& message : received_) {
+    // The messages keep the buffers they are handed back with (swapped out of the input ring) for
+    // the transport to fill next time.
+    const std::size_t arrived = transport_->Receive(received_);
+    for (std::size_t i = 0; i < arrived; ++i) {
+      SessionMessage& message = received_[i];
       if (message.Type == SessionMessage::Kind::Checksum) {
         ReceiveChecksum(message.Tick, message.Checksum);
         continue;
@@ -364,6 +409,15 @@ class Session {
   // them stops allocating.
   void KeepForReport(std::int32_t tick) {
     if (config_.SnapshotHistory < 1) return;
+    if (!keptPrepared_) {
+      // The frames a peer's usual lateness keeps, made and filled once, with the first verified
+      // tick (the players' data is in by then): a late checksum later on allocates nothing.
+      keptPrepared_ = true;
+      for (std::size_t i = 0; i < std::min(PreparedKeptFrames, kept_.size()); ++i) {
+        spare_.push_back(game_->CreateFrame());
+        *spare_.back() = *verified_;
+      }
+    }
     auto& kept = kept_[static_cast<std::size_t>(tick) % kept_.size()];
     if (kept.Frame == nullptr) {
       if (spare_.empty()) {
@@ -449,6 +503,7 @@ class Session {
   std::map<std::int32_t, TickInputs> overflow_;
   std::vector<PlayerTickInput> stepInputs_;
   std::vector<SessionMessage> received_;
+  SessionMessage outgoing_;
   std::vector<Check> checks_;
   std::vector<Kept> kept_;
   std::vector<std::unique_ptr<Frame>> spare_;
@@ -456,6 +511,7 @@ class Session {
   std::int32_t rollbacks_ = 0;
   std::int32_t resimulated_ = 0;
   bool shutDown_ = false;
+  bool keptPrepared_ = false;
   VerifiedCallback onVerified_;
   MismatchCallback onMismatch_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -27,9 +28,11 @@ class Transport {
  public:
   virtual ~Transport() = default;
   virtual void Send(const SessionMessage& message) = 0;
-  // Appends the messages that have arrived since the last call, in arrival order (not
-  // necessarily tick order), to `arrived`; reusing one list keeps a session step allocation-free.
-  virtual void Receive(std::vector<SessionMessage>& arrived) = 0;
+  // Writes the messages that have arrived since the last call, in arrival order (not necessarily
+  // tick order), to the front of `arrived` and returns how many. Entries already there are
+  // overwritten in place and those past the count are left as they are, so a caller that keeps
+  // one list keeps its messages' buffers and a session step stays allocation-free.
+  virtual std::size_t Receive(std::vector<SessionMessage>& arrived) = 0;
 };
 
 // Two endpoints in one process. Each message is held for a number of the receiver's Receive calls:
@@ -51,18 +54,24 @@ class InProcessLink {
    public:
     End(InProcessLink& link, int side) : link_(link), side_(side) {}
     void Send(const SessionMessage& message) override;
-    void Receive(std::vector<SessionMessage>& arrived) override;
+    std::size_t Receive(std::vector<SessionMessage>& arrived) override;
 
    private:
     InProcessLink& link_;
     int side_;
   };
 
+  static constexpr std::size_t ReservedMessages = 256;
+  static constexpr std::size_t PreparedMessages = 64;
+  static constexpr std::size_t ReservedCommandBytes = 64;
+
   std::int32_t delay_;
   std::int32_t jitter_;
   FrameRandom random_;
   std::int32_t clock_[2] = {0, 0};
   std::vector<Pending> inbox_[2];
+  // Delivered messages whose buffers the next sends to that side reuse.
+  std::vector<SessionMessage> spare_[2];
   std::unique_ptr<End> endpoints_[2];
 };
 

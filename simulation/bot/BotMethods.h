@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "platform/lockstep/AssetId.h"
 #include "platform/lockstep/EntityHandle.h"
@@ -209,10 +210,17 @@ struct RecordMethods<AIManager> : RecordSelf<AIManager> {
   void OnTowerBought(Frame& frame, lockstep::EntityHandle entity, lockstep::EntityHandle tower);
 
   // The damage handicap of the bot difficulty for the current wave, put on the bot's towers and hero.
-  void UpdateDamageMultipliers(Frame& frame, lockstep::EntityHandle entity);
-  void OnWaveStart(Frame& frame, lockstep::EntityHandle entity) { UpdateDamageMultipliers(frame, entity); }
-  void SetTowerDamageMultiplier(Frame& frame, lockstep::EntityHandle entity, lockstep::FixedPoint percent);
-  void SetHeroDamageMultiplier(Frame& frame, lockstep::EntityHandle entity, lockstep::FixedPoint percent);
+  // `scratch` holds the units collected before the first is changed; its capacity is reused.
+  void UpdateDamageMultipliers(Frame& frame, lockstep::EntityHandle entity,
+                               std::vector<lockstep::EntityHandle>& scratch);
+  void UpdateDamageMultipliers(Frame& frame, lockstep::EntityHandle entity) {
+    std::vector<lockstep::EntityHandle> scratch;
+    UpdateDamageMultipliers(frame, entity, scratch);
+  }
+  void SetTowerDamageMultiplier(Frame& frame, lockstep::EntityHandle entity, lockstep::FixedPoint percent,
+                                std::vector<lockstep::EntityHandle>& scratch);
+  void SetHeroDamageMultiplier(Frame& frame, lockstep::EntityHandle entity, lockstep::FixedPoint percent,
+                               std::vector<lockstep::EntityHandle>& scratch);
   // Only on a verified versus-bot frame, for a unit of this bot player with UnitStats.
   void TrySetTowersDamageMultiplier(Frame& frame, lockstep::EntityHandle entity, lockstep::EntityHandle tower) const;
   void TrySetHeroDamageMultiplier(Frame& frame, lockstep::EntityHandle entity, lockstep::EntityHandle hero) const;

@@ -51,6 +51,10 @@ class AIManagerSystem : public ListedSystem,
   void OnWaveStart(Frame& frame, std::int8_t waveIndex) override;
   // The dictionaries exist before Initialize runs.
   void OnAdded(Frame& frame, EntityHandle entity, AIManager* component) override;
+
+ private:
+  // The units a wave start hands the damage handicap to; kept so a warm wave start allocates nothing.
+  std::vector<EntityHandle> scratch_;
 };
 
 // Loads the stage's AI wave data once, at start-up.

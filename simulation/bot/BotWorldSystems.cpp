@@ -1,8 +1,10 @@
 // The systems of the bot's world model and the bot's part of the player set-up.
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
+#include "platform/lockstep/Log.h"
 #include "simulation/bot/AIUtils.h"
 #include "simulation/bot/BotSettings.h"
 #include "simulation/bot/BotSystems.h"
@@ -21,12 +23,25 @@ bool IsActive(Frame& frame) {
   return gameplay != nullptr && gameplay->IsActive();
 }
 
-// The managers with their entities and players, collected before any of them runs.
+// The managers with their entities and players, collected before any of them runs. They sit on the
+// player entities, one per player, so a fixed list holds them without allocating.
+struct ManagerList {
+  std::array<std::pair<EntityHandle, PlayerIndex>, Frame::PlayerCount> Entries{};
+  std::size_t Count = 0;
+  [[nodiscard]] auto begin() const { return Entries.begin(); }
+  [[nodiscard]] auto end() const { return Entries.begin() + static_cast<std::ptrdiff_t>(Count); }
+};
+
 template <typename T>
-std::vector<std::pair<EntityHandle, PlayerIndex>> Managers(Frame& frame) {
-  std::vector<std::pair<EntityHandle, PlayerIndex>> managers;
-  frame.Entities().ForEach<T, Player>(
-      [&](EntityHandle entity, T&, Player& player) { managers.emplace_back(entity, player.PlayerRef); });
+ManagerList Managers(Frame& frame) {
+  ManagerList managers;
+  frame.Entities().ForEach<T, Player>([&](EntityHandle entity, T&, Player& player) {
+    if (managers.Count == managers.Entries.size()) {
+      lockstep::Log::Error("More bot managers than players; the extra one is skipped");
+      return;
+    }
+    managers.Entries[managers.Count++] = {entity, player.PlayerRef};
+  });
   return managers;
 }
 
@@ -104,7 +119,7 @@ void AIManagerSystem::OnHeroSpawned(Frame& frame, EntityHandle hero) {
 
 void AIManagerSystem::OnWaveStart(Frame& frame, std::int8_t) {
   ForEachManager<AIManager>(frame, [&](AIManager& manager, EntityHandle entity, PlayerIndex) {
-    manager.UpdateDamageMultipliers(frame, entity);
+    manager.UpdateDamageMultipliers(frame, entity, scratch_);
   });
 }
 

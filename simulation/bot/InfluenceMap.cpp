@@ -5,6 +5,7 @@
 
 #include "platform/lockstep/Log.h"
 #include "simulation/bot/AIUtils.h"
+#include "simulation/bot/BotSettings.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/bot/GeneratedRecords.h"
@@ -428,27 +429,32 @@ void RecordMethods<AIManager>::OnTowerBought(Frame& frame, EntityHandle entity, 
   if (m.BotTowerDamageMultiplier.Raw != 0) TrySetTowersDamageMultiplier(frame, entity, towerEntity);
 }
 
-void RecordMethods<AIManager>::UpdateDamageMultipliers(Frame& frame, EntityHandle entity) {
-  BotDifficulty difficulty{};
-  if (!frame.TryGetBotDifficulty(Self().Owner, difficulty)) return;
-  const FixedPoint tower = HandicapPercent(frame, difficulty.TowersDamageMultiplierByWave);
-  const FixedPoint hero = HandicapPercent(frame, difficulty.HeroDamageMultiplierByWave);
-  SetTowerDamageMultiplier(frame, entity, tower);
-  SetHeroDamageMultiplier(frame, entity, hero);
+void RecordMethods<AIManager>::UpdateDamageMultipliers(Frame& frame, EntityHandle entity,
+                                                      std::vector<EntityHandle>& scratch) {
+  // Looked up in place: a copy of the block would copy its lists.
+  const BotDifficulty* difficulty = BotSettingsExtensions::FindBotDifficulty(frame, Self().Owner);
+  if (difficulty == nullptr) return;
+  const FixedPoint tower = HandicapPercent(frame, difficulty->TowersDamageMultiplierByWave);
+  const FixedPoint hero = HandicapPercent(frame, difficulty->HeroDamageMultiplierByWave);
+  SetTowerDamageMultiplier(frame, entity, tower, scratch);
+  SetHeroDamageMultiplier(frame, entity, hero, scratch);
 }
 
-void RecordMethods<AIManager>::SetTowerDamageMultiplier(Frame& frame, EntityHandle entity, FixedPoint percent) {
+// Each walk collects first: a stat change raises a signal whose handlers may change the store.
+void RecordMethods<AIManager>::SetTowerDamageMultiplier(Frame& frame, EntityHandle entity, FixedPoint percent,
+                                                       std::vector<EntityHandle>& scratch) {
   Self().BotTowerDamageMultiplier = percent;
-  std::vector<EntityHandle> towers;
-  frame.Entities().ForEach<Tower>([&](EntityHandle tower, Tower&) { towers.push_back(tower); });
-  for (const EntityHandle tower : towers) TrySetTowersDamageMultiplier(frame, entity, tower);
+  scratch.clear();
+  frame.Entities().ForEach<Tower>([&](EntityHandle tower, Tower&) { scratch.push_back(tower); });
+  for (const EntityHandle tower : scratch) TrySetTowersDamageMultiplier(frame, entity, tower);
 }
 
-void RecordMethods<AIManager>::SetHeroDamageMultiplier(Frame& frame, EntityHandle entity, FixedPoint percent) {
+void RecordMethods<AIManager>::SetHeroDamageMultiplier(Frame& frame, EntityHandle entity, FixedPoint percent,
+                                                      std::vector<EntityHandle>& scratch) {
   Self().BotHeroDamageMultiplier = percent;
-  std::vector<EntityHandle> units;
-  frame.Entities().ForEach<Unit>([&](EntityHandle unit, Unit&) { units.push_back(unit); });
-  for (const EntityHandle unit : units) TrySetHeroDamageMultiplier(frame, entity, unit);
+  scratch.clear();
+  frame.Entities().ForEach<Unit>([&](EntityHandle unit, Unit&) { scratch.push_back(unit); });
+  for (const EntityHandle unit : scratch) TrySetHeroDamageMultiplier(frame, entity, unit);
 }
 
 void RecordMethods<AIManager>::TrySetTowersDamageMultiplier(Frame& frame, EntityHandle entity,

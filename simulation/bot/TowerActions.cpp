@@ -137,7 +137,9 @@ void ScanTowerAction::ScanTowerActions(Frame& frame, const AIAction_ScanTowerAct
   FixedPoint freeValue = FixedPoint::OneValue();
   if (holderCount > 0) {
     const AISettings* settings = frame.GetAISettings();
-    const FixedCurve curve = settings != nullptr ? settings->CustomConfig.BuyTower.FreeHoldersUpgradeValue : FixedCurve{};
+    // By reference: a copy would copy the curve's keys on every scan.
+    const FixedCurve empty{};
+    const FixedCurve& curve = settings != nullptr ? settings->CustomConfig.BuyTower.FreeHoldersUpgradeValue : empty;
     freeValue = FixedCurveExtensions::Evaluate(curve, FixedPoint::FromInt(freeCount) / FixedPoint::FromInt(holderCount));
   }
 

@@ -1,6 +1,7 @@
 // The bot's wave-modifier choice, its emotes and its selection-start preferences.
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "simulation/bot/ActionSupport.h"
 #include "simulation/bot/BotActions.h"
 #include "simulation/bot/BotData.h"
+#include "simulation/bot/BotSettings.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/MathUtils.h"
@@ -49,8 +51,10 @@ Utf8String16 StoredTag(std::string_view tag) {
   return Utf8String16::FromString(tag);
 }
 
-const BotBoosterSettings* BoosterSettings(Frame& frame, PlayerIndex player, BotDifficulty& difficulty) {
-  if (frame.TryGetBotDifficulty(player, difficulty) && difficulty.OverrideBoosters) return &difficulty.Boosters;
+// Read in place: a copy of the difficulty block would copy its lists.
+const BotBoosterSettings* BoosterSettings(Frame& frame, PlayerIndex player) {
+  const BotDifficulty* difficulty = BotSettingsExtensions::FindBotDifficulty(frame, player);
+  if (difficulty != nullptr && difficulty->OverrideBoosters) return &difficulty->Boosters;
   const BotSettings* settings = frame.GetBotSettings();
   return settings != nullptr ? &settings->Boosters : nullptr;
 }
@@ -68,8 +72,7 @@ void RecordMethods<AIBotWaveModifiers>::Initialize(Frame& frame, PlayerIndex pla
   self.ForceOptionsChance = FixedPoint::Zero();
   frame.Heap().Free(self.TempList);
   self.TempList = frame.Heap().AllocateList<WaveModifierInfo>(TempListCapacity);
-  BotDifficulty difficulty{};
-  if (const BotBoosterSettings* boosters = BoosterSettings(frame, player, difficulty)) {
+  if (const BotBoosterSettings* boosters = BoosterSettings(frame, player)) {
     self.TagPriority = boosters->TagPriority;
     self.LevelUpPriority = boosters->LevelUpPriority;
     self.ConsiderOpponentStatsChance = boosters->ConsiderOpponentStatsChance;
@@ -336,9 +339,18 @@ void SendEmoteAction::Update(Frame& frame, EntityHandle entity, AIContext&) {
 
 // The wave-modifier system's call at each selection start, before the offers are drawn.
 void BotWaveModifierSelectionStart(Frame& frame) {
-  std::vector<EntityHandle> bots;
-  frame.Entities().ForEach<AIBotWaveModifiers>([&](EntityHandle entity, AIBotWaveModifiers&) { bots.push_back(entity); });
-  for (const EntityHandle entity : bots) {
+  // One per bot player: a fixed list collects them without allocating.
+  std::array<EntityHandle, Frame::PlayerCount> bots{};
+  std::size_t count = 0;
+  frame.Entities().ForEach<AIBotWaveModifiers>([&](EntityHandle entity, AIBotWaveModifiers&) {
+    if (count < bots.size()) {
+      bots[count++] = entity;
+    } else {
+      lockstep::Log::Error("[WaveMods] More bots than players; the extra one is skipped");
+    }
+  });
+  for (std::size_t i = 0; i < count; ++i) {
+    const EntityHandle entity = bots[i];
     if (AIBotWaveModifiers* modifiers = frame.Entities().TryGet<AIBotWaveModifiers>(entity)) {
       modifiers->OnSelectionStart(frame, entity);
     }

@@ -42,7 +42,7 @@ constexpr FixedPoint MinimumCrowdRadius = FixedPoint::FromRaw(655);
 
 // The search's result lists live beside the frame, never in it: each search overwrites them.
 TargetSearcher::SearchLists& SearchStorage() {
-  static TargetSearcher::SearchLists lists;
+  static TargetSearcher::SearchLists lists = TargetSearcher::SearchLists::Reserved();
   return lists;
 }
 

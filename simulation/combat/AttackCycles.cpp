@@ -9,7 +9,7 @@ namespace sim::AttackCycles {
 using lockstep::EntityHandle;
 
 TargetSearcher::SearchLists& SearchStorage() {
-  static TargetSearcher::SearchLists lists;
+  static TargetSearcher::SearchLists lists = TargetSearcher::SearchLists::Reserved();
   return lists;
 }
 

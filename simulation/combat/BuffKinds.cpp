@@ -696,6 +696,7 @@ void Deinitialize(Frame& frame, BuffBehavior& behaviour, EntityHandle modifier, 
       if (isDying) PayGoldReward(frame, *behaviour.ChangeGoldReward(), buff);
       break;
     case BuffBehavior::FEAR: EndFear(frame, *behaviour.Fear(), buff, isDying); break;
+    case BuffBehavior::POLYMORPH: Transforms::EndPolymorph(frame, *behaviour.Polymorph(), buff); break;
     case BuffBehavior::TELEPORT: Transforms::EndTeleport(frame, *behaviour.Teleport(), buff); break;
     default: break;
   }

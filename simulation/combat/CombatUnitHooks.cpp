@@ -85,13 +85,16 @@ void InstallCombatUnitHooks() {
   ops.Run = &Abilities::Run;
   ops.StopRunning = &Abilities::StopRunning;
   ops.PlayEndAnimation = &Abilities::PlayEndAnimation;
-  UnitHooks::SpawnerOps& spawner = InstalledUnitHooks().Spawner;
-  spawner.Initialize = &SpawnBehaviours::Initialize;
-  spawner.Configure = &SpawnBehaviours::Configure;
-  spawner.Deinitialize = &SpawnBehaviours::Deinitialize;
-  spawner.OnDeath = &SpawnBehaviours::OnDeath;
-  spawner.Run = &SpawnBehaviours::Run;
-  spawner.TryRunNow = &SpawnBehaviours::TryRunNow;
+  for (const std::int32_t tag : {UnitBehavior::SPAWNONDEATH, UnitBehavior::SPAWNENTITYONENEMYPORTAL}) {
+    UnitHooks::BehaviorKindOps& spawner = InstalledUnitHooks().Kinds[tag];
+    spawner.Initialize = &SpawnBehaviours::Initialize;
+    spawner.Configure = &SpawnBehaviours::Configure;
+    spawner.OnDeath = &SpawnBehaviours::OnDeath;
+    spawner.Run = &SpawnBehaviours::Run;
+    spawner.TryRunNow = &SpawnBehaviours::TryRunNow;
+  }
+  // Only the portal frees lists of its own; a spawner on death is cleared by the dispatch.
+  InstalledUnitHooks().Kinds[UnitBehavior::SPAWNENTITYONENEMYPORTAL].Deinitialize = &SpawnBehaviours::Deinitialize;
   InstallDragUnitHooks();
   InstallAttackCycles(InstalledUnitHooks());
   InstalledUnitHooks().StoredProjectiles = [](Frame& frame, EntityHandle entity) {

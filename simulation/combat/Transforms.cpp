@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/lockstep/Log.h"
 #include "simulation/combat/Modifiers.h"
 #include "simulation/combat/AttackCycles.h"
 #include "simulation/combat/TargetEffects.h"
+#include "simulation/combat/TowerHooks.h"
 #include "simulation/combat/VisualEffects.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
@@ -47,28 +49,62 @@ void SpawnOnUnit(Frame& frame, lockstep::ListPtr<VisualEffectSettings> effects, 
                                         FixedPoint::Zero(), FixedPoint::Zero(), EAttachPoint::Floor);
 }
 
-// The transformation effects, then the stun: the unit stops, cannot move and idles.
-void ShowTransformation(Frame& frame, const BuffBehavior_Polymorph& self, Buff& buff) {
-  auto& store = frame.Entities();
-  const EntityHandle target = buff.Target;
-  const Unit* unit = IsUsable(frame, target) ? store.TryGet<Unit>(target) : nullptr;
+const TowerHooks* Towers() {
+  const TowerHooks& hooks = InstalledTowerHooks();
+  if (hooks.Installed()) return &hooks;
+  lockstep::Log::Error("Polymorph needs the tower hooks of the match rules, which are not installed");
+  return nullptr;
+}
+
+lockstep::ListPtr<VisualEffectSettings> EffectsFor(const BuffBehavior_Polymorph& self, const Unit& unit) {
+  return unit.MovementSpace == EMovementSpace::Flying ? self.FlyingEffects : self.GroundEffects;
+}
+
+// The live soldiers of the entity's barrack, copied: what is done to each may move the list.
+std::vector<EntityHandle> LiveSoldiers(Frame& frame, const TowerHooks& towers, EntityHandle barrack) {
+  std::vector<EntityHandle> live;
+  lockstep::ListPtr<EntityHandle> soldiers;
+  if (!IsUsable(frame, barrack) || !towers.TryGetSoldiers(frame, barrack, soldiers)) return live;
+  for (std::int32_t i = 0; i < AttackCycles::CountOf(frame, soldiers); ++i) {
+    const EntityHandle soldier = AttackCycles::Resolve(frame, soldiers)[i];
+    if (IsUsable(frame, soldier) && frame.Entities().Has<Unit>(soldier) && EntityExtensions::IsAlive(soldier, frame)) {
+      live.push_back(soldier);
+    }
+  }
+  return live;
+}
+
+// The transformation effects on the unit, and on each soldier of the barrack involved: the tower
+// on the other side of the swap when there is one, else the target itself.
+void SpawnTransformationEffects(Frame& frame, const BuffBehavior_Polymorph& self, EntityHandle target, const TowerHooks& towers) {
+  const Unit* unit = IsUsable(frame, target) ? frame.Entities().TryGet<Unit>(target) : nullptr;
   if (unit == nullptr) return;
-  SpawnOnUnit(frame, unit->MovementSpace == EMovementSpace::Flying ? self.FlyingEffects : self.GroundEffects, target, target);
-  // The barrack's soldiers and towers belong to the match rules: a tower target is left out.
-  if (store.Get<Unit>(target).UnitType == EUnitType::Tower) return;
-  UnitBehavior running{};
-  if (Unit* own = store.TryGet<Unit>(target)) {
-    lockstep::FrameList<UnitBehavior> behaviours;
-    if (frame.Heap().TryResolve(own->Behaviors, behaviours)) {
-      for (std::int32_t i = 0; i < behaviours.Count(); ++i) {
-        running = behaviours.Get(i);
-        if (running.Id() != own->RunningBehaviourId) continue;
-        running.StopRunning(frame, EntityExtensions::Owner(target, frame), target);
-        if (frame.Heap().TryResolve(store.Get<Unit>(target).Behaviors, behaviours) && i < behaviours.Count()) {
-          behaviours.Set(i, running);
-        }
-        break;
+  SpawnOnUnit(frame, EffectsFor(self, *unit), target, target);
+  const EntityHandle barrack = self.towerPolymorphed.IsValid() ? self.towerPolymorphed : target;
+  for (const EntityHandle soldier : LiveSoldiers(frame, towers, barrack)) {
+    const Unit* own = frame.Entities().TryGet<Unit>(soldier);
+    if (own != nullptr) SpawnOnUnit(frame, EffectsFor(self, *own), target, soldier);
+  }
+}
+
+// A barrack's soldiers are stunned; a tower itself is not. A unit stops, cannot move and idles.
+void StunUnit(Frame& frame, EntityHandle target, const TowerHooks& towers) {
+  auto& store = frame.Entities();
+  if (!IsUsable(frame, target)) return;
+  lockstep::ListPtr<EntityHandle> soldiers;
+  if (towers.TryGetSoldiers(frame, target, soldiers)) towers.StunSoldiers(frame, target, true);
+  if (towers.IsTower(frame, target) || !store.Has<Unit>(target)) return;
+  const Unit& own = store.Get<Unit>(target);
+  lockstep::FrameList<UnitBehavior> behaviours;
+  if (frame.Heap().TryResolve(own.Behaviors, behaviours)) {
+    for (std::int32_t i = 0; i < behaviours.Count(); ++i) {
+      UnitBehavior running = behaviours.Get(i);
+      if (running.Id() != own.RunningBehaviourId) continue;
+      running.StopRunning(frame, EntityExtensions::Owner(target, frame), target);
+      if (frame.Heap().TryResolve(store.Get<Unit>(target).Behaviors, behaviours) && i < behaviours.Count()) {
+        behaviours.Set(i, running);
       }
+      break;
     }
   }
   store.Get<Unit>(target).SetStunned(true, frame, target);
@@ -76,9 +112,10 @@ void ShowTransformation(Frame& frame, const BuffBehavior_Polymorph& self, Buff& 
   if (Animator* animator = store.TryGet<Animator>(target)) animator->PlayIdleLooped(frame, 0);
 }
 
-// The new unit's "polymorph_self" ability turns it back into the replaced kind after this
-// polymorph's duration.
-void ConfigureRevertUnit(Frame& frame, const BuffBehavior_Polymorph& self, EntityHandle unit, AssetRefUnitSettings replaced) {
+// The new unit's or tower's "polymorph_self" ability turns it back after this polymorph's
+// duration: each Polymorph that starts one of its modifier effects becomes that reversal.
+template <typename Reverse>
+void ConfigureRevert(Frame& frame, const BuffBehavior_Polymorph& self, EntityHandle unit, Reverse reverse) {
   auto& store = frame.Entities();
   Unit* own = IsUsable(frame, unit) ? store.TryGet<Unit>(unit) : nullptr;
   if (own == nullptr) return;
@@ -99,11 +136,21 @@ void ConfigureRevertUnit(Frame& frame, const BuffBehavior_Polymorph& self, Entit
     revert.CurrentTime = self.Duration;
     revert.Duration = self.Duration;
     revert.ReductionPercentage = self.ReductionPercentage;
+    reverse(revert);
+    AttackCycles::Resolve(frame, modifier->Behaviors).Set(0, first);
+  }
+}
+
+void ConfigureRevertUnit(Frame& frame, const BuffBehavior_Polymorph& self, EntityHandle unit, AssetRefUnitSettings replaced) {
+  ConfigureRevert(frame, self, unit, [replaced](BuffBehavior_Polymorph& revert) {
     revert.UnitFlying = replaced;
     revert.UnitGround = replaced;
     revert.UnitHero = replaced;
-    AttackCycles::Resolve(frame, modifier->Behaviors).Set(0, first);
-  }
+  });
+}
+
+void ConfigureRevertTower(Frame& frame, const BuffBehavior_Polymorph& self, EntityHandle tower, EntityHandle first) {
+  ConfigureRevert(frame, self, tower, [first](BuffBehavior_Polymorph& revert) { revert.towerPolymorphed = first; });
 }
 
 void CopyHealth(Frame& frame, const BuffBehavior_Polymorph& self, EntityHandle target, EntityHandle unit) {
@@ -176,17 +223,55 @@ void PolymorphUnit(Frame& frame, BuffBehavior_Polymorph& self, EntityHandle targ
   store.AddOrGet<TimeToLive>(target).Initialize(ReplacedUnitLifetime, FixedPoint::Zero(), true);
 }
 
-void Polymorph(Frame& frame, BuffBehavior_Polymorph& self, Buff& buff) {
-  const EntityHandle target = buff.Target;
-  if (!IsUsable(frame, target)) return;
-  const Unit* unit = frame.Entities().TryGet<Unit>(target);
-  if (unit == nullptr) return;
-  if (unit->UnitType == EUnitType::Tower) {
-    // Swapping a tower for another and back belongs with the towers of the match rules.
-    lockstep::Log::Error("Polymorph of a tower is not built");
+// The locks a dispel or a target effect put on the tower go with it to the tower that stands in
+// its place.
+void MoveLocks(Frame& frame, EntityHandle from, EntityHandle to) {
+  auto& store = frame.Entities();
+  if (const ModifierLock* lock = store.TryGet<ModifierLock>(from)) {
+    const ModifierLock copy = *lock;
+    store.Remove<ModifierLock>(from);
+    store.AddOrGet<ModifierLock>(to) = copy;
+  }
+  if (const TargetLock* lock = store.TryGet<TargetLock>(from)) {
+    const std::uint8_t ticks = lock->RemainingTicks;
+    store.Remove<TargetLock>(from);
+    store.AddOrGet<TargetLock>(to).RemainingTicks = ticks;
+  }
+}
+
+// The first swap puts a temporary tower of the Tower kind in the target's place, prepared to swap
+// back, and takes the target out of play; the swap back (on the temporary tower) hands the locks
+// back to the first tower and lets the temporary one expire. The first tower comes back when the
+// reverting modifier ends.
+void PolymorphTower(Frame& frame, BuffBehavior_Polymorph& self, Buff& buff, EntityHandle target, const TowerHooks& towers) {
+  auto& store = frame.Entities();
+  if (!self.RevertPolymorph) {
+    if (IsUsable(frame, self.towerPolymorphed)) MoveLocks(frame, target, self.towerPolymorphed);
+    store.AddOrGet<TimeToLive>(target).Initialize(ReplacedUnitLifetime, FixedPoint::Zero(), true);
     return;
   }
-  PolymorphUnit(frame, self, target);
+  const PlayerIndex owner = EntityExtensions::Owner(towers.HolderOf(frame, target), frame);
+  const FixedVector3 at = store.Has<VeyTransform>(target) ? store.Get<VeyTransform>(target).Position : FixedVector3{};
+  const EntityHandle tower = towers.CreateTower(frame, owner, at, self.Tower, EntityExtensions::Level(target, frame));
+  if (!IsUsable(frame, tower)) {
+    lockstep::Log::Error("Polymorph has no tower settings {0}", self.Tower.Id.Value);
+    return;
+  }
+  self.towerPolymorphed = tower;
+  MoveLocks(frame, target, tower);
+  ConfigureRevertTower(frame, self, tower, target);
+  BuffUtils::SetFinished(buff, true);
+  EntityExtensions::DisappearEntity(frame, target, false);
+}
+
+void Polymorph(Frame& frame, BuffBehavior_Polymorph& self, Buff& buff, const TowerHooks& towers) {
+  const EntityHandle target = buff.Target;
+  if (!IsUsable(frame, target)) return;
+  if (towers.IsTower(frame, target)) {
+    PolymorphTower(frame, self, buff, target, towers);
+  } else if (frame.Entities().Has<Unit>(target)) {
+    PolymorphUnit(frame, self, target);
+  }
 }
 
 // ---------------------------------------------------------------- teleport
@@ -285,12 +370,11 @@ void Teleport(Frame& frame, BuffBehavior_Teleport& self, Buff& buff) {
     transform.Position = FixedVector3{point.X + offset.X, point.Y + offset.Y, transform.Position.Z};
     EntityExtensions::ReappearEntity(frame, target);
     if (Block* block = store.TryGet<Block>(target)) {
-      // Moving the post by the player's hand is melee blocking's; here the post moves and the
-      // blocking pair is released.
-      block->IdlePosition = point;
-      const EntityHandle blocked = block->Target;
-      block->Target = EntityHandle::None;
+      // The post moves to the arrival point, and the pair the unit was part of lets go on both sides.
+      block->MoveIdlePositionByUser(frame, point, false);
+      const EntityHandle blocked = store.Get<Block>(target).Target;
       if (Block* other = Exists(frame, blocked) ? store.TryGet<Block>(blocked) : nullptr) other->Target = EntityHandle::None;
+      store.Get<Block>(target).Target = EntityHandle::None;
     }
     SpawnOnUnit(frame, self.VisualEffects, target, target);
     if (self.increaseTeleportCount) {
@@ -321,10 +405,13 @@ void ConfigurePolymorph(BuffBehavior_Polymorph& self, const IConfiguration& conf
 
 void UpdatePolymorph(Frame& frame, BuffBehavior_Polymorph& self, Buff& buff) {
   if (self.WasActived) return;
+  const TowerHooks* towers = Towers();
+  if (towers == nullptr) return;
   self.CurrentTime = self.CurrentTime - frame.DeltaTime();
   if (self.CurrentTime <= FixedPoint::Zero()) {
     if (!self.WasSpawnedEffect) {
-      ShowTransformation(frame, self, buff);
+      SpawnTransformationEffects(frame, self, buff.Target, *towers);
+      StunUnit(frame, buff.Target, *towers);
       self.WasSpawnedEffect = true;
       self.CurrentTime = self.PerformTime;
       return;
@@ -332,8 +419,21 @@ void UpdatePolymorph(Frame& frame, BuffBehavior_Polymorph& self, Buff& buff) {
   } else if (!HasPolymorphFlag(self, EPolymorphFlags::DontWaitForVisualEffects)) {
     return;
   }
-  Polymorph(frame, self, buff);
+  Polymorph(frame, self, buff, *towers);
   self.WasActived = true;
+}
+
+void EndPolymorph(Frame& frame, BuffBehavior_Polymorph& self, Buff& buff) {
+  const EntityHandle target = buff.Target;
+  const EntityHandle other = self.towerPolymorphed;
+  const TowerHooks& towers = InstalledTowerHooks();
+  // Nothing was swapped without the hooks (the update refused to run).
+  if (!towers.Installed() || !IsUsable(frame, target) || !IsUsable(frame, other)) return;
+  if (!towers.IsTower(frame, target) || !towers.IsTower(frame, other)) return;
+  lockstep::ListPtr<EntityHandle> soldiers;
+  if (self.WasSpawnedEffect && towers.TryGetSoldiers(frame, other, soldiers)) towers.StunSoldiers(frame, other, false);
+  events::OnChangeTower(frame.Events(), frame.IsVerified(), frame.Number(), target, other);
+  if (!self.RevertPolymorph) EntityExtensions::ReappearEntity(frame, other);
 }
 
 void StartTeleport(Frame& frame, BuffBehavior_Teleport& self, Buff& buff) {

@@ -11,6 +11,7 @@
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/GatheredEntities.h"
 #include "simulation/core/FrameListExtensions.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/MathUtils.h"
@@ -388,7 +389,7 @@ void Apply(Frame& frame, const TargetEffect_Unit& effect, EntityHandle source, E
 
   // The pattern writes into the frame heap; its entries are copied out at once, since every unit
   // created below may move the heap.
-  std::vector<Pattern_Unit> entries;
+  InlineList<Pattern_Unit, 32> entries;
   FixedVector3 average{};
   FixedVector3 worldPosition{};
   {

@@ -68,7 +68,7 @@ void Frame::CopyState(const Frame& other) {
   heap_ = other.heap_;
   globals_ = other.globals_;
   players_ = other.players_;
-  for (auto& command : commands_) command.reset();
+  commands_.fill(nullptr);
 }
 
 RuntimePlayer& Frame::GetPlayerData(std::int32_t player) {
@@ -88,7 +88,7 @@ void Frame::SetPlayerInput(std::int32_t player, const Input& input) {
 
 const lockstep::PlayerCommand* Frame::GetPlayerCommand(std::int32_t player) const {
   if (static_cast<std::uint32_t>(player) >= PlayerCount) return nullptr;
-  return commands_[static_cast<std::size_t>(player)].get();
+  return commands_[static_cast<std::size_t>(player)];
 }
 
 void Frame::SystemEnable(std::int32_t systemIndex) { context_->Systems().Enable(*this, globals_.Systems, systemIndex); }
@@ -154,15 +154,15 @@ void Frame::Step(std::span<const PlayerTick> players, bool verified) {
   }
   // Decoded after the set-ups, which may put the frame back to an earlier copy of itself.
   for (std::size_t p = 0; p < count; ++p) {
-    commands_[p].reset();
+    commands_[p] = nullptr;
     if (!players[p].Command.empty()) {
       auto stream = lockstep::BitStream::Reader(players[p].Command);
-      commands_[p] = context_->Commands().ReadCommand(stream);
+      commands_[p] = context_->Commands().ReadCommand(stream, decoded_[p]);
     }
   }
   context_->Systems().Update(*this, globals_.Systems);
   entities_.DestroyPending();
-  for (auto& command : commands_) command.reset();
+  commands_.fill(nullptr);
 }
 
 bool Frame::IsPlayerSetUp(lockstep::PlayerIndex playerRef) {

@@ -249,7 +249,10 @@ class Frame {
   lockstep::FrameHeap heap_;
   FrameGlobals globals_{};
   std::array<RuntimePlayer, PlayerCount> players_;
-  std::array<std::unique_ptr<lockstep::PlayerCommand>, PlayerCount> commands_;
+  // The tick's decoded commands, which live in decoded_ during the step; null outside it.
+  std::array<const lockstep::PlayerCommand*, PlayerCount> commands_{};
+  // Not state: neither copied nor serialised.
+  std::array<lockstep::CommandFactory::Decoded, PlayerCount> decoded_;
   SettingsCache settings_;
 };
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <span>
 #include <vector>
 
 #include "platform/lockstep/Log.h"
@@ -75,7 +76,9 @@ void RecordMethods<TowerBarrack>::Initialize(Frame& frame, EntityHandle tower, E
       formation = ResizedFormation(frame, formation, playerComponent->ExtraBarrackSoldiers);
     }
   }
-  const std::vector<FixedVector2> offsets = formation != nullptr ? formation->Positions : std::vector<FixedVector2>{};
+  // The formation asset outlives the match: its positions are read in place.
+  const std::span<const FixedVector2> offsets =
+      formation != nullptr ? std::span<const FixedVector2>(formation->Positions) : std::span<const FixedVector2>{};
 
   const lockstep::ListPtr<EntityHandle> soldiersPtr = frame.Heap().AllocateList<EntityHandle>(8);
   if (soldierSettings == nullptr && !offsets.empty()) {

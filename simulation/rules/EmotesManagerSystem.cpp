@@ -1,6 +1,8 @@
 #include "simulation/rules/EmotesManagerSystem.h"
 
-#include <vector>
+#include <array>
+#include <cstddef>
+#include <span>
 
 #include "simulation/core/Commands.h"
 #include "simulation/core/Frame.h"
@@ -18,12 +20,16 @@ void EmotesManagerSystem::Update(Frame& frame) {
     PlayerIndex Player;
     std::uint8_t EmoteIndex;
   };
-  std::vector<Request> requests;
+  // One a player with a command at most: a fixed array, so a tick allocates nothing.
+  std::array<Request, Frame::PlayerCount> requests{};
+  std::size_t count = 0;
   frame.Entities().ForEach<Player>([&](EntityHandle entity, Player& player) {
     const auto* command = dynamic_cast<const UseEmoteCommand*>(frame.GetPlayerCommand(player.PlayerRef.Index()));
-    if (command != nullptr) requests.push_back({entity, player.PlayerRef, command->EmoteIndex});
+    if (command != nullptr && count < requests.size()) requests[count++] = {entity, player.PlayerRef, command->EmoteIndex};
   });
-  for (const Request& request : requests) frame.Signals().UseEmote(request.Entity, request.Player, request.EmoteIndex);
+  for (const Request& request : std::span<const Request>(requests.data(), count)) {
+    frame.Signals().UseEmote(request.Entity, request.Player, request.EmoteIndex);
+  }
 }
 
 void EmotesManagerSystem::UseEmote(Frame& frame, EntityHandle playerEntity, PlayerIndex playerRef, std::uint8_t emoteIndex) {

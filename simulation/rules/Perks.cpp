@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "simulation/core/Frame.h"
+#include "simulation/core/GatheredEntities.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/rules/BehaviourOwner.h"
 #include "simulation/definitions/GeneratedAssets.h"
@@ -103,17 +104,13 @@ void RecordMethods<PerksManager>::CreatePerk(Frame& frame, AssetRefPerkSettings 
 }
 
 void RecordMethods<PerksManager>::OnApplyEffect(Frame& frame, EntityHandle) {
-  std::vector<EntityHandle> perks;
-  frame.Entities().ForEach<Perk>([&](EntityHandle entity, Perk&) { perks.push_back(entity); });
-  for (const EntityHandle entity : perks) {
+  for (const EntityHandle entity : EntitiesWith<Perk>(frame.Entities())) {
     if (Perk* perk = frame.Entities().TryGet<Perk>(entity)) perk->Run(frame, entity, 0);
   }
 }
 
 void RecordMethods<PerksManager>::OnResetEffects(Frame& frame, EntityHandle) {
-  std::vector<EntityHandle> perks;
-  frame.Entities().ForEach<Perk>([&](EntityHandle entity, Perk&) { perks.push_back(entity); });
-  for (const EntityHandle entity : perks) {
+  for (const EntityHandle entity : EntitiesWith<Perk>(frame.Entities())) {
     if (Perk* perk = frame.Entities().TryGet<Perk>(entity)) perk->Reset(frame);
   }
 }

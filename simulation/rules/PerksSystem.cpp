@@ -1,21 +1,10 @@
 #include "simulation/rules/PerksSystem.h"
 
-#include <vector>
-
 #include "simulation/core/Frame.h"
+#include "simulation/core/GatheredEntities.h"
 #include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
-
-namespace {
-
-std::vector<EntityHandle> PerksManagers(Frame& frame) {
-  std::vector<EntityHandle> managers;
-  frame.Entities().ForEach<PerksManager>([&](EntityHandle entity, PerksManager&) { managers.push_back(entity); });
-  return managers;
-}
-
-}  // namespace
 
 void PerksSystem::OnPlayerInitialized(Frame& frame, PlayerIndex player, EntityHandle entity) {
   frame.Entities().AddOrGet<PerksManager>(entity).Initialize(frame, player);
@@ -25,9 +14,9 @@ void PerksSystem::OnPlayerInitialized(Frame& frame, PlayerIndex player, EntityHa
 // twice per change.
 void PerksSystem::OnGameplayStateChanged(Frame& frame, EGameplayState newState) {
   if (newState == EGameplayState::Match) {
-    for (const EntityHandle manager : PerksManagers(frame)) PerksManager::OnApplyEffect(frame, manager);
+    for (const EntityHandle manager : EntitiesWith<PerksManager>(frame.Entities())) PerksManager::OnApplyEffect(frame, manager);
   } else if (newState == EGameplayState::WaveModifierSelection) {
-    for (const EntityHandle manager : PerksManagers(frame)) PerksManager::OnResetEffects(frame, manager);
+    for (const EntityHandle manager : EntitiesWith<PerksManager>(frame.Entities())) PerksManager::OnResetEffects(frame, manager);
   }
 }
 

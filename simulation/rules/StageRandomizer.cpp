@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "simulation/core/Frame.h"
+#include "simulation/core/GatheredEntities.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/rules/BehaviourOwner.h"
@@ -140,24 +141,14 @@ void RecordMethods<StageRandomizerManager>::Initialize(Frame& frame, EntityHandl
   if (negative != nullptr) StageRandomizer::Create(frame, *negative, playerRef);
 }
 
-namespace {
-
-std::vector<EntityHandle> Randomizers(Frame& frame) {
-  std::vector<EntityHandle> randomizers;
-  frame.Entities().ForEach<StageRandomizer>([&](EntityHandle entity, StageRandomizer&) { randomizers.push_back(entity); });
-  return randomizers;
-}
-
-}  // namespace
-
 void RecordMethods<StageRandomizerManager>::OnApplyEffect(Frame& frame, EntityHandle) {
-  for (const EntityHandle entity : Randomizers(frame)) {
+  for (const EntityHandle entity : EntitiesWith<StageRandomizer>(frame.Entities())) {
     if (StageRandomizer* randomizer = frame.Entities().TryGet<StageRandomizer>(entity)) randomizer->Run(frame, entity, 0);
   }
 }
 
 void RecordMethods<StageRandomizerManager>::OnResetEffects(Frame& frame, EntityHandle) {
-  for (const EntityHandle entity : Randomizers(frame)) {
+  for (const EntityHandle entity : EntitiesWith<StageRandomizer>(frame.Entities())) {
     if (StageRandomizer* randomizer = frame.Entities().TryGet<StageRandomizer>(entity)) randomizer->Reset(frame);
   }
 }

@@ -1,18 +1,14 @@
 #include "simulation/rules/StageRandomizersSystem.h"
 
-#include <vector>
-
 #include "simulation/core/Frame.h"
+#include "simulation/core/GatheredEntities.h"
 #include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
 
 void StageRandomizersSystem::OnGameplayStateChanged(Frame& frame, EGameplayState newState) {
   if (newState != EGameplayState::Match && newState != EGameplayState::WaveModifierSelection) return;
-  std::vector<EntityHandle> managers;
-  frame.Entities().ForEach<StageRandomizerManager>(
-      [&](EntityHandle entity, StageRandomizerManager&) { managers.push_back(entity); });
-  for (const EntityHandle manager : managers) {
+  for (const EntityHandle manager : EntitiesWith<StageRandomizerManager>(frame.Entities())) {
     if (newState == EGameplayState::Match) {
       StageRandomizerManager::OnApplyEffect(frame, manager);
     } else {

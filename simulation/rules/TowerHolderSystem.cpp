@@ -1,5 +1,8 @@
 #include "simulation/rules/TowerHolderSystem.h"
 
+#include <array>
+#include <cstddef>
+#include <span>
 #include <vector>
 
 #include "simulation/core/Commands.h"
@@ -58,13 +61,15 @@ void TowerHolderSystem::Update(Frame& frame) {
     PlayerIndex Player;
     const lockstep::PlayerCommand* Command;
   };
-  std::vector<Request> requests;
+  // One a player with a command at most: a fixed array, so a tick allocates nothing.
+  std::array<Request, Frame::PlayerCount> requests{};
+  std::size_t count = 0;
   frame.Entities().ForEach<Player>([&](EntityHandle, Player& player) {
     const int index = player.PlayerRef.Index();
-    if (index < 0 || index >= Frame::PlayerCount) return;
-    if (const lockstep::PlayerCommand* command = frame.GetPlayerCommand(index)) requests.push_back({player.PlayerRef, command});
+    if (index < 0 || index >= Frame::PlayerCount || count == requests.size()) return;
+    if (const lockstep::PlayerCommand* command = frame.GetPlayerCommand(index)) requests[count++] = {player.PlayerRef, command};
   });
-  for (const Request& request : requests) {
+  for (const Request& request : std::span<const Request>(requests.data(), count)) {
     if (const auto* buy = dynamic_cast<const BuyTowerCommand*>(request.Command)) {
       ProcessCommand(frame, request.Player, *buy);
     } else if (const auto* sell = dynamic_cast<const SellTowerCommand*>(request.Command)) {

@@ -227,7 +227,7 @@ void TowerHolderSystemSignalsOnly::SellTowerInternal(Frame& frame, PlayerIndex p
 
 void TowerHolderSystemSignalsOnly::TryBuyingHolder(Frame& frame, PlayerIndex player, EntityHandle holder) {
   auto& store = frame.Entities();
-  const TowerHolder* towerHolder = store.TryGet<TowerHolder>(holder);
+  TowerHolder* towerHolder = store.TryGet<TowerHolder>(holder);
   if (towerHolder == nullptr || !towerHolder->IsBlocked) {
     lockstep::Log::Error("Invalid holder to unblock");
     return;
@@ -240,6 +240,11 @@ void TowerHolderSystemSignalsOnly::TryBuyingHolder(Frame& frame, PlayerIndex pla
     return;
   }
   Pay(*buyer, cost);
+  // The purchase itself lifts the block: a holder blocked without a live blocking behaviour (authored
+  // so, or whose behaviour is gone) would otherwise take the gold and stay blocked. The blocking
+  // behaviours still hear of it and drop their own modifiers.
+  towerHolder->IsBlocked = false;
+  towerHolder->UnblockCost = 0;
   if (Unit* unit = store.TryGet<Unit>(holder)) unit->UnitType = EUnitType::Holder;
   frame.Signals().HolderBought(player, holder);
 }

@@ -8,6 +8,7 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Constants.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/GatheredEntities.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameEvents.h"
 #include "simulation/core/FrameListExtensions.h"
@@ -163,7 +164,7 @@ ListPtr<ModifierRef> RecordMethods<WaveModifierManager>::GetRandomModifierList(
     std::int32_t Level;
     bool Affordable;
   };
-  std::vector<Held> holding;
+  InlineList<Held, 16> holding;
   for (std::int32_t i = 0; i < heldList.Count(); ++i) {
     const WaveModifier* modifier = store.TryGet<WaveModifier>(heldList.Get(i));
     if (modifier == nullptr) continue;

@@ -1,27 +1,17 @@
 #include "simulation/rules/WaveModifierSystem.h"
 
 #include <cstdint>
-#include <vector>
+#include <array>
+#include <cstddef>
+#include <span>
 
 #include "simulation/core/Commands.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/GatheredEntities.h"
 #include "simulation/rules/BotPlayerHooks.h"
 #include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
-
-namespace {
-
-// The entities holding T, in component order; collected first, since the calls made for them
-// create entities and components.
-template <typename T>
-std::vector<EntityHandle> EntitiesWith(Frame& frame) {
-  std::vector<EntityHandle> entities;
-  frame.Entities().ForEach<T>([&](EntityHandle entity, T&) { entities.push_back(entity); });
-  return entities;
-}
-
-}  // namespace
 
 void WaveModifierSystem::Update(Frame& frame) {
   const Gameplay* gameplay = Gameplay::Instance(frame);
@@ -30,15 +20,17 @@ void WaveModifierSystem::Update(Frame& frame) {
     EntityHandle Entity;
     std::uint8_t ModifierId;
   };
-  std::vector<Request> requests;
+  // One a player with a command at most: a fixed array, so a tick allocates nothing.
+  std::array<Request, Frame::PlayerCount> requests{};
+  std::size_t count = 0;
   frame.Entities().ForEach<Player>([&](EntityHandle entity, Player& player) {
     const int index = player.PlayerRef.Index();
-    if (index < 0 || index >= Frame::PlayerCount) return;
+    if (index < 0 || index >= Frame::PlayerCount || count == requests.size()) return;
     if (const auto* command = dynamic_cast<const SelectWaveModifierCommand*>(frame.GetPlayerCommand(index))) {
-      requests.push_back({entity, command->ModifierId});
+      requests[count++] = {entity, command->ModifierId};
     }
   });
-  for (const Request& request : requests) ProcessCommand(frame, request.Entity, request.ModifierId);
+  for (const Request& request : std::span<const Request>(requests.data(), count)) ProcessCommand(frame, request.Entity, request.ModifierId);
 }
 
 void WaveModifierSystem::ProcessCommand(Frame& frame, EntityHandle playerEntity, std::uint8_t modifierId) {
@@ -60,19 +52,19 @@ void WaveModifierSystem::OnGameplayStateChanged(Frame& frame, EGameplayState new
 // first once it exists; then every manager draws its offer, in component order.
 void WaveModifierSystem::OnSelectionStart(Frame& frame) {
   if (const auto botStart = InstalledBotPlayerHooks().OnWaveModifierSelectionStart) botStart(frame);
-  for (const EntityHandle entity : EntitiesWith<WaveModifierManager>(frame)) {
+  for (const EntityHandle entity : EntitiesWith<WaveModifierManager>(frame.Entities())) {
     if (WaveModifierManager* manager = WaveModifierManager::Instance(frame, entity)) manager->GenerateOptions(frame, entity);
   }
 }
 
 void WaveModifierSystem::OnSelectionEnd(Frame& frame) {
-  for (const EntityHandle entity : EntitiesWith<WaveModifierManager>(frame)) {
+  for (const EntityHandle entity : EntitiesWith<WaveModifierManager>(frame.Entities())) {
     if (WaveModifierManager* manager = WaveModifierManager::Instance(frame, entity)) manager->OnSelectionEnd(frame, entity);
   }
 }
 
 void WaveModifierSystem::OnApplyEffects(Frame& frame) {
-  for (const EntityHandle entity : EntitiesWith<WaveModifierManager>(frame)) {
+  for (const EntityHandle entity : EntitiesWith<WaveModifierManager>(frame.Entities())) {
     if (WaveModifierManager* manager = WaveModifierManager::Instance(frame, entity)) manager->OnApplyEffect(frame, entity);
   }
 }

@@ -14,7 +14,7 @@ using lockstep::FixedVector2;
 namespace {
 
 TargetSearcher::SearchLists& SearchStorage() {
-  static TargetSearcher::SearchLists lists;
+  static TargetSearcher::SearchLists lists = TargetSearcher::SearchLists::Reserved();
   return lists;
 }
 

@@ -400,6 +400,15 @@ bool ValidateTarget(Frame& frame, FixedVector2 center, PlayerIndex sourcePlayer,
   return search.Validate(candidate);
 }
 
+SearchLists SearchLists::Reserved() {
+  SearchLists lists;
+  lists.Result.reserve(ReservedCandidates);
+  lists.Auxiliary.reserve(ReservedCandidates);
+  lists.Sorter.Reserve(ReservedCandidates);
+  lists.Candidates.Reserve(ReservedCandidates);
+  return lists;
+}
+
 const std::vector<CandidateTable::Entry>& CandidateTable::Refresh(Frame& frame) {
   auto& entities = frame.Entities();
   if (entities.LayoutStamp() == stamp_) return entries_;

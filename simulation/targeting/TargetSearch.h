@@ -36,6 +36,7 @@ class CandidateTable {
     const Owner* OwnerComponent;  // null without one
   };
   const std::vector<Entry>& Refresh(Frame& frame);
+  void Reserve(std::size_t candidates) { entries_.reserve(candidates); }
 
  private:
   std::uint64_t stamp_ = 0;  // no store has stamp 0
@@ -50,6 +51,11 @@ struct SearchLists {
   TargetList Auxiliary;
   TargetSorterList Sorter;
   CandidateTable Candidates;
+
+  // Candidates a match's searches are sized for: lists kept all match long that reserve them grow
+  // only in a match with more.
+  static constexpr std::size_t ReservedCandidates = 1024;
+  [[nodiscard]] static SearchLists Reserved();
 };
 
 // Clears the result and fills it with every candidate (Target, Health, VeyTransform, Unit) that

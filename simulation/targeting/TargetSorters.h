@@ -47,6 +47,11 @@ class TargetSorterList {
   void SortBest(Frame& frame, std::vector<lockstep::EntityHandle>& list, std::size_t keep, bool drawRandoms = true);
   // A fresh 0..1 value into the Target of every listed entity that has one, in list order.
   static void InitRandoms(Frame& frame, const std::vector<lockstep::EntityHandle>& list);
+  // Room for sorting `entries` candidates without growing.
+  void Reserve(std::size_t entries) {
+    entries_.reserve(entries);
+    scratch_.reserve(entries);
+  }
 
  private:
   struct Entry {

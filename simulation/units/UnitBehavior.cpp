@@ -62,10 +62,6 @@ UnitBehavior RecordMethods<UnitBehavior>::FromAbility(const UnitBehavior_Ability
 }
 
 void RecordMethods<UnitBehavior>::Deinitialize(Frame& frame) {
-  if (Self().Field() == UnitBehavior::SPAWNENTITYONENEMYPORTAL && InstalledUnitHooks().Spawner.Deinitialize != nullptr) {
-    InstalledUnitHooks().Spawner.Deinitialize(frame, Self());
-    return;
-  }
   if (const auto* ops = KindOps(Self()); ops != nullptr && ops->Deinitialize != nullptr) {
     ops->Deinitialize(frame, Self());
     return;
@@ -110,16 +106,11 @@ Utf8String16 RecordMethods<UnitBehavior>::Name() const {
 }
 
 // The ability's, the spawners' and the special attacks' own operations come from combat through
-// the unit hooks; the drag reactions' are in Drag.cpp. A member without installed operations does
+// the unit hooks (the ability's apart, the others in the per-kind table); the drag reactions' are in Drag.cpp. A member without installed operations does
 // only what the dispatch itself defines.
 namespace {
 
 const UnitHooks::AbilityOps& AbilityHooks() { return InstalledUnitHooks().Ability; }
-const UnitHooks::SpawnerOps& SpawnerHooks() { return InstalledUnitHooks().Spawner; }
-
-bool IsSpawner(const UnitBehavior& behavior) {
-  return behavior.Field() == UnitBehavior::SPAWNONDEATH || behavior.Field() == UnitBehavior::SPAWNENTITYONENEMYPORTAL;
-}
 
 // The stored ability, or null for another kind; never changes the tag.
 UnitBehavior_Ability* StoredAbility(UnitBehavior& behavior) {
@@ -142,7 +133,6 @@ bool IsActiveState(AbilityState state) {
 }  // namespace
 
 void RecordMethods<UnitBehavior>::Initialize(Frame& frame, lockstep::EntityHandle entity) {
-  if (IsSpawner(Self()) && SpawnerHooks().Initialize != nullptr) SpawnerHooks().Initialize(frame, entity, Self());
   if (auto* ability = StoredAbility(Self()); ability != nullptr && AbilityHooks().Initialize != nullptr) {
     AbilityHooks().Initialize(frame, entity, *ability);
   } else if (const auto* ops = KindOps(Self()); ops != nullptr && ops->Initialize != nullptr) {
@@ -162,7 +152,6 @@ void RecordMethods<UnitBehavior>::Configure(Frame& frame, lockstep::EntityHandle
   } else if (const auto* ops = KindOps(Self()); ops != nullptr && ops->Configure != nullptr) {
     ops->Configure(frame, entity, Self(), configuration);
   }
-  if (IsSpawner(Self()) && SpawnerHooks().Configure != nullptr) SpawnerHooks().Configure(frame, entity, Self(), configuration);
   if (auto* drag = StoredTargetEffectOnDrag(Self())) drag->Configure(frame, entity, configuration);
   if (auto* teleport = StoredTeleportOnDrag(Self())) teleport->Configure(frame, entity, configuration);
 }
@@ -182,7 +171,6 @@ bool RecordMethods<UnitBehavior>::Run(Frame& frame, lockstep::PlayerIndex owner,
   if (auto* ability = StoredAbility(Self()); ability != nullptr && AbilityHooks().Run != nullptr) {
     return AbilityHooks().Run(frame, *ability, owner, entity, level, upgradeLevel);
   }
-  if (IsSpawner(Self()) && SpawnerHooks().Run != nullptr) return SpawnerHooks().Run(frame, Self(), owner, entity, level, upgradeLevel);
   if (const auto* ops = KindOps(Self()); ops != nullptr && ops->Run != nullptr) {
     return ops->Run(frame, Self(), owner, entity, level, upgradeLevel);
   }
@@ -192,8 +180,8 @@ bool RecordMethods<UnitBehavior>::Run(Frame& frame, lockstep::PlayerIndex owner,
 bool RecordMethods<UnitBehavior>::TryRunNow(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
                                             std::uint8_t level, std::uint8_t upgradeLevel) {
   if (Self().Field() == UnitBehavior::ABILITY) return Run(frame, owner, entity, level, upgradeLevel);
-  if (IsSpawner(Self()) && SpawnerHooks().TryRunNow != nullptr) {
-    return SpawnerHooks().TryRunNow(frame, Self(), owner, entity, level, upgradeLevel);
+  if (const auto* ops = KindOps(Self()); ops != nullptr && ops->TryRunNow != nullptr) {
+    return ops->TryRunNow(frame, Self(), owner, entity, level, upgradeLevel);
   }
   return false;
 }
@@ -228,7 +216,6 @@ void RecordMethods<UnitBehavior>::OnStunned(Frame& frame, lockstep::PlayerIndex,
 }
 
 void RecordMethods<UnitBehavior>::OnDeath(Frame& frame, lockstep::EntityHandle entity) {
-  if (IsSpawner(Self()) && SpawnerHooks().OnDeath != nullptr) SpawnerHooks().OnDeath(frame, Self(), entity);
   if (const auto* ops = KindOps(Self()); ops != nullptr && ops->OnDeath != nullptr) ops->OnDeath(frame, Self(), entity);
   if (auto* ability = StoredAbility(Self())) ability->State = AbilityState::Disabled;
   if (Self().Field() == UnitBehavior::STOREPROJECTILES) Self().StoreProjectiles()->State = AbilityState::Disabled;

@@ -62,22 +62,10 @@ struct UnitHooks {
                         lockstep::EntityHandle entity) = nullptr;
     void (*PlayEndAnimation)(Frame& frame, UnitBehavior_Ability& ability, lockstep::EntityHandle entity) = nullptr;
   } Ability;
-  // The spawning behaviours (on death, through a portal), which create units (combat); they take
-  // the whole list entry. Unset, a spawner never spawns.
-  struct SpawnerOps {
-    void (*Initialize)(Frame& frame, lockstep::EntityHandle entity, UnitBehavior& behavior) = nullptr;
-    void (*Configure)(Frame& frame, lockstep::EntityHandle entity, UnitBehavior& behavior,
-                      const IConfiguration& configuration) = nullptr;
-    void (*Deinitialize)(Frame& frame, UnitBehavior& behavior) = nullptr;
-    void (*OnDeath)(Frame& frame, UnitBehavior& behavior, lockstep::EntityHandle entity) = nullptr;
-    bool (*Run)(Frame& frame, UnitBehavior& behavior, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
-                std::uint8_t level, std::uint8_t upgradeLevel) = nullptr;
-    bool (*TryRunNow)(Frame& frame, UnitBehavior& behavior, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
-                      std::uint8_t level, std::uint8_t upgradeLevel) = nullptr;
-  } Spawner;
-  // The other members' own operations (combat), indexed by the union's tag; the dispatch calls
-  // them on the list entry's working copy. A member without its operations does only what the
-  // dispatch itself defines.
+  // The other members' own operations (combat), indexed by the union's tag: the spawning
+  // behaviours (on death, through a portal), which create units, and the special attacks. The
+  // dispatch calls them on the list entry's working copy. A member without its operations does
+  // only what the dispatch itself defines; a spawner without them never spawns.
   struct BehaviorKindOps {
     void (*Initialize)(Frame& frame, lockstep::EntityHandle entity, UnitBehavior& behavior) = nullptr;
     void (*Deinitialize)(Frame& frame, UnitBehavior& behavior) = nullptr;
@@ -86,6 +74,9 @@ struct UnitHooks {
     void (*Update)(Frame& frame, UnitBehavior& behavior, lockstep::PlayerIndex owner, lockstep::EntityHandle entity) = nullptr;
     bool (*Run)(Frame& frame, UnitBehavior& behavior, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
                 std::uint8_t level, std::uint8_t upgradeLevel) = nullptr;
+    // Runs at once when it can, whatever else the unit is doing; false when unset.
+    bool (*TryRunNow)(Frame& frame, UnitBehavior& behavior, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
+                      std::uint8_t level, std::uint8_t upgradeLevel) = nullptr;
     void (*StopRunning)(Frame& frame, UnitBehavior& behavior, lockstep::EntityHandle entity) = nullptr;
     void (*OnStunned)(Frame& frame, UnitBehavior& behavior, lockstep::EntityHandle entity) = nullptr;
     void (*OnDeath)(Frame& frame, UnitBehavior& behavior, lockstep::EntityHandle entity) = nullptr;

@@ -37,13 +37,17 @@ double Seconds(Clock::duration duration) { return std::chrono::duration<double>(
 // may be gone when the event is read, names the defender whose board it died on.
 class KillCounter {
  public:
+  KillCounter() { owners_.reserve(ReservedSlots); }
   // Notes the creeps of the frame; called after every verified step.
   void Scan(const sim::Frame& frame) {
     auto& entities = const_cast<lockstep::EntityStore&>(frame.Entities());
     entities.ForEach<sim::WaveCreep>([&](lockstep::EntityHandle entity, sim::WaveCreep&) {
       const auto* owner = entities.TryGet<sim::Owner>(entity);
-      if (owner == nullptr || !entities.Has<sim::Unit>(entity)) return;
-      owners_[{entity.Index, entity.Version}] = owner->Player.Index();
+      if (owner == nullptr || !entities.Has<sim::Unit>(entity) || entity.Index < 0) return;
+      // By slot, so that the table grows only with the entity table, not with every creep.
+      const auto slot = static_cast<std::size_t>(entity.Index);
+      if (owners_.size() <= slot) owners_.resize(std::max(slot + 1, owners_.size() * 2));
+      owners_[slot] = {entity.Version, owner->Player.Index()};
     });
   }
   void OnEvent(std::int32_t kind, const lockstep::SimulationEvent& event) {
@@ -57,13 +61,20 @@ class KillCounter {
  private:
   // A creep counts once, for the defender: the owner's opponent.
   void Count(lockstep::EntityHandle entity, std::array<std::int32_t, 2>& counts) {
-    const auto it = owners_.find({entity.Index, entity.Version});
-    if (it == owners_.end()) return;
-    if (it->second == 0 || it->second == 1) ++counts[static_cast<std::size_t>(1 - it->second)];
-    owners_.erase(it);
+    if (entity.Index < 0 || static_cast<std::size_t>(entity.Index) >= owners_.size()) return;
+    Creep& creep = owners_[static_cast<std::size_t>(entity.Index)];
+    if (creep.Version != entity.Version) return;
+    if (creep.Owner == 0 || creep.Owner == 1) ++counts[static_cast<std::size_t>(1 - creep.Owner)];
+    creep = Creep{};
   }
 
-  std::map<std::pair<std::int32_t, std::int32_t>, std::int32_t> owners_;
+  // The creep last seen in each entity slot; version 0 for none.
+  struct Creep {
+    std::int32_t Version = 0;
+    std::int32_t Owner = -1;
+  };
+  static constexpr std::size_t ReservedSlots = 4096;
+  std::vector<Creep> owners_;
 };
 
 struct Match {
@@ -107,7 +118,7 @@ class SplitTransport final : public lockstep::Transport {
  public:
   SplitTransport(lockstep::Transport& sendVia, lockstep::Transport& receiveVia) : send_(sendVia), receive_(receiveVia) {}
   void Send(const lockstep::SessionMessage& message) override { send_.Send(message); }
-  void Receive(std::vector<lockstep::SessionMessage>& arrived) override { receive_.Receive(arrived); }
+  std::size_t Receive(std::vector<lockstep::SessionMessage>& arrived) override { return receive_.Receive(arrived); }
 
  private:
   lockstep::Transport& send_;
@@ -294,7 +305,7 @@ const std::vector<std::uint8_t>* MatchInputs::PlayerDataAt(std::int32_t tick, st
 void MatchInputs::Feed(RunnerSession& session, std::int32_t tick, std::int32_t player) const {
   if (const auto* data = PlayerDataAt(tick, player)) session.SetPlayerData(player, *data);
   const auto command = CommandAt(tick, player);
-  if (!command.empty()) session.SendCommand(player, std::vector<std::uint8_t>(command.begin(), command.end()));
+  if (!command.empty()) session.SendCommand(player, command);
 }
 
 std::array<lockstep::PlayerTickInput, 2> MatchInputs::TickInputs(std::int32_t tick) const {
@@ -307,9 +318,18 @@ std::array<lockstep::PlayerTickInput, 2> MatchInputs::TickInputs(std::int32_t ti
 }
 
 MatchOutcome ReadOutcome(const sim::Frame& frame) {
+  MatchOutcome outcome;
+  ReadOutcome(frame, outcome);
+  return outcome;
+}
+
+void ReadOutcome(const sim::Frame& frame, MatchOutcome& outcome) {
   // Look-ups only: the store's finders are not const.
   auto& entities = const_cast<lockstep::EntityStore&>(frame.Entities());
-  MatchOutcome outcome;
+  std::array<std::string, 2> names = std::move(outcome.Names);
+  outcome = MatchOutcome{};
+  outcome.Names = std::move(names);
+  for (auto& name : outcome.Names) name.clear();
   if (const auto* gameplay = entities.TryGetSingleton<sim::Gameplay>()) {
     outcome.HasGameplay = true;
     outcome.State = gameplay->State;
@@ -322,13 +342,15 @@ MatchOutcome ReadOutcome(const sim::Frame& frame) {
     outcome.Lives[static_cast<std::size_t>(index)] = player.Lives;
     outcome.Gold[static_cast<std::size_t>(index)] = player.Gold;
     outcome.IsBot[static_cast<std::size_t>(index)] = player.IsBot;
-    outcome.Names[static_cast<std::size_t>(index)] = frame.GetPlayerData(index).PlayerName.ToString();
+    const auto& name = frame.GetPlayerData(index).PlayerName;
+    // As ToString, without a new string each tick: a count past the capacity reads as the capacity.
+    const auto used = std::min<std::size_t>(name.ByteCount, static_cast<std::size_t>(name.MaxByteCount));
+    outcome.Names[static_cast<std::size_t>(index)].assign(reinterpret_cast<const char*>(name.Bytes), used);
   });
   if (const auto* waves = entities.TryGetSingleton<sim::WaveManager>()) {
     outcome.TotalWaves = waves->TotalWaves;
     outcome.WavesPlayed = std::clamp<std::int32_t>(waves->CurrentWaveIndex + 1, 0, waves->TotalWaves);
   }
-  return outcome;
 }
 
 const char* StateName(sim::EGameplayState state) {
@@ -462,7 +484,7 @@ LocalRun PlayLocal(const StageSetup& setup, const lockstep::AssetDatabase& asset
         run.Commands.push_back({tick, player, accepted});
       }
     }
-    run.Outcome = ReadOutcome(session.VerifiedFrame());
+    ReadOutcome(session.VerifiedFrame(), run.Outcome);
     if (observer) observer(run.Ticks, run.Outcome);
     if (!run.Outcome.Ended()) continue;
     if (run.EndTick == 0) run.EndTick = run.Ticks;

@@ -160,6 +160,8 @@ struct MatchOutcome {
 };
 
 [[nodiscard]] MatchOutcome ReadOutcome(const sim::Frame& frame);
+// The same into `outcome`, whose name strings keep their buffers.
+void ReadOutcome(const sim::Frame& frame, MatchOutcome& outcome);
 [[nodiscard]] const char* StateName(sim::EGameplayState state);
 
 // Ticks a run goes on after the match has ended, unless it deactivates first.

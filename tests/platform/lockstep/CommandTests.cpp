@@ -192,6 +192,64 @@ TEST_F(CommandWire, EveryTruncationOfARecordIsRefused) {
   }
 }
 
+// A record whose read leaves a field alone when a flag says it is absent.
+struct AimCommand final : PlayerCommandOf<AimCommand> {
+  bool HasTarget = false;
+  EntityHandle Target;
+  void Serialize(BitStream& stream) override {
+    stream.Serialize(HasTarget);
+    if (HasTarget) stream.Serialize(Target);
+  }
+};
+
+// Reading into kept objects: each read gets its type's object, zeroed, whatever was read into it
+// before; a refused read gives null and leaves later reads sound.
+TEST_F(CommandWire, CommandsReadIntoKeptObjectsCarryOnlyTheirOwnFields) {
+  CommandFactory aims;
+  aims.Add<AimCommand>("AimCommand");
+  aims.Add<PingCommand>("PingCommand");
+  const auto encode = [&](const PlayerCommand& command) {
+    BitStream writer = BitStream::Writer();
+    aims.WriteCommand(writer, command);
+    return writer.TakeBytes();
+  };
+  AimCommand aimed;
+  aimed.HasTarget = true;
+  aimed.Target = EntityHandle{7, 2};
+  const AimCommand unaimed;
+  const PingCommand ping = Ping(41, true);
+
+  CommandFactory::Decoded decoded;
+  const auto read = [&](const Bytes& bytes) {
+    BitStream reader = BitStream::Reader(bytes);
+    return aims.ReadCommand(reader, decoded);
+  };
+  const auto* first = dynamic_cast<const AimCommand*>(read(encode(aimed)));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->Target, (EntityHandle{7, 2}));
+  const auto* pinged = dynamic_cast<const PingCommand*>(read(encode(ping)));
+  ASSERT_NE(pinged, nullptr);
+  EXPECT_EQ(pinged->Sequence, 41);
+
+  const auto* second = dynamic_cast<const AimCommand*>(read(encode(unaimed)));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second, first) << "the type's kept object is read into again";
+  EXPECT_FALSE(second->HasTarget);
+  EXPECT_EQ(second->Target, EntityHandle{}) << "a field the read skips keeps nothing of the last read";
+
+  {
+    LogCapture capture;
+    Bytes cut = encode(aimed);
+    cut.pop_back();
+    EXPECT_EQ(read(cut), nullptr);
+    ASSERT_EQ(capture.Lines().size(), 1u);
+    EXPECT_EQ(capture.Lines()[0].Text.rfind("Refused command: AimCommand: bit stream overrun", 0), 0u) << capture.Lines()[0].Text;
+  }
+  const auto* after = dynamic_cast<const AimCommand*>(read(encode(unaimed)));
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->Target, EntityHandle{}) << "a refused read leaves nothing behind";
+}
+
 TEST_F(CommandWire, CompoundRoundTripsItsCommandsInOrder) {
   struct CompoundCase {
     const char* why;

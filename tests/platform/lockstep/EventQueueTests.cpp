@@ -123,7 +123,7 @@ TEST(EventQueue, PoolRecordsAreReusedZeroedAfterDispatch) {
   }
   const std::int32_t capacity = queue.PoolCapacity(Ping::Id);
   EXPECT_GE(capacity, 20);
-  EXPECT_EQ(queue.PoolCapacity(Verdict::Id), 0);
+  EXPECT_GT(queue.PoolCapacity(Verdict::Id), 0) << "every kind has records reserved at set-up, raised or not";
   queue.Dispatch(1, [](std::int32_t, const SimulationEvent&) {});
 
   for (int round = 0; round < 3; ++round) {

@@ -200,5 +200,43 @@ TEST(Session, InputsFromAPeerForLocalPlayersOrVerifiedTicksAreDropped) {
   EXPECT_EQ(session.PredictedTick(), 10);
 }
 
+// Records each verified tick's command bytes by player.
+struct RecordingGame : ToyGame {
+  std::map<std::int32_t, std::vector<std::uint8_t>> Commands;  // player 0's, by tick
+  void Step(Frame& frame, std::span<const PlayerTickInput> inputs, bool verified) {
+    ToyGame::Step(frame, inputs, verified);
+    if (verified && !inputs[0].Command.empty()) {
+      Commands[frame.Tick].assign(inputs[0].Command.begin(), inputs[0].Command.end());
+    }
+  }
+};
+
+// Commands wait in a queue of kept buffers: however many wait and however long they are, each
+// applies alone on its own tick, in the order sent.
+TEST(Session, QueuedCommandsApplyOnePerTickInTheOrderSent) {
+  RecordingGame game;
+  auto session = Session<RecordingGame>::Local(game, SessionConfig{60, 2, 0, 64});
+  std::vector<std::vector<std::uint8_t>> sent;
+  const auto send = [&](std::uint8_t first, std::size_t length) {
+    std::vector<std::uint8_t> command(length);
+    for (std::size_t i = 0; i < length; ++i) command[i] = static_cast<std::uint8_t>(first + i);
+    session.SendCommand(0, command);
+    sent.push_back(std::move(command));
+  };
+  for (std::uint8_t i = 1; i <= 3; ++i) send(i, 1);
+  session.Step();
+  session.Step();
+  // One waits; seven more, one of them longer than a kept buffer, wrap past the queue's start.
+  for (std::uint8_t i = 10; i <= 16; ++i) send(i, i == 13 ? 300 : 2);
+  for (int step = 0; step < 12; ++step) session.Step();
+  ASSERT_EQ(game.Commands.size(), sent.size());
+  std::int32_t tick = 1;
+  for (const auto& command : sent) {
+    ASSERT_TRUE(game.Commands.count(tick)) << "tick " << tick;
+    EXPECT_EQ(game.Commands.at(tick), command) << "tick " << tick;
+    ++tick;
+  }
+}
+
 }  // namespace
 }  // namespace lockstep

@@ -365,15 +365,19 @@ TEST(TowerActions, ABlockedHolderIsBoughtBeforeTheTowerWhenTheGoldCoversBoth) {
     ASSERT_TRUE(match.Board().Set(f, "TowerIndex", std::uint8_t{0}));
     match.Bot().BuyTowerCooldown = FixedPoint::Zero();
     match.Run("bot/buy-tower");
-    // The holder request comes first; the tower request then meets the holder as the rules left it
-    // (a holder outside the stage's blocking rules stays blocked and refuses the tower).
+    // The holder request comes first and lifts the block; the tower request then builds on it.
+    const std::uint16_t gold = static_cast<std::uint16_t>(build + 50 - shortBy);
     if (shortBy == 1) {
-      EXPECT_EQ(match.LogCount("Holder is blocked"), 0) << "one gold short: nothing is asked";
+      EXPECT_TRUE(store.Get<TowerHolder>(holder).IsBlocked) << "one gold short: nothing is asked";
+      EXPECT_EQ(match.BotPlayer().Gold, gold);
       EXPECT_EQ(match.Bot().BuyTowerCooldown, FixedPoint::Zero());
     } else {
       EXPECT_EQ(match.LogCount("Invalid holder to unblock"), 0) << "the holder was still blocked when asked for";
-      EXPECT_EQ(match.LogCount("Holder is blocked"), 1);
-      EXPECT_EQ(match.Bot().BuyTowerCooldown, FixedPoint::FromInt(3)) << "restarted although the tower was refused";
+      EXPECT_EQ(match.LogCount("Holder is blocked"), 0);
+      EXPECT_FALSE(store.Get<TowerHolder>(holder).IsBlocked);
+      EXPECT_EQ(match.BotPlayer().Gold, 0) << "the unblock's 50 and the build both paid";
+      EXPECT_TRUE(store.Get<TowerHolder>(holder).IsOccupied(f)) << "the tower stands on the holder";
+      EXPECT_EQ(match.Bot().BuyTowerCooldown, FixedPoint::FromInt(3));
     }
   }
 }

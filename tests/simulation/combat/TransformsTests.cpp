@@ -136,6 +136,70 @@ TEST_F(TransformTest, ADispelledTeleportToTheOpponentSideChangesAllianceOnce) {
   EXPECT_EQ(EntityExtensions::Owner(creep, frame_), Player0) << "the modifier's own end does not flip it back";
 }
 
+// A unit that comes back from a teleport takes a new post at its arrival point through the
+// blocking's own move, so a pair it is part of is let go on both sides: a creep held by the
+// teleported blocker is freed, a secondary blocker gives its side back, and a blocker that held
+// the teleported creep lets go of it.
+TEST_F(TransformTest, ATeleportedUnitTakesItsNewPostThroughTheBlockingMove) {
+  struct Case {
+    const char* Name;
+    bool TeleportBlocker;         // else the creep is teleported
+    BlockState BlockerState;      // when the unit comes back
+    BlockState ExpectedCreepState;  // of a creep that stays
+    std::uint8_t ExpectedUpCount;
+  };
+  const Case cases[] = {
+      {"a creep held by a blocker", false, BlockState::Blocking, BlockState::Idle, 1},
+      {"a blocker holding its creep", true, BlockState::Blocking, BlockState::Idle, 1},
+      {"a blocker walking to its creep", true, BlockState::MovingToBlock, BlockState::Idle, 1},
+      {"a secondary blocker above its creep", true, BlockState::BlockingSecondary, BlockState::Blocked, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto& store = frame_.Entities();
+    const EntityHandle creep = Target(Player1);
+    const EntityHandle blocker = Target(Player0);
+    store.Get<VeyTransform>(blocker).Position = {Fx(2), Fx(-2), {}};
+    const bool secondary = c.BlockerState == BlockState::BlockingSecondary;
+    const EntityHandle primary = secondary ? Target(Player0) : blocker;
+    Block& held = store.AddOrGet<Block>(creep);
+    held.State = BlockState::Blocked;
+    held.Target = primary;
+    held.BlockedSecondaryUpCount = 1;
+    Block& holding = store.AddOrGet<Block>(blocker);
+    holding.State = c.BlockerState;
+    holding.Target = creep;
+    holding.BlockingSecondaryUp = true;
+    const EntityHandle teleported = c.TeleportBlocker ? blocker : creep;
+    Apply(teleported, [] {
+      auto behaviour = Zeroed<BuffBehavior>();
+      behaviour.Teleport()->TeleportByDistanceSetting.DistanceToTeleport = Fx(1);
+      return behaviour;
+    }(), c.TeleportBlocker ? Player1 : Player0, "away");
+    ASSERT_TRUE(store.Get<Block>(teleported).IsDisabled) << "out of play while away";
+    Tick(teleported);
+    if (c.TeleportBlocker) {
+      // The blocker's own state while away is the disappearance's; the pair as it stands on its return.
+      store.Get<Block>(blocker).State = c.BlockerState;
+    }
+    ModifierUtils::RemoveAll(frame_, teleported, true, false);
+    const FixedVector3 at = store.Get<VeyTransform>(teleported).Position;
+    const Block& post = store.Get<Block>(teleported);
+    EXPECT_EQ(post.IdlePosition, (lockstep::FixedVector2{at.X, at.Y})) << "the post is the arrival point";
+    EXPECT_EQ(post.State, BlockState::Idle);
+    EXPECT_FALSE(post.Target.IsValid());
+    EXPECT_FALSE(post.IsDisabled);
+    if (c.TeleportBlocker) {
+      const Block& freed = store.Get<Block>(creep);
+      EXPECT_EQ(freed.Target, secondary ? primary : EntityHandle::None) << "a secondary blocker leaves the primary hold";
+      EXPECT_EQ(freed.State, c.ExpectedCreepState);
+      EXPECT_EQ(freed.BlockedSecondaryUpCount, c.ExpectedUpCount);
+    } else {
+      EXPECT_FALSE(store.Get<Block>(blocker).Target.IsValid()) << "the blocker lets go";
+    }
+  }
+}
+
 // The damage for the time away: TotalDamage x (time away + AnticipationTime) / Duration.
 TEST_F(TransformTest, TravelDamageGrowsWithTheTimeAway) {
   struct Case {

@@ -638,6 +638,10 @@ TEST(TowerHolderUnblock, ABlockedHolderIsBoughtForItsCost) {
       m.Step();
       EXPECT_EQ(m.Gold(0), 0);
       EXPECT_EQ(m.F().Entities().Get<Unit>(holder).UnitType, EUnitType::Holder);
+      // No blocking behaviour is live here: the purchase alone lifts the block, and a tower follows.
+      EXPECT_FALSE(m.HolderComponent(0, 1).IsBlocked);
+      EXPECT_EQ(m.HolderComponent(0, 1).UnblockCost, 0);
+      EXPECT_TRUE(m.Build(0, 1, Id::Archer).IsValid()) << m.LogText();
     } else {
       m.ExpectNoChange(0, command);
       EXPECT_EQ(m.LogCount(c.Refusal), 1) << m.LogText();

@@ -1,5 +1,5 @@
 // The sample match in which both players build the special towers: returning, ray, storing,
-// cluster, polymorph and teleport.
+// cluster, polymorph and teleport; player 0 hexes player 1's garrison into a sheep pen and back.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "simulation/core/SystemSetup.h"
 #include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/rules/GeneratedRecords.h"
 #include "tests/tools/battle/SampleMatch.h"
 #include "tools/battle/MatchRunner.h"
 #include "tools/battle/PlayerData.h"
@@ -68,7 +69,46 @@ struct Seen {
   bool Sheep = false;
   bool SheepCarriesReward = false;
   bool Teleported = false;
+  // The tower swaps announced, in order, and what their barracks' soldiers were like after each.
+  std::vector<sim::EventOnChangeTower> Changes;
+  bool SoldiersStunnedWhileSwapped = false;
+  bool SoldiersReleasedAfter = false;
+  bool PenWasASheepPen = false;
 };
+
+std::vector<lockstep::EntityHandle> SoldiersOf(sim::Frame& frame, lockstep::EntityHandle tower) {
+  std::vector<lockstep::EntityHandle> soldiers;
+  const auto* barrack = frame.Entities().TryGet<sim::TowerBarrack>(tower);
+  lockstep::FrameList<lockstep::EntityHandle> list;
+  if (barrack == nullptr || !frame.Heap().TryResolve(barrack->Soldiers, list)) return soldiers;
+  for (std::int32_t i = 0; i < list.Count(); ++i) {
+    if (frame.Entities().Exists(list[i]) && sim::EntityExtensions::IsAlive(list[i], frame)) soldiers.push_back(list[i]);
+  }
+  return soldiers;
+}
+
+// A swap's soldiers: stunned while the pen stands in for their tower, free once it is back.
+void WatchSwaps(sim::Frame& frame, Seen& seen) {
+  if (seen.Changes.empty()) return;
+  const auto stunned = [&](lockstep::EntityHandle tower) {
+    const auto soldiers = SoldiersOf(frame, tower);
+    return !soldiers.empty() && std::all_of(soldiers.begin(), soldiers.end(), [&](lockstep::EntityHandle soldier) {
+      return sim::Unit::IsStunned(frame, soldier);
+    });
+  };
+  if (seen.Changes.size() == 1) {
+    seen.SoldiersStunnedWhileSwapped = seen.SoldiersStunnedWhileSwapped || stunned(seen.Changes[0].OldTower);
+    const lockstep::AssetId pen = sim::authoring::AssetIdOfName("towers/sheep-pen");
+    if (const auto* tower = frame.Entities().TryGet<sim::Tower>(seen.Changes[0].NewTower)) {
+      seen.PenWasASheepPen = seen.PenWasASheepPen || tower->TowerSettings.Id == pen;
+    }
+  } else if (seen.Changes.size() == 2) {
+    const auto soldiers = SoldiersOf(frame, seen.Changes[1].NewTower);
+    seen.SoldiersReleasedAfter = !soldiers.empty() && std::none_of(soldiers.begin(), soldiers.end(), [&](lockstep::EntityHandle soldier) {
+      return sim::Unit::IsStunned(frame, soldier);
+    });
+  }
+}
 
 void Watch(sim::Frame& frame, Seen& seen) {
   const lockstep::AssetId sheep = sim::authoring::AssetIdOfName("units/sheep");
@@ -116,8 +156,11 @@ TEST(SpecialMatch, EverySpecialKindActsAndNoAssetIsWritten) {
   while (frame->Number() < 6000) {
     const std::int32_t next = frame->Number() + 1;
     game.Step(*frame, inputs.TickInputs(next), true);
-    context.Events().Dispatch(next, [](std::int32_t, const lockstep::SimulationEvent&) {});
+    context.Events().Dispatch(next, [&seen](std::int32_t kind, const lockstep::SimulationEvent& event) {
+      if (kind == sim::EventOnChangeTower::Id) seen.Changes.push_back(static_cast<const sim::EventOnChangeTower&>(event));
+    });
     Watch(*frame, seen);
+    WatchSwaps(*frame, seen);
   }
   EXPECT_TRUE(seen.Returned) << "a boomerang came back";
   EXPECT_TRUE(seen.Rays) << "a beam held a ray";
@@ -128,6 +171,12 @@ TEST(SpecialMatch, EverySpecialKindActsAndNoAssetIsWritten) {
   EXPECT_TRUE(seen.Sheep) << "a creep was turned into a sheep";
   EXPECT_TRUE(seen.SheepCarriesReward) << "the sheep carries the creep's reward";
   EXPECT_TRUE(seen.Teleported) << "a creep was sent back along its path";
+  ASSERT_EQ(seen.Changes.size(), 2u) << "the hex swapped a garrison for a pen and back";
+  EXPECT_EQ(seen.Changes[1].OldTower, seen.Changes[0].NewTower);
+  EXPECT_EQ(seen.Changes[1].NewTower, seen.Changes[0].OldTower);
+  EXPECT_TRUE(seen.PenWasASheepPen);
+  EXPECT_TRUE(seen.SoldiersStunnedWhileSwapped) << "the garrison's footmen were stunned while it was a pen";
+  EXPECT_TRUE(seen.SoldiersReleasedAfter) << "and free once it was back";
   EXPECT_TRUE(SettingsBytes() == before) << "a settings asset changed during the match";
 }
 

@@ -1,0 +1,10 @@
+#include "simulation/combat/TowerHooks.h"
+
+namespace sim {
+
+TowerHooks& InstalledTowerHooks() {
+  static TowerHooks hooks;
+  return hooks;
+}
+
+}  // namespace sim
