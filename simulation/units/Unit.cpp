@@ -7,6 +7,7 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/GeneratedComponentKinds.h"
+#include "simulation/core/Hooks.h"
 #include "simulation/units/GeneratedRecords.h"
 #include "simulation/core/FrameListExtensions.h"
 #include "simulation/core/FrameEvents.h"
@@ -446,7 +447,9 @@ void RecordMethods<Unit>::SetStunned(bool value, Frame& frame, lockstep::EntityH
   if (store.HasComponent(ComponentIds::Tower, entity)) {
     if (Selectable* selectable = store.TryGet<Selectable>(entity)) selectable->IsDisabled = stunned;
   }
-  if (Movement* movement = store.TryGet<Movement>(entity)) movement->Enabled = !stunned;
+  if (store.HasComponent(ComponentIds::Movement, entity)) {
+    RequireHook(InstalledUnitHooks().WriteMovementEnabled, "UnitHooks::WriteMovementEnabled")(frame, entity, !stunned);
+  }
   if (Animator* animator = store.TryGet<Animator>(entity); animator != nullptr && stunned) {
     animator->PlayIdleLooped(frame, 0);
   }

@@ -118,8 +118,8 @@ struct UnitHooks {
   bool (*SpawnsAtIdlePosition)(Frame& frame, lockstep::EntityHandle barrack) = nullptr;
   const std::vector<ChildrenSettings>* (*TowerSkillChildren)(Frame& frame, lockstep::EntityHandle tower,
                                                               std::int32_t skillIndex) = nullptr;
-  // Targeting, for a unit that disappears and reappears: the Movement's Enabled flag and the
-  // Target's IsDisabled flag, written as they stand (none of their own enabling runs).
+  // Targeting, for a unit that is stunned, disappears or reappears: the Movement's Enabled flag
+  // and the Target's IsDisabled flag, written as they stand (none of their own enabling runs).
   void (*WriteMovementEnabled)(Frame& frame, lockstep::EntityHandle entity, bool enabled) = nullptr;
   void (*WriteTargetDisabled)(Frame& frame, lockstep::EntityHandle entity, bool disabled) = nullptr;
   // Combat: the projectiles a unit stores; the animators of the visual effects of the unit's

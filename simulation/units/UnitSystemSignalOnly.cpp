@@ -7,6 +7,7 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/GeneratedComponentKinds.h"
+#include "simulation/core/Hooks.h"
 #include "simulation/units/GeneratedRecords.h"
 #include "simulation/core/FrameEvents.h"
 #include "simulation/units/GeneratedAssets.h"
@@ -50,8 +51,10 @@ void UnitSystemSignalOnly::ApplyLivesPenalty(Frame& frame, EntityHandle entity, 
 
 void UnitSystemSignalOnly::OnDeath(Frame& frame, EntityHandle entity, EntityHandle) {
   auto& store = frame.Entities();
-  if (TowerBarrack* barrack = store.TryGet<TowerBarrack>(entity); barrack != nullptr && !barrack->Soldiers.IsNone()) {
-    const auto soldiersPtr = barrack->Soldiers;
+  const auto soldiersPtr = store.HasComponent(ComponentIds::TowerBarrack, entity)
+                               ? RequireHook(InstalledUnitHooks().BarrackSoldiers, "UnitHooks::BarrackSoldiers")(frame, entity)
+                               : lockstep::ListPtr<EntityHandle>{};
+  if (!soldiersPtr.IsNone()) {
     auto soldiers = frame.Heap().ResolveList(soldiersPtr);
     for (std::int32_t i = 0; i < soldiers.Count(); ++i) {
       const EntityHandle soldier = soldiers[i];
