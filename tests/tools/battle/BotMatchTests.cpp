@@ -136,13 +136,16 @@ void ExpectAgreement(const VerifyRun& run) {
 }
 
 // What a bot does in the sample match: it starts with enough gold to build, upgrade and skill its
-// towers. Its barrack squads are not moved yet.
-void ExpectDeeds(const Deeds& d, bool answers, const std::string& who) {
+// towers. Only a bot that builds a barrack has a squad to move.
+void ExpectDeeds(const Deeds& d, bool moves, bool answers, const std::string& who) {
   SCOPED_TRACE(who + ": " + Describe(d));
   EXPECT_TRUE(d.Built);
   EXPECT_TRUE(d.Upgraded);
   EXPECT_TRUE(d.Skilled);
   EXPECT_TRUE(d.Cast);
+  if (moves) {
+    EXPECT_TRUE(d.Moved);
+  }
   EXPECT_TRUE(d.Picked);
   if (answers) {
     EXPECT_TRUE(d.Answered);
@@ -153,16 +156,17 @@ TEST(BotMatch, TheBotAgainstAnEmotingPlayerBuildsCastsPicksAndAnswersAndEveryTic
   BotRun run;
   PlayVerified({false, true}, testing::ScriptInputs("sample-bot-emotes.json"), run);
   ExpectAgreement(run.Verified);
-  ExpectDeeds(run.Watch.Of(1), true, "the bot");
+  ExpectDeeds(run.Watch.Of(1), false, true, "the bot");
 }
 
 TEST(BotMatch, BotAgainstBotBothPlayAndEveryTickAgrees) {
   BotRun run;
   PlayVerified({true, true}, MatchInputs(Script{}), run);
   ExpectAgreement(run.Verified);
-  // Neither bot starts an exchange of emotes: they only answer.
-  ExpectDeeds(run.Watch.Of(0), false, "player 0");
-  ExpectDeeds(run.Watch.Of(1), false, "player 1");
+  // Neither bot starts an exchange of emotes: they only answer. Player 1's deck draws two barracks,
+  // whose squads it moves.
+  ExpectDeeds(run.Watch.Of(0), false, false, "player 0");
+  ExpectDeeds(run.Watch.Of(1), true, false, "player 1");
 }
 
 }  // namespace
