@@ -4,9 +4,11 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "bench/AllocationCounter.h"
+#include "platform/lockstep/Checksum.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/MatchSimulation.h"
@@ -103,7 +105,9 @@ void FrameCopy(benchmark::State& state) {
 }
 BENCHMARK(FrameCopy)->Arg(0)->Arg(300)->Arg(1000);
 
-// The checksum of a verified frame, streamed from the walk, beside a memcpy of the frame's bytes.
+// The checksum of a verified frame, read from the stored state, beside a memcpy of the frame's
+// bytes, a memcpy of the bytes it hashes (the snapshot's body) and one hash of that many
+// contiguous bytes: the last is what the checksum would cost without any walk.
 void FrameChecksum(benchmark::State& state) {
   Fixture fixture(static_cast<int>(state.range(0)));
   (void)fixture.frame->Checksum();
@@ -112,6 +116,22 @@ void FrameChecksum(benchmark::State& state) {
   ReportBesideMemcpy(state, FrameBytes(*fixture.frame), ns);
   state.counters["allocations_per_checksum"] =
       static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations());
+  const auto body = fixture.game.Snapshot(*fixture.frame);
+  const std::size_t hashed = body.size() - sim::SnapshotHeader::Bytes;
+  const double memcpyHashed = MemcpyNanoseconds(hashed);
+  double hashOnce = 1e300;
+  for (int round = 0; round < 5; ++round) {
+    constexpr int hashes = 200;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < hashes; ++i) {
+      benchmark::DoNotOptimize(lockstep::Checksum64(std::span(body).subspan(sim::SnapshotHeader::Bytes)));
+    }
+    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+    hashOnce = std::min(hashOnce, spent.count() / hashes);
+  }
+  state.counters["hashed_bytes"] = static_cast<double>(hashed);
+  state.counters["over_memcpy_of_hashed"] = ns / memcpyHashed;
+  state.counters["over_hash_of_hashed"] = ns / hashOnce;
 }
 BENCHMARK(FrameChecksum)->Arg(0)->Arg(300)->Arg(1000);
 

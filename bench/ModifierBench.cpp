@@ -10,7 +10,7 @@
 #include "simulation/core/MatchSimulation.h"
 #include "simulation/core/SystemSetup.h"
 #include "simulation/definitions/EntityPrototypes.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/match/GeneratedAssets.h"
 #include "simulation/units/UnitFactories.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "simulation/combat/Projectiles.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/SystemSetup.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/match/GeneratedAssets.h"
 #include "simulation/match/GeneratedRecords.h"
 #include "simulation/targeting/TargetMethods.h"
 #include "simulation/units/UnitFactories.h"

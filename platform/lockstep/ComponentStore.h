@@ -50,6 +50,16 @@ struct ComponentKind {
   [[nodiscard]] bool IsSingleton() const { return Flags == ComponentFlags::Singleton; }
 };
 
+// Records that can write their walk from their bytes (the generated WriteWalk) get it as the kind's
+// writer, and say whether the walk is all their bytes.
+template <typename T>
+void SetStoredWalk(ComponentKind& kind) {
+  if constexpr (requires(const T& record, BitStream& stream) { record.WriteWalk(stream); }) {
+    kind.Writer = [](BitStream& stream, const void* component) { static_cast<const T*>(component)->WriteWalk(stream); };
+  }
+  if constexpr (requires { T::WalkIsBytes; }) kind.WalkIsBytes = T::WalkIsBytes;
+}
+
 // The kinds, in registration order; a kind's type id is its position. Stores keep a reference to
 // the registry, so every kind is registered before the first store is built and none after.
 class ComponentRegistry {
@@ -152,11 +162,7 @@ std::int32_t ComponentRegistry::Register(const char* name, ComponentFlags flags,
   assert(ComponentTypeId<T>::Value == Count() && "registration order must match ComponentTypeId");
   ComponentKind kind{name, static_cast<std::int32_t>(sizeof(T)), static_cast<std::int32_t>(alignof(T)),
                      flags, serializer, added, removed};
-  // Records that can write their walk from their bytes say so (the generated WriteWalk).
-  if constexpr (requires(const T& record, BitStream& stream) { record.WriteWalk(stream); }) {
-    kind.Writer = [](BitStream& stream, const void* component) { static_cast<const T*>(component)->WriteWalk(stream); };
-  }
-  if constexpr (requires { T::WalkIsBytes; }) kind.WalkIsBytes = T::WalkIsBytes;
+  SetStoredWalk<T>(kind);
   return Register(kind);
 }
 

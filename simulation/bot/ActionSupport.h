@@ -6,7 +6,7 @@
 #include "platform/lockstep/FixedPoint.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/bot/GeneratedAssets.h"
 #include "simulation/bot/GeneratedRecords.h"
 
 namespace sim::botactions {

@@ -6,7 +6,7 @@
 
 #include "simulation/core/GeneratedRecords.h"
 #include "simulation/bot/GeneratedRecords.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/bot/GeneratedAssets.h"
 
 namespace sim {
 

@@ -9,7 +9,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/bot/GeneratedRecords.h"
 #include "simulation/core/VeyLog.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/bot/GeneratedAssets.h"
 #include "simulation/rules/Powers.h"
 #include "simulation/units/ConfigurationSettings.h"
 

@@ -9,7 +9,7 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/bot/GeneratedRecords.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/bot/GeneratedAssets.h"
 #include "simulation/units/BoardGeometry.h"
 
 namespace sim {

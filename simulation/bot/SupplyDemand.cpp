@@ -10,7 +10,7 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/bot/GeneratedRecords.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/bot/GeneratedAssets.h"
 #include "simulation/core/VeyLog.h"
 #include "simulation/bot/BotData.h"
 #include "simulation/units/ConfigurationSettings.h"

@@ -1,3 +1,4 @@
+#include "simulation/definitions/GeneratedEveryLayer.h"  // reads of a layer above, still to move behind hooks
 #include "simulation/combat/BuffKinds.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@
 #include "simulation/core/MathUtils.h"
 #include "simulation/targeting/ModifierQueries.h"
 #include "simulation/targeting/TargetSearch.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/combat/GeneratedAssets.h"
 #include "simulation/units/AnimationSettingsExtensions.h"
 #include "simulation/units/ConfigurationValue.h"
 #include "simulation/units/RangeUtils.h"

@@ -12,7 +12,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameListExtensions.h"
 #include "simulation/core/MathUtils.h"
-#include "simulation/definitions/PrototypeAssets.h"
+#include "simulation/units/PrototypeAssets.h"
 #include "simulation/definitions/PrototypeChecks.h"
 #include "simulation/targeting/TargetConditionMethods.h"
 #include "simulation/targeting/TargetMethods.h"

@@ -13,7 +13,7 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/MathUtils.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/combat/GeneratedAssets.h"
 #include "simulation/targeting/FollowPathMethods.h"
 #include "simulation/targeting/PathInstanceMethods.h"
 #include "simulation/targeting/PathQueries.h"

@@ -15,7 +15,7 @@
 #include "simulation/core/FrameListExtensions.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/MathUtils.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/combat/GeneratedAssets.h"
 #include "simulation/targeting/GeneratedRecords.h"
 #include "simulation/targeting/PathQueries.h"
 #include "simulation/units/BoardGeometry.h"

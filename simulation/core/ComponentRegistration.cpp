@@ -23,6 +23,17 @@ void ComponentTable::Add(std::int32_t typeId, const ComponentRegistration& entry
   slot = entry;
 }
 
+void ComponentTable::AddMaterializer(std::int32_t typeId, ComponentRegistration::MaterializePrototype materialize) {
+  if (typeId < 0 || typeId >= Capacity) throw std::logic_error(fmt::format("component type id {0} is outside the table", typeId));
+  const ComponentKindInfo& schema = ComponentKinds[static_cast<std::size_t>(typeId)];
+  auto& slot = entries_[static_cast<std::size_t>(typeId)];
+  if (!slot.has_value()) {
+    throw std::logic_error(fmt::format("component kind {0} gets a prototype materialiser before it is registered", schema.Name));
+  }
+  if (slot->Materialize != nullptr) throw std::logic_error(fmt::format("component kind {0} gets a second prototype materialiser", schema.Name));
+  slot->Materialize = materialize;
+}
+
 const ComponentRegistration* ComponentTable::Find(std::int32_t typeId) const {
   if (typeId < 0 || typeId >= Capacity) return nullptr;
   const auto& slot = entries_[static_cast<std::size_t>(typeId)];
@@ -40,7 +51,10 @@ bool ComponentTable::SameAs(const ComponentTable& other) const {
     const auto& mine = entries_[i];
     const auto& theirs = other.entries_[i];
     if (mine.has_value() != theirs.has_value()) return false;
-    if (mine.has_value() && (mine->Kind.Serializer != theirs->Kind.Serializer || mine->Hooks != theirs->Hooks)) return false;
+    if (mine.has_value() && (mine->Kind.Serializer != theirs->Kind.Serializer || mine->Hooks != theirs->Hooks ||
+                             mine->Materialize != theirs->Materialize)) {
+      return false;
+    }
   }
   return true;
 }

@@ -24,6 +24,9 @@
 
 namespace sim {
 
+class ComponentPrototypeBase;
+struct MaterializationContext;
+
 // Checks the entity and frame-heap handles a record's VisitHandles reports; keeps the first bad one.
 struct HandleCheck {
   const lockstep::EntityStore& Entities;
@@ -55,6 +58,8 @@ concept VisitsHandles = requires(const T& record, Visit& visit) { record.VisitHa
 // One kind as the frame uses it: the registry's entry (with the serialiser and the hook
 // trampolines), the search for the systems answering its hooks, and its handle check.
 struct ComponentRegistration {
+  using MaterializePrototype = bool (*)(const ComponentPrototypeBase& prototype, Frame& frame, lockstep::EntityHandle entity,
+                                        MaterializationContext& context);
   using CollectHooks = void (*)(const lockstep::SystemList<Frame>& systems, std::vector<ComponentHookHandler>& added,
                                 std::vector<ComponentHookHandler>& removed);
   using CheckHandles = void (*)(lockstep::EntityStore& store, HandleCheck& check);
@@ -62,6 +67,8 @@ struct ComponentRegistration {
   lockstep::ComponentKind Kind;
   CollectHooks Hooks = nullptr;
   CheckHandles Handles = nullptr;  // null for a kind that holds no handles
+  // Sets a component materialised from its prototype on an entity; null for a kind without one.
+  MaterializePrototype Materialize = nullptr;
 };
 
 namespace component_table_detail {
@@ -110,6 +117,15 @@ void Handles(lockstep::EntityStore& store, HandleCheck& check) {
   }
 }
 
+// P is the kind's generated prototype, complete in the layer that registers it.
+template <typename T, typename P>
+bool Materialize(const ComponentPrototypeBase& prototype, Frame& frame, lockstep::EntityHandle entity,
+                 MaterializationContext& context) {
+  T component{};
+  static_cast<const P&>(prototype).Materialize(frame, component, context);
+  return frame.Entities().Set(entity, component) == lockstep::SetResult::Added;
+}
+
 }  // namespace component_table_detail
 
 // Every kind by type id; a kind no layer registered stays empty.
@@ -125,10 +141,19 @@ class ComponentTable {
     entry.Kind = {ComponentKinds[static_cast<std::size_t>(TypeIdOf<T>())].Name, static_cast<std::int32_t>(sizeof(T)),
                   static_cast<std::int32_t>(alignof(T)), flags, &component_table_detail::Serialize<T>,
                   &component_table_detail::Added<T>, &component_table_detail::Removed<T>};
+    // Writing (checksums, snapshots) reads the stored bytes instead of the serialiser's walk.
+    lockstep::SetStoredWalk<T>(entry.Kind);
     entry.Hooks = &component_table_detail::Hooks<T>;
     if constexpr (VisitsHandles<T, HandleCheck>) entry.Handles = &component_table_detail::Handles<T>;
     Add(TypeIdOf<T>(), entry);
   }
+  // Adds the materialiser of T's prototype P (the layer's prototype part registers it, after its
+  // kinds). Throws std::logic_error when T is not registered or already has one.
+  template <typename T, typename P>
+  void AddMaterializer() {
+    AddMaterializer(TypeIdOf<T>(), &component_table_detail::Materialize<T, P>);
+  }
+  void AddMaterializer(std::int32_t typeId, ComponentRegistration::MaterializePrototype materialize);
   // Throws std::logic_error for a type id outside the table, a kind registered twice, or an entry
   // whose size or singleton flag is not the schema's, or that has no serialiser.
   void Add(std::int32_t typeId, const ComponentRegistration& entry);

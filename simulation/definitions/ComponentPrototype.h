@@ -18,11 +18,13 @@ class ComponentPrototypeBase {
   [[nodiscard]] virtual std::int32_t ComponentTypeId() const = 0;
   [[nodiscard]] virtual const char* ComponentName() const = 0;
   // Materialises an all-zero component and sets it on the entity; true only when it was added
-  // (false when the entity already had one, which now holds the new data).
-  virtual bool AddToEntity(Frame& frame, lockstep::EntityHandle entity, MaterializationContext& context) const = 0;
+  // (false when the entity already had one, which now holds the new data). The materialiser is the
+  // one the kind's layer registered with the installed component table; a kind whose layer is not
+  // installed throws std::logic_error naming it.
+  bool AddToEntity(Frame& frame, lockstep::EntityHandle entity, MaterializationContext& context) const;
   [[nodiscard]] virtual std::unique_ptr<ComponentPrototypeBase> Clone() const = 0;
-  // Calls the visitor's Visit for this prototype's own kind.
-  virtual void Dispatch(ComponentPrototypeVisitor& visitor) const = 0;
+  // Calls the visitor's Visit for this prototype's own kind (defined with the visitor, at the top).
+  void Dispatch(ComponentPrototypeVisitor& visitor) const;
 };
 
 }  // namespace sim

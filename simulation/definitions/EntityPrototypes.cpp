@@ -1,10 +1,22 @@
 #include "simulation/definitions/EntityPrototypes.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
+#include "simulation/core/ComponentTable.h"
 #include "simulation/core/Frame.h"
 
 namespace sim {
+
+bool ComponentPrototypeBase::AddToEntity(Frame& frame, lockstep::EntityHandle entity, MaterializationContext& context) const {
+  const ComponentRegistration* entry = InstalledComponents().Find(ComponentTypeId());
+  if (entry == nullptr || entry->Materialize == nullptr) {
+    throw std::logic_error(std::string("no materialiser for ") + ComponentName() +
+                           " prototypes: the component's layer is not installed");
+  }
+  return entry->Materialize(*this, frame, entity, context);
+}
 
 void SortByComponentTypeId(ComponentPrototypes& prototypes) {
   std::stable_sort(prototypes.begin(), prototypes.end(),

@@ -2,8 +2,8 @@
 
 #include "simulation/core/Frame.h"
 #include "simulation/rules/GeneratedRecords.h"
-#include "simulation/definitions/GeneratedAssets.h"
-#include "simulation/definitions/GeneratedPrototypes.h"
+#include "simulation/rules/GeneratedAssets.h"
+#include "simulation/rules/GeneratedPrototypes.h"
 #include "simulation/definitions/PrototypeChecks.h"
 
 namespace sim {

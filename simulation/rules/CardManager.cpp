@@ -7,7 +7,7 @@
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameEvents.h"
 #include "simulation/core/FrameSignals.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/rules/GeneratedAssets.h"
 #include "simulation/rules/Powers.h"
 #include "simulation/units/ConfigurationSettings.h"
 

@@ -6,8 +6,8 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/rules/GeneratedRecords.h"
-#include "simulation/definitions/GeneratedAssets.h"
-#include "simulation/definitions/GeneratedPrototypes.h"
+#include "simulation/rules/GeneratedAssets.h"
+#include "simulation/rules/GeneratedPrototypes.h"
 #include "simulation/units/ConfigurationSettings.h"
 #include "simulation/units/ConfigurationValue.h"
 

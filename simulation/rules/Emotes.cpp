@@ -5,7 +5,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/rules/GeneratedAssets.h"
 
 namespace sim {
 

@@ -7,7 +7,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/MathUtils.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/rules/GeneratedAssets.h"
 #include "simulation/rules/UnitCountManager.h"
 #include "simulation/units/BoardGeometry.h"
 #include "simulation/units/ConfigurationValue.h"

@@ -8,8 +8,8 @@
 #include "simulation/core/GatheredEntities.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/rules/BehaviourOwner.h"
-#include "simulation/definitions/GeneratedAssets.h"
-#include "simulation/definitions/GeneratedPrototypes.h"
+#include "simulation/rules/GeneratedAssets.h"
+#include "simulation/rules/GeneratedPrototypes.h"
 #include "simulation/definitions/PrototypeChecks.h"
 #include "simulation/units/ConfigurationSettings.h"
 
@@ -86,11 +86,11 @@ void RecordMethods<PerksManager>::Initialize(Frame& frame, PlayerIndex player) {
     for (const Perk_Prototype& perk : perks) CreatePerk(frame, perk.Settings, player);
   };
   if (data.Hero.Settings.IsValid()) {
-    if (const auto* hero = assets.Get<UnitSettings>(data.Hero.Settings)) createAll(hero->Perks);
+    if (const auto* hero = assets.Get<UnitSettings>(data.Hero.Settings)) createAll(hero->Perks.Values());
   }
   for (const TowerCardInfo& card : data.Towers) {
     if (!card.Settings.IsValid()) continue;
-    if (const auto* tower = assets.Get<TowerSettings>(card.Settings)) createAll(tower->Perks);
+    if (const auto* tower = assets.Get<TowerSettings>(card.Settings)) createAll(tower->Perks.Values());
   }
   for (const PowerCardInfo& card : data.Powers) {
     if (!card.Settings.IsValid()) continue;

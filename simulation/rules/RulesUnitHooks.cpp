@@ -3,7 +3,7 @@
 #include "simulation/combat/TowerHooks.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/Hooks.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/rules/GeneratedAssets.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/targeting/TargetingHooks.h"
 #include "simulation/units/UnitFactories.h"

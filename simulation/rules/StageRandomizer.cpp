@@ -10,8 +10,8 @@
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/rules/BehaviourOwner.h"
-#include "simulation/definitions/GeneratedAssets.h"
-#include "simulation/definitions/GeneratedPrototypes.h"
+#include "simulation/rules/GeneratedAssets.h"
+#include "simulation/rules/GeneratedPrototypes.h"
 #include "simulation/definitions/PrototypeChecks.h"
 #include "simulation/units/ConfigurationSettings.h"
 

@@ -4,7 +4,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameEvents.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/rules/GeneratedAssets.h"
 
 namespace sim {
 

@@ -7,7 +7,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/rules/GeneratedAssets.h"
 #include "simulation/definitions/PrototypeChecks.h"
 #include "simulation/units/BoardGeometry.h"
 #include "simulation/units/ConfigurationSettings.h"

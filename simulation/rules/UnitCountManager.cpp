@@ -4,8 +4,8 @@
 
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
-#include "simulation/definitions/GeneratedAssets.h"
-#include "simulation/definitions/GeneratedPrototypes.h"
+#include "simulation/rules/GeneratedAssets.h"
+#include "simulation/rules/GeneratedPrototypes.h"
 #include "simulation/units/SpawnCount.h"
 
 namespace sim {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/lockstep/Log.h"
+#include "simulation/definitions/GeneratedEveryLayer.h"  // reads of a layer above, still to move behind hooks
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
@@ -14,8 +15,8 @@
 #include "simulation/core/FrameEvents.h"
 #include "simulation/core/FrameListExtensions.h"
 #include "simulation/core/FrameSignals.h"
-#include "simulation/definitions/GeneratedAssets.h"
-#include "simulation/definitions/WaveSchedule.h"
+#include "simulation/rules/GeneratedAssets.h"
+#include "simulation/rules/WaveSchedule.h"
 #include "simulation/units/BoardGeometry.h"
 #include "simulation/units/UnitFactories.h"
 

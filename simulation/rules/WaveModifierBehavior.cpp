@@ -12,7 +12,7 @@
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/MathUtils.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/rules/GeneratedAssets.h"
 #include "simulation/targeting/TargetSearch.h"
 #include "simulation/units/ConfigurationValue.h"
 

@@ -14,7 +14,7 @@
 #include "simulation/core/FrameListExtensions.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/MathUtils.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/rules/GeneratedAssets.h"
 
 namespace sim {
 

@@ -1,7 +1,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/targeting/GeneratedRecords.h"
 #include "simulation/core/FrameListExtensions.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/targeting/GeneratedAssets.h"
 
 namespace sim {
 

@@ -7,7 +7,7 @@
 #include "platform/lockstep/FixedVector.h"
 #include "simulation/core/GeneratedRecords.h"
 #include "simulation/units/GeneratedRecords.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/units/GeneratedAssets.h"
 
 namespace sim {
 class Frame;

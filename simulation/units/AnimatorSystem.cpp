@@ -3,7 +3,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/Hooks.h"
 #include "simulation/units/GeneratedRecords.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/units/GeneratedAssets.h"
 
 namespace sim {
 

@@ -1,6 +1,6 @@
 #include "simulation/core/GeneratedRecords.h"
 #include "simulation/units/GeneratedRecords.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/units/GeneratedAssets.h"
 
 namespace sim {
 

@@ -2,7 +2,7 @@
 
 #include "simulation/core/Frame.h"
 #include "simulation/units/GeneratedRecords.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/units/GeneratedAssets.h"
 #include "simulation/units/ConfigurationSettings.h"
 #include "simulation/units/ConfigurationValue.h"
 #include "simulation/units/UnitHooks.h"

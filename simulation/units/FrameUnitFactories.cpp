@@ -1,3 +1,4 @@
+#include "simulation/definitions/GeneratedEveryLayer.h"  // reads of a layer above, still to move behind hooks
 #include "simulation/units/UnitFactories.h"
 
 #include <algorithm>
@@ -6,7 +7,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/units/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/units/GeneratedAssets.h"
 #include "simulation/units/AnimationSettingsExtensions.h"
 
 namespace sim {

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "simulation/core/Frame.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/units/GeneratedAssets.h"
 
 namespace sim {
 

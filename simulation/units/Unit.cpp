@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/lockstep/Log.h"
+#include "simulation/definitions/GeneratedEveryLayer.h"  // reads of a layer above, still to move behind hooks
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
@@ -12,8 +13,8 @@
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/units/RangeUtils.h"
-#include "simulation/definitions/GeneratedAssets.h"
-#include "simulation/definitions/GeneratedPrototypes.h"
+#include "simulation/units/GeneratedAssets.h"
+#include "simulation/units/GeneratedPrototypes.h"
 #include "simulation/definitions/PrototypeChecks.h"
 #include "simulation/units/AnimationSettingsExtensions.h"
 #include "simulation/units/UnitScheduling.h"

@@ -9,6 +9,24 @@
 #include "simulation/combat/GeneratedComponents.h"
 #include "simulation/rules/GeneratedComponents.h"
 #include "simulation/bot/GeneratedComponents.h"
+#ifndef BATTLE_TEST_NO_PROTOTYPES
+#include "simulation/definitions/GeneratedPrototypes.h"
+#endif
+#if BATTLE_TEST_LAYER >= 1
+#include "simulation/units/GeneratedPrototypes.h"
+#endif
+#if BATTLE_TEST_LAYER >= 2
+#include "simulation/targeting/GeneratedPrototypes.h"
+#endif
+#if BATTLE_TEST_LAYER >= 3
+#include "simulation/combat/GeneratedPrototypes.h"
+#endif
+#if BATTLE_TEST_LAYER >= 4
+#include "simulation/rules/GeneratedPrototypes.h"
+#endif
+#if BATTLE_TEST_LAYER >= 5
+#include "simulation/bot/GeneratedPrototypes.h"
+#endif
 
 namespace {
 
@@ -29,6 +47,25 @@ const bool installed = [] {
 #endif
 #if BATTLE_TEST_LAYER >= 5
   sim::RegisterBotComponents(table);
+#endif
+  // Then the materialisers of those layers' component prototypes.
+#ifndef BATTLE_TEST_NO_PROTOTYPES
+  sim::RegisterCorePrototypes(table);
+#endif
+#if BATTLE_TEST_LAYER >= 1
+  sim::RegisterUnitsPrototypes(table);
+#endif
+#if BATTLE_TEST_LAYER >= 2
+  sim::RegisterTargetingPrototypes(table);
+#endif
+#if BATTLE_TEST_LAYER >= 3
+  sim::RegisterCombatPrototypes(table);
+#endif
+#if BATTLE_TEST_LAYER >= 4
+  sim::RegisterRulesPrototypes(table);
+#endif
+#if BATTLE_TEST_LAYER >= 5
+  sim::RegisterBotPrototypes(table);
 #endif
   sim::InstallComponents(table);
   return true;

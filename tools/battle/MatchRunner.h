@@ -21,7 +21,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/MatchSimulation.h"
 #include "simulation/definitions/EntityPrototypes.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/match/GeneratedAssets.h"
 #include "tools/battle/Script.h"
 
 namespace battle {

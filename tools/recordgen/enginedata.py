@@ -26,7 +26,7 @@ def component_prototypes(prototypes, types):
 def generate_visitor(prototypes, types, out_dir, write):
     kinds = component_prototypes(prototypes, types)
     h = [HEADER, "#pragma once", "", "#include <stdexcept>", "#include <string>", "#include <vector>", "",
-         "#include \"simulation/definitions/GeneratedPrototypes.h\"", "", "namespace sim {", "",
+         "#include \"simulation/match/GeneratedPrototypes.h\"", "", "namespace sim {", "",
          "// A visitor reached a component prototype kind it does not handle.",
          "class NotImplementedError : public std::logic_error {",
          " public:",
@@ -61,10 +61,20 @@ def generate_visitor(prototypes, types, out_dir, write):
     for k in kinds:
         h.append(f"  std::vector<{k}_Prototype> {k};")
     h += ["};", "", "}  // namespace sim"]
-    c = [HEADER, "#include \"simulation/definitions/GeneratedPrototypeVisitor.h\"", "", "namespace sim {", "",
+    c = [HEADER, "#include \"simulation/match/GeneratedPrototypeVisitor.h\"", "",
+         "#include \"simulation/core/GeneratedComponentKinds.h\"", "", "namespace sim {", "",
          "void ComponentPrototypeVisitor::Fallback(const ComponentPrototypeBase&, const char* prototypeName) {",
          "  throw NotImplementedError(std::string(\"Visit is not implemented for \") + prototypeName);",
-         "}", ""]
+         "}", "",
+         "// By type id: the prototypes of each layer are built in that layer's library, which cannot see",
+         "// this visitor of every kind.",
+         "void ComponentPrototypeBase::Dispatch(ComponentPrototypeVisitor& visitor) const {",
+         "  switch (ComponentTypeId()) {"]
+    for k in kinds:
+        c.append(f"    case ComponentIds::{k}: visitor.Visit(static_cast<const {k}_Prototype&>(*this)); return;")
+    c += ["    default: break;", "  }",
+          "  throw NotImplementedError(std::string(\"Dispatch found no prototype kind for \") + ComponentName());",
+          "}", ""]
     for k in kinds:
         c.append(f"void ComponentPrototypeVisitor::Visit(const {k}_Prototype& prototype) {{ Fallback(prototype, \"{k}_Prototype\"); }}")
     c.append("")
@@ -107,7 +117,7 @@ def generate_writers(prototypes, types, out_dir, write):
     names = sorted(prototypes)
     kinds = component_prototypes(prototypes, types)
     h = [HEADER, "#pragma once", "", "#include <nlohmann/json.hpp>", "",
-         "#include \"simulation/definitions/GeneratedPrototypes.h\"",
+         "#include \"simulation/match/GeneratedPrototypes.h\"",
          "#include \"simulation/definitions/authoring/JsonWriter.h\"", "", "namespace sim {", ""]
     for n in names:
         h.append(f"void WritePrototype(nlohmann::json& json, const {n}_Prototype& prototype, authoring::JsonWriter& writer);")
@@ -116,7 +126,7 @@ def generate_writers(prototypes, types, out_dir, write):
           "[[nodiscard]] nlohmann::json WriteComponentPrototype(const ComponentPrototypeBase& prototype, JsonWriter& writer);",
           "}  // namespace authoring", "", "}  // namespace sim"]
     c = [HEADER, "#include \"simulation/definitions/authoring/GeneratedPrototypeWriters.h\"", "",
-         "#include \"simulation/definitions/GeneratedPrototypeVisitor.h\"",
+         "#include \"simulation/match/GeneratedPrototypeVisitor.h\"",
          "#include \"simulation/definitions/authoring/GeneratedPrototypeReaders.h\"", "", "namespace sim {", ""]
     for n in names:
         keys = prototype_keys(prototypes[n], types)
@@ -264,7 +274,7 @@ def generate_engine(prototypes, adapters, types, out_dir, write):
     h = [HEADER, "#pragma once", "", "#include <array>", "#include <string>", "#include <vector>", "",
          "#include <nlohmann/json.hpp>", "",
          "#include \"platform/engine/Object.h\"",
-         "#include \"simulation/definitions/GeneratedPrototypes.h\"",
+         "#include \"simulation/match/GeneratedPrototypes.h\"",
          f"#include \"{inc}/AuthoredEntity.h\"", "",
          "namespace sim::Adapters {", ""]
     for name in order:

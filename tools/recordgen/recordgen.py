@@ -1404,7 +1404,8 @@ def main():
     parser.add_argument("--layers", default="core", help="the layers that hold records, from the lowest up")
     parser.add_argument("--top", default="match", help="the layer that assembles every layer's records")
     parser.add_argument("--source-root", default=".", help="where the layers' *Methods.h headers are found")
-    parser.add_argument("--prototypes-out", help="write the prototypes and their materialisation")
+    parser.add_argument("--prototypes-out", help="the generated root: one prototype and data-asset header per layer, "
+                        "the visitor at the top")
     parser.add_argument("--readers-out", help="write the prototypes' content readers")
     parser.add_argument("--debug-text-out", help="write the records' debug text")
     parser.add_argument("--engine-out", help="write the engine side's adapters and authoring wrappers")
@@ -1451,9 +1452,22 @@ def main():
         import enginedata as engine_rules
         assets, settings = LOADED_ASSETS
         if args.prototypes_out:
-            prototype_rules.generate_prototypes(LOADED_PROTOTYPES, types, args.prototypes_out, write_if_changed)
-            asset_rules.generate_assets(assets, settings, types, LOADED_PROTOTYPES, args.prototypes_out, write_if_changed)
-            engine_rules.generate_visitor(LOADED_PROTOTYPES, types, args.prototypes_out, write_if_changed)
+            # One prototype and data-asset part per layer, under the generated root.
+            import layers as layer_rules
+            try:
+                layer_rules.place(types, events, LOADED_SIGNALS, FILE_LAYERS, layer_list,
+                                  layer_rules.find_methods(args.source_root, layer_list))
+                prototype_rules.place(LOADED_PROTOTYPES, types, layer_list)
+                asset_rules.place(assets, settings, types, LOADED_PROTOTYPES, layer_list, FILE_LAYERS)
+            except SchemaError as error:
+                print(f"recordgen: error: {error}", file=sys.stderr)
+                return 1
+            prototype_rules.generate_prototypes(LOADED_PROTOTYPES, types, layer_list, args.top, args.prototypes_out,
+                                                write_if_changed)
+            asset_rules.generate_assets(assets, settings, types, LOADED_PROTOTYPES, layer_list, args.top,
+                                        args.prototypes_out, write_if_changed)
+            engine_rules.generate_visitor(LOADED_PROTOTYPES, types, os.path.join(args.prototypes_out, "simulation", args.top),
+                                          write_if_changed)
         if args.readers_out:
             prototype_rules.generate_readers(LOADED_PROTOTYPES, types, args.readers_out, write_if_changed)
             asset_rules.generate_asset_readers(assets, settings, args.readers_out, write_if_changed)

@@ -64,13 +64,17 @@ def layer_files(layer, components):
 
 
 def top_files(top, layers):
+    from prototypes import prototypes_header, registration_name
     header = [HEADER, "#pragma once", "", "namespace sim {", "", "class ComponentTable;", "",
-              "// Registers every layer's component kinds, from the lowest up.",
+              "// Registers every layer's component kinds, from the lowest up, then their prototypes'",
+              "// materialisers.",
               f"void {function_name(top)}(ComponentTable& table);", "", "}  // namespace sim"]
     src = [HEADER, f"#include \"simulation/{top}/GeneratedComponents.h\"", ""]
     src += [f"#include \"simulation/{layer}/GeneratedComponents.h\"" for layer in layers]
+    src += [f"#include \"{prototypes_header(layer, layers)}\"" for layer in layers]
     src += ["", "namespace sim {", "", f"void {function_name(top)}(ComponentTable& table) {{"]
     src += [f"  {function_name(layer)}(table);" for layer in layers]
+    src += [f"  {registration_name(layer)}(table);" for layer in layers]
     src += ["}", "", "}  // namespace sim"]
     return "\n".join(header) + "\n", "\n".join(src) + "\n"
 

@@ -21,6 +21,7 @@
 #include "platform/lockstep/PlayerIndex.h"
 #include "platform/lockstep/RecordSupport.h"
 #include "simulation/definitions/PrototypeChecks.h"
+#include "simulation/definitions/RaisedPrototypeList.h"
 
 namespace sim::authoring {
 
@@ -112,6 +113,10 @@ struct IsVector : std::false_type {};
 template <typename T>
 struct IsVector<std::vector<T>> : std::true_type {};
 template <typename T>
+struct IsRaisedList : std::false_type {};
+template <typename T, typename R>
+struct IsRaisedList<RaisedPrototypeList<T, R>> : std::true_type {};
+template <typename T>
 struct IsStdArray : std::false_type {};
 template <typename T, std::size_t N>
 struct IsStdArray<std::array<T, N>> : std::true_type {};
@@ -199,6 +204,8 @@ void JsonReader::Read(const nlohmann::json& json, T& value) {
     value.Value = ReadAssetName(json, "EntityPrototype").Value;
   } else if constexpr (HasAssetKind<T>) {
     value.Id = ReadAssetName(json, T::AssetKind);
+  } else if constexpr (IsRaisedList<T>::value) {
+    Read(json, value.Mutable());
   } else if constexpr (IsVector<T>::value) {
     value.clear();
     if (!json.is_array()) {

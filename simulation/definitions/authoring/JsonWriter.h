@@ -79,6 +79,8 @@ nlohmann::json JsonWriter::Write(const T& value) {
     return WriteAssetName(lockstep::AssetId{value.Value});
   } else if constexpr (HasAssetKind<T>) {
     return WriteAssetName(value.Id);
+  } else if constexpr (IsRaisedList<T>::value) {
+    return Write(value.Values());
   } else if constexpr (IsVector<T>::value || IsStdArray<T>::value) {
     auto out = nlohmann::json::array();
     for (std::size_t i = 0; i < value.size(); ++i) {

@@ -16,7 +16,7 @@
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/SystemSetup.h"
 #include "simulation/units/UnitHooks.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/match/GeneratedAssets.h"
 
 namespace sim {
 namespace {

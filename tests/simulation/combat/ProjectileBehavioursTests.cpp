@@ -9,7 +9,7 @@
 #include "simulation/combat/ProjectileBehaviours.h"
 #include "simulation/combat/Projectiles.h"
 #include "simulation/combat/TargetEffects.h"
-#include "simulation/definitions/PrototypeAssets.h"
+#include "simulation/units/PrototypeAssets.h"
 #include "simulation/targeting/TargetMethods.h"
 #include "simulation/units/ConfigurationValue.h"
 #include "tests/simulation/combat/CombatFixture.h"

@@ -13,7 +13,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/Signals.h"
 #include "simulation/core/SystemSetup.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/match/GeneratedAssets.h"
 #include "simulation/units/ConfigurationValue.h"
 
 namespace sim {

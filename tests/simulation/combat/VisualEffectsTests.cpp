@@ -10,7 +10,7 @@
 #include "simulation/combat/VisualEffects.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/SystemSetup.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/match/GeneratedAssets.h"
 
 namespace sim {
 namespace {

@@ -8,7 +8,7 @@
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/SystemSetup.h"
 #include "simulation/definitions/EntityPrototypes.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/match/GeneratedAssets.h"
 
 namespace sim {
 namespace {

@@ -5,8 +5,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "simulation/definitions/GeneratedPrototypeVisitor.h"
-#include "simulation/definitions/GeneratedPrototypes.h"
+#include "simulation/match/GeneratedPrototypeVisitor.h"
+#include "simulation/match/GeneratedPrototypes.h"
 
 namespace sim {
 namespace {

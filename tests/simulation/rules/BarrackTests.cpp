@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "simulation/definitions/GeneratedPrototypes.h"
+#include "simulation/match/GeneratedPrototypes.h"
 #include "simulation/rules/TowerBarrackSystem.h"
 #include "simulation/rules/TowerHolderSystemSignalsOnly.h"
 #include "tests/simulation/rules/RulesFixture.h"

@@ -13,7 +13,7 @@
 #include "platform/lockstep/BitStream.h"
 #include "simulation/core/Commands.h"
 #include "simulation/core/FrameSignals.h"
-#include "simulation/definitions/GeneratedPrototypes.h"
+#include "simulation/match/GeneratedPrototypes.h"
 #include "simulation/rules/DailyMissionsSystem.h"
 #include "simulation/units/ConfigurationSettings.h"
 #include "tests/simulation/rules/RulesFixture.h"

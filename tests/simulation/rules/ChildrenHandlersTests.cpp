@@ -12,7 +12,7 @@
 
 #include "simulation/core/Extensions.h"
 #include "simulation/core/FrameSignals.h"
-#include "simulation/definitions/GeneratedPrototypes.h"
+#include "simulation/match/GeneratedPrototypes.h"
 #include "simulation/definitions/authoring/ConfigurationImporter.h"
 #include "simulation/rules/TowerHolderSystemSignalsOnly.h"
 #include "simulation/units/ConfigurationSettings.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "simulation/core/FrameSignals.h"
-#include "simulation/definitions/GeneratedPrototypes.h"
+#include "simulation/match/GeneratedPrototypes.h"
 #include "simulation/rules/PerksSystem.h"
 #include "simulation/units/ConfigurationSettings.h"
 #include "tests/simulation/rules/RulesFixture.h"
@@ -123,7 +123,7 @@ TEST(PerksCreation, ThePerksOfHeroTowersAndPowersBecomeEntitiesInDeckOrder) {
   m.Power(1).Perks = {PerkEntry(3)};
   m.AddAsset<ConfigurationSettings>(ConfigurationId);
   m.AddPerk(4, EPerkCategory::Tower, 0).Configuration = AssetRefConfigurationSettings{lockstep::AssetId{ConfigurationId}};
-  m.Hero().Perks.push_back(PerkEntry(4));
+  m.Hero().Perks.Mutable().push_back(PerkEntry(4));
   // Asset references the deck does not resolve are passed over.
   m.Tower(1).Perks = {PerkEntry(9), Perk_Prototype{}};
   m.SetUp(PerkMatch::Deck({2, 1, 0}, {1}), PerkMatch::EmptyData());

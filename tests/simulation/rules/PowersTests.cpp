@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "simulation/core/Constants.h"
-#include "simulation/definitions/GeneratedPrototypes.h"
+#include "simulation/match/GeneratedPrototypes.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
 #include "simulation/rules/DailyMissionsSystem.h"
 #include "simulation/rules/Powers.h"

@@ -37,7 +37,7 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Frame.h"
 #include "simulation/definitions/EntityPrototypes.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/match/GeneratedAssets.h"
 #include "simulation/units/ConfigurationValue.h"
 
 namespace sim::rulestest {

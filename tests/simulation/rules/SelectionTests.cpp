@@ -14,7 +14,7 @@
 #include "simulation/core/Commands.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/FrameSignals.h"
-#include "simulation/definitions/GeneratedPrototypes.h"
+#include "simulation/match/GeneratedPrototypes.h"
 #include "simulation/rules/SelectableSystem.h"
 #include "simulation/rules/TappableSystem.h"
 #include "simulation/units/UnitFactories.h"

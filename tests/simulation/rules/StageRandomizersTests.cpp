@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "simulation/definitions/GeneratedPrototypes.h"
+#include "simulation/match/GeneratedPrototypes.h"
 #include "simulation/definitions/authoring/ConfigurationImporter.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
 #include "simulation/rules/StageRandomizersSystem.h"

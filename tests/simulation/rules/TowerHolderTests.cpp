@@ -14,7 +14,7 @@
 
 #include "platform/lockstep/BitStream.h"
 #include "simulation/core/Commands.h"
-#include "simulation/definitions/GeneratedPrototypes.h"
+#include "simulation/match/GeneratedPrototypes.h"
 #include "simulation/definitions/authoring/ConfigurationImporter.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
 #include "simulation/units/ConfigurationSettings.h"

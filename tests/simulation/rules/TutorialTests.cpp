@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "simulation/core/Commands.h"
-#include "simulation/definitions/GeneratedPrototypes.h"
+#include "simulation/match/GeneratedPrototypes.h"
 #include "simulation/rules/DailyMissionsSystem.h"
 #include "simulation/units/UnitFactories.h"
 #include "tests/simulation/rules/RulesFixture.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "simulation/core/FrameSignals.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/match/GeneratedAssets.h"
 #include "simulation/rules/UnitCountManager.h"
 #include "simulation/units/SpawnCount.h"
 #include "tests/simulation/rules/RulesFixture.h"

@@ -8,7 +8,7 @@
 
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/match/GeneratedAssets.h"
 #include "simulation/definitions/authoring/ConfigurationImporter.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
 #include "simulation/rules/WaveLevelSystem.h"

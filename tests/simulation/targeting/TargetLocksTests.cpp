@@ -5,7 +5,7 @@
 
 #include "simulation/core/Frame.h"
 #include "simulation/core/SystemSetup.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/targeting/GeneratedAssets.h"
 #include "simulation/targeting/TargetLockSystem.h"
 #include "simulation/targeting/TargetSearch.h"
 #include "simulation/targeting/TargetSystem.h"

@@ -7,7 +7,7 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/match/GeneratedAssets.h"
 #include "simulation/units/AnimationSettingsExtensions.h"
 #include "simulation/units/AnimatorSystem.h"
 #include "simulation/rules/GeneratedRecords.h"  // the rules' gameplay state, which the animator reads

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "simulation/core/Frame.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/units/GeneratedAssets.h"
 #include "simulation/units/AttachPointsSystem.h"
 #include "simulation/units/SortingOrderSystem.h"
 

@@ -8,7 +8,7 @@
 
 #include "simulation/core/Frame.h"
 #include "simulation/core/SystemSetup.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/match/GeneratedAssets.h"
 
 namespace sim {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "simulation/core/Frame.h"
 #include "simulation/core/SystemSetup.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/match/GeneratedAssets.h"
 #include "simulation/units/ConfigurationSettings.h"
 
 namespace sim {

@@ -9,7 +9,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/Signals.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/match/GeneratedAssets.h"
 #include "simulation/units/ConfigurationValue.h"
 #include "simulation/units/HealthSystem.h"
 #include "simulation/units/RegenerationSystem.h"

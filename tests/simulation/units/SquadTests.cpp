@@ -7,7 +7,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/Signals.h"
 #include "simulation/core/SystemSetup.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/match/GeneratedAssets.h"
 #include "simulation/match/GeneratedRecords.h"
 
 namespace sim {

@@ -7,7 +7,7 @@
 
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/match/GeneratedAssets.h"
 #include "simulation/units/UnitSystem.h"
 #include "simulation/units/UnitSystemSignalOnly.h"
 #include "simulation/rules/GeneratedRecords.h"  // the rules' players, whose lives and gold these read

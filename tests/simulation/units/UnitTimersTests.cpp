@@ -6,7 +6,8 @@
 
 #include "simulation/core/Frame.h"
 #include "simulation/core/Signals.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/units/GeneratedAssets.h"
+#include "simulation/rules/GeneratedAssets.h"  // the gameplay settings the regeneration reads
 #include "simulation/units/ConfigurationValue.h"
 #include "simulation/units/DespawnSystem.h"
 #include "simulation/units/FadeInSceneSystem.h"

@@ -29,6 +29,21 @@ def load(text, layout=LAYOUT):
         return recordgen.load(directory)
 
 
+def load_tree(directory, files, layout, methods):
+    """Loads schema files {name: text} beside the layers' methods headers {layer: text} in a source
+    tree under directory."""
+    schema = os.path.join(directory, "schema")
+    os.makedirs(schema)
+    for name, body in dict(files, **{"layout.schema": layout}).items():
+        with open(os.path.join(schema, name), "w", encoding="utf-8") as handle:
+            handle.write(body)
+    for layer, text in (methods or {}).items():
+        os.makedirs(os.path.join(directory, "simulation", layer), exist_ok=True)
+        with open(os.path.join(directory, "simulation", layer, "ThingMethods.h"), "w", encoding="utf-8") as handle:
+            handle.write(text)
+    return recordgen.load(schema)
+
+
 class Refusals(unittest.TestCase):
     CASES = [
         ("a type missing from the type-order table",
@@ -144,9 +159,11 @@ class AssetDefaults(unittest.TestCase):
         types, _, _, _, _ = load(self.SCHEMA)
         written = {}
         kinds, settings = recordgen.LOADED_ASSETS
-        assets.generate_assets(kinds, settings, types, recordgen.LOADED_PROTOTYPES, "out",
+        prototypes.place(recordgen.LOADED_PROTOTYPES, types, ["core"])
+        assets.place(kinds, settings, types, recordgen.LOADED_PROTOTYPES, ["core"], recordgen.FILE_LAYERS)
+        assets.generate_assets(kinds, settings, types, recordgen.LOADED_PROTOTYPES, ["core"], "match", "out",
                                lambda path, text: written.__setitem__(path, text))
-        header = written["out/GeneratedAssets.h"]
+        header = written["out/simulation/definitions/GeneratedAssets.h"]
         for line in ("::sim::Source Source{::sim::Source::Value};", "lockstep::FixedPoint Factor{lockstep::FixedPoint::FromRaw(98304)};",
                      "bool Flag{true};", "std::uint8_t Count{3};", "lockstep::FixedPoint Plain{};"):
             self.assertIn(line, header)
@@ -172,16 +189,7 @@ class Layers(unittest.TestCase):
         """Generates files {name: schema text} with methods {layer: header text}; returns the
         loaded types and the written files by path relative to the generated root."""
         with tempfile.TemporaryDirectory() as directory:
-            schema = os.path.join(directory, "schema")
-            os.makedirs(schema)
-            for name, body in dict(files, **{"layout.schema": self.LAYOUT}).items():
-                with open(os.path.join(schema, name), "w", encoding="utf-8") as handle:
-                    handle.write(body)
-            for layer, text in (methods or {}).items():
-                os.makedirs(os.path.join(directory, "simulation", layer), exist_ok=True)
-                with open(os.path.join(directory, "simulation", layer, "ThingMethods.h"), "w", encoding="utf-8") as handle:
-                    handle.write(text)
-            types, order, ordered, _, events = recordgen.load(schema)
+            types, order, ordered, _, events = load_tree(directory, files, self.LAYOUT, methods)
             out = os.path.join(directory, "out")
             recordgen.generate(types, order, ordered, events, out, self.LAYERS, "match", directory)
             written = {}
@@ -275,6 +283,82 @@ class Layers(unittest.TestCase):
                 with self.assertRaises(recordgen.SchemaError) as caught:
                     self.generate(files, methods)
                 self.assertIn(message, str(caught.exception))
+
+
+class LayeredPrototypes(unittest.TestCase):
+    """Prototypes and data assets are written one part per layer, like the records they author."""
+
+    LAYERS = Layers.LAYERS
+    LAYOUT = Layers.LAYOUT
+    THING = {"units": "template <>\nstruct RecordMethods<Thing> : RecordSelf<Thing> {};\n"}
+    SCHEMA = {
+        "a.schema": "layer core\ncomponent Low 1\n  Things list<Thing>\n  V i32\nprototype Low\n  Things\n  V\n"
+                    "asset Kit\n  Things Thing[]\n  Count i32\n",
+        "b.schema": "layer units\nrecord Thing\n  V i32\nprototype Thing\n  V\n"
+                    "component Own 2\n  V i32\nprototype Own\n  V\nasset UnitKit\n  Own Own\n",
+    }
+
+    def generate(self, files, methods=None):
+        with tempfile.TemporaryDirectory() as directory:
+            types, order, ordered, _, events = load_tree(directory, files, self.LAYOUT, methods)
+            written = {}
+            write = lambda path, text: written.__setitem__(os.path.relpath(path, "out"), text)  # noqa: E731
+            recordgen.generate(types, order, ordered, events, os.path.join(directory, "records"), self.LAYERS, "match",
+                               directory)
+            kinds, settings = recordgen.LOADED_ASSETS
+            prototypes.place(recordgen.LOADED_PROTOTYPES, types, self.LAYERS)
+            assets.place(kinds, settings, types, recordgen.LOADED_PROTOTYPES, self.LAYERS, recordgen.FILE_LAYERS)
+            prototypes.generate_prototypes(recordgen.LOADED_PROTOTYPES, types, self.LAYERS, "match", "out", write)
+            assets.generate_assets(kinds, settings, types, recordgen.LOADED_PROTOTYPES, self.LAYERS, "match", "out", write)
+            import registration
+            registration.generate(types, self.LAYERS, "match", "out", write)
+            return types, written
+
+    def test_each_layer_holds_its_own_prototypes_and_includes_the_layer_below(self):
+        _, written = self.generate(self.SCHEMA, self.THING)
+        core = written["simulation/definitions/GeneratedPrototypes.h"]
+        units = written["simulation/units/GeneratedPrototypes.h"]
+        self.assertIn('#include "simulation/core/GeneratedRecords.h"', core)
+        self.assertNotIn("simulation/units/", core)
+        self.assertIn("struct Low_Prototype : ComponentPrototypeBase {", core)
+        self.assertNotIn("struct Thing_Prototype :", core)
+        self.assertIn("struct Thing_Prototype : RecordPrototypeBase {", units)
+        self.assertIn('#include "simulation/definitions/GeneratedPrototypes.h"', units)
+        self.assertIn('#include "simulation/units/GeneratedRecords.h"', units)
+        self.assertIn('#include "simulation/units/GeneratedPrototypes.h"', written["simulation/targeting/GeneratedPrototypes.h"])
+        self.assertIn('#include "simulation/targeting/GeneratedPrototypes.h"', written["simulation/match/GeneratedPrototypes.h"])
+        self.assertIn("void Thing_Prototype::Materialize(", written["simulation/units/GeneratedPrototypes.cpp"])
+        self.assertNotIn("Thing_Prototype::Materialize(", written["simulation/definitions/GeneratedPrototypes.cpp"])
+
+    def test_a_list_of_a_layer_above_is_raised_and_materialised_through_it(self):
+        _, written = self.generate(self.SCHEMA, self.THING)
+        core = written["simulation/definitions/GeneratedPrototypes.h"]
+        self.assertIn("struct Thing_Prototype;", core, "declared only")
+        self.assertIn("::sim::RaisedPrototypeList<::sim::Thing_Prototype, ::sim::Thing> Things{};", core)
+        self.assertIn("  Things.Materialize(frame, result.Things, context);", written["simulation/definitions/GeneratedPrototypes.cpp"])
+        kits = written["simulation/definitions/GeneratedAssets.h"]
+        self.assertIn("::sim::RaisedPrototypeList<::sim::Thing_Prototype, ::sim::Thing> Things{};", kits)
+        self.assertNotIn("class UnitKit", kits)
+        self.assertIn("class UnitKit : public lockstep::Asset {", written["simulation/units/GeneratedAssets.h"])
+
+    def test_each_layer_registers_the_materialisers_of_its_component_prototypes(self):
+        _, written = self.generate(self.SCHEMA, self.THING)
+        core = written["simulation/definitions/GeneratedPrototypes.cpp"]
+        self.assertIn("void RegisterCorePrototypes(ComponentTable& table) {\n  table.AddMaterializer<::sim::Low, Low_Prototype>();\n}", core)
+        self.assertNotIn("Own", core)
+        self.assertIn("table.AddMaterializer<::sim::Own, Own_Prototype>();", written["simulation/units/GeneratedPrototypes.cpp"])
+        self.assertNotIn("Prototype", written["simulation/core/GeneratedComponents.cpp"], "core cannot see the prototypes")
+        top = written["simulation/match/GeneratedComponents.cpp"]
+        self.assertLess(top.index("RegisterTargetingComponents(table);"), top.index("RegisterCorePrototypes(table);"),
+                        "every kind first, then the materialisers")
+
+    def test_a_single_value_of_a_layer_above_is_refused(self):
+        files = dict(self.SCHEMA)
+        files["a.schema"] += "asset Bad\n  One Thing\n"
+        with self.assertRaises(recordgen.SchemaError) as caught:
+            self.generate(files, self.THING)
+        self.assertIn("Bad.One of layer core holds 'Thing' of layer units; only an array of prototypes may hold a layer above",
+                      str(caught.exception))
 
 
 if __name__ == "__main__":

@@ -15,7 +15,7 @@
 #include "platform/engine/Math.h"
 #include "platform/lockstep/FixedPoint.h"
 #include "platform/lockstep/FixedVector.h"
-#include "simulation/definitions/GeneratedPrototypes.h"
+#include "simulation/match/GeneratedPrototypes.h"
 #include "simulation/definitions/authoring/engine/GeneratedEntityComponents.h"
 
 namespace stage {

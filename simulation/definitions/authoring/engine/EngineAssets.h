@@ -9,8 +9,8 @@
 
 #include "platform/lockstep/AssetDatabase.h"
 #include "platform/lockstep/FixedPoint.h"
-#include "simulation/definitions/GeneratedAssets.h"
-#include "simulation/definitions/PrototypeAssets.h"
+#include "simulation/match/GeneratedAssets.h"
+#include "simulation/units/PrototypeAssets.h"
 #include "simulation/units/ConfigurationSettings.h"
 
 namespace sim::authoring {

@@ -1,6 +1,6 @@
 #include "simulation/definitions/authoring/engine/SceneExport.h"
 
-#include "simulation/definitions/GeneratedPrototypeVisitor.h"
+#include "simulation/match/GeneratedPrototypeVisitor.h"
 #include "simulation/definitions/authoring/GeneratedPrototypeWriters.h"
 #include "simulation/definitions/authoring/engine/EntityComponentBase.h"
 

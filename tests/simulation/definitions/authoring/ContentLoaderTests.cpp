@@ -10,8 +10,8 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/SystemSetup.h"
 #include "simulation/definitions/EntityPrototypes.h"
-#include "simulation/definitions/GeneratedAssets.h"
-#include "simulation/definitions/PrototypeAssets.h"
+#include "simulation/match/GeneratedAssets.h"
+#include "simulation/units/PrototypeAssets.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
 #include "simulation/definitions/authoring/JsonReader.h"
 

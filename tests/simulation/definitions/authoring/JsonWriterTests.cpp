@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "simulation/definitions/EntityPrototypes.h"
-#include "simulation/definitions/GeneratedPrototypeVisitor.h"
-#include "simulation/definitions/PrototypeAssets.h"
+#include "simulation/match/GeneratedPrototypeVisitor.h"
+#include "simulation/units/PrototypeAssets.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
 #include "simulation/definitions/authoring/GeneratedPrototypeReaders.h"
 #include "simulation/definitions/authoring/GeneratedPrototypeWriters.h"

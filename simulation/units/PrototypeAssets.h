@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/lockstep/AssetDatabase.h"
-#include "simulation/definitions/GeneratedPrototypes.h"
+#include "simulation/units/GeneratedPrototypes.h"
 
 namespace sim {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/lockstep/FixedPoint.h"
-#include "simulation/definitions/GeneratedAssets.h"
+#include "simulation/rules/GeneratedAssets.h"
 
 namespace sim::WaveSchedule {
 

@@ -1,4 +1,4 @@
-#include "simulation/definitions/WaveSchedule.h"
+#include "simulation/rules/WaveSchedule.h"
 
 #include <fmt/format.h>
 
