@@ -135,15 +135,17 @@ void ExpectAgreement(const VerifyRun& run) {
   EXPECT_GT(run.Peers.Rollbacks[0] + run.Peers.Rollbacks[1], 0) << "the late inputs roll the peers back";
 }
 
-// The deeds the sample match leaves room for. Its economy (100 gold at the start, a first tower of
-// 70, some 35 gold more over the three waves) pays for no upgrade of 110 and no second tower, so the
-// bot neither upgrades, nor skills, nor has a barrack squad to move there.
-void ExpectDeeds(const Deeds& d, bool builds, bool answers, const std::string& who) {
+// What a bot does in the sample match: it starts with enough gold to build, upgrade and skill its
+// towers. Only a bot that builds a barrack has a squad to move.
+void ExpectDeeds(const Deeds& d, bool moves, bool answers, const std::string& who) {
   SCOPED_TRACE(who + ": " + Describe(d));
-  if (builds) {
-    EXPECT_TRUE(d.Built);
-  }
+  EXPECT_TRUE(d.Built);
+  EXPECT_TRUE(d.Upgraded);
+  EXPECT_TRUE(d.Skilled);
   EXPECT_TRUE(d.Cast);
+  if (moves) {
+    EXPECT_TRUE(d.Moved);
+  }
   EXPECT_TRUE(d.Picked);
   if (answers) {
     EXPECT_TRUE(d.Answered);
@@ -154,17 +156,17 @@ TEST(BotMatch, TheBotAgainstAnEmotingPlayerBuildsCastsPicksAndAnswersAndEveryTic
   BotRun run;
   PlayVerified({false, true}, testing::ScriptInputs("sample-bot-emotes.json"), run);
   ExpectAgreement(run.Verified);
-  ExpectDeeds(run.Watch.Of(1), true, true, "the bot");
+  ExpectDeeds(run.Watch.Of(1), false, true, "the bot");
 }
 
 TEST(BotMatch, BotAgainstBotBothPlayAndEveryTickAgrees) {
   BotRun run;
   PlayVerified({true, true}, MatchInputs(Script{}), run);
   ExpectAgreement(run.Verified);
-  // Neither bot starts an exchange of emotes: they only answer. Player 1's bot builds nothing here
-  // yet, though it does against a scripted player.
-  ExpectDeeds(run.Watch.Of(0), true, false, "player 0");
-  ExpectDeeds(run.Watch.Of(1), false, false, "player 1");
+  // Neither bot starts an exchange of emotes: they only answer. Player 1's deck draws two barracks,
+  // whose squads it moves.
+  ExpectDeeds(run.Watch.Of(0), false, false, "player 0");
+  ExpectDeeds(run.Watch.Of(1), true, false, "player 1");
 }
 
 }  // namespace

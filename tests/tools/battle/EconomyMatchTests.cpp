@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -28,8 +29,10 @@ using lockstep::PlayerIndex;
 using sim::EGameplayState;
 
 constexpr std::int32_t MaxTicks = 20'000;
-// Enough for a tower's build, both upgrades and a skill; the sample's 100 and its few creeps are not.
+// Enough for a tower's build, both upgrades and a skill, with gold to spare.
 constexpr std::uint16_t RichStartGold = 1000;
+// Enough for one tower and no upgrade of it.
+constexpr std::uint16_t PoorStartGold = 100;
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -38,7 +41,8 @@ std::string ReadFile(const std::filesystem::path& path) {
   return text.str();
 }
 
-// The content, with the sample stage's players starting on RichStartGold when `rich`.
+// The content, with the sample stage's players starting on RichStartGold when `rich`, else on
+// PoorStartGold.
 const lockstep::AssetDatabase& Content(bool rich) {
   static const auto load = [](bool withGold) {
     std::vector<std::filesystem::path> paths;
@@ -54,11 +58,16 @@ const lockstep::AssetDatabase& Content(bool rich) {
     for (const auto& path : paths) {
       std::string text = ReadFile(path);
       const std::string settings = R"("name": "stages/sample/settings",)";
-      if (withGold && path.filename() == "sample.json") {
+      if (path.filename() == "sample.json") {
+        const std::string gold = std::to_string(withGold ? RichStartGold : PoorStartGold);
         const auto at = text.find(settings);
         EXPECT_NE(at, std::string::npos) << "the sample stage's settings moved";
-        if (at != std::string::npos) {
-          text.insert(at + settings.size(), R"( "OverrideGold": true, "StartGold": )" + std::to_string(RichStartGold) + ",");
+        // The stage's own start gold, where it sets one, gives way to the test's.
+        const std::regex own(R"("StartGold": [0-9]+)");
+        if (std::regex_search(text, own)) {
+          text = std::regex_replace(text, own, R"("StartGold": )" + gold);
+        } else if (at != std::string::npos) {
+          text.insert(at + settings.size(), R"( "OverrideGold": true, "StartGold": )" + gold + ",");
         }
       }
       documents.emplace_back(path.string(), std::move(text));

@@ -250,7 +250,7 @@ TEST(BakedMaps, EveryStagePlaysTodaysMatchAndVerifies) {
     const char* report;
   } cases[] = {
       {"sample",
-       "stage     sample, seed 1\nwinner    player 0\nplayer 0  7 lives, 134 gold\nplayer 1  5 lives, 147 gold\n"
+       "stage     sample, seed 1\nwinner    player 0\nplayer 0  7 lives, 534 gold\nplayer 1  5 lives, 547 gold\n"
        "kills     player 0: 0 killed, 13 escaped; player 1: 0 killed, 15 escaped\nwaves     3 of 3\n"
        "ticks     5043 (ended on tick 5033)\n"},
       {"onslaught",
@@ -277,7 +277,7 @@ TEST(BakedMaps, TheSampleTowersScriptPlaysAsToday) {
   const Played play =
       Battle({"play", "--stage", "sample", "--script", (fs::path(BATTLE_CONTENT_DIR).parent_path() / "tools/battle/scripts/sample-towers.json").string()});
   EXPECT_EQ(WithoutChecksum(play.Out),
-            "stage     sample, seed 1\nwinner    draw\nplayer 0  15 lives, 44 gold\nplayer 1  15 lives, 57 gold\n"
+            "stage     sample, seed 1\nwinner    draw\nplayer 0  15 lives, 444 gold\nplayer 1  15 lives, 457 gold\n"
             "kills     player 0: 8 killed, 5 escaped; player 1: 8 killed, 5 escaped\nwaves     3 of 3\n"
             "ticks     5103 (ended on tick 5093)\n")
       << "the holders keep their entity slots";
