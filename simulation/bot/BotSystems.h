@@ -95,7 +95,10 @@ class AISetupSystem : public ListedSystem,
                       public ISignalOnSquadConfigured,
                       public ISignalOnWaveCreepSpawned {
  public:
-  AISetupSystem() : ListedSystem("AISetupSystem", lockstep::SystemKind::PerTick) {}
+  AISetupSystem() : ListedSystem("AISetupSystem", lockstep::SystemKind::PerTick) {
+    agents_.reserve(ScratchReserve);
+    selectables_.reserve(ScratchReserve);
+  }
 
   // Agents are collected first: actions create units (and their agents, which start next tick)
   // and may destroy agents, which are skipped.
@@ -112,7 +115,9 @@ class AISetupSystem : public ListedSystem,
   static void TryAddAICreepData(Frame& frame, EntityHandle entity);
 
  private:
-  // Scratch lists, emptied before each use; kept so a warm tick allocates nothing.
+  // Scratch lists, emptied before each use; kept (and reserved for a busy board) so a warm tick
+  // allocates nothing.
+  static constexpr std::size_t ScratchReserve = 256;
   std::vector<EntityHandle> agents_;
   std::vector<EntityHandle> selectables_;
 };
