@@ -32,7 +32,7 @@ inline FixedPoint Seconds(std::int64_t numerator, std::int64_t denominator = 1) 
 inline FixedVector3 Vec(std::int64_t x, std::int64_t y, std::int64_t z = 0) {
   return {FixedPoint::FromInt(x), FixedPoint::FromInt(y), FixedPoint::FromInt(z)};
 }
-AttachPoint Point(EAttachPoint type, FixedVector3 position) { return AttachPoint{type, position}; }
+inline AttachPoint Point(EAttachPoint type, FixedVector3 position) { return AttachPoint{type, position}; }
 
 inline Animation Make(std::uint8_t id, N name, FixedPoint duration, std::uint8_t direction = 0, std::uint8_t variation = 0) {
   Animation animation;
