@@ -223,7 +223,9 @@ void BM_MidMatchFrameComparison(benchmark::State& state) {
 }
 BENCHMARK(BM_MidMatchFrameComparison)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// Argument 1: player 1 sends a command every half second.
+// Argument 1: player 1 sends a command every half second. The shares split the sessions' time into
+// stepping frames (of which rolling back is a part), checksumming and snapshotting verified frames;
+// what is left is the sessions' own (inputs, transport, copies kept for desync reports).
 void BM_SampleMatchTwoPeers(benchmark::State& state) {
   const Sample& sample = TheSample();
   if (!sample.Content.Ok() || sample.Setup.Map == nullptr) {
@@ -242,6 +244,7 @@ void BM_SampleMatchTwoPeers(benchmark::State& state) {
     const battle::PeerRun run = battle::PlayPeers(sample.Setup, sample.Content.Assets, inputs, ticks, {}, true);
     for (const auto& profile : run.Profiles) {
       total.Total += profile.Total;
+      total.Step += profile.Step;
       total.Snapshot += profile.Snapshot;
       total.Checksum += profile.Checksum;
       total.Rollback += profile.Rollback;
@@ -263,6 +266,7 @@ void BM_SampleMatchTwoPeers(benchmark::State& state) {
   const auto whole = bench::AllocationCount() - before;
   state.counters["allocations_per_tick"] =
       (static_cast<double>(whole) - static_cast<double>(firstHalf)) / static_cast<double>(ticks - half);
+  state.counters["step_share"] = total.Step / total.Total;
   state.counters["snapshot_share"] = total.Snapshot / total.Total;
   state.counters["checksum_share"] = total.Checksum / total.Total;
   state.counters["rollback_share"] = total.Rollback / total.Total;
