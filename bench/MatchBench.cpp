@@ -240,6 +240,7 @@ void BM_SampleMatchTwoPeers(benchmark::State& state) {
   battle::SessionProfile total;
   std::int64_t rollbacks = 0;
   std::int64_t resimulated = 0;
+  std::int64_t promotions = 0;
   for (auto _ : state) {
     const battle::PeerRun run = battle::PlayPeers(sample.Setup, sample.Content.Assets, inputs, ticks, {}, true);
     for (const auto& profile : run.Profiles) {
@@ -251,6 +252,7 @@ void BM_SampleMatchTwoPeers(benchmark::State& state) {
     }
     rollbacks += run.Rollbacks[0] + run.Rollbacks[1];
     resimulated += run.ResimulatedTicks[0] + run.ResimulatedTicks[1];
+    promotions += run.Promotions[0] + run.Promotions[1];
   }
   const double iterations = static_cast<double>(state.iterations());
   state.counters["match_ticks_per_second"] =
@@ -272,6 +274,7 @@ void BM_SampleMatchTwoPeers(benchmark::State& state) {
   state.counters["rollback_share"] = total.Rollback / total.Total;
   state.counters["rollbacks"] = static_cast<double>(rollbacks) / iterations;
   state.counters["resimulated_ticks"] = static_cast<double>(resimulated) / iterations;
+  state.counters["promotions"] = static_cast<double>(promotions) / iterations;
 }
 BENCHMARK(BM_SampleMatchTwoPeers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

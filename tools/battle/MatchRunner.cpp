@@ -566,6 +566,7 @@ PeerRun PlayPeers(const StageSetup& setup, const lockstep::AssetDatabase& assets
     run.Checksums[side].resize(std::min(run.Checksums[side].size(), static_cast<std::size_t>(std::max(ticks, 0))));
     run.Rollbacks[side] = sessions[side].Rollbacks();
     run.ResimulatedTicks[side] = sessions[side].ResimulatedTicks();
+    run.Promotions[side] = sessions[side].Promotions();
     matches[side]->Game.SetProfile(nullptr);
   }
   if (firstMismatch[0] && firstMismatch[1] && firstMismatch[0]->first == firstMismatch[1]->first) {

@@ -95,6 +95,7 @@ class RunnerGame {
   // The verified frame's checksum straight from its state (timed as checksum).
   [[nodiscard]] std::uint64_t FrameChecksum(const Frame& frame);
   [[nodiscard]] std::int32_t TickOf(const Frame& frame) const { return frame.Number(); }
+  [[nodiscard]] bool CanPromote(const Frame& frame) const { return simulation_.CanPromote(frame); }
   void Restore(Frame& frame, std::span<const std::uint8_t> snapshot) const { simulation_.Restore(frame, snapshot); }
 
   // Null stops the timing.
@@ -266,6 +267,8 @@ struct PeerRun {
   std::array<std::vector<std::uint64_t>, 2> Checksums;
   std::array<std::int32_t, 2> Rollbacks{};
   std::array<std::int32_t, 2> ResimulatedTicks{};
+  // Verified ticks taken over from the predicted frame instead of being stepped.
+  std::array<std::int32_t, 2> Promotions{};
   // Ticks on which the peers' own checksum exchange found a difference.
   std::vector<std::int32_t> PeerMismatches;
   // The first of them once both peers have reported it.
