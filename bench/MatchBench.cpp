@@ -223,7 +223,9 @@ void BM_MidMatchFrameComparison(benchmark::State& state) {
 }
 BENCHMARK(BM_MidMatchFrameComparison)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// Argument 1: player 1 sends a command every half second.
+// Argument 1: player 1 sends a command every half second. The shares split the sessions' time into
+// stepping frames (of which rolling back is a part), checksumming and snapshotting verified frames;
+// what is left is the sessions' own (inputs, transport, copies kept for desync reports).
 void BM_SampleMatchTwoPeers(benchmark::State& state) {
   const Sample& sample = TheSample();
   if (!sample.Content.Ok() || sample.Setup.Map == nullptr) {
@@ -238,16 +240,19 @@ void BM_SampleMatchTwoPeers(benchmark::State& state) {
   battle::SessionProfile total;
   std::int64_t rollbacks = 0;
   std::int64_t resimulated = 0;
+  std::int64_t promotions = 0;
   for (auto _ : state) {
     const battle::PeerRun run = battle::PlayPeers(sample.Setup, sample.Content.Assets, inputs, ticks, {}, true);
     for (const auto& profile : run.Profiles) {
       total.Total += profile.Total;
+      total.Step += profile.Step;
       total.Snapshot += profile.Snapshot;
       total.Checksum += profile.Checksum;
       total.Rollback += profile.Rollback;
     }
     rollbacks += run.Rollbacks[0] + run.Rollbacks[1];
     resimulated += run.ResimulatedTicks[0] + run.ResimulatedTicks[1];
+    promotions += run.Promotions[0] + run.Promotions[1];
   }
   const double iterations = static_cast<double>(state.iterations());
   state.counters["match_ticks_per_second"] =
@@ -263,11 +268,13 @@ void BM_SampleMatchTwoPeers(benchmark::State& state) {
   const auto whole = bench::AllocationCount() - before;
   state.counters["allocations_per_tick"] =
       (static_cast<double>(whole) - static_cast<double>(firstHalf)) / static_cast<double>(ticks - half);
+  state.counters["step_share"] = total.Step / total.Total;
   state.counters["snapshot_share"] = total.Snapshot / total.Total;
   state.counters["checksum_share"] = total.Checksum / total.Total;
   state.counters["rollback_share"] = total.Rollback / total.Total;
   state.counters["rollbacks"] = static_cast<double>(rollbacks) / iterations;
   state.counters["resimulated_ticks"] = static_cast<double>(resimulated) / iterations;
+  state.counters["promotions"] = static_cast<double>(promotions) / iterations;
 }
 BENCHMARK(BM_SampleMatchTwoPeers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

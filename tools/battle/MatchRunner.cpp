@@ -25,8 +25,10 @@ namespace {
 
 using Clock = SessionProfile::Clock;
 
-// Every tick closes its own inputs: a script can name any tick from 1.
-constexpr lockstep::SessionConfig SessionSettings{60, 2, 0, 64};
+// Every tick closes its own inputs: a script can name any tick from 1. A desync report rebuilds its
+// frame from one kept every 64 ticks: the rare report steps up to 63 ticks again, where a shorter
+// interval would copy a frame to memory the cache no longer holds four times as often.
+constexpr lockstep::SessionConfig SessionSettings{60, 2, 0, 64, 64};
 // Extra steps two peers get to verify the last tick; reached only when a peer stops verifying.
 constexpr std::int32_t PeerCatchUpSteps = 1000;
 
@@ -234,6 +236,7 @@ void RunnerGame::Step(Frame& frame, std::span<const lockstep::PlayerTickInput> i
   }
   simulation_.Step(frame, inputs, verified);
   const auto end = Clock::now();
+  profile_->Step += Seconds(end - start);
   // Predicted ticks before the step's target were predicted before: this is their re-simulation.
   if (!verified && frame.Number() < profile_->Target) profile_->StepResimulation += Seconds(end - start);
   profile_->LastCallEnd = end;
@@ -563,6 +566,7 @@ PeerRun PlayPeers(const StageSetup& setup, const lockstep::AssetDatabase& assets
     run.Checksums[side].resize(std::min(run.Checksums[side].size(), static_cast<std::size_t>(std::max(ticks, 0))));
     run.Rollbacks[side] = sessions[side].Rollbacks();
     run.ResimulatedTicks[side] = sessions[side].ResimulatedTicks();
+    run.Promotions[side] = sessions[side].Promotions();
     matches[side]->Game.SetProfile(nullptr);
   }
   if (firstMismatch[0] && firstMismatch[1] && firstMismatch[0]->first == firstMismatch[1]->first) {

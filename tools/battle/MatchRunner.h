@@ -58,6 +58,7 @@ void SetBots(StageSetup& setup, const std::array<bool, 2>& bots, sim::EBotDiffic
 // Timing of one peer's session, split by what the session spends it on. Seconds.
 struct SessionProfile {
   double Total = 0;     // inside Session::Step
+  double Step = 0;      // stepping frames, verified and predicted
   double Snapshot = 0;  // serialising verified frames (only where a snapshot is asked for)
   double Checksum = 0;  // checksumming verified frames
   double Rollback = 0;  // resetting the predicted frame after a wrong prediction and re-simulating
@@ -94,6 +95,7 @@ class RunnerGame {
   // The verified frame's checksum straight from its state (timed as checksum).
   [[nodiscard]] std::uint64_t FrameChecksum(const Frame& frame);
   [[nodiscard]] std::int32_t TickOf(const Frame& frame) const { return frame.Number(); }
+  [[nodiscard]] bool CanPromote(const Frame& frame) const { return simulation_.CanPromote(frame); }
   void Restore(Frame& frame, std::span<const std::uint8_t> snapshot) const { simulation_.Restore(frame, snapshot); }
 
   // Null stops the timing.
@@ -265,6 +267,8 @@ struct PeerRun {
   std::array<std::vector<std::uint64_t>, 2> Checksums;
   std::array<std::int32_t, 2> Rollbacks{};
   std::array<std::int32_t, 2> ResimulatedTicks{};
+  // Verified ticks taken over from the predicted frame instead of being stepped.
+  std::array<std::int32_t, 2> Promotions{};
   // Ticks on which the peers' own checksum exchange found a difference.
   std::vector<std::int32_t> PeerMismatches;
   // The first of them once both peers have reported it.

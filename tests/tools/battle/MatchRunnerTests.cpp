@@ -298,6 +298,30 @@ TEST(MatchRunner, ALocalRunWithoutEveryChecksumReportsTheSameMatch) {
   EXPECT_EQ(captures[1].Bytes, captures[0].Bytes);
 }
 
+// On links that let a peer's verified frame catch up with its prediction, confirmed predictions are
+// promoted instead of stepped, on ticks that raised no synced event, and every tick still verifies as
+// the local run does.
+TEST(MatchRunner, PeersOnAQuickLinkPromoteConfirmedPredictions) {
+  const StageSetup setup = Stage("sample");
+  const MatchInputs inputs(DefaultScript());
+  const LocalRun local = PlayLocal(setup, SampleContent(), inputs, 600);
+  std::int32_t promoted = 0;
+  for (const LinkSettings link : {LinkSettings{{0, 1}, {0, 1}}, LinkSettings{{1, 0}, {1, 1}}, LinkSettings{{0, 0}, {2, 2}}}) {
+    SCOPED_TRACE(testing::Message() << "delays " << link.Delay[0] << ", " << link.Delay[1] << ", jitters " << link.Jitter[0]
+                                    << ", " << link.Jitter[1]);
+    const PeerRun peers = PlayPeers(setup, SampleContent(), inputs, 600, link);
+    for (std::size_t side = 0; side < 2; ++side) {
+      ASSERT_EQ(peers.Checksums[side].size(), local.Checksums.size());
+      for (std::size_t i = 0; i < local.Checksums.size(); ++i) {
+        ASSERT_EQ(peers.Checksums[side][i], local.Checksums[i]) << "peer " << side << ", tick " << i + 1;
+      }
+      promoted += peers.Promotions[side];
+    }
+    EXPECT_TRUE(peers.PeerMismatches.empty());
+  }
+  EXPECT_GT(promoted, 0);
+}
+
 // The peers' mismatch callback hands over each peer's frame of exactly the tick that differs, at a
 // tick between the verified frames a session keeps: the bytes a local run has at that tick, with the
 // divergence for the peer that made it.
