@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,49 @@ TEST_F(AbilityTest, AGateStopsARunAndStopRunningAbandonsIt) {
   a.State = AbilityState::Disabled;
   Abilities::StopRunning(frame_, a, Player0, caster);
   EXPECT_EQ(a.State, AbilityState::Disabled) << "a disabled ability stays disabled";
+}
+
+// Run decides some runs on the stored ability without a copy: those must end exactly as the full
+// Run ends them, and the others must be left to it untouched.
+TEST_F(AbilityTest, ARunDecidedAloneEndsAsTheFullRunAndTheRestAreLeftToIt) {
+  struct Case {
+    const char* Why;
+    void (*Set)(UnitBehavior_Ability&);
+    bool Decided;
+    bool RangedOffParity = false;  // a search waiting for a tick of its entity's parity
+  };
+  const std::vector<Case> cases = {
+      {"disabled", [](UnitBehavior_Ability& a) { a.IsDisabled = true; }, true},
+      {"locked skill", [](UnitBehavior_Ability& a) { a.UnlockableType = AbilityUnlockableType::Unlockable; }, true},
+      {"autocast without a request", [](UnitBehavior_Ability& a) { a.Flags = EAbilityFlags::AutocastDisabled; }, true},
+      {"idle in cooldown", [](UnitBehavior_Ability& a) { a.RemainingCooldown = Fx(1); a.PerformCount = 2; }, true},
+      {"idle, cooldown over", [](UnitBehavior_Ability& a) { a.RemainingCooldown = {}; }, false},
+      {"running in cooldown", [](UnitBehavior_Ability& a) { a.State = AbilityState::Running; a.RemainingCooldown = Fx(1); }, false},
+      {"ranged, cooldown over, other parity", [](UnitBehavior_Ability& a) { a.RemainingCooldown = {}; }, true, true},
+      {"ranged, once at a time", [](UnitBehavior_Ability& a) { a.Flags = EAbilityFlags::RunOnceAtATimeOnMap; }, false, true},
+  };
+  Creep(Player1, Fx(1), Fx(-1));  // in range of every ranged search
+  for (const Case& c : cases) {
+    UnitBehavior_Ability ability = RangedAttack(Fx(3), Fx(1));
+    if (!c.RangedOffParity) ability.TargetType = EAbilityTargetType::Self;
+    const EntityHandle caster =
+        c.RangedOffParity ? Caster({ability}, {}, Fx(-1), EntityOfParity(false)) : Caster({ability});
+    Edit(caster, c.Set);
+    // A listed target from an earlier run: the idle decision reads it.
+    Edit(caster, [&](UnitBehavior_Ability& a) { frame_.Heap().ResolveList(a.Targets).Add(TargetPosition{}); });
+    UnitBehavior_Ability full = AbilityOf(caster);
+    UnitBehavior_Ability alone = full;
+    const bool fullRan = Abilities::Run(frame_, full, Player0, caster, 1, 1);
+    bool aloneRan = true;
+    const UnitBehavior_Ability before = alone;
+    ASSERT_EQ(Abilities::DecideRunAlone(frame_, alone, caster, aloneRan), c.Decided) << c.Why;
+    if (!c.Decided) {
+      EXPECT_EQ(std::memcmp(&alone, &before, sizeof alone), 0) << c.Why << ": an undecided run changes nothing";
+      continue;
+    }
+    EXPECT_EQ(aloneRan, fullRan) << c.Why;
+    EXPECT_EQ(std::memcmp(&alone, &full, sizeof alone), 0) << c.Why;
+  }
 }
 
 // The perform count saturates: a count that wrapped past 255 would never reach the use limit.
