@@ -258,10 +258,13 @@ void EntityStore::WriteState(BitStream& stream) const {
     const EntityHandle entity = memory_.At(pending_)[i];
     if (IsDestroyPending(entity)) stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(&entity.Index), sizeof entity.Index);
   }
-  for (std::int32_t typeId = 0; typeId < Registry().Count(); ++typeId) {
+  // Most kinds hold nothing in most frames: their count is all they write.
+  const std::int32_t kinds = Registry().Count();
+  for (std::int32_t typeId = 0; typeId < kinds; ++typeId) {
     const ComponentStorage& storage = Storage(typeId);
-    put(static_cast<std::size_t>(storage.Count()));
-    WriteComponents(stream, Registry().Kind(typeId), storage);
+    const std::int32_t count = storage.Count();
+    stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(&count), sizeof count);
+    if (count > 0) WriteComponents(stream, Registry().Kind(typeId), storage);
   }
 }
 
@@ -336,20 +339,28 @@ void EntityStore::ReadState(BitStream& stream) {
 }
 
 void EntityStore::WriteComponents(BitStream& stream, const ComponentKind& kind, const ComponentStorage& storage) const {
+  // Each component's entity index as its four stored bytes (its stream form on a little-endian
+  // host), then its walk; the kind's form is chosen once, not per component.
   const auto size = static_cast<std::size_t>(kind.Size);
-  for (std::int32_t slot = 0; slot < storage.Count(); ++slot) {
-    std::int32_t index = storage.Owner(memory_, slot).Index;
-    const std::uint8_t* component = storage.Data(memory_, slot);
-    if (kind.WalkIsBytes) {
-      stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(&index), sizeof index);
-      stream.WriteBytes(component, size);
-    } else {
-      stream.Serialize(index);
-      if (kind.Writer != nullptr) {
-        kind.Writer(stream, component);
-      } else {
-        kind.Serializer(stream, const_cast<std::uint8_t*>(component));
-      }
+  const std::int32_t count = storage.Count();
+  const auto writeIndex = [&](std::int32_t slot) {
+    const std::int32_t index = storage.Owner(memory_, slot).Index;
+    stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(&index), sizeof index);
+  };
+  if (kind.WalkIsBytes) {
+    for (std::int32_t slot = 0; slot < count; ++slot) {
+      writeIndex(slot);
+      stream.WriteBytes(storage.Data(memory_, slot), size);
+    }
+  } else if (kind.Writer != nullptr) {
+    for (std::int32_t slot = 0; slot < count; ++slot) {
+      writeIndex(slot);
+      kind.Writer(stream, storage.Data(memory_, slot));
+    }
+  } else {
+    for (std::int32_t slot = 0; slot < count; ++slot) {
+      writeIndex(slot);
+      kind.Serializer(stream, const_cast<std::uint8_t*>(storage.Data(memory_, slot)));
     }
   }
 }
