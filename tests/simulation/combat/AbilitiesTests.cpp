@@ -159,15 +159,15 @@ TEST_F(AbilityTest, ARunDecidedAloneEndsAsTheFullRunAndTheRestAreLeftToIt) {
     const char* Why;
     void (*Set)(UnitBehavior_Ability&);
     bool Decided;
-    bool RangedOffParity = false;  // a search waiting for a tick of its entity's parity
+    bool RangedOffParity;  // a search waiting for a tick of its entity's parity
   };
   const std::vector<Case> cases = {
-      {"disabled", [](UnitBehavior_Ability& a) { a.IsDisabled = true; }, true},
-      {"locked skill", [](UnitBehavior_Ability& a) { a.UnlockableType = AbilityUnlockableType::Unlockable; }, true},
-      {"autocast without a request", [](UnitBehavior_Ability& a) { a.Flags = EAbilityFlags::AutocastDisabled; }, true},
-      {"idle in cooldown", [](UnitBehavior_Ability& a) { a.RemainingCooldown = Fx(1); a.PerformCount = 2; }, true},
-      {"idle, cooldown over", [](UnitBehavior_Ability& a) { a.RemainingCooldown = {}; }, false},
-      {"running in cooldown", [](UnitBehavior_Ability& a) { a.State = AbilityState::Running; a.RemainingCooldown = Fx(1); }, false},
+      {"disabled", [](UnitBehavior_Ability& a) { a.IsDisabled = true; }, true, false},
+      {"locked skill", [](UnitBehavior_Ability& a) { a.UnlockableType = AbilityUnlockableType::Unlockable; }, true, false},
+      {"autocast without a request", [](UnitBehavior_Ability& a) { a.Flags = EAbilityFlags::AutocastDisabled; }, true, false},
+      {"idle in cooldown", [](UnitBehavior_Ability& a) { a.RemainingCooldown = Fx(1); a.PerformCount = 2; }, true, false},
+      {"idle, cooldown over", [](UnitBehavior_Ability& a) { a.RemainingCooldown = {}; }, false, false},
+      {"running in cooldown", [](UnitBehavior_Ability& a) { a.State = AbilityState::Running; a.RemainingCooldown = Fx(1); }, false, false},
       {"ranged, cooldown over, other parity", [](UnitBehavior_Ability& a) { a.RemainingCooldown = {}; }, true, true},
       {"ranged, once at a time", [](UnitBehavior_Ability& a) { a.Flags = EAbilityFlags::RunOnceAtATimeOnMap; }, false, true},
   };
