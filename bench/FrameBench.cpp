@@ -13,7 +13,9 @@
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/MatchSimulation.h"
 #include "simulation/core/SystemSetup.h"
+#include "simulation/definitions/authoring/ContentLoader.h"
 #include "simulation/match/GeneratedRecords.h"
+#include "tools/battle/MatchRunner.h"
 
 namespace {
 
@@ -105,6 +107,44 @@ void FrameCopy(benchmark::State& state) {
   }
 }
 BENCHMARK(FrameCopy)->Arg(0)->Arg(300)->Arg(1000);
+
+// The sample match's frame in mid-match (tick 2500), stepped as `battle` plays it: its copy beside
+// a memcpy of its bytes, and where those bytes go: the entity store (entity table, component
+// lists and blocks), the heap's live blocks, what their containers hold (headers and counted
+// entries, not capacity) and its free blocks.
+void FrameCopyOfSampleMidMatch(benchmark::State& state) {
+  constexpr std::int32_t Tick = 2500;
+  const auto content = sim::authoring::LoadContent(BATTLE_CONTENT_DIR);
+  battle::StageSetup setup;
+  if (!content.Ok() || !battle::ResolveStage(content.Assets, "sample", 1, setup).empty() || setup.Map == nullptr) {
+    state.SkipWithError("the sample content does not load");
+    return;
+  }
+  const battle::MatchInputs inputs(battle::DefaultScript());
+  const sim::SimulationContext context(setup.Config, sim::SystemSetup::CreateSystems(), 60, &content.Assets);
+  battle::RunnerGame game(context, *setup.Map);
+  const lockstep::LogCapture quiet;
+  const auto frame = game.CreateFrame();
+  for (std::int32_t tick = 1; tick <= Tick; ++tick) {
+    game.Step(*frame, inputs.TickInputs(tick), true);
+    context.Events().Dispatch(tick, [](std::int32_t, const lockstep::SimulationEvent&) {});
+  }
+  sim::Frame copy(*frame);
+  copy = *frame;
+  const double ns = NanosecondsPerIteration(state, [&] {
+    copy = *frame;
+    benchmark::DoNotOptimize(copy.Number());
+  });
+  ReportBesideMemcpy(state, FrameBytes(*frame), ns);
+  const lockstep::FrameHeap::Usage heap = frame->Heap().Measure();
+  state.counters["entities"] = frame->Entities().EntityCount();
+  state.counters["entity_store_bytes"] = static_cast<double>(frame->Entities().BytesInUse());
+  state.counters["heap_bytes"] = static_cast<double>(frame->Heap().BytesInUse());
+  state.counters["heap_live_block_bytes"] = static_cast<double>(heap.LiveBlockBytes);
+  state.counters["heap_used_bytes"] = static_cast<double>(heap.UsedBytes);
+  state.counters["heap_free_block_bytes"] = static_cast<double>(heap.FreeBlockBytes);
+}
+BENCHMARK(FrameCopyOfSampleMidMatch);
 
 // The checksum of a verified frame, read from the stored state, beside a memcpy of the frame's
 // bytes, a memcpy of the bytes it hashes (the snapshot's body) and one hash of that many

@@ -20,6 +20,7 @@ constexpr std::uint64_t MaxEntryBytes = std::numeric_limits<std::uint32_t>::max(
 }  // namespace
 
 FrameHeap::FrameHeap() : arena_(MaxArenaBytes) {
+  static_assert(ClassesAreConsistent());
   freeBlocks_.fill(NoBlock);
   // Room for the handles a match uses, so that neither a tick nor a copy into this heap grows the
   // table; a heap that needs more grows it geometrically.
@@ -49,10 +50,7 @@ std::uint32_t FrameHeap::AllocateContainer(Kind kind, std::size_t keySize, std::
   if (freeHandles_ == 0 && slots_.size() >= std::numeric_limits<std::uint32_t>::max() - 1) {
     throw std::length_error("FrameHeap: out of handles");
   }
-  std::size_t sizeClass = 0;
-  while ((std::uint64_t{1} << (MinBlockShift + sizeClass)) < needed) ++sizeClass;
-
-  const std::uint32_t offset = AllocateBlock(sizeClass);
+  const std::uint32_t offset = AllocateBlock(ClassOf(needed));
   std::uint32_t handle;
   if (freeHandles_ != 0) {
     handle = freeHandles_;
@@ -73,7 +71,7 @@ std::uint32_t FrameHeap::AllocateContainer(Kind kind, std::size_t keySize, std::
 }
 
 std::uint32_t FrameHeap::AllocateBlock(std::size_t sizeClass) {
-  const std::uint32_t blockBytes = 1u << (MinBlockShift + sizeClass);
+  const std::uint32_t blockBytes = ClassBytes(sizeClass);
   std::uint32_t offset = freeBlocks_[sizeClass];
   if (offset != NoBlock) {
     freeBlocks_[sizeClass] = Load(offset + NextFreeField);
@@ -89,8 +87,7 @@ std::uint32_t FrameHeap::AllocateBlock(std::size_t sizeClass) {
 void FrameHeap::FreeBlock(std::uint32_t offset) {
   const std::uint32_t blockBytes = Load(offset + SizeField);
   std::memset(arena_.Data() + offset + HandleField, 0, blockBytes - HandleField);
-  std::size_t sizeClass = 0;
-  while ((1u << (MinBlockShift + sizeClass)) < blockBytes) ++sizeClass;
+  const std::size_t sizeClass = ClassOf(blockBytes);
   Store(offset + NextFreeField, freeBlocks_[sizeClass]);
   freeBlocks_[sizeClass] = offset;
 }
@@ -119,9 +116,7 @@ std::uint8_t* FrameHeap::AppendEntry(std::uint32_t handle) {
                                    : capacity * 2;
     const std::uint64_t needed = HeaderBytes + std::uint64_t{entryBytes} * static_cast<std::uint64_t>(grown);
     if (needed > (std::uint64_t{1} << MaxBlockShift)) throw std::length_error("FrameHeap: container too large");
-    std::size_t sizeClass = 0;
-    while ((std::uint64_t{1} << (MinBlockShift + sizeClass)) < needed) ++sizeClass;
-    const std::uint32_t moved = AllocateBlock(sizeClass);
+    const std::uint32_t moved = AllocateBlock(ClassOf(needed));
     std::memcpy(arena_.Data() + moved + HandleField, arena_.Data() + offset + HandleField,
                 HeaderBytes - HandleField + static_cast<std::size_t>(count) * entryBytes);
     Store(moved + CapacityField, static_cast<std::uint32_t>(grown));
@@ -149,6 +144,20 @@ void FrameHeap::ClearEntries(std::uint32_t offset) {
 }
 
 std::size_t FrameHeap::BytesInUse() const { return arena_.Size() + slots_.size() * sizeof(HandleSlot); }
+
+FrameHeap::Usage FrameHeap::Measure() const {
+  Usage usage;
+  for (std::uint32_t offset = 0; offset < arena_.Size(); offset += Load(offset + SizeField)) {
+    const std::uint32_t blockBytes = Load(offset + SizeField);
+    if (Load(offset + HandleField) == None) {
+      usage.FreeBlockBytes += blockBytes;
+      continue;
+    }
+    usage.LiveBlockBytes += blockBytes;
+    usage.UsedBytes += HeaderBytes + static_cast<std::size_t>(CountAt(offset)) * EntryBytesAt(offset);
+  }
+  return usage;
+}
 
 void FrameHeap::Serialize(BitStream& stream) {
   if (stream.Reading()) {
@@ -225,23 +234,23 @@ void FrameHeap::Read(BitStream& stream) {
   std::vector<std::uint8_t> placed(slotCount, 0);
   for (std::uint32_t& head : freeBlocks_) head = get();
 
-  std::vector<std::uint8_t> freeClassAt;  // per 64-byte unit: size class + 1 of a free block starting there
+  static_assert(ClassCount < 255);
+  std::vector<std::uint8_t> freeClassAt;  // per BlockAlignment unit: size class + 1 of a free block starting there
   std::uint32_t freeBlockCount = 0;
   std::uint32_t offset = 0;
   while (offset < arenaBytes) {
     const std::uint32_t blockBytes = get();
-    std::size_t sizeClass = 0;
-    while (sizeClass < ClassCount && (1u << (MinBlockShift + sizeClass)) != blockBytes) ++sizeClass;
-    if (sizeClass == ClassCount) Malformed("bad block size");
+    const std::size_t sizeClass = blockBytes == 0 || blockBytes > (1u << MaxBlockShift) ? ClassCount : ClassOf(blockBytes);
+    if (sizeClass == ClassCount || ClassBytes(sizeClass) != blockBytes) Malformed("bad block size");
     if (std::uint64_t{offset} + blockBytes > arenaBytes) Malformed("block past the arena");
     static_cast<void>(arena_.Grow(blockBytes));  // blocks are read in arena order: this is `offset`
-    freeClassAt.resize(arena_.Size() >> MinBlockShift);
+    freeClassAt.resize(arena_.Size() / BlockAlignment);
     Store(offset + SizeField, blockBytes);
     const std::uint32_t handle = get();
     Store(offset + HandleField, handle);
     if (handle == None) {
       Store(offset + NextFreeField, get());
-      freeClassAt[offset >> MinBlockShift] = static_cast<std::uint8_t>(sizeClass + 1);
+      freeClassAt[offset / BlockAlignment] = static_cast<std::uint8_t>(sizeClass + 1);
       ++freeBlockCount;
     } else {
       if (handle > slotCount) Malformed("block handle out of range");
@@ -292,11 +301,10 @@ void FrameHeap::Read(BitStream& stream) {
   std::uint32_t visitedBlocks = 0;
   for (std::size_t sizeClass = 0; sizeClass < ClassCount; ++sizeClass) {
     for (std::uint32_t block = freeBlocks_[sizeClass]; block != NoBlock;) {
-      if (block >= arena_.Size() || block % (1u << MinBlockShift) != 0 ||
-          freeClassAt[block >> MinBlockShift] != sizeClass + 1) {
+      if (block >= arena_.Size() || block % BlockAlignment != 0 || freeClassAt[block / BlockAlignment] != sizeClass + 1) {
         Malformed("bad free-block list");
       }
-      freeClassAt[block >> MinBlockShift] = 0;
+      freeClassAt[block / BlockAlignment] = 0;
       ++visitedBlocks;
       block = Load(block + NextFreeField);
     }

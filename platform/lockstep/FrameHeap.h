@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -127,11 +128,15 @@ class FrameDictionary {
 // bytes on every machine; unused bytes are kept zero so equal states compare equal. Copying the
 // heap copies the arena and the table.
 //
-// Blocks have power-of-two sizes and are carved from the top of the arena or reused from a LIFO
-// free list per size; freed handles are reused LIFO as well. Nothing is ever coalesced.
+// Blocks come in size classes: multiples of 16 bytes from 48 to 256, then eight steps between
+// each power of two and the next, so a block wastes at most an eighth of itself. They are carved
+// from the top of the arena or reused from a LIFO free list per class; freed handles are reused
+// LIFO as well. Nothing is ever coalesced.
 class FrameHeap {
  public:
   static constexpr std::uint32_t None = 0;
+  // Block size classes; the free-list heads, one per class, are part of the heap's state.
+  static constexpr std::size_t ClassCount = 166;
   static constexpr std::uint32_t MaxArenaBytes = 1u << 28;
   // The largest arena a stream may describe: a match's heap stays far below it, and a few bytes
   // of free-block headers can otherwise ask for MaxArenaBytes of zeroes.
@@ -212,6 +217,15 @@ class FrameHeap {
   // Arena bytes plus handle-table bytes: what a copy moves.
   [[nodiscard]] std::size_t BytesInUse() const;
 
+  // Where the arena's bytes go, for measuring: live blocks, the headers and entries they hold
+  // (a container's count, not its capacity), and free blocks.
+  struct Usage {
+    std::size_t LiveBlockBytes = 0;
+    std::size_t UsedBytes = 0;
+    std::size_t FreeBlockBytes = 0;
+  };
+  [[nodiscard]] Usage Measure() const;
+
   friend bool operator==(const FrameHeap&, const FrameHeap&) = default;
 
  private:
@@ -230,9 +244,40 @@ class FrameHeap {
 
   static constexpr std::uint32_t NoBlock = 0xFFFFFFFFu;
   static constexpr std::size_t ReservedHandles = 4096;
-  static constexpr unsigned MinBlockShift = 6;
   static constexpr unsigned MaxBlockShift = 27;
-  static constexpr std::size_t ClassCount = MaxBlockShift - MinBlockShift + 1;
+  // Block offsets and sizes are multiples of this.
+  static constexpr std::uint32_t BlockAlignment = 16;
+  static constexpr std::uint32_t MinBlockBytes = 48;
+  // Up to here classes step by BlockAlignment; above, by an eighth of the power of two below.
+  static constexpr std::uint32_t FineClassLimit = 256;
+  static constexpr std::size_t FineClassCount = (FineClassLimit - MinBlockBytes) / BlockAlignment + 1;
+  static constexpr unsigned FineOctave = static_cast<unsigned>(std::bit_width(FineClassLimit) - 1);
+  static_assert(FineClassLimit == 1u << FineOctave);
+
+  // The smallest class holding `bytes` (1 <= bytes <= 2^MaxBlockShift).
+  static constexpr std::size_t ClassOf(std::uint64_t bytes) {
+    if (bytes <= FineClassLimit) {
+      return bytes <= MinBlockBytes ? 0 : static_cast<std::size_t>((bytes - MinBlockBytes + BlockAlignment - 1) / BlockAlignment);
+    }
+    const auto octave = static_cast<unsigned>(std::bit_width(bytes - 1) - 1);  // 2^octave < bytes <= 2^(octave+1)
+    const std::uint64_t step = std::uint64_t{1} << (octave - 3);
+    return FineClassCount - 1 + (octave - FineOctave) * 8 +
+           static_cast<std::size_t>((bytes - (std::uint64_t{1} << octave) + step - 1) / step);
+  }
+  static constexpr std::uint32_t ClassBytes(std::size_t sizeClass) {
+    if (sizeClass < FineClassCount) return MinBlockBytes + static_cast<std::uint32_t>(sizeClass) * BlockAlignment;
+    const std::size_t coarse = sizeClass - FineClassCount;
+    const auto octave = static_cast<unsigned>(FineOctave + coarse / 8);
+    return (1u << octave) + static_cast<std::uint32_t>(coarse % 8 + 1) * (1u << (octave - 3));
+  }
+  static constexpr bool ClassesAreConsistent() {
+    for (std::size_t c = 0; c < ClassCount; ++c) {
+      const std::uint32_t bytes = ClassBytes(c);
+      if (bytes % BlockAlignment != 0 || ClassOf(bytes) != c) return false;
+      if (c + 1 < ClassCount && (ClassOf(bytes + 1) != c + 1 || ClassBytes(c + 1) <= bytes)) return false;
+    }
+    return ClassBytes(ClassCount - 1) == (1u << MaxBlockShift);
+  }
   // Block: size, handle (0 when free). Live blocks continue with kind, key size, value size, count,
   // capacity and a zero word, then the entries; free blocks continue with the next free offset.
   static constexpr std::uint32_t SizeField = 0;
@@ -340,7 +385,7 @@ T FrameList<T>::Get(std::int32_t index) const {
 
 template <typename T>
 const T& FrameList<T>::At(std::int32_t index) const {
-  static_assert(alignof(T) <= FrameHeap::HeaderBytes, "entries are aligned to the block header");
+  static_assert(alignof(T) <= FrameHeap::BlockAlignment, "entries are aligned as the blocks are");
   return *reinterpret_cast<const T*>(heap_->EntryAt(Offset(), index));
 }
 

@@ -34,7 +34,8 @@ class IConfiguration;
 
 namespace AttackCycles {
 
-inline constexpr std::int32_t ListCapacity = 8;
+// Room for one target or animator; the lists grow to what an attack uses.
+inline constexpr std::int32_t ListCapacity = 1;
 inline constexpr std::uint8_t OpponentSideLockTicks = 60;
 
 // The search lists of these attacks and of the projectile kinds, beside the frame (never in it):

@@ -275,7 +275,7 @@ namespace ModifierUtils {
 
 void Initialize(Frame& frame, Modifiers& modifiers) {
   modifiers.IsDisabled = false;
-  if (modifiers.ModifierList.IsNone()) modifiers.ModifierList = frame.Heap().AllocateList<EntityHandle>(8);
+  if (modifiers.ModifierList.IsNone()) modifiers.ModifierList = frame.Heap().AllocateList<EntityHandle>(1);
 }
 
 void Deinitialize(Frame& frame, Modifiers& modifiers) {

@@ -30,7 +30,8 @@ using lockstep::ListPtr;
 
 namespace {
 
-constexpr std::int32_t ListCapacity = 8;
+// Room for one entry; the lists grow to what the owner uses.
+constexpr std::int32_t ListCapacity = 1;
 
 bool Exists(Frame& frame, EntityHandle entity) { return entity.IsValid() && frame.Entities().Exists(entity); }
 

@@ -17,7 +17,8 @@ struct HealthData;
 // A unit's health. Heals land at once; damage waits in PendingDamages until Update drains it.
 template <>
 struct RecordMethods<Health> : RecordSelf<Health> {
-  static constexpr std::int32_t PendingDamagesCapacity = 8;
+  // Grows to the most hits a tick has brought, and keeps that room.
+  static constexpr std::int32_t PendingDamagesCapacity = 1;
   static constexpr std::uint8_t InvulnerableBit = 1;
 
   // Full health from the settings, multiplier 1, an empty damage queue.

@@ -218,6 +218,52 @@ TEST(FrameHeapTest, AtIsTheStoredElementAndWritingThroughItEqualsSet) {
   EXPECT_EQ(viaAt, viaSet);
 }
 
+// A container's block is the smallest size class holding its 32-byte header and entries: steps of
+// 16 bytes up to 256, then eighths of the power of two below.
+TEST(FrameHeapTest, BlocksAreTheSmallestClassHoldingTheContainer) {
+  struct ClassCase {
+    std::int32_t capacity;  // of one-byte entries
+    std::size_t blockBytes;
+  };
+  const ClassCase cases[] = {
+      {1, 48},        {16, 48},       {17, 64},           {224, 256},         {225, 288},
+      {2048, 2304},   {2272, 2304},   {2273, 2560},       {4096, 4608},       {(1 << 20) - 32, 1 << 20},
+  };
+  for (const ClassCase& c : cases) {
+    SCOPED_TRACE(c.capacity);
+    FrameHeap heap;
+    const std::size_t empty = heap.BytesInUse();
+    static_cast<void>(heap.AllocateList<std::uint8_t>(c.capacity));
+    EXPECT_EQ(heap.BytesInUse() - empty, c.blockBytes + 8) << "block and handle slot";
+  }
+}
+
+// A grown list leaves its old block to the next container of that class, large blocks included.
+TEST(FrameHeapTest, GrowthFreesTheOldBlockForReuse) {
+  struct Wide {
+    std::uint8_t Bytes[2040];
+    bool operator==(const Wide&) const = default;
+  };
+  FrameHeap heap;
+  auto list = heap.ResolveList(heap.AllocateList<Wide>(1));
+  list.Add(Wide{{1}});
+  list.Add(Wide{{2}});
+  const std::size_t grown = heap.BytesInUse();
+  EXPECT_EQ(grown, 2304u + 4608u + 8u) << "2,072 bytes in 2,304; then 4,112 in 4,608";
+  FrameHeap::Usage usage = heap.Measure();
+  EXPECT_EQ(usage.LiveBlockBytes, 4608u);
+  EXPECT_EQ(usage.UsedBytes, 32u + 2 * sizeof(Wide));
+  EXPECT_EQ(usage.FreeBlockBytes, 2304u);
+  static_cast<void>(heap.AllocateList<Wide>(1));
+  EXPECT_EQ(heap.BytesInUse(), grown + 8) << "the freed 2,304-byte block is reused";
+  usage = heap.Measure();
+  EXPECT_EQ(usage.LiveBlockBytes, 4608u + 2304u);
+  EXPECT_EQ(usage.UsedBytes, 64u + 2 * sizeof(Wide)) << "an empty list uses its header";
+  EXPECT_EQ(usage.FreeBlockBytes, 0u);
+  EXPECT_EQ(list.Get(0).Bytes[0], 1);
+  EXPECT_EQ(list.Get(1).Bytes[0], 2);
+}
+
 TEST(FrameHeapTest, FreeReusesHandleAndBlock) {
   FrameHeap heap;
   const auto keep = heap.AllocateList<std::int32_t>(4);
@@ -375,23 +421,23 @@ TEST(FrameHeapTest, EmptyHeapRoundTrips) {
 // The fields of a serialised heap, written in stream order: by default the heap that
 // CraftedHeap() builds. Each corruption case changes one field.
 struct StreamFields {
-  std::uint32_t ArenaBytes = 128;
+  std::uint32_t ArenaBytes = 96;
   std::uint32_t SlotCount = 2;
   std::uint32_t FreeHandleHead = 2;
   std::uint32_t FirstSlotOffset = 0;  // the live list's block
   std::uint32_t FirstSlotNext = 0;
   bool SecondSlotLive = false;
-  std::uint32_t SecondSlotOffset = 64;  // written while slot 2 is live
+  std::uint32_t SecondSlotOffset = 48;  // written while slot 2 is live
   std::uint32_t FreeSlotNext = 0;       // written while slot 2 is free
-  std::uint32_t FreeBlockHead = 64;
-  std::uint32_t LiveSize = 64;
+  std::uint32_t FreeBlockHead = 48;
+  std::uint32_t LiveSize = 48;
   std::uint32_t LiveHandle = 1;
   std::uint32_t Kind = 1;
   std::uint32_t KeySize = 4;
   std::uint32_t ValueSize = 0;
   std::uint32_t Count = 1;
   std::uint32_t Capacity = 1;
-  std::uint32_t FreeSize = 64;
+  std::uint32_t FreeSize = 48;
   std::uint32_t FreeNext = 0xFFFFFFFFu;
 };
 
@@ -407,7 +453,7 @@ Bytes Craft(StreamFields f) {
   s.Serialize(secondOffset);
   s.Serialize(secondNext);
   s.Serialize(f.FreeBlockHead);
-  for (int sizeClass = 1; sizeClass < 22; ++sizeClass) {
+  for (std::size_t sizeClass = 1; sizeClass < FrameHeap::ClassCount; ++sizeClass) {
     std::uint32_t none = 0xFFFFFFFFu;
     s.Serialize(none);
   }
@@ -465,17 +511,23 @@ TEST(FrameHeapTest, InconsistentStreamsAreRefused) {
          f.KeySize = 0xFFFFFFF0u;
          f.Count = 0;
        }},
-      {"block size not a power of two", "block size", [](StreamFields& f) { f.LiveSize = 96; }},
+      {"block size off the block alignment", "block size", [](StreamFields& f) { f.LiveSize = 56; }},
+      {"block size between two coarse classes", "block size",
+       [](StreamFields& f) {
+         f.LiveSize = 272;
+         f.ArenaBytes = 320;
+       }},
       {"block size below the smallest block", "block size", [](StreamFields& f) { f.LiveSize = 32; }},
-      {"block past the arena end", "past the arena", [](StreamFields& f) { f.ArenaBytes = 96; }},
+      {"block size zero", "block size", [](StreamFields& f) { f.LiveSize = 0; }},
+      {"block past the arena end", "past the arena", [](StreamFields& f) { f.ArenaBytes = 80; }},
       {"arena above the cap", "arena too large", [](StreamFields& f) { f.ArenaBytes = 0x80000000u; }},
       {"arena above what a stream may describe", "arena too large",
-       [](StreamFields& f) { f.ArenaBytes = FrameHeap::MaxReadArenaBytes + 64; }},
+       [](StreamFields& f) { f.ArenaBytes = FrameHeap::MaxReadArenaBytes + 48; }},
       {"handle count beyond the stream", "handle count", [](StreamFields& f) { f.SlotCount = 0x10000000u; }},
       {"block handle out of range", "block handle out of range", [](StreamFields& f) { f.LiveHandle = 3; }},
       {"block claims a free handle", "not live at this offset", [](StreamFields& f) { f.LiveHandle = 2; }},
       {"table places a live handle at another block", "not live at this offset",
-       [](StreamFields& f) { f.FirstSlotOffset = 64; }},
+       [](StreamFields& f) { f.FirstSlotOffset = 48; }},
       {"live handle with a next free handle", "live handle with a next free handle",
        [](StreamFields& f) { f.FirstSlotNext = 2; }},
       {"live handle without a block", "live handle without a block",
@@ -488,8 +540,9 @@ TEST(FrameHeapTest, InconsistentStreamsAreRefused) {
       {"free handle out of range", "free handle out of range", [](StreamFields& f) { f.FreeSlotNext = 9; }},
       {"free handle left off the chain", "missing from the chain", [](StreamFields& f) { f.FreeHandleHead = 0; }},
       {"free list points at a live block", "free-block list", [](StreamFields& f) { f.FreeBlockHead = 0; }},
-      {"free list points inside a block", "free-block list", [](StreamFields& f) { f.FreeBlockHead = 96; }},
-      {"free list loops", "free-block list", [](StreamFields& f) { f.FreeNext = 64; }},
+      {"free list points inside a block", "free-block list", [](StreamFields& f) { f.FreeBlockHead = 64; }},
+      {"free list points off the block alignment", "free-block list", [](StreamFields& f) { f.FreeBlockHead = 52; }},
+      {"free list loops", "free-block list", [](StreamFields& f) { f.FreeNext = 48; }},
       {"free block left off the lists", "missing from the lists",
        [](StreamFields& f) { f.FreeBlockHead = 0xFFFFFFFFu; }},
   };
