@@ -296,12 +296,10 @@ TEST_F(RespawnTest, ReconfiguringWithARespawnKeyCompletesARunningCountdownAtTheN
 }
 
 TEST_F(RespawnTest, RegenerationHealsAfterTheDelayAndWaitsAgainAfterDamage) {
-  GameplaySettings gameplay;
-  gameplay.TimeToStartRegeneration = Seconds(1);
   UnitSettings settings;
   settings.Regeneration.RegenerationPerSecond = FixedPoint::FromInt(32);
   const EntityHandle unit = WithHealth(100, 50);
-  frame_.Entities().AddOrGet<Regeneration>(unit).Initialize(frame_, unit, settings, gameplay);
+  frame_.Entities().AddOrGet<Regeneration>(unit).Initialize(frame_, unit, settings, Seconds(1));
   const auto health = [&] { return Get<Health>(unit).CurrentHealth.Raw; };
 
   for (int i = 0; i < 31; ++i) Tick();
@@ -326,7 +324,7 @@ TEST_F(RespawnTest, RegenerationHealsAfterTheDelayAndWaitsAgainAfterDamage) {
 
   const EntityHandle bare = frame_.Entities().Create();
   auto& orphan = frame_.Entities().AddOrGet<Regeneration>(bare);
-  orphan.Initialize(frame_, bare, settings, gameplay);
+  orphan.Initialize(frame_, bare, settings, Seconds(1));
   EXPECT_FALSE(orphan.Update(frame_, bare, frame_.DeltaTime())) << "no Health: nothing";
   EXPECT_EQ(orphan.TimeForRegeneration, FixedPoint::Zero());
 }
