@@ -231,16 +231,20 @@ TEST_F(LayerHooksTest, EveryStyleOfCallThrowsNamingAnUnsetHookWhereTheLayerAbove
 
   const EntityHandle walker = With([&](EntityHandle e) { store.AddOrGet<FollowPath>(e); });
   ExpectLoudWhenUnset(units.StopFollowingPath, "UnitHooks::StopFollowingPath",
-                      [&] { EntityExtensions::DisappearEntity(frame_, walker, false); });
+                      [&] { store.AddOrGet<SpawnDelay>(walker).Initialize(frame_, walker, 2); });
 
   const EntityHandle tower = With([&](EntityHandle e) { store.AddOrGet<Tower>(e); });
   ExpectLoudWhenUnset(InstalledTowerHooks().IsTower, "TowerHooks::IsTower", [&] {
     EXPECT_TRUE(RequireTowerHooks().IsTower(frame_, tower));
   });
 
+  // This binary installs no bot layer: a stand-in plays the installed hook.
   With([&](EntityHandle e) { store.AddOrGet<AIBotWaveModifiers>(e); });
-  ExpectLoudWhenUnset(InstalledBotPlayerHooks().OnWaveModifierSelectionStart,
-                      "BotPlayerHooks::OnWaveModifierSelectionStart", [&] { WaveModifierSystem::OnSelectionStart(frame_); });
+  auto& botStart = InstalledBotPlayerHooks().OnWaveModifierSelectionStart;
+  botStart = [](Frame&) {};
+  ExpectLoudWhenUnset(botStart, "BotPlayerHooks::OnWaveModifierSelectionStart",
+                      [&] { WaveModifierSystem::OnSelectionStart(frame_); });
+  botStart = nullptr;
 }
 
 TEST_F(LayerHooksTest, WithoutTheLayerAbovesComponentsNoHookIsAsked) {
