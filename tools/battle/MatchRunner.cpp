@@ -454,12 +454,16 @@ LocalRun PlayLocal(const StageSetup& setup, const lockstep::AssetDatabase& asset
   std::size_t seen = 0;
   Match match(setup, assets);
   match.SetHook(options.Hook, "local");
-  if (options.Capture != nullptr) match.Game.CaptureSnapshot(options.Capture->Tick, &options.Capture->Bytes);
+  // Without a checksum per tick the capture is taken below, as the tick is verified.
+  const bool captureBySession = options.Capture != nullptr && options.EveryChecksum;
+  if (captureBySession) match.Game.CaptureSnapshot(options.Capture->Tick, &options.Capture->Bytes);
   auto session = RunnerSession::Local(match.Game, SessionSettings);
   LocalRun run;
   run.Checksums.reserve(static_cast<std::size_t>(std::max(maxTicks, 0)));
   run.Events.assign(sim::EventKindCount, 0);
-  session.OnVerified([&run](std::int32_t tick, std::uint64_t checksum) { Record(run.Checksums, tick, checksum); });
+  if (options.EveryChecksum) {
+    session.OnVerified([&run](std::int32_t tick, std::uint64_t checksum) { Record(run.Checksums, tick, checksum); });
+  }
   CommandJudge judge(setup, assets);
   KillCounter kills;
   TakeLines(log, seen, 0, run.Lines);
@@ -477,7 +481,11 @@ LocalRun PlayLocal(const StageSetup& setup, const lockstep::AssetDatabase& asset
     kills.Scan(session.VerifiedFrame());
     run.Ticks = session.VerifiedTick();
     TakeLines(log, seen, run.Ticks, run.Lines);
+    if (options.Capture != nullptr && !captureBySession && run.Ticks == options.Capture->Tick) {
+      options.Capture->Bytes = match.Game.Snapshot(session.VerifiedFrame());
+    }
     if (judging && run.Ticks == tick) {
+      if (!options.EveryChecksum) Record(run.Checksums, tick, match.Game.FrameChecksum(session.VerifiedFrame()));
       for (std::int32_t player = 0; player < 2; ++player) {
         if (inputs.CommandAt(tick, player).empty()) continue;
         const bool accepted = judge.Changed(before, inputs, tick, player, run.Checksums.at(static_cast<std::size_t>(tick - 1)));
@@ -489,6 +497,10 @@ LocalRun PlayLocal(const StageSetup& setup, const lockstep::AssetDatabase& asset
     if (!run.Outcome.Ended()) continue;
     if (run.EndTick == 0) run.EndTick = run.Ticks;
     if (run.Outcome.State == sim::EGameplayState::Deactivate || run.Ticks - run.EndTick >= TicksAfterMatchEnd) break;
+  }
+  // The report's checksum: the last tick's.
+  if (!options.EveryChecksum && run.Ticks > 0) {
+    Record(run.Checksums, run.Ticks, match.Game.FrameChecksum(session.VerifiedFrame()));
   }
   run.Seconds = Seconds(Clock::now() - start);
   run.ReachedLimit = run.EndTick == 0;
