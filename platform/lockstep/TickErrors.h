@@ -20,8 +20,9 @@ namespace lockstep {
 //   neutral answer (nothing done, a check that fails, a comparison that finds both equal), so the
 //   caller goes on with its next item.
 // - Any other fault of content or code (a missing player, a stat kind outside the thirteen, a path
-//   look-up that finds nothing, a full frame heap) throws. The nearest guard above it logs it and
-//   skips the rest of the guarded work; what was done before the throw stays done:
+//   look-up that finds nothing, a full frame heap, a layer hook the process never installed)
+//   throws. The nearest guard above it logs it and skips the rest of the guarded work; what was
+//   done before the throw stays done:
 //     - a walk over independent items (the effects of an effect list) guards each item;
 //     - the system list guards the start-up, update and hooks of every system, a root system as
 //       well as a group child, so the next system runs;

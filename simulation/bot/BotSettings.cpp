@@ -7,6 +7,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/bot/GeneratedRecords.h"
 #include "simulation/core/MathUtils.h"
+#include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
 
@@ -131,5 +132,19 @@ bool Frame::TryGetBotDifficulty(lockstep::PlayerIndex player, BotDifficulty& dif
   difficulty = found != nullptr ? *found : BotDifficulty{};
   return found != nullptr;
 }
+
+namespace WaveFPValueExtensions {
+
+lockstep::FixedPoint Get(const std::vector<WaveFPValue>& table, Frame& frame) {
+  const WaveManager* manager = frame.WaveManager();
+  if (manager == nullptr) return lockstep::FixedPoint{};
+  lockstep::FixedPoint value{};
+  for (const WaveFPValue& entry : table) {
+    if (static_cast<std::int32_t>(entry.Wave) <= manager->CurrentWaveIndex) value = entry.Value;
+  }
+  return value;
+}
+
+}  // namespace WaveFPValueExtensions
 
 }  // namespace sim

@@ -38,4 +38,10 @@ namespace BotDeckSettingsExtensions {
 [[nodiscard]] std::vector<PowerCardInfo> GetRandomPowers(Frame& frame, const BotDeckSettings& deck, std::uint8_t level);
 }  // namespace BotDeckSettingsExtensions
 
+namespace WaveFPValueExtensions {
+// The Value of the last entry whose Wave is at most the current wave index; 0 when none qualifies
+// or there is no wave manager.
+[[nodiscard]] lockstep::FixedPoint Get(const std::vector<WaveFPValue>& table, Frame& frame);
+}  // namespace WaveFPValueExtensions
+
 }  // namespace sim

@@ -187,6 +187,7 @@ void AIUtilityManagerSystem::OnRemoved(Frame& frame, EntityHandle, AIUtilityMana
 
 void InstallBotPlayerHooks() {
   BotPlayerHooks& hooks = InstalledBotPlayerHooks();
+  hooks.BotSettingsOf = [](Frame& frame) { return frame.GetBotSettings(); };
   hooks.DrawBotPlayer = &DrawBotPlayer;
   hooks.SetUpBotReasoning = &SetUpBotReasoning;
   hooks.OnWaveModifierSelectionStart = &BotWaveModifierSelectionStart;

@@ -1,6 +1,7 @@
 // The bot's tower actions: the scan over its holders and the build, upgrade and skill purchases.
 
 #include <algorithm>
+#include <string_view>
 
 #include "simulation/bot/AIFunctions.h"
 #include "simulation/bot/AIUtils.h"
@@ -35,6 +36,28 @@ TowerView ViewTower(Frame& frame, EntityHandle tower) {
   if (view.Component == nullptr || view.UnitComponent == nullptr) return {};
   view.Settings = frame.Assets().Get<TowerSettings>(view.Component->TowerSettings);
   return view;
+}
+
+// What a purchase for a tower starts from: the acting bot, the tower its blackboard names under
+// the key, the tower's view, and the bot owner's player. Buyer is null when any of them is missing.
+struct TowerPurchase {
+  BotAgent Agent;
+  EntityHandle Tower;
+  TowerView View;
+  PlayerIndex Owner;
+  const Player* Buyer = nullptr;
+};
+
+TowerPurchase PurchaseFor(Frame& frame, EntityHandle entity, std::string_view towerKey) {
+  TowerPurchase purchase;
+  purchase.Agent = AgentOf(frame, entity);
+  if (purchase.Agent.Board == nullptr || purchase.Agent.Bot == nullptr) return purchase;
+  purchase.Tower = purchase.Agent.Board->GetEntityRef(frame, towerKey);
+  purchase.View = ViewTower(frame, purchase.Tower);
+  if (purchase.View.Component == nullptr || purchase.View.Settings == nullptr) return purchase;
+  purchase.Owner = purchase.Agent.Bot->Owner;
+  purchase.Buyer = Player::Instance(frame, purchase.Owner);
+  return purchase;
 }
 
 }  // namespace
@@ -181,37 +204,28 @@ void BuyTowerAction::Update(Frame& frame, const AIAction_BuyTowerAction& action,
 
 void UpgradeTowerAction::Update(Frame& frame, const AIAction_UpgradeTowerAction& action, EntityHandle entity,
                                 AIContext&) {
-  const BotAgent agent = AgentOf(frame, entity);
-  if (agent.Board == nullptr || agent.Bot == nullptr) return;
-  const EntityHandle tower = agent.Board->GetEntityRef(frame, action.Tower.Key);
-  const TowerView view = ViewTower(frame, tower);
-  if (view.Component == nullptr || view.Settings == nullptr) return;
-  if (!view.UnitComponent->IsActive() || Unit::IsStunned(frame, tower)) return;
+  const TowerPurchase purchase = PurchaseFor(frame, entity, action.Tower.Key);
+  if (purchase.Buyer == nullptr) return;
+  const TowerView& view = purchase.View;
+  if (!view.UnitComponent->IsActive() || Unit::IsStunned(frame, purchase.Tower)) return;
   if (view.UnitComponent->UpgradeLevel >= TowerSettingsExtensions::MaxLevel(*view.Settings)) return;
-  const PlayerIndex owner = agent.Bot->Owner;
-  const Player* player = Player::Instance(frame, owner);
-  if (player == nullptr || player->Gold < Tower::GetUpgradeCost(frame, tower)) return;
-  frame.Signals().UpgradeTower(owner, tower);
-  RestartBotCooldown(frame, entity, owner, &BotDifficulty::UpgradeTowerCooldownByWave, &AIBot::UpgradeTowerCooldown);
+  if (purchase.Buyer->Gold < Tower::GetUpgradeCost(frame, purchase.Tower)) return;
+  frame.Signals().UpgradeTower(purchase.Owner, purchase.Tower);
+  RestartBotCooldown(frame, entity, purchase.Owner, &BotDifficulty::UpgradeTowerCooldownByWave, &AIBot::UpgradeTowerCooldown);
 }
 
 void BuyTowerSkillAction::Update(Frame& frame, const AIAction_BuyTowerSkillAction& action, EntityHandle entity,
                                  AIContext&) {
-  const BotAgent agent = AgentOf(frame, entity);
-  if (agent.Board == nullptr || agent.Bot == nullptr) return;
-  const EntityHandle tower = agent.Board->GetEntityRef(frame, action.Tower.Key);
-  const TowerView view = ViewTower(frame, tower);
-  if (view.Component == nullptr || view.Settings == nullptr) return;
-  if (view.UnitComponent->UpgradeLevel != TowerSettingsExtensions::MaxLevel(*view.Settings)) return;
-  const std::uint8_t index = agent.Board->GetByte(frame, action.SkillIndex.Key);
-  const PlayerIndex owner = agent.Bot->Owner;
-  const Player* player = frame.GetPlayer(owner);
-  if (player == nullptr || player->Gold < Tower::GetUnlockableSkillCost(frame, tower, index)) return;
-  frame.Signals().UnlockTowerSkill(owner, tower, index);
+  const TowerPurchase purchase = PurchaseFor(frame, entity, action.Tower.Key);
+  if (purchase.Buyer == nullptr) return;
+  if (purchase.View.UnitComponent->UpgradeLevel != TowerSettingsExtensions::MaxLevel(*purchase.View.Settings)) return;
+  const std::uint8_t index = purchase.Agent.Board->GetByte(frame, action.SkillIndex.Key);
+  if (purchase.Buyer->Gold < Tower::GetUnlockableSkillCost(frame, purchase.Tower, index)) return;
+  frame.Signals().UnlockTowerSkill(purchase.Owner, purchase.Tower, index);
   if (AIBlackboardComponent* board = frame.Entities().TryGet<AIBlackboardComponent>(entity)) {
     Write(frame, *board, action.Tower, EntityHandle{});
   }
-  RestartBotCooldown(frame, entity, owner, &BotDifficulty::BuyTowerSkillCooldownByWave, &AIBot::BuyTowerSkillCooldown);
+  RestartBotCooldown(frame, entity, purchase.Owner, &BotDifficulty::BuyTowerSkillCooldownByWave, &AIBot::BuyTowerSkillCooldown);
 }
 
 }  // namespace sim

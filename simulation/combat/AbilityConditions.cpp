@@ -3,6 +3,8 @@
 #include "simulation/combat/AbilityLocks.h"
 #include "simulation/combat/SpawnCountCondition.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/Hooks.h"
+#include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/combat/GeneratedRecords.h"
 #include "simulation/targeting/ModifierQueries.h"
 #include "simulation/targeting/FollowPathMethods.h"
@@ -22,11 +24,6 @@ template <typename T>
 void Read(const IConfiguration& configuration, std::string_view key, std::int32_t level, T& field) {
   T value{};
   if (configuration.TryGetValue(key, level, value)) field = value;
-}
-
-bool NotBuilt(const char* kind) {
-  lockstep::Log::Error("Ability condition kind {0} is not built", kind);
-  return false;
 }
 
 bool DamageQueued(Frame& frame, EntityHandle entity, EDamageRangeType wanted) {
@@ -171,11 +168,7 @@ bool AbilityConditions::Check(Frame& frame, EntityHandle entity, AbilityConditio
       return path == nullptr || condition.SafeDistanceToExit()->Distance < path->GetDistanceToExit(frame, entity);
     }
     case AbilityCondition::UNLOCKEDSKILL: return UnlockedSkill(frame, entity, *condition.UnlockedSkill());
-    case AbilityCondition::CANSPAWNNEWCREEPS: {
-      if (frame.WaveManager() == nullptr) return true;
-      const auto hook = InstalledUnitHooks().CanSpawnNewCreeps;
-      return hook != nullptr ? hook(frame) : NotBuilt("CanSpawnNewCreeps");
-    }
+    case AbilityCondition::CANSPAWNNEWCREEPS: return CanSpawnNewCreeps(frame);
     default: lockstep::Log::Error("Method not implemented"); return false;
   }
 }

@@ -1,4 +1,3 @@
-#include "simulation/definitions/GeneratedEveryLayer.h"  // reads of a layer above, still to move behind hooks
 #include "simulation/combat/BuffKinds.h"
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/FrameEvents.h"
 #include "simulation/core/FrameListExtensions.h"
+#include "simulation/core/Hooks.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/targeting/ModifierQueries.h"
 #include "simulation/targeting/TargetSearch.h"
@@ -20,6 +20,7 @@
 #include "simulation/units/ConfigurationValue.h"
 #include "simulation/units/RangeUtils.h"
 #include "simulation/units/UnitFactories.h"
+#include "simulation/units/UnitHooks.h"
 
 namespace sim::BuffKinds {
 
@@ -144,9 +145,8 @@ bool BarrackStat(EStatType type) { return type == EStatType::Damage || type == E
 
 template <typename Visit>
 void ForEachSoldier(Frame& frame, EntityHandle tower, Visit&& visit) {
-  const TowerBarrack* barrack = frame.Entities().TryGet<TowerBarrack>(tower);
   FrameList<EntityHandle> soldiers;
-  if (barrack == nullptr || !frame.Heap().TryResolve(barrack->Soldiers, soldiers)) return;
+  if (!frame.Heap().TryResolve(BarrackSoldiersOf(frame, tower), soldiers)) return;
   for (std::int32_t i = 0; i < soldiers.Count(); ++i) {
     const EntityHandle soldier = soldiers.Get(i);
     if (UnitStats* stats = Exists(frame, soldier) ? frame.Entities().TryGet<UnitStats>(soldier) : nullptr) visit(*stats);
@@ -471,13 +471,9 @@ void SetUntargetable(Frame& frame, const BuffBehavior& behaviour, const Buff& bu
 }
 
 void PayGoldReward(Frame& frame, const BuffBehavior_ChangeGoldReward& self, const Buff& buff) {
-  const lockstep::PlayerIndex owner = EntityExtensions::Owner(buff.Target, frame);
-  Player* paid = nullptr;
-  frame.Entities().ForEach<Player>([&](EntityHandle, Player& player) {
-    if (player.PlayerRef == owner) paid = &player;
-  });
-  if (paid == nullptr) return;
-  paid->Gold = static_cast<std::uint16_t>(std::clamp<std::int64_t>(paid->Gold + self.ExtraGold.CeilToInt(), 0, 65535));
+  if (!HasPlayers(frame)) return;
+  RequireHook(InstalledMatchStateHooks().AddGold, "MatchStateHooks::AddGold")(
+      frame, EntityExtensions::Owner(buff.Target, frame), self.ExtraGold.CeilToInt());
 }
 
 // Turns the unit back once, and only when this buff turned it: behaviours are disabled by a count.

@@ -43,12 +43,6 @@ void Add(Frame& frame, ListPtr<T> list, const T& value) {
   frame.Heap().ResolveList(list).Add(value);
 }
 
-template <typename T>
-void FreeList(Frame& frame, ListPtr<T>& list) {
-  if (list.Handle != 0) frame.Heap().Free(list);
-  list.Handle = 0;
-}
-
 // The incoming entries, copied out: adding to an output list may move the heap.
 std::vector<TargetPosition> Entries(Frame& frame, ListPtr<TargetPosition> list) {
   std::vector<TargetPosition> entries;
@@ -247,25 +241,6 @@ ListPtr<TargetPosition> Run(Frame& frame, TargetingPostProcessing& step, EntityH
     case TargetingPostProcessing::ADJUSTTOOUTOFUNITRANGE:
       return AdjustToOutOfUnitRange(frame, *step.AdjustToOutOfUnitRange(), caster, incoming);
     default: return incoming;
-  }
-}
-
-void Deinitialize(Frame& frame, TargetingPostProcessing& step) {
-  switch (step.Field()) {
-    case TargetingPostProcessing::SETPOSITIONS: FreeList(frame, step.SetPositions()->TempPositions); return;
-    case TargetingPostProcessing::ADJUSTTONEARPATH: FreeList(frame, step.AdjustToNearPath()->TempPositions); return;
-    case TargetingPostProcessing::REMOVESAMESQUAD:
-      FreeList(frame, step.RemoveSameSquad()->TempPositions);
-      FreeList(frame, step.RemoveSameSquad()->Squads);
-      return;
-    case TargetingPostProcessing::ADJUSTTOOUTOFUNITRANGE: {
-      TargetingPostProcessing_AdjustToOutOfUnitRange& member = *step.AdjustToOutOfUnitRange();
-      FreeList(frame, member.TempPositions);
-      FreeList(frame, member.TempToRePosition);
-      sim::Deinitialize(member.TargetingParams, frame);
-      return;
-    }
-    default: return;
   }
 }
 

@@ -24,8 +24,6 @@ void Configure(TargetingPostProcessing& step, const IConfiguration& configuratio
 // The step may allocate its working lists: write it back into its list afterwards.
 lockstep::ListPtr<TargetPosition> Run(Frame& frame, TargetingPostProcessing& step, lockstep::EntityHandle caster,
                                       lockstep::ListPtr<TargetPosition> incoming);
-// Frees the step's working lists (and the search lists of the re-positioning step).
-void Deinitialize(Frame& frame, TargetingPostProcessing& step);
 
 // Runs every step of the list in order, each on the previous one's output, writing each back;
 // `targets` itself without steps.

@@ -9,6 +9,8 @@
 #include "simulation/combat/VisualEffects.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/Hooks.h"
+#include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/combat/GeneratedAssets.h"
 #include "simulation/units/PrototypeAssets.h"
 #include "simulation/definitions/PrototypeChecks.h"
@@ -35,8 +37,7 @@ bool HasFlag(const UnitBehavior_SpawnEntityOnEnemyPortal& portal, SpawnEntityOnE
 }
 
 bool WaveRefusesCreeps(Frame& frame) {
-  const auto canSpawn = InstalledUnitHooks().CanSpawnNewCreeps;
-  return canSpawn != nullptr && !canSpawn(frame);
+  return !CanSpawnNewCreeps(frame);
 }
 
 // ---------------------------------------------------------------- what a death spawns
@@ -67,7 +68,9 @@ void SpawnUnitInPlace(Frame& frame, const UnitBehaviorSpawnType_Unit& spawn, Pla
   }
   EntityExtensions::SetDirection(unit, frame, direction);
   if (store.Has<WaveCreep>(unit)) {
-    if (const auto apply = InstalledUnitHooks().ApplyCreepLevelMultipliers) apply(frame, unit);
+    if (frame.Entities().ComponentCount(ComponentIds::WaveLevelManager) != 0) {
+      RequireHook(InstalledUnitHooks().ApplyCreepLevelMultipliers, "UnitHooks::ApplyCreepLevelMultipliers")(frame, unit);
+    }
   }
 }
 

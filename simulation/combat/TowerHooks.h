@@ -13,9 +13,9 @@ namespace sim {
 class Frame;
 
 // What a polymorph asks of the match rules' towers and barracks: it swaps a tower for a
-// temporary one and back, and stuns a barrack's soldiers while it works. The rules install them
-// (InstallRulesUnitHooks), as SystemSetup::CreateSystems does for a match. Unset, a polymorph
-// logs an error and changes nothing.
+// temporary one and back, and stuns a barrack's soldiers while it works (their list comes through
+// BarrackSoldiersOf). The rules install them (InstallRulesUnitHooks), as SystemSetup::CreateSystems
+// does for a match.
 struct TowerHooks {
   // Whether the entity is a built tower (it carries a Tower).
   bool (*IsTower)(Frame& frame, lockstep::EntityHandle entity) = nullptr;
@@ -25,19 +25,16 @@ struct TowerHooks {
   // absent) naming the kind; none when the reference names no tower kind.
   lockstep::EntityHandle (*CreateTower)(Frame& frame, lockstep::PlayerIndex owner, lockstep::FixedVector3 position,
                                         AssetRefTowerSettings settings, std::uint8_t level) = nullptr;
-  // The soldier list of the entity's TowerBarrack; false for an entity without one.
-  bool (*TryGetSoldiers)(Frame& frame, lockstep::EntityHandle entity, lockstep::ListPtr<lockstep::EntityHandle>& soldiers) = nullptr;
   // Stuns (true) or releases (false) every live soldier of the barrack; nothing without one.
   void (*StunSoldiers)(Frame& frame, lockstep::EntityHandle barrack, bool stun) = nullptr;
-
-  [[nodiscard]] bool Installed() const {
-    return IsTower != nullptr && HolderOf != nullptr && CreateTower != nullptr && TryGetSoldiers != nullptr &&
-           StunSoldiers != nullptr;
-  }
 };
 
 // The process's hooks: the same on every peer, installed before the first match and never changed
 // during one.
 [[nodiscard]] TowerHooks& InstalledTowerHooks();
+
+// The installed hooks, for a polymorph about to use them; throws (RequireHook) naming the first
+// one left unset, before the polymorph changes anything.
+[[nodiscard]] const TowerHooks& RequireTowerHooks();
 
 }  // namespace sim

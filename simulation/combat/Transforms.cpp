@@ -12,6 +12,8 @@
 #include "simulation/combat/VisualEffects.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/Hooks.h"
+#include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/combat/GeneratedAssets.h"
 #include "simulation/targeting/FollowPathMethods.h"
@@ -49,22 +51,15 @@ void SpawnOnUnit(Frame& frame, lockstep::ListPtr<VisualEffectSettings> effects, 
                                         FixedPoint::Zero(), FixedPoint::Zero(), EAttachPoint::Floor);
 }
 
-const TowerHooks* Towers() {
-  const TowerHooks& hooks = InstalledTowerHooks();
-  if (hooks.Installed()) return &hooks;
-  lockstep::Log::Error("Polymorph needs the tower hooks of the match rules, which are not installed");
-  return nullptr;
-}
-
 lockstep::ListPtr<VisualEffectSettings> EffectsFor(const BuffBehavior_Polymorph& self, const Unit& unit) {
   return unit.MovementSpace == EMovementSpace::Flying ? self.FlyingEffects : self.GroundEffects;
 }
 
 // The live soldiers of the entity's barrack, copied: what is done to each may move the list.
-std::vector<EntityHandle> LiveSoldiers(Frame& frame, const TowerHooks& towers, EntityHandle barrack) {
+std::vector<EntityHandle> LiveSoldiers(Frame& frame, EntityHandle barrack) {
   std::vector<EntityHandle> live;
-  lockstep::ListPtr<EntityHandle> soldiers;
-  if (!IsUsable(frame, barrack) || !towers.TryGetSoldiers(frame, barrack, soldiers)) return live;
+  if (!IsUsable(frame, barrack)) return live;
+  const lockstep::ListPtr<EntityHandle> soldiers = BarrackSoldiersOf(frame, barrack);
   for (std::int32_t i = 0; i < AttackCycles::CountOf(frame, soldiers); ++i) {
     const EntityHandle soldier = AttackCycles::Resolve(frame, soldiers)[i];
     if (IsUsable(frame, soldier) && frame.Entities().Has<Unit>(soldier) && EntityExtensions::IsAlive(soldier, frame)) {
@@ -76,12 +71,12 @@ std::vector<EntityHandle> LiveSoldiers(Frame& frame, const TowerHooks& towers, E
 
 // The transformation effects on the unit, and on each soldier of the barrack involved: the tower
 // on the other side of the swap when there is one, else the target itself.
-void SpawnTransformationEffects(Frame& frame, const BuffBehavior_Polymorph& self, EntityHandle target, const TowerHooks& towers) {
+void SpawnTransformationEffects(Frame& frame, const BuffBehavior_Polymorph& self, EntityHandle target) {
   const Unit* unit = IsUsable(frame, target) ? frame.Entities().TryGet<Unit>(target) : nullptr;
   if (unit == nullptr) return;
   SpawnOnUnit(frame, EffectsFor(self, *unit), target, target);
   const EntityHandle barrack = self.towerPolymorphed.IsValid() ? self.towerPolymorphed : target;
-  for (const EntityHandle soldier : LiveSoldiers(frame, towers, barrack)) {
+  for (const EntityHandle soldier : LiveSoldiers(frame, barrack)) {
     const Unit* own = frame.Entities().TryGet<Unit>(soldier);
     if (own != nullptr) SpawnOnUnit(frame, EffectsFor(self, *own), target, soldier);
   }
@@ -91,8 +86,7 @@ void SpawnTransformationEffects(Frame& frame, const BuffBehavior_Polymorph& self
 void StunUnit(Frame& frame, EntityHandle target, const TowerHooks& towers) {
   auto& store = frame.Entities();
   if (!IsUsable(frame, target)) return;
-  lockstep::ListPtr<EntityHandle> soldiers;
-  if (towers.TryGetSoldiers(frame, target, soldiers)) towers.StunSoldiers(frame, target, true);
+  if (store.HasComponent(ComponentIds::TowerBarrack, target)) towers.StunSoldiers(frame, target, true);
   if (towers.IsTower(frame, target) || !store.Has<Unit>(target)) return;
   const Unit& own = store.Get<Unit>(target);
   lockstep::FrameList<UnitBehavior> behaviours;
@@ -203,7 +197,9 @@ void PolymorphUnit(Frame& frame, BuffBehavior_Polymorph& self, EntityHandle targ
   // The reward goes onto the new unit itself: the settings asset is shared by every unit of its
   // kind and is no part of the frame, so it is never written during a match.
   if (Unit* created = store.TryGet<Unit>(unit)) created->GoldReward = reward;
-  if (InstalledUnitHooks().CopyCreepShiny != nullptr) InstalledUnitHooks().CopyCreepShiny(frame, target, unit);
+  if (frame.Entities().HasComponent(ComponentIds::CreepShiny, target)) {
+    RequireHook(InstalledUnitHooks().CopyCreepShiny, "UnitHooks::CopyCreepShiny")(frame, target, unit);
+  }
   if (const WaveCreep* wave = store.TryGet<WaveCreep>(target)) {
     const WaveCreep copy = *wave;
     store.AddOrGet<WaveCreep>(unit) = copy;
@@ -405,13 +401,12 @@ void ConfigurePolymorph(BuffBehavior_Polymorph& self, const IConfiguration& conf
 
 void UpdatePolymorph(Frame& frame, BuffBehavior_Polymorph& self, Buff& buff) {
   if (self.WasActived) return;
-  const TowerHooks* towers = Towers();
-  if (towers == nullptr) return;
+  const TowerHooks& towers = RequireTowerHooks();
   self.CurrentTime = self.CurrentTime - frame.DeltaTime();
   if (self.CurrentTime <= FixedPoint::Zero()) {
     if (!self.WasSpawnedEffect) {
-      SpawnTransformationEffects(frame, self, buff.Target, *towers);
-      StunUnit(frame, buff.Target, *towers);
+      SpawnTransformationEffects(frame, self, buff.Target);
+      StunUnit(frame, buff.Target, towers);
       self.WasSpawnedEffect = true;
       self.CurrentTime = self.PerformTime;
       return;
@@ -419,19 +414,19 @@ void UpdatePolymorph(Frame& frame, BuffBehavior_Polymorph& self, Buff& buff) {
   } else if (!HasPolymorphFlag(self, EPolymorphFlags::DontWaitForVisualEffects)) {
     return;
   }
-  Polymorph(frame, self, buff, *towers);
+  Polymorph(frame, self, buff, towers);
   self.WasActived = true;
 }
 
 void EndPolymorph(Frame& frame, BuffBehavior_Polymorph& self, Buff& buff) {
   const EntityHandle target = buff.Target;
   const EntityHandle other = self.towerPolymorphed;
-  const TowerHooks& towers = InstalledTowerHooks();
-  // Nothing was swapped without the hooks (the update refused to run).
-  if (!towers.Installed() || !IsUsable(frame, target) || !IsUsable(frame, other)) return;
+  if (!IsUsable(frame, target) || !IsUsable(frame, other)) return;
+  const TowerHooks& towers = RequireTowerHooks();
   if (!towers.IsTower(frame, target) || !towers.IsTower(frame, other)) return;
-  lockstep::ListPtr<EntityHandle> soldiers;
-  if (self.WasSpawnedEffect && towers.TryGetSoldiers(frame, other, soldiers)) towers.StunSoldiers(frame, other, false);
+  if (self.WasSpawnedEffect && frame.Entities().HasComponent(ComponentIds::TowerBarrack, other)) {
+    towers.StunSoldiers(frame, other, false);
+  }
   events::OnChangeTower(frame.Events(), frame.IsVerified(), frame.Number(), target, other);
   if (!self.RevertPolymorph) EntityExtensions::ReappearEntity(frame, other);
 }

@@ -11,6 +11,8 @@
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/Hooks.h"
+#include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/core/GatheredEntities.h"
 #include "simulation/core/FrameListExtensions.h"
 #include "simulation/core/FrameSignals.h"
@@ -237,8 +239,7 @@ bool SpawnOne(Frame& frame, const TargetEffect_Unit& effect, EntityHandle source
       }
       if (store.Has<SelectableDraggable>(unit)) store.AddOrGet<SelectableDraggable>(state.Squad);
     }
-    Squad::SetEntity(frame, state.Squad, i, unit, FixedVector2{e.Position.X - average.X, e.Position.Y - average.Y});
-    if (::sim::Unit* member = store.TryGet<::sim::Unit>(unit)) member->Squad = state.Squad;
+    Squad::AddMember(frame, state.Squad, i, unit, FixedVector2{e.Position.X - average.X, e.Position.Y - average.Y});
   }
 
   const std::optional<std::int64_t> spawnDelay = SpawnDelayTicks(frame, effect, i, multipliers);
@@ -382,8 +383,7 @@ void Apply(Frame& frame, const TargetEffect_Unit& effect, EntityHandle source, E
     if (!store.Exists(target)) target = EntityHandle::None;
   }
   if (Has(effect, EUnitTargetEffectFlags::CheckCanSpawnNewCreeps)) {
-    const auto canSpawn = InstalledUnitHooks().CanSpawnNewCreeps;
-    if (canSpawn != nullptr && !canSpawn(frame)) return;
+    if (!CanSpawnNewCreeps(frame)) return;
   }
   const EntityHandle reference = effect.ReferencePosition == EReferencePositionEntity::UseTarget ? target : source;
 

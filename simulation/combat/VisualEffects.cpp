@@ -130,7 +130,7 @@ ListPtr<EntityHandle> SpawnVisualEffects(Frame& frame, ListPtr<VisualEffectSetti
     }
     // Earlier entities of this list may have been destroyed by now; the target is looked at again.
     const bool targetAlive = hasTarget && store.Exists(target);
-    const EntityHandle entity = CreateVisualEffect(frame, description.View, spawnPoint, target, nullptr);
+    const EntityHandle entity = CreateEntity(frame, description.View, spawnPoint, target, frame.GenericVisualEffect());
     VisualEffect& effect = store.AddOrGet<VisualEffect>(entity);
     effect.settings = description;
     effect.IsLooped = description.IsLooped;

@@ -112,18 +112,9 @@ void RecordMethods<TowerBarrack>::Initialize(Frame& frame, EntityHandle tower, E
 
     if (offsets.size() >= 2) {
       if (j == 0) {
-        squad = frame.CreateSquad(owner, position);
-        const Selectable* soldierSelectable = store.TryGet<Selectable>(soldier);
-        if (Selectable* squadSelectable = store.TryGet<Selectable>(squad); squadSelectable != nullptr && soldierSelectable != nullptr) {
-          const FixedVector2 bounds = soldierSelectable->Bounds;
-          const FixedVector2 offset = soldierSelectable->Offset;
-          squadSelectable->Bounds = bounds;
-          squadSelectable->Offset = offset;
-        }
-        if (store.Has<SelectableDraggable>(soldier)) store.AddOrGet<SelectableDraggable>(squad);
+        squad = Squad::CreateFor(frame, owner, position, soldier);
       }
-      Squad::SetEntity(frame, squad, static_cast<std::int32_t>(j), soldier, offsets[j]);
-      store.Get<Unit>(soldier).Squad = squad;
+      Squad::AddMember(frame, squad, static_cast<std::int32_t>(j), soldier, offsets[j]);
       SetLeash(store.AddOrGet<MovementRange>(squad), centre, range);
     } else {
       SetLeash(store.AddOrGet<MovementRange>(soldier), centre, range);

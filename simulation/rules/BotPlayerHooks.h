@@ -17,9 +17,11 @@ enum class BotSwitch : std::uint8_t { Towers, Spells, Units };
 // What the player set-up asks of the bot layer above it: a bot's drawn name and deck, and its
 // reasoning components; and what the tutorial asks: switching the bot's decisions and removing its
 // units' bookkeeping. The bot layer installs them (InstallBotPlayerHooks);
-// SystemSetup::CreateSystems installs them for a match. A hook left unset does nothing, which only
-// a test of the rules alone sees.
+// SystemSetup::CreateSystems installs them for a match. Each is asked only for a bot player or where
+// the frame holds the bot's components; there an unset hook throws (RequireHook).
 struct BotPlayerHooks {
+  // The match's bot settings (the stage's, else the terrain's); null, logged, when there are none.
+  const BotSettings* (*BotSettingsOf)(Frame& frame) = nullptr;
   // Fills a bot's name and deck from its bot settings; `opponent` is the other player's data.
   void (*DrawBotPlayer)(Frame& frame, const BotSettings& settings, RuntimePlayer& data,
                         const RuntimePlayer& opponent) = nullptr;

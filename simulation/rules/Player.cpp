@@ -8,6 +8,8 @@
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/GeneratedComponentKinds.h"
+#include "simulation/core/Hooks.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/rules/GeneratedAssets.h"
@@ -168,7 +170,8 @@ void RecordMethods<Gameplay>::PlayerDataSet(Frame& frame, PlayerIndex player) {
   // A bot needs no ready command.
   const RuntimeConfig& config = frame.Config();
   const bool isBot = config.BotVsBot || (config.PlayVersusBot && player.Index() == Constants::BotPlayer);
-  const BotSettings* botSettings = isBot ? frame.GetBotSettings() : nullptr;
+  const BotSettings* botSettings =
+      isBot ? RequireHook(InstalledBotPlayerHooks().BotSettingsOf, "BotPlayerHooks::BotSettingsOf")(frame) : nullptr;
   {
     Player& component = frame.Entities().Get<Player>(entity);
     component.IsReady = isBot;
@@ -181,7 +184,7 @@ void RecordMethods<Gameplay>::PlayerDataSet(Frame& frame, PlayerIndex player) {
     const RuntimePlayer& opponent = frame.GetPlayerData(1 - player.Index());
     if (data.BoosterLevel == 0) data.BoosterLevel = opponent.BoosterLevel;
     if (data.CurrentArenaIndex < 1) data.CurrentArenaIndex = opponent.CurrentArenaIndex;
-    if (const auto draw = InstalledBotPlayerHooks().DrawBotPlayer) draw(frame, *botSettings, data, opponent);
+    RequireHook(InstalledBotPlayerHooks().DrawBotPlayer, "BotPlayerHooks::DrawBotPlayer")(frame, *botSettings, data, opponent);
   }
   const bool botBranchTaken = isBot && botSettings != nullptr;
 
@@ -234,7 +237,7 @@ void RecordMethods<Gameplay>::PlayerDataSet(Frame& frame, PlayerIndex player) {
 
   // A predicted frame gives a bot no reasoning components; the verified replay of the tick adds them.
   if (isBot && frame.IsVerified()) {
-    if (const auto setUp = InstalledBotPlayerHooks().SetUpBotReasoning) setUp(frame, player, entity, data);
+    RequireHook(InstalledBotPlayerHooks().SetUpBotReasoning, "BotPlayerHooks::SetUpBotReasoning")(frame, player, entity, data);
   }
 
   // Last, so that its handlers (daily missions, booster level) see a complete player.

@@ -171,22 +171,13 @@ void RecordMethods<PowerBehavior_SpawnUnits>::Spawn(Frame& frame, PlayerIndex pl
 
     if (self.IsSquad) {
       if (squad == EntityHandle::None) {
-        squad = frame.CreateSquad(player, position);
-        const Selectable* unitSelectable = store.TryGet<Selectable>(unit);
-        if (Selectable* squadSelectable = store.TryGet<Selectable>(squad);
-            unitSelectable != nullptr && squadSelectable != nullptr) {
-          squadSelectable->Bounds = unitSelectable->Bounds;
-          squadSelectable->Offset = unitSelectable->Offset;
-        }
-        if (store.Has<SelectableDraggable>(unit)) store.AddOrGet<SelectableDraggable>(squad);
+        squad = Squad::CreateFor(frame, player, position, unit);
         if (buildTime > FixedPoint::Zero()) {
           StartSpawn(frame, squad, buildTime, true);
           if (fadeIn) store.AddOrGet<FadeIn>(squad).Initialize(frame, squad, buildTime, FixedPoint::Zero());
         }
       }
-      Squad::SetEntity(frame, squad, j, unit,
-                       FixedVector2{spawnPosition.X - position.X, spawnPosition.Y - position.Y});
-      if (Unit* member = store.TryGet<Unit>(unit)) member->Squad = squad;
+      Squad::AddMember(frame, squad, j, unit, FixedVector2{spawnPosition.X - position.X, spawnPosition.Y - position.Y});
     }
     frame.Signals().OnSpellUnitSpawned(unit, player);
   }

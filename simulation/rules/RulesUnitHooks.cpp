@@ -1,6 +1,9 @@
 #include "simulation/rules/RulesUnitHooks.h"
 
+#include <algorithm>
+
 #include "simulation/combat/TowerHooks.h"
+#include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/Hooks.h"
 #include "simulation/rules/GeneratedAssets.h"
@@ -24,7 +27,7 @@ void CopyCreepShiny(Frame& frame, lockstep::EntityHandle from, lockstep::EntityH
   CreepShiny::Initialize(frame, to);
 }
 
-bool CanSpawnNewCreeps(Frame& frame) {
+bool WaveLetsCreepsSpawn(Frame& frame) {
   const WaveManager* manager = frame.WaveManager();
   return manager == nullptr || manager->CanSpawnNewCreeps();
 }
@@ -39,6 +42,66 @@ bool IsPlayerSetUp(Frame& frame, lockstep::PlayerIndex playerRef) {
 }
 
 EGameplayState GameplayState(Frame& frame) { return frame.Entities().GetSingleton<Gameplay>().State; }
+
+bool ReadGameplayDefaults(Frame& frame, GameplayDefaults& defaults) {
+  const GameplaySettings* settings = frame.GameplaySettings();
+  if (settings == nullptr) return false;
+  defaults.GenericVisualEffect = settings->GenericVisualEffect;
+  defaults.GenericProjectile = settings->GenericProjectile;
+  defaults.SquadPrefab = settings->SquadPrefab;
+  defaults.GenericSpawnInScene = settings->GenericSpawnInScene;
+  defaults.GenericModifier = settings->GenericModifier;
+  defaults.GenericSound = settings->GenericSound;
+  defaults.TimeToStartRegeneration = settings->TimeToStartRegeneration;
+  return true;
+}
+
+std::uint16_t PlayerLives(Frame& frame, lockstep::PlayerIndex player) {
+  return PlayerRefExtensions::Component(player, frame).Lives;
+}
+
+std::uint16_t ClampedGold(std::int64_t gold) { return static_cast<std::uint16_t>(std::clamp<std::int64_t>(gold, 0, 65535)); }
+
+// The last player in entity order who is not the owner.
+void PayUnitGoldReward(Frame& frame, lockstep::PlayerIndex unitOwner, std::int64_t reward) {
+  Player* paid = nullptr;
+  frame.Entities().ForEach<Player>([&](lockstep::EntityHandle, Player& player) {
+    if (player.PlayerRef != unitOwner) paid = &player;
+  });
+  if (paid == nullptr) return;
+  const std::int64_t bonus = (lockstep::FixedPoint::FromInt(reward) * paid->GoldMultiplier).CeilToInt();
+  paid->Gold = ClampedGold(paid->Gold + reward + bonus);
+}
+
+// The last player of that index in entity order.
+void AddGold(Frame& frame, lockstep::PlayerIndex playerRef, std::int64_t gold) {
+  Player* paid = nullptr;
+  frame.Entities().ForEach<Player>([&](lockstep::EntityHandle, Player& player) {
+    if (player.PlayerRef == playerRef) paid = &player;
+  });
+  if (paid != nullptr) paid->Gold = ClampedGold(paid->Gold + gold);
+}
+
+void ApplyLivesPenalty(Frame& frame, lockstep::EntityHandle attacker, lockstep::PlayerIndex defender, std::int32_t penalty) {
+  frame.Entities().ForEach<Player>([&](lockstep::EntityHandle, Player& player) {
+    if (player.PlayerRef != defender) return;
+    const std::int32_t lives = player.Lives;
+    player.Lives = static_cast<std::uint16_t>(lives - std::clamp(penalty, 0, lives));
+    if (lives != 0) player.LastAttacker = attacker;
+  });
+}
+
+void KilledKillToWinUnit(Frame& frame, lockstep::PlayerIndex playerRef, bool hasPosition, lockstep::FixedVector2 position) {
+  frame.Entities().ForEach<Player>([&](lockstep::EntityHandle, Player& player) {
+    if (player.PlayerRef != playerRef) return;
+    player.KilledKillToWinUnit = true;
+    if (hasPosition) player.KillToWinUnitPosition = position;
+  });
+}
+
+void AddTutorialUnitSettings(Frame& frame, lockstep::EntityHandle entity, bool nonBlockableByEnemy) {
+  frame.Entities().AddOrGet<TutorialUnitSettings>(entity).NonBlockableByEnemy = nonBlockableByEnemy;
+}
 
 TowerType TowerTypeOf(Frame& frame, lockstep::EntityHandle tower) { return frame.Entities().Get<Tower>(tower).TowerType; }
 
@@ -75,13 +138,6 @@ lockstep::EntityHandle CreateTower(Frame& frame, lockstep::PlayerIndex owner, lo
   return tower;
 }
 
-bool TryGetSoldiers(Frame& frame, lockstep::EntityHandle entity, lockstep::ListPtr<lockstep::EntityHandle>& soldiers) {
-  const TowerBarrack* barrack = frame.Entities().TryGet<TowerBarrack>(entity);
-  if (barrack == nullptr) return false;
-  soldiers = barrack->Soldiers;
-  return true;
-}
-
 void StunSoldiers(Frame& frame, lockstep::EntityHandle barrack, bool stun) {
   if (TowerBarrack* own = frame.Entities().TryGet<TowerBarrack>(barrack)) own->StunSoldiers(frame, stun);
 }
@@ -93,18 +149,25 @@ void InstallRulesUnitHooks() {
   towers.IsTower = &IsTower;
   towers.HolderOf = &HolderOf;
   towers.CreateTower = &CreateTower;
-  towers.TryGetSoldiers = &TryGetSoldiers;
   towers.StunSoldiers = &StunSoldiers;
   InstalledUnitHooks().ConfigureCreepShiny = &ConfigureCreepShiny;
-  InstalledUnitHooks().CanSpawnNewCreeps = &CanSpawnNewCreeps;
+  InstalledUnitHooks().CanSpawnNewCreeps = &WaveLetsCreepsSpawn;
   InstalledUnitHooks().ApplyCreepLevelMultipliers = &ApplyCreepLevelMultipliers;
   InstalledUnitHooks().CopyCreepShiny = &CopyCreepShiny;
   InstalledUnitHooks().BarrackSoldiers = &BarrackSoldiers;
   InstalledUnitHooks().SpawnsAtIdlePosition = &SpawnsAtIdlePosition;
   InstalledUnitHooks().TowerSkillChildren = &TowerSkillChildren;
   InstalledTargetingHooks().TowerTypeOf = &TowerTypeOf;
-  InstalledMatchStateHooks().IsPlayerSetUp = &IsPlayerSetUp;
-  InstalledMatchStateHooks().GameplayState = &GameplayState;
+  InstalledUnitHooks().AddTutorialUnitSettings = &AddTutorialUnitSettings;
+  MatchStateHooks& state = InstalledMatchStateHooks();
+  state.IsPlayerSetUp = &IsPlayerSetUp;
+  state.GameplayState = &GameplayState;
+  state.ReadGameplayDefaults = &ReadGameplayDefaults;
+  state.PlayerLives = &PlayerLives;
+  state.PayUnitGoldReward = &PayUnitGoldReward;
+  state.AddGold = &AddGold;
+  state.ApplyLivesPenalty = &ApplyLivesPenalty;
+  state.KilledKillToWinUnit = &KilledKillToWinUnit;
 }
 
 }  // namespace sim

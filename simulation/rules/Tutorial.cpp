@@ -8,6 +8,8 @@
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/Hooks.h"
+#include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/rules/BotPlayerHooks.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
@@ -47,7 +49,9 @@ void ForEachPlayer(Frame& frame, F&& f) {
 
 // The bot's components belong to the layer above: reached through its hooks.
 void SetBotDisabled(Frame& frame, BotSwitch which, bool disabled) {
-  if (const auto set = InstalledBotPlayerHooks().SetBotDisabled) set(frame, which, disabled);
+  auto& store = frame.Entities();
+  if (store.ComponentCount(ComponentIds::AIBot) == 0 && store.ComponentCount(ComponentIds::AIBotUnit) == 0) return;
+  RequireHook(InstalledBotPlayerHooks().SetBotDisabled, "BotPlayerHooks::SetBotDisabled")(frame, which, disabled);
 }
 
 void SetEntitiesPaused(Frame& frame, bool paused) {
@@ -126,7 +130,9 @@ void RecordMethods<Tutorial>::Update(Frame& frame) {
       ProcessCommand(frame, request.Sender, *request.Command);
       continue;
     }
-    if (const auto remove = InstalledBotPlayerHooks().RemoveBotUnits) remove(frame);
+    if (frame.Entities().ComponentCount(ComponentIds::AIBotUnit) != 0) {
+      RequireHook(InstalledBotPlayerHooks().RemoveBotUnits, "BotPlayerHooks::RemoveBotUnits")(frame);
+    }
   }
 }
 

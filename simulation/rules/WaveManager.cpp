@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/lockstep/Log.h"
-#include "simulation/definitions/GeneratedEveryLayer.h"  // reads of a layer above, still to move behind hooks
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
@@ -409,20 +408,6 @@ bool RecordMethods<WaveManager>::CanSpawnNewCreeps() const {
 bool RecordMethods<WaveManager>::GetIsBossWave() const { return Self().CurrentWaveIndex + 1 >= Self().TotalWaves; }
 
 // ---------------------------------------------------------------- extensions
-
-namespace WaveFPValueExtensions {
-
-FixedPoint Get(const std::vector<WaveFPValue>& table, Frame& frame) {
-  const WaveManager* manager = frame.WaveManager();
-  if (manager == nullptr) return FixedPoint{};
-  FixedPoint value{};
-  for (const WaveFPValue& entry : table) {
-    if (static_cast<std::int32_t>(entry.Wave) <= manager->CurrentWaveIndex) value = entry.Value;
-  }
-  return value;
-}
-
-}  // namespace WaveFPValueExtensions
 
 namespace WavePathMetadataExtensions {
 

@@ -81,12 +81,6 @@ struct RecordMethods<WaveManager> : RecordSelf<WaveManager> {
   [[nodiscard]] bool GetIsBossWave() const;
 };
 
-namespace WaveFPValueExtensions {
-// The Value of the last entry whose Wave is at most the current wave index; 0 when none qualifies
-// or there is no wave manager.
-[[nodiscard]] lockstep::FixedPoint Get(const std::vector<WaveFPValue>& table, Frame& frame);
-}  // namespace WaveFPValueExtensions
-
 namespace WavePathMetadataExtensions {
 // The bot's per-path demand record of the authored wave metadata.
 [[nodiscard]] AIPathWaveData ToAIWavePathData(const WavePathMetadata& metadata);

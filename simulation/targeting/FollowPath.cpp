@@ -2,6 +2,8 @@
 
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/Hooks.h"
+#include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/targeting/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/units/BoardGeometry.h"
@@ -104,8 +106,9 @@ void RecordMethods<FollowPath>::OnDestinationReached(Frame& frame, EntityHandle 
         self.TargetNode = 0;
         SetFollowPathDirection(frame, entity, false);
         // Turned about at its owner's entry: what the opponent put on it goes.
-        if (const auto remove = InstalledUnitHooks().RemoveModifiersByPlayer) {
-          remove(frame, entity, PlayerRefExtensions::Opponent(owner));
+        if (frame.Entities().HasComponent(ComponentIds::Modifiers, entity)) {
+          RequireHook(InstalledUnitHooks().RemoveModifiersByPlayer, "UnitHooks::RemoveModifiersByPlayer")(
+              frame, entity, PlayerRefExtensions::Opponent(owner));
         }
         return;
       }

@@ -63,6 +63,13 @@ void InstallTargetingUnitHooks() {
   hooks.WriteTargetDisabled = [](Frame& frame, EntityHandle entity, bool disabled) {
     if (Target* target = frame.Entities().TryGet<Target>(entity)) target->IsDisabled = disabled;
   };
+  hooks.WriteTargetOwner = [](Frame& frame, EntityHandle entity, lockstep::PlayerIndex owner) {
+    if (Target* target = frame.Entities().TryGet<Target>(entity)) target->OwnerPlayerRef = owner;
+  };
+  hooks.ReachedPathExit = [](Frame& frame, EntityHandle entity) {
+    const FollowPath* path = frame.Entities().TryGet<FollowPath>(entity);
+    return path != nullptr && path->HasReachedExit();
+  };
 }
 
 }  // namespace sim

@@ -18,8 +18,8 @@ void RecordMethods<Children>::Update(Frame& frame, lockstep::EntityHandle parent
   const Children& children = Self();
   if (children.List.IsNone()) return;
   auto& store = frame.Entities();
-  const auto isMoving = InstalledUnitHooks().IsMoving;
-  const bool parentMoving = isMoving != nullptr && isMoving(frame, parent);
+  const bool parentMoving = store.HasComponent(ComponentIds::Movement, parent) &&
+                            RequireHook(InstalledUnitHooks().IsMoving, "UnitHooks::IsMoving")(frame, parent);
   const lockstep::FixedVector3 facing = EntityExtensions::Direction(parent, frame);
   auto list = frame.Heap().ResolveList(children.List);
   for (std::int32_t i = list.Count() - 1; i >= 0; --i) {
@@ -89,8 +89,9 @@ void RecordMethods<Children>::EndLoopedEffect(Frame& frame, lockstep::EntityHand
     return;
   }
   if (const Animator* animator = store.TryGet<Animator>(child)) {
-    const auto exit = InstalledUnitHooks().PlayVisualEffectExit;
-    if (exit != nullptr && animator->HasAnimation(frame, ANIMATION_NAME_ENUM::END1)) exit(frame, child);
+    if (animator->HasAnimation(frame, ANIMATION_NAME_ENUM::END1)) {
+      RequireHook(InstalledUnitHooks().PlayVisualEffectExit, "UnitHooks::PlayVisualEffectExit")(frame, child);
+    }
     return;
   }
   if (store.Has<Particle>(child)) {

@@ -1,6 +1,8 @@
 #include "simulation/units/ConfigurationSystem.h"
 
 #include "simulation/core/Frame.h"
+#include "simulation/core/Hooks.h"
+#include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/units/GeneratedRecords.h"
 #include "simulation/units/GeneratedAssets.h"
 #include "simulation/units/ConfigurationSettings.h"
@@ -39,7 +41,9 @@ void ConfigurationSystem::ConfigureUnit(Frame& frame, EntityHandle entity) {
   if (Respawn* respawn = store.TryGet<Respawn>(entity)) respawn->Configure(frame, entity, *root, level);
   if (Block* block = store.TryGet<Block>(entity)) block->Configure(frame, entity, *root, level);
   const UnitHooks& hooks = InstalledUnitHooks();
-  if (hooks.ConfigureMovement != nullptr) hooks.ConfigureMovement(frame, entity, *root, level);
+  if (store.HasComponent(ComponentIds::Movement, entity)) {
+    RequireHook(hooks.ConfigureMovement, "UnitHooks::ConfigureMovement")(frame, entity, *root, level);
+  }
   if (TimeToLive* timeToLive = store.TryGet<TimeToLive>(entity)) timeToLive->Configure(frame, entity, *root, level);
 
   if (SelectableTappable* tappable = store.TryGet<SelectableTappable>(entity)) {
@@ -51,7 +55,9 @@ void ConfigurationSystem::ConfigureUnit(Frame& frame, EntityHandle entity) {
     if (root->TryGetValue("goldReward", level, value)) configured->GoldReward = value;
     if (root->TryGetValue("livesPenalty", level, value)) configured->LivesPenalty = value;
   }
-  if (hooks.ConfigureCreepShiny != nullptr) hooks.ConfigureCreepShiny(frame, entity, *root, level);
+  if (store.HasComponent(ComponentIds::CreepShiny, entity)) {
+    RequireHook(hooks.ConfigureCreepShiny, "UnitHooks::ConfigureCreepShiny")(frame, entity, *root, level);
+  }
   ConfigureBehaviours(frame, entity, *root);
 }
 

@@ -2,6 +2,8 @@
 
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/Hooks.h"
+#include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/units/ConfigurationValue.h"
 #include "simulation/units/GeneratedRecords.h"
 #include "simulation/units/UnitEventActions.h"
@@ -53,9 +55,8 @@ void ReadThreshold(Frame& frame, EntityHandle entity, const IConfiguration& conf
 void RecordMethods<UnitBehavior_TargetEffectOnDrag>::Configure(Frame& frame, EntityHandle entity,
                                                                const IConfiguration& configuration) {
   ReadThreshold(frame, entity, configuration, Self().ThresholdDistance);
-  if (const auto configure = InstalledUnitHooks().ConfigureTargetEffects; configure != nullptr) {
-    configure(frame, Self().TargetEffects, configuration, LevelOf(frame, entity));
-  }
+  RequireHook(InstalledUnitHooks().ConfigureTargetEffects, "UnitHooks::ConfigureTargetEffects")(
+      frame, Self().TargetEffects, configuration, LevelOf(frame, entity));
 }
 
 void RecordMethods<UnitBehavior_TargetEffectOnDrag>::OnDragged(Frame& frame, EntityHandle entity, FixedVector3 destination) {
@@ -106,9 +107,8 @@ void RecordMethods<UnitBehavior_TeleportOnDrag>::Update(Frame& frame, EntityHand
   auto& self = Self();
   if (self.IsDisabled || !self.Dragged || IsHeldByRunningBehaviour(frame, entity)) return;
   if (!self.Disappeared) {
-    if (const auto spawn = InstalledUnitHooks().SpawnVisualEffectsOnSelf; spawn != nullptr) {
-      spawn(frame, self.DisappearVisualEffects, entity);
-    }
+    RequireHook(InstalledUnitHooks().SpawnVisualEffectsOnSelf, "UnitHooks::SpawnVisualEffectsOnSelf")(
+        frame, self.DisappearVisualEffects, entity);
     EntityExtensions::DisappearEntity(frame, entity, false);
     self.Disappeared = true;
   }
@@ -124,9 +124,8 @@ void RecordMethods<UnitBehavior_TeleportOnDrag>::Teleport(Frame& frame, EntityHa
   if (Block* block = store.TryGet<Block>(entity)) {
     block->MoveIdlePositionByUser(frame, FixedVector2{self.DestinationPos.X, self.DestinationPos.Y}, false);
   }
-  if (const auto spawn = InstalledUnitHooks().SpawnVisualEffectsOnSelf; spawn != nullptr) {
-    spawn(frame, self.AppearVisualEffects, entity);
-  }
+  RequireHook(InstalledUnitHooks().SpawnVisualEffectsOnSelf, "UnitHooks::SpawnVisualEffectsOnSelf")(
+      frame, self.AppearVisualEffects, entity);
   self.Dragged = false;
 }
 

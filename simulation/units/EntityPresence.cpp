@@ -28,8 +28,7 @@ bool IsSoldierInPlay(Frame& frame, lockstep::EntityHandle soldier) {
 // The soldiers of a barrack (the rules') and the projectiles a unit stores (combat's); none for an
 // entity without the component.
 std::vector<lockstep::EntityHandle> BarrackSoldiers(Frame& frame, lockstep::EntityHandle entity) {
-  if (!frame.Entities().HasComponent(ComponentIds::TowerBarrack, entity)) return {};
-  return EntitiesOf(frame, RequireHook(InstalledUnitHooks().BarrackSoldiers, "UnitHooks::BarrackSoldiers")(frame, entity));
+  return EntitiesOf(frame, BarrackSoldiersOf(frame, entity));
 }
 
 std::vector<lockstep::EntityHandle> StoredProjectiles(Frame& frame, lockstep::EntityHandle entity) {

@@ -1,4 +1,3 @@
-#include "simulation/definitions/GeneratedEveryLayer.h"  // reads of a layer above, still to move behind hooks
 #include "simulation/units/UnitFactories.h"
 
 #include <algorithm>
@@ -83,15 +82,6 @@ lockstep::EntityHandle CreateEntity(Frame& frame, const ViewSettings& view, lock
   auto& store = frame.Entities();
   const lockstep::EntityHandle entity = CreateView(frame, view, target, defaultPrototype);
   store.AddOrGet<VeyTransform>(entity).Position = position;
-  return entity;
-}
-
-lockstep::EntityHandle CreateVisualEffect(Frame& frame, const ViewSettings& view, lockstep::FixedVector3 position,
-                                          lockstep::EntityHandle target, ::sim::VisualEffect** visualEffect) {
-  auto& store = frame.Entities();
-  const lockstep::EntityHandle entity = CreateEntity(frame, view, position, target, frame.GenericVisualEffect());
-  auto& effect = store.AddOrGet<::sim::VisualEffect>(entity);
-  if (visualEffect != nullptr) *visualEffect = &effect;
   return entity;
 }
 

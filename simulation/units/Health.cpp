@@ -1,9 +1,9 @@
 #include "platform/lockstep/FrameHeap.h"
-#include "simulation/definitions/GeneratedEveryLayer.h"  // reads of a layer above, still to move behind hooks
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/units/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
+#include "simulation/core/Hooks.h"
 #include "simulation/units/GeneratedAssets.h"
 #include "simulation/units/ConfigurationValue.h"
 
@@ -60,7 +60,8 @@ void RecordMethods<Health>::Configure(Frame& frame, EntityHandle entity, const I
                                       std::int32_t level) {
   Health& self = Self();
   if (self.UsePlayerLivesAsLevel) {
-    level = PlayerRefExtensions::Component(EntityExtensions::Owner(entity, frame), frame).Lives;
+    level = RequireHook(InstalledMatchStateHooks().PlayerLives, "MatchStateHooks::PlayerLives")(
+        frame, EntityExtensions::Owner(entity, frame));
   }
   FixedPoint health;
   // MaxHealth already carries the multiplier, so only a configured base is scaled.

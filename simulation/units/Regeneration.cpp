@@ -1,4 +1,3 @@
-#include "simulation/definitions/GeneratedEveryLayer.h"  // reads of a layer above, still to move behind hooks
 #include "simulation/core/Frame.h"
 #include "simulation/units/GeneratedRecords.h"
 #include "simulation/units/GeneratedAssets.h"
@@ -10,10 +9,10 @@ using lockstep::EntityHandle;
 using lockstep::FixedPoint;
 
 void RecordMethods<Regeneration>::Initialize(Frame&, EntityHandle, const UnitSettings& settings,
-                                             const GameplaySettings& gameplay) {
+                                             FixedPoint timeToStart) {
   Regeneration& self = Self();
   self.RegenerationPerSecond = settings.Regeneration.RegenerationPerSecond;
-  self.TimeToStartRegeneration = gameplay.TimeToStartRegeneration;
+  self.TimeToStartRegeneration = timeToStart;
   self.TimeForRegeneration = FixedPoint::Zero();
 }
 

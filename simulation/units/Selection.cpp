@@ -5,6 +5,8 @@
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/Hooks.h"
+#include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/units/GeneratedRecords.h"
 #include "simulation/units/UnitHooks.h"
 
@@ -91,7 +93,9 @@ void RecordMethods<SelectableTappable>::Tap(Frame& frame, lockstep::EntityHandle
   const bool killUnit = ActionKillUnit();
   const Utf8String24 modifier = self.ModifierID;
   if (removeModifier) {
-    if (const auto remove = InstalledUnitHooks().RemoveModifierByID; remove != nullptr) remove(frame, entity, modifier);
+    if (frame.Entities().HasComponent(ComponentIds::Buff, entity)) {
+      RequireHook(InstalledUnitHooks().RemoveModifierByID, "UnitHooks::RemoveModifierByID")(frame, entity, modifier);
+    }
   }
   // A unit already dead (playing its death, or waiting to respawn) is not killed again: a second
   // death would run the death sequence, and pay its reward, twice.

@@ -42,12 +42,12 @@ bool TryGetRunningEnableSpawn(Frame& frame, EntityHandle authority, UnitBehavior
 }
 
 void EnableTarget(Frame& frame, EntityHandle entity) {
-  if (const auto enable = InstalledUnitHooks().EnableTarget) enable(frame, entity);
+  if (!frame.Entities().HasComponent(ComponentIds::Target, entity)) return;
+  RequireHook(InstalledUnitHooks().EnableTarget, "UnitHooks::EnableTarget")(frame, entity);
 }
 
 FixedVector2 ClosestPathPosition(Frame& frame, FixedVector2 position, FixedPoint offset) {
-  const auto closest = InstalledUnitHooks().ClosestPathPosition;
-  return closest != nullptr ? closest(frame, position, offset) : position;
+  return RequireHook(InstalledUnitHooks().ClosestPathPosition, "UnitHooks::ClosestPathPosition")(frame, position, offset);
 }
 
 // The ability performed during this tick's run.
@@ -210,7 +210,9 @@ void RecordMethods<SpawnDelay>::Initialize(Frame& frame, EntityHandle entity, st
   if (Spawn* spawn = store.TryGet<Spawn>(entity)) spawn->Disable();
   if (Animator* animator = store.TryGet<Animator>(entity)) animator->Disable();
   if (TimeToLive* timeToLive = store.TryGet<TimeToLive>(entity)) timeToLive->Disable();
-  if (const auto stop = InstalledUnitHooks().StopFollowingPath) stop(frame, entity);
+  if (frame.Entities().HasComponent(ComponentIds::FollowPath, entity)) {
+    RequireHook(InstalledUnitHooks().StopFollowingPath, "UnitHooks::StopFollowingPath")(frame, entity);
+  }
   if (Health* health = store.TryGet<Health>(entity)) health->SetInvulnerable();
   if (Particle* particle = store.TryGet<Particle>(entity)) particle->IsDisabled = true;
 }
@@ -225,7 +227,9 @@ void RecordMethods<SpawnDelay>::Update(Frame& frame, EntityHandle entity) {
   if (Spawn* spawn = store.TryGet<Spawn>(entity)) spawn->Enable();
   if (TimeToLive* timeToLive = store.TryGet<TimeToLive>(entity)) timeToLive->Enable();
   if (Animator* animator = store.TryGet<Animator>(entity)) animator->Enable();
-  if (const auto resume = InstalledUnitHooks().ResumeFollowingPath) resume(frame, entity);
+  if (frame.Entities().HasComponent(ComponentIds::FollowPath, entity)) {
+    RequireHook(InstalledUnitHooks().ResumeFollowingPath, "UnitHooks::ResumeFollowingPath")(frame, entity);
+  }
   if (Health* health = store.TryGet<Health>(entity)) health->SetVulnerable();
   if (Particle* particle = store.TryGet<Particle>(entity)) particle->IsDisabled = false;
   store.Remove<SpawnDelay>(entity);

@@ -82,6 +82,25 @@ void RecordMethods<Squad>::SetEntity(Frame& frame, EntityHandle squadEntity, std
   if (index > 0) frame.Signals().OnSquadConfigured(squadEntity);
 }
 
+void RecordMethods<Squad>::AddMember(Frame& frame, EntityHandle squadEntity, std::int32_t index, EntityHandle member,
+                                      FixedVector2 offset) {
+  SetEntity(frame, squadEntity, index, member, offset);
+  if (Unit* unit = frame.Entities().TryGet<Unit>(member)) unit->Squad = squadEntity;
+}
+
+EntityHandle RecordMethods<Squad>::CreateFor(Frame& frame, lockstep::PlayerIndex owner, lockstep::FixedVector3 position,
+                                             EntityHandle first) {
+  auto& store = frame.Entities();
+  const EntityHandle squad = frame.CreateSquad(owner, position);
+  const Selectable* firstSelectable = store.TryGet<Selectable>(first);
+  if (Selectable* squadSelectable = store.TryGet<Selectable>(squad); squadSelectable != nullptr && firstSelectable != nullptr) {
+    squadSelectable->Bounds = firstSelectable->Bounds;
+    squadSelectable->Offset = firstSelectable->Offset;
+  }
+  if (store.Has<SelectableDraggable>(first)) store.AddOrGet<SelectableDraggable>(squad);
+  return squad;
+}
+
 void RecordMethods<Squad>::SetIdlePosition(Frame& frame, EntityHandle squadEntity, FixedVector2 worldPosition) {
   auto& store = frame.Entities();
   Squad* squad = store.TryGet<Squad>(squadEntity);

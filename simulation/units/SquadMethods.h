@@ -5,6 +5,7 @@
 #include "platform/lockstep/EntityHandle.h"
 #include "platform/lockstep/FixedPoint.h"
 #include "platform/lockstep/FixedVector.h"
+#include "platform/lockstep/PlayerIndex.h"
 #include "simulation/core/RecordMethods.h"
 
 namespace sim {
@@ -26,6 +27,13 @@ struct RecordMethods<Squad> : RecordSelf<Squad> {
   // use. Each index above 0 raises OnSquadConfigured(squadEntity).
   static void SetEntity(Frame& frame, lockstep::EntityHandle squadEntity, std::int32_t index,
                         lockstep::EntityHandle entity, lockstep::FixedVector2 offset);
+  // SetEntity, and the member's Unit names the squad.
+  static void AddMember(Frame& frame, lockstep::EntityHandle squadEntity, std::int32_t index,
+                        lockstep::EntityHandle member, lockstep::FixedVector2 offset);
+  // A new squad of the player at the position, selected like its first member: that member's
+  // selectable bounds and offset, and draggable when it is.
+  [[nodiscard]] static lockstep::EntityHandle CreateFor(Frame& frame, lockstep::PlayerIndex owner,
+                                                        lockstep::FixedVector3 position, lockstep::EntityHandle first);
   // A new rally point: every member with a Block walks to it plus its offset; the last taunting
   // member's movement sound plays at the squad.
   static void SetIdlePosition(Frame& frame, lockstep::EntityHandle squadEntity, lockstep::FixedVector2 worldPosition);

@@ -2,7 +2,6 @@
 #include <cstring>
 
 #include "platform/lockstep/Log.h"
-#include "simulation/definitions/GeneratedEveryLayer.h"  // reads of a layer above, still to move behind hooks
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
@@ -149,9 +148,6 @@ void RunEventActions(Frame& frame, lockstep::EntityHandle entity, lockstep::List
   }
 }
 
-// FollowPath's bit for a unit that walked off the end of its path.
-constexpr std::uint8_t FollowPathReachedExitBit = 2;
-
 // Destruction is deferred to the end of the tick, so callers walking components keep valid slots.
 void DestroyWithSignal(Frame& frame, lockstep::EntityHandle entity) {
   frame.Signals().OnBeforeEntityDestroyed(entity);
@@ -196,17 +192,21 @@ void RecordMethods<Unit>::Initialize(Frame& frame, lockstep::PlayerIndex owner, 
   Self().PreventDestroy = false;
 
   const UnitHooks& hooks = InstalledUnitHooks();
-  if (hooks.InitializeTarget != nullptr) hooks.InitializeTarget(frame, entity, settings, owner);
+  if (store.HasComponent(ComponentIds::Target, entity)) {
+    RequireHook(hooks.InitializeTarget, "UnitHooks::InitializeTarget")(frame, entity, settings, owner);
+  }
   if (Health* health = store.TryGet<Health>(entity)) {
     health->Initialize(frame, settings, level);
     store.AddOrGet<Resistances>(entity).Initialize(settings);
   }
   if (settings.HasRegeneration) {
-    if (const GameplaySettings* gameplay = frame.GameplaySettings()) {
-      store.AddOrGet<Regeneration>(entity).Initialize(frame, entity, settings, *gameplay);
+    if (GameplayDefaults gameplay; TryGetGameplayDefaults(frame, gameplay)) {
+      store.AddOrGet<Regeneration>(entity).Initialize(frame, entity, settings, gameplay.TimeToStartRegeneration);
     }
   }
-  if (hooks.InitializeMovement != nullptr) hooks.InitializeMovement(frame, entity, settings);
+  if (store.HasComponent(ComponentIds::Movement, entity) || store.HasComponent(ComponentIds::FollowPath, entity)) {
+    RequireHook(hooks.InitializeMovement, "UnitHooks::InitializeMovement")(frame, entity, settings);
+  }
 
   bool hasSpawnAnimation = false;
   if (Animator* animator = store.TryGet<Animator>(entity)) {
@@ -270,7 +270,8 @@ void RecordMethods<Unit>::Initialize(Frame& frame, lockstep::PlayerIndex owner, 
   }
 
   if (settings.HasTutorialSettings) {
-    store.AddOrGet<TutorialUnitSettings>(entity).NonBlockableByEnemy = settings.TutorialSettings.NonBlockableByEnemy;
+    RequireHook(InstalledUnitHooks().AddTutorialUnitSettings, "UnitHooks::AddTutorialUnitSettings")(
+        frame, entity, settings.TutorialSettings.NonBlockableByEnemy);
   }
 
   // Components added above may have moved this unit in its store.
@@ -622,19 +623,17 @@ void RecordMethods<Unit>::OnDeath(Frame& frame, lockstep::EntityHandle entity) {
   PlayDeathAnimationOrDestroy(frame, entity);
 
   if (!killToWin) return;
-  const lockstep::PlayerIndex opponent = PlayerRefExtensions::Opponent(owner);
-  frame.Entities().ForEach<Player>([&](lockstep::EntityHandle, Player& player) {
-    if (player.PlayerRef != opponent) return;
-    player.KilledKillToWinUnit = true;
-    if (hasPosition) player.KillToWinUnitPosition = position;
-  });
+  if (HasPlayers(frame)) {
+    RequireHook(InstalledMatchStateHooks().KilledKillToWinUnit, "MatchStateHooks::KilledKillToWinUnit")(
+        frame, PlayerRefExtensions::Opponent(owner), hasPosition, position);
+  }
 }
 
 void RecordMethods<Unit>::PlayDeathAnimationOrDestroy(Frame& frame, lockstep::EntityHandle entity) {
   auto& store = frame.Entities();
   // An escaped creep leaves the board at once: it is not played dying.
-  if (const FollowPath* path = store.TryGet<FollowPath>(entity);
-      path != nullptr && (path->Flags & FollowPathReachedExitBit) != 0) {
+  if (store.HasComponent(ComponentIds::FollowPath, entity) &&
+      RequireHook(InstalledUnitHooks().ReachedPathExit, "UnitHooks::ReachedPathExit")(frame, entity)) {
     DestroyWithSignal(frame, entity);
     return;
   }
@@ -708,7 +707,9 @@ void RecordMethods<Unit>::ChangeAlliance(Frame& frame, lockstep::EntityHandle en
   } else if (owner->Player == first) {
     owner->Player = second;
   }
-  if (Target* target = frame.Entities().TryGet<Target>(entity)) target->OwnerPlayerRef = owner->Player;
+  if (frame.Entities().HasComponent(ComponentIds::Target, entity)) {
+    RequireHook(InstalledUnitHooks().WriteTargetOwner, "UnitHooks::WriteTargetOwner")(frame, entity, owner->Player);
+  }
 }
 
 }  // namespace sim

@@ -2,6 +2,8 @@
 
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/Hooks.h"
+#include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/units/GeneratedRecords.h"
 #include "simulation/units/BoardGeometry.h"
 #include "simulation/units/UnitHooks.h"
@@ -60,18 +62,10 @@ void UnitEventActions::Run(Frame& frame, lockstep::EntityHandle source, const Un
   const UnitHooks& hooks = InstalledUnitHooks();
   switch (action.Field()) {
     case UnitAbilities::REMOVEINFLICTEDMODIFIERS:
-      if (hooks.RemoveInflictedModifiers != nullptr) {
-        hooks.RemoveInflictedModifiers(frame, source);
-      } else {
-        lockstep::Log::Error("Unit action kind {0} is not built", "RemoveInflictedModifiers");
-      }
+      RequireHook(hooks.RemoveInflictedModifiers, "UnitHooks::RemoveInflictedModifiers")(frame, source);
       return;
     case UnitAbilities::SPAWNVFX:
-      if (hooks.SpawnUnitVfx != nullptr) {
-        hooks.SpawnUnitVfx(frame, source, *action.TrySpawnVFX());
-      } else {
-        lockstep::Log::Error("Unit action kind {0} is not built", "SpawnVFX");
-      }
+      RequireHook(hooks.SpawnUnitVfx, "UnitHooks::SpawnUnitVfx")(frame, source, *action.TrySpawnVFX());
       return;
     case UnitAbilities::PLAYSFX: PlaySfx(frame, source, *action.TryPlaySFX()); return;
     case UnitAbilities::CASTABILITY: CastAbility(frame, source, *action.TryCastAbility()); return;

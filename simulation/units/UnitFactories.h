@@ -15,7 +15,6 @@ namespace sim {
 class Frame;
 class UnitSettings;
 struct ChildrenSettings;
-struct VisualEffect;  // combat's visual-effect component
 
 // The factories of units and views: they need the units' own operations, so they live with them.
 // A unit from its settings' prefab at the position, initialised, with its children created
@@ -37,8 +36,6 @@ lockstep::EntityHandle CreateView(Frame& frame, const ViewSettings& view, lockst
                                   lockstep::EntityPrototypeRef defaultPrototype);
 lockstep::EntityHandle CreateEntity(Frame& frame, const ViewSettings& view, lockstep::FixedVector3 position, lockstep::EntityHandle target,
                                     lockstep::EntityPrototypeRef defaultPrototype);
-lockstep::EntityHandle CreateVisualEffect(Frame& frame, const ViewSettings& view, lockstep::FixedVector3 position,
-                                          lockstep::EntityHandle target, ::sim::VisualEffect** visualEffect);
 lockstep::EntityHandle CreateProjectile(Frame& frame, const ViewSettings& view, lockstep::EntityHandle target,
                                         lockstep::FixedVector3 position, std::uint8_t variation);
 

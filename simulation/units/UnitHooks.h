@@ -26,9 +26,11 @@ struct Utf8String24;
 // initialises, enables, stops and resumes a unit's target, movement and path following and finds
 // the closest path position; combat ends modifiers and visual effects; the rules configure a shiny
 // creep. Each layer installs its own (InstallTargetingUnitHooks, InstallModifierUnitHooks,
-// InstallRulesUnitHooks); SystemSetup::CreateSystems installs them all for a match. An action hook
-// left unset does nothing, which only a test of the unit rules alone sees; the reads at the end
-// throw instead.
+// InstallRulesUnitHooks); SystemSetup::CreateSystems installs them all for a match. Each is asked
+// only where its work or answer lies above (the entity has the component it acts on or reads, the
+// action or list belongs to the layer above); there an unset hook throws (RequireHook). The
+// behaviour operation tables (Ability, Kinds) are filled per member instead: an empty entry is an
+// operation that member does not have.
 struct UnitHooks {
   // Before the unit's health is set up.
   void (*InitializeTarget)(Frame& frame, lockstep::EntityHandle entity, const UnitSettings& settings,
@@ -38,12 +40,12 @@ struct UnitHooks {
   void (*EnableTarget)(Frame& frame, lockstep::EntityHandle entity) = nullptr;
   void (*StopFollowingPath)(Frame& frame, lockstep::EntityHandle entity) = nullptr;
   void (*ResumeFollowingPath)(Frame& frame, lockstep::EntityHandle entity) = nullptr;
-  // The point on the nearest path moved by offset along it; the position itself when unset.
+  // The point on the nearest path moved by offset along it.
   lockstep::FixedVector2 (*ClosestPathPosition)(Frame& frame, lockstep::FixedVector2 position,
                                                 lockstep::FixedPoint offset) = nullptr;
   void (*ConfigureMovement)(Frame& frame, lockstep::EntityHandle entity, const IConfiguration& configuration,
                             std::int32_t level) = nullptr;
-  // The entity has a Movement and is moving; false when unset.
+  // The entity (which has a Movement) is moving.
   bool (*IsMoving)(Frame& frame, lockstep::EntityHandle entity) = nullptr;
   void (*ConfigureCreepShiny)(Frame& frame, lockstep::EntityHandle entity, const IConfiguration& configuration,
                               std::int32_t level) = nullptr;
@@ -117,7 +119,7 @@ struct UnitHooks {
                                    lockstep::EntityHandle unit) = nullptr;
 
   // Reads of the components of the layers above, asked only of an entity that has the component
-  // (ComponentIds): unset, they throw (RequireHook) rather than answer "nothing there".
+  // (ComponentIds).
   // The rules: a barrack's soldiers; whether its units appear at their idle position when released;
   // the children a tower's skill of that index adds (null when the tower has no such skill).
   lockstep::ListPtr<lockstep::EntityHandle> (*BarrackSoldiers)(Frame& frame, lockstep::EntityHandle barrack) = nullptr;
@@ -128,6 +130,12 @@ struct UnitHooks {
   // and the Target's IsDisabled flag, written as they stand (none of their own enabling runs).
   void (*WriteMovementEnabled)(Frame& frame, lockstep::EntityHandle entity, bool enabled) = nullptr;
   void (*WriteTargetDisabled)(Frame& frame, lockstep::EntityHandle entity, bool disabled) = nullptr;
+  // Targeting: the Target's owner, for a unit that changes sides; whether the unit walked off the
+  // end of its path (its FollowPath).
+  void (*WriteTargetOwner)(Frame& frame, lockstep::EntityHandle entity, lockstep::PlayerIndex owner) = nullptr;
+  bool (*ReachedPathExit)(Frame& frame, lockstep::EntityHandle entity) = nullptr;
+  // The rules: the tutorial's settings of a unit whose settings carry them.
+  void (*AddTutorialUnitSettings)(Frame& frame, lockstep::EntityHandle entity, bool nonBlockableByEnemy) = nullptr;
   // Combat: the projectiles a unit stores; the animators of the visual effects of the unit's
   // modifiers switched on or off; a visual effect's fade-out when it is looped (false otherwise).
   lockstep::ListPtr<lockstep::EntityHandle> (*StoredProjectiles)(Frame& frame, lockstep::EntityHandle entity) = nullptr;
@@ -138,5 +146,11 @@ struct UnitHooks {
 // The process's hooks: the same on every peer, installed before the first match and never changed
 // during one.
 [[nodiscard]] UnitHooks& InstalledUnitHooks();
+
+// Whether the wave still lets creeps spawn (the rules' WaveManager); true without a wave manager.
+[[nodiscard]] bool CanSpawnNewCreeps(Frame& frame);
+
+// The soldier list of the entity's barrack (the rules' TowerBarrack); none for an entity without one.
+[[nodiscard]] lockstep::ListPtr<lockstep::EntityHandle> BarrackSoldiersOf(Frame& frame, lockstep::EntityHandle entity);
 
 }  // namespace sim

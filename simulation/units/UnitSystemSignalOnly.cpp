@@ -1,4 +1,3 @@
-#include "simulation/definitions/GeneratedEveryLayer.h"  // reads of a layer above, still to move behind hooks
 #include "simulation/units/UnitSystemSignalOnly.h"
 
 #include <algorithm>
@@ -26,34 +25,23 @@ lockstep::PlayerIndex OwnerOf(Frame& frame, EntityHandle entity) {
 
 void UnitSystemSignalOnly::TryGiveGoldReward(Frame& frame, EntityHandle entity, Unit& unit) {
   if (unit.GoldReward == 0) return;
-  const lockstep::PlayerIndex owner = OwnerOf(frame, entity);
-  Player* paid = nullptr;
-  frame.Entities().ForEach<Player>([&](EntityHandle, Player& player) {
-    if (player.PlayerRef != owner) paid = &player;
-  });
   const std::int64_t reward = unit.GoldReward;
   unit.GoldReward = 0;
-  if (paid == nullptr) return;
-  const std::int64_t bonus = (lockstep::FixedPoint::FromInt(reward) * paid->GoldMultiplier).CeilToInt();
-  const std::int64_t gold = std::clamp<std::int64_t>(paid->Gold + reward + bonus, 0, 65535);
-  paid->Gold = static_cast<std::uint16_t>(gold);
+  if (!HasPlayers(frame)) return;
+  RequireHook(InstalledMatchStateHooks().PayUnitGoldReward, "MatchStateHooks::PayUnitGoldReward")(
+      frame, OwnerOf(frame, entity), reward);
 }
 
 void UnitSystemSignalOnly::ApplyLivesPenalty(Frame& frame, EntityHandle entity, PlayerIndex defender,
                                              std::int32_t penalty) {
-  frame.Entities().ForEach<Player>([&](EntityHandle, Player& player) {
-    if (player.PlayerRef != defender) return;
-    const std::int32_t lives = player.Lives;
-    player.Lives = static_cast<std::uint16_t>(lives - std::clamp(penalty, 0, lives));
-    if (lives != 0) player.LastAttacker = entity;
-  });
+  if (!HasPlayers(frame)) return;
+  RequireHook(InstalledMatchStateHooks().ApplyLivesPenalty, "MatchStateHooks::ApplyLivesPenalty")(
+      frame, entity, defender, penalty);
 }
 
 void UnitSystemSignalOnly::OnDeath(Frame& frame, EntityHandle entity, EntityHandle) {
   auto& store = frame.Entities();
-  const auto soldiersPtr = store.HasComponent(ComponentIds::TowerBarrack, entity)
-                               ? RequireHook(InstalledUnitHooks().BarrackSoldiers, "UnitHooks::BarrackSoldiers")(frame, entity)
-                               : lockstep::ListPtr<EntityHandle>{};
+  const auto soldiersPtr = BarrackSoldiersOf(frame, entity);
   if (!soldiersPtr.IsNone()) {
     auto soldiers = frame.Heap().ResolveList(soldiersPtr);
     for (std::int32_t i = 0; i < soldiers.Count(); ++i) {
@@ -89,7 +77,7 @@ void UnitSystemSignalOnly::OnPathCompleted(Frame& frame, EntityHandle entity) {
     store.AddOrGet<Despawn>(entity).Initialize(Constants::WaveCreepsFadeOutTime, Constants::WaveCreepsFadeOutMovTime);
   }
   if (store.HasComponent(ComponentIds::Modifiers, entity)) {
-    if (const auto removeAll = InstalledUnitHooks().RemoveAllModifiers) removeAll(frame, entity, false, false);
+    RequireHook(InstalledUnitHooks().RemoveAllModifiers, "UnitHooks::RemoveAllModifiers")(frame, entity, false, false);
   }
   if (Health* health = store.TryGet<Health>(entity)) health->SetInvulnerable();
   store.Remove<WaveCreep>(entity);

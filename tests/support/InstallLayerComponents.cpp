@@ -1,7 +1,7 @@
 // Linked into the test binary of one layer (BATTLE_TEST_LAYER: 0 core and definitions, 1 units,
 // 2 targeting, 3 combat, 4 rules, 5 bot): installs the component kinds of that layer and the ones
 // below it, and no others, before any test runs. A kind of a layer above keeps its type id and
-// refuses to be stored. From combat up the binary also installs its layers' hooks, as a match does.
+// refuses to be stored. From targeting up the binary also installs its layers' hooks, as a match does.
 //
 // Below the rules one kind of theirs stands in for the match state: the `Gameplay` singleton,
 // whose record is plain data, with a match-state hook that reads its state. A test of units,
@@ -22,11 +22,13 @@
 #include "simulation/core/Hooks.h"
 #include "simulation/rules/GeneratedRecords.h"
 #endif
+#if BATTLE_TEST_LAYER >= 2
+#include "simulation/targeting/TargetingUnitHooks.h"
+#endif
 #if BATTLE_TEST_LAYER >= 3
 #include "simulation/combat/CombatUnitHooks.h"
 #include "simulation/combat/TowerHooks.h"
 #include "simulation/combat/ModifiersSystem.h"
-#include "simulation/targeting/TargetingUnitHooks.h"
 #endif
 #if BATTLE_TEST_LAYER >= 4
 #include "simulation/rules/RulesUnitHooks.h"
@@ -62,9 +64,6 @@ void InstallNoTowers() {
   towers.HolderOf = [](sim::Frame&, lockstep::EntityHandle) { return lockstep::EntityHandle::None; };
   towers.CreateTower = [](sim::Frame&, lockstep::PlayerIndex, lockstep::FixedVector3, sim::AssetRefTowerSettings,
                           std::uint8_t) { return lockstep::EntityHandle::None; };
-  towers.TryGetSoldiers = [](sim::Frame&, lockstep::EntityHandle, lockstep::ListPtr<lockstep::EntityHandle>&) {
-    return false;
-  };
   towers.StunSoldiers = [](sim::Frame&, lockstep::EntityHandle, bool) {};
 }
 #endif
@@ -91,8 +90,10 @@ const bool installed = [] {
   table.Add<sim::Gameplay>();
   sim::InstalledMatchStateHooks().GameplayState = &StandInGameplayState;
 #endif
-#if BATTLE_TEST_LAYER >= 3
+#if BATTLE_TEST_LAYER >= 2
   sim::InstallTargetingUnitHooks();
+#endif
+#if BATTLE_TEST_LAYER >= 3
   sim::InstallCombatUnitHooks();
   sim::InstallModifierUnitHooks();
 #endif

@@ -8,7 +8,6 @@ simulation/a), listed from the lowest up; platform/ sits below all of them. A fi
 include files of its own layer and of the layers below, never of a layer above. Generated headers
 (simulation/<layer>/Generated*.h under the build tree) belong to the layer their path names. A
 layer that needs what a layer above holds reaches it through a hook the layer above installs.
-A header that gathers every layer's generated records counts as the top layer's, wherever it lies.
 --known lists the upward includes still to be removed ('file -> header' a line); any other upward
 include fails, and so does a listed one that no longer exists.
 """
@@ -19,10 +18,6 @@ import re
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
-
-# Headers that include every layer's generated records, and the layer they therefore belong to.
-GATHERING = {"simulation/definitions/GeneratedEveryLayer.h": "match"}
-
 
 def layer_of(path, layers):
     """The layer a simulation path belongs to (the longest matching folder), or None."""
@@ -58,7 +53,7 @@ def upward_includes(root, layers):
                         if not m:
                             continue
                         header = m.group(1)
-                        target = GATHERING.get(header) or layer_of(header, layers)
+                        target = layer_of(header, layers)
                         if header.startswith("tools/") or header.startswith("tests/"):
                             found.append((path, header))
                         elif target is not None and rank(target, layers) > rank(own, layers):

@@ -252,11 +252,6 @@ def generate_assets(assets, settings, types, prototypes, layers, top, out_root, 
         write_part(out_root, layer_dir(layer, layers), "GeneratedAssets.h", h, write)
     write_part(out_root, top, "GeneratedAssets.h",
                [HEADER, "// Every layer's data assets.", "#pragma once", "", f"#include \"{header_of(layers[-1])}\""], write)
-    # The few lower-layer sources that still read records or assets of a layer above include this,
-    # each one until its read moves behind a hook; nothing new may.
-    write_part(out_root, layer_dir(layers[0], layers), "GeneratedEveryLayer.h",
-               [HEADER, "// Every layer's records, prototypes and data assets, for the reads of a layer above that",
-                "// are still to move behind hooks.", "#pragma once", "", f"#include \"{header_of(layers[-1])}\""], write)
 
 
 def generate_asset_readers(assets, settings, out_dir, write):

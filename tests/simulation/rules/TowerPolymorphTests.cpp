@@ -171,8 +171,8 @@ TEST_F(TowerPolymorphTest, TheHexSwapsTheGarrisonForAPenAndBack) {
   EXPECT_EQ(changes[1].Tick - cast, seen.Back);
 }
 
-// Without the rules' tower hooks a polymorph refuses to start: it says so, and neither the tower
-// nor its soldiers are touched.
+// Without the rules' tower hooks a polymorph is a fault of set-up: it throws before it touches
+// anything, the tick's guard logs the hook by name, and neither the tower nor its soldiers change.
 TEST_F(TowerPolymorphTest, WithoutTheTowerHooksAPolymorphChangesNothingAndSaysSo) {
   Begin();
   const TowerHooks installed = InstalledTowerHooks();
@@ -183,7 +183,7 @@ TEST_F(TowerPolymorphTest, WithoutTheTowerHooksAPolymorphChangesNothingAndSaysSo
   EXPECT_FALSE(Pen().IsValid());
   EXPECT_TRUE(InPlay(garrison_));
   for (const EntityHandle soldier : Soldiers()) EXPECT_EQ(F().Entities().Get<Unit>(soldier).StunCount, 0);
-  EXPECT_GT(LogCount("Polymorph needs the tower hooks of the match rules, which are not installed"), 0);
+  EXPECT_GT(LogCount("Hook TowerHooks::IsTower is not installed"), 0);
   EXPECT_TRUE(RecordedOf<EventOnChangeTower>().empty());
 }
 

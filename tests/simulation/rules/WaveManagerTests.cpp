@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "simulation/bot/BotSettings.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameEvents.h"

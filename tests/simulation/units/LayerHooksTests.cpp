@@ -12,6 +12,11 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/Hooks.h"
 #include "simulation/core/RuntimePlayer.h"
+#include "simulation/combat/TowerHooks.h"
+#include "simulation/rules/BotPlayerHooks.h"
+#include "simulation/rules/WaveModifierSystem.h"
+#include "simulation/units/ConfigurationValue.h"
+#include "simulation/units/UnitSystemSignalOnly.h"
 #include "simulation/match/GeneratedRecords.h"
 #include "simulation/targeting/ModifierQueries.h"
 #include "simulation/targeting/TargetSearch.h"
@@ -174,6 +179,87 @@ TEST_F(LayerHooksTest, TargetingAndTheFrameReadTheLayersAboveThroughHooks) {
     const Frame::PlayerTick ticks[2] = {{{}, &data}, {}};
     frame_.Step(ticks, true);
   });
+}
+
+// Each style of call under the one rule: a read of a player, a match-state action, an asset read
+// named by the configuration, a unit action on an upper component, a tower hook, a bot hook.
+TEST_F(LayerHooksTest, EveryStyleOfCallThrowsNamingAnUnsetHookWhereTheLayerAboveTakesPart) {
+  auto& store = frame_.Entities();
+  MatchStateHooks& state = InstalledMatchStateHooks();
+  UnitHooks& units = InstalledUnitHooks();
+  const lockstep::PlayerIndex first = lockstep::PlayerIndex::FromIndex(0);
+  const lockstep::PlayerIndex second = lockstep::PlayerIndex::FromIndex(1);
+  for (const lockstep::PlayerIndex index : {first, second}) {
+    With([&](EntityHandle e) {
+      Player& player = store.AddOrGet<Player>(e);
+      player.PlayerRef = index;
+      player.Lives = 20;
+    });
+  }
+  const EntityHandle creep = With([&](EntityHandle e) {
+    store.AddOrGet<Owner>(e).Player = first;
+    Unit& unit = store.AddOrGet<Unit>(e);
+    unit.GoldReward = 3;
+    unit.LivesPenalty = 2;
+  });
+  ExpectLoudWhenUnset(state.PayUnitGoldReward, "MatchStateHooks::PayUnitGoldReward", [&] {
+    store.Get<Unit>(creep).GoldReward = 3;
+    UnitSystemSignalOnly::TryGiveGoldReward(frame_, creep, store.Get<Unit>(creep));
+  });
+  EXPECT_EQ(frame_.GetPlayer(second)->Gold, 3) << "paid once, to the player who did not own it";
+  ExpectLoudWhenUnset(state.ApplyLivesPenalty, "MatchStateHooks::ApplyLivesPenalty",
+                      [&] { UnitSystemSignalOnly::ApplyLivesPenalty(frame_, creep, second, 2); });
+  EXPECT_EQ(frame_.GetPlayer(second)->Lives, 18);
+  EXPECT_EQ(frame_.GetPlayer(second)->LastAttacker, creep);
+
+  const EntityHandle livesAsLevel = With([&](EntityHandle e) {
+    store.AddOrGet<Owner>(e).Player = second;
+    store.AddOrGet<Health>(e).UsePlayerLivesAsLevel = true;
+  });
+  ConfigurationValue none;
+  ExpectLoudWhenUnset(state.PlayerLives, "MatchStateHooks::PlayerLives",
+                      [&] { store.Get<Health>(livesAsLevel).Configure(frame_, livesAsLevel, none, 1); });
+
+  // The generic prototypes are asked only when the configuration names gameplay settings.
+  EXPECT_EQ(frame_.GenericProjectile(), lockstep::EntityPrototypeRef{}) << "no gameplay settings configured";
+  RuntimeConfig configured;
+  configured.GameplaySettings.Id = lockstep::AssetId{7};
+  SimulationContext context(configured, {}, 60);
+  Frame withSettings(context);
+  ExpectLoudWhenUnset(state.ReadGameplayDefaults, "MatchStateHooks::ReadGameplayDefaults",
+                      [&] { EXPECT_EQ(withSettings.GenericProjectile(), lockstep::EntityPrototypeRef{}); });
+
+  const EntityHandle walker = With([&](EntityHandle e) { store.AddOrGet<FollowPath>(e); });
+  ExpectLoudWhenUnset(units.StopFollowingPath, "UnitHooks::StopFollowingPath",
+                      [&] { store.AddOrGet<SpawnDelay>(walker).Initialize(frame_, walker, 2); });
+
+  const EntityHandle tower = With([&](EntityHandle e) { store.AddOrGet<Tower>(e); });
+  ExpectLoudWhenUnset(InstalledTowerHooks().IsTower, "TowerHooks::IsTower", [&] {
+    EXPECT_TRUE(RequireTowerHooks().IsTower(frame_, tower));
+  });
+
+  // This binary installs no bot layer: a stand-in plays the installed hook.
+  With([&](EntityHandle e) { store.AddOrGet<AIBotWaveModifiers>(e); });
+  auto& botStart = InstalledBotPlayerHooks().OnWaveModifierSelectionStart;
+  botStart = [](Frame&) {};
+  ExpectLoudWhenUnset(botStart, "BotPlayerHooks::OnWaveModifierSelectionStart",
+                      [&] { WaveModifierSystem::OnSelectionStart(frame_); });
+  botStart = nullptr;
+}
+
+TEST_F(LayerHooksTest, WithoutTheLayerAbovesComponentsNoHookIsAsked) {
+  MatchStateHooks& state = InstalledMatchStateHooks();
+  Unset pay(state.PayUnitGoldReward);
+  Unset lives(state.ApplyLivesPenalty);
+  Unset defaults(state.ReadGameplayDefaults);
+  Unset stop(InstalledUnitHooks().StopFollowingPath);
+  const EntityHandle creep = With([&](EntityHandle e) { frame_.Entities().AddOrGet<Unit>(e).GoldReward = 3; });
+  Unit& unit = frame_.Entities().Get<Unit>(creep);
+  EXPECT_NO_THROW(UnitSystemSignalOnly::TryGiveGoldReward(frame_, creep, unit));
+  EXPECT_EQ(unit.GoldReward, 0) << "the reward is spent even with nobody to pay";
+  EXPECT_NO_THROW(UnitSystemSignalOnly::ApplyLivesPenalty(frame_, creep, lockstep::PlayerIndex::FromIndex(1), 2));
+  EXPECT_NO_THROW(EntityExtensions::DisappearEntity(frame_, creep, false));
+  EXPECT_EQ(frame_.GenericVisualEffect(), lockstep::EntityPrototypeRef{});
 }
 
 }  // namespace
