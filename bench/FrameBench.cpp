@@ -93,9 +93,10 @@ void FrameCopy(benchmark::State& state) {
     copy = *fixture.frame;
     benchmark::DoNotOptimize(copy.Number());
   });
+  // Counted before the memcpy baseline, whose buffers and counters allocate.
+  const auto allocations = bench::AllocationCount() - before;
   ReportBesideMemcpy(state, FrameBytes(*fixture.frame), ns);
-  state.counters["allocations_per_copy"] =
-      static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations());
+  state.counters["allocations_per_copy"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
   state.counters["snapshot_bytes"] = static_cast<double>(fixture.game.Snapshot(*fixture.frame).size());
   if (state.range(0) > 0) {
     const Fixture empty(0);
@@ -113,9 +114,10 @@ void FrameChecksum(benchmark::State& state) {
   (void)fixture.frame->Checksum();
   const auto before = bench::AllocationCount();
   const double ns = NanosecondsPerIteration(state, [&] { benchmark::DoNotOptimize(fixture.game.FrameChecksum(*fixture.frame)); });
+  // Counted before the memcpy baseline, whose buffers and counters allocate.
+  const auto allocations = bench::AllocationCount() - before;
   ReportBesideMemcpy(state, FrameBytes(*fixture.frame), ns);
-  state.counters["allocations_per_checksum"] =
-      static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations());
+  state.counters["allocations_per_checksum"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
   const auto body = fixture.game.Snapshot(*fixture.frame);
   const std::size_t hashed = body.size() - sim::SnapshotHeader::Bytes;
   const double memcpyHashed = MemcpyNanoseconds(hashed);
@@ -157,9 +159,10 @@ void RollbackOf8Ticks(benchmark::State& state) {
     for (int i = 0; i < 8; ++i) fixture.game.Step(predicted, none, false);
     benchmark::DoNotOptimize(predicted.Number());
   });
+  // Counted before the memcpy baseline, whose buffers and counters allocate.
+  const auto allocations = bench::AllocationCount() - before;
   ReportBesideMemcpy(state, FrameBytes(*fixture.frame), ns);
-  state.counters["allocations_per_rollback"] =
-      static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations());
+  state.counters["allocations_per_rollback"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 BENCHMARK(RollbackOf8Ticks)->Arg(0)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

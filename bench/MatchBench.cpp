@@ -1,5 +1,5 @@
-// A whole sample match as `battle` plays it: locally (ticks per second on one core, the worst
-// tick) and as two peers in lock-step (the share of their time spent checksumming verified
+// A whole sample match as `battle` plays it: locally as a client plays it (no checksum per tick)
+// and recording every tick's checksum (ticks per second on one core, the worst tick), and as two peers in lock-step (the share of their time spent checksumming verified
 // frames and rolling back). Both report the match's speed as a multiple of real time (60 ticks a
 // second) and the heap allocations per tick once the match is under way: those of a whole match
 // less those of its first half, over the second half's ticks.
@@ -45,13 +45,14 @@ const Sample& TheSample() {
 // The heap allocations per tick once the match is under way: a whole match's less those of its
 // first half, over the second half's ticks.
 double AllocationsPerTickOfSecondHalf(const StageSetup& setup, const lockstep::AssetDatabase& assets,
-                                      const MatchInputs& inputs, std::int32_t ticks) {
+                                      const MatchInputs& inputs, std::int32_t ticks,
+                                      const battle::LocalOptions& options = {}) {
   const std::int32_t half = ticks / 2;
   auto before = bench::AllocationCount();
-  (void)battle::PlayLocal(setup, assets, inputs, half);
+  (void)battle::PlayLocal(setup, assets, inputs, half, {}, options);
   const auto firstHalf = bench::AllocationCount() - before;
   before = bench::AllocationCount();
-  (void)battle::PlayLocal(setup, assets, inputs, ticks);
+  (void)battle::PlayLocal(setup, assets, inputs, ticks, {}, options);
   const auto whole = bench::AllocationCount() - before;
   return (static_cast<double>(whole) - static_cast<double>(firstHalf)) / static_cast<double>(ticks - half);
 }
@@ -59,18 +60,18 @@ double AllocationsPerTickOfSecondHalf(const StageSetup& setup, const lockstep::A
 // Plays the match once per iteration; sets ticks_per_second, worst_tick_us (the slowest tick of a
 // match, averaged over the matches played) and allocations_per_tick. The last run.
 battle::LocalRun PlayLocalMatches(benchmark::State& state, const StageSetup& setup, const lockstep::AssetDatabase& assets,
-                                  const MatchInputs& inputs) {
+                                  const MatchInputs& inputs, const battle::LocalOptions& options = {}) {
   std::int64_t ticks = 0;
   double worstSum = 0;
   battle::LocalRun run;
   for (auto _ : state) {
-    run = battle::PlayLocal(setup, assets, inputs, MaxTicks);
+    run = battle::PlayLocal(setup, assets, inputs, MaxTicks, {}, options);
     ticks += run.Ticks;
     worstSum += run.WorstStepSeconds;
   }
   state.counters["ticks_per_second"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
   state.counters["worst_tick_us"] = benchmark::Counter(worstSum * 1e6, benchmark::Counter::kAvgIterations);
-  state.counters["allocations_per_tick"] = AllocationsPerTickOfSecondHalf(setup, assets, inputs, run.Ticks);
+  state.counters["allocations_per_tick"] = AllocationsPerTickOfSecondHalf(setup, assets, inputs, run.Ticks, options);
   return run;
 }
 
@@ -87,20 +88,29 @@ battle::Script MatchScript(bool busy, std::int32_t ticks) {
   return script;
 }
 
-void BM_SampleMatchLocal(benchmark::State& state) {
+void PlaySampleLocally(benchmark::State& state, bool everyChecksum) {
   const Sample& sample = TheSample();
   if (!sample.Content.Ok() || sample.Setup.Map == nullptr) {
     state.SkipWithError("the sample content does not load");
     return;
   }
   const MatchInputs inputs(battle::DefaultScript());
-  const battle::LocalRun run = PlayLocalMatches(state, sample.Setup, sample.Content.Assets, inputs);
+  battle::LocalOptions options;
+  options.EveryChecksum = everyChecksum;
+  const battle::LocalRun run = PlayLocalMatches(state, sample.Setup, sample.Content.Assets, inputs, options);
   state.counters["times_real_time"] =
       benchmark::Counter(state.counters["ticks_per_second"].value / 60.0, benchmark::Counter::kIsRate);
   state.counters["match_ticks"] = run.Ticks;
   state.counters["match_ended"] = run.Outcome.Ended() ? 1 : 0;
 }
+
+// As a client plays: nobody reads a checksum before the last tick's.
+void BM_SampleMatchLocal(benchmark::State& state) { PlaySampleLocally(state, false); }
 BENCHMARK(BM_SampleMatchLocal)->Unit(benchmark::kMillisecond);
+
+// As `battle play --checksums` and verify's local run: every tick's checksum recorded.
+void BM_SampleMatchLocalEveryChecksum(benchmark::State& state) { PlaySampleLocally(state, true); }
+BENCHMARK(BM_SampleMatchLocalEveryChecksum)->Unit(benchmark::kMillisecond);
 
 // The sample match's simulation step alone, as many ticks as the local match lasts, on one frame
 // with the events dropped each tick: no session, no checksum. Beside BM_SampleMatchLocal it shows
@@ -213,7 +223,9 @@ void BM_MidMatchFrameComparison(benchmark::State& state) {
 }
 BENCHMARK(BM_MidMatchFrameComparison)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// Argument 1: player 1 sends a command every half second.
+// Argument 1: player 1 sends a command every half second. The shares split the sessions' time into
+// stepping frames (of which rolling back is a part), checksumming and snapshotting verified frames;
+// what is left is the sessions' own (inputs, transport, copies kept for desync reports).
 void BM_SampleMatchTwoPeers(benchmark::State& state) {
   const Sample& sample = TheSample();
   if (!sample.Content.Ok() || sample.Setup.Map == nullptr) {
@@ -228,16 +240,19 @@ void BM_SampleMatchTwoPeers(benchmark::State& state) {
   battle::SessionProfile total;
   std::int64_t rollbacks = 0;
   std::int64_t resimulated = 0;
+  std::int64_t promotions = 0;
   for (auto _ : state) {
     const battle::PeerRun run = battle::PlayPeers(sample.Setup, sample.Content.Assets, inputs, ticks, {}, true);
     for (const auto& profile : run.Profiles) {
       total.Total += profile.Total;
+      total.Step += profile.Step;
       total.Snapshot += profile.Snapshot;
       total.Checksum += profile.Checksum;
       total.Rollback += profile.Rollback;
     }
     rollbacks += run.Rollbacks[0] + run.Rollbacks[1];
     resimulated += run.ResimulatedTicks[0] + run.ResimulatedTicks[1];
+    promotions += run.Promotions[0] + run.Promotions[1];
   }
   const double iterations = static_cast<double>(state.iterations());
   state.counters["match_ticks_per_second"] =
@@ -253,11 +268,13 @@ void BM_SampleMatchTwoPeers(benchmark::State& state) {
   const auto whole = bench::AllocationCount() - before;
   state.counters["allocations_per_tick"] =
       (static_cast<double>(whole) - static_cast<double>(firstHalf)) / static_cast<double>(ticks - half);
+  state.counters["step_share"] = total.Step / total.Total;
   state.counters["snapshot_share"] = total.Snapshot / total.Total;
   state.counters["checksum_share"] = total.Checksum / total.Total;
   state.counters["rollback_share"] = total.Rollback / total.Total;
   state.counters["rollbacks"] = static_cast<double>(rollbacks) / iterations;
   state.counters["resimulated_ticks"] = static_cast<double>(resimulated) / iterations;
+  state.counters["promotions"] = static_cast<double>(promotions) / iterations;
 }
 BENCHMARK(BM_SampleMatchTwoPeers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -265,6 +265,29 @@ void BitStream::SerializeBytes(std::uint8_t* data, std::size_t count) {
   }
 }
 
+void BitStream::WriteBytesElsewhere(const std::uint8_t* data, std::size_t count) {
+  if (mode_ != Mode::Write) {
+    Skip(count * 8);
+    return;
+  }
+  if (LittleEndianHost && (pendingBits_ & 7) == 0 && count <= AlignedCopyBytes) {
+    Reserve(count + 8);
+    WriteBytes(data, count);  // now with room: the inline copy
+    return;
+  }
+  // Short runs off a byte boundary take 64 bits at a time.
+  if (LittleEndianHost && count <= 64) {
+    for (; count >= 8; count -= 8, data += 8) {
+      std::uint64_t value;
+      std::memcpy(&value, data, 8);
+      WriteBits(value, 64);
+    }
+    if (count > 0) WriteBits(LoadTail(data, count), static_cast<unsigned>(count * 8));
+    return;
+  }
+  WriteByteRun(data, count);
+}
+
 void BitStream::WriteByteRun(const std::uint8_t* data, std::size_t count) {
   bitPosition_ += count * 8;
   // A long aligned run goes to the sink as it lies: the hash reads it in place.

@@ -102,21 +102,21 @@ class BitStream {
   // form. WriteFlags writes `count` (0 to 64) flags, the first in the lowest bit, as that many
   // Serialize(bool) calls would.
   void WriteBytes(const std::uint8_t* data, std::size_t count) {
-    if (mode_ != Mode::Write) {
-      Skip(count * 8);
+    // At a byte boundary with room in the buffer, a short run is copied after the pending whole
+    // bytes, as it lies: the generated walks' constant sizes become a few moves.
+    if (std::endian::native == std::endian::little && mode_ == Mode::Write && (pendingBits_ & 7) == 0 &&
+        count <= AlignedCopyBytes && bytes_.size() - finishedBytes_ >= count + 8) {
+      std::uint8_t* out = bytes_.data() + finishedBytes_;
+      std::memcpy(out, &pending_, 8);
+      const std::size_t pendingBytes = pendingBits_ / 8;
+      std::memcpy(out + pendingBytes, data, count);
+      finishedBytes_ += pendingBytes + count;
+      pending_ = 0;
+      pendingBits_ = 0;
+      bitPosition_ += count * 8;
       return;
     }
-    // Short runs (the generated walks' constant sizes, mostly) take 64 bits at a time inline.
-    if (std::endian::native == std::endian::little && count <= 64) {
-      for (; count >= 8; count -= 8, data += 8) {
-        std::uint64_t value;
-        std::memcpy(&value, data, 8);
-        WriteBits(value, 64);
-      }
-      if (count > 0) WriteBits(LoadTail(data, count), static_cast<unsigned>(count * 8));
-      return;
-    }
-    WriteByteRun(data, count);
+    WriteBytesElsewhere(data, count);
   }
   void WriteFlags(std::uint64_t flags, unsigned count) {
     if (mode_ != Mode::Write) {
@@ -152,6 +152,8 @@ class BitStream {
 
  private:
   enum class Mode : std::uint8_t { Measure, Write, Read };
+  // Longer aligned runs take WriteByteRun, which hands a sink's long runs over in place.
+  static constexpr std::size_t AlignedCopyBytes = 255;
 
   explicit BitStream(Mode mode) : mode_(mode) {}
 
@@ -204,6 +206,8 @@ class BitStream {
     pendingBits_ = bitCount - bitsTaken;
   }
   void WriteByteRun(const std::uint8_t* data, std::size_t count);
+  // WriteBytes off its inline path: measuring, off a byte boundary, a full buffer or a long run.
+  void WriteBytesElsewhere(const std::uint8_t* data, std::size_t count);
   template <typename Integer>
   void SerializeInteger(Integer& value) {
     if (mode_ == Mode::Write) {

@@ -258,10 +258,13 @@ void EntityStore::WriteState(BitStream& stream) const {
     const EntityHandle entity = memory_.At(pending_)[i];
     if (IsDestroyPending(entity)) stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(&entity.Index), sizeof entity.Index);
   }
-  for (std::int32_t typeId = 0; typeId < Registry().Count(); ++typeId) {
+  // Most kinds hold nothing in most frames: their count is all they write.
+  const std::int32_t kinds = Registry().Count();
+  for (std::int32_t typeId = 0; typeId < kinds; ++typeId) {
     const ComponentStorage& storage = Storage(typeId);
-    put(static_cast<std::size_t>(storage.Count()));
-    WriteComponents(stream, Registry().Kind(typeId), storage);
+    const std::int32_t count = storage.Count();
+    stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(&count), sizeof count);
+    if (count > 0) WriteComponents(stream, Registry().Kind(typeId), storage);
   }
 }
 
@@ -336,20 +339,28 @@ void EntityStore::ReadState(BitStream& stream) {
 }
 
 void EntityStore::WriteComponents(BitStream& stream, const ComponentKind& kind, const ComponentStorage& storage) const {
+  // Each component's entity index as its four stored bytes (its stream form on a little-endian
+  // host), then its walk; the kind's form is chosen once, not per component.
   const auto size = static_cast<std::size_t>(kind.Size);
-  for (std::int32_t slot = 0; slot < storage.Count(); ++slot) {
-    std::int32_t index = storage.Owner(memory_, slot).Index;
-    const std::uint8_t* component = storage.Data(memory_, slot);
-    if (kind.WalkIsBytes) {
-      stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(&index), sizeof index);
-      stream.WriteBytes(component, size);
-    } else {
-      stream.Serialize(index);
-      if (kind.Writer != nullptr) {
-        kind.Writer(stream, component);
-      } else {
-        kind.Serializer(stream, const_cast<std::uint8_t*>(component));
-      }
+  const std::int32_t count = storage.Count();
+  const auto writeIndex = [&](std::int32_t slot) {
+    const std::int32_t index = storage.Owner(memory_, slot).Index;
+    stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(&index), sizeof index);
+  };
+  if (kind.WalkIsBytes) {
+    for (std::int32_t slot = 0; slot < count; ++slot) {
+      writeIndex(slot);
+      stream.WriteBytes(storage.Data(memory_, slot), size);
+    }
+  } else if (kind.Writer != nullptr) {
+    for (std::int32_t slot = 0; slot < count; ++slot) {
+      writeIndex(slot);
+      kind.Writer(stream, storage.Data(memory_, slot));
+    }
+  } else {
+    for (std::int32_t slot = 0; slot < count; ++slot) {
+      writeIndex(slot);
+      kind.Serializer(stream, const_cast<std::uint8_t*>(storage.Data(memory_, slot)));
     }
   }
 }
@@ -358,39 +369,6 @@ ComponentWalk::ComponentWalk(EntityStore& store, std::span<const std::int32_t> t
     : store_(&store), kindCount_(typeIds.size()), startSerial_(store.addSerial_) {
   assert(!typeIds.empty() && typeIds.size() <= MaxKinds);
   std::copy(typeIds.begin(), typeIds.end(), typeIds_.begin());
-}
-
-bool ComponentWalk::HoldsOlderComponent(std::int32_t typeId, EntityHandle entity) const {
-  const ComponentStorage& storage = store_->Storage(typeId);
-  const std::int32_t slot = storage.SlotOf(store_->memory_, entity);
-  return slot != ComponentStorage::NoSlot && storage.AddSerial(store_->memory_, slot) <= startSerial_;
-}
-
-bool ComponentWalk::Next() {
-  const ComponentStorage& driver = store_->Storage(typeIds_[0]);
-  // The walk's position is the last entity index reached; the slot is only a hint, since the
-  // body's adds and removals move slots.
-  const ListArena& memory = store_->memory_;
-  std::int32_t slot = 0;  // no entity reached yet: the driver's first slot
-  if (lastIndex_ >= 0) {
-    slot = slot_ >= 0 && slot_ < driver.Count() && driver.Owner(memory, slot_).Index == lastIndex_
-               ? slot_ + 1
-               : driver.LowerBound(memory, lastIndex_ + 1);
-  }
-  for (; slot < driver.Count(); ++slot) {
-    const EntityHandle owner = driver.Owner(memory, slot);
-    lastIndex_ = owner.Index;
-    slot_ = slot;
-    if (driver.AddSerial(memory, slot) > startSerial_) continue;
-    bool holdsAll = true;
-    for (std::size_t k = 1; k < kindCount_ && holdsAll; ++k) holdsAll = HoldsOlderComponent(typeIds_[k], owner);
-    if (holdsAll) {
-      entity_ = owner;
-      return true;
-    }
-  }
-  entity_ = EntityHandle::None;
-  return false;
 }
 
 }  // namespace lockstep

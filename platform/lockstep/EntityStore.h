@@ -318,6 +318,40 @@ class ComponentFilter {
   ComponentWalk walk_;
 };
 
+// Inline: every walk step of every system passes here.
+inline bool ComponentWalk::HoldsOlderComponent(std::int32_t typeId, EntityHandle entity) const {
+  const ComponentStorage& storage = store_->Storage(typeId);
+  const std::int32_t slot = storage.SlotOf(store_->memory_, entity);
+  return slot != ComponentStorage::NoSlot && storage.AddSerial(store_->memory_, slot) <= startSerial_;
+}
+
+inline bool ComponentWalk::Next() {
+  const ComponentStorage& driver = store_->Storage(typeIds_[0]);
+  // The walk's position is the last entity index reached; the slot is only a hint, since the
+  // body's adds and removals move slots.
+  const ListArena& memory = store_->memory_;
+  std::int32_t slot = 0;  // no entity reached yet: the driver's first slot
+  if (lastIndex_ >= 0) {
+    slot = slot_ >= 0 && slot_ < driver.Count() && driver.Owner(memory, slot_).Index == lastIndex_
+               ? slot_ + 1
+               : driver.LowerBound(memory, lastIndex_ + 1);
+  }
+  for (; slot < driver.Count(); ++slot) {
+    const EntityHandle owner = driver.Owner(memory, slot);
+    lastIndex_ = owner.Index;
+    slot_ = slot;
+    if (driver.AddSerial(memory, slot) > startSerial_) continue;
+    bool holdsAll = true;
+    for (std::size_t k = 1; k < kindCount_ && holdsAll; ++k) holdsAll = HoldsOlderComponent(typeIds_[k], owner);
+    if (holdsAll) {
+      entity_ = owner;
+      return true;
+    }
+  }
+  entity_ = EntityHandle::None;
+  return false;
+}
+
 template <typename T>
 T& EntityStore::GetSingleton(EntityHandle* entity) {
   T* component = TryGetSingleton<T>(entity);

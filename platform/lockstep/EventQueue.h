@@ -38,7 +38,11 @@ class EventQueue {
     static_assert(std::is_base_of_v<SimulationEvent, E> && std::has_unique_object_representations_v<E>,
                   "an event record derives from SimulationEvent and has no implicit padding");
     static_assert(alignof(E) <= alignof(std::max_align_t));
-    if (E::Synced && !verified) return nullptr;
+    if (E::Synced && !verified) {
+      ++droppedSynced_;
+      return nullptr;
+    }
+    if (muted_) return nullptr;
     void* slot = Acquire(E::Id, static_cast<std::int32_t>(sizeof(E)), E::Synced);
     E* record = ::new (slot) E{};
     record->Tick = tick;
@@ -62,8 +66,24 @@ class EventQueue {
   }
 
   [[nodiscard]] std::int32_t QueuedCount() const { return static_cast<std::int32_t>(queued_.size()); }
+
+  // While one lives, raises queue nothing: for stepping again a tick whose events were delivered.
+  class MuteScope {
+   public:
+    explicit MuteScope(EventQueue& queue) : queue_(queue), was_(queue.muted_) { queue_.muted_ = true; }
+    ~MuteScope() { queue_.muted_ = was_; }
+    MuteScope(const MuteScope&) = delete;
+    MuteScope& operator=(const MuteScope&) = delete;
+
+   private:
+    EventQueue& queue_;
+    bool was_;
+  };
   // Records the kind's pool holds, queued or free.
   [[nodiscard]] std::int32_t PoolCapacity(std::int32_t kindId) const;
+  // Raises of synced kinds on predicted frames so far, which queued nothing: a predicted tick that
+  // made none has no synced event to deliver.
+  [[nodiscard]] std::uint64_t DroppedSyncedRaises() const { return droppedSynced_; }
   // Delivered unsynced events kept for recognising a re-simulated raise.
   [[nodiscard]] std::int32_t RememberedCount() const { return static_cast<std::int32_t>(remembered_.size()); }
 
@@ -118,6 +138,8 @@ class EventQueue {
   std::vector<std::byte> rememberedBytes_;
   std::vector<std::byte> compactBytes_;
   std::uint32_t batch_ = 0;
+  bool muted_ = false;
+  std::uint64_t droppedSynced_ = 0;
 };
 
 }  // namespace lockstep

@@ -177,6 +177,11 @@ void FrameHeap::Write(BitStream& stream) {
   static_assert(HandleField == SizeField + 4 && NextFreeField == HandleField + 4 && KindField == HandleField + 4 &&
                 KeySizeField == KindField + 4 && ValueSizeField == KeySizeField + 4 &&
                 CountField == ValueSizeField + 4 && CapacityField == CountField + 4);
+  // The walk below goes from each header to the next, one dependent load after another; asking for
+  // the live blocks' headers first, in any order, lets their loads overlap.
+  for (const HandleSlot& slot : slots_) {
+    if (slot.Offset != NoBlock) __builtin_prefetch(arena_.Data() + slot.Offset);
+  }
   for (std::uint32_t offset = 0; offset < arena_.Size(); offset += Load(offset + SizeField)) {
     const std::uint8_t* block = arena_.Data() + offset;
     if (Load(offset + HandleField) == None) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -20,8 +21,11 @@ struct SessionConfig {
   std::int32_t PlayerCount = 2;
   // Ticks between closing a local input and the tick it applies to.
   std::int32_t InputDelay = 0;
-  // Verified ticks whose snapshot waits for the peer's checksum, for desync reports.
+  // Verified ticks whose checksum waits for the peer's, for desync reports.
   std::int32_t SnapshotHistory = 64;
+  // A desync report rebuilds its tick's frame from the verified frame kept every this many ticks
+  // and the inputs since.
+  std::int32_t KeptFrameInterval = 16;
 };
 
 // One player's input for one tick, as the game's step receives it.
@@ -41,10 +45,19 @@ struct PlayerTickInput {
 //   std::int32_t TickOf(const Frame&);                   the last simulated tick, 0 before the first
 // and optionally
 //   std::uint64_t FrameChecksum(const Frame&);           Checksum(Snapshot(frame)) without the snapshot
+//   void Restep(Frame&, std::span<const PlayerTickInput>);   a verified tick stepped again to rebuild
+//                                                        its frame, raising nothing (else Step is used)
+//   bool CanPromote(const Frame&);                       the predicted frame, once its inputs are
+//                                                        confirmed, is the verified one (else never)
+//
+// A checksum is computed only where it is read: on every verified tick of a peer session (it goes
+// to the peer), and in a local session only while an OnVerified consumer is set.
 //
 // After warm-up a step allocates nothing of its own: inputs are kept in a ring by tick (reusing
-// their buffers), the verified frames that wait for the peer's checksum are copies into a ring of
-// frames, and the snapshot bytes of a desync report are made only when a mismatch is found.
+// their buffers), and so are the inputs of the verified ticks a desync report may need. Those
+// reports rebuild their tick's frame from a verified frame kept every KeptFrameInterval ticks
+// (copies into a ring of frames made at set-up), so a tick costs no frame copy; the snapshot
+// bytes are made only when a mismatch is found.
 //
 // Two frames matter: the verified frame (every player's input known up to its tick) and the
 // predicted frame (missing remote inputs predicted as none). A remote input that contradicts a
@@ -129,6 +142,8 @@ class Session {
   [[nodiscard]] std::int32_t PredictedTick() const { return predictedTick_; }
   [[nodiscard]] std::int32_t Rollbacks() const { return rollbacks_; }
   [[nodiscard]] std::int32_t ResimulatedTicks() const { return resimulated_; }
+  // Verified ticks taken over from the predicted frame instead of being stepped.
+  [[nodiscard]] std::int32_t Promotions() const { return promotions_; }
   [[nodiscard]] const SessionConfig& Config() const { return config_; }
 
  private:
@@ -190,15 +205,13 @@ class Session {
   static constexpr std::size_t InputRingTicks = 256;
   static constexpr std::size_t ReservedCommandBytes = 64;
   static constexpr std::size_t ReservedQueueSlots = 4;
-  // Messages a step may receive at once, and verified frames kept for a peer's late checksum,
-  // made at set-up; more grow the lists.
+  // Messages a step may receive at once, made at set-up; more grow the list.
   static constexpr std::size_t ReservedMessages = 64;
-  static constexpr std::size_t PreparedKeptFrames = 16;
 
   Session(Game& game, SessionConfig config, std::vector<bool> local, Transport* transport)
       : game_(&game), config_(config), local_(std::move(local)), transport_(transport),
         pending_(static_cast<std::size_t>(config.PlayerCount)) {
-    if (config_.PlayerCount < 1 || config_.UpdateRate < 1 || config_.InputDelay < 0) {
+    if (config_.PlayerCount < 1 || config_.UpdateRate < 1 || config_.InputDelay < 0 || config_.KeptFrameInterval < 1) {
       throw std::invalid_argument("session configuration out of range");
     }
     verified_ = game_->CreateFrame();
@@ -215,8 +228,7 @@ class Session {
       for (SessionMessage& message : received_) message.Commands.reserve(ReservedCommandBytes);
       outgoing_.Commands.reserve(ReservedCommandBytes);
       checks_.resize(static_cast<std::size_t>(std::max(config_.SnapshotHistory, 1)) * 2 + 1);
-      kept_.resize(static_cast<std::size_t>(std::max(config_.SnapshotHistory, 0)));
-      spare_.reserve(kept_.size());
+      if (config_.SnapshotHistory > 0) PrepareReports();
     }
     // The ticks before the first input that local players can close carry no input.
     for (std::int32_t tick = 1; tick <= config_.InputDelay; ++tick) {
@@ -296,8 +308,8 @@ class Session {
     return std::all_of(inputs->Players.begin(), inputs->Players.end(), [](const KnownInput& input) { return input.Known; });
   }
 
-  void StepWith(Frame& frame, std::int32_t tick, bool verified) {
-    TickInputs* known = FindInputs(tick, true);
+  // The step's inputs from the known ones; a player whose input is not known has none.
+  void FillStepInputs(const TickInputs* known) {
     for (std::size_t p = 0; p < stepInputs_.size(); ++p) {
       stepInputs_[p] = PlayerTickInput{};
       if (known == nullptr || !known->Players[p].Known) continue;
@@ -305,7 +317,37 @@ class Session {
       stepInputs_[p].Command = input.Command;
       stepInputs_[p].PlayerData = input.HasPlayerData ? &input.PlayerData : nullptr;
     }
+  }
+
+  void StepWith(Frame& frame, std::int32_t tick, bool verified) {
+    FillStepInputs(FindInputs(tick, true));
     game_->Step(frame, stepInputs_, verified);
+  }
+
+  // A verified tick stepped again on a copy, to rebuild its frame for a report.
+  void Restep(Frame& frame, const TickInputs& known) {
+    FillStepInputs(&known);
+    if constexpr (requires(Game& game, Frame& f, std::span<const PlayerTickInput> in) { game.Restep(f, in); }) {
+      game_->Restep(frame, stepInputs_);
+    } else {
+      game_->Step(frame, stepInputs_, true);
+    }
+  }
+
+  // The predicted frame is at `tick` on inputs that all came as predicted, and the verified frame
+  // goes on past it in this step, so the predicted frame would be dropped: it becomes the verified
+  // frame instead of the verified one stepping to the same state. Short of that a copy would be
+  // needed to go on predicting, which costs more than the step it saves.
+  [[nodiscard]] bool MayPromote(std::int32_t tick, std::int32_t limit) {
+    if constexpr (requires(Game& game, const Frame& f) { { game.CanPromote(f) } -> std::convertible_to<bool>; }) {
+      if (!predictedValid_ || rollbackFrom_ != NoRollback || predictedTick_ != tick) return false;
+      if (game_->TickOf(*predicted_) != tick || tick + 1 > limit || !AllKnown(tick + 1)) return false;
+      return game_->CanPromote(*predicted_);
+    } else {
+      (void)tick;
+      (void)limit;
+      return false;
+    }
   }
 
   [[nodiscard]] std::uint64_t ChecksumOf(const Frame& frame) {
@@ -319,15 +361,23 @@ class Session {
   void AdvanceVerified(std::int32_t limit) {
     while (VerifiedTick() < limit && AllKnown(VerifiedTick() + 1)) {
       const std::int32_t tick = VerifiedTick() + 1;
-      StepWith(*verified_, tick, true);
+      TickInputs& known = *FindInputs(tick, true);
+      if (MayPromote(tick, limit)) {
+        std::swap(verified_, predicted_);
+        predictedValid_ = false;
+        ++promotions_;
+      } else {
+        FillStepInputs(&known);
+        game_->Step(*verified_, stepInputs_, true);
+      }
+      KeepForReport(known, tick);
+      // A local session without a consumer has nobody to read the checksum.
+      if (transport_ == nullptr && !onVerified_) continue;
       const std::uint64_t checksum = ChecksumOf(*verified_);
       if (transport_ != nullptr) {
         Check& check = CheckAt(tick);
         check.HasLocal = true;
         check.Local = checksum;
-        // With the peer's checksum already here the comparison below reads the verified frame
-        // itself, so only a tick still waiting for it keeps a copy.
-        if (!check.HasRemote) KeepForReport(tick);
         SessionMessage message;
         message.Type = SessionMessage::Kind::Checksum;
         message.Tick = tick;
@@ -396,53 +446,65 @@ class Session {
     Check& check = checks_[static_cast<std::size_t>(tick) % checks_.size()];
     if (check.Tick != tick || !check.HasLocal || !check.HasRemote) return;
     if (check.Local != check.Remote && onMismatch_) {
-      const Frame* kept = tick == VerifiedTick() ? verified_.get() : KeptFrame(tick);
-      onMismatch_(tick, check.Local, check.Remote, kept != nullptr ? game_->Snapshot(*kept) : std::vector<std::uint8_t>{});
+      const Frame* frame = FrameOfVerifiedTick(tick);
+      onMismatch_(tick, check.Local, check.Remote, frame != nullptr ? game_->Snapshot(*frame) : std::vector<std::uint8_t>{});
     }
     check = Check{};
-    ReleaseKept(tick);
   }
 
-  // The verified frame of each of the last SnapshotHistory ticks whose peer checksum has not come
-  // yet, for a desync report. A compared tick gives its frame back to the spares, last given back
-  // first taken, so the few frames in use keep the capacity they have grown to and copying into
-  // them stops allocating.
-  void KeepForReport(std::int32_t tick) {
-    if (config_.SnapshotHistory < 1) return;
-    if (!keptPrepared_) {
-      // The frames a peer's usual lateness keeps, made and filled once, with the first verified
-      // tick (the players' data is in by then): a late checksum later on allocates nothing.
-      keptPrepared_ = true;
-      for (std::size_t i = 0; i < std::min(PreparedKeptFrames, kept_.size()); ++i) {
-        spare_.push_back(game_->CreateFrame());
-        *spare_.back() = *verified_;
-      }
+  // What a desync report of any tick of the checksum window needs: the verified frame of every
+  // KeptFrameInterval-th tick and the inputs of the verified ticks since the oldest of them, in rings
+  // made at set-up. The frames start as copies of the first one, so copying into them grows them
+  // only as far as the match does.
+  void PrepareReports() {
+    const auto interval = static_cast<std::size_t>(config_.KeptFrameInterval);
+    const auto history = static_cast<std::size_t>(config_.SnapshotHistory);
+    kept_.resize((history + interval - 1) / interval + 2);
+    for (Kept& kept : kept_) kept.Frame = game_->CreateFrame();
+    kept_[0].Tick = 0;
+    *kept_[0].Frame = *verified_;
+    verifiedInputs_.resize(history + interval + 1);
+    for (TickInputs& inputs : verifiedInputs_) {
+      inputs.Tick = -1;
+      inputs.Players.resize(static_cast<std::size_t>(config_.PlayerCount));
+      for (KnownInput& input : inputs.Players) input.Command.reserve(ReservedCommandBytes);
     }
-    auto& kept = kept_[static_cast<std::size_t>(tick) % kept_.size()];
-    if (kept.Frame == nullptr) {
-      if (spare_.empty()) {
-        kept.Frame = game_->CreateFrame();
-      } else {
-        kept.Frame = std::move(spare_.back());
-        spare_.pop_back();
-      }
-    }
+    for (std::size_t i = 1; i < kept_.size(); ++i) kept_[i].Tick = -1;
+  }
+
+  // Called once `tick` is verified: its inputs move (buffers swapped, nothing copied) from the ring of
+  // open ticks, which never reads a verified tick again, to the ring of verified ones; every
+  // KeptFrameInterval-th verified frame is copied.
+  void KeepForReport(TickInputs& known, std::int32_t tick) {
+    if (verifiedInputs_.empty()) return;
+    TickInputs& inputs = verifiedInputs_[static_cast<std::size_t>(tick) % verifiedInputs_.size()];
+    std::swap(inputs.Players, known.Players);
+    inputs.Tick = tick;
+    if (tick % config_.KeptFrameInterval != 0) return;
+    Kept& kept = kept_[static_cast<std::size_t>(tick / config_.KeptFrameInterval) % kept_.size()];
     *kept.Frame = *verified_;
     kept.Tick = tick;
   }
 
-  void ReleaseKept(std::int32_t tick) {
-    if (kept_.empty()) return;
-    auto& kept = kept_[static_cast<std::size_t>(tick) % kept_.size()];
-    if (kept.Tick != tick || kept.Frame == nullptr) return;
-    spare_.push_back(std::move(kept.Frame));
-    kept.Tick = 0;
-  }
-
-  [[nodiscard]] const Frame* KeptFrame(std::int32_t tick) const {
-    if (kept_.empty()) return nullptr;
-    const auto& kept = kept_[static_cast<std::size_t>(tick) % kept_.size()];
-    return kept.Tick == tick ? kept.Frame.get() : nullptr;
+  // The verified frame of a tick of the checksum window: the verified frame itself, a kept one, or
+  // one rebuilt by stepping a copy of the nearest kept frame before it again (the step is
+  // deterministic); null when the tick is out of reach.
+  [[nodiscard]] const Frame* FrameOfVerifiedTick(std::int32_t tick) {
+    if (tick == VerifiedTick()) return verified_.get();
+    if (kept_.empty() || tick < 0 || tick > VerifiedTick()) return nullptr;
+    const std::int32_t base = tick - tick % config_.KeptFrameInterval;
+    const Kept& kept = kept_[static_cast<std::size_t>(base / config_.KeptFrameInterval) % kept_.size()];
+    if (kept.Tick != base) return nullptr;
+    if (base == tick) return kept.Frame.get();
+    for (std::int32_t t = base + 1; t <= tick; ++t) {
+      if (verifiedInputs_[static_cast<std::size_t>(t) % verifiedInputs_.size()].Tick != t) return nullptr;
+    }
+    if (rebuilt_ == nullptr) rebuilt_ = game_->CreateFrame();
+    *rebuilt_ = *kept.Frame;
+    for (std::int32_t t = base + 1; t <= tick; ++t) {
+      Restep(*rebuilt_, verifiedInputs_[static_cast<std::size_t>(t) % verifiedInputs_.size()]);
+    }
+    return rebuilt_.get();
   }
 
   // Inputs of ticks past the verified one by tick: in the ring while they fit, else (a peer far
@@ -506,12 +568,13 @@ class Session {
   SessionMessage outgoing_;
   std::vector<Check> checks_;
   std::vector<Kept> kept_;
-  std::vector<std::unique_ptr<Frame>> spare_;
+  std::vector<TickInputs> verifiedInputs_;
+  std::unique_ptr<Frame> rebuilt_;
   __int128 accumulator_ = 0;
   std::int32_t rollbacks_ = 0;
   std::int32_t resimulated_ = 0;
+  std::int32_t promotions_ = 0;
   bool shutDown_ = false;
-  bool keptPrepared_ = false;
   VerifiedCallback onVerified_;
   MismatchCallback onMismatch_;
 };

@@ -148,6 +148,8 @@ class SystemList {
   template <typename Bits>
   void UpdateSystem(Frame& frame, const Bits& bits, System<Frame>& system) const {
     if (!bits.IsSet(system.RuntimeIndex())) return;
+    // A signal-only system has no update to run.
+    if (system.Kind() == SystemKind::SignalOnly) return;
     if (system.Kind() != SystemKind::Group) {
       GuardTickWork([&] { system.Update(frame); }, [&] { return Describe(system); });
       return;

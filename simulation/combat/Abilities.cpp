@@ -60,6 +60,11 @@ void ReadByte(const IConfiguration& configuration, std::string_view key, std::in
   if (configuration.TryGetValue(key, level, value)) field = static_cast<std::uint8_t>(value & 0xFF);
 }
 
+// Self targets are found every tick; the searches run on ticks of the entity index's parity.
+bool SearchesThisTick(Frame& frame, const UnitBehavior_Ability& a, EntityHandle entity) {
+  return a.TargetType == EAbilityTargetType::Self || (frame.Number() & 1) == (entity.Index & 1);
+}
+
 bool GameplayClockRuns(Frame& frame) {
   EGameplayState state{};
   return TryGetGameplayState(frame, state) && (state == EGameplayState::Match || state == EGameplayState::WaveCountdown);
@@ -612,20 +617,40 @@ void Abilities::Update(Frame& frame, UnitBehavior_Ability& a, PlayerIndex, Entit
   a.RemainingCooldown = a.RemainingCooldown - step;
 }
 
-bool Abilities::Run(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner, EntityHandle entity, std::uint8_t level,
-                    std::uint8_t upgradeLevel) {
-  if (a.IsDisabled || a.State == AbilityState::Disabled) return false;
-  if (Has(a, EAbilityFlags::AutocastDisabled) && !a.CastRequested && !IsActive(a)) return false;
-  if (a.UnlockableType == AbilityUnlockableType::Unlockable) return false;
-  if (frame.Entities().Has<Unit>(entity) && Unit::IsStunned(frame, entity)) return false;
+bool Abilities::DecideRunAlone(Frame& frame, UnitBehavior_Ability& a, EntityHandle entity, bool& ran) {
+  ran = false;
+  if (a.IsDisabled || a.State == AbilityState::Disabled) return true;
+  if (Has(a, EAbilityFlags::AutocastDisabled) && !a.CastRequested && !IsActive(a)) return true;
+  if (a.UnlockableType == AbilityUnlockableType::Unlockable) return true;
+  if (frame.Entities().Has<Unit>(entity) && Unit::IsStunned(frame, entity)) return true;
   if (const Block* block = frame.Entities().TryGet<Block>(entity)) {
     // A ranged basic attack pauses while its unit fights in melee; a new start waits while the
     // player walks the unit to a new post.
     if (block->IsFighting() && a.TargetType == EAbilityTargetType::Ranged && a.Type == EAbilityType::BasicAttack) {
-      return false;
+      return true;
     }
-    if (block->IsMovingToIdleByUser() && a.Animation != AnimationType::None && !IsActive(a)) return false;
+    if (block->IsMovingToIdleByUser() && a.Animation != AnimationType::None && !IsActive(a)) return true;
   }
+  if (IsActive(a)) return false;
+  // An idle ability still in cooldown does not start (StartAbility's first check).
+  if (a.RemainingCooldown > FixedPoint::Zero()) {
+    a.PreviousPerformCount = a.PerformCount;
+    a.HasTarget = CountOf(frame, a.Targets) > 0;
+    return true;
+  }
+  // Nor does one whose search waits for a tick of its parity: it finds no target, so StartAbility
+  // clears both target lists and fails its condition.
+  if (Has(a, EAbilityFlags::RunOnceAtATimeOnMap) || SearchesThisTick(frame, a, entity)) return false;
+  a.PreviousPerformCount = a.PerformCount;
+  ClearList(frame, a.TempTargets);
+  ClearList(frame, a.Targets);
+  a.HasTarget = false;
+  return true;
+}
+
+bool Abilities::Run(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner, EntityHandle entity, std::uint8_t level,
+                    std::uint8_t upgradeLevel) {
+  if (bool ran = false; DecideRunAlone(frame, a, entity, ran)) return ran;
   a.PreviousPerformCount = a.PerformCount;
   if (IsActive(a)) {
     UpdateTargets(frame, a, owner, entity);
@@ -676,7 +701,7 @@ lockstep::ListPtr<TargetPosition> Abilities::FindTargets(Frame& frame, UnitBehav
     }
     return a.TempTargets;
   }
-  if ((frame.Number() & 1) != (entity.Index & 1)) return a.TempTargets;
+  if (!SearchesThisTick(frame, a, entity)) return a.TempTargets;
   switch (a.TargetType) {
     case EAbilityTargetType::Position: AbilityTargets::GetPositionsInRange(frame, a, owner, entity); return a.TempTargets;
     case EAbilityTargetType::Path: AbilityTargets::FindPathPosition(frame, a, owner); return a.TempTargets;

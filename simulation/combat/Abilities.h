@@ -27,6 +27,11 @@ void Update(Frame& frame, UnitBehavior_Ability& ability, lockstep::PlayerIndex o
 // Starts an idle ability or advances an active one; true while it is active.
 bool Run(Frame& frame, UnitBehavior_Ability& ability, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
          std::uint8_t level, std::uint8_t upgradeLevel);
+// The part of Run that ends before any search, step or effect (a refusal, an idle ability still
+// in cooldown or waiting for its search's tick): it reads the unit and changes only the ability's
+// own fields and target lists. True when it decided the run, with Run's result in `ran`; false,
+// having changed nothing, when Run has more to do.
+bool DecideRunAlone(Frame& frame, UnitBehavior_Ability& ability, lockstep::EntityHandle entity, bool& ran);
 // Abandons a start or a run: no end steps, no unlock, animators untouched.
 void StopRunning(Frame& frame, UnitBehavior_Ability& ability, lockstep::PlayerIndex owner,
                  lockstep::EntityHandle entity);

@@ -83,6 +83,7 @@ void InstallCombatUnitHooks() {
   ops.Configure = &Abilities::Configure;
   ops.Update = &Abilities::Update;
   ops.Run = &Abilities::Run;
+  ops.DecideRunAlone = &Abilities::DecideRunAlone;
   ops.StopRunning = &Abilities::StopRunning;
   ops.PlayEndAnimation = &Abilities::PlayEndAnimation;
   for (const std::int32_t tag : {UnitBehavior::SPAWNONDEATH, UnitBehavior::SPAWNENTITYONENEMYPORTAL}) {

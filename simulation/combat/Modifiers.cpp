@@ -300,6 +300,9 @@ void Deinitialize(Frame& frame, Modifiers& modifiers) {
 }
 
 void Update(Frame& frame, EntityHandle entity) {
+  // Most entities carry no modifier: nothing to update or end.
+  bool found = false;
+  if (const FrameList<EntityHandle> list = ListOf(frame, entity, found); !found || list.Count() == 0) return;
   ForEachListed(frame, entity, false, [&](EntityHandle modifier, const Buff&) { BuffUtils::Update(frame, modifier); });
   // A modifier that finished during the updates ends in the same tick.
   RemoveMatching(frame, entity, true, [](const Buff& buff) { return BuffUtils::IsFinished(buff); });

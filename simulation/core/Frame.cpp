@@ -47,6 +47,7 @@ Frame::Frame(const Frame& other)
     : context_(other.context_),
       number_(other.number_),
       verified_(other.verified_),
+      droppedSynced_(other.droppedSynced_),
       entities_(other.entities_),
       heap_(other.heap_),
       globals_(other.globals_),
@@ -63,6 +64,7 @@ void Frame::CopyState(const Frame& other) {
   context_ = other.context_;
   number_ = other.number_;
   verified_ = other.verified_;
+  droppedSynced_ = other.droppedSynced_;
   entities_ = other.entities_;
   entities_.SetHookContext(this);
   heap_ = other.heap_;
@@ -135,6 +137,7 @@ std::string Frame::CheckHandles() const {
 }
 
 void Frame::Step(std::span<const PlayerTick> players, bool verified) {
+  const std::uint64_t droppedBefore = Events().DroppedSyncedRaises();
   if (number_ == 0) context_->Systems().Init(*this);
   ++number_;
   verified_ = verified;
@@ -163,6 +166,7 @@ void Frame::Step(std::span<const PlayerTick> players, bool verified) {
   context_->Systems().Update(*this, globals_.Systems);
   entities_.DestroyPending();
   commands_.fill(nullptr);
+  droppedSynced_ = Events().DroppedSyncedRaises() != droppedBefore;
 }
 
 bool Frame::IsPlayerSetUp(lockstep::PlayerIndex playerRef) {

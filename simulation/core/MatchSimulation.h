@@ -36,6 +36,15 @@ class MatchSimulation {
 
   [[nodiscard]] std::unique_ptr<Frame> CreateFrame() const { return std::make_unique<Frame>(*context_); }
   void Step(Frame& frame, std::span<const lockstep::PlayerTickInput> inputs, bool verified) const;
+  // A verified tick stepped again on a copy of an earlier frame, to rebuild the frame of a desync
+  // report: the same state as its first step, and no events, which were delivered then.
+  void Restep(Frame& frame, std::span<const lockstep::PlayerTickInput> inputs) const {
+    const lockstep::EventQueue::MuteScope mute(frame.Events());
+    Step(frame, inputs, true);
+  }
+  // A predicted frame whose inputs all came as predicted may be taken for the verified one unless
+  // its step raised synced events: predicted steps do not queue those, so they would be lost.
+  [[nodiscard]] bool CanPromote(const Frame& frame) const { return !frame.DroppedSyncedEvents(); }
   // The frame's portable form (header and body); writing leaves the frame unchanged.
   [[nodiscard]] std::vector<std::uint8_t> Snapshot(const Frame& frame) const;
   // Replaces the frame's state by a snapshot's. Snapshots come from outside (a rejoining client

@@ -70,11 +70,14 @@ class BehaviourOps {
   [[nodiscard]] bool ShouldIgnoreStun(std::int32_t i) { return List().At(i).ShouldIgnoreStun(); }
   [[nodiscard]] bool CanBeCanceled(std::int32_t i) { return List().At(i).CanBeCanceled(frame_, entity_); }
   [[nodiscard]] bool CanCastWhileInactive(std::int32_t i) { return List().At(i).CanCastWhileInactive(); }
+  // Where the member's work stays within itself it runs on the stored behaviour: no copy.
   void Update(std::int32_t i) {
+    if (List().At(i).UpdateAlone(frame_, owner_, entity_)) return;
     OnCopy(i, [&](UnitBehavior& behavior) { behavior.Update(frame_, owner_, entity_); });
   }
   bool Run(std::int32_t i) {
     bool result = false;
+    if (List().At(i).TryRunAlone(frame_, entity_, result)) return result;
     OnCopy(i, [&](UnitBehavior& behavior) {
       result = behavior.Run(frame_, owner_, entity_, unit_.Level, unit_.UpgradeLevel);
     });

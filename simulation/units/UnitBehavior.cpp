@@ -178,6 +178,20 @@ bool RecordMethods<UnitBehavior>::Run(Frame& frame, lockstep::PlayerIndex owner,
   return false;
 }
 
+bool RecordMethods<UnitBehavior>::UpdateAlone(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity) {
+  // The ability's update is all Update does for it; the drag members' need a copy.
+  UnitBehavior_Ability* ability = StoredAbility(Self());
+  if (ability == nullptr) return false;
+  if (AbilityHooks().Update != nullptr) AbilityHooks().Update(frame, *ability, owner, entity);
+  return true;
+}
+
+bool RecordMethods<UnitBehavior>::TryRunAlone(Frame& frame, lockstep::EntityHandle entity, bool& ran) {
+  UnitBehavior_Ability* ability = StoredAbility(Self());
+  if (ability == nullptr || AbilityHooks().Run == nullptr) return false;
+  return AbilityHooks().DecideRunAlone != nullptr && AbilityHooks().DecideRunAlone(frame, *ability, entity, ran);
+}
+
 bool RecordMethods<UnitBehavior>::TryRunNow(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
                                             std::uint8_t level, std::uint8_t upgradeLevel) {
   if (Self().Field() == UnitBehavior::ABILITY) return Run(frame, owner, entity, level, upgradeLevel);

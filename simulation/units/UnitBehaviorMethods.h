@@ -66,6 +66,13 @@ struct RecordMethods<UnitBehavior> : RecordSelf<UnitBehavior> {
   [[nodiscard]] bool IsLocked() const;
   [[nodiscard]] bool HadHighestPriority() const;
 
+  // Update and the start of Run for the stored behaviour itself, no copy: only where they change
+  // nothing but this behaviour and the unit's main range (see UnitHooks::AbilityOps).
+  // UpdateAlone is false, having done nothing, for a member whose update may reach further;
+  // TryRunAlone is false when Run has more to do, otherwise it gives Run's result in `ran`.
+  bool UpdateAlone(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity);
+  bool TryRunAlone(Frame& frame, lockstep::EntityHandle entity, bool& ran);
+
   // The leading bytes that hold the behaviour's state: the tag and the stored member (the whole
   // union for an unknown tag). The bytes past them are never read through the member.
   [[nodiscard]] std::size_t StateBytes() const;

@@ -50,6 +50,9 @@ struct UnitHooks {
 
   // The ability behaviour's own operations, which search targets and apply effects (combat). The
   // behaviour dispatch calls them on the list entry's working copy; unset, an ability never runs.
+  // Update and DecideRunAlone are called on the stored entry instead: they must change nothing but
+  // the ability (its own lists included) and the unit's main range, and reach neither the heap's
+  // allocator nor the unit's behaviour list.
   struct AbilityOps {
     void (*Initialize)(Frame& frame, lockstep::EntityHandle entity, UnitBehavior_Ability& ability) = nullptr;
     void (*Configure)(Frame& frame, lockstep::EntityHandle entity, UnitBehavior_Ability& ability,
@@ -58,6 +61,9 @@ struct UnitHooks {
                    lockstep::EntityHandle entity) = nullptr;
     bool (*Run)(Frame& frame, UnitBehavior_Ability& ability, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
                 std::uint8_t level, std::uint8_t upgradeLevel) = nullptr;
+    // The start of Run that ends before any search or effect; true when it decided, with the
+    // result in `ran`.
+    bool (*DecideRunAlone)(Frame& frame, UnitBehavior_Ability& ability, lockstep::EntityHandle entity, bool& ran) = nullptr;
     void (*StopRunning)(Frame& frame, UnitBehavior_Ability& ability, lockstep::PlayerIndex owner,
                         lockstep::EntityHandle entity) = nullptr;
     void (*PlayEndAnimation)(Frame& frame, UnitBehavior_Ability& ability, lockstep::EntityHandle entity) = nullptr;

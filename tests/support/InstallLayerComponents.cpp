@@ -1,7 +1,13 @@
 // Linked into the test binary of one layer (BATTLE_TEST_LAYER: 0 core and definitions, 1 units,
 // 2 targeting, 3 combat, 4 rules, 5 bot): installs the component kinds of that layer and the ones
 // below it, and no others, before any test runs. A kind of a layer above keeps its type id and
-// refuses to be stored.
+// refuses to be stored. From combat up the binary also installs its layers' hooks, as a match does.
+//
+// Below the rules one kind of theirs stands in for the match state: the `Gameplay` singleton,
+// whose record is plain data, with a match-state hook that reads its state. A test of units,
+// targeting or combat sets the state the code under test asks for, as the rules' state machine
+// would; nothing of the rules' code is linked. Combat's binary also answers the tower hooks as a
+// board without towers would: nothing is a tower or a barrack, so a polymorph acts on units only.
 #include "simulation/core/ComponentTable.h"
 #include "simulation/core/GeneratedComponents.h"
 #include "simulation/units/GeneratedComponents.h"
@@ -11,6 +17,19 @@
 #include "simulation/bot/GeneratedComponents.h"
 #ifndef BATTLE_TEST_NO_PROTOTYPES
 #include "simulation/definitions/GeneratedPrototypes.h"
+#endif
+#if BATTLE_TEST_LAYER >= 1 && BATTLE_TEST_LAYER <= 3
+#include "simulation/core/Hooks.h"
+#include "simulation/rules/GeneratedRecords.h"
+#endif
+#if BATTLE_TEST_LAYER >= 3
+#include "simulation/combat/CombatUnitHooks.h"
+#include "simulation/combat/TowerHooks.h"
+#include "simulation/combat/ModifiersSystem.h"
+#include "simulation/targeting/TargetingUnitHooks.h"
+#endif
+#if BATTLE_TEST_LAYER >= 4
+#include "simulation/rules/RulesUnitHooks.h"
 #endif
 #if BATTLE_TEST_LAYER >= 1
 #include "simulation/units/GeneratedPrototypes.h"
@@ -30,6 +49,26 @@
 
 namespace {
 
+#if BATTLE_TEST_LAYER >= 1 && BATTLE_TEST_LAYER <= 3
+sim::EGameplayState StandInGameplayState(sim::Frame& frame) {
+  return frame.Entities().GetSingleton<sim::Gameplay>().State;
+}
+#endif
+
+#if BATTLE_TEST_LAYER == 3
+void InstallNoTowers() {
+  sim::TowerHooks& towers = sim::InstalledTowerHooks();
+  towers.IsTower = [](sim::Frame&, lockstep::EntityHandle) { return false; };
+  towers.HolderOf = [](sim::Frame&, lockstep::EntityHandle) { return lockstep::EntityHandle::None; };
+  towers.CreateTower = [](sim::Frame&, lockstep::PlayerIndex, lockstep::FixedVector3, sim::AssetRefTowerSettings,
+                          std::uint8_t) { return lockstep::EntityHandle::None; };
+  towers.TryGetSoldiers = [](sim::Frame&, lockstep::EntityHandle, lockstep::ListPtr<lockstep::EntityHandle>&) {
+    return false;
+  };
+  towers.StunSoldiers = [](sim::Frame&, lockstep::EntityHandle, bool) {};
+}
+#endif
+
 const bool installed = [] {
   sim::ComponentTable table;
   sim::RegisterCoreComponents(table);
@@ -47,6 +86,21 @@ const bool installed = [] {
 #endif
 #if BATTLE_TEST_LAYER >= 5
   sim::RegisterBotComponents(table);
+#endif
+#if BATTLE_TEST_LAYER >= 1 && BATTLE_TEST_LAYER <= 3
+  table.Add<sim::Gameplay>();
+  sim::InstalledMatchStateHooks().GameplayState = &StandInGameplayState;
+#endif
+#if BATTLE_TEST_LAYER >= 3
+  sim::InstallTargetingUnitHooks();
+  sim::InstallCombatUnitHooks();
+  sim::InstallModifierUnitHooks();
+#endif
+#if BATTLE_TEST_LAYER == 3
+  InstallNoTowers();
+#endif
+#if BATTLE_TEST_LAYER >= 4
+  sim::InstallRulesUnitHooks();
 #endif
   // Then the materialisers of those layers' component prototypes.
 #ifndef BATTLE_TEST_NO_PROTOTYPES

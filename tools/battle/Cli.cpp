@@ -386,6 +386,7 @@ int Run(const Options& options, const CommandLineEnvironment& environment, std::
   if (options.Mode == "play") {
     LocalOptions local;
     local.JudgeCommands = judge;
+    local.EveryChecksum = options.ChecksumsPath.has_value();
     const LocalRun run = PlayLocal(setup, content.Assets, inputs, options.MaxTicks, progress.Observer(), local);
     progress.Clear();
     out << PlayReport(setup, run) << extras(run);

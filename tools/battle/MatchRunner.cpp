@@ -25,8 +25,10 @@ namespace {
 
 using Clock = SessionProfile::Clock;
 
-// Every tick closes its own inputs: a script can name any tick from 1.
-constexpr lockstep::SessionConfig SessionSettings{60, 2, 0, 64};
+// Every tick closes its own inputs: a script can name any tick from 1. A desync report rebuilds its
+// frame from one kept every 64 ticks: the rare report steps up to 63 ticks again, where a shorter
+// interval would copy a frame to memory the cache no longer holds four times as often.
+constexpr lockstep::SessionConfig SessionSettings{60, 2, 0, 64, 64};
 // Extra steps two peers get to verify the last tick; reached only when a peer stops verifying.
 constexpr std::int32_t PeerCatchUpSteps = 1000;
 
@@ -234,6 +236,7 @@ void RunnerGame::Step(Frame& frame, std::span<const lockstep::PlayerTickInput> i
   }
   simulation_.Step(frame, inputs, verified);
   const auto end = Clock::now();
+  profile_->Step += Seconds(end - start);
   // Predicted ticks before the step's target were predicted before: this is their re-simulation.
   if (!verified && frame.Number() < profile_->Target) profile_->StepResimulation += Seconds(end - start);
   profile_->LastCallEnd = end;
@@ -488,12 +491,16 @@ LocalRun PlayLocal(const StageSetup& setup, const lockstep::AssetDatabase& asset
   KeptLog log;
   Match match(setup, assets);
   match.SetHook(options.Hook, "local");
-  if (options.Capture != nullptr) match.Game.CaptureSnapshot(options.Capture->Tick, &options.Capture->Bytes);
+  // Without a checksum per tick the capture is taken below, as the tick is verified.
+  const bool captureBySession = options.Capture != nullptr && options.EveryChecksum;
+  if (captureBySession) match.Game.CaptureSnapshot(options.Capture->Tick, &options.Capture->Bytes);
   auto session = RunnerSession::Local(match.Game, SessionSettings);
   LocalRun run;
   run.Checksums.reserve(static_cast<std::size_t>(std::max(maxTicks, 0)));
   run.Events.assign(sim::EventKindCount, 0);
-  session.OnVerified([&run](std::int32_t tick, std::uint64_t checksum) { Record(run.Checksums, tick, checksum); });
+  if (options.EveryChecksum) {
+    session.OnVerified([&run](std::int32_t tick, std::uint64_t checksum) { Record(run.Checksums, tick, checksum); });
+  }
   CommandJudge judge(setup, assets);
   KillCounter kills;
   log.Stamp(0);
@@ -511,7 +518,11 @@ LocalRun PlayLocal(const StageSetup& setup, const lockstep::AssetDatabase& asset
     kills.Scan(session.VerifiedFrame());
     run.Ticks = session.VerifiedTick();
     log.Stamp(run.Ticks);
+    if (options.Capture != nullptr && !captureBySession && run.Ticks == options.Capture->Tick) {
+      options.Capture->Bytes = match.Game.Snapshot(session.VerifiedFrame());
+    }
     if (judging && run.Ticks == tick) {
+      if (!options.EveryChecksum) Record(run.Checksums, tick, match.Game.FrameChecksum(session.VerifiedFrame()));
       for (std::int32_t player = 0; player < 2; ++player) {
         if (inputs.CommandAt(tick, player).empty()) continue;
         const bool accepted = judge.Changed(before, inputs, tick, player, run.Checksums.at(static_cast<std::size_t>(tick - 1)));
@@ -523,6 +534,10 @@ LocalRun PlayLocal(const StageSetup& setup, const lockstep::AssetDatabase& asset
     if (!run.Outcome.Ended()) continue;
     if (run.EndTick == 0) run.EndTick = run.Ticks;
     if (run.Outcome.State == sim::EGameplayState::Deactivate || run.Ticks - run.EndTick >= TicksAfterMatchEnd) break;
+  }
+  // The report's checksum: the last tick's.
+  if (!options.EveryChecksum && run.Ticks > 0) {
+    Record(run.Checksums, run.Ticks, match.Game.FrameChecksum(session.VerifiedFrame()));
   }
   run.Seconds = Seconds(Clock::now() - start);
   run.ReachedLimit = run.EndTick == 0;
@@ -586,6 +601,7 @@ PeerRun PlayPeers(const StageSetup& setup, const lockstep::AssetDatabase& assets
     run.Checksums[side].resize(std::min(run.Checksums[side].size(), static_cast<std::size_t>(std::max(ticks, 0))));
     run.Rollbacks[side] = sessions[side].Rollbacks();
     run.ResimulatedTicks[side] = sessions[side].ResimulatedTicks();
+    run.Promotions[side] = sessions[side].Promotions();
     matches[side]->Game.SetProfile(nullptr);
   }
   if (firstMismatch[0] && firstMismatch[1] && firstMismatch[0]->first == firstMismatch[1]->first) {

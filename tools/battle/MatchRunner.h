@@ -58,6 +58,7 @@ void SetBots(StageSetup& setup, const std::array<bool, 2>& bots, sim::EBotDiffic
 // Timing of one peer's session, split by what the session spends it on. Seconds.
 struct SessionProfile {
   double Total = 0;     // inside Session::Step
+  double Step = 0;      // stepping frames, verified and predicted
   double Snapshot = 0;  // serialising verified frames (only where a snapshot is asked for)
   double Checksum = 0;  // checksumming verified frames
   double Rollback = 0;  // resetting the predicted frame after a wrong prediction and re-simulating
@@ -84,17 +85,23 @@ class RunnerGame {
 
   [[nodiscard]] std::unique_ptr<Frame> CreateFrame() const;
   void Step(Frame& frame, std::span<const lockstep::PlayerTickInput> inputs, bool verified);
+  // As MatchSimulation::Restep, with the step hook (untimed).
+  void Restep(Frame& frame, std::span<const lockstep::PlayerTickInput> inputs) {
+    simulation_.Restep(frame, inputs);
+    if (stepHook_) stepHook_(frame, true);
+  }
   [[nodiscard]] std::vector<std::uint8_t> Snapshot(const Frame& frame);
   [[nodiscard]] std::uint64_t Checksum(std::span<const std::uint8_t> snapshot);
   // The verified frame's checksum straight from its state (timed as checksum).
   [[nodiscard]] std::uint64_t FrameChecksum(const Frame& frame);
   [[nodiscard]] std::int32_t TickOf(const Frame& frame) const { return frame.Number(); }
+  [[nodiscard]] bool CanPromote(const Frame& frame) const { return simulation_.CanPromote(frame); }
   void Restore(Frame& frame, std::span<const std::uint8_t> snapshot) const { simulation_.Restore(frame, snapshot); }
 
   // Null stops the timing.
   void SetProfile(SessionProfile* profile) { profile_ = profile; }
   // Keeps the snapshot of the frame of `tick` in `out` when that frame is snapshotted or checksummed
-  // (the session checksums every verified frame); null stops.
+  // (a peer session checksums every verified frame); null stops.
   void CaptureSnapshot(std::int32_t tick, std::vector<std::uint8_t>* out) {
     captureTick_ = tick;
     capture_ = out;
@@ -189,7 +196,8 @@ struct CommandOutcome {
 };
 
 struct LocalRun {
-  // Verified checksum of tick t at index t - 1.
+  // Verified checksum of tick t at index t - 1; with LocalOptions::EveryChecksum off only the last
+  // tick's, at index Ticks - 1, the others 0.
   std::vector<std::uint64_t> Checksums;
   MatchOutcome Outcome;
   // The last tick played and the tick the match ended on (0 when it did not).
@@ -226,6 +234,9 @@ using RunHook = std::function<void(const std::string& run, sim::Frame& frame, bo
 struct LocalOptions {
   // Steps each command's tick a second time without the command, to tell accepted from refused.
   bool JudgeCommands = false;
+  // Every verified tick's checksum in LocalRun::Checksums; without it only the last tick's is
+  // computed, as a client plays (no checksum per tick).
+  bool EveryChecksum = true;
   SnapshotCapture* Capture = nullptr;
   RunHook Hook;
 };
@@ -256,6 +267,8 @@ struct PeerRun {
   std::array<std::vector<std::uint64_t>, 2> Checksums;
   std::array<std::int32_t, 2> Rollbacks{};
   std::array<std::int32_t, 2> ResimulatedTicks{};
+  // Verified ticks taken over from the predicted frame instead of being stepped.
+  std::array<std::int32_t, 2> Promotions{};
   // Ticks on which the peers' own checksum exchange found a difference.
   std::vector<std::int32_t> PeerMismatches;
   // The first of them once both peers have reported it.

@@ -551,5 +551,41 @@ TEST(BitStreamTests, WrittenBytesAndFlagsEqualTheirSerialisedForm) {
   }
 }
 
+// A long mix of short runs, aligned and not (an 8-bit flag group realigns, a 3-bit one does not),
+// crosses a sink's buffer many times: every way of writing gives the bytes of serialising them
+// one by one.
+TEST(BitStreamTests, ManyShortRunsAcrossTheSinkBufferEqualTheirSerialisedForm) {
+  Bytes data(300);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 37 + 11);
+  BitStream expected = BitStream::Writer();
+  BitStream written = BitStream::Writer();
+  CollectingSink sink;
+  BitStream streamed = BitStream::Writer(sink);
+  constexpr std::size_t counts[] = {4, 40, 1, 255, 8, 3, 0, 24, 7, 256, 12};
+  for (int round = 0; round < 2000; ++round) {
+    const std::size_t count = counts[static_cast<std::size_t>(round) % std::size(counts)];
+    const std::uint8_t* from = data.data() + static_cast<std::size_t>(round) % 40;
+    for (std::size_t i = 0; i < count; ++i) {
+      std::uint8_t byte = from[i];
+      expected.Serialize(byte);
+    }
+    for (BitStream* stream : {&written, &streamed}) stream->WriteBytes(from, count);
+    if (round % 7 == 0 || round % 11 == 0) {
+      const unsigned bits = round % 7 == 0 ? 3 : 8;
+      for (unsigned i = 0; i < bits; ++i) {
+        bool bit = (i + static_cast<unsigned>(round)) % 3 == 0;
+        expected.Serialize(bit);
+      }
+      std::uint64_t flags = 0;
+      for (unsigned i = 0; i < bits; ++i) flags |= std::uint64_t{(i + static_cast<unsigned>(round)) % 3 == 0} << i;
+      for (BitStream* stream : {&written, &streamed}) stream->WriteFlags(flags, bits);
+    }
+  }
+  streamed.Finish();
+  EXPECT_EQ(written.Bytes(), expected.Bytes());
+  EXPECT_EQ(sink.Received, expected.Bytes());
+  EXPECT_EQ(written.BitPosition(), expected.BitPosition());
+}
+
 }  // namespace
 }  // namespace lockstep

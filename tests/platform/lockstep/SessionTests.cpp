@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/lockstep/Session.h"
@@ -88,17 +89,25 @@ std::map<std::int32_t, std::uint64_t> RunLocal() {
 struct PeerRun {
   std::map<std::int32_t, std::uint64_t> Checksums[2];
   std::int32_t Rollbacks[2] = {0, 0};
+  std::int32_t Promotions[2] = {0, 0};
+  std::int32_t VerifiedSteps[2] = {0, 0};
   std::vector<std::int32_t> MismatchTicks;
 };
 
+// A toy game whose predicted frame may stand for the verified one once its inputs are confirmed.
+struct PromotingGame : ToyGame {
+  bool CanPromote(const Frame&) const { return true; }
+};
+
+template <typename Game = ToyGame>
 PeerRun RunPeers(std::int32_t delay, std::int32_t jitter, std::int32_t divergeAtTick = 0) {
   InProcessLink link(delay, jitter, 99);
-  ToyGame games[2];
+  Game games[2];
   games[1].DivergeAtTick = divergeAtTick;
-  auto a = Session<ToyGame>::Peer(games[0], Config, 0, link.Endpoint(0));
-  auto b = Session<ToyGame>::Peer(games[1], Config, 1, link.Endpoint(1));
+  auto a = Session<Game>::Peer(games[0], Config, 0, link.Endpoint(0));
+  auto b = Session<Game>::Peer(games[1], Config, 1, link.Endpoint(1));
   PeerRun run;
-  Session<ToyGame>* sessions[2] = {&a, &b};
+  Session<Game>* sessions[2] = {&a, &b};
   for (int side = 0; side < 2; ++side) {
     sessions[side]->OnVerified([&run, side](std::int32_t tick, std::uint64_t checksum) { run.Checksums[side][tick] = checksum; });
     sessions[side]->OnChecksumMismatch([&run](std::int32_t tick, std::uint64_t, std::uint64_t, const std::vector<std::uint8_t>&) {
@@ -115,8 +124,11 @@ PeerRun RunPeers(std::int32_t delay, std::int32_t jitter, std::int32_t divergeAt
     a.Step();
     b.Step();
   }
-  run.Rollbacks[0] = a.Rollbacks();
-  run.Rollbacks[1] = b.Rollbacks();
+  for (int side = 0; side < 2; ++side) {
+    run.Rollbacks[side] = sessions[side]->Rollbacks();
+    run.Promotions[side] = sessions[side]->Promotions();
+    run.VerifiedSteps[side] = games[side].VerifiedSteps;
+  }
   return run;
 }
 
@@ -134,42 +146,79 @@ TEST(Session, APeerPairWithLateJitteredInputsVerifiesTheLocalRunTickByTick) {
   EXPECT_TRUE(peers.MismatchTicks.empty());
 }
 
+// Where the predicted frame is confirmed the verified frame takes it over instead of stepping: the
+// same checksums on every tick, one verified step fewer per promotion, and none for a game that does
+// not allow it.
+TEST(Session, APromotedPredictionVerifiesTheSameTicksWithFewerSteps) {
+  const auto local = RunLocal();
+  std::int32_t promoted = 0;
+  for (const auto& [delay, jitter] : {std::pair{0, 1}, std::pair{1, 1}, std::pair{0, 3}, std::pair{3, 4}}) {
+    SCOPED_TRACE(testing::Message() << "delay " << delay << ", jitter " << jitter);
+    const auto stepping = RunPeers(delay, jitter);
+    const auto promoting = RunPeers<PromotingGame>(delay, jitter);
+    for (int side = 0; side < 2; ++side) {
+      EXPECT_EQ(stepping.Promotions[side], 0);
+      EXPECT_EQ(promoting.Checksums[side], stepping.Checksums[side]) << "side " << side;
+      for (const auto& [tick, checksum] : local) ASSERT_EQ(promoting.Checksums[side].at(tick), checksum) << "tick " << tick;
+      EXPECT_EQ(promoting.VerifiedSteps[side] + promoting.Promotions[side], stepping.VerifiedSteps[side]) << "side " << side;
+      promoted += promoting.Promotions[side];
+    }
+    EXPECT_TRUE(promoting.MismatchTicks.empty());
+  }
+  EXPECT_GT(promoted, 0) << "no link made a confirmed prediction catch up with the verified frame";
+}
+
 TEST(Session, APeerThatDivergesIsCaughtAtThatTick) {
   const auto peers = RunPeers(2, 2, 57);
   ASSERT_FALSE(peers.MismatchTicks.empty());
   EXPECT_EQ(peers.MismatchTicks.front(), 57);
 }
 
-// Without delay the second peer to step has the first's checksum before it verifies the tick (its
-// report reads the verified frame) and the first gets the second's a step later (its report reads
-// the copy kept for that tick); both must describe the tick that differs.
+// The frame a toy game has at `tick`, stepped alone without inputs.
+std::vector<std::uint8_t> ToyFrameAt(std::int32_t tick, std::int32_t divergeAtTick) {
+  ToyGame game;
+  game.DivergeAtTick = divergeAtTick;
+  auto frame = game.CreateFrame();
+  const PlayerTickInput none[2] = {};
+  while (frame->Tick < tick) game.Step(*frame, none, true);
+  return game.Snapshot(*frame);
+}
+
+// Each side reports the tick that differs with its own frame of exactly that tick, whether the
+// peer's checksum is there as the tick is verified (the verified frame), comes later on a tick that
+// is kept (a kept frame) or on one between (rebuilt from the kept frame before it), including one
+// before the first kept tick after the start.
 TEST(Session, ADesyncReportHoldsTheFrameOfThatTickOnEitherSide) {
-  for (const std::int32_t delay : {0, 3}) {
-    InProcessLink link(delay, 0, 5);
-    ToyGame games[2];
-    games[1].DivergeAtTick = 30;
-    auto a = Session<ToyGame>::Peer(games[0], Config, 0, link.Endpoint(0));
-    auto b = Session<ToyGame>::Peer(games[1], Config, 1, link.Endpoint(1));
-    Session<ToyGame>* sessions[2] = {&a, &b};
-    std::int32_t reports[2] = {0, 0};
-    for (int side = 0; side < 2; ++side) {
-      sessions[side]->OnChecksumMismatch([&, side](std::int32_t tick, std::uint64_t local, std::uint64_t,
-                                                   const std::vector<std::uint8_t>& snapshot) {
-        if (reports[side]++ != 0) return;
-        EXPECT_EQ(tick, 30) << "side " << side << ", delay " << delay;
-        ASSERT_EQ(snapshot.size(), sizeof(std::uint64_t) + sizeof(std::int32_t));
-        std::int32_t snapshotTick = 0;
-        std::memcpy(&snapshotTick, snapshot.data() + sizeof(std::uint64_t), sizeof(snapshotTick));
-        EXPECT_EQ(snapshotTick, 30) << "side " << side << ", delay " << delay;
-        EXPECT_EQ(games[side].Checksum(snapshot), local) << "side " << side << ", delay " << delay;
-      });
+  for (const std::int32_t tick : {30, 32, 5, 47}) {
+    for (const std::int32_t delay : {0, 3, 20}) {
+      SCOPED_TRACE(testing::Message() << "tick " << tick << ", delay " << delay);
+      InProcessLink link(delay, 0, 5);
+      ToyGame games[2];
+      games[1].DivergeAtTick = tick;
+      auto a = Session<ToyGame>::Peer(games[0], Config, 0, link.Endpoint(0));
+      auto b = Session<ToyGame>::Peer(games[1], Config, 1, link.Endpoint(1));
+      Session<ToyGame>* sessions[2] = {&a, &b};
+      std::uint64_t sent[2][200] = {};
+      std::int32_t reports[2] = {0, 0};
+      for (int side = 0; side < 2; ++side) {
+        sessions[side]->OnVerified([&, side](std::int32_t t, std::uint64_t checksum) { sent[side][t] = checksum; });
+        sessions[side]->OnChecksumMismatch([&, side](std::int32_t at, std::uint64_t local, std::uint64_t remote,
+                                                     const std::vector<std::uint8_t>& snapshot) {
+          if (reports[side]++ != 0) return;
+          EXPECT_EQ(at, tick) << "side " << side;
+          EXPECT_EQ(snapshot, ToyFrameAt(tick, side == 1 ? tick : 0)) << "side " << side;
+          EXPECT_EQ(games[side].Checksum(snapshot), local) << "side " << side;
+          EXPECT_EQ(local, sent[side][tick]) << "side " << side;
+          EXPECT_EQ(remote, sent[1 - side][tick]) << "side " << side;
+        });
+      }
+      for (std::int32_t step = 1; step <= 100; ++step) {
+        a.Step();
+        b.Step();
+      }
+      EXPECT_GT(reports[0], 0);
+      EXPECT_GT(reports[1], 0);
     }
-    for (std::int32_t step = 1; step <= 60; ++step) {
-      a.Step();
-      b.Step();
-    }
-    EXPECT_GT(reports[0], 0) << "delay " << delay;
-    EXPECT_GT(reports[1], 0) << "delay " << delay;
   }
 }
 

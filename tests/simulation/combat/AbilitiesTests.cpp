@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/lockstep/Log.h"
 #include "simulation/combat/Abilities.h"
 #include "simulation/combat/AbilityLocks.h"
-#include "simulation/definitions/authoring/ConfigurationImporter.h"
-#include "simulation/units/ConfigurationValue.h"
 #include "tests/simulation/combat/CombatFixture.h"
 
 namespace sim::testing {
@@ -155,6 +152,49 @@ TEST_F(AbilityTest, AGateStopsARunAndStopRunningAbandonsIt) {
   EXPECT_EQ(a.State, AbilityState::Disabled) << "a disabled ability stays disabled";
 }
 
+// Run decides some runs on the stored ability without a copy: those must end exactly as the full
+// Run ends them, and the others must be left to it untouched.
+TEST_F(AbilityTest, ARunDecidedAloneEndsAsTheFullRunAndTheRestAreLeftToIt) {
+  struct Case {
+    const char* Why;
+    void (*Set)(UnitBehavior_Ability&);
+    bool Decided;
+    bool RangedOffParity = false;  // a search waiting for a tick of its entity's parity
+  };
+  const std::vector<Case> cases = {
+      {"disabled", [](UnitBehavior_Ability& a) { a.IsDisabled = true; }, true},
+      {"locked skill", [](UnitBehavior_Ability& a) { a.UnlockableType = AbilityUnlockableType::Unlockable; }, true},
+      {"autocast without a request", [](UnitBehavior_Ability& a) { a.Flags = EAbilityFlags::AutocastDisabled; }, true},
+      {"idle in cooldown", [](UnitBehavior_Ability& a) { a.RemainingCooldown = Fx(1); a.PerformCount = 2; }, true},
+      {"idle, cooldown over", [](UnitBehavior_Ability& a) { a.RemainingCooldown = {}; }, false},
+      {"running in cooldown", [](UnitBehavior_Ability& a) { a.State = AbilityState::Running; a.RemainingCooldown = Fx(1); }, false},
+      {"ranged, cooldown over, other parity", [](UnitBehavior_Ability& a) { a.RemainingCooldown = {}; }, true, true},
+      {"ranged, once at a time", [](UnitBehavior_Ability& a) { a.Flags = EAbilityFlags::RunOnceAtATimeOnMap; }, false, true},
+  };
+  Creep(Player1, Fx(1), Fx(-1));  // in range of every ranged search
+  for (const Case& c : cases) {
+    UnitBehavior_Ability ability = RangedAttack(Fx(3), Fx(1));
+    if (!c.RangedOffParity) ability.TargetType = EAbilityTargetType::Self;
+    const EntityHandle caster =
+        c.RangedOffParity ? Caster({ability}, {}, Fx(-1), EntityOfParity(false)) : Caster({ability});
+    Edit(caster, c.Set);
+    // A listed target from an earlier run: the idle decision reads it.
+    Edit(caster, [&](UnitBehavior_Ability& a) { frame_.Heap().ResolveList(a.Targets).Add(TargetPosition{}); });
+    UnitBehavior_Ability full = AbilityOf(caster);
+    UnitBehavior_Ability alone = full;
+    const bool fullRan = Abilities::Run(frame_, full, Player0, caster, 1, 1);
+    bool aloneRan = true;
+    const UnitBehavior_Ability before = alone;
+    ASSERT_EQ(Abilities::DecideRunAlone(frame_, alone, caster, aloneRan), c.Decided) << c.Why;
+    if (!c.Decided) {
+      EXPECT_EQ(std::memcmp(&alone, &before, sizeof alone), 0) << c.Why << ": an undecided run changes nothing";
+      continue;
+    }
+    EXPECT_EQ(aloneRan, fullRan) << c.Why;
+    EXPECT_EQ(std::memcmp(&alone, &full, sizeof alone), 0) << c.Why;
+  }
+}
+
 // The perform count saturates: a count that wrapped past 255 would never reach the use limit.
 TEST_F(AbilityTest, AUseLimitEndsTheUnitEvenWhenThePerformCountWouldWrap) {
   for (const EntityHandle enemy : {Creep(Player1, Fx(1), Fx(-1)), Creep(Player1, Ratio(3, 2), Fx(-1)),
@@ -276,40 +316,6 @@ TEST_F(AbilityTest, TheSamplerRaisesItsThresholdWithEachFailure) {
   std::string rolls;
   for (int i = 0; i < 24; ++i) rolls += ChanceSampler::Sample(frame_, sampler) ? '1' : '0';
   EXPECT_EQ(rolls, kSamplerRolls);
-}
-
-// Keys read later win over the earlier key for the same field; a missing key keeps the field.
-TEST_F(AbilityTest, ConfigurationReadsTheLevelsValuesAndLaterKeysWin) {
-  struct Case {
-    const char* Json;
-    void (*Check)(const UnitBehavior_Ability&);
-  };
-  const std::vector<Case> cases = {
-      {R"({"fillTargets": [3], "bulletsCount": [5]})",
-       [](const UnitBehavior_Ability& a) { EXPECT_EQ(a.TargetingParams.FillTargetCount, 5); }},
-      {R"({"maxPerformCount": [4], "duration": [2]})", [](const UnitBehavior_Ability& a) { EXPECT_EQ(a.NumberOfUses, Fx(2)); }},
-      {R"({"cooldown": [2, 3], "range": [1.5, 2.5]})",
-       [](const UnitBehavior_Ability& a) {
-         EXPECT_EQ(a.Cooldown, Fx(2)) << "level 1";
-         EXPECT_EQ(a.RemainingCooldown, Fx(0)) << "no StartInCooldown";
-         EXPECT_EQ(a.TargetingParams.Range, Ratio(3, 2));
-         EXPECT_EQ(a.TargetPositionSettings.Range, Ratio(3, 2));
-       }},
-      {R"({"rndMinDistance": [1]})",
-       [](const UnitBehavior_Ability& a) { EXPECT_EQ(a.SourcePathSettings.RandomOffsetMinDistance, Fx(0)); }},
-      {R"({})", [](const UnitBehavior_Ability& a) { EXPECT_EQ(a.Cooldown, Fx(7)) << "the authored value stays"; }},
-  };
-  for (const Case& c : cases) {
-    ConfigurationValue node;
-    authoring::ConfigurationSettingsTools::Parse(nlohmann::json::parse(c.Json), node.Dict.Values);
-    UnitBehavior_Ability ability = BlankAbility();
-    ability.Cooldown = Fx(7);
-    ability.IsTargetPath = true;
-    const EntityHandle caster = Caster({ability});
-    UnitBehavior_Ability copy = AbilityOf(caster);
-    Abilities::Configure(frame_, caster, copy, node);
-    c.Check(copy);
-  }
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // A real ability run that creates units while the unit's scheduler holds its caster's Unit: each
 // shot's entity comes from a prefab that carries a Unit, so one perform adds hundreds of Unit
 // components to the store. Under the sanitizer build a stale reference into component storage
-// is a heap use-after-free.
+// is a heap use-after-free. The generic projectile prefab is a gameplay setting of the rules, so
+// the test runs on the match's system list.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "simulation/core/SystemSetup.h"
 #include "simulation/definitions/EntityPrototypes.h"
+#include "simulation/match/GeneratedAssets.h"
 #include "tests/simulation/combat/CombatFixture.h"
 
 namespace sim::testing {
@@ -39,7 +42,7 @@ class AbilityRunCreatesUnitsTest : public ::testing::Test {
  protected:
   AbilityRunCreatesUnitsTest()
       : config_(WithGameplay(assets_)), context_(config_, SystemSetup::CreateSystems(), 60, &assets_), frame_(context_) {
-    frame_.Entities().AddOrGet<Gameplay>(frame_.Entities().Create()).State = EGameplayState::Match;
+    SetGameplayState(frame_, EGameplayState::Match);
   }
 
   lockstep::AssetDatabase assets_;

@@ -1,17 +1,19 @@
 #pragma once
 
-// A frame of the match's system list with a running Match state, and the units, abilities and
-// targets the combat tests build by hand.
+// A frame of the combat layer's systems (and the layers below) in the Match state, and the units,
+// abilities and targets the combat tests build by hand.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include "simulation/combat/GeneratedAssets.h"
 #include "simulation/core/Frame.h"
-#include "simulation/core/SystemSetup.h"
-#include "simulation/match/GeneratedAssets.h"
+#include "tests/support/LayerSystems.h"
+#include "tests/support/MatchStateStandIn.h"
 
 namespace sim::testing {
 
@@ -25,9 +27,10 @@ inline const lockstep::PlayerIndex Player1 = lockstep::PlayerIndex::FromIndex(1)
 
 class CombatTest : public ::testing::Test {
  protected:
-  CombatTest() : context_(RuntimeConfig{}, SystemSetup::CreateSystems(), 60, &assets_), frame_(context_) {
-    const lockstep::EntityHandle gameplay = frame_.Entities().Create();
-    frame_.Entities().AddOrGet<Gameplay>(gameplay).State = EGameplayState::Match;
+  CombatTest() : CombatTest(LayerSystems()) {}
+  // A derived fixture of a test that needs the layers above passes the match's list.
+  explicit CombatTest(std::vector<SystemPtr> systems) : context_(RuntimeConfig{}, std::move(systems), 60, &assets_), frame_(context_) {
+    SetGameplayState(frame_, EGameplayState::Match);
     frame_.Entities().AddOrGet<AbilityLockManager>(frame_.Entities().Create());
   }
 

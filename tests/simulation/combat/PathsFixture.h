@@ -11,6 +11,8 @@ namespace sim::testing {
 
 class PathsCombatTest : public CombatTest {
  protected:
+  using CombatTest::CombatTest;
+
   // A path manager holding the sub-paths of path 1 given, each a straight line along +x.
   void Paths(const std::vector<std::uint8_t>& subPaths) {
     auto& store = frame_.Entities();

@@ -9,6 +9,7 @@
 #include "simulation/core/Constants.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/SystemSetup.h"
+#include "tests/support/LayerSystems.h"
 
 namespace sim {
 namespace {
@@ -25,7 +26,7 @@ FixedVector3 V(std::int64_t x, std::int64_t y, std::int64_t z = 0) { return {Fx(
 
 class SpawnPatternsTest : public ::testing::Test {
  protected:
-  SpawnPatternsTest() : context_(RuntimeConfig{}, SystemSetup::CreateSystems()), frame_(context_) {
+  SpawnPatternsTest() : context_(RuntimeConfig{}, testing::LayerSystems()), frame_(context_) {
     frame_.Globals().RngSession = lockstep::FrameRandom::FromSeed(7);
   }
 

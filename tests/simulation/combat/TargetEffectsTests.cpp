@@ -13,7 +13,9 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/Signals.h"
 #include "simulation/core/SystemSetup.h"
-#include "simulation/match/GeneratedAssets.h"
+#include "simulation/combat/GeneratedAssets.h"
+#include "tests/support/LayerSystems.h"
+#include "tests/support/MatchStateStandIn.h"
 #include "simulation/units/ConfigurationValue.h"
 
 namespace sim {
@@ -41,7 +43,7 @@ class TargetEffectsTest : public ::testing::Test {
   TargetEffectsTest() : context_(RuntimeConfig{}, Systems()), frame_(context_) {}
 
   std::vector<SystemPtr> Systems() {
-    std::vector<SystemPtr> roots = SystemSetup::CreateSystems();
+    std::vector<SystemPtr> roots = testing::LayerSystems();
     auto fault = std::make_unique<DeathFault>();
     deathFault_ = fault.get();
     roots.push_back(std::move(fault));
@@ -307,9 +309,8 @@ TEST_F(TargetEffectsTest, NothingAppliesOnceTheMatchHasEnded) {
   TargetEffect damage{};
   *damage.Damage() = Damage(Fx(10));
   const auto list = List({damage});
-  const EntityHandle match = frame_.Entities().Create();
   for (const EGameplayState state : {EGameplayState::MatchEnd, EGameplayState::Deactivate, EGameplayState::Match}) {
-    frame_.Entities().AddOrGet<Gameplay>(match).State = state;
+    testing::SetGameplayState(frame_, state);
     Apply(list, target);
   }
   EXPECT_EQ(Pending(target), std::vector<FixedPoint>{Fx(10)}) << "only in Match";

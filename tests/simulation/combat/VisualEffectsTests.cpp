@@ -2,99 +2,12 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <vector>
 
-#include "platform/lockstep/Log.h"
-#include "simulation/combat/Modifiers.h"
-#include "simulation/combat/VisualEffects.h"
-#include "simulation/core/Frame.h"
-#include "simulation/core/SystemSetup.h"
-#include "simulation/match/GeneratedAssets.h"
+#include "tests/simulation/combat/VisualEffectsFixture.h"
 
-namespace sim {
+namespace sim::testing::visual_effects {
 namespace {
-
-using lockstep::EntityHandle;
-using lockstep::FixedPoint;
-using lockstep::FixedVector3;
-using lockstep::PlayerIndex;
-
-FixedPoint Fx(std::int64_t value) { return FixedPoint::FromInt(value); }
-
-// Views animated by the simulation: an idle of 1 s and, for the exiting one, an END1.
-class VisualEffectsTest : public ::testing::Test {
- public:
-  static constexpr lockstep::AssetId IdleOnly{600};
-  static constexpr lockstep::AssetId WithExit{601};
-
-  VisualEffectsTest() {
-    AddAnimations(IdleOnly, false);
-    AddAnimations(WithExit, true);
-    context_ = std::make_unique<SimulationContext>(RuntimeConfig{}, SystemSetup::CreateSystems(), 60, &assets_);
-    frame_ = std::make_unique<Frame>(*context_);
-    Store().AddOrGet<Gameplay>(Store().Create()).State = EGameplayState::Match;
-  }
-
-  void AddAnimations(lockstep::AssetId id, bool exit) {
-    auto settings = std::make_unique<AnimationSettings>();
-    settings->Id = id;
-    settings->Type = AnimationSettingsType::Swf;
-    Animation idle{};
-    idle.Id = 1;
-    idle.animationName = ANIMATION_NAME_ENUM::IDLE1;
-    idle.Duration = Fx(1);
-    settings->animations.push_back(idle);
-    if (exit) {
-      Animation end = idle;
-      end.Id = 2;
-      end.animationName = ANIMATION_NAME_ENUM::END1;
-      settings->animations.push_back(end);
-    }
-    assets_.Add(std::move(settings));
-  }
-
-  lockstep::EntityStore& Store() { return frame_->Entities(); }
-  Frame& F() { return *frame_; }
-
-  EntityHandle NewUnit(EMovementSpace space = EMovementSpace::Ground, EUnitSize size = EUnitSize::Small) {
-    const EntityHandle entity = Store().Create();
-    Store().AddOrGet<VeyTransform>(entity).Position = FixedVector3{Fx(2), Fx(-3), Fx(0)};
-    Unit& unit = Store().AddOrGet<Unit>(entity);
-    unit.MovementSpace = space;
-    unit.Size = size;
-    unit.UpgradeLevel = 1;
-    return entity;
-  }
-
-  static VisualEffectSettings View(lockstep::AssetId animations = IdleOnly) {
-    VisualEffectSettings view{};
-    view.View.Animations.Id = animations;
-    return view;
-  }
-
-  lockstep::ListPtr<VisualEffectSettings> Views(const std::vector<VisualEffectSettings>& views) {
-    auto list = F().Heap().AllocateList<VisualEffectSettings>(static_cast<std::int32_t>(views.size()));
-    for (const VisualEffectSettings& view : views) F().Heap().ResolveList(list).Add(view);
-    return list;
-  }
-
-  std::vector<EntityHandle> Spawn(const std::vector<VisualEffectSettings>& views, EntityHandle source, EntityHandle target,
-                                  FixedVector3 direction = {}, FixedPoint duration = {}) {
-    const auto list = VisualEffectUtils::SpawnVisualEffects(F(), Views(views), source, target, true, direction,
-                                                            TargetPosition{}, false, false, FixedPoint::Zero(), duration,
-                                                            EAttachPoint::Floor);
-    std::vector<EntityHandle> spawned;
-    lockstep::FrameList<EntityHandle> created = F().Heap().ResolveList(list);
-    for (std::int32_t i = 0; i < created.Count(); ++i) spawned.push_back(created.Get(i));
-    F().Heap().Free(list);
-    return spawned;
-  }
-
-  lockstep::AssetDatabase assets_;
-  std::unique_ptr<SimulationContext> context_;
-  std::unique_ptr<Frame> frame_;
-};
 
 // A description without animations ends the spawn of its list with one log line.
 TEST_F(VisualEffectsTest, ADescriptionWithoutAnimationsStopsTheRestOfItsList) {
@@ -118,7 +31,6 @@ TEST_F(VisualEffectsTest, SpawnConditionsTestTheTargetAndTheSourcesLevel) {
   const auto none = [](VisualEffectsTest&, EntityHandle, EntityHandle) {};
   const auto flying = [](VisualEffectsTest& t, EntityHandle e, EntityHandle) { t.Store().Get<Unit>(e).MovementSpace = EMovementSpace::Flying; };
   const auto big = [](VisualEffectsTest& t, EntityHandle e, EntityHandle) { t.Store().Get<Unit>(e).Size = EUnitSize::Huge; };
-  const auto tower = [](VisualEffectsTest& t, EntityHandle e, EntityHandle) { t.Store().AddOrGet<Tower>(e); };
   const auto armour = [](VisualEffectsTest& t, EntityHandle e, EntityHandle) { t.Store().AddOrGet<Resistances>(e).PhysicalArmor = Fx(20); };
   const auto level2 = [](VisualEffectsTest& t, EntityHandle, EntityHandle s) { t.Store().Get<Unit>(s).UpgradeLevel = 2; };
   const auto i = [](C c) { return static_cast<std::int32_t>(c); };
@@ -133,8 +45,7 @@ TEST_F(VisualEffectsTest, SpawnConditionsTestTheTargetAndTheSourcesLevel) {
       {"small target", i(C::TargetSizeSmall), none, true},
       {"big target that is small", i(C::TargetSizeBig), none, false},
       {"big target that is huge", i(C::TargetSizeBig), big, true},
-      {"tower without a Tower", i(C::Tower), none, false},
-      {"non-tower on a tower", i(C::NonTower), tower, false},
+      {"tower without a Tower", i(C::Tower), none, false},  // on a tower: VisualEffectsMatchTests
       {"physical armour above 0", i(C::PhysicalArmor), armour, true},
       {"magic armour of 0", i(C::MagicArmor), armour, false},
       {"armour without resistances passes", i(C::MagicArmor), none, true},
@@ -245,4 +156,4 @@ TEST_F(VisualEffectsTest, ADyingParentEndsItsLoopedEffects) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace sim::testing::visual_effects

@@ -47,7 +47,7 @@ struct Shrinker {
 
 class FrameListExtensionsTest : public ::testing::Test {
  protected:
-  FrameListExtensionsTest() : context_(RuntimeConfig{}, SystemSetup::CreateSystems()), frame_(context_) {}
+  FrameListExtensionsTest() : context_(RuntimeConfig{}, std::vector<SystemPtr>{}), frame_(context_) {}
 
   template <typename T>
   ListPtr<T> Make(const std::vector<T>& values, std::int32_t capacity = 8) {

@@ -33,7 +33,7 @@ bool SameState(const FrameRandom& a, const FrameRandom& b) { return a.State0 == 
 
 class MathUtilsTest : public ::testing::Test {
  protected:
-  MathUtilsTest() : context_(RuntimeConfig{}, SystemSetup::CreateSystems()), frame_(context_) {}
+  MathUtilsTest() : context_(RuntimeConfig{}, std::vector<SystemPtr>{}), frame_(context_) {}
 
   FrameRandom& Rng() { return frame_.Globals().RngSession; }
   void Seed(std::uint64_t seed) { Rng() = FrameRandom::FromSeed(seed); }

@@ -6,7 +6,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/rules/DailyMissionsSystem.h"
-#include "simulation/match/GeneratedRecords.h"
+#include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
 namespace {

@@ -3,103 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include "simulation/combat/Modifiers.h"
-#include "simulation/core/Extensions.h"
-#include "simulation/core/Frame.h"
-#include "simulation/core/FrameSignals.h"
-#include "simulation/core/SystemSetup.h"
-#include "simulation/targeting/FollowPathSystem.h"
-#include "simulation/targeting/MovementSystem.h"
-#include "simulation/match/GeneratedRecords.h"
+#include "tests/simulation/targeting/FollowPathFixture.h"
 
-namespace sim {
+namespace sim::testing::follow_path {
 namespace {
-
-using lockstep::EntityHandle;
-using lockstep::FixedPoint;
-using lockstep::FixedVector2;
-using lockstep::FixedVector3;
-using lockstep::PlayerIndex;
-
-const PlayerIndex Player0 = PlayerIndex::FromIndex(0);
-const PlayerIndex Player1 = PlayerIndex::FromIndex(1);
-
-FixedPoint F(std::int64_t value) { return FixedPoint::FromInt(value); }
-FixedVector2 V(std::int64_t x, std::int64_t y) { return {F(x), F(y)}; }
-
-class CompletionLog : public ListedSystem, public ISignalOnPathCompleted {
- public:
-  CompletionLog() : ListedSystem("CompletionLog", lockstep::SystemKind::SignalOnly) {}
-  void OnPathCompleted(Frame&, EntityHandle entity) override { completed.push_back(entity); }
-  std::vector<EntityHandle> completed;
-};
-
-// A board with one authored path and creeps walking it through the movement system.
-class PathFixture : public ::testing::Test {
- protected:
-  PathFixture() {
-    std::vector<SystemPtr> roots;
-    auto log = std::make_unique<CompletionLog>();
-    log_ = log.get();
-    roots.push_back(std::move(log));
-    auto movement = std::make_unique<MovementSystem>();
-    movement_ = movement.get();
-    roots.push_back(std::move(movement));
-    auto followPath = std::make_unique<FollowPathSystem>();
-    followPath_ = followPath.get();
-    roots.push_back(std::move(followPath));
-    context_ = std::make_unique<SimulationContext>(RuntimeConfig{}, std::move(roots), 60, nullptr);
-    frame_ = std::make_unique<Frame>(*context_);
-    const EntityHandle gameplay = Entities().Create();
-    Entities().AddOrGet<Gameplay>(gameplay).State = EGameplayState::Match;
-  }
-
-  lockstep::EntityStore& Entities() { return frame_->Entities(); }
-
-  // Authored node positions (player 1's board, y <= 0).
-  EntityHandle MakePath(const std::vector<FixedVector2>& authored) {
-    const EntityHandle path = Entities().Create();
-    PathInstance& instance = Entities().AddOrGet<PathInstance>(path);
-    instance.PathNodes = frame_->Heap().AllocateList<EntityHandle>(static_cast<std::int32_t>(authored.size()));
-    for (const FixedVector2& position : authored) {
-      const EntityHandle node = Entities().Create();
-      Entities().AddOrGet<VeyTransform>(node).Position = {position.X, position.Y, {}};
-      Entities().AddOrGet<PathNode>(node).IsPathGoingRight = true;
-      frame_->Heap().ResolveList(Entities().Get<PathInstance>(path).PathNodes).Add(node);
-    }
-    return path;
-  }
-
-  // A creep of `owner` standing on the first node of its board, speed in world units per second.
-  EntityHandle MakeCreep(PlayerIndex owner, EntityHandle path, FixedPoint speed) {
-    const EntityHandle creep = Entities().Create();
-    Entities().AddOrGet<Unit>(creep);
-    Entities().AddOrGet<Owner>(creep).Player = owner;
-    Movement& movement = Entities().AddOrGet<Movement>(creep);
-    movement.entity = creep;
-    movement.Enabled = true;
-    movement.Speed = speed;
-    FollowPath& followPath = Entities().AddOrGet<FollowPath>(creep);
-    followPath.Start(*frame_, creep, path, owner);
-    Entities().AddOrGet<VeyTransform>(creep).Position = {followPath.SourcePosition.X, followPath.SourcePosition.Y, {}};
-    return creep;
-  }
-
-  FixedVector2 Position(EntityHandle entity) {
-    const FixedVector3 p = Entities().Get<VeyTransform>(entity).Position;
-    return {p.X, p.Y};
-  }
-
-  void Tick(int count = 1) {
-    for (int i = 0; i < count; ++i) movement_->Update(*frame_);
-  }
-
-  CompletionLog* log_ = nullptr;
-  MovementSystem* movement_ = nullptr;
-  FollowPathSystem* followPath_ = nullptr;
-  std::unique_ptr<SimulationContext> context_;
-  std::unique_ptr<Frame> frame_;
-};
 
 TEST_F(PathFixture, CreepsOfBothPlayersWalkMirroredPathsAndCompleteOnce) {
   // Axis-aligned segments: the floored fixed-point products are exact there, so the two walkers
@@ -216,27 +123,6 @@ TEST_F(PathFixture, BackwardWalkerAtTheEntryOfItsOwnBoardTurnsAbout) {
   EXPECT_FALSE(followPath.FollowPathBackwards);
   EXPECT_EQ(followPath.TargetPosition, V(0, 3));
   EXPECT_TRUE(Entities().Exists(creep));
-}
-
-// Turned about at its owner's entry, a creep loses what the opponent put on it and keeps its
-// owner's modifiers.
-TEST_F(PathFixture, TurningAboutUndoesTheOpponentsModifiers) {
-  const EntityHandle path = MakePath({V(0, -1), V(0, -3), V(0, -5)});
-  const EntityHandle creep = MakeCreep(Player0, path, F(1));
-  ModifierUtils::Initialize(*frame_, Entities().AddOrGet<Modifiers>(creep));
-  auto stuns = frame_->Heap().AllocateList<BuffBehavior>(1);
-  BuffBehavior stun{};
-  (void)stun.Stun();
-  frame_->Heap().ResolveList(stuns).Add(stun);
-  for (const PlayerIndex player : {Player0, PlayerRefExtensions::Opponent(Player0)}) {
-    ASSERT_TRUE(ModifierUtils::AddModifier(*frame_, EntityHandle::None, creep, Utf8String24{}, stuns, {}, {}, {}, {}, player,
-                                           ModifierFlags{}));
-  }
-  ASSERT_EQ(Entities().Get<Unit>(creep).StunCount, 2);
-  FollowPath& followPath = Entities().Get<FollowPath>(creep);
-  followPath.SetFollowPathDirection(*frame_, creep, true);
-  followPath.OnDestinationReached(*frame_, creep);
-  EXPECT_EQ(Entities().Get<Unit>(creep).StunCount, 1) << "the opponent's stun is undone, the owner's stays";
 }
 
 TEST_F(PathFixture, BackwardWalkerAtTheEntryOfTheOtherBoardIsDestroyed) {
@@ -385,4 +271,4 @@ TEST_F(PathFixture, PredictPositionWalksAheadAlongThePath) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace sim::testing::follow_path

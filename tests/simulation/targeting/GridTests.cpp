@@ -2,7 +2,7 @@
 
 #include "simulation/core/Frame.h"
 #include "simulation/units/BoardGeometry.h"
-#include "simulation/match/GeneratedRecords.h"
+#include "simulation/targeting/GeneratedRecords.h"
 
 namespace sim {
 namespace {

@@ -22,8 +22,11 @@ using testing::Player0;
 using testing::Player1;
 using testing::Ratio;
 
+// Blocking is targeting's, but its melee units fight with combat's abilities: the match's list.
 class BlockingTest : public testing::CombatTest {
  protected:
+  BlockingTest() : testing::CombatTest(SystemSetup::CreateSystems()) {}
+
   // A walking enemy creep of player 1 facing +x, blockable.
   EntityHandle BlockableCreep(FixedPoint x, FixedPoint y = Fx(-1)) {
     const EntityHandle creep = Creep(Player1, x, y);

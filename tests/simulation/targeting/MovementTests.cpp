@@ -7,7 +7,7 @@
 #include "simulation/core/Constants.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/SystemSetup.h"
-#include "simulation/match/GeneratedRecords.h"
+#include "simulation/targeting/GeneratedRecords.h"
 
 namespace sim {
 namespace {

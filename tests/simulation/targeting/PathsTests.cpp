@@ -7,7 +7,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/targeting/PathQueries.h"
 #include "simulation/targeting/PathManagerSystem.h"
-#include "simulation/match/GeneratedRecords.h"
+#include "simulation/targeting/GeneratedRecords.h"
 
 namespace sim {
 namespace {

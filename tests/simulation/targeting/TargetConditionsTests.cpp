@@ -11,70 +11,14 @@
 #include "simulation/core/SystemSetup.h"
 #include "simulation/targeting/TargetSearch.h"
 #include "simulation/units/ConfigurationValue.h"
-#include "simulation/match/GeneratedRecords.h"
+#include "simulation/targeting/GeneratedRecords.h"
+#include "tests/simulation/targeting/TargetConditionsFixture.h"
 
-namespace sim {
+namespace sim::testing::target_conditions {
 namespace {
 
 using lockstep::EntityHandle;
 using lockstep::FixedPoint;
-
-constexpr FixedPoint Fx(std::int64_t value) { return FixedPoint::FromInt(value); }
-
-class TargetConditionTest : public ::testing::Test {
- protected:
-  TargetConditionTest() {
-    context_ = std::make_unique<SimulationContext>(RuntimeConfig{}, std::vector<SystemPtr>{}, 60, &assets_);
-    frame_ = std::make_unique<Frame>(*context_);
-  }
-
-  EntityHandle MakeUnit(FixedPoint x = {}, EUnitTags tags = {}) {
-    auto& entities = frame_->Entities();
-    const EntityHandle entity = entities.Create();
-    entities.AddOrGet<VeyTransform>(entity).Position = {x, Fx(-1), {}};
-    auto& health = entities.AddOrGet<Health>(entity);
-    health.MaxHealth = Fx(100);
-    health.CurrentHealth = Fx(100);
-    entities.AddOrGet<Unit>(entity).Tags = tags;
-    return entity;
-  }
-
-  // A modifier entity with that id and, when given, a BuffImmunity behaviour, in the unit's
-  // Modifiers list (created when absent).
-  void AddModifier(EntityHandle unit, const char* id, EBuff immuneTo = {}, EHealthAction action = {}) {
-    auto& entities = frame_->Entities();
-    auto& modifiers = entities.AddOrGet<Modifiers>(unit);
-    if (modifiers.ModifierList.Handle == 0) modifiers.ModifierList = frame_->Heap().AllocateList<EntityHandle>(8);
-    const auto list = modifiers.ModifierList;
-    const EntityHandle modifier = entities.Create();
-    auto& buff = entities.AddOrGet<Buff>(modifier);
-    buff.Id = Utf8String24::FromString(id);
-    buff.Target = unit;
-    if (immuneTo != EBuff{}) {
-      BuffBehavior behaviour{};
-      behaviour.BuffImmunity()->BuffType = immuneTo;
-      behaviour.BuffImmunity()->HealthAction = action;
-      buff.Behaviors = List<BuffBehavior>({BuffBehavior{}, behaviour});
-    }
-    frame_->Heap().ResolveList(list).Add(modifier);
-  }
-
-  template <typename T>
-  lockstep::ListPtr<T> List(std::initializer_list<T> values) {
-    auto list = frame_->Heap().AllocateList<T>(4);
-    auto view = frame_->Heap().ResolveList(list);
-    for (const T& value : values) view.Add(value);
-    return list;
-  }
-
-  bool Check(const TargetCondition& condition, EntityHandle target) {
-    return condition.Check(*frame_, target, EntityHandle::None);
-  }
-
-  lockstep::AssetDatabase assets_;
-  std::unique_ptr<SimulationContext> context_;
-  std::unique_ptr<Frame> frame_;
-};
 
 TEST_F(TargetConditionTest, BelowHealthIsStrict) {
   TargetCondition condition{};
@@ -182,48 +126,6 @@ TEST_F(TargetConditionTest, FollowingPathCanExcludeAlternativePaths) {
   EXPECT_FALSE(Check(condition, unit));
   frame_->Entities().Get<PathInstance>(path).isAlternativePath = false;
   EXPECT_TRUE(Check(condition, unit));
-}
-
-TEST_F(TargetConditionTest, HasModifierAndHasImmunityReadTheTargetsModifiers) {
-  const EntityHandle bleeding = MakeUnit();
-  AddModifier(bleeding, "slow");
-  AddModifier(bleeding, "bleed", EBuff::STUN);
-  const EntityHandle healImmune = MakeUnit();
-  AddModifier(healImmune, "ward", EBuff::HEALTHOVERTIME, EHealthAction::Add);
-  const EntityHandle bare = MakeUnit();
-  auto hasModifier = [](const char* id, bool invert) {
-    TargetCondition condition{};
-    condition.HasModifier()->Id = Utf8String16::FromString(id);
-    condition.HasModifier()->Invert = invert;
-    return condition;
-  };
-  auto hasImmunity = [](EBuff kind, EHealthAction action, bool invert) {
-    TargetCondition condition{};
-    condition.HasImmunity()->BuffType = kind;
-    condition.HasImmunity()->HealthAction = action;
-    condition.HasImmunity()->Invert = invert;
-    return condition;
-  };
-  struct Case {
-    const char* why;
-    TargetCondition condition;
-    EntityHandle target;
-    bool expected;
-  };
-  const Case cases[] = {
-      {"the id is held, whatever its place", hasModifier("bleed", false), bleeding, true},
-      {"inverted", hasModifier("bleed", true), bleeding, false},
-      {"another id", hasModifier("bleed", false), healImmune, false},
-      {"no Modifiers", hasModifier("bleed", false), bare, false},
-      {"no Modifiers, inverted", hasModifier("bleed", true), bare, true},
-      {"a stun immunity, any action", hasImmunity(EBuff::STUN, EHealthAction::Remove, false), bleeding, true},
-      {"no stats immunity", hasImmunity(EBuff::STATS, EHealthAction::None, false), bleeding, false},
-      {"heal over time immunity", hasImmunity(EBuff::HEALTHOVERTIME, EHealthAction::Add, false), healImmune, true},
-      {"not against damage over time", hasImmunity(EBuff::HEALTHOVERTIME, EHealthAction::Remove, false), healImmune, false},
-      {"immunity inverted", hasImmunity(EBuff::HEALTHOVERTIME, EHealthAction::Remove, true), healImmune, true},
-      {"immunity without Modifiers, inverted", hasImmunity(EBuff::STUN, EHealthAction::None, true), bare, true},
-  };
-  for (const Case& c : cases) EXPECT_EQ(Check(c.condition, c.target), c.expected) << c.why;
 }
 
 // A kind a check cannot evaluate is a content or code fault: logged, and the check fails, so the
@@ -396,4 +298,4 @@ TEST_F(TargetConditionTest, SearchAppliesEveryExtraCondition) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace sim::testing::target_conditions

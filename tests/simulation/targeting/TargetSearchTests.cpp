@@ -4,22 +4,10 @@
 #include <random>
 #include <vector>
 
-#include "simulation/core/Frame.h"
-#include "simulation/core/SystemSetup.h"
-#include "simulation/targeting/TargetSearch.h"
-#include "simulation/match/GeneratedRecords.h"
+#include "tests/simulation/targeting/TargetSearchFixture.h"
 
-namespace sim {
+namespace sim::testing::target_search {
 namespace {
-
-using lockstep::EntityHandle;
-using lockstep::FixedPoint;
-using lockstep::FixedVector2;
-using lockstep::PlayerIndex;
-
-constexpr FixedPoint Fx(std::int64_t value) { return FixedPoint::FromInt(value); }
-// Hundredths, exact to the raw unit for the values used here.
-constexpr FixedPoint Centi(std::int64_t hundredths) { return FixedPoint::FromRaw(hundredths * 65536 / 100); }
 
 struct RangeCase {
   const char* why;
@@ -62,53 +50,6 @@ TEST(TargetSearchRange, CasterSideFollowsTheSignOfTheCentre) {
   EXPECT_TRUE(TargetSearcher::IsTargetInCasterSide({{}, Fx(2)}, above));
   EXPECT_FALSE(TargetSearcher::IsTargetInCasterSide({{}, {}}, onLine)) << "the centre line belongs to no half";
 }
-
-const PlayerIndex Player0 = PlayerIndex::FromIndex(0);
-const PlayerIndex Player1 = PlayerIndex::FromIndex(1);
-
-class TargetSearchTest : public ::testing::Test {
- protected:
-  TargetSearchTest() {
-    context_ = std::make_unique<SimulationContext>(RuntimeConfig{}, std::vector<SystemPtr>{}, 60, &assets_);
-    frame_ = std::make_unique<Frame>(*context_);
-    settings_.Alliance = ETargetAlliance::Enemy;
-    settings_.RangeType = ERangeType::FiniteRange;
-    settings_.Range = Fx(5);
-    settings_.MaxTargetCount = 10;
-  }
-
-  // A living ground creep at (x, y) owned by `owner`.
-  EntityHandle Candidate(PlayerIndex owner, FixedPoint x, FixedPoint y, EUnitType type = EUnitType::Unit) {
-    auto& entities = frame_->Entities();
-    const EntityHandle entity = entities.Create();
-    entities.AddOrGet<Owner>(entity).Player = owner;
-    auto& target = entities.AddOrGet<Target>(entity);
-    target.MovementSpace = EMovementSpace::Ground;
-    target.OwnerPlayerRef = owner;
-    auto& health = entities.AddOrGet<Health>(entity);
-    health.MaxHealth = Fx(10);
-    health.CurrentHealth = Fx(10);
-    entities.AddOrGet<VeyTransform>(entity).Position = {x, y, {}};
-    auto& unit = entities.AddOrGet<Unit>(entity);
-    unit.UnitType = type;
-    unit.MovementSpace = EMovementSpace::Ground;
-    return entity;
-  }
-
-  std::vector<EntityHandle> Find(FixedVector2 center = {{}, Fx(-1)}, EntityHandle source = EntityHandle::None,
-                                 bool isAreaEffect = false,
-                                 EAbilityTargetType targetType = EAbilityTargetType::Melee) {
-    TargetSearcher::FindTargets(*frame_, center, Player0, settings_, source, isAreaEffect, nullptr, targetType,
-                                lists_);
-    return lists_.Result;
-  }
-
-  lockstep::AssetDatabase assets_;
-  std::unique_ptr<SimulationContext> context_;
-  std::unique_ptr<Frame> frame_;
-  TargetingSettings settings_{};
-  TargetSearcher::SearchLists lists_;
-};
 
 TEST_F(TargetSearchTest, MaximumZeroCountsAsOne) {
   Candidate(Player1, Fx(0), Fx(-1));
@@ -191,13 +132,6 @@ TEST_F(TargetSearchTest, BoardHalfAndOpponentSideLocks) {
   EXPECT_TRUE(Find().empty()) << "a locked target is skipped";
 }
 
-struct ValidationCase {
-  const char* why;
-  void (*setUp)(Frame& frame, EntityHandle candidate, TargetingSettings& settings);
-  bool isAreaEffect;
-  EAbilityTargetType targetType;
-  bool expected;
-};
 
 const ValidationCase ValidationCases[] = {
     {"a plain enemy creep in range", [](Frame&, EntityHandle, TargetingSettings&) {}, false,
@@ -227,22 +161,6 @@ const ValidationCase ValidationCases[] = {
     {"a tower is not a unit by default",
      [](Frame& f, EntityHandle e, TargetingSettings&) { f.Entities().Get<Unit>(e).UnitType = EUnitType::Tower; },
      false, EAbilityTargetType::Melee, false},
-    {"a tower of another tower type",
-     [](Frame& f, EntityHandle e, TargetingSettings& s) {
-       f.Entities().Get<Unit>(e).UnitType = EUnitType::Tower;
-       f.Entities().AddOrGet<Tower>(e).TowerType = TowerType::Mage;
-       s.UnitType = UnitTypeTarget::Tower;
-       s.TargetTowerType = TowerType::Archer;
-     },
-     false, EAbilityTargetType::Melee, false},
-    {"a tower of the asked tower type",
-     [](Frame& f, EntityHandle e, TargetingSettings& s) {
-       f.Entities().Get<Unit>(e).UnitType = EUnitType::Tower;
-       f.Entities().AddOrGet<Tower>(e).TowerType = TowerType::Archer;
-       s.UnitType = UnitTypeTarget::Tower;
-       s.TargetTowerType = TowerType::Archer;
-     },
-     false, EAbilityTargetType::Melee, true},
     {"a missing tag",
      [](Frame& f, EntityHandle e, TargetingSettings& s) {
        f.Entities().Get<Unit>(e).Tags = EUnitTags::Hero;
@@ -284,23 +202,7 @@ const ValidationCase ValidationCases[] = {
 };
 
 TEST_F(TargetSearchTest, ValidationSteps) {
-  for (const ValidationCase& c : ValidationCases) {
-    frame_ = std::make_unique<Frame>(*context_);
-    settings_ = TargetingSettings{};
-    settings_.Alliance = ETargetAlliance::Enemy;
-    settings_.Range = Fx(5);
-    settings_.MaxTargetCount = 10;
-    const EntityHandle candidate = Candidate(Player1, Fx(1), Fx(-1));
-    c.setUp(*frame_, candidate, settings_);
-    const bool found = !Find({{}, Fx(-1)}, EntityHandle::None, c.isAreaEffect, c.targetType).empty();
-    EXPECT_EQ(found, c.expected) << c.why;
-    if (c.targetType == EAbilityTargetType::Melee && !c.isAreaEffect) {
-      EXPECT_EQ(TargetSearcher::ValidateTarget(*frame_, {{}, Fx(-1)}, Player0, settings_, settings_.Range, candidate,
-                                               EntityHandle::None, false),
-                c.expected)
-          << c.why;
-    }
-  }
+  for (const ValidationCase& c : ValidationCases) Validate(c);
 }
 
 // A ranged ground attacker of player 0 searching around (0, -1) for a creep at (1, -1), on a grid
@@ -651,4 +553,4 @@ TEST_F(TargetSearchTest, FindsEveryCandidateTheRangeTestAcceptsAtTheEdges) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace sim::testing::target_search

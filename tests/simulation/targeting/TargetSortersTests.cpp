@@ -12,9 +12,10 @@
 #include "simulation/core/SystemSetup.h"
 #include "simulation/targeting/TargetSearch.h"
 #include "simulation/targeting/TargetSorters.h"
-#include "simulation/match/GeneratedRecords.h"
+#include "simulation/targeting/GeneratedRecords.h"
+#include "tests/simulation/targeting/TargetSortersFixture.h"
 
-namespace sim {
+namespace sim::testing::target_sorters {
 namespace {
 
 using lockstep::EntityHandle;
@@ -128,49 +129,6 @@ TEST(NoAllocListSortTest, Log2RoundsDown) {
   EXPECT_EQ(NoAllocListSort::Log2(4), 2);
 }
 
-class TargetSorterTest : public ::testing::Test {
- protected:
-  TargetSorterTest() {
-    context_ = std::make_unique<SimulationContext>(RuntimeConfig{}, std::vector<SystemPtr>{}, 60, &assets_);
-    frame_ = std::make_unique<Frame>(*context_);
-  }
-
-  EntityHandle MakeUnit(FixedPoint x, FixedPoint health = FixedPoint::FromInt(10), EUnitTags tags = {}) {
-    auto& entities = frame_->Entities();
-    const EntityHandle entity = entities.Create();
-    entities.AddOrGet<VeyTransform>(entity).Position = {x, FixedPoint::FromInt(-1), {}};
-    entities.AddOrGet<Health>(entity).CurrentHealth = health;
-    entities.AddOrGet<Target>(entity);
-    entities.AddOrGet<Unit>(entity).Tags = tags;
-    return entity;
-  }
-
-  lockstep::ListPtr<TargetSorter> Sorters(std::initializer_list<TargetSorter> sorters) {
-    auto list = frame_->Heap().AllocateList<TargetSorter>(4);
-    auto view = frame_->Heap().ResolveList(list);
-    for (const TargetSorter& sorter : sorters) view.Add(sorter);
-    return list;
-  }
-
-  lockstep::AssetDatabase assets_;
-  std::unique_ptr<SimulationContext> context_;
-  std::unique_ptr<Frame> frame_;
-};
-
-TargetSorter Key(std::int32_t tag) {
-  TargetSorter sorter{};
-  switch (tag) {
-    case TargetSorter::CLOSESTDISTANCE: sorter.ClosestDistance(); break;
-    case TargetSorter::PATHEXIT: sorter.PathExit(); break;
-    case TargetSorter::RANDOM: sorter.Random(); break;
-    case TargetSorter::LESSCURRENTHEALTH: sorter.LessCurrentHealth(); break;
-    case TargetSorter::CLOSESTEXIT: sorter.ClosestExit(); break;
-    case TargetSorter::FURTHERFROMEXIT: sorter.FurtherFromExit(); break;
-    default: break;
-  }
-  return sorter;
-}
-
 TEST_F(TargetSorterTest, PrioritizeUnitLetsTheEarlierEntryDecide) {
   const EntityHandle bossHero = MakeUnit(FixedPoint::FromInt(0), FixedPoint::FromInt(1), EUnitTags::Boss | EUnitTags::Hero);
   const EntityHandle hero = MakeUnit(FixedPoint::FromInt(1), FixedPoint::FromInt(1), EUnitTags::Hero);
@@ -184,28 +142,6 @@ TEST_F(TargetSorterTest, PrioritizeUnitLetsTheEarlierEntryDecide) {
   EXPECT_EQ(sorter.Compare(*frame_, {}, hero, hero), 0);
   sorter.Deinitialize(*frame_);
   EXPECT_EQ(sorter.TryPrioritize_Unit()->UnitsToPrioritize.Handle, 0u);
-}
-
-TEST_F(TargetSorterTest, HasModifierPutsTheCarriersFirstOrLastWithInvert) {
-  const EntityHandle carrier = MakeUnit(FixedPoint::FromInt(0));
-  const EntityHandle other = MakeUnit(FixedPoint::FromInt(1));
-  const EntityHandle bare = MakeUnit(FixedPoint::FromInt(2));
-  auto& entities = frame_->Entities();
-  for (const auto& [unit, id] : {std::pair{carrier, "mark"}, std::pair{other, "burn"}}) {
-    const EntityHandle modifier = entities.Create();
-    entities.AddOrGet<Buff>(modifier).Id = Utf8String24::FromString(id);
-    auto list = frame_->Heap().AllocateList<EntityHandle>(1);
-    frame_->Heap().ResolveList(list).Add(modifier);
-    entities.AddOrGet<Modifiers>(unit).ModifierList = list;
-  }
-  TargetSorter sorter{};
-  sorter.HasModifier()->Name = Utf8String24::FromString("mark");
-  EXPECT_EQ(sorter.Compare(*frame_, {}, carrier, other), -1);
-  EXPECT_EQ(sorter.Compare(*frame_, {}, bare, carrier), 1);
-  EXPECT_EQ(sorter.Compare(*frame_, {}, other, bare), 0) << "neither carries it";
-  sorter.HasModifier()->Invert = true;
-  EXPECT_EQ(sorter.Compare(*frame_, {}, carrier, other), 1);
-  EXPECT_EQ(sorter.Compare(*frame_, {}, bare, carrier), -1);
 }
 
 // A key it cannot evaluate is a content or code fault: logged, and it tells no targets apart, so
@@ -465,4 +401,4 @@ TEST_F(TargetSorterTest, SearchSortsBeforeCutting) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace sim::testing::target_sorters

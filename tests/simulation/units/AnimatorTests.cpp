@@ -1,143 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/lockstep/Log.h"
-#include "simulation/core/Frame.h"
-#include "simulation/core/FrameSignals.h"
-#include "simulation/match/GeneratedAssets.h"
-#include "simulation/units/AnimationSettingsExtensions.h"
-#include "simulation/units/AnimatorSystem.h"
-#include "simulation/rules/GeneratedRecords.h"  // the rules' gameplay state, which the animator reads
+#include "tests/simulation/units/AnimatorFixture.h"
 
-namespace sim {
+namespace sim::testing::animator {
 namespace {
-
-using lockstep::AssetId;
-using lockstep::EntityHandle;
-using lockstep::FixedPoint;
-using lockstep::FixedVector3;
-using N = ANIMATION_NAME_ENUM;
-namespace Ext = AnimationSettingsExtensions;
-
-FixedPoint Seconds(std::int64_t numerator, std::int64_t denominator = 1) {
-  return FixedPoint::FromRatio(numerator, denominator);
-}
-FixedVector3 Vec(std::int64_t x, std::int64_t y, std::int64_t z = 0) {
-  return {FixedPoint::FromInt(x), FixedPoint::FromInt(y), FixedPoint::FromInt(z)};
-}
-AttachPoint Point(EAttachPoint type, FixedVector3 position) { return AttachPoint{type, position}; }
-
-Animation Make(std::uint8_t id, N name, FixedPoint duration, std::uint8_t direction = 0, std::uint8_t variation = 0) {
-  Animation animation;
-  animation.Id = id;
-  animation.animationName = name;
-  animation.Direction = direction;
-  animation.Variation = variation;
-  animation.Duration = duration;
-  return animation;
-}
-
-// Records the entities announced for destruction.
-class DestroyProbe : public ListedSystem, public ISignalOnBeforeEntityDestroyed {
- public:
-  DestroyProbe() : ListedSystem("DestroyProbe", lockstep::SystemKind::SignalOnly) {}
-  void OnBeforeEntityDestroyed(Frame&, EntityHandle entity) override { Announced.push_back(entity); }
-  std::vector<EntityHandle> Announced;
-};
-
-// The unit settings asset of the fixture: a flip-only animator whose WALK1 has eight facing variants
-// (ids 10 + variant, each with its own duration), two idle variations, a death, start-ability chains
-// and an ability with two events.
-class AnimatorTest : public ::testing::Test {
- protected:
-  static constexpr AssetId UnitAnimationsId{100};
-  static constexpr AssetId RotatingAnimationsId{101};
-  static constexpr AssetId PrototypeAnimationsId{102};
-
-  AnimatorTest() {
-    unit_ = AddAsset<AnimationSettings>(UnitAnimationsId);
-    auto* unit = unit_;
-    unit->Path = "units/knight";
-    unit->Type = AnimationSettingsType::Swf;
-    unit->Flags = AnimationFlags::FlipToDirection;
-    unit->groups.push_back(AnimationGroup{"walk", N::WALK1, 8, 1});
-    unit->animations.push_back(Make(1, N::IDLE1, Seconds(1)));
-    unit->animations.push_back(Make(2, N::IDLE1, Seconds(1), 0, 1));
-    unit->animations.push_back(Make(3, N::IDLE2, Seconds(2)));
-    for (std::uint8_t d = 0; d < 8; ++d) {
-      unit->animations.push_back(Make(static_cast<std::uint8_t>(10 + d), N::WALK1, Seconds(10 + d, 10), d));
-    }
-    unit->animations.push_back(Make(20, N::DEATH, Seconds(1, 2)));
-    unit->animations.push_back(Make(21, N::STARTABILITY2, Seconds(1, 2)));
-    unit->animations.push_back(Make(22, N::ABILITY2, Seconds(1)));
-    unit->animations.back().Events = {AnimationEvent{EAnimationEvent::Attack1, Seconds(1, 4)},
-                                      AnimationEvent{EAnimationEvent::Attack2, Seconds(3, 4)}};
-    unit->animations.push_back(Make(23, N::STARTABILITY4, Seconds(1, 2)));
-
-    auto* rotating = AddAsset<AnimationSettings>(RotatingAnimationsId);
-    rotating->Flags = AnimationFlags::RotateToDirection;
-    rotating->groups.push_back(AnimationGroup{"walk", N::WALK1, 4, 1});
-    rotating->animations.push_back(Make(1, N::IDLE1, Seconds(1)));
-    for (std::uint8_t d = 0; d < 4; ++d) {
-      rotating->animations.push_back(Make(static_cast<std::uint8_t>(10 + d), N::WALK1, Seconds(1), d));
-    }
-
-    AddAsset<AnimationSettings>(PrototypeAnimationsId)->Type = AnimationSettingsType::Prototype;
-
-    std::vector<SystemPtr> roots;
-    auto system = std::make_unique<AnimatorSystem>();
-    system_ = system.get();
-    roots.push_back(std::move(system));
-    auto probe = std::make_unique<DestroyProbe>();
-    probe_ = probe.get();
-    roots.push_back(std::move(probe));
-    context_ = std::make_unique<SimulationContext>(RuntimeConfig{}, std::move(roots), 60, &assets_);
-    frame_ = std::make_unique<Frame>(*context_);
-    const EntityHandle match = Store().Create();
-    Store().AddOrGet<Gameplay>(match).State = EGameplayState::Match;
-  }
-
-  template <typename T>
-  T* AddAsset(AssetId id) {
-    auto asset = std::make_unique<T>();
-    asset->Id = id;
-    T* added = asset.get();
-    assets_.Add(std::move(asset));
-    return added;
-  }
-
-  lockstep::EntityStore& Store() { return frame_->Entities(); }
-  Frame& F() { return *frame_; }
-  Animator& Of(EntityHandle entity) { return Store().Get<Animator>(entity); }
-  const AnimationSettings& Settings(AssetId id) { return *assets_.Get<AnimationSettings>(id); }
-
-  // An animated entity facing right with the given settings, playing its looped idle.
-  EntityHandle Animated(AssetId settings = UnitAnimationsId, bool withTransform = true) {
-    const EntityHandle entity = Store().Create();
-    if (withTransform) Store().AddOrGet<VeyTransform>(entity).Direction = Vec(1, 0);
-    Animator& animator = Store().AddOrGet<Animator>(entity);
-    animator.Initialize(F(), entity, Settings(settings));
-    animator.PlayIdleLooped(F(), 0);
-    return entity;
-  }
-
-  void Tick(int ticks = 1) {
-    for (int i = 0; i < ticks; ++i) {
-      system_->Update(F());
-      Store().DestroyPending();
-    }
-  }
-
-  lockstep::AssetDatabase assets_;
-  std::unique_ptr<SimulationContext> context_;
-  std::unique_ptr<Frame> frame_;
-  AnimationSettings* unit_ = nullptr;
-  AnimatorSystem* system_ = nullptr;
-  DestroyProbe* probe_ = nullptr;
-};
 
 // ---------------------------------------------------------------- facing variants
 
@@ -447,7 +316,7 @@ TEST_F(AnimatorTest, CompletingForAGoneEntityLogsAndDoesNothing) {
 
 // ---------------------------------------------------------------- settings switches
 
-TEST_F(AnimatorTest, UpdateSettingsCompletesAUnitFirstButNotATower) {
+TEST_F(AnimatorTest, UpdateSettingsCompletesAUnitFirst) {
   const EntityHandle unit = Animated();
   Of(unit).PlayAnimation(F(), N::STARTABILITY4, AnimatorPlayFlags::DestroyOnCompleted);
   Of(unit).UpdateSettings(F(), unit, AssetRefBaseAnimationSettings{RotatingAnimationsId});
@@ -455,16 +324,7 @@ TEST_F(AnimatorTest, UpdateSettingsCompletesAUnitFirstButNotATower) {
   EXPECT_TRUE(Store().IsDestroyPending(unit));
   EXPECT_TRUE(Of(unit).RotateToDirection);
   EXPECT_EQ(Of(unit).CurrentAnimationId, 23) << "ids are kept";
-
-  const EntityHandle tower = Animated();
-  Store().Add<Tower>(tower);
-  Of(tower).PlayAnimation(F(), N::STARTABILITY2, 0);
-  Of(tower).UpdateSettings(F(), tower, AssetRefBaseAnimationSettings{RotatingAnimationsId});
-  EXPECT_TRUE(Of(tower).IsPlaying(F()) == false) << "the new asset has no id 21";
-  EXPECT_EQ(Of(tower).CurrentAnimationId, 21) << "a tower keeps playing: no chain to ABILITY2";
-  EXPECT_EQ(Of(tower).AnimationSettings, AssetRefBaseAnimationSettings{RotatingAnimationsId});
-  EXPECT_FALSE(Of(tower).FlipToDirection);
-  EXPECT_EQ(Of(tower).PrevDirection, FixedVector3::Zero());
+  // A tower's switch: AnimatorMatchTests.
 }
 
 TEST_F(AnimatorTest, AListResolvesThroughItsLastItemAndDrawsOnlyForSeveralReferences) {
@@ -571,13 +431,12 @@ TEST_F(AnimatorTest, AttachPointsFollowTheFramesByTheClockModuloTheDuration) {
 
 TEST_F(AnimatorTest, TheSystemStandsStillWhileTheMatchIsDeactivatedOrPausedForTheTutorial) {
   const EntityHandle entity = Animated();
-  auto& gameplay = *Store().TryGetSingleton<Gameplay>();
   for (const EGameplayState state : {EGameplayState::Deactivate, EGameplayState::TutorialPhasePaused}) {
-    gameplay.State = state;
+    SetGameplayState(F(), state);
     Tick(3);
     EXPECT_EQ(Of(entity).CurrentTime, FixedPoint::Zero()) << static_cast<int>(state);
   }
-  gameplay.State = EGameplayState::WaveCountdown;
+  SetGameplayState(F(), EGameplayState::WaveCountdown);
   Tick(3);
   EXPECT_EQ(Of(entity).CurrentTime, F().DeltaTime() * 3);
 }
@@ -636,4 +495,4 @@ TEST_F(AnimatorTest, ShaderEffectsReachNonDynamicAnimatedChildrenUntilOneHasNoAn
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace sim::testing::animator

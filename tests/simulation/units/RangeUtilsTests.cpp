@@ -1,7 +1,7 @@
 #include "simulation/units/RangeUtils.h"
 
 #include "simulation/core/Frame.h"
-#include "simulation/match/GeneratedRecords.h"
+#include "simulation/units/GeneratedRecords.h"
 
 #include <gtest/gtest.h>
 

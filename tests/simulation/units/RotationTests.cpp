@@ -5,7 +5,7 @@
 
 #include "simulation/core/Frame.h"
 #include "simulation/units/RotationSystem.h"
-#include "simulation/match/GeneratedRecords.h"
+#include "simulation/units/GeneratedRecords.h"
 
 namespace sim {
 namespace {

@@ -6,8 +6,9 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/SystemSetup.h"
-#include "simulation/match/GeneratedAssets.h"
+#include "simulation/units/GeneratedAssets.h"
 #include "simulation/units/SpawnCount.h"
+#include "tests/support/LayerSystems.h"
 
 namespace sim {
 namespace {
@@ -35,7 +36,7 @@ class SpawnCountTest : public ::testing::Test {
     AddGroup(Ranged.Id, {Archer, Mage});
     AddGroup(Archers.Id, {Archer});
     AddGroup(Unused.Id, {Knight});
-    context_ = std::make_unique<SimulationContext>(RuntimeConfig{}, SystemSetup::CreateSystems(), 60, &assets_);
+    context_ = std::make_unique<SimulationContext>(RuntimeConfig{}, testing::LayerSystems(), 60, &assets_);
     frame_ = std::make_unique<Frame>(*context_);
   }
 

@@ -6,8 +6,9 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/SystemSetup.h"
-#include "simulation/match/GeneratedAssets.h"
+#include "simulation/units/GeneratedAssets.h"
 #include "simulation/units/SpawnInScene.h"
+#include "tests/support/LayerSystems.h"
 
 namespace sim {
 namespace {
@@ -25,7 +26,7 @@ class SpawnInSceneTest : public ::testing::Test {
     auto settings = std::make_unique<UnitSettings>();
     settings->Id = Guard;
     assets_.Add(std::move(settings));
-    context_ = std::make_unique<SimulationContext>(RuntimeConfig{}, SystemSetup::CreateSystems(), 60, &assets_);
+    context_ = std::make_unique<SimulationContext>(RuntimeConfig{}, testing::LayerSystems(), 60, &assets_);
     frame_ = std::make_unique<Frame>(*context_);
   }
 

@@ -7,8 +7,8 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/Signals.h"
 #include "simulation/core/SystemSetup.h"
-#include "simulation/match/GeneratedAssets.h"
-#include "simulation/match/GeneratedRecords.h"
+#include "simulation/units/GeneratedAssets.h"
+#include "simulation/units/GeneratedRecords.h"
 
 namespace sim {
 namespace {

@@ -1,98 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-#include "simulation/core/Frame.h"
-#include "simulation/core/Signals.h"
-#include "simulation/units/GeneratedAssets.h"
-#include "simulation/rules/GeneratedAssets.h"  // the gameplay settings the regeneration reads
-#include "simulation/units/ConfigurationValue.h"
-#include "simulation/units/DespawnSystem.h"
-#include "simulation/units/FadeInSceneSystem.h"
-#include "simulation/units/HealthSystem.h"
-#include "simulation/units/RegenerationSystem.h"
-#include "simulation/units/RespawnSystem.h"
-#include "simulation/units/TimeToLiveSystem.h"
-#include "simulation/units/UnitStatsSystem.h"
+#include "tests/simulation/units/UnitTimersFixture.h"
 
-namespace sim {
+namespace sim::testing::unit_timers {
 namespace {
-
-using lockstep::EntityHandle;
-using lockstep::FixedPoint;
-
-constexpr std::int64_t One = FixedPoint::One;
-
-FixedPoint Seconds(std::int64_t numerator, std::int64_t denominator = 1) {
-  return FixedPoint::FromRatio(numerator, denominator);
-}
-
-// Ticks at which the signals arrived.
-class TimerSignalRecorder : public ListedSystem,
-                            public ISignalOnRespawnTimeCompleted,
-                            public ISignalOnDeath,
-                            public ISignalOnBeforeEntityDestroyed {
- public:
-  TimerSignalRecorder() : ListedSystem("TimerSignalRecorder", lockstep::SystemKind::SignalOnly) {}
-  void OnRespawnTimeCompleted(Frame& f, EntityHandle) override { Respawned.push_back(f.Number()); }
-  void OnDeath(Frame& f, EntityHandle, EntityHandle killer) override {
-    Died.push_back(f.Number());
-    EXPECT_EQ(killer, EntityHandle::None);
-  }
-  void OnBeforeEntityDestroyed(Frame& f, EntityHandle) override { Destroyed.push_back(f.Number()); }
-
-  std::vector<std::int32_t> Respawned;
-  std::vector<std::int32_t> Died;
-  std::vector<std::int32_t> Destroyed;
-};
-
-// The timer systems in their list order; 30 ticks per second unless a test asks otherwise.
-class UnitTimersTest : public ::testing::Test {
- protected:
-  explicit UnitTimersTest(std::int32_t updateRate = 30) : context_(RuntimeConfig{}, Systems(), updateRate), frame_(context_) {}
-
-  std::vector<SystemPtr> Systems() {
-    std::vector<SystemPtr> roots;
-    roots.push_back(std::make_unique<TimeToLiveSystem>());
-    roots.push_back(std::make_unique<DespawnSystem>());
-    roots.push_back(std::make_unique<FadeInSceneSystem>());
-    roots.push_back(std::make_unique<RespawnSystem>());
-    roots.push_back(std::make_unique<HealthSystem>());
-    roots.push_back(std::make_unique<RegenerationSystem>());
-    roots.push_back(std::make_unique<UnitStatsSystem>());
-    auto recorder = std::make_unique<TimerSignalRecorder>();
-    recorder_ = recorder.get();
-    roots.push_back(std::move(recorder));
-    return roots;
-  }
-
-  void Tick() { frame_.Step({}, true); }
-  template <typename T>
-  T& Get(EntityHandle entity) {
-    return frame_.Entities().Get<T>(entity);
-  }
-  EntityHandle WithHealth(std::int64_t max, std::int64_t current) {
-    const EntityHandle entity = frame_.Entities().Create();
-    UnitSettings settings;
-    settings.Health.BaseHealth = FixedPoint::FromInt(max);
-    auto& health = frame_.Entities().AddOrGet<Health>(entity);
-    health.Initialize(frame_, settings, 1);
-    health.ForceCurrent(FixedPoint::FromInt(current));
-    return entity;
-  }
-  Animator& AddAnimator(EntityHandle entity) {
-    auto& animator = frame_.Entities().AddOrGet<Animator>(entity);
-    animator.Alpha = FixedPoint::OneValue();
-    return animator;
-  }
-
-  // Before the context: Systems() sets it while the context is built.
-  TimerSignalRecorder* recorder_ = nullptr;
-  SimulationContext context_;
-  Frame frame_;
-};
 
 TEST_F(UnitTimersTest, TimeToLiveExpiresOnTheTickItsTimeIsFirstExceeded) {
   const EntityHandle effect = frame_.Entities().Create();
@@ -225,22 +139,6 @@ TEST_F(UnitTimersTest, FadeInCountsTicksAfterItsDelay) {
   EXPECT_FALSE(frame_.Entities().Has<FadeIn>(bare));
 }
 
-// 32 ticks per second: dt is exactly raw 2048, so whole seconds are whole ticks.
-class RespawnTest : public UnitTimersTest {
- protected:
-  RespawnTest() : UnitTimersTest(32) {}
-
-  // Ticks until the countdown reports completion; 0 when it has not after `limit` ticks.
-  std::int32_t TicksToRespawn(EntityHandle unit, std::int32_t limit = 1000) {
-    const std::size_t before = recorder_->Respawned.size();
-    for (std::int32_t tick = 1; tick <= limit; ++tick) {
-      Tick();
-      if (recorder_->Respawned.size() != before) return Get<Respawn>(unit).IsRunning ? -1 : tick;
-    }
-    return 0;
-  }
-};
-
 TEST_F(RespawnTest, TheRespawnTimeStatSpeedsOrSlowsTheCountdown) {
   struct Case {
     const char* why;
@@ -295,41 +193,5 @@ TEST_F(RespawnTest, ReconfiguringWithARespawnKeyCompletesARunningCountdownAtTheN
   EXPECT_EQ(Get<Respawn>(unit).TimeTotal, Seconds(4));
 }
 
-TEST_F(RespawnTest, RegenerationHealsAfterTheDelayAndWaitsAgainAfterDamage) {
-  GameplaySettings gameplay;
-  gameplay.TimeToStartRegeneration = Seconds(1);
-  UnitSettings settings;
-  settings.Regeneration.RegenerationPerSecond = FixedPoint::FromInt(32);
-  const EntityHandle unit = WithHealth(100, 50);
-  frame_.Entities().AddOrGet<Regeneration>(unit).Initialize(frame_, unit, settings, gameplay);
-  const auto health = [&] { return Get<Health>(unit).CurrentHealth.Raw; };
-
-  for (int i = 0; i < 31; ++i) Tick();
-  EXPECT_EQ(health(), 50 * One) << "31/32 s without damage: still waiting";
-  Tick();
-  EXPECT_EQ(health(), 51 * One) << "32 per second × 1/32 s";
-
-  HealthData hit{};
-  hit.Action = EHealthAction::Remove;
-  hit.Target = unit;
-  hit.Value = FixedPoint::FromInt(10);
-  Get<Health>(unit).ApplyHealthData(frame_, hit);
-  Tick();
-  EXPECT_EQ(health(), 41 * One) << "the damage restarts the wait before regeneration runs";
-  for (int i = 0; i < 30; ++i) Tick();
-  EXPECT_EQ(health(), 41 * One) << "the damage tick counted toward the new wait";
-  for (int i = 0; i < 59; ++i) Tick();
-  EXPECT_EQ(health(), 100 * One) << "heals every tick up to the maximum";
-  const FixedPoint waited = Get<Regeneration>(unit).TimeForRegeneration;
-  Tick();
-  EXPECT_EQ(Get<Regeneration>(unit).TimeForRegeneration, waited) << "at full health the wait does not advance";
-
-  const EntityHandle bare = frame_.Entities().Create();
-  auto& orphan = frame_.Entities().AddOrGet<Regeneration>(bare);
-  orphan.Initialize(frame_, bare, settings, gameplay);
-  EXPECT_FALSE(orphan.Update(frame_, bare, frame_.DeltaTime())) << "no Health: nothing";
-  EXPECT_EQ(orphan.TimeForRegeneration, FixedPoint::Zero());
-}
-
 }  // namespace
-}  // namespace sim
+}  // namespace sim::testing::unit_timers

@@ -270,6 +270,85 @@ TEST(MatchRunner, ADesyncIsReportedDownToTheFieldWithBothFramesWritten) {
   std::filesystem::remove_all(::testing::TempDir() + "battle-desync-" + std::to_string(getpid()));
 }
 
+// Without a checksum per tick a local run reports the same match: the last tick's checksum, the
+// judged commands and the captured frame.
+TEST(MatchRunner, ALocalRunWithoutEveryChecksumReportsTheSameMatch) {
+  const StageSetup setup = Stage("sample");
+  const MatchInputs inputs(DefaultScript());
+  LocalRun runs[2];
+  SnapshotCapture captures[2] = {{50, {}}, {50, {}}};
+  for (const bool every : {true, false}) {
+    LocalOptions options;
+    options.EveryChecksum = every;
+    options.JudgeCommands = true;
+    options.Capture = &captures[every ? 0 : 1];
+    runs[every ? 0 : 1] = PlayLocal(setup, SampleContent(), inputs, 400, {}, options);
+  }
+  ASSERT_EQ(runs[0].Checksums.size(), 400u);
+  ASSERT_EQ(runs[1].Checksums.size(), 400u);
+  EXPECT_EQ(runs[1].Checksums.back(), runs[0].Checksums.back());
+  EXPECT_EQ(PlayReport(setup, runs[1]), PlayReport(setup, runs[0]));
+  ASSERT_FALSE(runs[0].Commands.empty());
+  ASSERT_EQ(runs[1].Commands.size(), runs[0].Commands.size());
+  for (std::size_t i = 0; i < runs[0].Commands.size(); ++i) {
+    EXPECT_EQ(runs[1].Commands[i].Tick, runs[0].Commands[i].Tick);
+    EXPECT_EQ(runs[1].Commands[i].Accepted, runs[0].Commands[i].Accepted) << "command " << i;
+  }
+  ASSERT_FALSE(captures[0].Bytes.empty());
+  EXPECT_EQ(captures[1].Bytes, captures[0].Bytes);
+}
+
+// On links that let a peer's verified frame catch up with its prediction, confirmed predictions are
+// promoted instead of stepped, on ticks that raised no synced event, and every tick still verifies as
+// the local run does.
+TEST(MatchRunner, PeersOnAQuickLinkPromoteConfirmedPredictions) {
+  const StageSetup setup = Stage("sample");
+  const MatchInputs inputs(DefaultScript());
+  const LocalRun local = PlayLocal(setup, SampleContent(), inputs, 600);
+  std::int32_t promoted = 0;
+  for (const LinkSettings link : {LinkSettings{{0, 1}, {0, 1}}, LinkSettings{{1, 0}, {1, 1}}, LinkSettings{{0, 0}, {2, 2}}}) {
+    SCOPED_TRACE(testing::Message() << "delays " << link.Delay[0] << ", " << link.Delay[1] << ", jitters " << link.Jitter[0]
+                                    << ", " << link.Jitter[1]);
+    const PeerRun peers = PlayPeers(setup, SampleContent(), inputs, 600, link);
+    for (std::size_t side = 0; side < 2; ++side) {
+      ASSERT_EQ(peers.Checksums[side].size(), local.Checksums.size());
+      for (std::size_t i = 0; i < local.Checksums.size(); ++i) {
+        ASSERT_EQ(peers.Checksums[side][i], local.Checksums[i]) << "peer " << side << ", tick " << i + 1;
+      }
+      promoted += peers.Promotions[side];
+    }
+    EXPECT_TRUE(peers.PeerMismatches.empty());
+  }
+  EXPECT_GT(promoted, 0);
+}
+
+// The peers' mismatch callback hands over each peer's frame of exactly the tick that differs, at a
+// tick between the verified frames a session keeps: the bytes a local run has at that tick, with the
+// divergence for the peer that made it.
+TEST(MatchRunner, APeerDesyncSnapshotIsThatPeersFrameOfTheTick) {
+  constexpr std::int32_t Tick = 83;
+  const StageSetup setup = Stage("sample");
+  const MatchInputs inputs(DefaultScript());
+  const RunHook diverge = [](const std::string& run, sim::Frame& frame, bool) {
+    if ((run != "peer 1" && run != "local") || frame.Number() != Tick) return;
+    if (sim::Player* player = frame.GetPlayer(lockstep::PlayerIndex::FromIndex(0))) player->Gold += 7;
+  };
+  PeerOptions peerOptions;
+  peerOptions.Hook = diverge;
+  const PeerRun peers = PlayPeers(setup, SampleContent(), inputs, 120, {}, false, peerOptions);
+  ASSERT_TRUE(peers.FirstMismatch.has_value());
+  EXPECT_EQ(peers.FirstMismatch->Tick, Tick);
+  for (std::size_t side = 0; side < 2; ++side) {
+    SnapshotCapture capture{Tick, {}};
+    LocalOptions local;
+    local.Capture = &capture;
+    if (side == 1) local.Hook = diverge;
+    (void)PlayLocal(setup, SampleContent(), inputs, Tick, {}, local);
+    ASSERT_FALSE(capture.Bytes.empty());
+    EXPECT_EQ(peers.FirstMismatch->Snapshots[side], capture.Bytes) << "peer " << side;
+  }
+}
+
 // Every tick of a whole match agrees in the three ways, and the match plays out: warm-up, three
 // waves whose creeps cost lives, and a result.
 void VerifyWholeMatch(const char* stage) {

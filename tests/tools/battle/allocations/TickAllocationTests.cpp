@@ -62,14 +62,19 @@ class TickAllocations : public ::testing::Test {
   static void SetUpTestSuite() { (void)PlayLocal(testing::Sample(), testing::Content(), BusyInputs(), 20000); }
 };
 
+// With every tick's checksum recorded and, as a client plays, without.
 TEST_F(TickAllocations, AWarmLocalSessionAllocatesNothing) {
-  WarmCount count;
-  LocalOptions options;
-  options.Hook = CountWarmTicks("local", count);
-  const LocalRun run = PlayLocal(testing::Sample(), testing::Content(), BusyInputs(), 20000, {}, options);
-  ASSERT_GT(run.Ticks, LastCountedTick);
-  ASSERT_TRUE(count.Counted);
-  EXPECT_EQ(*count.Counted, 0u) << "allocations over ticks " << WarmTick << " to " << LastCountedTick;
+  for (const bool everyChecksum : {true, false}) {
+    SCOPED_TRACE(everyChecksum ? "every checksum" : "no checksum per tick");
+    WarmCount count;
+    LocalOptions options;
+    options.EveryChecksum = everyChecksum;
+    options.Hook = CountWarmTicks("local", count);
+    const LocalRun run = PlayLocal(testing::Sample(), testing::Content(), BusyInputs(), 20000, {}, options);
+    ASSERT_GT(run.Ticks, LastCountedTick);
+    ASSERT_TRUE(count.Counted);
+    EXPECT_EQ(*count.Counted, 0u) << "allocations over ticks " << WarmTick << " to " << LastCountedTick;
+  }
 }
 
 TEST_F(TickAllocations, WarmPeersAllocateNothingWhileOneRollsBack) {
