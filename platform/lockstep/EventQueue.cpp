@@ -9,7 +9,8 @@
 namespace lockstep {
 namespace {
 
-constexpr std::int32_t ChunkRecords = 16;
+// Records per chunk of a kind: a busy tick of a bot match raises a few dozen of one kind.
+constexpr std::int32_t ChunkRecords = 64;
 // Unsynced events remembered across the ticks a session predicts, and their bytes.
 constexpr std::size_t ReservedRemembered = 1024;
 constexpr std::size_t ReservedRememberedBytes = 64 * 1024;

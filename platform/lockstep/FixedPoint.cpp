@@ -19,23 +19,36 @@ double FixedPoint::ToDouble() const { return static_cast<double>(Raw) / static_c
 float FixedPoint::ToFloat() const { return static_cast<float>(Raw) / 65536.0f; }
 
 std::string FixedPoint::ToString() const {
-  // Exact: 16 fractional bits need at most 16 decimal digits; trailing zeros are dropped.
+  char text[TextCapacity];
+  return std::string(text, WriteText(text));
+}
+
+std::size_t FixedPoint::WriteText(char (&out)[TextCapacity]) const {
+  // Exact: 16 fractional bits need at most 16 decimal digits; trailing zeros are dropped. The
+  // whole part has at most 15 digits, so sign, point and digits fit in 33 characters.
   const bool negative = Raw < 0;
   const unsigned __int128 magnitude = negative ? static_cast<unsigned __int128>(-static_cast<__int128>(Raw))
                                                : static_cast<unsigned __int128>(Raw);
-  const std::uint64_t whole = static_cast<std::uint64_t>(magnitude >> FractionalBits);
+  std::uint64_t whole = static_cast<std::uint64_t>(magnitude >> FractionalBits);
   std::uint64_t fraction = static_cast<std::uint64_t>(magnitude & (One - 1));
-  std::string text = negative ? "-" : "";
-  text += std::to_string(whole);
+  std::size_t length = 0;
+  if (negative) out[length++] = '-';
+  char digits[20];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  while (count != 0) out[length++] = digits[--count];
   if (fraction != 0) {
-    text += '.';
+    out[length++] = '.';
     while (fraction != 0) {
       fraction *= 10;
-      text += static_cast<char>('0' + (fraction >> FractionalBits));
+      out[length++] = static_cast<char>('0' + (fraction >> FractionalBits));
       fraction &= One - 1;
     }
   }
-  return text;
+  return length;
 }
 
 }  // namespace lockstep

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -117,6 +118,9 @@ class FixedPoint {
   [[nodiscard]] float ToFloat() const;
   // Exact decimal text for log lines: the shortest digits that identify the raw value, e.g. "1.5", "-0.25".
   [[nodiscard]] std::string ToString() const;
+  // The same text into `out`, without allocating; returns its length.
+  static constexpr std::size_t TextCapacity = 40;
+  std::size_t WriteText(char (&out)[TextCapacity]) const;
 
   std::int64_t Raw = 0;
 

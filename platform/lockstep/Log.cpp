@@ -25,18 +25,20 @@ std::string_view Prefix(LogSeverity severity) {
 }  // namespace
 
 void Log::WriteFormatted(LogSeverity severity, std::string_view format, fmt::format_args args) {
-  std::string text;
+  // Formatted on the stack (the buffer holds a few hundred characters before it allocates).
+  fmt::memory_buffer text;
   try {
-    text = fmt::vformat(format, args);
+    fmt::vformat_to(fmt::appender(text), format, args);
   } catch (const fmt::format_error&) {
-    text.assign(format);
+    WriteText(severity, format);
+    return;
   }
-  WriteText(severity, text);
+  WriteText(severity, std::string_view(text.data(), text.size()));
 }
 
 void Log::WriteText(LogSeverity severity, std::string_view text) {
   if (activeCapture != nullptr) {
-    activeCapture->lines_.push_back(LogLine{severity, std::string(text)});
+    activeCapture->Add(severity, text);
     return;
   }
   std::string line(Prefix(severity));
@@ -48,5 +50,7 @@ void Log::WriteText(LogSeverity severity, std::string_view text) {
 LogCapture::LogCapture() : previous_(activeCapture) { activeCapture = this; }
 
 LogCapture::~LogCapture() { activeCapture = previous_; }
+
+void LogCapture::Add(LogSeverity severity, std::string_view text) { lines_.push_back(LogLine{severity, std::string(text)}); }
 
 }  // namespace lockstep

@@ -7,6 +7,8 @@
 
 #include <fmt/core.h>
 
+#include "platform/lockstep/FixedPoint.h"
+
 namespace lockstep {
 
 // Error and Warning for refusals and bad data; Info is the plain severity.
@@ -57,11 +59,16 @@ class Log {
 class LogCapture {
  public:
   LogCapture();
-  ~LogCapture();
+  virtual ~LogCapture();
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
   [[nodiscard]] const std::vector<LogLine>& Lines() const { return lines_; }
+
+ protected:
+  // Keeps one line; a capture that keeps its lines elsewhere (or none) replaces it, and Lines()
+  // then holds nothing.
+  virtual void Add(LogSeverity severity, std::string_view text);
 
  private:
   friend class Log;
@@ -71,3 +78,17 @@ class LogCapture {
 };
 
 }  // namespace lockstep
+
+// A fixed-point argument is written as FixedPoint::ToString writes it, straight into the line.
+// It takes no format options (fmt refuses any as an unknown specifier).
+template <>
+struct fmt::formatter<lockstep::FixedPoint> {
+  constexpr auto parse(fmt::format_parse_context& context) { return context.begin(); }
+  auto format(lockstep::FixedPoint value, fmt::format_context& context) const {
+    char text[lockstep::FixedPoint::TextCapacity];
+    const std::size_t length = value.WriteText(text);
+    auto out = context.out();
+    for (std::size_t i = 0; i < length; ++i) *out++ = text[i];
+    return out;
+  }
+};

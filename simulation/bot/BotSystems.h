@@ -43,7 +43,7 @@ class AIManagerSystem : public ListedSystem,
                         public ISignalOnWaveStart,
                         public ISignalOnComponentAdded<AIManager> {
  public:
-  AIManagerSystem() : ListedSystem("AIManagerSystem", lockstep::SystemKind::PerTick) {}
+  AIManagerSystem() : ListedSystem("AIManagerSystem", lockstep::SystemKind::PerTick) { scratch_.reserve(ScratchReserve); }
 
   void Update(Frame& frame) override;
   void OnTowerBought(Frame& frame, PlayerIndex player, EntityHandle tower) override;
@@ -53,7 +53,9 @@ class AIManagerSystem : public ListedSystem,
   void OnAdded(Frame& frame, EntityHandle entity, AIManager* component) override;
 
  private:
-  // The units a wave start hands the damage handicap to; kept so a warm wave start allocates nothing.
+  // The units a wave start hands the damage handicap to; kept (and reserved for a busy board) so a
+  // warm wave start allocates nothing.
+  static constexpr std::size_t ScratchReserve = 1024;
   std::vector<EntityHandle> scratch_;
 };
 

@@ -85,8 +85,8 @@ void RecordMethods<AIBotWaveModifiers>::Initialize(Frame& frame, PlayerIndex pla
   InitializeOpponent(frame, PlayerRefExtensions::Opponent(player));
   lockstep::Log::Info(
       "[WaveMods] Init for player={0} TagPriority={1} LevelUpPriority={2} ConsiderOpponentStatsChance={3} DefaultTag={4}",
-      player.Index(), self.TagPriority.ToString(), self.LevelUpPriority.ToString(),
-      self.ConsiderOpponentStatsChance.ToString(), TagText(self.DefaultTag.ToString()));
+      player.Index(), self.TagPriority, self.LevelUpPriority,
+      self.ConsiderOpponentStatsChance, TagText(self.DefaultTag.ToString()));
 }
 
 void RecordMethods<AIBotWaveModifiers>::InitializeOpponent(Frame& frame, PlayerIndex opponent) {
@@ -140,7 +140,7 @@ std::string RecordMethods<AIBotWaveModifiers>::SelectOpponentStatsTag(Frame& fra
   const std::string tag = OpponentTagOf(s, gm, gp, f);
   lockstep::Log::Info(
       "[WaveMods] OpponentStats -> swarmDefense={0} groundMagic={1} groundPhysical={2} flying={3} | pickedOpponentTag={4}",
-      s.ToString(), gm.ToString(), gp.ToString(), f.ToString(), TagText(tag));
+      s, gm, gp, f, TagText(tag));
   return tag;
 }
 
@@ -159,8 +159,8 @@ std::string RecordMethods<AIBotWaveModifiers>::OpponentTagOf(FixedPoint s, Fixed
 void RecordMethods<AIBotWaveModifiers>::OnSelectionStart(Frame& frame, EntityHandle) {
   AIBotWaveModifiers& self = Self();
   const FixedPoint statsRoll = MathUtils::GetRandomNumber01(frame);
-  lockstep::Log::Info("[WaveMods] ConsiderOpponentStats roll={0} <= chance={1}?", statsRoll.ToString(),
-                      self.ConsiderOpponentStatsChance.ToString());
+  lockstep::Log::Info("[WaveMods] ConsiderOpponentStats roll={0} <= chance={1}?", statsRoll,
+                      self.ConsiderOpponentStatsChance);
   const std::string opponentTag =
       statsRoll <= self.ConsiderOpponentStatsChance ? SelectOpponentStatsTag(frame, self.Player) : std::string();
   // SelectOpponentStatsTag only reads: the component has not moved.
@@ -173,8 +173,8 @@ void RecordMethods<AIBotWaveModifiers>::OnSelectionStart(Frame& frame, EntityHan
   auto priority = frame.Heap().ResolveList(manager->PriorityList);
   priority.Clear();
   const FixedPoint forceRoll = MathUtils::GetRandomNumber01(frame);
-  lockstep::Log::Info("[WaveMods] ForceOptions roll={0} <= chance={1}?", forceRoll.ToString(),
-                      self.ForceOptionsChance.ToString());
+  lockstep::Log::Info("[WaveMods] ForceOptions roll={0} <= chance={1}?", forceRoll,
+                      self.ForceOptionsChance);
   if (forceRoll > self.ForceOptionsChance) return;
   const std::string defaultTag = self.DefaultTag.ToString();
   for (const AssetRefWaveModifierSettings ref : set->AttackWaveModifiers) {
@@ -250,8 +250,8 @@ void RecordMethods<AIBotWaveModifiers>::SelectWaveModifier(Frame& frame, EntityH
   bool found = false;
 
   const FixedPoint levelRoll = MathUtils::GetRandomNumber01(frame);
-  lockstep::Log::Info("[WaveMods] LevelUpPriority roll={0} <= priority={1}?", levelRoll.ToString(),
-                      Self().LevelUpPriority.ToString());
+  lockstep::Log::Info("[WaveMods] LevelUpPriority roll={0} <= priority={1}?", levelRoll,
+                      Self().LevelUpPriority);
   if (levelRoll <= Self().LevelUpPriority) {
     if (!opponentTag.empty() && SelectRandomWithFilter(frame, manager, opponentTag, defaultTag, Filter::PrevSelected, optionId)) {
       lockstep::Log::Info("[WaveMods] Selected prev-selected WITH opponentTag='{0}' -> optionId={1}", opponentTag,
@@ -264,8 +264,8 @@ void RecordMethods<AIBotWaveModifiers>::SelectWaveModifier(Frame& frame, EntityH
   }
   if (!found && (!defaultTag.empty() || !opponentTag.empty())) {
     const FixedPoint tagRoll = MathUtils::GetRandomNumber01(frame);
-    lockstep::Log::Info("[WaveMods] TagPriority roll={0} <= priority={1}? OpponentTag='{2}'", tagRoll.ToString(),
-                        Self().TagPriority.ToString(), opponentTag);
+    lockstep::Log::Info("[WaveMods] TagPriority roll={0} <= priority={1}? OpponentTag='{2}'", tagRoll,
+                        Self().TagPriority, opponentTag);
     if (tagRoll <= Self().TagPriority) {
       if (!defaultTag.empty() &&
           SelectRandomWithFilter(frame, manager, opponentTag, defaultTag, Filter::WithSelectedTag, optionId)) {

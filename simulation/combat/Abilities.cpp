@@ -41,12 +41,6 @@ constexpr std::uint8_t OpponentSideLockTicks = 60;
 // The smallest crowd radius a crowd search uses (raw 655, about 0.01).
 constexpr FixedPoint MinimumCrowdRadius = FixedPoint::FromRaw(655);
 
-// The search's result lists live beside the frame, never in it: each search overwrites them.
-TargetSearcher::SearchLists& SearchStorage() {
-  static TargetSearcher::SearchLists lists = TargetSearcher::SearchLists::Reserved();
-  return lists;
-}
-
 using AttackCycles::AddTo;
 using AttackCycles::ClearList;
 using AttackCycles::CountOf;
@@ -109,14 +103,15 @@ void FindRangedTargets(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner,
       if (const auto* modifier = effect.TryModifier()) radius = std::max(radius, modifier->TargetingParams.Range);
     }
     const lockstep::ListPtr<TargetPosition> result = frame.Heap().AllocateList<TargetPosition>(ListCapacity);
-    TargetSearcher::FindCrowdsTargets(frame, center, owner, a.TargetingParams, radius, entity, result, SearchStorage());
+    const TargetSearcher::LentLists lists(frame);
+    TargetSearcher::FindCrowdsTargets(frame, center, owner, a.TargetingParams, radius, entity, result, *lists);
     for (std::int32_t i = 0; i < CountOf(frame, result); ++i) AddTo(frame, a.TempTargets, Resolve(frame, result)[i]);
     frame.Heap().Free(result);
     return;
   }
-  // Adding target positions searches nothing, so the shared result stays valid while it is walked.
+  const TargetSearcher::LentLists lists(frame);
   const TargetSearcher::TargetList& found = TargetSearcher::FindTargets(
-      frame, center, owner, a.TargetingParams, entity, false, &a, EAbilityTargetType::Melee, SearchStorage());
+      frame, center, owner, a.TargetingParams, entity, false, &a, EAbilityTargetType::Melee, *lists);
   for (const EntityHandle target : found) AddEntityTarget(frame, a.TempTargets, target);
 }
 

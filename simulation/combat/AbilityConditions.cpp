@@ -51,10 +51,10 @@ bool HasTargets(Frame& frame, EntityHandle entity, AbilityCondition_HasTargets& 
       if (const auto* ability = referenced.TryAbility()) condition.targetSettings.Range = ability->TargetingParams.Range;
     }
   }
-  TargetSearcher::SearchLists lists;
+  const TargetSearcher::LentLists lists(frame);
   const PlayerIndex owner = store.Has<Owner>(entity) ? store.Get<Owner>(entity).Player : PlayerIndex{};
   const auto& found = TargetSearcher::FindTargets(frame, center, owner, condition.targetSettings, entity, false, nullptr,
-                                                  EAbilityTargetType::Melee, lists);
+                                                  EAbilityTargetType::Melee, *lists);
   const auto count = static_cast<std::int32_t>(found.size());
   if (HasFlag(condition.targetSettings.Flags, ETargetingFlags::HasMinTargetCount)) {
     return count >= condition.targetSettings.MinTargetCount;

@@ -8,11 +8,6 @@ namespace sim::AttackCycles {
 
 using lockstep::EntityHandle;
 
-TargetSearcher::SearchLists& SearchStorage() {
-  static TargetSearcher::SearchLists lists = TargetSearcher::SearchLists::Reserved();
-  return lists;
-}
-
 void ReadCount(const IConfiguration& configuration, std::string_view key, std::int32_t level, std::uint8_t& field) {
   std::uint16_t value = 0;
   if (configuration.TryGetValue(key, level, value)) field = static_cast<std::uint8_t>(value & 0xFF);

@@ -38,10 +38,6 @@ namespace AttackCycles {
 inline constexpr std::int32_t ListCapacity = 1;
 inline constexpr std::uint8_t OpponentSideLockTicks = 60;
 
-// The search lists of these attacks and of the projectile kinds, beside the frame (never in it):
-// each search overwrites them.
-TargetSearcher::SearchLists& SearchStorage();
-
 template <typename T>
 lockstep::FrameList<T> Resolve(Frame& frame, lockstep::ListPtr<T> ptr) {
   lockstep::FrameList<T> view;
@@ -207,8 +203,9 @@ lockstep::ListPtr<TargetPosition> FindTargets(Frame& frame, A& a, lockstep::Play
   if (transform == nullptr) return a.TempTargets;
   const lockstep::FixedVector2 centre{transform->Position.X, transform->Position.Y};
   const TargetingSettings settings = a.TargetingParams;
+  const TargetSearcher::LentLists lists(frame);
   const TargetSearcher::TargetList& found =
-      TargetSearcher::FindTargets(frame, centre, owner, settings, entity, false, nullptr, targetType, SearchStorage());
+      TargetSearcher::FindTargets(frame, centre, owner, settings, entity, false, nullptr, targetType, *lists);
   for (const lockstep::EntityHandle target : found) {
     lockstep::FixedVector3 at = offset;
     if (mirrorOffset && EntityExtensions::Direction(target, frame).X < lockstep::FixedPoint::Zero()) {

@@ -292,10 +292,10 @@ void DealDamage(Frame& frame, BuffBehavior_Damage& self, Buff& buff) {
   const VeyTransform* transform = Exists(frame, target) ? store.TryGet<VeyTransform>(target) : nullptr;
   if (transform == nullptr) return;
   const FixedVector2 center{transform->Position.X, transform->Position.Y};
-  TargetSearcher::SearchLists lists;
-  const TargetSearcher::TargetList found =
+  const TargetSearcher::LentLists lists(frame);
+  const TargetSearcher::TargetList& found =
       TargetSearcher::FindTargets(frame, center, EntityExtensions::Player(buff.Owner, frame), self.TargetingParams,
-                                  EntityHandle::None, true, nullptr, EAbilityTargetType::Melee, lists);
+                                  EntityHandle::None, true, nullptr, EAbilityTargetType::Melee, *lists);
   for (const EntityHandle entity : found) HitWithDamage(frame, self, buff, entity, multiplier, extra);
 }
 

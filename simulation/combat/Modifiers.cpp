@@ -429,10 +429,10 @@ void ApplyEffect(Frame& frame, TargetEffect_Modifier effect, EntityHandle source
         center = FixedVector2{transform->Position.X, transform->Position.Y};
       }
     }
-    TargetSearcher::SearchLists lists;
-    // A copy: adding a modifier may search again.
-    const TargetSearcher::TargetList found = TargetSearcher::FindTargets(
-        frame, center, sourcePlayer, effect.TargetingParams, EntityHandle::None, true, nullptr, EAbilityTargetType::Melee, lists);
+    // Adding a modifier may search again, with lists of its own.
+    const TargetSearcher::LentLists lists(frame);
+    const TargetSearcher::TargetList& found = TargetSearcher::FindTargets(
+        frame, center, sourcePlayer, effect.TargetingParams, EntityHandle::None, true, nullptr, EAbilityTargetType::Melee, *lists);
     for (const EntityHandle entity : found) {
       ApplyEffectToEntity(frame, effect, source, entity, effect.TargetingParams.Range, sourcePlayer);
       if (rangeType == ERangeType::OpponentSide && entity.IsValid() && Exists(frame, entity) && !store.Has<TargetLock>(entity)) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "simulation/core/GatheredEntities.h"
 #include "simulation/combat/Modifiers.h"
 #include "simulation/combat/VisualEffects.h"
 #include "simulation/core/Frame.h"
@@ -74,8 +75,7 @@ void RemoveAllModifiers(Frame& frame, EntityHandle entity, bool includeNotRemova
 // A unit's event action that takes back what it inflicted: every modifier it applied, on every
 // unit of the match.
 void RemoveInflictedModifiers(Frame& frame, EntityHandle source) {
-  std::vector<EntityHandle> carriers;
-  frame.Entities().ForEach<Modifiers>([&](EntityHandle entity, Modifiers&) { carriers.push_back(entity); });
+  const GatheredEntities carriers = EntitiesWith<Modifiers>(frame.Entities());
   for (const EntityHandle entity : carriers) ModifierUtils::RemoveModifierByOwner(frame, entity, source);
 }
 
@@ -98,8 +98,8 @@ void SpawnUnitVfx(Frame& frame, EntityHandle source, const UnitAbility_SpawnVFX&
 }
 
 // The entities of a list handle, copied first: the calls on them may change the heap.
-std::vector<EntityHandle> EntitiesOf(Frame& frame, lockstep::ListPtr<EntityHandle> list) {
-  std::vector<EntityHandle> entities;
+GatheredEntities EntitiesOf(Frame& frame, lockstep::ListPtr<EntityHandle> list) {
+  GatheredEntities entities;
   lockstep::FrameList<EntityHandle> resolved;
   if (list.Handle == 0 || !frame.Heap().TryResolve(list, resolved)) return entities;
   for (std::int32_t i = 0; i < resolved.Count(); ++i) entities.push_back(resolved[i]);

@@ -160,9 +160,9 @@ ListPtr<TargetPosition> RemoveSameSquad(Frame& frame, TargetingPostProcessing_Re
 
 bool UnitsWithinReach(Frame& frame, const TargetingPostProcessing_AdjustToOutOfUnitRange& step, EntityHandle caster,
                       FixedVector2 centre) {
-  TargetSearcher::SearchLists lists;
+  const TargetSearcher::LentLists lists(frame);
   return !TargetSearcher::FindTargets(frame, centre, EntityExtensions::Owner(caster, frame), step.TargetingParams, caster,
-                                      false, nullptr, EAbilityTargetType::Melee, lists)
+                                      false, nullptr, EAbilityTargetType::Melee, *lists)
               .empty();
 }
 

@@ -128,10 +128,10 @@ void SpawnCluster(Frame& frame, ProjectileBehaviour_Cluster& self, EntityHandle 
   AttackCycles::ClearList(frame, self.Targets);
   if (self.HasDifferentTargets) {
     const EntityHandle source = self.EnableMultiShot ? EntityHandle::None : snapshot.TargetPosition.Target;
+    const TargetSearcher::LentLists lists(frame);
     const TargetSearcher::TargetList& found =
         TargetSearcher::FindTargets(frame, FixedVector2{at.X, at.Y}, EntityExtensions::Owner(parent, frame),
-                                    self.Targeting, source, false, nullptr, EAbilityTargetType::Ranged,
-                                    AttackCycles::SearchStorage());
+                                    self.Targeting, source, false, nullptr, EAbilityTargetType::Ranged, *lists);
     for (const EntityHandle target : found) {
       AttackCycles::AddTo(frame, self.Targets, CreateTargetPosition(frame, target, EAttachPoint::Floor, FixedVector3{}));
     }
@@ -218,7 +218,7 @@ void ReSeekTarget(Frame& frame, const ProjectileBehaviour_SeekTarget& self, Enti
   const EntityHandle found =
       TargetSearcher::FindTarget(frame, FixedVector2{self.SourcePosition.X, self.SourcePosition.Y},
                                  EntityExtensions::Owner(entity, frame), targeting, entity, false, nullptr,
-                                 AttackCycles::SearchStorage());
+                                 *TargetSearcher::LentLists(frame));
   if (found == old) return;
   projectile = frame.Entities().TryGet<Projectile>(entity);
   if (projectile == nullptr) return;
@@ -303,15 +303,17 @@ void UpdateRicochet(Frame& frame, ProjectileBehaviour_Ricochet& self, EntityHand
   TargetingSettings targeting = snapshot.TargetingSettings;
   targeting.MaxTargetCount = static_cast<std::uint8_t>(self.OriginalCount - self.Count + 1);
   targeting.Range = self.Range;
-  // A bounce is rare: the chain's targets are copied out for the search.
-  std::vector<EntityHandle> used;
+  // The chain's targets, copied out for the search into the scratch list of lists of their own.
+  const TargetSearcher::LentLists usedLists(frame);
+  TargetSearcher::TargetList& used = (*usedLists).Auxiliary;
+  used.clear();
   FrameList<EntityHandle> usedList;
   if (frame.Heap().TryResolve(self.UsedTargets, usedList)) {
     for (std::int32_t i = 0; i < usedList.Count(); ++i) used.push_back(usedList.Get(i));
   }
   const EntityHandle next = TargetSearcher::FindNewTarget(frame, FixedVector2{centre.X, centre.Y},
                                                           EntityExtensions::Owner(entity, frame), targeting, used.data(),
-                                                          used.size(), entity, false, nullptr, AttackCycles::SearchStorage());
+                                                          used.size(), entity, false, nullptr, *TargetSearcher::LentLists(frame));
   if (!next.IsValid()) return;
   const EntityHandle shooter = Exists(frame, snapshot.SourceEntity) ? snapshot.SourceEntity : entity;
   auto settings = Zeroed<ProjectileSettings>();

@@ -252,10 +252,10 @@ void ApplyDamage(Frame& frame, TargetEffect_Damage effect, PlayerIndex sourcePla
   effect.TargetingParams.Range = RangeUtils::GetFinalRange(frame, source, effect.TargetingParams.Range);
   FixedVector2 center{};
   if (!AreaCenter(frame, source, target, center)) return;
-  TargetSearcher::SearchLists lists;
-  // A copy: a damage signal handler may search again.
-  const TargetSearcher::TargetList found = TargetSearcher::FindTargets(
-      frame, center, sourcePlayer, effect.TargetingParams, EntityHandle::None, true, nullptr, EAbilityTargetType::Melee, lists);
+  // A damage signal handler may search again, with lists of its own.
+  const TargetSearcher::LentLists lists(frame);
+  const TargetSearcher::TargetList& found = TargetSearcher::FindTargets(
+      frame, center, sourcePlayer, effect.TargetingParams, EntityHandle::None, true, nullptr, EAbilityTargetType::Melee, *lists);
   for (const EntityHandle entity : found) {
     DamageEntity(frame, effect, source, entity, rangeType, effect.AbilityType);
     SpawnHitViews(frame, effect.VisualEffects, source, entity, false, true);
@@ -331,9 +331,9 @@ void ApplyInstakill(Frame& frame, const TargetEffect_Instakill& effect, PlayerIn
   }
   FixedVector2 center{};
   if (!AreaCenter(frame, source, target, center)) return;
-  TargetSearcher::SearchLists lists;
-  const TargetSearcher::TargetList found = TargetSearcher::FindTargets(
-      frame, center, sourcePlayer, effect.TargetingParams, EntityHandle::None, false, nullptr, EAbilityTargetType::Melee, lists);
+  const TargetSearcher::LentLists lists(frame);
+  const TargetSearcher::TargetList& found = TargetSearcher::FindTargets(
+      frame, center, sourcePlayer, effect.TargetingParams, EntityHandle::None, false, nullptr, EAbilityTargetType::Melee, *lists);
   for (const EntityHandle entity : found) {
     KillEntity(frame, effect, entity);
     SpawnHitViews(frame, effect.VisualEffects, source, entity, false, true);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "simulation/core/GatheredEntities.h"
 #include "platform/lockstep/Log.h"
 #include "simulation/combat/Modifiers.h"
 #include "simulation/combat/AttackCycles.h"
@@ -56,8 +57,8 @@ lockstep::ListPtr<VisualEffectSettings> EffectsFor(const BuffBehavior_Polymorph&
 }
 
 // The live soldiers of the entity's barrack, copied: what is done to each may move the list.
-std::vector<EntityHandle> LiveSoldiers(Frame& frame, EntityHandle barrack) {
-  std::vector<EntityHandle> live;
+GatheredEntities LiveSoldiers(Frame& frame, EntityHandle barrack) {
+  GatheredEntities live;
   if (!IsUsable(frame, barrack)) return live;
   const lockstep::ListPtr<EntityHandle> soldiers = BarrackSoldiersOf(frame, barrack);
   for (std::int32_t i = 0; i < AttackCycles::CountOf(frame, soldiers); ++i) {

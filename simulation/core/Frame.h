@@ -22,6 +22,7 @@
 #include "simulation/core/RuntimeConfig.h"
 #include "simulation/core/RuntimePlayer.h"
 #include "simulation/core/Signals.h"
+#include "simulation/core/StepScratch.h"
 #include "simulation/core/SystemSetup.h"
 
 namespace sim {
@@ -71,6 +72,8 @@ class SimulationContext {
     lockstep::BitStream Writer = lockstep::BitStream::Writer(Hash);
   };
   [[nodiscard]] ChecksumScratch& Checksums() const { return *checksums_; }
+  // The working objects of this session's steps (search lists and the like).
+  [[nodiscard]] StepScratch& Scratch() const { return *scratch_; }
 
  private:
   RuntimeConfig config_;
@@ -84,6 +87,7 @@ class SimulationContext {
   std::vector<std::vector<ComponentHookHandler>> added_;
   std::vector<std::vector<ComponentHookHandler>> removed_;
   std::unique_ptr<ChecksumScratch> checksums_ = std::make_unique<ChecksumScratch>();
+  std::unique_ptr<StepScratch> scratch_ = std::make_unique<StepScratch>();
 };
 
 class GameplaySettings;

@@ -7,9 +7,7 @@
 namespace sim {
 
 void VeyLog::InvalidCommand(std::string_view message) {
-  std::string text = "INVALID COMMAND - ";
-  text += message;
-  lockstep::Log::Error(text);
+  lockstep::Log::Error("INVALID COMMAND - {0}", message);
 }
 
 void VeyLog::AI(std::string_view) {}

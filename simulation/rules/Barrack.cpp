@@ -2,6 +2,7 @@
 #include <span>
 #include <vector>
 
+#include "simulation/core/GatheredEntities.h"
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
@@ -167,7 +168,7 @@ void RecordMethods<TowerBarrack>::StunSoldiers(Frame& frame, bool value) {
   lockstep::FrameList<EntityHandle> soldiers;
   if (!frame.Heap().TryResolve(Self().Soldiers, soldiers)) return;
   // Copied first: a stun may move this component's storage.
-  std::vector<EntityHandle> handles;
+  GatheredEntities handles;
   for (std::int32_t i = 0; i < soldiers.Count(); ++i) handles.push_back(soldiers[i]);
   for (const EntityHandle soldier : handles) {
     if (!soldier.IsValid() || !store.Exists(soldier) || !EntityExtensions::IsAlive(soldier, frame)) continue;

@@ -4,6 +4,7 @@
 
 #include "simulation/core/Commands.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/GatheredEntities.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
 
@@ -31,7 +32,7 @@ void CardManagerSystem::Update(Frame& frame) {
     std::uint8_t CardIndex;
     FixedVector2 Position;
   };
-  std::vector<Request> requests;
+  InlineList<Request, Frame::PlayerCount> requests;
   frame.Entities().ForEach<Player>([&](EntityHandle entity, Player& player) {
     const int index = player.PlayerRef.Index();
     if (index < 0 || index >= Frame::PlayerCount) return;

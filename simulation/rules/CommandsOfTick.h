@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "simulation/core/GatheredEntities.h"
 #include "platform/lockstep/PlayerIndex.h"
 #include "simulation/core/Frame.h"
 #include "simulation/rules/GeneratedRecords.h"
@@ -12,13 +13,13 @@ namespace sim {
 // This tick's commands of type T (a derived type counts), each copied with its sender, in the
 // order of the Player components. Gathered before any is acted on: acting changes the store.
 template <typename T>
-std::vector<std::pair<lockstep::PlayerIndex, T>> CommandsOfTick(Frame& frame) {
-  std::vector<std::pair<lockstep::PlayerIndex, T>> commands;
+InlineList<std::pair<lockstep::PlayerIndex, T>, Frame::PlayerCount> CommandsOfTick(Frame& frame) {
+  InlineList<std::pair<lockstep::PlayerIndex, T>, Frame::PlayerCount> commands;
   frame.Entities().ForEach<Player>([&](lockstep::EntityHandle, Player& player) {
     const int index = player.PlayerRef.Index();
     if (index < 0 || index >= Frame::PlayerCount) return;
     if (const auto* command = dynamic_cast<const T*>(frame.GetPlayerCommand(index))) {
-      commands.emplace_back(player.PlayerRef, *command);
+      commands.push_back({player.PlayerRef, *command});
     }
   });
   return commands;

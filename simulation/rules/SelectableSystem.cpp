@@ -1,5 +1,6 @@
 #include "simulation/rules/SelectableSystem.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/lockstep/Log.h"
@@ -89,7 +90,9 @@ bool SelectableSystem::ProcessCommand(Frame& frame, PlayerIndex sender, const Dr
     return false;
   }
   if (!IsTileOnBoard(frame, command.Tile)) {
-    VeyLog::InvalidCommand("Dragged to a tile outside the board. Tile: " + std::to_string(command.Tile));
+    char text[96];
+    const auto written = fmt::format_to_n(text, sizeof text, "Dragged to a tile outside the board. Tile: {0}", command.Tile);
+    VeyLog::InvalidCommand(std::string_view(text, std::min(written.size, sizeof text)));
     return false;
   }
   frame.Signals().DragSelectable(command.Entity, command.WorldPosition, static_cast<std::uint16_t>(command.Tile));

@@ -29,6 +29,12 @@ using lockstep::PlayerIndex;
 
 namespace {
 
+// The spawns of the wave being made, kept for the session.
+struct WaveSpawnScratch {
+  WaveSpawnScratch() { Spawns.reserve(256); }
+  std::vector<WaveSpawn> Spawns;
+};
+
 constexpr std::uint8_t WaveStateBits = WaveManagerFlags::IsRunning | WaveManagerFlags::AllWavesCompleted |
                                        WaveManagerFlags::WavePlayer0Completed | WaveManagerFlags::FinalWave |
                                        WaveManagerFlags::WavePlayer1Completed | WaveManagerFlags::WaveBaseCompleted;
@@ -169,13 +175,20 @@ void RecordMethods<WaveManager>::AddWaveSpawns(Frame& frame, const WaveSettings&
     spawn.StartDelayTime = t;
     spawns.push_back(spawn);
   });
-  std::stable_sort(spawns.begin(), spawns.end(),
-                   [](const WaveSpawn& a, const WaveSpawn& b) { return a.StartTick < b.StartTick; });
+  // By start, ties in schedule order: an insertion sort, which needs no buffer (a wave holds a few
+  // dozen spawns at most).
+  for (std::size_t i = 1; i < spawns.size(); ++i) {
+    const WaveSpawn spawn = spawns[i];
+    std::size_t j = i;
+    for (; j > 0 && spawn.StartTick < spawns[j - 1].StartTick; --j) spawns[j] = spawns[j - 1];
+    spawns[j] = spawn;
+  }
 }
 
 Wave RecordMethods<WaveManager>::CreateWave(Frame& frame, const WaveSettings& waveSettings, EWaveFlags flags,
                                             std::uint8_t level, FixedPoint startDelay, WaveCreepType type) {
-  std::vector<WaveSpawn> spawns;
+  std::vector<WaveSpawn>& spawns = frame.Context().Scratch().Get<WaveSpawnScratch>().Spawns;
+  spawns.clear();
   AddWaveSpawns(frame, waveSettings, spawns);
   Wave wave{};
   std::uint16_t maxTick = 0;

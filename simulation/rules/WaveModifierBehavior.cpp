@@ -250,11 +250,11 @@ void RecordMethods<WaveModifierBehavior_Buff>::Run(Frame& frame, EntityHandle en
   Self().Player = player;
   Self().Source = entity;
   ClearBuff(frame);
-  TargetSearcher::SearchLists lists;
-  // A copy: applying an effect may search again.
-  const TargetSearcher::TargetList targets =
+  // Applying an effect may search again, with lists of its own.
+  const TargetSearcher::LentLists lists(frame);
+  const TargetSearcher::TargetList& targets =
       TargetSearcher::FindTargets(frame, FixedVector2{}, Self().Player, Self().TargetingParams, Self().Source, false,
-                                  nullptr, EAbilityTargetType::Melee, lists);
+                                  nullptr, EAbilityTargetType::Melee, *lists);
   for (const EntityHandle target : targets) AddBuff(frame, target);
 }
 
@@ -275,10 +275,10 @@ void RecordMethods<WaveModifierBehavior_Buff>::AddBuff(Frame& frame, EntityHandl
 }
 
 void RecordMethods<WaveModifierBehavior_Buff>::ClearBuff(Frame& frame) {
-  TargetSearcher::SearchLists lists;
-  const TargetSearcher::TargetList targets =
+  const TargetSearcher::LentLists lists(frame);
+  const TargetSearcher::TargetList& targets =
       TargetSearcher::FindTargets(frame, FixedVector2{}, Self().Player, Self().TargetingParams, Self().Source, false,
-                                  nullptr, EAbilityTargetType::Melee, lists);
+                                  nullptr, EAbilityTargetType::Melee, *lists);
   for (const EntityHandle target : targets) {
     if (frame.Entities().Has<Modifiers>(target)) {
       ModifierUtils::RemoveModifierByOwner(frame, target, Self().Source);
@@ -422,9 +422,8 @@ void RecordMethods<WaveModifierBehavior_Unit>::Run(Frame& frame, EntityHandle en
   }
   TargetPosition position = WaveModifierBehaviorCombat::AtPoint(FixedVector3{});
   if (self.HasTargettingSettings) {
-    TargetSearcher::SearchLists lists;
     const EntityHandle target = TargetSearcher::FindTarget(frame, FixedVector2{}, self.Player, self.TargetingParams,
-                                                           EntityHandle::None, false, nullptr, lists);
+                                                           EntityHandle::None, false, nullptr, *TargetSearcher::LentLists(frame));
     position = WaveModifierBehaviorCombat::OnEntity(target, EAttachPoint::Target);
   }
   TargetEffectUtils::ApplyEffects(frame, self.TargetEffects, self.Player, self.Source, position, EDamageRangeType::None,

@@ -13,11 +13,6 @@ using lockstep::FixedVector2;
 
 namespace {
 
-TargetSearcher::SearchLists& SearchStorage() {
-  static TargetSearcher::SearchLists lists = TargetSearcher::SearchLists::Reserved();
-  return lists;
-}
-
 bool IsLive(Frame& frame, EntityHandle entity) { return entity.IsValid() && frame.Entities().Exists(entity); }
 
 bool IsSecondary(BlockState state) {
@@ -81,9 +76,9 @@ void MeleeBlocking::FindTarget(Frame& frame, EntityHandle entity) {
   if ((frame.Number() & 1) != (entity.Index & 1)) return;
   const TargetingSettings settings = BlockSearchSettings(self->Range);
   const FixedVector2 center = self->GetTargetingCenter(frame, entity);
+  const TargetSearcher::LentLists lists(frame);
   const auto& found = TargetSearcher::FindTargets(frame, center, EntityExtensions::Owner(entity, frame), settings,
-                                                  EntityHandle::None, false, nullptr, EAbilityTargetType::Melee,
-                                                  SearchStorage());
+                                                  EntityHandle::None, false, nullptr, EAbilityTargetType::Melee, *lists);
   for (const EntityHandle target : found) {
     const GridManager* grid = GridManager::Instance(frame);
     if (grid == nullptr) return;

@@ -400,6 +400,14 @@ bool ValidateTarget(Frame& frame, FixedVector2 center, PlayerIndex sourcePlayer,
   return search.Validate(candidate);
 }
 
+LentLists::LentLists(Frame& frame) : lease_(frame.Context().Scratch().Get<Stack>()) {}
+
+void LentLists::Prepare(Frame& frame) {
+  // A search, a signal its result raises, and two more searches below it.
+  constexpr std::size_t PreparedLevels = 4;
+  frame.Context().Scratch().Get<Stack>().Prepare(PreparedLevels);
+}
+
 SearchLists SearchLists::Reserved() {
   SearchLists lists;
   lists.Result.reserve(ReservedCandidates);

@@ -1,7 +1,7 @@
 #pragma once
 
-// The target search every attacker uses. Stateless: the result goes into a list the caller owns,
-// so a caller that may search again while walking it keeps its own copy.
+// The target search every attacker uses. Stateless: the result goes into lists the caller holds,
+// lent from the session's scratch (LentLists) for the caller's scope.
 
 #include <cstdint>
 #include <vector>
@@ -11,6 +11,7 @@
 #include "platform/lockstep/FixedVector.h"
 #include "platform/lockstep/PlayerIndex.h"
 #include "simulation/core/GeneratedRecords.h"
+#include "simulation/core/StepScratch.h"
 #include "simulation/targeting/GeneratedRecords.h"
 #include "simulation/targeting/TargetSorters.h"
 
@@ -56,6 +57,21 @@ struct SearchLists {
   // only in a match with more.
   static constexpr std::size_t ReservedCandidates = 1024;
   [[nodiscard]] static SearchLists Reserved();
+};
+
+// Search lists lent from the session's scratch (SimulationContext::Scratch) for the holder's
+// scope. A search made while another's result is still walked, through the signals the walk
+// raises, is lent lists of its own, so a result can be walked in place.
+class LentLists {
+ public:
+  explicit LentLists(Frame& frame);
+  [[nodiscard]] SearchLists& operator*() const { return *lease_; }
+  // Makes the session's lists for searches nested this deep ahead of the first search.
+  static void Prepare(Frame& frame);
+
+ private:
+  using Stack = ScratchStack<SearchLists, &SearchLists::Reserved>;
+  Stack::Lease lease_;
 };
 
 // Clears the result and fills it with every candidate (Target, Health, VeyTransform, Unit) that

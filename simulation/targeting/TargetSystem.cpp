@@ -2,8 +2,11 @@
 
 #include "simulation/core/Frame.h"
 #include "simulation/targeting/GeneratedRecords.h"
+#include "simulation/targeting/TargetSearch.h"
 
 namespace sim {
+
+void TargetSystem::OnInit(Frame& frame) { TargetSearcher::LentLists::Prepare(frame); }
 
 void TargetSystem::OnSpawn(Frame& frame, lockstep::EntityHandle entity) {
   if (Target* target = frame.Entities().TryGet<Target>(entity)) target->Enable();

@@ -1,5 +1,6 @@
 // The entity extensions that act through the units' own operations.
 
+#include "simulation/core/GatheredEntities.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/GeneratedComponentKinds.h"
@@ -12,8 +13,8 @@ namespace sim::EntityExtensions {
 namespace {
 
 // The entities of a list handle, copied first: the calls below may change the heap.
-std::vector<lockstep::EntityHandle> EntitiesOf(Frame& frame, lockstep::ListPtr<lockstep::EntityHandle> list) {
-  std::vector<lockstep::EntityHandle> entities;
+GatheredEntities EntitiesOf(Frame& frame, lockstep::ListPtr<lockstep::EntityHandle> list) {
+  GatheredEntities entities;
   lockstep::FrameList<lockstep::EntityHandle> resolved;
   if (list.Handle == 0 || !frame.Heap().TryResolve(list, resolved)) return entities;
   for (std::int32_t i = 0; i < resolved.Count(); ++i) entities.push_back(resolved[i]);
@@ -27,11 +28,11 @@ bool IsSoldierInPlay(Frame& frame, lockstep::EntityHandle soldier) {
 
 // The soldiers of a barrack (the rules') and the projectiles a unit stores (combat's); none for an
 // entity without the component.
-std::vector<lockstep::EntityHandle> BarrackSoldiers(Frame& frame, lockstep::EntityHandle entity) {
+GatheredEntities BarrackSoldiers(Frame& frame, lockstep::EntityHandle entity) {
   return EntitiesOf(frame, BarrackSoldiersOf(frame, entity));
 }
 
-std::vector<lockstep::EntityHandle> StoredProjectiles(Frame& frame, lockstep::EntityHandle entity) {
+GatheredEntities StoredProjectiles(Frame& frame, lockstep::EntityHandle entity) {
   if (!frame.Entities().HasComponent(ComponentIds::StoreProjectiles, entity)) return {};
   return EntitiesOf(frame, RequireHook(InstalledUnitHooks().StoredProjectiles, "UnitHooks::StoredProjectiles")(frame, entity));
 }

@@ -127,7 +127,7 @@ class SplitTransport final : public lockstep::Transport {
   lockstep::Transport& receive_;
 };
 
-std::vector<LoggedLine> Summarise(const std::vector<lockstep::LogLine>& lines) {
+std::vector<LoggedLine> Summarise(const std::vector<TickLogLine>& lines) {
   std::vector<LoggedLine> summary;
   std::map<std::pair<lockstep::LogSeverity, std::string_view>, std::size_t> seen;
   for (const auto& line : lines) {
@@ -413,11 +413,46 @@ class CommandJudge {
   std::unique_ptr<Match> match_;
 };
 
-// The lines a capture has collected since `seen`, stamped with `tick`.
-void TakeLines(const lockstep::LogCapture& log, std::size_t& seen, std::int32_t tick, std::vector<TickLogLine>& out) {
-  const auto& lines = log.Lines();
-  for (; seen < lines.size(); ++seen) out.push_back({tick, lines[seen].Severity, lines[seen].Text});
-}
+// A run's log lines, kept in one reserved buffer while the match plays (a line allocates nothing
+// until the reserve is used up) and stamped with the tick of the step that wrote them.
+class KeptLog final : public lockstep::LogCapture {
+ public:
+  KeptLog() {
+    text_.reserve(std::size_t{1} << 18);
+    kept_.reserve(std::size_t{1} << 12);
+  }
+  // Stamps the lines written since the last call.
+  void Stamp(std::int32_t tick) {
+    for (; stamped_ < kept_.size(); ++stamped_) kept_[stamped_].Tick = tick;
+  }
+  [[nodiscard]] std::vector<TickLogLine> TickLines() const {
+    std::vector<TickLogLine> lines;
+    lines.reserve(kept_.size());
+    for (const Kept& line : kept_) lines.push_back({line.Tick, line.Severity, text_.substr(line.Begin, line.Length)});
+    return lines;
+  }
+
+ private:
+  void Add(lockstep::LogSeverity severity, std::string_view text) override {
+    kept_.push_back({severity, 0, text_.size(), text.size()});
+    text_.append(text);
+  }
+
+  struct Kept {
+    lockstep::LogSeverity Severity;
+    std::int32_t Tick;
+    std::size_t Begin;
+    std::size_t Length;
+  };
+  std::string text_;
+  std::vector<Kept> kept_;
+  std::size_t stamped_ = 0;
+};
+
+// Lines nobody reads, dropped as they come.
+class DroppedLog final : public lockstep::LogCapture {
+  void Add(lockstep::LogSeverity, std::string_view) override {}
+};
 
 std::string FileSafe(const std::string& name) {
   std::string safe;
@@ -453,8 +488,7 @@ std::string NewReportDirectory(std::string& error) {
 
 LocalRun PlayLocal(const StageSetup& setup, const lockstep::AssetDatabase& assets, const MatchInputs& inputs,
                    std::int32_t maxTicks, const TickObserver& observer, const LocalOptions& options) {
-  lockstep::LogCapture log;
-  std::size_t seen = 0;
+  KeptLog log;
   Match match(setup, assets);
   match.SetHook(options.Hook, "local");
   // Without a checksum per tick the capture is taken below, as the tick is verified.
@@ -469,7 +503,7 @@ LocalRun PlayLocal(const StageSetup& setup, const lockstep::AssetDatabase& asset
   }
   CommandJudge judge(setup, assets);
   KillCounter kills;
-  TakeLines(log, seen, 0, run.Lines);
+  log.Stamp(0);
   const auto start = Clock::now();
   while (run.Ticks < maxTicks) {
     const std::int32_t tick = NextClosedTick(session);
@@ -483,7 +517,7 @@ LocalRun PlayLocal(const StageSetup& setup, const lockstep::AssetDatabase& asset
     match.DropEvents(session.VerifiedTick(), &run.Events, &kills);
     kills.Scan(session.VerifiedFrame());
     run.Ticks = session.VerifiedTick();
-    TakeLines(log, seen, run.Ticks, run.Lines);
+    log.Stamp(run.Ticks);
     if (options.Capture != nullptr && !captureBySession && run.Ticks == options.Capture->Tick) {
       options.Capture->Bytes = match.Game.Snapshot(session.VerifiedFrame());
     }
@@ -507,7 +541,8 @@ LocalRun PlayLocal(const StageSetup& setup, const lockstep::AssetDatabase& asset
   }
   run.Seconds = Seconds(Clock::now() - start);
   run.ReachedLimit = run.EndTick == 0;
-  run.Log = Summarise(log.Lines());
+  run.Lines = log.TickLines();
+  run.Log = Summarise(run.Lines);
   run.Kills = kills.Kills;
   run.Escaped = kills.Escaped;
   return run;
@@ -516,7 +551,7 @@ LocalRun PlayLocal(const StageSetup& setup, const lockstep::AssetDatabase& asset
 PeerRun PlayPeers(const StageSetup& setup, const lockstep::AssetDatabase& assets, const MatchInputs& inputs,
                   std::int32_t ticks, LinkSettings link, bool profile, const PeerOptions& options) {
   // The local run reports the log; predictions would only repeat it.
-  lockstep::LogCapture log;
+  DroppedLog log;
   Match match0(setup, assets);
   Match match1(setup, assets);
   Match* matches[2] = {&match0, &match1};

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
+
+#include "platform/lockstep/Log.h"
 
 namespace lockstep {
 namespace {
@@ -161,7 +164,11 @@ TEST(FixedPointConversion, ToStringIsTheExactDecimal) {
       {"MaxValue", MaxRaw, "140737488355327.9999847412109375"},
       {"MinValue, whose magnitude does not fit 64 bits signed", MinRaw, "-140737488355328"},
   };
-  for (const TextCase& c : cases) EXPECT_EQ(FixedPoint::FromRaw(c.raw).ToString(), c.text) << c.why;
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(FixedPoint::FromRaw(c.raw).ToString(), c.text) << c.why;
+    // A log line's argument is written the same way, without the string.
+    EXPECT_EQ(fmt::format("[{0}]", FixedPoint::FromRaw(c.raw)), std::string("[") + c.text + "]") << c.why;
+  }
 }
 
 TEST(FixedPointConstants, RawDefinitionsAndBounds) {

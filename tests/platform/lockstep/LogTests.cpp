@@ -31,6 +31,29 @@ TEST(LogTests, NumberedPlaceholdersAndBadFormats) {
   }
 }
 
+TEST(LogTests, LongLinesArriveWholeAndACaptureMayKeepLinesItsOwnWay) {
+  const std::string longText(3000, 'x');
+  {
+    LogCapture capture;
+    Log::Info("{0}|{1}", longText, 7);
+    ASSERT_EQ(capture.Lines().size(), 1u);
+    EXPECT_EQ(capture.Lines()[0].Text, longText + "|7");
+  }
+  struct Joined final : LogCapture {
+    std::string Text;
+    void Add(LogSeverity severity, std::string_view text) override {
+      Text += severity == LogSeverity::Warning ? "W:" : "?:";
+      Text += text;
+      Text += ';';
+    }
+  };
+  Joined joined;
+  Log::Warning("a {0}", 1);
+  Log::Warning("b");
+  EXPECT_EQ(joined.Text, "W:a 1;W:b;");
+  EXPECT_TRUE(joined.Lines().empty());
+}
+
 TEST(LogTests, TextWithoutArgumentsIsVerbatim) {
   LogCapture capture;
   Log::Warning("Out of range card use request Index: {0}");

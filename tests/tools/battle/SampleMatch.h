@@ -30,14 +30,17 @@ inline StageSetup Sample() {
   return setup;
 }
 
-// The inputs of a script of tools/battle/scripts/, as `battle play --script` reads it.
-inline MatchInputs ScriptInputs(const std::string& name) {
-  const std::filesystem::path path =
-      std::filesystem::path(BATTLE_CONTENT_DIR).parent_path() / "tools/battle/scripts" / name;
-  std::ifstream file(path);
+// The text of a file of tools/battle/scripts/ (scripts and player data).
+inline std::string ScriptText(const std::string& name) {
+  std::ifstream file(std::filesystem::path(BATTLE_CONTENT_DIR).parent_path() / "tools/battle/scripts" / name);
   std::ostringstream text;
   text << file.rdbuf();
-  auto script = ParseScript(text.str(), path.string(), Content());
+  return text.str();
+}
+
+// The inputs of a script of tools/battle/scripts/, as `battle play --script` reads it.
+inline MatchInputs ScriptInputs(const std::string& name) {
+  auto script = ParseScript(ScriptText(name), name, Content());
   EXPECT_TRUE(script.Ok()) << script.Errors.front();
   return MatchInputs(script.Parsed);
 }

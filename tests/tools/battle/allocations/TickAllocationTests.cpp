@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "bench/AllocationCounter.h"
+#include "tests/tools/battle/allocations/WarmTicks.h"
 #include "simulation/core/Commands.h"
 #include "tests/tools/battle/SampleMatch.h"
 #include "tools/battle/MatchRunner.h"
@@ -49,17 +50,9 @@ MatchInputs BusyInputs() {
   return MatchInputs(script);
 }
 
-// The allocations from the verified step of WarmTick to that of LastCountedTick on the named run.
-struct WarmCount {
-  std::optional<std::uint64_t> Start;
-  std::optional<std::uint64_t> Counted;
-};
+using testing::WarmCount;
 RunHook CountWarmTicks(std::string countedRun, WarmCount& count) {
-  return [countedRun, &count](const std::string& run, sim::Frame& frame, bool verified) {
-    if (run != countedRun || !verified) return;
-    if (frame.Number() == WarmTick) count.Start = bench::AllocationCount();
-    if (frame.Number() == LastCountedTick && count.Start) count.Counted = bench::AllocationCount() - *count.Start;
-  };
+  return testing::CountWarmTicks(std::move(countedRun), count, WarmTick, LastCountedTick);
 }
 
 class TickAllocations : public ::testing::Test {

@@ -1,0 +1,105 @@
+// Sessions in one process share nothing a step writes: two matches stepped tick by tick in turn,
+// or at once on two threads, give each the checksums it gives alone.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/lockstep/Log.h"
+#include "simulation/core/SystemSetup.h"
+#include "tests/tools/battle/SampleMatch.h"
+#include "tools/battle/MatchRunner.h"
+#include "tools/battle/PlayerData.h"
+
+namespace battle {
+namespace {
+
+constexpr std::int32_t Ticks = 3000;
+
+// A bot against a bot, and the special attacks with their player data: between them every kind
+// of search (towers, soldiers, abilities, area effects, buffs, bot planning).
+struct MatchSpec {
+  StageSetup Setup;
+  std::unique_ptr<MatchInputs> Inputs;
+};
+
+MatchSpec BotMatch() {
+  MatchSpec spec{testing::Sample(), nullptr};
+  SetBots(spec.Setup, {true, true}, sim::EBotDifficulty::Normal);
+  spec.Inputs = std::make_unique<MatchInputs>(DefaultScript({true, true}));
+  return spec;
+}
+
+MatchSpec SpecialAttacks() {
+  auto players = ParsePlayerData(testing::ScriptText("special-players.json"), "special-players.json", testing::Content());
+  EXPECT_TRUE(players.Ok());
+  auto script = ParseScript(testing::ScriptText("special-attacks.json"), "special-attacks.json", testing::Content());
+  EXPECT_TRUE(script.Ok());
+  return {testing::Sample(), std::make_unique<MatchInputs>(script.Parsed, players.Players)};
+}
+
+class SteppedMatch {
+ public:
+  explicit SteppedMatch(const MatchSpec& spec)
+      : inputs_(*spec.Inputs),
+        context_(spec.Setup.Config, sim::SystemSetup::CreateSystems(), 60, &testing::Content()),
+        game_(context_, *spec.Setup.Map),
+        frame_(game_.CreateFrame()) {}
+
+  void Step() {
+    ++tick_;
+    game_.Step(*frame_, inputs_.TickInputs(tick_), true);
+    context_.Events().Dispatch(tick_, [](std::int32_t, const lockstep::SimulationEvent&) {});
+    Checksums.push_back(frame_->Checksum());
+  }
+
+  std::vector<std::uint64_t> Checksums;
+
+ private:
+  const MatchInputs& inputs_;
+  sim::SimulationContext context_;
+  RunnerGame game_;
+  std::unique_ptr<sim::Frame> frame_;
+  std::int32_t tick_ = 0;
+};
+
+std::vector<std::uint64_t> Alone(const MatchSpec& spec) {
+  lockstep::LogCapture quiet;
+  SteppedMatch match(spec);
+  for (std::int32_t tick = 0; tick < Ticks; ++tick) match.Step();
+  return match.Checksums;
+}
+
+TEST(SessionIsolation, InterleavedAndConcurrentMatchesEachGiveTheirOwnChecksums) {
+  const MatchSpec specs[] = {BotMatch(), SpecialAttacks()};
+  const std::vector<std::uint64_t> alone[] = {Alone(specs[0]), Alone(specs[1])};
+  ASSERT_NE(alone[0], alone[1]);
+
+  {
+    lockstep::LogCapture quiet;
+    SteppedMatch first(specs[0]);
+    SteppedMatch second(specs[1]);
+    for (std::int32_t tick = 0; tick < Ticks; ++tick) {
+      first.Step();
+      second.Step();
+    }
+    EXPECT_EQ(first.Checksums, alone[0]) << "stepped in turn with another match";
+    EXPECT_EQ(second.Checksums, alone[1]) << "stepped in turn with another match";
+  }
+
+  std::vector<std::uint64_t> concurrent[2];
+  {
+    std::thread other([&] { concurrent[1] = Alone(specs[1]); });
+    concurrent[0] = Alone(specs[0]);
+    other.join();
+  }
+  EXPECT_EQ(concurrent[0], alone[0]) << "stepped beside another match on another thread";
+  EXPECT_EQ(concurrent[1], alone[1]) << "stepped beside another match on another thread";
+}
+
+}  // namespace
+}  // namespace battle
