@@ -105,7 +105,9 @@ TEST_P(MatchAllocations, WarmPeerTicksAllocateNothingWhileRollingBack) {
   link.Jitter = {5, 5};
   const PeerRun run = PlayPeers(CaseSetup(match), testing::Content(), inputs, LastCountedTick + 10, link, false, options);
   // Without a human player nothing arrives late; otherwise the peer of a late player rolls back.
-  if (!match.Bots[0] || !match.Bots[1]) EXPECT_GT(run.Rollbacks[0] + run.Rollbacks[1], 100);
+  if (!match.Bots[0] || !match.Bots[1]) {
+    EXPECT_GT(run.Rollbacks[0] + run.Rollbacks[1], 100);
+  }
   ASSERT_TRUE(run.PeerMismatches.empty());
   ExpectNoneCounted(count);
 }
