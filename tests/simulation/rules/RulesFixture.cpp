@@ -11,18 +11,11 @@
 #include "simulation/core/SystemSetup.h"
 #include "simulation/match/GeneratedPrototypes.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
+#include "tests/support/TickCount.h"
 
 namespace sim::rulestest {
 
-int TicksFor(FixedPoint duration, int updateRate) {
-  const FixedPoint dt = FixedPoint::FromRatio(1, updateRate);
-  int n = 0;
-  do {
-    duration -= dt;
-    ++n;
-  } while (duration > FixedPoint::Zero());
-  return n;
-}
+int TicksFor(FixedPoint duration, int updateRate) { return sim::testing::TicksToUseUp(duration, updateRate); }
 
 void RulesMatch::SetStateDuration(EGameplayState state, FixedPoint seconds) {
   for (auto& entry : gameplay_->States) {

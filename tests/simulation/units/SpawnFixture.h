@@ -17,6 +17,7 @@
 #include "simulation/units/SpawnDelaySystem.h"
 #include "simulation/units/SpawnSystem.h"
 #include "simulation/units/GeneratedRecords.h"
+#include "tests/support/TickCount.h"
 
 namespace sim::testing::spawn {
 
@@ -103,16 +104,8 @@ class SpawnTest : public ::testing::Test {
     return animator;
   }
 
-  // Ticks of dt (raw 2184 at 30/s) until duration is used up: the smallest n with duration - n dt <= 0.
-  static int TicksFor(FixedPoint duration) {
-    const FixedPoint dt = FixedPoint::FromRatio(1, Rate);
-    int n = 0;
-    do {
-      duration -= dt;
-      ++n;
-    } while (duration > FixedPoint::Zero());
-    return n;
-  }
+  // Ticks of dt (raw 2184 at 30/s) until duration is used up.
+  static int TicksFor(FixedPoint duration) { return sim::testing::TicksToUseUp(duration, Rate); }
 
   SpawnRecorder* recorder_ = nullptr;
   SimulationContext context_;
