@@ -35,9 +35,9 @@ std::string ReadFile(const std::string& name) {
 }
 
 MatchInputs SpecialInputs() {
-  auto players = ParsePlayerData(ReadFile("special-players.json"), "special-players.json", Content());
+  auto players = ParsePlayerData(ReadFile("sample-attack-players.json"), "sample-attack-players.json", Content());
   EXPECT_TRUE(players.Ok()) << players.Errors.front();
-  auto script = ParseScript(ReadFile("special-attacks.json"), "special-attacks.json", Content());
+  auto script = ParseScript(ReadFile("sample-attacks.json"), "sample-attacks.json", Content());
   EXPECT_TRUE(script.Ok()) << script.Errors.front();
   return MatchInputs(script.Parsed, players.Players);
 }

@@ -22,32 +22,32 @@ constexpr std::int32_t Ticks = 3000;
 
 // A bot against a bot, and the special attacks with their player data: between them every kind
 // of search (towers, soldiers, abilities, area effects, buffs, bot planning).
-struct MatchSpec {
+struct MatchPlan {
   StageSetup Setup;
   std::unique_ptr<MatchInputs> Inputs;
 };
 
-MatchSpec BotMatch() {
-  MatchSpec spec{testing::Sample(), nullptr};
-  SetBots(spec.Setup, {true, true}, sim::EBotDifficulty::Normal);
-  spec.Inputs = std::make_unique<MatchInputs>(DefaultScript({true, true}));
-  return spec;
+MatchPlan BotMatch() {
+  MatchPlan plan{testing::Sample(), nullptr};
+  SetBots(plan.Setup, {true, true}, sim::EBotDifficulty::Normal);
+  plan.Inputs = std::make_unique<MatchInputs>(DefaultScript({true, true}));
+  return plan;
 }
 
-MatchSpec SpecialAttacks() {
-  auto players = ParsePlayerData(testing::ScriptText("special-players.json"), "special-players.json", testing::Content());
+MatchPlan AttacksMatch() {
+  auto players = ParsePlayerData(testing::ScriptText("sample-attack-players.json"), "sample-attack-players.json", testing::Content());
   EXPECT_TRUE(players.Ok());
-  auto script = ParseScript(testing::ScriptText("special-attacks.json"), "special-attacks.json", testing::Content());
+  auto script = ParseScript(testing::ScriptText("sample-attacks.json"), "sample-attacks.json", testing::Content());
   EXPECT_TRUE(script.Ok());
   return {testing::Sample(), std::make_unique<MatchInputs>(script.Parsed, players.Players)};
 }
 
 class SteppedMatch {
  public:
-  explicit SteppedMatch(const MatchSpec& spec)
-      : inputs_(*spec.Inputs),
-        context_(spec.Setup.Config, sim::SystemSetup::CreateSystems(), 60, &testing::Content()),
-        game_(context_, *spec.Setup.Map),
+  explicit SteppedMatch(const MatchPlan& plan)
+      : inputs_(*plan.Inputs),
+        context_(plan.Setup.Config, sim::SystemSetup::CreateSystems(), 60, &testing::Content()),
+        game_(context_, *plan.Setup.Map),
         frame_(game_.CreateFrame()) {}
 
   void Step() {
@@ -67,22 +67,22 @@ class SteppedMatch {
   std::int32_t tick_ = 0;
 };
 
-std::vector<std::uint64_t> Alone(const MatchSpec& spec) {
+std::vector<std::uint64_t> Alone(const MatchPlan& plan) {
   lockstep::LogCapture quiet;
-  SteppedMatch match(spec);
+  SteppedMatch match(plan);
   for (std::int32_t tick = 0; tick < Ticks; ++tick) match.Step();
   return match.Checksums;
 }
 
 TEST(SessionIsolation, InterleavedAndConcurrentMatchesEachGiveTheirOwnChecksums) {
-  const MatchSpec specs[] = {BotMatch(), SpecialAttacks()};
-  const std::vector<std::uint64_t> alone[] = {Alone(specs[0]), Alone(specs[1])};
+  const MatchPlan plans[] = {BotMatch(), AttacksMatch()};
+  const std::vector<std::uint64_t> alone[] = {Alone(plans[0]), Alone(plans[1])};
   ASSERT_NE(alone[0], alone[1]);
 
   {
     lockstep::LogCapture quiet;
-    SteppedMatch first(specs[0]);
-    SteppedMatch second(specs[1]);
+    SteppedMatch first(plans[0]);
+    SteppedMatch second(plans[1]);
     for (std::int32_t tick = 0; tick < Ticks; ++tick) {
       first.Step();
       second.Step();
@@ -93,8 +93,8 @@ TEST(SessionIsolation, InterleavedAndConcurrentMatchesEachGiveTheirOwnChecksums)
 
   std::vector<std::uint64_t> concurrent[2];
   {
-    std::thread other([&] { concurrent[1] = Alone(specs[1]); });
-    concurrent[0] = Alone(specs[0]);
+    std::thread other([&] { concurrent[1] = Alone(plans[1]); });
+    concurrent[0] = Alone(plans[0]);
     other.join();
   }
   EXPECT_EQ(concurrent[0], alone[0]) << "stepped beside another match on another thread";

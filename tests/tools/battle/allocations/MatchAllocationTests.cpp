@@ -117,7 +117,7 @@ const MatchCase Matches[] = {
     {"BotPlaysBoth", {true, true}},
     {"Towers", {}, "sample-towers.json"},
     {"Barrack", {}, "sample-barrack.json"},
-    {"SpecialAttacks", {}, "special-attacks.json", "special-players.json"},
+    {"SpecialAttacks", {}, "sample-attacks.json", "sample-attack-players.json"},
 };
 INSTANTIATE_TEST_SUITE_P(Matches, MatchAllocations, ::testing::ValuesIn(Matches),
                          [](const ::testing::TestParamInfo<MatchCase>& info) { return std::string(info.param.Name); });
