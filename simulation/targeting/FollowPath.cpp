@@ -47,10 +47,9 @@ FixedVector2 HorizontalOf(const PathNode* node) {
   return {node->IsPathGoingRight ? FixedPoint::OneValue() : -FixedPoint::OneValue(), FixedPoint::Zero()};
 }
 
-// (0, ±1) from the node's VerticalDirection and the entity's side of the board.
-FixedVector2 VerticalOf(Frame& frame, const PathNode* node, EntityHandle entity) {
+// (0, ±1) from the node's VerticalDirection and the walker's side of the board.
+FixedVector2 VerticalOf(const PathNode* node, const VeyTransform* transform) {
   if (node == nullptr) return {};
-  const VeyTransform* transform = frame.Entities().TryGet<VeyTransform>(entity);
   const bool upperBoard = transform != nullptr && transform->Position.Y > FixedPoint::Zero();
   const FixedPoint one = FixedPoint::OneValue();
   switch (node->VerticalDirection) {
@@ -179,14 +178,14 @@ FixedVector2 RecordMethods<FollowPath>::GetLookingHorizontalDirection(Frame& fra
 }
 
 FixedVector2 RecordMethods<FollowPath>::GetLookingVerticalDirection(Frame& frame, EntityHandle entity) const {
-  return VerticalOf(frame, frame.Entities().TryGet<PathNode>(FacingNode(frame)), entity);
+  return VerticalOf(frame.Entities().TryGet<PathNode>(FacingNode(frame)), frame.Entities().TryGet<VeyTransform>(entity));
 }
 
-FixedVector2 RecordMethods<FollowPath>::GetLookingDirection(Frame& frame, EntityHandle entity) const {
+FixedVector2 RecordMethods<FollowPath>::GetLookingDirection(Frame& frame, const VeyTransform* transform) const {
   const PathNode* node = frame.Entities().TryGet<PathNode>(FacingNode(frame));
   if (node == nullptr) return {};
   const FixedVector2 horizontal = HorizontalOf(node);
-  const FixedVector2 vertical = VerticalOf(frame, node, entity);
+  const FixedVector2 vertical = VerticalOf(node, transform);
   return {horizontal.X + vertical.X, horizontal.Y + vertical.Y};
 }
 

@@ -13,6 +13,7 @@ namespace sim {
 class Frame;
 class UnitSettings;
 struct FollowPath;
+struct VeyTransform;
 
 // Which two nodes of a path instance a unit walks between, and where they lie on the board it
 // walks. It does not move the unit: the movement system walks toward TargetPosition and calls
@@ -47,8 +48,9 @@ struct RecordMethods<FollowPath> : RecordSelf<FollowPath> {
   [[nodiscard]] lockstep::FixedVector2 GetLookingHorizontalDirection(Frame& frame) const;
   // (0, ±1) from the current node's VerticalDirection and the unit's side of the board.
   [[nodiscard]] lockstep::FixedVector2 GetLookingVerticalDirection(Frame& frame, lockstep::EntityHandle entity) const;
-  // The horizontal plus the vertical looking direction, from one look-up of the current node.
-  [[nodiscard]] lockstep::FixedVector2 GetLookingDirection(Frame& frame, lockstep::EntityHandle entity) const;
+  // The horizontal plus the vertical looking direction, from one look-up of the current node;
+  // transform is the walker's (null reads as the lower board).
+  [[nodiscard]] lockstep::FixedVector2 GetLookingDirection(Frame& frame, const VeyTransform* transform) const;
 
   // Remaining path distance from the unit's position; MaxValue without a PathInstance.
   [[nodiscard]] lockstep::FixedPoint GetDistanceToExit(Frame& frame, lockstep::EntityHandle entity) const;

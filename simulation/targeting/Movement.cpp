@@ -25,6 +25,20 @@ constexpr FixedPoint ShortestPredictedSegment = FixedPoint::FromRaw(654);
 
 }  // namespace
 
+FixedVector2 MovementUtils::DirectionOf(FixedVector2 v) {
+  // Along an axis, below 2^31 raw, Normalized's root is exact and its quotient is one: lanes are
+  // mostly straight, so most steps skip the root.
+  constexpr std::int64_t ExactBelow = std::int64_t{1} << 31;
+  const FixedPoint one = FixedPoint::OneValue();
+  if (v.X.Raw == 0 && v.Y.Raw != 0 && v.Y.Raw < ExactBelow && v.Y.Raw > -ExactBelow) {
+    return {FixedPoint::Zero(), v.Y.Raw > 0 ? one : -one};
+  }
+  if (v.Y.Raw == 0 && v.X.Raw != 0 && v.X.Raw < ExactBelow && v.X.Raw > -ExactBelow) {
+    return {v.X.Raw > 0 ? one : -one, FixedPoint::Zero()};
+  }
+  return lockstep::Normalized(v);
+}
+
 FixedPoint MovementUtils::ConvertToWorldSpeed(FixedPoint speed) { return FixedPoint::FromRaw(speed.Raw * 3 / 10); }
 
 FixedPoint MovementUtils::GetFinalSpeed(Frame& frame, EntityHandle entity, FixedPoint baseSpeed) {
@@ -162,7 +176,7 @@ bool RecordMethods<Movement>::Move(Frame& frame, FixedVector2 targetPosition, Fi
     deltaTime -= lockstep::Sqrt(distanceSquared) / speed;
     return true;
   }
-  const FixedVector2 direction = lockstep::Normalized(toTarget);
+  const FixedVector2 direction = MovementUtils::DirectionOf(toTarget);
   const FixedVector2 movement = direction * step;
   const FixedPoint movedSquared = lockstep::SqrMagnitude(movement);
   if (movedSquared >= distanceSquared) {
@@ -204,11 +218,15 @@ bool RecordMethods<Movement>::IsMoving(Frame& frame, EntityHandle entity) {
 bool RecordMethods<Movement>::IsHoldingForRangedAttack(Frame& frame, EntityHandle entity) {
   auto& store = frame.Entities();
   const Unit* unit = store.TryGet<Unit>(entity);
-  const VeyTransform* transform = store.TryGet<VeyTransform>(entity);
+  return unit != nullptr && IsHoldingForRangedAttack(frame, entity, *unit, store.TryGet<VeyTransform>(entity));
+}
+
+bool RecordMethods<Movement>::IsHoldingForRangedAttack(Frame& frame, EntityHandle entity, const Unit& unit,
+                                                       const VeyTransform* transform) {
   std::int32_t index = -1;
-  if (unit == nullptr || transform == nullptr || !unit->TryGetRangedBasicAttack(frame, index)) return false;
+  if (transform == nullptr || !unit.TryGetRangedBasicAttack(frame, index)) return false;
   lockstep::FrameList<UnitBehavior> behaviours;
-  if (!frame.Heap().TryResolve(unit->Behaviors, behaviours) || index < 0 || index >= behaviours.Count()) return false;
+  if (!frame.Heap().TryResolve(unit.Behaviors, behaviours) || index < 0 || index >= behaviours.Count()) return false;
   const UnitBehavior& attack = behaviours.At(index);
   const UnitBehavior_Ability* ability = attack.TryAbility();
   lockstep::FrameList<TargetPosition> targets;

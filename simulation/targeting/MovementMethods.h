@@ -14,6 +14,8 @@ class IConfiguration;
 class UnitSettings;
 struct Animator;
 struct Movement;
+struct Unit;
+struct VeyTransform;
 
 // Walks a unit toward a target point at its final speed, with the walk animation, facing and an
 // optional sideways sine wobble. Speeds are board units per second, times in seconds.
@@ -40,10 +42,15 @@ struct RecordMethods<Movement> : RecordSelf<Movement> {
   // The unit has a ranged basic attack with targets and stands as the registered occupant of its
   // standing-grid cell: it keeps its place to shoot.
   [[nodiscard]] static bool IsHoldingForRangedAttack(Frame& frame, lockstep::EntityHandle entity);
+  // As above, given the entity's Unit and its VeyTransform (false when null).
+  [[nodiscard]] static bool IsHoldingForRangedAttack(Frame& frame, lockstep::EntityHandle entity, const Unit& unit,
+                                                     const VeyTransform* transform);
   void OnExit(Frame& frame, lockstep::EntityHandle entity);
 };
 
 struct MovementUtils {
+  // lockstep::Normalized(v), bit for bit, with no root for a vector along an axis.
+  [[nodiscard]] static lockstep::FixedVector2 DirectionOf(lockstep::FixedVector2 v);
   // speed × 0.3, truncated on the raw value.
   [[nodiscard]] static lockstep::FixedPoint ConvertToWorldSpeed(lockstep::FixedPoint speed);
   // baseSpeed × the MovementSpeed stat clamped to MinMovementSpeed .. MaxMovementSpeed.

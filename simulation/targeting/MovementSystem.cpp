@@ -35,16 +35,17 @@ const UnitBehavior* RunningBehaviour(Frame& frame, const Unit& unit) {
 }
 
 // A ranged attacker with targets that stands as its tile's registered occupant keeps its place.
-bool HoldsItsPlace(Frame& frame, EntityHandle entity, const Unit& unit) {
+bool HoldsItsPlace(Frame& frame, EntityHandle entity, const Unit& unit, const VeyTransform* transform) {
   if (unit.HasBehavioursDisabled()) return false;
-  return Movement::IsHoldingForRangedAttack(frame, entity);
+  return Movement::IsHoldingForRangedAttack(frame, entity, unit, transform);
 }
 
-void FollowPathStep(Frame& frame, EntityHandle entity, Movement& movement) {
+// transform is the walker's as it stands before the first step.
+void FollowPathStep(Frame& frame, EntityHandle entity, Movement& movement, const VeyTransform* transform) {
   FollowPath* followPath = frame.Entities().TryGet<FollowPath>(entity);
   if (followPath == nullptr || !followPath->IsEnabled()) return;
   FixedPoint dt = frame.DeltaTime();
-  const FixedVector2 facing = followPath->GetLookingDirection(frame, entity);
+  const FixedVector2 facing = followPath->GetLookingDirection(frame, transform);
   while (followPath->ShouldMove()) {
     const FixedVector2 direction = followPath->FollowPathBackwards ? FixedVector2{} : facing;
     if (!movement.Update(frame, entity, followPath->TargetPosition, dt, direction)) break;
@@ -73,8 +74,10 @@ void MovementSystem::Update(Frame& frame) {
     }
     if (running != nullptr && !running->CanCastWhileMoving()) return;
     if (block == nullptr || block->IsIdle() || block->IsDisabled) {
-      if (HoldsItsPlace(frame, entity, store.Get<Unit>(entity))) return;
-      FollowPathStep(frame, entity, movement);
+      // Nothing above changes the store: the Unit found first is still the entity's.
+      const VeyTransform* transform = store.TryGet<VeyTransform>(entity);
+      if (HoldsItsPlace(frame, entity, *unit, transform)) return;
+      FollowPathStep(frame, entity, movement, transform);
       return;
     }
     MeleeBlocking::Move(frame, entity, movement);

@@ -129,7 +129,7 @@ TEST_F(PathFixture, WalkerFacesItsNodesLookingDirections) {
       followPath.SourceNode = 1;
       followPath.Flags |= FollowPath::IsEnabledBit | FollowPath::HasReachedExitBit;
     }
-    EXPECT_EQ(followPath.GetLookingDirection(*frame_, creep), c.expected) << c.why;
+    EXPECT_EQ(followPath.GetLookingDirection(*frame_, Entities().TryGet<VeyTransform>(creep)), c.expected) << c.why;
     EXPECT_EQ(followPath.GetLookingHorizontalDirection(*frame_), (FixedVector2{c.expected.X, F(0)})) << c.why;
     EXPECT_EQ(followPath.GetLookingVerticalDirection(*frame_, creep), (FixedVector2{F(0), c.expected.Y})) << c.why;
     Tick();
@@ -141,7 +141,7 @@ TEST_F(PathFixture, WalkerFacesItsNodesLookingDirections) {
   const EntityHandle creep = MakeCreep(Player1, MakePath({V(0, -1), V(0, -4)}), F(1));
   FollowPath& followPath = Entities().Get<FollowPath>(creep);
   followPath.PathInstance = EntityHandle::None;
-  EXPECT_EQ(followPath.GetLookingDirection(*frame_, creep), V(0, 0));
+  EXPECT_EQ(followPath.GetLookingDirection(*frame_, Entities().TryGet<VeyTransform>(creep)), V(0, 0));
   Tick();
   EXPECT_EQ(Entities().Get<VeyTransform>(creep).Direction, (FixedVector3{F(0), F(-3), F(0)}));
 }

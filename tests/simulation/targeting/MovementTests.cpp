@@ -42,6 +42,31 @@ TEST(MovementUtilsTest, AuthoredSpeedIsScaledToWorldSpeedTruncated) {
   EXPECT_EQ(MovementUtils::ConvertToWorldSpeed(FixedPoint::FromRaw(-7)).Raw, -2);
 }
 
+// The axis shortcut must give Normalized's result bit for bit, at its bounds and past them.
+TEST(MovementUtilsTest, DirectionOfEqualsNormalizedBitForBit) {
+  constexpr std::int64_t Edge = std::int64_t{1} << 31;
+  const std::int64_t magnitudes[] = {1, 2, 3, 6, 655, 65536, 98304, 12345678, Edge - 1, Edge, Edge + 1, Edge * 3 / 2,
+                                     std::int64_t{1} << 40, lockstep::FixedPoint::MaxValue().Raw};
+  std::vector<FixedVector2> vectors{{}, {FixedPoint::FromRaw(1), FixedPoint::FromRaw(1)},
+                                    {FixedPoint::MinValue(), FixedPoint::Zero()},
+                                    {FixedPoint::Zero(), FixedPoint::MinValue()},
+                                    {FixedPoint::FromRaw(3), FixedPoint::FromRaw(-Edge)}};
+  for (const std::int64_t m : magnitudes) {
+    for (const std::int64_t raw : {m, -m}) {
+      vectors.push_back({FixedPoint::FromRaw(raw), FixedPoint::Zero()});
+      vectors.push_back({FixedPoint::Zero(), FixedPoint::FromRaw(raw)});
+      vectors.push_back({FixedPoint::FromRaw(raw), FixedPoint::FromRaw(1)});
+      vectors.push_back({FixedPoint::FromRaw(-1), FixedPoint::FromRaw(raw)});
+    }
+  }
+  for (const FixedVector2 v : vectors) {
+    const FixedVector2 expected = lockstep::Normalized(v);
+    const FixedVector2 actual = MovementUtils::DirectionOf(v);
+    EXPECT_EQ(actual.X.Raw, expected.X.Raw) << v.X.Raw << ", " << v.Y.Raw;
+    EXPECT_EQ(actual.Y.Raw, expected.Y.Raw) << v.X.Raw << ", " << v.Y.Raw;
+  }
+}
+
 TEST_F(MovementFixture, FinalSpeedClampsTheMovementSpeedStat) {
   EXPECT_EQ(MovementUtils::GetFinalSpeed(frame_, unit_, F(3)), F(3));
   struct Case {
