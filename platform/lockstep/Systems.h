@@ -80,6 +80,7 @@ class SystemList {
 
   explicit SystemList(std::vector<SystemPtr> roots) : roots_(std::move(roots)) {
     for (auto& root : roots_) Flatten(*root, System<Frame>::NoParent);
+    for (auto& root : roots_) AddTickSteps(*root);
   }
 
   [[nodiscard]] std::size_t Count() const { return flat_.size(); }
@@ -132,29 +133,60 @@ class SystemList {
 
   // One tick: every enabled root in order; groups run their enabled children. A system that fails
   // loses the rest of its work for the tick and the next one runs (TickErrors.h).
+  //
+  // The tree walk runs from a flat array in list order, built once: a disabled entry skips its
+  // subtree, an enabled group goes on to its children. Each bit is read when the walk reaches its
+  // entry, as a recursive walk would, so a system that enables or disables another in its update
+  // changes what runs later in the same tick exactly as there.
   template <typename Bits>
   void Update(Frame& frame, const Bits& bits) const {
-    for (const auto& root : roots_) UpdateSystem(frame, bits, *root);
+    const TickStep* steps = tickSteps_.data();
+    const std::int32_t count = static_cast<std::int32_t>(tickSteps_.size());
+    for (std::int32_t i = 0; i < count;) {
+      const TickStep& step = steps[i];
+      if (!bits.IsSet(step.Bit)) {
+        i = step.End;
+      } else if (step.IsGroup) {
+        ++i;
+      } else {
+        System<Frame>* system = step.Target;
+        GuardTickWork([&] { system->Update(frame); }, [&] { return Describe(*system); });
+        i = step.End;
+      }
+    }
   }
 
  private:
+  // One entry of the tick's walk: a system that updates, or a group with at least one below it.
+  struct TickStep {
+    System<Frame>* Target;
+    std::int32_t Bit;
+    std::int32_t End;  // the entry after this one's subtree
+    bool IsGroup;
+  };
+
+  // Appends the entries of the subtree: nothing for a signal-only system (it has no update, and
+  // its children are not reached) or a group with nothing to update below it.
+  void AddTickSteps(System<Frame>& system) {
+    if (system.Kind() == SystemKind::SignalOnly) return;
+    const auto at = static_cast<std::int32_t>(tickSteps_.size());
+    const bool isGroup = system.Kind() == SystemKind::Group;
+    tickSteps_.push_back(TickStep{&system, system.RuntimeIndex(), at + 1, isGroup});
+    if (!isGroup) return;
+    for (auto& child : system.Children()) AddTickSteps(*child);
+    const auto end = static_cast<std::int32_t>(tickSteps_.size());
+    if (end == at + 1) {
+      tickSteps_.pop_back();
+    } else {
+      tickSteps_[static_cast<std::size_t>(at)].End = end;
+    }
+  }
+
   void Flatten(System<Frame>& system, std::int32_t parent) {
     system.runtimeIndex_ = static_cast<std::int32_t>(flat_.size());
     system.parentIndex_ = parent;
     flat_.push_back(&system);
     for (auto& child : system.children_) Flatten(*child, system.runtimeIndex_);
-  }
-
-  template <typename Bits>
-  void UpdateSystem(Frame& frame, const Bits& bits, System<Frame>& system) const {
-    if (!bits.IsSet(system.RuntimeIndex())) return;
-    // A signal-only system has no update to run.
-    if (system.Kind() == SystemKind::SignalOnly) return;
-    if (system.Kind() != SystemKind::Group) {
-      GuardTickWork([&] { system.Update(frame); }, [&] { return Describe(system); });
-      return;
-    }
-    for (auto& child : system.Children()) UpdateSystem(frame, bits, *child);
   }
 
   // "name" for a root, "group: name" for a child.
@@ -182,6 +214,7 @@ class SystemList {
 
   std::vector<SystemPtr> roots_;
   std::vector<System<Frame>*> flat_;
+  std::vector<TickStep> tickSteps_;
 };
 
 }  // namespace lockstep
