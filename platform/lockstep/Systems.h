@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,16 @@ class System {
 
   static constexpr std::int32_t NoParent = -1;
 
+  // The tick walk calls Update through this: a virtual call unless BindUpdate named the type.
+  using UpdateCall = void (*)(System&, Frame&);
+  // For a system whose dynamic type is exactly S (its maker built an S): the walk calls S's
+  // update directly, which spares it the load of the object's vtable on every tick.
+  template <typename S>
+  void BindUpdate() {
+    static_assert(std::is_base_of_v<System, S>);
+    updateCall_ = [](System& system, Frame& frame) { static_cast<S&>(system).S::Update(frame); };
+  }
+
  protected:
   // Groups take their children at construction.
   void AddChild(std::unique_ptr<System> child) { children_.push_back(std::move(child)); }
@@ -58,6 +69,7 @@ class System {
   std::int32_t runtimeIndex_ = 0;
   std::int32_t parentIndex_ = NoParent;
   std::vector<std::unique_ptr<System>> children_;
+  UpdateCall updateCall_ = [](System& system, Frame& frame) { system.Update(frame); };
 };
 
 // A group of systems: its update runs the children in order. A child that fails is handled like
@@ -150,7 +162,7 @@ class SystemList {
         ++i;
       } else {
         System<Frame>* system = step.Target;
-        GuardTickWork([&] { system->Update(frame); }, [&] { return Describe(*system); });
+        GuardTickWork([&] { step.Update(*system, frame); }, [&] { return Describe(*system); });
         i = step.End;
       }
     }
@@ -160,6 +172,7 @@ class SystemList {
   // One entry of the tick's walk: a system that updates, or a group with at least one below it.
   struct TickStep {
     System<Frame>* Target;
+    typename System<Frame>::UpdateCall Update;
     std::int32_t Bit;
     std::int32_t End;  // the entry after this one's subtree
     bool IsGroup;
@@ -171,7 +184,7 @@ class SystemList {
     if (system.Kind() == SystemKind::SignalOnly) return;
     const auto at = static_cast<std::int32_t>(tickSteps_.size());
     const bool isGroup = system.Kind() == SystemKind::Group;
-    tickSteps_.push_back(TickStep{&system, system.RuntimeIndex(), at + 1, isGroup});
+    tickSteps_.push_back(TickStep{&system, system.updateCall_, system.RuntimeIndex(), at + 1, isGroup});
     if (!isGroup) return;
     for (auto& child : system.Children()) AddTickSteps(*child);
     const auto end = static_cast<std::int32_t>(tickSteps_.size());

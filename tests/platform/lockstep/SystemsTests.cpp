@@ -244,5 +244,27 @@ TEST(Systems, UpdateReadsEachBitWhenItReachesTheSystem) {
   EXPECT_EQ(frame.Calls, (std::vector<std::string>{"a", "b", "d", "e", "x"})) << "inner skipped with its children";
 }
 
+// A bound update is the system's own, under the same guard as a virtual one.
+TEST(Systems, ABoundUpdateRunsTheTypesOwnUpdateUnderTheGuard) {
+  class Bound final : public Recorder {
+   public:
+    using Recorder::Recorder;
+  };
+  std::vector<std::unique_ptr<System<TestFrame>>> roots;
+  auto bound = std::make_unique<Bound>("bound", "update");
+  bound->BindUpdate<Bound>();
+  roots.push_back(std::move(bound));
+  roots.push_back(std::make_unique<Recorder>("next"));
+  const SystemList<TestFrame> list(std::move(roots));
+  TestBits bits;
+  list.EnableAllBits(bits);
+  TestFrame frame;
+  LogCapture capture;
+  list.Update(frame, bits);
+  EXPECT_EQ(frame.Calls, (std::vector<std::string>{"bound", "next"}));
+  ASSERT_EQ(capture.Lines().size(), 1u);
+  EXPECT_EQ(capture.Lines()[0].Text, "bound failed: broken");
+}
+
 }  // namespace
 }  // namespace lockstep
