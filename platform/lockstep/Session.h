@@ -215,7 +215,8 @@ class Session {
       throw std::invalid_argument("session configuration out of range");
     }
     verified_ = game_->CreateFrame();
-    predicted_ = game_->CreateFrame();
+    // A local session never predicts; a peer's predicted frame is made here, not in a tick.
+    if (transport_ != nullptr) predicted_ = game_->CreateFrame();
     inputs_.resize(InputRingTicks);
     for (TickInputs& inputs : inputs_) {
       inputs.Players.resize(static_cast<std::size_t>(config_.PlayerCount));
@@ -399,6 +400,7 @@ class Session {
     }
     const bool mustResimulate = !predictedValid_ || rollbackFrom_ != NoRollback;
     if (mustResimulate) {
+      if (predicted_ == nullptr) predicted_ = game_->CreateFrame();
       if (predictedValid_) ++rollbacks_;
       // A rollback is a copy of the verified frame's state (its arena), then the re-simulation.
       *predicted_ = *verified_;
@@ -512,8 +514,8 @@ class Session {
   [[nodiscard]] TickInputs* FindInputs(std::int32_t tick, bool create) {
     const std::int32_t verifiedTick = VerifiedTick();
     if (tick <= verifiedTick) return nullptr;
-    if (tick - verifiedTick <= static_cast<std::int32_t>(inputs_.size())) {
-      TickInputs& inputs = inputs_[static_cast<std::size_t>(tick) % inputs_.size()];
+    if (tick - verifiedTick <= static_cast<std::int32_t>(InputRingTicks)) {
+      TickInputs& inputs = inputs_[static_cast<std::size_t>(tick) % InputRingTicks];
       if (inputs.Tick != tick) {
         inputs.Tick = tick;
         for (KnownInput& input : inputs.Players) input.Clear();
