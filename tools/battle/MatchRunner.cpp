@@ -243,6 +243,16 @@ void RunnerGame::Step(Frame& frame, std::span<const lockstep::PlayerTickInput> i
   if (stepHook_) stepHook_(frame, verified);
 }
 
+void RunnerGame::Restep(Frame& frame, std::span<const lockstep::PlayerTickInput> inputs) {
+  const auto start = profile_ != nullptr ? Clock::now() : Clock::time_point{};
+  simulation_.Restep(frame, inputs);
+  if (profile_ != nullptr) {
+    profile_->LastCallEnd = Clock::now();
+    profile_->Step += Seconds(profile_->LastCallEnd - start);
+  }
+  if (stepHook_) stepHook_(frame, true);
+}
+
 std::vector<std::uint8_t> RunnerGame::Snapshot(const Frame& frame) {
   const auto start = profile_ != nullptr ? Clock::now() : Clock::time_point{};
   auto snapshot = simulation_.Snapshot(frame);
