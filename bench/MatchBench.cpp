@@ -224,8 +224,9 @@ void BM_MidMatchFrameComparison(benchmark::State& state) {
 BENCHMARK(BM_MidMatchFrameComparison)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Argument 1: player 1 sends a command every half second. The shares split the sessions' time into
-// stepping frames (of which rolling back is a part), checksumming and snapshotting verified frames;
-// what is left is the sessions' own (inputs, transport, copies kept for desync reports).
+// stepping frames (of which rolling back is a part), checksumming frames (verified ones, and
+// predicted ones noted for promotion) and snapshotting verified frames; what is left is the
+// sessions' own (inputs, transport, copies kept for desync reports and for promotion).
 void BM_SampleMatchTwoPeers(benchmark::State& state) {
   const Sample& sample = TheSample();
   if (!sample.Content.Ok() || sample.Setup.Map == nullptr) {

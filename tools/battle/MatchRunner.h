@@ -58,9 +58,9 @@ void SetBots(StageSetup& setup, const std::array<bool, 2>& bots, sim::EBotDiffic
 // Timing of one peer's session, split by what the session spends it on. Seconds.
 struct SessionProfile {
   double Total = 0;     // inside Session::Step
-  double Step = 0;      // stepping frames, verified and predicted
+  double Step = 0;      // stepping frames, verified and predicted, and again to catch up
   double Snapshot = 0;  // serialising verified frames (only where a snapshot is asked for)
-  double Checksum = 0;  // checksumming verified frames
+  double Checksum = 0;  // checksumming verified frames, and predicted ones noted for promotion
   double Rollback = 0;  // resetting the predicted frame after a wrong prediction and re-simulating
 
   using Clock = std::chrono::steady_clock;

@@ -322,6 +322,33 @@ TEST(MatchRunner, PeersOnAQuickLinkPromoteConfirmedPredictions) {
   EXPECT_GT(promoted, 0);
 }
 
+// A bot's AI acts on verified frames only, so the peers of a bot match never promote a predicted
+// frame; on the default link both that match and the same stage without bots verify every tick as
+// the local run does, and the latter promotes.
+TEST(MatchRunner, PeersOfABotMatchNeverPromote) {
+  for (const bool withBots : {false, true}) {
+    SCOPED_TRACE(withBots ? "bot against bot" : "no bot");
+    StageSetup setup = Stage("sample");
+    const std::array<bool, 2> bots{withBots, withBots};
+    SetBots(setup, bots, sim::EBotDifficulty::Normal);
+    const MatchInputs inputs(DefaultScript(bots));
+    const LocalRun local = PlayLocal(setup, SampleContent(), inputs, 900);
+    const PeerRun peers = PlayPeers(setup, SampleContent(), inputs, 900);
+    for (std::size_t side = 0; side < 2; ++side) {
+      ASSERT_EQ(peers.Checksums[side].size(), local.Checksums.size());
+      for (std::size_t i = 0; i < local.Checksums.size(); ++i) {
+        ASSERT_EQ(peers.Checksums[side][i], local.Checksums[i]) << "peer " << side << ", tick " << i + 1;
+      }
+    }
+    EXPECT_TRUE(peers.PeerMismatches.empty());
+    if (withBots) {
+      EXPECT_EQ(peers.Promotions[0] + peers.Promotions[1], 0);
+    } else {
+      EXPECT_GT(peers.Promotions[0], 0);
+    }
+  }
+}
+
 // The peers' mismatch callback hands over each peer's frame of exactly the tick that differs, at a
 // tick between the verified frames a session keeps: the bytes a local run has at that tick, with the
 // divergence for the peer that made it.
