@@ -407,10 +407,4 @@ void EntityStore::WriteComponents(BitStream& stream, const ComponentStorage& sto
   storage.ForEachPlaceRun(memory_, [&](std::size_t offset, std::size_t bytes) { stream.WriteBytes(memory_.Data() + offset, bytes); });
 }
 
-ComponentWalk::ComponentWalk(EntityStore& store, std::span<const std::int32_t> typeIds)
-    : store_(&store), kindCount_(typeIds.size()), startSerial_(store.addSerial_) {
-  assert(!typeIds.empty() && typeIds.size() <= MaxKinds);
-  std::copy(typeIds.begin(), typeIds.end(), typeIds_.begin());
-}
-
 }  // namespace lockstep
