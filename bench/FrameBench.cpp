@@ -126,38 +126,52 @@ void FrameCopy(benchmark::State& state) {
 }
 BENCHMARK(FrameCopy)->Arg(0)->Arg(300)->Arg(1000);
 
-// The sample match's frame in mid-match (tick 2500), stepped as `battle` plays it: its copy beside
-// a memcpy of its bytes, and where those bytes go: the entity store (entity table, component
-// lists and blocks), the heap's live blocks, what their containers hold (headers and counted
-// entries, not capacity) and its free blocks.
-void FrameCopyOfSampleMidMatch(benchmark::State& state) {
-  constexpr std::int32_t Tick = 2500;
-  const auto content = sim::authoring::LoadContent(BATTLE_CONTENT_DIR);
+// The sample match's frame in mid-match (tick 2500), stepped as `battle` plays it.
+struct SampleMidMatch {
+  static constexpr std::int32_t Tick = 2500;
+  sim::authoring::ContentLoadResult content = sim::authoring::LoadContent(BATTLE_CONTENT_DIR);
   battle::StageSetup setup;
-  if (!content.Ok() || !battle::ResolveStage(content.Assets, "sample", 1, setup).empty() || setup.Map == nullptr) {
-    state.SkipWithError("the sample content does not load");
-    return;
+  std::unique_ptr<sim::SimulationContext> context;
+  std::unique_ptr<battle::RunnerGame> game;
+  std::unique_ptr<sim::Frame> frame;
+
+  // False, the state skipped with an error, when the sample content does not load.
+  bool Load(benchmark::State& state) {
+    if (!content.Ok() || !battle::ResolveStage(content.Assets, "sample", 1, setup).empty() || setup.Map == nullptr) {
+      state.SkipWithError("the sample content does not load");
+      return false;
+    }
+    const battle::MatchInputs inputs(battle::DefaultScript());
+    context = std::make_unique<sim::SimulationContext>(setup.Config, sim::SystemSetup::CreateSystems(), 60, &content.Assets);
+    game = std::make_unique<battle::RunnerGame>(*context, *setup.Map);
+    const lockstep::LogCapture quiet;
+    frame = game->CreateFrame();
+    for (std::int32_t tick = 1; tick <= Tick; ++tick) {
+      game->Step(*frame, inputs.TickInputs(tick), true);
+      context->Events().Dispatch(tick, [](std::int32_t, const lockstep::SimulationEvent&) {});
+    }
+    return true;
   }
-  const battle::MatchInputs inputs(battle::DefaultScript());
-  const sim::SimulationContext context(setup.Config, sim::SystemSetup::CreateSystems(), 60, &content.Assets);
-  battle::RunnerGame game(context, *setup.Map);
-  const lockstep::LogCapture quiet;
-  const auto frame = game.CreateFrame();
-  for (std::int32_t tick = 1; tick <= Tick; ++tick) {
-    game.Step(*frame, inputs.TickInputs(tick), true);
-    context.Events().Dispatch(tick, [](std::int32_t, const lockstep::SimulationEvent&) {});
-  }
-  sim::Frame copy(*frame);
-  copy = *frame;
+};
+
+// The mid-match frame's copy beside a memcpy of its bytes, and where those bytes go: the entity
+// store (entity table, component lists and blocks), the heap's live blocks, what their containers
+// hold (headers and counted entries, not capacity) and its free blocks.
+void FrameCopyOfSampleMidMatch(benchmark::State& state) {
+  SampleMidMatch match;
+  if (!match.Load(state)) return;
+  const sim::Frame& frame = *match.frame;
+  sim::Frame copy(frame);
+  copy = frame;
   const double ns = NanosecondsPerIteration(state, [&] {
-    copy = *frame;
+    copy = frame;
     benchmark::DoNotOptimize(copy.Number());
   });
-  ReportBesideMemcpy(state, FrameBytes(*frame), ns);
-  const lockstep::FrameHeap::Usage heap = frame->Heap().Measure();
-  state.counters["entities"] = frame->Entities().EntityCount();
-  state.counters["entity_store_bytes"] = static_cast<double>(frame->Entities().BytesInUse());
-  state.counters["heap_bytes"] = static_cast<double>(frame->Heap().BytesInUse());
+  ReportBesideMemcpy(state, FrameBytes(frame), ns);
+  const lockstep::FrameHeap::Usage heap = frame.Heap().Measure();
+  state.counters["entities"] = frame.Entities().EntityCount();
+  state.counters["entity_store_bytes"] = static_cast<double>(frame.Entities().BytesInUse());
+  state.counters["heap_bytes"] = static_cast<double>(frame.Heap().BytesInUse());
   state.counters["heap_live_block_bytes"] = static_cast<double>(heap.LiveBlockBytes);
   state.counters["heap_used_bytes"] = static_cast<double>(heap.UsedBytes);
   state.counters["heap_free_block_bytes"] = static_cast<double>(heap.FreeBlockBytes);
@@ -167,16 +181,16 @@ BENCHMARK(FrameCopyOfSampleMidMatch);
 // The checksum of a verified frame, read from the stored state, beside a memcpy of the frame's
 // bytes, a memcpy of the bytes it hashes (the snapshot's body) and one hash of that many
 // contiguous bytes: the last is what the checksum would cost without any walk.
-void FrameChecksum(benchmark::State& state) {
-  Fixture fixture(static_cast<int>(state.range(0)));
-  (void)fixture.frame->Checksum();
+template <typename Game>
+void ReportChecksum(benchmark::State& state, Game& game, sim::Frame& frame) {
+  (void)frame.Checksum();
   const auto before = bench::AllocationCount();
-  const double ns = NanosecondsPerIteration(state, [&] { benchmark::DoNotOptimize(fixture.game.FrameChecksum(*fixture.frame)); });
+  const double ns = NanosecondsPerIteration(state, [&] { benchmark::DoNotOptimize(game.FrameChecksum(frame)); });
   // Counted before the memcpy baseline, whose buffers and counters allocate.
   const auto allocations = bench::AllocationCount() - before;
-  ReportBesideMemcpy(state, FrameBytes(*fixture.frame), ns);
+  ReportBesideMemcpy(state, FrameBytes(frame), ns);
   state.counters["allocations_per_checksum"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
-  const auto body = fixture.game.Snapshot(*fixture.frame);
+  const auto body = game.Snapshot(frame);
   const std::size_t hashed = body.size() - sim::SnapshotHeader::Bytes;
   const double memcpyHashed = MemcpyNanoseconds(hashed);
   double hashOnce = 1e300;
@@ -190,10 +204,22 @@ void FrameChecksum(benchmark::State& state) {
     hashOnce = std::min(hashOnce, spent.count() / hashes);
   }
   state.counters["hashed_bytes"] = static_cast<double>(hashed);
+  state.counters["hash_of_hashed_ns"] = hashOnce;
   state.counters["over_memcpy_of_hashed"] = ns / memcpyHashed;
   state.counters["over_hash_of_hashed"] = ns / hashOnce;
 }
+
+void FrameChecksum(benchmark::State& state) {
+  Fixture fixture(static_cast<int>(state.range(0)));
+  ReportChecksum(state, fixture.game, *fixture.frame);
+}
 BENCHMARK(FrameChecksum)->Arg(0)->Arg(300)->Arg(1000);
+
+void FrameChecksumOfSampleMidMatch(benchmark::State& state) {
+  SampleMidMatch match;
+  if (match.Load(state)) ReportChecksum(state, *match.game, *match.frame);
+}
+BENCHMARK(FrameChecksumOfSampleMidMatch);
 
 // What the checksum cost before: the snapshot's bytes built, then hashed.
 void SerializeAndChecksum(benchmark::State& state) {

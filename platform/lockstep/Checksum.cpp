@@ -2,6 +2,11 @@
 
 #define XXH_STATIC_LINKING_ONLY
 #include <xxhash.h>
+#if defined(__x86_64__)
+// The library picks the widest vector unit of the machine at run time; every unit gives the same
+// hash.
+#include <xxh_x86dispatch.h>
+#endif
 
 namespace lockstep {
 

@@ -86,6 +86,29 @@ void ComponentStorage::Erase(ListArena& memory, std::int32_t slot) {
   Reindex(memory, slot);
 }
 
+void ComponentStorage::Rebuild(ListArena& memory, const EntityHandle* owners, const std::int32_t* places,
+                               std::uint32_t count, const std::int32_t* freePlaces, std::uint32_t freeCount,
+                               std::int32_t placeCount) {
+  assert(owners_.Empty() && placeCount_ == 0 && placeCount >= 0);
+  for (std::uint32_t block = 0; (std::int64_t{1} << block) - 1 < placeCount; ++block) {
+    memory.Reserve(blocks_, blocks_.Count + 1);
+    const std::uint64_t offset = memory.Block((std::size_t{1} << block) * static_cast<std::size_t>(stride_));
+    memory.PushBack(blocks_, offset);
+  }
+  placeCount_ = placeCount;
+  memory.Resize(owners_, count, EntityHandle{});
+  memory.Resize(serials_, count, std::uint64_t{0});
+  memory.Resize(places_, count, 0);
+  memory.Resize(freePlaces_, freeCount, 0);
+  if (count > 0) {
+    std::memcpy(memory.At(owners_), owners, count * sizeof(EntityHandle));
+    std::memcpy(memory.At(places_), places, count * sizeof(std::int32_t));
+    memory.Resize(slotOf_, static_cast<std::uint32_t>(owners[count - 1].Index) + 1, NoSlot);
+  }
+  if (freeCount > 0) std::memcpy(memory.At(freePlaces_), freePlaces, freeCount * sizeof(std::int32_t));
+  Reindex(memory, 0);
+}
+
 void ComponentStorage::Reindex(ListArena& memory, std::int32_t fromSlot) {
   const EntityHandle* owners = memory.At(owners_);
   std::int32_t* slotOf = memory.At(slotOf_);

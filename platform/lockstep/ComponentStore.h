@@ -25,6 +25,9 @@ using ComponentHook = void (*)(void* context, EntityHandle entity, void* compone
 using ComponentSerializer = void (*)(BitStream& stream, void* component);
 // Writes what the serializer writes, from the stored bytes (the record's WriteWalk).
 using ComponentWriter = void (*)(BitStream& stream, const void* component);
+// Null when a component's stored bytes are a value its code could store, else the rule they break
+// (the record's CheckStored): restored bytes are taken as they come only after this.
+using ComponentCheck = const char* (*)(const std::uint8_t* component);
 
 enum class ComponentFlags : std::uint8_t { None = 0, Singleton = 1 };
 
@@ -46,6 +49,8 @@ struct ComponentKind {
   ComponentWriter Writer = nullptr;
   // The serializer writes exactly the Size stored bytes, so a writer may copy them.
   bool WalkIsBytes = false;
+  // Optional; without it any bytes are a valid component.
+  ComponentCheck Check = nullptr;
 
   [[nodiscard]] bool IsSingleton() const { return Flags == ComponentFlags::Singleton; }
 };
@@ -58,6 +63,7 @@ void SetStoredWalk(ComponentKind& kind) {
     kind.Writer = [](BitStream& stream, const void* component) { static_cast<const T*>(component)->WriteWalk(stream); };
   }
   if constexpr (requires { T::WalkIsBytes; }) kind.WalkIsBytes = T::WalkIsBytes;
+  if constexpr (requires(const std::uint8_t* bytes) { T::CheckStored(bytes); }) kind.Check = &T::CheckStored;
 }
 
 // The kinds, in registration order; a kind's type id is its position. Stores keep a reference to
@@ -136,6 +142,32 @@ class ComponentStorage {
   std::int32_t Insert(ListArena& memory, EntityHandle entity, std::uint64_t addSerial);
   // Zeroes the component's bytes and frees its place.
   void Erase(ListArena& memory, std::int32_t slot);
+
+  // The stored form: owners and places by list position, the free places (the last is reused
+  // first) and the bytes of every place handed out, in place order, a block at a time.
+  [[nodiscard]] std::int32_t PlaceCount() const { return placeCount_; }
+  [[nodiscard]] std::uint32_t FreeCount() const { return freePlaces_.Count; }
+  [[nodiscard]] const EntityHandle* Owners(const ListArena& memory) const { return memory.At(owners_); }
+  [[nodiscard]] const std::int32_t* Places(const ListArena& memory) const { return memory.At(places_); }
+  [[nodiscard]] const std::int32_t* FreePlaces(const ListArena& memory) const { return memory.At(freePlaces_); }
+  [[nodiscard]] const std::uint8_t* PlaceData(const ListArena& memory, std::int32_t place) const {
+    return memory.Data() + PlaceOffset(memory, place);
+  }
+  // Calls f(arenaOffset, byteCount) for each block's run of handed-out places, in place order.
+  template <typename F>
+  void ForEachPlaceRun(const ListArena& memory, F&& f) const {
+    for (std::uint32_t block = 0; block < blocks_.Count; ++block) {
+      const std::int32_t first = (std::int32_t{1} << block) - 1;
+      if (first >= placeCount_) break;
+      const std::int32_t places = std::min(std::int32_t{1} << block, placeCount_ - first);
+      f(static_cast<std::size_t>(memory.At(blocks_, block)), static_cast<std::size_t>(places) * static_cast<std::size_t>(stride_));
+    }
+  }
+  // A fresh storage (nothing stored yet) takes a stored form's lists, with zeroed places for
+  // `placeCount` components, whose bytes the caller fills. The caller has checked that owners
+  // ascend and that places and free places together name every place once.
+  void Rebuild(ListArena& memory, const EntityHandle* owners, const std::int32_t* places, std::uint32_t count,
+               const std::int32_t* freePlaces, std::uint32_t freeCount, std::int32_t placeCount);
 
  private:
   [[nodiscard]] std::size_t PlaceOffset(const ListArena& memory, std::int32_t place) const {

@@ -22,7 +22,7 @@ std::string HandleText(EntityHandle entity) {
   return "(" + std::to_string(entity.Index) + ", " + std::to_string(entity.Version) + ")";
 }
 
-[[noreturn]] void Malformed(const char* what) { throw BitStreamError(std::string("malformed entity store: ") + what); }
+[[noreturn]] void Malformed(const std::string& what) { throw BitStreamError("malformed entity store: " + what); }
 
 // A count whose entries could not fit in the rest of the input is refused before anything is
 // allocated for them.
@@ -258,13 +258,19 @@ void EntityStore::WriteState(BitStream& stream) const {
     const EntityHandle entity = memory_.At(pending_)[i];
     if (IsDestroyPending(entity)) stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(&entity.Index), sizeof entity.Index);
   }
-  // Most kinds hold nothing in most frames: their count is all they write.
+  // Per kind its count, the places it has handed out and its free places; then, for each kind
+  // that has handed out places, its owners, places and free places and the places' bytes, each
+  // list as it is stored: a kind costs a few runs of bytes, however many components it holds.
   const std::int32_t kinds = Registry().Count();
   for (std::int32_t typeId = 0; typeId < kinds; ++typeId) {
     const ComponentStorage& storage = Storage(typeId);
-    const std::int32_t count = storage.Count();
-    stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(&count), sizeof count);
-    if (count > 0) WriteComponents(stream, Registry().Kind(typeId), storage);
+    const std::uint32_t counts[3] = {static_cast<std::uint32_t>(storage.Count()),
+                                     static_cast<std::uint32_t>(storage.PlaceCount()), storage.FreeCount()};
+    stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(counts), sizeof counts);
+  }
+  for (std::int32_t typeId = 0; typeId < kinds; ++typeId) {
+    const ComponentStorage& storage = Storage(typeId);
+    if (storage.PlaceCount() > 0) WriteComponents(stream, storage);
   }
 }
 
@@ -317,52 +323,88 @@ void EntityStore::ReadState(BitStream& stream) {
     memory_.PushBack(pending_, EntityHandle{index, memory_.At(slots_)[index].Version});
   }
 
-  // Components per kind: entity index (ascending), then the kind's serializer.
-  for (std::int32_t typeId = 0; typeId < Registry().Count(); ++typeId) {
-    const ComponentKind& kind = Registry().Kind(typeId);
-    ComponentStorage& storage = Storage(typeId);
-    const std::uint32_t count = ReadCount(stream, 32);
-    if (kind.IsSingleton() && count > 1) Malformed("singleton held twice");
+  // The kinds' table, then each kind's lists and place bytes.
+  struct KindCounts {
+    std::uint32_t Count, Places, Free;
+  };
+  const auto kinds = static_cast<std::size_t>(Registry().Count());
+  std::vector<KindCounts> table(kinds);
+  std::uint64_t bytesNeeded = 0;
+  for (std::size_t typeId = 0; typeId < kinds; ++typeId) {
+    KindCounts& counts = table[typeId];
+    stream.Serialize(counts.Count);
+    stream.Serialize(counts.Places);
+    stream.Serialize(counts.Free);
+    const ComponentKind& kind = Registry().Kind(static_cast<std::int32_t>(typeId));
+    if (std::uint64_t{counts.Count} + counts.Free != counts.Places) Malformed("components and free places do not add up");
+    if (counts.Places > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) Malformed("place count");
+    if (kind.IsSingleton() && counts.Count > 1) Malformed("singleton held twice");
+    bytesNeeded += std::uint64_t{counts.Count} * (sizeof(EntityHandle) + 4) + std::uint64_t{counts.Free} * 4 +
+                   std::uint64_t{counts.Places} * static_cast<std::uint64_t>(kind.Size);
+  }
+  if (bytesNeeded > stream.RemainingBits() / 8) Malformed("components exceed the input");
+  std::vector<EntityHandle> owners;
+  std::vector<std::int32_t> places;
+  std::vector<std::int32_t> freePlaces;
+  std::vector<std::uint8_t> placed;
+  const auto readInts = [&stream](std::vector<std::int32_t>& into, std::uint32_t count) {
+    into.resize(count);
+    stream.SerializeBytes(reinterpret_cast<std::uint8_t*>(into.data()), std::size_t{count} * 4);
+  };
+  const auto takePlace = [&](std::int32_t place, std::uint32_t placeCount) {
+    if (place < 0 || static_cast<std::uint32_t>(place) >= placeCount) Malformed("place out of range");
+    if (placed[static_cast<std::size_t>(place)] != 0) Malformed("place named twice");
+    placed[static_cast<std::size_t>(place)] = 1;
+  };
+  for (std::size_t typeId = 0; typeId < kinds; ++typeId) {
+    const KindCounts counts = table[typeId];
+    if (counts.Places == 0) continue;
+    const ComponentKind& kind = Registry().Kind(static_cast<std::int32_t>(typeId));
+    owners.resize(counts.Count);
+    stream.SerializeBytes(reinterpret_cast<std::uint8_t*>(owners.data()), std::size_t{counts.Count} * sizeof(EntityHandle));
     std::int32_t previous = -1;
-    for (std::uint32_t i = 0; i < count; ++i) {
-      std::int32_t index = 0;
-      stream.Serialize(index);
-      if (index <= previous) Malformed("component entities not ascending");
-      if (static_cast<std::uint32_t>(index) >= slotCount) Malformed("component entity out of range");
-      const Slot slot = memory_.At(slots_)[index];
+    for (const EntityHandle owner : owners) {
+      if (owner.Index <= previous) Malformed("component entities not ascending");
+      if (static_cast<std::uint32_t>(owner.Index) >= slotCount) Malformed("component entity out of range");
+      const Slot slot = memory_.At(slots_)[owner.Index];
       if (slot.State == SlotState::Free) Malformed("component on a free slot");
-      previous = index;
-      const std::int32_t stored = storage.Insert(memory_, EntityHandle{index, slot.Version}, 0);
-      kind.Serializer(stream, storage.Data(memory_, stored));
+      if (slot.Version != owner.Version) Malformed("component owner's version is not its slot's");
+      previous = owner.Index;
+    }
+    readInts(places, counts.Count);
+    readInts(freePlaces, counts.Free);
+    placed.assign(counts.Places, 0);
+    for (const std::int32_t place : places) takePlace(place, counts.Places);
+    for (const std::int32_t place : freePlaces) takePlace(place, counts.Places);
+    ComponentStorage& storage = Storage(static_cast<std::int32_t>(typeId));
+    storage.Rebuild(memory_, owners.data(), places.data(), counts.Count, freePlaces.data(), counts.Free,
+                    static_cast<std::int32_t>(counts.Places));
+    storage.ForEachPlaceRun(memory_, [&](std::size_t offset, std::size_t bytes) {
+      stream.SerializeBytes(memory_.Data() + offset, bytes);
+    });
+    const auto size = static_cast<std::size_t>(kind.Size);
+    for (const std::int32_t place : freePlaces) {
+      std::uint8_t any = 0;
+      const std::uint8_t* bytes = storage.PlaceData(memory_, place);
+      for (std::size_t i = 0; i < size; ++i) any |= bytes[i];
+      if (any != 0) Malformed(std::string("a free place of ") + kind.Name + " holds bytes");
+    }
+    if (kind.Check == nullptr) continue;
+    for (std::uint32_t i = 0; i < counts.Count; ++i) {
+      if (const char* problem = kind.Check(storage.PlaceData(memory_, places[i]))) {
+        Malformed(std::string(kind.Name) + " of entity " + std::to_string(owners[i].Index) + ": " + problem);
+      }
     }
   }
 }
 
-void EntityStore::WriteComponents(BitStream& stream, const ComponentKind& kind, const ComponentStorage& storage) const {
-  // Each component's entity index as its four stored bytes (its stream form on a little-endian
-  // host), then its walk; the kind's form is chosen once, not per component.
-  const auto size = static_cast<std::size_t>(kind.Size);
-  const std::int32_t count = storage.Count();
-  const auto writeIndex = [&](std::int32_t slot) {
-    const std::int32_t index = storage.Owner(memory_, slot).Index;
-    stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(&index), sizeof index);
-  };
-  if (kind.WalkIsBytes) {
-    for (std::int32_t slot = 0; slot < count; ++slot) {
-      writeIndex(slot);
-      stream.WriteBytes(storage.Data(memory_, slot), size);
-    }
-  } else if (kind.Writer != nullptr) {
-    for (std::int32_t slot = 0; slot < count; ++slot) {
-      writeIndex(slot);
-      kind.Writer(stream, storage.Data(memory_, slot));
-    }
-  } else {
-    for (std::int32_t slot = 0; slot < count; ++slot) {
-      writeIndex(slot);
-      kind.Serializer(stream, const_cast<std::uint8_t*>(storage.Data(memory_, slot)));
-    }
-  }
+void EntityStore::WriteComponents(BitStream& stream, const ComponentStorage& storage) const {
+  const auto count = static_cast<std::size_t>(storage.Count());
+  stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(storage.Owners(memory_)), count * sizeof(EntityHandle));
+  stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(storage.Places(memory_)), count * sizeof(std::int32_t));
+  stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(storage.FreePlaces(memory_)),
+                    std::size_t{storage.FreeCount()} * sizeof(std::int32_t));
+  storage.ForEachPlaceRun(memory_, [&](std::size_t offset, std::size_t bytes) { stream.WriteBytes(memory_.Data() + offset, bytes); });
 }
 
 }  // namespace lockstep

@@ -175,10 +175,11 @@ class EntityStore {
   void ForEach(F&& f);
 
   // Entity table (per slot its version, state and three zero bytes; the free list; the pending
-  // marks), then per kind in type-id order each component's entity index and its serializer's
-  // form. Reading replaces the
-  // state only when the whole input is valid; malformed input throws BitStreamError. A store
-  // must not be written while it is destroying an entity.
+  // marks), then per kind in type-id order its counts, and for each kind that has handed out
+  // places its owners, places, free places and place bytes as they are stored, so a checksum
+  // hashes them in place. Reading replaces the state only when the whole input is valid (free
+  // places zero, each component's bytes passing its kind's check); malformed input throws
+  // BitStreamError. A store must not be written while it is destroying an entity.
   void Serialize(BitStream& stream);
 
  private:
@@ -235,8 +236,8 @@ class EntityStore {
   void WriteState(BitStream& stream) const;
   // Reader: *this is a fresh store.
   void ReadState(BitStream& stream);
-  // Each component's entity index and its serializer's form, written from the stored bytes.
-  void WriteComponents(BitStream& stream, const ComponentKind& kind, const ComponentStorage& storage) const;
+  // A kind's owners, places, free places and place bytes, as they are stored.
+  void WriteComponents(BitStream& stream, const ComponentStorage& storage) const;
 
   const ComponentRegistry* registry_;
   void* hookContext_ = nullptr;

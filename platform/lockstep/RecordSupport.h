@@ -116,6 +116,18 @@ void SerializeEnum(BitStream& s, E& value) {
   if (s.Reading()) value = static_cast<E>(raw);
 }
 
+// The checks of a record's stored bytes (the generated CheckStored).
+[[nodiscard]] inline bool AllZero(const std::uint8_t* bytes, std::size_t count) {
+  std::uint8_t any = 0;
+  for (std::size_t i = 0; i < count; ++i) any |= bytes[i];
+  return any == 0;
+}
+[[nodiscard]] inline bool IsStoredBool(const std::uint8_t* bytes) {
+  std::int32_t value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value == 0 || value == 1;
+}
+
 // A copy of the bytes at `storage` viewed as T (union members hashed over shared storage).
 template <typename T>
 [[nodiscard]] T ViewAs(const std::uint8_t* storage) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 #include "platform/lockstep/Checksum.h"
 #include "platform/lockstep/Log.h"
@@ -105,11 +106,15 @@ void Frame::Serialize(lockstep::BitStream& stream) {
   stream.Serialize(number_);
   entities_.Serialize(stream);
   heap_.Serialize(stream);
+  // The globals as they are stored, checked like a component's bytes when read.
+  auto* globals = reinterpret_cast<std::uint8_t*>(&globals_);
   if (!stream.Reading()) {
-    globals_.WriteWalk(stream);
+    stream.WriteBytes(globals, sizeof globals_);
   } else {
-    lockstep::FrameSerializer serializer{stream};
-    globals_.Serialize(serializer);
+    stream.SerializeBytes(globals, sizeof globals_);
+    if (const char* problem = FrameGlobals::CheckStored(globals)) {
+      throw lockstep::BitStreamError(std::string("malformed frame globals: ") + problem);
+    }
   }
   for (auto& player : players_) player.Serialize(stream);
 }

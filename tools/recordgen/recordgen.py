@@ -65,6 +65,7 @@ FILE_LAYERS = {}
 sys.modules.setdefault("recordgen", sys.modules[__name__])
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import walkform  # noqa: E402
+import storedform  # noqa: E402
 
 GROUPS = ["bitset", "string", "assetref", "record", "union", "component"]
 GROUP_ENUM = {"bitset": "BitSet", "string": "FixedString", "assetref": "AssetRef",
@@ -818,6 +819,7 @@ def emit_string(t, out, src):
     out.append("  [[nodiscard]] std::int32_t GetHashCode() const;")
     out.append(f"  friend bool operator==(const {t.name}& a, const {t.name}& b) {{ return a.Equals(b); }}")
     walkform.emit_declaration(t, out, None)
+    storedform.emit_declaration(t, out, None)
     out.append("};")
     out.append("")
     n = t.name
@@ -843,6 +845,7 @@ def emit_string(t, out, src):
     src.append("  return static_cast<std::int32_t>(static_cast<std::uint32_t>(Seed) * 961u + std::uint32_t{ByteCount} * 31u + b);")
     src.append("}")
     walkform.emit_definition(t, src, None)
+    storedform.emit_definition(t, src, None)
     src.append("")
 
 
@@ -907,14 +910,14 @@ def emit_record(t, out, src, types):
     pad = 0
     for f in t.walk_fields:
         if f.offset > offset:
-            out.append(f"  std::uint8_t _padding{pad}[{f.offset - offset}];")
+            out.append(f"  std::uint8_t _padding{pad}[{f.offset - offset}]{{}};")
             pad += 1
         arr = f"[{f.array}]" if f.array else ""
         out.append(f"  {field_cpp_type(f, types)} {f.name}{arr};")
         offset = f.offset + f.size
     if t.size > offset:
         label = "_filler" if t.filler else f"_padding{pad}"
-        out.append(f"  std::uint8_t {label}[{t.size - offset}];")
+        out.append(f"  std::uint8_t {label}[{t.size - offset}]{{}};")
     out.append("")
     out.append("  void Serialize(lockstep::FrameSerializer& s);")
     out.append("  [[nodiscard]] std::int32_t GetHashCode() const;")
@@ -938,6 +941,7 @@ def emit_record(t, out, src, types):
                 out.append(f"    {f.name}.Handle = 0;")
         out.append("  }")
     walkform.emit_declaration(t, out, types)
+    storedform.emit_declaration(t, out, types)
     out.append("};")
     out.append("")
     src.append(f"void {n}::Serialize(lockstep::FrameSerializer& s) {{")
@@ -963,6 +967,7 @@ def emit_record(t, out, src, types):
     src.append("  return static_cast<std::int32_t>(h);")
     src.append("}")
     walkform.emit_definition(t, src, types)
+    storedform.emit_definition(t, src, types)
     src.append("")
 
 
@@ -973,29 +978,30 @@ def emit_union(t, out, src, types):
     out.append(f"  static constexpr std::int32_t Seed = {t.seed};")
     for member, tag, _ in sorted(t.members, key=lambda m: m[1]):
         out.append(f"  static constexpr std::int32_t {member.upper()} = {tag};")
-    out.append("  std::int32_t _field_used_;")
+    out.append("  std::int32_t _field_used_{};")
     if t.storage_offset > 4:
-        out.append(f"  std::uint8_t _padding0[{t.storage_offset - 4}];")
-    out.append(f"  alignas({t.align}) std::uint8_t _storage[{t.storage_size}];")
+        out.append(f"  std::uint8_t _padding0[{t.storage_offset - 4}]{{}};")
+    out.append(f"  alignas({t.align}) std::uint8_t _storage[{t.storage_size}]{{}};")
     tail = t.size - t.storage_offset - t.storage_size
     if tail > 0:
-        out.append(f"  std::uint8_t _padding1[{tail}];")
+        out.append(f"  std::uint8_t _padding1[{tail}]{{}};")
     out.append("")
     out.append("  [[nodiscard]] constexpr std::int32_t Field() const { return _field_used_; }")
     for member, tag, type_name in t.decl_members:
         ct = cpp_type(type_name, types)
-        out.append(f"  // Selects {member}: when another member is stored, its width is cleared first.")
+        out.append(f"  // Selects {member}: when another member is stored, the whole storage is cleared first.")
         out.append(f"  {ct}* {member}() {{ return Select<{ct}>({member.upper()}); }}")
         out.append(f"  [[nodiscard]] const {ct}* Try{member}() const {{ return _field_used_ == {member.upper()} ? reinterpret_cast<const {ct}*>(_storage) : nullptr; }}")
     out.append("")
     out.append("  void Serialize(lockstep::FrameSerializer& s);")
     out.append("  [[nodiscard]] std::int32_t GetHashCode() const;")
     walkform.emit_declaration(t, out, types)
+    storedform.emit_declaration(t, out, types)
     out.append("")
     out.append(" private:")
     out.append("  template <typename M> M* Select(std::int32_t tag) {")
     out.append("    if (_field_used_ != tag) {")
-    out.append("      std::memset(_storage, 0, sizeof(M));")
+    out.append("      std::memset(_storage, 0, sizeof _storage);")
     out.append("      _field_used_ = tag;")
     out.append("    }")
     out.append("    return reinterpret_cast<M*>(_storage);")
@@ -1023,6 +1029,7 @@ def emit_union(t, out, src, types):
     src.append("  return static_cast<std::int32_t>(h);")
     src.append("}")
     walkform.emit_definition(t, src, types)
+    storedform.emit_definition(t, src, types)
     src.append("")
 
 

@@ -275,11 +275,18 @@ TEST_F(ComponentStoreTests, WalksFollowEntityIndexWhateverTheInsertionOrder) {
   }();
   for (std::size_t i : {2u, 6u, 5u, 1u, 0u}) other.Set(f[i], Position{});
   EXPECT_EQ(VisitedPositions(other), VisitedPositions(store));
-  BitStream a = BitStream::Writer();
-  BitStream b = BitStream::Writer();
-  store.Serialize(a);
-  other.Serialize(b);
-  EXPECT_EQ(a.Bytes(), b.Bytes());
+  // The written form keeps where each component lies, so a store read back lays them out alike.
+  for (EntityStore* written : {&store, &other}) {
+    BitStream a = BitStream::Writer();
+    written->Serialize(a);
+    EntityStore read(Registry());
+    BitStream reader = BitStream::Reader(a.Bytes());
+    read.Serialize(reader);
+    EXPECT_EQ(VisitedPositions(read), VisitedPositions(store));
+    BitStream b = BitStream::Writer();
+    read.Serialize(b);
+    EXPECT_EQ(a.Bytes(), b.Bytes());
+  }
 }
 
 TEST_F(ComponentStoreTests, FiltersVisitOnlyEntitiesWithEveryKind) {

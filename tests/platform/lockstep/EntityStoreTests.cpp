@@ -382,6 +382,13 @@ struct Layout {
   std::vector<std::int32_t> marks;
   std::optional<std::uint32_t> positionCount;
   std::vector<std::vector<std::int32_t>> owners = std::vector<std::vector<std::int32_t>>(4);  // per kind
+  // Positions' places by list position (0, 1, ... when empty), their free places and the byte
+  // stored in the first free place; the version written for the first position's owner.
+  std::vector<std::int32_t> positionPlaces;
+  std::vector<std::int32_t> positionFreePlaces;
+  std::uint8_t freePlaceByte = 0;
+  std::optional<std::int32_t> firstOwnerVersion;
+  std::optional<std::uint32_t> positionPlaceCount;
 };
 
 Bytes Write(const Layout& layout) {
@@ -400,15 +407,53 @@ Bytes Write(const Layout& layout) {
     s.Serialize(n);
     for (std::int32_t index : *list) s.Serialize(index);
   }
+  // Per kind: count, places handed out, free places; then each kind's lists and place bytes.
+  const auto placesOf = [&](std::int32_t typeId) {
+    std::vector<std::int32_t> places = typeId == 0 ? layout.positionPlaces : std::vector<std::int32_t>{};
+    for (std::size_t i = places.size(); i < layout.owners[static_cast<std::size_t>(typeId)].size(); ++i) {
+      places.push_back(static_cast<std::int32_t>(i));
+    }
+    return places;
+  };
+  const auto freeOf = [&](std::int32_t typeId) { return typeId == 0 ? layout.positionFreePlaces : std::vector<std::int32_t>{}; };
+  std::uint32_t placeCounts[4] = {};
   for (std::int32_t typeId = 0; typeId < 4; ++typeId) {
     const auto& owners = layout.owners[static_cast<std::size_t>(typeId)];
     n = typeId == 0 ? layout.positionCount.value_or(static_cast<std::uint32_t>(owners.size()))
                     : static_cast<std::uint32_t>(owners.size());
+    std::uint32_t freeCount = static_cast<std::uint32_t>(freeOf(typeId).size());
+    std::uint32_t places = n + freeCount;
+    if (typeId == 0) places = layout.positionPlaceCount.value_or(places);
+    placeCounts[typeId] = places;
     s.Serialize(n);
-    for (std::int32_t index : owners) {
+    s.Serialize(places);
+    s.Serialize(freeCount);
+  }
+  for (std::int32_t typeId = 0; typeId < 4; ++typeId) {
+    if (placeCounts[typeId] == 0) continue;
+    const auto& owners = layout.owners[static_cast<std::size_t>(typeId)];
+    for (std::size_t i = 0; i < owners.size(); ++i) {
+      std::int32_t index = owners[i];
+      std::int32_t version = index >= 0 && static_cast<std::size_t>(index) < layout.slots.size()
+                                 ? layout.slots[static_cast<std::size_t>(index)].first
+                                 : 1;
+      if (typeId == 0 && i == 0 && layout.firstOwnerVersion) version = *layout.firstOwnerVersion;
       s.Serialize(index);
-      alignas(8) std::uint8_t zero[32] = {};
-      Registry().Kind(typeId).Serializer(s, zero);
+      s.Serialize(version);
+    }
+    for (std::int32_t place : placesOf(typeId)) s.Serialize(place);
+    const auto freePlaces = freeOf(typeId);
+    for (std::int32_t place : freePlaces) s.Serialize(place);
+    const auto size = static_cast<std::uint32_t>(Registry().Kind(typeId).Size);
+    // The bytes of the places the lists name, whatever count the table claims.
+    const auto written = static_cast<std::uint32_t>(placesOf(typeId).size() + freePlaces.size());
+    for (std::uint32_t place = 0; place < written; ++place) {
+      for (std::uint32_t b = 0; b < size; ++b) {
+        std::uint8_t byte = !freePlaces.empty() && place == static_cast<std::uint32_t>(freePlaces[0]) && b == 0
+                                ? layout.freePlaceByte
+                                : std::uint8_t{0};
+        s.Serialize(byte);
+      }
     }
   }
   return s.TakeBytes();
@@ -429,6 +474,13 @@ TEST_F(EntityStoreTests, MalformedSnapshotsThrowAndLeaveTheStoreAsItWas) {
     ASSERT_NO_THROW(Restore(valid, Write(ValidLayout())));
     EXPECT_TRUE(valid.IsDestroyPending(EntityHandle{2, 1}));
     EXPECT_EQ(valid.Create(), (EntityHandle{1, 2}));
+    // A free place of its own, zero, is restored and reused first.
+    Layout withFree = ValidLayout();
+    withFree.positionPlaces = {2, 0};
+    withFree.positionFreePlaces = {1};
+    EntityStore holes(Registry());
+    ASSERT_NO_THROW(Restore(holes, Write(withFree)));
+    EXPECT_EQ(Write(withFree), Snapshot(holes));
   }
 
   struct MalformedCase {
@@ -456,6 +508,20 @@ TEST_F(EntityStoreTests, MalformedSnapshotsThrowAndLeaveTheStoreAsItWas) {
       {"component entities out of order", [](Layout& l) { l.owners[0] = {2, 0}; }},
       {"two components on one entity", [](Layout& l) { l.owners[0] = {0, 0}; }},
       {"a singleton held twice", [](Layout& l) { l.owners[3] = {0, 2}; }},
+      {"an owner's version that is not its slot's", [](Layout& l) { l.firstOwnerVersion = 2; }},
+      {"a place named twice", [](Layout& l) { l.positionPlaces = {1, 1}; }},
+      {"a place past those handed out", [](Layout& l) { l.positionPlaces = {0, 2}; }},
+      {"a negative place", [](Layout& l) { l.positionPlaces = {-1, 0}; }},
+      {"a free place that is also in use", [](Layout& l) { l.positionFreePlaces = {0}; }},
+      {"a free place holding bytes", [](Layout& l) {
+         l.positionFreePlaces = {2};
+         l.freePlaceByte = 1;
+       }},
+      {"places that do not add up", [](Layout& l) { l.positionPlaceCount = 3; }},
+      {"more places than the input holds", [](Layout& l) {
+         l.positionFreePlaces = {2};
+         l.positionPlaceCount = 0x7FFFFFFFu;
+       }},
   };
 
   Populate(store);

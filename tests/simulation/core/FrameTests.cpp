@@ -206,28 +206,32 @@ TEST(Frame, ASnapshotCarriesItsFormatVersionBodyLengthAndTheFramesChecksum) {
   EXPECT_EQ(f.game.Snapshot(*f.target), snapshot);
 }
 
-// The checksum reads the stored state in place: padding is skipped, so junk left there by a raw
-// write never reaches it, and a restored or copied frame (whose padding the reader zeroes) hashes
-// as its source.
-TEST(Frame, JunkInPaddingChangesNeitherChecksumNorSnapshotAndRestoredFramesHashAlike) {
+// The checksum hashes the stored bytes as they lie, padding and union storage included, so those
+// are zero from construction on: a record built in place or on the stack, and a union switched to
+// another member, whose earlier member was wider.
+TEST(Frame, PaddingAndUnionStorageStayZeroSoTheStoredBytesAreThePortableForm) {
+  DailyMissions missions;
+  EXPECT_TRUE(lockstep::AllZero(missions._padding0, sizeof missions._padding0));
+  EXPECT_TRUE(lockstep::AllZero(missions._padding1, sizeof missions._padding1));
+  WaveModifierBehavior behaviour;
+  behaviour.Buff()->Source = EntityHandle{7, 7};
+  std::memset(behaviour._storage, 0xA5, sizeof behaviour._storage);
+  behaviour.GoldIncome()->Percentage = FixedPoint::FromInt(3);
+  EXPECT_EQ(WaveModifierBehavior::CheckStored(reinterpret_cast<const std::uint8_t*>(&behaviour)), nullptr);
+
   RestoreFixture f;
+  auto& modifier = f.frame->Entities().AddOrGet<WaveModifier>(f.holder);
+  modifier.Behavior = behaviour;
   static_cast<void>(f.frame->Entities().AddOrGet<DailyMissions>(f.holder));
   const std::uint64_t clean = f.frame->Checksum();
   const auto snapshot = f.game.Snapshot(*f.frame);
   ASSERT_EQ(f.game.Checksum(snapshot), clean);
-
-  auto& missions = f.frame->Entities().Get<DailyMissions>(f.holder);
-  std::memset(missions._padding0, 0xA5, sizeof missions._padding0);
-  std::memset(missions._padding1, 0x5A, sizeof missions._padding1);
-  EXPECT_EQ(f.frame->Checksum(), clean);
-  EXPECT_EQ(f.game.Snapshot(*f.frame), snapshot);
-
   f.game.Restore(*f.target, snapshot);
   EXPECT_EQ(f.target->Checksum(), clean);
   const Frame copy(*f.frame);
   EXPECT_EQ(const_cast<Frame&>(copy).Checksum(), clean);
-  // A real change still shows.
-  f.frame->Entities().Get<Health>(f.holder).PendingDamages.Handle ^= 1;
+  // Junk where no field lies reaches the checksum too, and a snapshot holding it is refused.
+  f.frame->Entities().Get<DailyMissions>(f.holder)._padding1[0] = 1;
   EXPECT_NE(f.frame->Checksum(), clean);
 }
 
@@ -236,7 +240,7 @@ TEST(Frame, RestoreRefusesBadSnapshotsSaysWhyAndLeavesTheTargetFrameAsItWas) {
   const auto good = f.game.Snapshot(*f.frame);
   const auto body = f.Body();
   auto withVersion = good;
-  withVersion[0] = 1;  // the bit-packed form before bools and the heap's table became whole bytes
+  withVersion[0] = 2;  // the walked form, before the stored bytes became the portable form
   auto longer = good;
   longer.push_back(0);
   auto shorter = good;
@@ -263,6 +267,32 @@ TEST(Frame, RestoreRefusesBadSnapshotsSaysWhyAndLeavesTheTargetFrameAsItWas) {
     parent.Version += 5;
     return g.game.Snapshot(*g.frame);
   }();
+  // Stored bytes no code of the record could have stored.
+  const auto storedBytes = [](auto change) {
+    RestoreFixture g;
+    change(g);
+    return g.game.Snapshot(*g.frame);
+  };
+  const auto junkPadding = storedBytes([](RestoreFixture& g) {
+    g.frame->Entities().AddOrGet<DailyMissions>(g.holder)._padding0[1] = 0x40;
+  });
+  const auto boolOutOfRange = storedBytes([](RestoreFixture& g) {
+    g.frame->Entities().Get<Health>(g.holder).UsePlayerLivesAsLevel.Value = 2;
+  });
+  const auto enumOutOfRange = storedBytes([](RestoreFixture& g) {
+    g.frame->Entities().Get<Health>(g.holder).HealthBarSize = static_cast<EHealthBarSize>(200);
+  });
+  const auto unionTail = storedBytes([](RestoreFixture& g) {
+    auto& behaviour = g.frame->Entities().AddOrGet<WaveModifier>(g.holder).Behavior;
+    behaviour.GoldIncome()->Percentage = FixedPoint::FromInt(1);
+    behaviour._storage[sizeof(WaveModifierBehavior_GoldIncome)] = 1;
+  });
+  const auto unknownMember = storedBytes([](RestoreFixture& g) {
+    g.frame->Entities().AddOrGet<WaveModifier>(g.holder).Behavior._field_used_ = 99;
+  });
+  const auto globalsBool = storedBytes([](RestoreFixture& g) {
+    g.frame->Globals().BotTimerData._padding0[2] = 0x7F;
+  });
 
   const struct {
     const char* why;
@@ -270,7 +300,7 @@ TEST(Frame, RestoreRefusesBadSnapshotsSaysWhyAndLeavesTheTargetFrameAsItWas) {
     const char* says;
   } cases[] = {
       {"too short for a header", std::vector<std::uint8_t>(good.begin(), good.begin() + 10), "too few for the header"},
-      {"another format version", withVersion, "format version 1"},
+      {"another format version", withVersion, "format version 2, expected 3"},
       {"a trailing byte", longer, "follow"},
       {"a byte missing", shorter, "follow"},
       {"a flipped bit", flipped, "does not match its checksum"},
@@ -279,6 +309,12 @@ TEST(Frame, RestoreRefusesBadSnapshotsSaysWhyAndLeavesTheTargetFrameAsItWas) {
       {"a list handle that names no list", freedList, "list handle 4000"},
       {"an entity beyond the slots", noSuchEntity, "entity handle (100000, 1)"},
       {"an entity version never given out", futureVersion, "names no entity slot"},
+      {"junk in a component's padding", junkPadding, "padding of DailyMissions not zero"},
+      {"a bool stored as 2", boolOutOfRange, "Health of entity"},
+      {"an enumeration past its values", enumOutOfRange, "EHealthBarSize out of range"},
+      {"bytes past a union's member", unionTail, "WaveModifierBehavior holds bytes past its member"},
+      {"a union tag no member has", unknownMember, "WaveModifierBehavior has an unknown member tag"},
+      {"junk in the globals' padding", globalsBool, "malformed frame globals: padding of BotTimerData"},
   };
   const auto before = f.game.Snapshot(*f.target);
   for (const auto& c : cases) {

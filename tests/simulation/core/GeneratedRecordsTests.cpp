@@ -325,12 +325,14 @@ TEST(GeneratedRecords, UnionMembersShareStorageAndHashOverIt) {
   auto* custom = source.Custom();
   EXPECT_EQ(source.Field(), AttachPointsSource::CUSTOM);
   EXPECT_EQ(custom->Attack.X, FixedPoint::Zero()) << "switching members clears the new member's width";
-  // Bytes 24..47 keep the world position's tail and still enter the hash through that member.
+  // The whole storage is cleared, the world position's tail past the custom member too, so the
+  // stored bytes are those of a union that only ever held the custom member.
   const auto tail = lockstep::ViewAs<AttachPointsSource_WorldPosition>(source._storage);
-  EXPECT_EQ(tail.WorldPosition.Z, FixedPoint::FromInt(9));
+  EXPECT_EQ(tail.WorldPosition.Z, FixedPoint::Zero());
   AttachPointsSource clean{};
   clean.Custom();
-  EXPECT_NE(source.GetHashCode(), clean.GetHashCode());
+  EXPECT_EQ(std::memcmp(&source, &clean, sizeof source), 0);
+  EXPECT_EQ(source.GetHashCode(), clean.GetHashCode());
   EXPECT_EQ(Write(source), Write(clean)) << "only the tagged member is walked";
 }
 
