@@ -249,7 +249,9 @@ TEST_F(ReturningProjectileTest, TheReturnSettingsAreOwnedFromInitializeToDeiniti
     ASSERT_EQ(frame_.Heap().ResolveList(onReturn).Count(), 1);
     const ProjectileSettings settings = frame_.Heap().ResolveList(onReturn)[0];
     EXPECT_EQ(settings.Movement.TryDefault() != nullptr, c.speed != FixedPoint::Zero());
-    if (settings.Movement.TryDefault() != nullptr) EXPECT_EQ(settings.Movement.TryDefault()->Speed, c.speed);
+    if (settings.Movement.TryDefault() != nullptr) {
+      EXPECT_EQ(settings.Movement.TryDefault()->Speed, c.speed);
+    }
     behaviour.Deinitialize(frame_);
     EXPECT_FALSE(frame_.Heap().Holds(onReturn));
   }
