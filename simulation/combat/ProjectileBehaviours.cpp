@@ -104,6 +104,7 @@ void DeinitializeCluster(Frame& frame, ProjectileBehaviour_Cluster& self) {
   FreeList(frame, self.MissEffects);
   FreeList(frame, self.OnCreateEffects);
   FreeList(frame, self.Targets);
+  FreeList(frame, self.ClusterMovement);
 }
 
 ProjectileBehaviour_Cluster DuplicateCluster(Frame& frame, const ProjectileBehaviour_Cluster& source) {
@@ -111,12 +112,20 @@ ProjectileBehaviour_Cluster DuplicateCluster(Frame& frame, const ProjectileBehav
   copy.TargetEffects = TargetEffectUtils::DuplicateList(frame, source.TargetEffects);
   copy.MissEffects = FrameListExtensions::DuplicateList(source.MissEffects, frame);
   copy.OnCreateEffects = FrameListExtensions::DuplicateList(source.OnCreateEffects, frame);
+  copy.ClusterMovement = FrameListExtensions::DuplicateList(source.ClusterMovement, frame);
   copy.Targeting = Duplicate(source.Targeting, frame);
   copy.Targets.Handle = 0;
   if (AttackCycles::CountOf(frame, source.Targets) > 0) {
     copy.Targets = FrameListExtensions::DuplicateList(source.Targets, frame);
   }
   return copy;
+}
+
+// The sub-projectiles' movement lives out of line, the one element of its list; a record built
+// without it gives them none, as an unset in-place value did.
+MovementBehavior ClusterMovementOf(Frame& frame, const ProjectileBehaviour_Cluster& self) {
+  if (AttackCycles::CountOf(frame, self.ClusterMovement) == 0) return Zeroed<MovementBehavior>();
+  return AttackCycles::Resolve(frame, self.ClusterMovement)[0];
 }
 
 void SpawnCluster(Frame& frame, ProjectileBehaviour_Cluster& self, EntityHandle parent, const Projectile& snapshot) {
@@ -147,7 +156,7 @@ void SpawnCluster(Frame& frame, ProjectileBehaviour_Cluster& self, EntityHandle 
   settings.HasLevelAnimations = snapshot.ProjectileSettings.HasLevelAnimations;
   settings.LevelAnimations = snapshot.ProjectileSettings.LevelAnimations;
   settings.MissEffects = self.MissEffects;
-  settings.Movement = self.ClusterMovement;
+  settings.Movement = ClusterMovementOf(frame, self);
   TargetPosition from = Zeroed<TargetPosition>();
   from.LastKnownPosition = at;
   const ListPtr<TargetEffect> effects = self.hasDifferentEffectsThanParent ? self.TargetEffects : snapshot.TargetEffects;

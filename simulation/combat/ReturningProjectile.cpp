@@ -59,12 +59,19 @@ void Cancel(Frame& frame, Attack& a, EntityHandle entity) {
   if (Exists(frame, a.Projectile)) EntityExtensions::DestroyInstantly(a.Projectile, frame);
 }
 
+// The return flight's settings live out of line, the one element of their list; without it (a
+// record never initialised) they are zero, as an unset in-place value was.
+ProjectileSettings ReturnSettings(Frame& frame, const Attack& a) {
+  if (CountOf(frame, a.Projectile_SettingsOnReturn) == 0) return ProjectileSettings{};
+  return Resolve(frame, a.Projectile_SettingsOnReturn)[0];
+}
+
 void SpawnReturn(Frame& frame, Attack& a, PlayerIndex owner, EntityHandle entity) {
   const VeyTransform* transform = frame.Entities().TryGet<VeyTransform>(entity);
   if (transform == nullptr) return;
   // A fixed point: the returning projectile does not follow the unit afterwards.
   const TargetPosition home = CreateTargetPosition(transform->Position);
-  a.Projectile = ProjectileUtils::SpawnProjectile(frame, a.Projectile_SettingsOnReturn, owner, a.TargetPosition, home, entity,
+  a.Projectile = ProjectileUtils::SpawnProjectile(frame, ReturnSettings(frame, a), owner, a.TargetPosition, home, entity,
                                                   1, 1, a.TargetEffectsOnReturn, a.TargetingParams, 0);
   a.RunState = RunState::Returning;
 }
@@ -160,7 +167,13 @@ void ReturningProjectile::Initialize(Frame& frame, EntityHandle entity, Attack& 
   a.State = AbilityState::Idle;
   InitializeConditions(frame, entity, a.ExtraConditions);
   ProjectileUtils::InitializeSettings(frame, a.Projectile_Settings, entity);
-  ProjectileUtils::InitializeSettings(frame, a.Projectile_SettingsOnReturn, entity);
+  // A record made in code rather than materialised gets its zeroed return settings here.
+  if (a.Projectile_SettingsOnReturn.IsNone()) a.Projectile_SettingsOnReturn = frame.Heap().AllocateList<ProjectileSettings>(1);
+  if (CountOf(frame, a.Projectile_SettingsOnReturn) == 0) AddTo(frame, a.Projectile_SettingsOnReturn, ProjectileSettings{});
+  auto onReturn = Resolve(frame, a.Projectile_SettingsOnReturn);
+  ProjectileSettings settings = onReturn[0];
+  ProjectileUtils::InitializeSettings(frame, settings, entity);
+  onReturn.Set(0, settings);
 }
 
 void ReturningProjectile::Deinitialize(Frame& frame, Attack& a) {
@@ -174,7 +187,11 @@ void ReturningProjectile::Deinitialize(Frame& frame, Attack& a) {
   FreeList(frame, a.EventOnEnd);
   sim::Deinitialize(a.TargetingParams, frame);
   ProjectileUtils::DeinitializeSettings(frame, a.Projectile_Settings);
-  ProjectileUtils::DeinitializeSettings(frame, a.Projectile_SettingsOnReturn);
+  if (CountOf(frame, a.Projectile_SettingsOnReturn) > 0) {
+    ProjectileSettings settings = Resolve(frame, a.Projectile_SettingsOnReturn)[0];
+    ProjectileUtils::DeinitializeSettings(frame, settings);
+  }
+  FreeList(frame, a.Projectile_SettingsOnReturn);
 }
 
 void ReturningProjectile::Configure(Frame& frame, EntityHandle entity, Attack& a, const IConfiguration& configuration) {

@@ -244,6 +244,7 @@ def parse_declaration(words, where, types):
         t.target = words[1]
         t.authored = []       # runtime field names, in file order
         t.authored_only = []  # (name, type text) read from content, never materialised
+        t.single = set()      # list fields authored as their one element
     elif keyword == "order":
         if len(words) != 2 or not words[1].isdigit() or int(words[1]) < 1:
             raise SchemaError(f"{where}: expected 'order Width' (a width in bytes)")
@@ -317,8 +318,10 @@ def parse_item(t, words, where):
                 raise SchemaError(f"{where}: expected '+Name Type'")
             t.authored_only.append((words[0][1:], words[1]))
             return
-        if len(words) != 1:
-            raise SchemaError(f"{where}: expected an authored field name")
+        if len(words) == 2 and words[1] == "single":
+            t.single.add(words[0])
+        elif len(words) != 1:
+            raise SchemaError(f"{where}: expected an authored field name, or 'Name single'")
         if words[0] in t.authored:
             raise SchemaError(f"{where}: field '{words[0]}' listed twice")
         t.authored.append(words[0])

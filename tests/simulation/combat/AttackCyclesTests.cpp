@@ -129,7 +129,8 @@ class ReturningProjectileTest : public SpecialAttackTest {
     a.Cooldown = Fx(5);
     a.TargetingParams = Enemies(Fx(5));
     a.Projectile_Settings = Flight(Fx(6));
-    a.Projectile_SettingsOnReturn = Flight(Fx(6));
+    a.Projectile_SettingsOnReturn = frame_.Heap().AllocateList<ProjectileSettings>(1);
+    frame_.Heap().ResolveList(a.Projectile_SettingsOnReturn).Add(Flight(Fx(6)));
     a.TargetEffects = DamageList(damage);
     return behaviour;
   }
@@ -228,6 +229,32 @@ TEST_F(ReturningProjectileTest, AReturningProjectileThatIsAlreadyGoneEndsTheCycl
   Step(unit);
   EXPECT_TRUE(frame_.Entities().Exists(reused)) << "the gone projectile's slot is someone else's now";
   EXPECT_EQ(Attack(unit).State, AbilityState::Idle);
+}
+
+// The return flight's settings live out of line: the attack keeps the ones it was given, a record
+// made without them gets zeroed ones when initialised, and deinitialising frees them.
+TEST_F(ReturningProjectileTest, TheReturnSettingsAreOwnedFromInitializeToDeinitialize) {
+  auto bare = Zeroed<UnitBehavior>();
+  bare.ProjectileWithReturn()->TargetingParams = Enemies(Fx(5));
+  const struct {
+    const char* name;
+    UnitBehavior behaviour;
+    FixedPoint speed;
+  } cases[] = {{"given", Returning(Fx(1)), Fx(6)}, {"made without", bare, FixedPoint::Zero()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const EntityHandle unit = Attacker(c.behaviour);
+    UnitBehavior behaviour = Behaviour(unit);
+    const auto onReturn = behaviour.TryProjectileWithReturn()->Projectile_SettingsOnReturn;
+    ASSERT_EQ(frame_.Heap().ResolveList(onReturn).Count(), 1);
+    const ProjectileSettings settings = frame_.Heap().ResolveList(onReturn)[0];
+    EXPECT_EQ(settings.Movement.TryDefault() != nullptr, c.speed != FixedPoint::Zero());
+    if (settings.Movement.TryDefault() != nullptr) {
+      EXPECT_EQ(settings.Movement.TryDefault()->Speed, c.speed);
+    }
+    behaviour.Deinitialize(frame_);
+    EXPECT_FALSE(frame_.Heap().Holds(onReturn));
+  }
 }
 
 // ---------------------------------------------------------------- stored projectiles

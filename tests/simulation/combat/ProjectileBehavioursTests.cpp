@@ -122,14 +122,18 @@ class ProjectileBehaviourTest : public CombatTest {
     }
   }
 
-  static ProjectileBehaviour Cluster(EClusterSpawnType type, FixedPoint count) {
+  ProjectileBehaviour Cluster(EClusterSpawnType type, FixedPoint count) {
     ProjectileBehaviour behaviour{};
     std::memset(static_cast<void*>(&behaviour), 0, sizeof behaviour);
     auto& cluster = *behaviour.Cluster();
     cluster.ClusterSpawnType = type;
     cluster.SpawnCount = count;
     cluster.TimeToSpawn = Ratio(1, 2);
-    cluster.ClusterMovement.Default()->Speed = Fx(3);
+    MovementBehavior movement{};
+    std::memset(static_cast<void*>(&movement), 0, sizeof movement);
+    movement.Default()->Speed = Ratio(7, 2);
+    cluster.ClusterMovement = frame_.Heap().AllocateList<MovementBehavior>(1);
+    frame_.Heap().ResolveList(cluster.ClusterMovement).Add(movement);
     return behaviour;
   }
 };
@@ -183,6 +187,9 @@ TEST_F(ProjectileBehaviourTest, ATimedClusterSpreadsItsSubProjectilesAlternately
     const TargetPosition& aimed = frame_.Entities().Get<Projectile>(child).TargetPosition;
     EXPECT_EQ(aimed.Type, TargetPositionType::Position);
     EXPECT_EQ(frame_.Entities().Get<Projectile>(child).Behaviour.Field(), 0) << "sub-projectiles do not split again";
+    const MovementBehavior_Default* flight = frame_.Entities().Get<Projectile>(child).Movement.TryDefault();
+    ASSERT_NE(flight, nullptr);
+    EXPECT_EQ(flight->Speed, Ratio(7, 2)) << "the cluster's own movement, not the parent's";
     xs.push_back(aimed.LastKnownPosition.X - aim.X);
   }
   EXPECT_EQ(xs, (std::vector<FixedPoint>{Ratio(1, 5), -Ratio(1, 5), Ratio(1, 5)}));

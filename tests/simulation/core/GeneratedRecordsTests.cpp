@@ -128,9 +128,10 @@ constexpr SizeCase SizeCases[] = {
     {"MercenaryPowerConfig", 72}, {"SfxInfo", 72}, {"TargetPosition", 72}, {"TargetingSettings", 88},
     {"MercenaryPowersState", 104}, {"UnitSpawnPositionPattern", 136},
     {"TargetEffect_Modifier", 152}, {"VisualEffectSettings", 200}, {"TargetEffect_Damage", 208},
-    {"MovementBehavior", 272}, {"TargetEffect_Unit", 384}, {"ProjectileBehaviour", 488},
-    {"ProjectileSettings", 856}, {"WaveModifierBehavior", 920}, {"UnitBehavior_Ability", 1320},
-    {"UnitBehaviorSpawnType", 1344}, {"AttachPointsSource_WorldPosition", 48}, {"AttachPointsSource_Custom", 24},
+    {"ProjectileBehaviour", 224}, {"MovementBehavior", 272}, {"TargetEffect_Unit", 384},
+    {"ProjectileSettings", 592}, {"WaveModifierBehavior", 656}, {"UnitBehavior_Ability", 1056},
+    {"UnitBehaviorSpawnType", 1080}, {"UnitBehavior", 1120}, {"AttachPointsSource_WorldPosition", 48},
+    {"AttachPointsSource_Custom", 24},
     {"BitSet1024", 128}, {"BitSet2", 8},
 };
 

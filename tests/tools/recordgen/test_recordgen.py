@@ -150,6 +150,40 @@ class Signals(unittest.TestCase):
         self.assertIn("h.OnHit(frame_, entity, hit);", raisers)
 
 
+class SingleAuthoredLists(unittest.TestCase):
+    """A list field authored `single` reads and writes as its one element and materialises into a list of one."""
+
+    SCHEMA = ("record Flight\n  Speed i32\nprototype Flight\n  Speed\n"
+              "record Attack\n  Back list<Flight>\n  Other list<Flight>\n  Count i32\n  Counts list<i32>\n"
+              "prototype Attack\n  Back single\n  Other\n")
+
+    def generate(self, schema):
+        types, _, _, _, _ = load(schema)
+        written = {}
+        prototypes.place(recordgen.LOADED_PROTOTYPES, types, ["core"])
+        prototypes.generate_prototypes(recordgen.LOADED_PROTOTYPES, types, ["core"], "match", "out",
+                                       lambda path, text: written.__setitem__(path, text))
+        return written
+
+    def test_the_element_is_authored_and_materialised_as_the_lists_only_element(self):
+        written = self.generate(self.SCHEMA)
+        header = written["out/simulation/definitions/GeneratedPrototypes.h"]
+        self.assertIn("::sim::Flight_Prototype Back{};", header)
+        self.assertIn("std::vector<::sim::Flight_Prototype> Other{};", header)
+        source = written["out/simulation/definitions/GeneratedPrototypes.cpp"]
+        self.assertIn("  {\n    const auto list = frame.Heap().AllocateList<::sim::Flight>(1);\n    result.Back = list;\n"
+                      "    ::sim::Flight value{};\n    Back.Materialize(frame, value, context);\n"
+                      "    frame.Heap().ResolveList(list).Add(value);\n  }", source)
+        self.assertIn("  if (!Other.empty()) {", source, "a plain list is still allocated only when authored")
+
+    def test_only_a_list_of_records_or_unions_is_authored_single(self):
+        for field in ("Count", "Counts"):
+            with self.subTest(field):
+                with self.assertRaises(recordgen.SchemaError) as caught:
+                    load(self.SCHEMA.replace("  Back single\n", f"  {field} single\n"))
+                self.assertIn(f"Attack.{field} is authored single but is not a list of records or unions", str(caught.exception))
+
+
 class AssetDefaults(unittest.TestCase):
     SCHEMA = ("enum Source i32\n  None 0\n  Value 1\n"
               "settings Param\n  Source Source default=Value\n  Factor FixedPoint default=1.5\n"
