@@ -84,6 +84,8 @@ void InstallCombatUnitHooks() {
   ops.Update = &Abilities::Update;
   ops.Run = &Abilities::Run;
   ops.DecideRunAlone = &Abilities::DecideRunAlone;
+  ops.SearchAlone = &Abilities::SearchAlone;
+  ops.RunFrom = &Abilities::RunFrom;
   ops.StopRunning = &Abilities::StopRunning;
   ops.PlayEndAnimation = &Abilities::PlayEndAnimation;
   for (const std::int32_t tag : {UnitBehavior::SPAWNONDEATH, UnitBehavior::SPAWNENTITYONENEMYPORTAL}) {
