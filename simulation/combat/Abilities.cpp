@@ -639,11 +639,15 @@ void Abilities::Update(Frame& frame, UnitBehavior_Ability& a, PlayerIndex, Entit
 }
 
 bool Abilities::DecideRunAlone(Frame& frame, UnitBehavior_Ability& a, EntityHandle entity, bool& ran) {
+  return DecideRunAlone(frame, a, entity, frame.Entities().Has<Unit>(entity) && Unit::IsStunned(frame, entity), ran);
+}
+
+bool Abilities::DecideRunAlone(Frame& frame, UnitBehavior_Ability& a, EntityHandle entity, bool stunned, bool& ran) {
   ran = false;
   if (a.IsDisabled || a.State == AbilityState::Disabled) return true;
   if (Has(a, EAbilityFlags::AutocastDisabled) && !a.CastRequested && !IsActive(a)) return true;
   if (a.UnlockableType == AbilityUnlockableType::Unlockable) return true;
-  if (frame.Entities().Has<Unit>(entity) && Unit::IsStunned(frame, entity)) return true;
+  if (stunned) return true;
   if (const Block* block = frame.Entities().TryGet<Block>(entity)) {
     // A ranged basic attack pauses while its unit fights in melee; a new start waits while the
     // player walks the unit to a new post.

@@ -38,6 +38,8 @@ bool RunFrom(Frame& frame, UnitBehavior_Ability& ability, lockstep::PlayerIndex 
 // own fields and target lists. True when it decided the run, with Run's result in `ran`; false,
 // having changed nothing, when Run has more to do.
 bool DecideRunAlone(Frame& frame, UnitBehavior_Ability& ability, lockstep::EntityHandle entity, bool& ran);
+// The same, for a caller that knows whether the entity is a stunned unit.
+bool DecideRunAlone(Frame& frame, UnitBehavior_Ability& ability, lockstep::EntityHandle entity, bool stunned, bool& ran);
 // After DecideRunAlone left the run undecided: an idle start's search, where it reads only the
 // board (ranged, melee, or self without a path) and so changes only the ability's target lists
 // and the generator. Decided (Run's result in `ran`) when the search refused the start; Searched

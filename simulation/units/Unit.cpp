@@ -90,7 +90,7 @@ class BehaviourOps {
   // goes on from there.
   bool Run(std::int32_t i) {
     bool result = false;
-    if (At(i).TryRunAlone(frame_, entity_, result)) return result;
+    if (At(i).TryRunAlone(frame_, entity_, IsStunned(), result)) return result;
     const AloneRun reached = At(i).SearchAlone(frame_, Owner(), entity_, result);
     if (reached == AloneRun::Decided) return result;
     OnCopy(i, [&](UnitBehavior& behavior) {

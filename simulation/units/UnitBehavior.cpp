@@ -186,10 +186,10 @@ bool RecordMethods<UnitBehavior>::UpdateAlone(Frame& frame, lockstep::PlayerInde
   return true;
 }
 
-bool RecordMethods<UnitBehavior>::TryRunAlone(Frame& frame, lockstep::EntityHandle entity, bool& ran) {
+bool RecordMethods<UnitBehavior>::TryRunAlone(Frame& frame, lockstep::EntityHandle entity, bool stunned, bool& ran) {
   UnitBehavior_Ability* ability = StoredAbility(Self());
   if (ability == nullptr || AbilityHooks().Run == nullptr) return false;
-  return AbilityHooks().DecideRunAlone != nullptr && AbilityHooks().DecideRunAlone(frame, *ability, entity, ran);
+  return AbilityHooks().DecideRunAlone != nullptr && AbilityHooks().DecideRunAlone(frame, *ability, entity, stunned, ran);
 }
 
 namespace {

@@ -72,7 +72,8 @@ struct RecordMethods<UnitBehavior> : RecordSelf<UnitBehavior> {
   // UpdateAlone is false, having done nothing, for a member whose update may reach further;
   // TryRunAlone is false when Run has more to do, otherwise it gives Run's result in `ran`.
   bool UpdateAlone(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity);
-  bool TryRunAlone(Frame& frame, lockstep::EntityHandle entity, bool& ran);
+  // `stunned`: the entity is a unit and stunned, as the caller knows.
+  bool TryRunAlone(Frame& frame, lockstep::EntityHandle entity, bool stunned, bool& ran);
   // After TryRunAlone left Run undecided: an ability's idle search where it reads only the board,
   // on the stored behaviour (see Abilities::SearchAlone); Undecided, having done nothing, otherwise.
   AloneRun SearchAlone(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity, bool& ran);

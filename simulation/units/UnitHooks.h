@@ -69,8 +69,9 @@ struct UnitHooks {
     bool (*Run)(Frame& frame, UnitBehavior_Ability& ability, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
                 std::uint8_t level, std::uint8_t upgradeLevel) = nullptr;
     // The start of Run that ends before any search or effect; true when it decided, with the
-    // result in `ran`.
-    bool (*DecideRunAlone)(Frame& frame, UnitBehavior_Ability& ability, lockstep::EntityHandle entity, bool& ran) = nullptr;
+    // result in `ran`. `stunned`: the entity is a unit and stunned.
+    bool (*DecideRunAlone)(Frame& frame, UnitBehavior_Ability& ability, lockstep::EntityHandle entity, bool stunned,
+                           bool& ran) = nullptr;
     // After an undecided DecideRunAlone: the idle start's search where it reads only the board.
     AloneRun (*SearchAlone)(Frame& frame, UnitBehavior_Ability& ability, lockstep::PlayerIndex owner,
                             lockstep::EntityHandle entity, bool& ran) = nullptr;
