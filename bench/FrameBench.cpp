@@ -22,10 +22,28 @@ namespace {
 using lockstep::EntityHandle;
 using lockstep::FixedPoint;
 
-// A match context with the real system list and a frame holding `entities` units of a few kinds.
+// The sample stage as `battle` plays it, loaded once.
+struct SampleStage {
+  sim::authoring::ContentLoadResult Content = sim::authoring::LoadContent(BATTLE_CONTENT_DIR);
+  battle::StageSetup Setup;
+  SampleStage() { (void)battle::ResolveStage(Content.Assets, "sample", 1, Setup); }
+  [[nodiscard]] bool Ok() const { return Content.Ok() && Setup.Map != nullptr; }
+};
+
+const SampleStage& TheSampleStage() {
+  static const SampleStage stage;
+  return stage;
+}
+
+// A match context with the real system list and a frame holding `entities` units of a few kinds;
+// with a stage, the stage's configuration and content and its map loaded, as a match frame has.
 struct Fixture {
-  explicit Fixture(int entities)
-      : context(sim::RuntimeConfig{}, sim::SystemSetup::CreateSystems()), game(context), frame(game.CreateFrame()) {
+  explicit Fixture(int entities, const SampleStage* stage = nullptr)
+      : context(stage != nullptr ? stage->Setup.Config : sim::RuntimeConfig{}, sim::SystemSetup::CreateSystems(), 60,
+                stage != nullptr ? &stage->Content.Assets : nullptr),
+        game(context),
+        frame(game.CreateFrame()) {
+    if (stage != nullptr) sim::LoadMap(*frame, *stage->Setup.Map);
     for (int i = 0; i < entities; ++i) {
       const EntityHandle e = frame->Entities().Create();
       frame->Entities().AddOrGet<sim::VeyTransform>(e).Position.X = FixedPoint::FromInt(i);
@@ -187,12 +205,24 @@ void SerializeAndChecksum(benchmark::State& state) {
 }
 BENCHMARK(SerializeAndChecksum)->Arg(0)->Arg(300)->Arg(1000);
 
-// Copy the verified frame back and re-simulate 8 ticks, as a rollback does.
+// Copy the verified frame back and re-simulate 8 ticks, as a rollback does, on a frame of the
+// sample stage (its settings and map, so that no system logs a missing setting).
 void RollbackOf8Ticks(benchmark::State& state) {
-  Fixture fixture(static_cast<int>(state.range(0)));
-  sim::Frame predicted(*fixture.frame);
+  const SampleStage& stage = TheSampleStage();
+  if (!stage.Ok()) {
+    state.SkipWithError("the sample content does not load");
+    return;
+  }
+  Fixture fixture(static_cast<int>(state.range(0)), &stage);
   std::vector<lockstep::PlayerTickInput> none(2);
+  // Lines the steps log, kept here instead of printed; a logged line allocates.
+  const lockstep::LogCapture logged;
+  // A verified frame past its first tick, whose step sets the systems up once.
+  fixture.game.Step(*fixture.frame, none, true);
+  fixture.context.Events().Dispatch(1, [](std::int32_t, const lockstep::SimulationEvent&) {});
+  sim::Frame predicted(*fixture.frame);
   for (int i = 0; i < 8; ++i) fixture.game.Step(predicted, none, false);  // warm-up
+  const std::size_t linesBefore = logged.Lines().size();
   const auto before = bench::AllocationCount();
   const double ns = NanosecondsPerIteration(state, [&] {
     predicted = *fixture.frame;
@@ -203,6 +233,8 @@ void RollbackOf8Ticks(benchmark::State& state) {
   const auto allocations = bench::AllocationCount() - before;
   ReportBesideMemcpy(state, FrameBytes(*fixture.frame), ns);
   state.counters["allocations_per_rollback"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  state.counters["log_lines_per_rollback"] =
+      static_cast<double>(logged.Lines().size() - linesBefore) / static_cast<double>(state.iterations());
 }
 BENCHMARK(RollbackOf8Ticks)->Arg(0)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

@@ -365,10 +365,4 @@ void EntityStore::WriteComponents(BitStream& stream, const ComponentKind& kind, 
   }
 }
 
-ComponentWalk::ComponentWalk(EntityStore& store, std::span<const std::int32_t> typeIds)
-    : store_(&store), kindCount_(typeIds.size()), startSerial_(store.addSerial_) {
-  assert(!typeIds.empty() && typeIds.size() <= MaxKinds);
-  std::copy(typeIds.begin(), typeIds.end(), typeIds_.begin());
-}
-
 }  // namespace lockstep

@@ -325,6 +325,12 @@ inline bool ComponentWalk::HoldsOlderComponent(std::int32_t typeId, EntityHandle
   return slot != ComponentStorage::NoSlot && storage.AddSerial(store_->memory_, slot) <= startSerial_;
 }
 
+inline ComponentWalk::ComponentWalk(EntityStore& store, std::span<const std::int32_t> typeIds)
+    : store_(&store), kindCount_(typeIds.size()), startSerial_(store.addSerial_) {
+  assert(!typeIds.empty() && typeIds.size() <= MaxKinds);
+  for (std::size_t k = 0; k < typeIds.size(); ++k) typeIds_[k] = typeIds[k];
+}
+
 inline bool ComponentWalk::Next() {
   const ComponentStorage& driver = store_->Storage(typeIds_[0]);
   // The walk's position is the last entity index reached; the slot is only a hint, since the

@@ -63,6 +63,15 @@ struct PlayerTickInput {
 // predicted frame (missing remote inputs predicted as none). A remote input that contradicts a
 // prediction rolls the predicted frame back to the verified one and re-simulates it. A local
 // session has every player local, so every frame is verified and nothing is predicted.
+//
+// Promotion: a tick whose inputs all come as predicted is not stepped again as verified. Each
+// predicted step that the game allows to be promoted (CanPromote) notes its frame's checksum, and
+// that is the tick's verified checksum. The predicted frame of every AheadFrameInterval-th tick is
+// copied as it is made (into a ring of frames made at set-up), and promoting that tick swaps the
+// copy in as the verified frame. Between those ticks the verified frame stays behind and catches
+// up only when it is read (a rollback, a kept frame, a desync report, VerifiedFrame): by taking
+// over the predicted frame when that is at the verified tick, else by stepping the promoted ticks
+// again from the last copy, raising nothing.
 template <typename Game>
 class Session {
  public:
@@ -136,13 +145,18 @@ class Session {
     transport_ = nullptr;
   }
 
-  [[nodiscard]] const Frame& VerifiedFrame() const { return *verified_; }
-  [[nodiscard]] const Frame& PredictedFrame() const { return predictedValid_ ? *predicted_ : *verified_; }
-  [[nodiscard]] std::int32_t VerifiedTick() const { return game_->TickOf(*verified_); }
+  // Brings the verified frame up to the verified tick first; a session is never a const object, the
+  // const only says that what the frame stands for does not change.
+  [[nodiscard]] const Frame& VerifiedFrame() const {
+    const_cast<Session*>(this)->CatchUp();
+    return *verified_;
+  }
+  [[nodiscard]] const Frame& PredictedFrame() const { return predictedValid_ ? *predicted_ : VerifiedFrame(); }
+  [[nodiscard]] std::int32_t VerifiedTick() const { return verifiedTick_; }
   [[nodiscard]] std::int32_t PredictedTick() const { return predictedTick_; }
   [[nodiscard]] std::int32_t Rollbacks() const { return rollbacks_; }
   [[nodiscard]] std::int32_t ResimulatedTicks() const { return resimulated_; }
-  // Verified ticks taken over from the predicted frame instead of being stepped.
+  // Verified ticks taken over from the predicted frame and never stepped as verified.
   [[nodiscard]] std::int32_t Promotions() const { return promotions_; }
   [[nodiscard]] const SessionConfig& Config() const { return config_; }
 
@@ -207,6 +221,15 @@ class Session {
   static constexpr std::size_t ReservedQueueSlots = 4;
   // Messages a step may receive at once, made at set-up; more grow the list.
   static constexpr std::size_t ReservedMessages = 64;
+  // Predicted ticks whose checksums are held for promotion: more than a peer predicts ahead.
+  static constexpr std::size_t AheadTicks = 64;
+  // Every this many ticks the predicted frame is copied for its promotion, into a ring of
+  // AheadFrames: a copy costs about a step, and a rollback steps up to this many ticks again.
+  static constexpr std::int32_t AheadFrameInterval = 8;
+  static constexpr std::size_t AheadFrames = 4;
+  static constexpr bool GameCanPromote = requires(Game& game, const Frame& f) {
+    { game.CanPromote(f) } -> std::convertible_to<bool>;
+  };
 
   Session(Game& game, SessionConfig config, std::vector<bool> local, Transport* transport)
       : game_(&game), config_(config), local_(std::move(local)), transport_(transport),
@@ -215,7 +238,9 @@ class Session {
       throw std::invalid_argument("session configuration out of range");
     }
     verified_ = game_->CreateFrame();
-    predicted_ = game_->CreateFrame();
+    verifiedTick_ = game_->TickOf(*verified_);
+    // A local session never predicts; a peer's predicted frame is made here, not in a tick.
+    if (transport_ != nullptr) predicted_ = game_->CreateFrame();
     inputs_.resize(InputRingTicks);
     for (TickInputs& inputs : inputs_) {
       inputs.Players.resize(static_cast<std::size_t>(config_.PlayerCount));
@@ -229,6 +254,15 @@ class Session {
       outgoing_.Commands.reserve(ReservedCommandBytes);
       checks_.resize(static_cast<std::size_t>(std::max(config_.SnapshotHistory, 1)) * 2 + 1);
       if (config_.SnapshotHistory > 0) PrepareReports();
+      // A promoted tick is stepped again from the verified inputs' ring, so promotion needs it.
+      if (GameCanPromote && !verifiedInputs_.empty()) {
+        ahead_.resize(AheadTicks);
+        aheadFrames_.resize(AheadFrames);
+        for (Kept& kept : aheadFrames_) {
+          kept.Tick = -1;
+          kept.Frame = game_->CreateFrame();
+        }
+      }
     }
     // The ticks before the first input that local players can close carry no input.
     for (std::int32_t tick = 1; tick <= config_.InputDelay; ++tick) {
@@ -290,7 +324,7 @@ class Session {
         continue;
       }
       if (message.Player < 0 || message.Player >= config_.PlayerCount || IsLocal(message.Player)) continue;
-      if (message.Tick <= VerifiedTick()) continue;
+      if (message.Tick <= verifiedTick_) continue;
       KnownInput* slot = FindInput(message.Tick, message.Player);
       if (slot == nullptr || slot->Known) continue;
       slot->Known = true;
@@ -334,19 +368,57 @@ class Session {
     }
   }
 
-  // The predicted frame is at `tick` on inputs that all came as predicted, and the verified frame
-  // goes on past it in this step, so the predicted frame would be dropped: it becomes the verified
-  // frame instead of the verified one stepping to the same state. Short of that a copy would be
-  // needed to go on predicting, which costs more than the step it saves.
-  [[nodiscard]] bool MayPromote(std::int32_t tick, std::int32_t limit) {
-    if constexpr (requires(Game& game, const Frame& f) { { game.CanPromote(f) } -> std::convertible_to<bool>; }) {
-      if (!predictedValid_ || rollbackFrom_ != NoRollback || predictedTick_ != tick) return false;
-      if (game_->TickOf(*predicted_) != tick || tick + 1 > limit || !AllKnown(tick + 1)) return false;
-      return game_->CanPromote(*predicted_);
-    } else {
-      (void)tick;
-      (void)limit;
-      return false;
+  // Tick `tick`, now confirmed, was predicted on the inputs that came and noted for promotion, and
+  // the verified frame can still be stepped up to it from the verified inputs' ring.
+  [[nodiscard]] bool MayPromote(std::int32_t tick) const {
+    if (ahead_.empty() || !predictedValid_ || rollbackFrom_ <= tick || predictedTick_ < tick) return false;
+    if (ahead_[static_cast<std::size_t>(tick) % AheadTicks].Tick != tick) return false;
+    return tick - game_->TickOf(*verified_) < static_cast<std::int32_t>(verifiedInputs_.size());
+  }
+
+  // A frame copied at a tick.
+  struct Kept {
+    std::int32_t Tick = 0;
+    std::unique_ptr<typename Game::Frame> Frame;
+  };
+
+  [[nodiscard]] Kept& AheadFrameOf(std::int32_t tick) {
+    return aheadFrames_[static_cast<std::size_t>(tick / AheadFrameInterval) % AheadFrames];
+  }
+
+  // After the predicted frame stepped to `tick`: its checksum, and on every AheadFrameInterval-th
+  // tick a copy of the frame, for the tick's promotion once it is confirmed.
+  void NoteAhead(std::int32_t tick) {
+    if (ahead_.empty()) return;
+    Ahead& ahead = ahead_[static_cast<std::size_t>(tick) % AheadTicks];
+    ahead.Tick = -1;
+    const bool copied = tick % AheadFrameInterval == 0;
+    if (copied) AheadFrameOf(tick).Tick = -1;
+    if constexpr (GameCanPromote) {
+      if (!game_->CanPromote(*predicted_)) return;
+    }
+    ahead.Tick = tick;
+    ahead.Checksum = ChecksumOf(*predicted_);
+    if (copied) {
+      Kept& kept = AheadFrameOf(tick);
+      *kept.Frame = *predicted_;
+      kept.Tick = tick;
+    }
+  }
+
+  // Brings the verified frame up to the verified tick after promotions: takes over the predicted
+  // frame when that is at the verified tick, else steps the promoted ticks again.
+  void CatchUp() {
+    const std::int32_t from = game_->TickOf(*verified_);
+    if (from == verifiedTick_) return;
+    if (predictedValid_ && game_->TickOf(*predicted_) == verifiedTick_ && rollbackFrom_ > verifiedTick_) {
+      std::swap(verified_, predicted_);
+      predictedValid_ = false;
+      return;
+    }
+    for (std::int32_t t = from + 1; t <= verifiedTick_; ++t) {
+      Restep(*verified_, verifiedInputs_[static_cast<std::size_t>(t) % verifiedInputs_.size()]);
+      --promotions_;
     }
   }
 
@@ -359,21 +431,27 @@ class Session {
   }
 
   void AdvanceVerified(std::int32_t limit) {
-    while (VerifiedTick() < limit && AllKnown(VerifiedTick() + 1)) {
-      const std::int32_t tick = VerifiedTick() + 1;
+    while (verifiedTick_ < limit && AllKnown(verifiedTick_ + 1)) {
+      const std::int32_t tick = verifiedTick_ + 1;
       TickInputs& known = *FindInputs(tick, true);
-      if (MayPromote(tick, limit)) {
-        std::swap(verified_, predicted_);
-        predictedValid_ = false;
+      const bool promoted = MayPromote(tick);
+      if (promoted) {
         ++promotions_;
+        if (Kept& copy = AheadFrameOf(tick); tick % AheadFrameInterval == 0 && copy.Tick == tick) {
+          std::swap(verified_, copy.Frame);
+          copy.Tick = -1;
+        }
       } else {
+        CatchUp();
         FillStepInputs(&known);
         game_->Step(*verified_, stepInputs_, true);
       }
+      verifiedTick_ = tick;
       KeepForReport(known, tick);
       // A local session without a consumer has nobody to read the checksum.
       if (transport_ == nullptr && !onVerified_) continue;
-      const std::uint64_t checksum = ChecksumOf(*verified_);
+      const std::uint64_t checksum =
+          promoted ? ahead_[static_cast<std::size_t>(tick) % AheadTicks].Checksum : ChecksumOf(*verified_);
       if (transport_ != nullptr) {
         Check& check = CheckAt(tick);
         check.HasLocal = true;
@@ -391,25 +469,30 @@ class Session {
 
   void AdvancePredicted(std::int32_t target) {
     predictedTick_ = target;
-    const std::int32_t verifiedTick = VerifiedTick();
-    if (verifiedTick >= target) {
+    if (verifiedTick_ >= target) {
+      // The verified tick reached the prediction's: a confirmed predicted frame becomes the verified one.
+      CatchUp();
       predictedValid_ = false;
       rollbackFrom_ = NoRollback;
       return;
     }
     const bool mustResimulate = !predictedValid_ || rollbackFrom_ != NoRollback;
     if (mustResimulate) {
+      if (predicted_ == nullptr) predicted_ = game_->CreateFrame();
       if (predictedValid_) ++rollbacks_;
       // A rollback is a copy of the verified frame's state (its arena), then the re-simulation.
+      CatchUp();
       *predicted_ = *verified_;
-      for (std::int32_t tick = verifiedTick + 1; tick <= target; ++tick) {
+      for (std::int32_t tick = verifiedTick_ + 1; tick <= target; ++tick) {
         StepWith(*predicted_, tick, false);
+        NoteAhead(tick);
         if (tick < target) ++resimulated_;
       }
       predictedValid_ = true;
       rollbackFrom_ = NoRollback;
     } else {
       StepWith(*predicted_, target, false);
+      NoteAhead(target);
     }
   }
 
@@ -432,7 +515,7 @@ class Session {
   void ReceiveChecksum(std::int32_t tick, std::uint64_t checksum) {
     // A checksum outside the window would overwrite an entry still waiting: the peer's ticks are
     // never that far from ours, so such a message is dropped.
-    const std::int32_t verifiedTick = VerifiedTick();
+    const std::int32_t verifiedTick = verifiedTick_;
     if (tick < 1 || tick <= verifiedTick - config_.SnapshotHistory || tick > verifiedTick + config_.SnapshotHistory) return;
     Check& check = CheckAt(tick);
     if (check.HasRemote) return;
@@ -482,6 +565,7 @@ class Session {
     inputs.Tick = tick;
     if (tick % config_.KeptFrameInterval != 0) return;
     Kept& kept = kept_[static_cast<std::size_t>(tick / config_.KeptFrameInterval) % kept_.size()];
+    CatchUp();
     *kept.Frame = *verified_;
     kept.Tick = tick;
   }
@@ -490,8 +574,11 @@ class Session {
   // one rebuilt by stepping a copy of the nearest kept frame before it again (the step is
   // deterministic); null when the tick is out of reach.
   [[nodiscard]] const Frame* FrameOfVerifiedTick(std::int32_t tick) {
-    if (tick == VerifiedTick()) return verified_.get();
-    if (kept_.empty() || tick < 0 || tick > VerifiedTick()) return nullptr;
+    if (tick == verifiedTick_) {
+      CatchUp();
+      return verified_.get();
+    }
+    if (kept_.empty() || tick < 0 || tick > verifiedTick_) return nullptr;
     const std::int32_t base = tick - tick % config_.KeptFrameInterval;
     const Kept& kept = kept_[static_cast<std::size_t>(base / config_.KeptFrameInterval) % kept_.size()];
     if (kept.Tick != base) return nullptr;
@@ -510,10 +597,10 @@ class Session {
   // Inputs of ticks past the verified one by tick: in the ring while they fit, else (a peer far
   // ahead) in the overflow map until the ring reaches them.
   [[nodiscard]] TickInputs* FindInputs(std::int32_t tick, bool create) {
-    const std::int32_t verifiedTick = VerifiedTick();
+    const std::int32_t verifiedTick = verifiedTick_;
     if (tick <= verifiedTick) return nullptr;
-    if (tick - verifiedTick <= static_cast<std::int32_t>(inputs_.size())) {
-      TickInputs& inputs = inputs_[static_cast<std::size_t>(tick) % inputs_.size()];
+    if (tick - verifiedTick <= static_cast<std::int32_t>(InputRingTicks)) {
+      TickInputs& inputs = inputs_[static_cast<std::size_t>(tick) % InputRingTicks];
       if (inputs.Tick != tick) {
         inputs.Tick = tick;
         for (KnownInput& input : inputs.Players) input.Clear();
@@ -542,13 +629,9 @@ class Session {
   }
 
   void Prune() {
-    if (!overflow_.empty()) overflow_.erase(overflow_.begin(), overflow_.upper_bound(VerifiedTick()));
+    if (!overflow_.empty()) overflow_.erase(overflow_.begin(), overflow_.upper_bound(verifiedTick_));
   }
 
-  struct Kept {
-    std::int32_t Tick = 0;
-    std::unique_ptr<typename Game::Frame> Frame;
-  };
   static constexpr std::int32_t NoRollback = INT32_MAX;
 
   Game* game_;
@@ -557,6 +640,8 @@ class Session {
   Transport* transport_;
   std::vector<PendingInput> pending_;
   std::unique_ptr<Frame> verified_;
+  // The verified tick; the verified frame may be behind it after promotions (CatchUp).
+  std::int32_t verifiedTick_ = 0;
   std::unique_ptr<Frame> predicted_;
   bool predictedValid_ = false;
   std::int32_t predictedTick_ = 0;
@@ -570,6 +655,14 @@ class Session {
   std::vector<Kept> kept_;
   std::vector<TickInputs> verifiedInputs_;
   std::unique_ptr<Frame> rebuilt_;
+  // A predicted tick's checksum, noted for its promotion, by tick in a ring.
+  struct Ahead {
+    std::int32_t Tick = -1;
+    std::uint64_t Checksum = 0;
+  };
+  std::vector<Ahead> ahead_;
+  // Copies of the predicted frames of AheadFrameInterval-th ticks, by tick in a ring.
+  std::vector<Kept> aheadFrames_;
   __int128 accumulator_ = 0;
   std::int32_t rollbacks_ = 0;
   std::int32_t resimulated_ = 0;

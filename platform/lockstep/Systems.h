@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,16 @@ class System {
 
   static constexpr std::int32_t NoParent = -1;
 
+  // The tick walk calls Update through this: a virtual call unless BindUpdate named the type.
+  using UpdateCall = void (*)(System&, Frame&);
+  // For a system whose dynamic type is exactly S (its maker built an S): the walk calls S's
+  // update directly, which spares it the load of the object's vtable on every tick.
+  template <typename S>
+  void BindUpdate() {
+    static_assert(std::is_base_of_v<System, S>);
+    updateCall_ = [](System& system, Frame& frame) { static_cast<S&>(system).S::Update(frame); };
+  }
+
  protected:
   // Groups take their children at construction.
   void AddChild(std::unique_ptr<System> child) { children_.push_back(std::move(child)); }
@@ -58,6 +69,7 @@ class System {
   std::int32_t runtimeIndex_ = 0;
   std::int32_t parentIndex_ = NoParent;
   std::vector<std::unique_ptr<System>> children_;
+  UpdateCall updateCall_ = [](System& system, Frame& frame) { system.Update(frame); };
 };
 
 // A group of systems: its update runs the children in order. A child that fails is handled like
@@ -80,6 +92,7 @@ class SystemList {
 
   explicit SystemList(std::vector<SystemPtr> roots) : roots_(std::move(roots)) {
     for (auto& root : roots_) Flatten(*root, System<Frame>::NoParent);
+    for (auto& root : roots_) AddTickSteps(*root);
   }
 
   [[nodiscard]] std::size_t Count() const { return flat_.size(); }
@@ -132,29 +145,61 @@ class SystemList {
 
   // One tick: every enabled root in order; groups run their enabled children. A system that fails
   // loses the rest of its work for the tick and the next one runs (TickErrors.h).
+  //
+  // The tree walk runs from a flat array in list order, built once: a disabled entry skips its
+  // subtree, an enabled group goes on to its children. Each bit is read when the walk reaches its
+  // entry, as a recursive walk would, so a system that enables or disables another in its update
+  // changes what runs later in the same tick exactly as there.
   template <typename Bits>
   void Update(Frame& frame, const Bits& bits) const {
-    for (const auto& root : roots_) UpdateSystem(frame, bits, *root);
+    const TickStep* steps = tickSteps_.data();
+    const std::int32_t count = static_cast<std::int32_t>(tickSteps_.size());
+    for (std::int32_t i = 0; i < count;) {
+      const TickStep& step = steps[i];
+      if (!bits.IsSet(step.Bit)) {
+        i = step.End;
+      } else if (step.IsGroup) {
+        ++i;
+      } else {
+        System<Frame>* system = step.Target;
+        GuardTickWork([&] { step.Update(*system, frame); }, [&] { return Describe(*system); });
+        i = step.End;
+      }
+    }
   }
 
  private:
+  // One entry of the tick's walk: a system that updates, or a group with at least one below it.
+  struct TickStep {
+    System<Frame>* Target;
+    typename System<Frame>::UpdateCall Update;
+    std::int32_t Bit;
+    std::int32_t End;  // the entry after this one's subtree
+    bool IsGroup;
+  };
+
+  // Appends the entries of the subtree: nothing for a signal-only system (it has no update, and
+  // its children are not reached) or a group with nothing to update below it.
+  void AddTickSteps(System<Frame>& system) {
+    if (system.Kind() == SystemKind::SignalOnly) return;
+    const auto at = static_cast<std::int32_t>(tickSteps_.size());
+    const bool isGroup = system.Kind() == SystemKind::Group;
+    tickSteps_.push_back(TickStep{&system, system.updateCall_, system.RuntimeIndex(), at + 1, isGroup});
+    if (!isGroup) return;
+    for (auto& child : system.Children()) AddTickSteps(*child);
+    const auto end = static_cast<std::int32_t>(tickSteps_.size());
+    if (end == at + 1) {
+      tickSteps_.pop_back();
+    } else {
+      tickSteps_[static_cast<std::size_t>(at)].End = end;
+    }
+  }
+
   void Flatten(System<Frame>& system, std::int32_t parent) {
     system.runtimeIndex_ = static_cast<std::int32_t>(flat_.size());
     system.parentIndex_ = parent;
     flat_.push_back(&system);
     for (auto& child : system.children_) Flatten(*child, system.runtimeIndex_);
-  }
-
-  template <typename Bits>
-  void UpdateSystem(Frame& frame, const Bits& bits, System<Frame>& system) const {
-    if (!bits.IsSet(system.RuntimeIndex())) return;
-    // A signal-only system has no update to run.
-    if (system.Kind() == SystemKind::SignalOnly) return;
-    if (system.Kind() != SystemKind::Group) {
-      GuardTickWork([&] { system.Update(frame); }, [&] { return Describe(system); });
-      return;
-    }
-    for (auto& child : system.Children()) UpdateSystem(frame, bits, *child);
   }
 
   // "name" for a root, "group: name" for a child.
@@ -182,6 +227,7 @@ class SystemList {
 
   std::vector<SystemPtr> roots_;
   std::vector<System<Frame>*> flat_;
+  std::vector<TickStep> tickSteps_;
 };
 
 }  // namespace lockstep

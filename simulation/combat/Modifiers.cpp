@@ -300,9 +300,13 @@ void Deinitialize(Frame& frame, Modifiers& modifiers) {
 }
 
 void Update(Frame& frame, EntityHandle entity) {
+  if (const Modifiers* modifiers = frame.Entities().TryGet<Modifiers>(entity)) Update(frame, entity, *modifiers);
+}
+
+void Update(Frame& frame, EntityHandle entity, const Modifiers& modifiers) {
   // Most entities carry no modifier: nothing to update or end.
-  bool found = false;
-  if (const FrameList<EntityHandle> list = ListOf(frame, entity, found); !found || list.Count() == 0) return;
+  FrameList<EntityHandle> list;
+  if (!frame.Heap().TryResolve(modifiers.ModifierList, list) || list.Count() == 0) return;
   ForEachListed(frame, entity, false, [&](EntityHandle modifier, const Buff&) { BuffUtils::Update(frame, modifier); });
   // A modifier that finished during the updates ends in the same tick.
   RemoveMatching(frame, entity, true, [](const Buff& buff) { return BuffUtils::IsFinished(buff); });

@@ -47,6 +47,8 @@ void Initialize(Frame& frame, Modifiers& modifiers);
 void Deinitialize(Frame& frame, Modifiers& modifiers);
 // Updates every modifier from the last to the first, then ends the finished ones.
 void Update(Frame& frame, lockstep::EntityHandle entity);
+// As Update, given the entity's Modifiers component (a walk over them has it at hand).
+void Update(Frame& frame, lockstep::EntityHandle entity, const Modifiers& modifiers);
 
 // False (nothing changes) without a list, for a target immune to modifiers or locked against the
 // player. A non-empty id already present renews that modifier instead of adding one.

@@ -13,7 +13,7 @@
 namespace sim {
 
 void ModifiersSystem::Update(Frame& frame) {
-  frame.Entities().ForEach<Modifiers>([&](EntityHandle entity, Modifiers&) { ModifierUtils::Update(frame, entity); });
+  frame.Entities().ForEach<Modifiers>([&](EntityHandle entity, Modifiers& modifiers) { ModifierUtils::Update(frame, entity, modifiers); });
 }
 
 void ModifierLockSystem::Update(Frame& frame) {

@@ -18,6 +18,7 @@
 #include "platform/lockstep/Systems.h"
 #include "simulation/core/ComponentRegistration.h"
 #include "simulation/core/Constants.h"
+#include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/core/GeneratedRecords.h"
 #include "simulation/core/RuntimeConfig.h"
 #include "simulation/core/RuntimePlayer.h"
@@ -108,6 +109,21 @@ struct SettingsCache {
   const ::sim::TerrainSettings* Terrain = nullptr;
   const ::sim::BotSettings* Bot = nullptr;
   const ::sim::AISettings* AI = nullptr;
+};
+
+// Singleton and player look-ups, cached on the frame object under the entity store's layout stamp:
+// a component's address holds while the stamp is unchanged, and every add, removal, copy and read
+// of the store renews it, so a cached answer is always the one a search would give. Not state:
+// neither copied nor serialised.
+struct LookupCache {
+  static constexpr std::size_t MaxPlayers = 4;
+  std::uint64_t GameplayStamp = 0;  // 0: never a layout stamp
+  ::sim::Gameplay* Gameplay = nullptr;
+  std::uint64_t PlayersStamp = 0;
+  // Every Player component in entity order; PlayerCount above MaxPlayers: not cached.
+  std::size_t PlayerCount = 0;
+  std::array<lockstep::EntityHandle, MaxPlayers> PlayerEntities{};
+  std::array<::sim::Player*, MaxPlayers> Players{};
 };
 
 // The complete simulation state of one tick, with the session context beside it.
@@ -211,7 +227,13 @@ class Frame {
   // Singletons and players; null when absent.
   [[nodiscard]] ::sim::WaveManager* WaveManager();
   [[nodiscard]] ::sim::PathManager* PathManager();
-  [[nodiscard]] ::sim::Gameplay* Gameplay();
+  [[nodiscard]] ::sim::Gameplay* Gameplay() {
+    if (lookups_.GameplayStamp != entities_.LayoutStamp()) {
+      lookups_.Gameplay = static_cast<::sim::Gameplay*>(entities_.TryGetSingletonComponent(ComponentIds::Gameplay));
+      lookups_.GameplayStamp = entities_.LayoutStamp();
+    }
+    return lookups_.Gameplay;
+  }
   // The first `Player` component of that player, in entity order.
   [[nodiscard]] ::sim::Player* GetPlayer(lockstep::PlayerIndex playerRef);
   // The entity of that player's `Player` component; on a miss a new empty entity is created
@@ -262,6 +284,7 @@ class Frame {
   // Not state: neither copied nor serialised.
   std::array<lockstep::CommandFactory::Decoded, PlayerCount> decoded_;
   SettingsCache settings_;
+  LookupCache lookups_;
 };
 
 template <typename T>

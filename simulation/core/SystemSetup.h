@@ -33,7 +33,9 @@ class VeyGameplaySystemGroup : public lockstep::SystemGroup<Frame> {
 
 template <typename S>
 SystemPtr MakeSystem() {
-  return std::make_unique<S>();
+  auto system = std::make_unique<S>();
+  system->template BindUpdate<S>();
+  return system;
 }
 
 // The systems whose rules are built, by name. Each subsystem adds its own from its folder

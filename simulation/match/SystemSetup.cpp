@@ -84,7 +84,9 @@ SystemPtr SystemSetup::CreateListed(std::string_view name, SystemKind kind) {
   if (std::find(std::begin(StillToCome), std::end(StillToCome), name) == std::end(StillToCome)) {
     throw std::logic_error("Unknown system '" + std::string(name) + "': neither built nor still to come");
   }
-  return std::make_unique<ListedSystem>(std::string(name), kind);
+  auto listed = std::make_unique<ListedSystem>(std::string(name), kind);
+  listed->BindUpdate<ListedSystem>();
+  return listed;
 }
 
 std::vector<SystemPtr> SystemSetup::CreateSystems() {

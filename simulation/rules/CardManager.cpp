@@ -184,24 +184,23 @@ void RecordMethods<CardManager>::Update(Frame& frame, EntityHandle) {
 
   lockstep::FrameList<PowerState> hand;
   if (heap.TryResolve(self.AvailablePowers, hand)) {
-    for (std::int32_t i = 0; i < hand.Count(); ++i) {
-      PowerState entry = hand[i];
+    // Nothing here grows or frees the list, so its entries are written in place.
+    for (std::int32_t i = 0, count = hand.Count(); i < count; ++i) {
+      PowerState& entry = hand.At(i);
       entry.CooldownRemaining = lockstep::Max(FixedPoint::Zero(), entry.CooldownRemaining - dt);
-      hand.Set(i, entry);
     }
   }
 
   lockstep::FrameList<PowerState> mercenaries;
   if (!IsCoinFarm(frame) || !heap.TryResolve(self.AvailableMercenaryPowers, mercenaries)) return;
-  for (std::int32_t i = 0; i < mercenaries.Count(); ++i) {
-    PowerState entry = mercenaries[i];
+  for (std::int32_t i = 0, count = mercenaries.Count(); i < count; ++i) {
+    PowerState& entry = mercenaries.At(i);
     FixedPoint remaining = entry.CooldownRemaining - dt;
     if (remaining < FixedPoint::Zero()) {
       remaining = FixedPoint::Zero();
       entry.Depleted = false;
     }
     entry.CooldownRemaining = remaining;
-    mercenaries.Set(i, entry);
   }
 }
 

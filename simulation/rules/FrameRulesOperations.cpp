@@ -51,7 +51,6 @@ lockstep::EntityPrototypeRef Frame::GenericHolder() {
 // Singletons and players.
 
 ::sim::WaveManager* Frame::WaveManager() { return entities_.TryGetSingleton<::sim::WaveManager>(); }
-::sim::Gameplay* Frame::Gameplay() { return entities_.TryGetSingleton<::sim::Gameplay>(); }
 
 ::sim::Player* Frame::GetPlayer(lockstep::PlayerIndex playerRef) {
   const lockstep::EntityHandle entity = FindPlayerEntity(playerRef);
@@ -59,7 +58,23 @@ lockstep::EntityPrototypeRef Frame::GenericHolder() {
 }
 
 lockstep::EntityHandle Frame::FindPlayerEntity(lockstep::PlayerIndex playerRef) {
-  // The first in entity order.
+  if (lookups_.PlayersStamp != entities_.LayoutStamp()) {
+    std::size_t count = 0;
+    for (auto players = entities_.Filter<::sim::Player>(); players.Next(); ++count) {
+      if (count >= LookupCache::MaxPlayers) continue;
+      lookups_.PlayerEntities[count] = players.Entity();
+      lookups_.Players[count] = &players.Reached<::sim::Player>();
+    }
+    lookups_.PlayerCount = count;
+    lookups_.PlayersStamp = entities_.LayoutStamp();
+  }
+  // The first in entity order; the PlayerRef is read now, since it may change under one stamp.
+  if (lookups_.PlayerCount <= LookupCache::MaxPlayers) {
+    for (std::size_t i = 0; i < lookups_.PlayerCount; ++i) {
+      if (lookups_.Players[i]->PlayerRef == playerRef) return lookups_.PlayerEntities[i];
+    }
+    return lockstep::EntityHandle::None;
+  }
   for (auto players = entities_.Filter<::sim::Player>(); players.Next();) {
     if (players.Reached<::sim::Player>().PlayerRef == playerRef) return players.Entity();
   }

@@ -41,7 +41,10 @@ bool IsPlayerSetUp(Frame& frame, lockstep::PlayerIndex playerRef) {
   return player != nullptr && player->Init;
 }
 
-EGameplayState GameplayState(Frame& frame) { return frame.Entities().GetSingleton<Gameplay>().State; }
+EGameplayState GameplayState(Frame& frame) {
+  if (const Gameplay* gameplay = frame.Gameplay()) return gameplay->State;
+  return frame.Entities().GetSingleton<Gameplay>().State;  // throws: no Gameplay
+}
 
 bool ReadGameplayDefaults(Frame& frame, GameplayDefaults& defaults) {
   const GameplaySettings* settings = frame.GameplaySettings();

@@ -41,6 +41,25 @@ bool ResolveNodes(Frame& frame, EntityHandle pathEntity, lockstep::FrameList<Ent
 
 PlayerIndex PathPlayerOf(FixedVector2 position) { return position.Y.Raw < 1 ? Player1 : Player0; }
 
+// (±1, 0) from the node's IsPathGoingRight; (0, 0) without a node.
+FixedVector2 HorizontalOf(const PathNode* node) {
+  if (node == nullptr) return {};
+  return {node->IsPathGoingRight ? FixedPoint::OneValue() : -FixedPoint::OneValue(), FixedPoint::Zero()};
+}
+
+// (0, ±1) from the node's VerticalDirection and the entity's side of the board.
+FixedVector2 VerticalOf(Frame& frame, const PathNode* node, EntityHandle entity) {
+  if (node == nullptr) return {};
+  const VeyTransform* transform = frame.Entities().TryGet<VeyTransform>(entity);
+  const bool upperBoard = transform != nullptr && transform->Position.Y > FixedPoint::Zero();
+  const FixedPoint one = FixedPoint::OneValue();
+  switch (node->VerticalDirection) {
+    case EPathVerticalDirection::Up: return {FixedPoint::Zero(), upperBoard ? -one : one};
+    case EPathVerticalDirection::Down: return {FixedPoint::Zero(), upperBoard ? one : -one};
+    default: return {};
+  }
+}
+
 }  // namespace
 
 bool RecordMethods<FollowPath>::IsEnabled() const { return (Self().Flags & IsEnabledBit) != 0; }
@@ -156,22 +175,19 @@ EntityHandle RecordMethods<FollowPath>::FacingNode(Frame& frame) const {
 }
 
 FixedVector2 RecordMethods<FollowPath>::GetLookingHorizontalDirection(Frame& frame) const {
-  const PathNode* node = frame.Entities().TryGet<PathNode>(FacingNode(frame));
-  if (node == nullptr) return {};
-  return {node->IsPathGoingRight ? FixedPoint::OneValue() : -FixedPoint::OneValue(), FixedPoint::Zero()};
+  return HorizontalOf(frame.Entities().TryGet<PathNode>(FacingNode(frame)));
 }
 
 FixedVector2 RecordMethods<FollowPath>::GetLookingVerticalDirection(Frame& frame, EntityHandle entity) const {
+  return VerticalOf(frame, frame.Entities().TryGet<PathNode>(FacingNode(frame)), entity);
+}
+
+FixedVector2 RecordMethods<FollowPath>::GetLookingDirection(Frame& frame, EntityHandle entity) const {
   const PathNode* node = frame.Entities().TryGet<PathNode>(FacingNode(frame));
   if (node == nullptr) return {};
-  const VeyTransform* transform = frame.Entities().TryGet<VeyTransform>(entity);
-  const bool upperBoard = transform != nullptr && transform->Position.Y > FixedPoint::Zero();
-  const FixedPoint one = FixedPoint::OneValue();
-  switch (node->VerticalDirection) {
-    case EPathVerticalDirection::Up: return {FixedPoint::Zero(), upperBoard ? -one : one};
-    case EPathVerticalDirection::Down: return {FixedPoint::Zero(), upperBoard ? one : -one};
-    default: return {};
-  }
+  const FixedVector2 horizontal = HorizontalOf(node);
+  const FixedVector2 vertical = VerticalOf(frame, node, entity);
+  return {horizontal.X + vertical.X, horizontal.Y + vertical.Y};
 }
 
 FixedPoint RecordMethods<FollowPath>::GetDistanceToExit(Frame& frame, EntityHandle entity) const {

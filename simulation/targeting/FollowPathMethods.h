@@ -47,6 +47,8 @@ struct RecordMethods<FollowPath> : RecordSelf<FollowPath> {
   [[nodiscard]] lockstep::FixedVector2 GetLookingHorizontalDirection(Frame& frame) const;
   // (0, ±1) from the current node's VerticalDirection and the unit's side of the board.
   [[nodiscard]] lockstep::FixedVector2 GetLookingVerticalDirection(Frame& frame, lockstep::EntityHandle entity) const;
+  // The horizontal plus the vertical looking direction, from one look-up of the current node.
+  [[nodiscard]] lockstep::FixedVector2 GetLookingDirection(Frame& frame, lockstep::EntityHandle entity) const;
 
   // Remaining path distance from the unit's position; MaxValue without a PathInstance.
   [[nodiscard]] lockstep::FixedPoint GetDistanceToExit(Frame& frame, lockstep::EntityHandle entity) const;

@@ -44,9 +44,7 @@ void FollowPathStep(Frame& frame, EntityHandle entity, Movement& movement) {
   FollowPath* followPath = frame.Entities().TryGet<FollowPath>(entity);
   if (followPath == nullptr || !followPath->IsEnabled()) return;
   FixedPoint dt = frame.DeltaTime();
-  const FixedVector2 horizontal = followPath->GetLookingHorizontalDirection(frame);
-  const FixedVector2 vertical = followPath->GetLookingVerticalDirection(frame, entity);
-  const FixedVector2 facing{horizontal.X + vertical.X, horizontal.Y + vertical.Y};
+  const FixedVector2 facing = followPath->GetLookingDirection(frame, entity);
   while (followPath->ShouldMove()) {
     const FixedVector2 direction = followPath->FollowPathBackwards ? FixedVector2{} : facing;
     if (!movement.Update(frame, entity, followPath->TargetPosition, dt, direction)) break;

@@ -243,6 +243,16 @@ void RunnerGame::Step(Frame& frame, std::span<const lockstep::PlayerTickInput> i
   if (stepHook_) stepHook_(frame, verified);
 }
 
+void RunnerGame::Restep(Frame& frame, std::span<const lockstep::PlayerTickInput> inputs) {
+  const auto start = profile_ != nullptr ? Clock::now() : Clock::time_point{};
+  simulation_.Restep(frame, inputs);
+  if (profile_ != nullptr) {
+    profile_->LastCallEnd = Clock::now();
+    profile_->Step += Seconds(profile_->LastCallEnd - start);
+  }
+  if (stepHook_) stepHook_(frame, true);
+}
+
 std::vector<std::uint8_t> RunnerGame::Snapshot(const Frame& frame) {
   const auto start = profile_ != nullptr ? Clock::now() : Clock::time_point{};
   auto snapshot = simulation_.Snapshot(frame);
@@ -326,18 +336,27 @@ MatchOutcome ReadOutcome(const sim::Frame& frame) {
   return outcome;
 }
 
-void ReadOutcome(const sim::Frame& frame, MatchOutcome& outcome) {
+namespace {
+
+// The rules' state and winner, what MatchOutcome::Ended reads.
+void ReadState(const sim::Frame& frame, MatchOutcome& outcome) {
   // Look-ups only: the store's finders are not const.
+  auto& entities = const_cast<lockstep::EntityStore&>(frame.Entities());
+  const auto* gameplay = entities.TryGetSingleton<sim::Gameplay>();
+  outcome.HasGameplay = gameplay != nullptr;
+  outcome.State = gameplay != nullptr ? gameplay->State : MatchOutcome{}.State;
+  outcome.Winner = gameplay != nullptr ? gameplay->Result.Winner : MatchOutcome{}.Winner;
+}
+
+}  // namespace
+
+void ReadOutcome(const sim::Frame& frame, MatchOutcome& outcome) {
   auto& entities = const_cast<lockstep::EntityStore&>(frame.Entities());
   std::array<std::string, 2> names = std::move(outcome.Names);
   outcome = MatchOutcome{};
   outcome.Names = std::move(names);
   for (auto& name : outcome.Names) name.clear();
-  if (const auto* gameplay = entities.TryGetSingleton<sim::Gameplay>()) {
-    outcome.HasGameplay = true;
-    outcome.State = gameplay->State;
-    outcome.Winner = gameplay->Result.Winner;
-  }
+  ReadState(frame, outcome);
   entities.ForEach<sim::Player>([&](lockstep::EntityHandle, sim::Player& player) {
     const int index = player.PlayerRef.Index();
     if (index < 0 || index > 1 || outcome.HasPlayer[static_cast<std::size_t>(index)]) return;
@@ -505,21 +524,29 @@ LocalRun PlayLocal(const StageSetup& setup, const lockstep::AssetDatabase& asset
   KillCounter kills;
   log.Stamp(0);
   const auto start = Clock::now();
+  // One clock read a tick: a tick's time runs from the end of the one before, unless a judge, a
+  // capture or the observer ran between them.
+  auto stepStart = start;
+  bool retime = false;
   while (run.Ticks < maxTicks) {
     const std::int32_t tick = NextClosedTick(session);
     for (std::int32_t player = 0; player < 2; ++player) inputs.Feed(session, tick, player);
     const bool judging = options.JudgeCommands && HasCommand(inputs, tick);
     std::vector<std::uint8_t> before;
     if (judging) before = match.Game.Snapshot(session.VerifiedFrame());
-    const auto stepStart = Clock::now();
+    if (judging || retime) stepStart = Clock::now();
+    retime = judging || static_cast<bool>(observer);
     session.Step();
-    run.WorstStepSeconds = std::max(run.WorstStepSeconds, Seconds(Clock::now() - stepStart));
+    const auto stepEnd = Clock::now();
+    run.WorstStepSeconds = std::max(run.WorstStepSeconds, Seconds(stepEnd - stepStart));
+    stepStart = stepEnd;
     match.DropEvents(session.VerifiedTick(), &run.Events, &kills);
     kills.Scan(session.VerifiedFrame());
     run.Ticks = session.VerifiedTick();
     log.Stamp(run.Ticks);
     if (options.Capture != nullptr && !captureBySession && run.Ticks == options.Capture->Tick) {
       options.Capture->Bytes = match.Game.Snapshot(session.VerifiedFrame());
+      retime = true;
     }
     if (judging && run.Ticks == tick) {
       if (!options.EveryChecksum) Record(run.Checksums, tick, match.Game.FrameChecksum(session.VerifiedFrame()));
@@ -529,12 +556,18 @@ LocalRun PlayLocal(const StageSetup& setup, const lockstep::AssetDatabase& asset
         run.Commands.push_back({tick, player, accepted});
       }
     }
-    ReadOutcome(session.VerifiedFrame(), run.Outcome);
-    if (observer) observer(run.Ticks, run.Outcome);
+    // The whole outcome only for an observer; the end of the match is read from the rules' state.
+    if (observer) {
+      ReadOutcome(session.VerifiedFrame(), run.Outcome);
+      observer(run.Ticks, run.Outcome);
+    } else {
+      ReadState(session.VerifiedFrame(), run.Outcome);
+    }
     if (!run.Outcome.Ended()) continue;
     if (run.EndTick == 0) run.EndTick = run.Ticks;
     if (run.Outcome.State == sim::EGameplayState::Deactivate || run.Ticks - run.EndTick >= TicksAfterMatchEnd) break;
   }
+  if (!observer && run.Ticks > 0) ReadOutcome(session.VerifiedFrame(), run.Outcome);
   // The report's checksum: the last tick's.
   if (!options.EveryChecksum && run.Ticks > 0) {
     Record(run.Checksums, run.Ticks, match.Game.FrameChecksum(session.VerifiedFrame()));

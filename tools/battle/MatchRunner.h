@@ -85,11 +85,8 @@ class RunnerGame {
 
   [[nodiscard]] std::unique_ptr<Frame> CreateFrame() const;
   void Step(Frame& frame, std::span<const lockstep::PlayerTickInput> inputs, bool verified);
-  // As MatchSimulation::Restep, with the step hook (untimed).
-  void Restep(Frame& frame, std::span<const lockstep::PlayerTickInput> inputs) {
-    simulation_.Restep(frame, inputs);
-    if (stepHook_) stepHook_(frame, true);
-  }
+  // As MatchSimulation::Restep, with the step hook; timed as a step.
+  void Restep(Frame& frame, std::span<const lockstep::PlayerTickInput> inputs);
   [[nodiscard]] std::vector<std::uint8_t> Snapshot(const Frame& frame);
   [[nodiscard]] std::uint64_t Checksum(std::span<const std::uint8_t> snapshot);
   // The verified frame's checksum straight from its state (timed as checksum).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -187,17 +188,19 @@ std::vector<std::uint8_t> ToyFrameAt(std::int32_t tick, std::int32_t divergeAtTi
 // Each side reports the tick that differs with its own frame of exactly that tick, whether the
 // peer's checksum is there as the tick is verified (the verified frame), comes later on a tick that
 // is kept (a kept frame) or on one between (rebuilt from the kept frame before it), including one
-// before the first kept tick after the start.
-TEST(Session, ADesyncReportHoldsTheFrameOfThatTickOnEitherSide) {
+// before the first kept tick after the start; and so with the verified frame promoted from the
+// predicted one and left behind the verified tick.
+template <typename Game>
+void ExpectDesyncReportsOfTheFrameOfThatTick() {
   for (const std::int32_t tick : {30, 32, 5, 47}) {
     for (const std::int32_t delay : {0, 3, 20}) {
       SCOPED_TRACE(testing::Message() << "tick " << tick << ", delay " << delay);
       InProcessLink link(delay, 0, 5);
-      ToyGame games[2];
+      Game games[2];
       games[1].DivergeAtTick = tick;
-      auto a = Session<ToyGame>::Peer(games[0], Config, 0, link.Endpoint(0));
-      auto b = Session<ToyGame>::Peer(games[1], Config, 1, link.Endpoint(1));
-      Session<ToyGame>* sessions[2] = {&a, &b};
+      auto a = Session<Game>::Peer(games[0], Config, 0, link.Endpoint(0));
+      auto b = Session<Game>::Peer(games[1], Config, 1, link.Endpoint(1));
+      Session<Game>* sessions[2] = {&a, &b};
       std::uint64_t sent[2][200] = {};
       std::int32_t reports[2] = {0, 0};
       for (int side = 0; side < 2; ++side) {
@@ -218,6 +221,69 @@ TEST(Session, ADesyncReportHoldsTheFrameOfThatTickOnEitherSide) {
       }
       EXPECT_GT(reports[0], 0);
       EXPECT_GT(reports[1], 0);
+    }
+  }
+}
+
+TEST(Session, ADesyncReportHoldsTheFrameOfThatTickOnEitherSide) {
+  ExpectDesyncReportsOfTheFrameOfThatTick<ToyGame>();
+  ExpectDesyncReportsOfTheFrameOfThatTick<PromotingGame>();
+}
+
+// A game that lets a predicted frame be promoted except on every fifth tick (as a tick that raised
+// synced events), and tells verified steps from the steps that rebuild a promoted tick.
+struct SelectiveGame : ToyGame {
+  std::vector<std::int32_t> VerifiedTicks;
+  std::int32_t Resteps = 0;
+  bool CanPromote(const Frame& frame) const { return frame.Tick % 5 != 0; }
+  void Step(Frame& frame, std::span<const PlayerTickInput> inputs, bool verified) {
+    ToyGame::Step(frame, inputs, verified);
+    if (verified) VerifiedTicks.push_back(frame.Tick);
+  }
+  void Restep(Frame& frame, std::span<const PlayerTickInput> inputs) {
+    ToyGame::Step(frame, inputs, true);
+    --VerifiedSteps;
+    ++Resteps;
+  }
+};
+
+// Promoted ticks leave the verified frame behind: whenever it is read it has caught up with the
+// verified tick and holds what a local run has there, a tick the game does not let be promoted is
+// stepped as verified, and every verified tick is stepped, stepped again to catch up, or promoted.
+TEST(Session, APromotedVerifiedFrameCatchesUpWhenRead) {
+  ToyGame reference;
+  auto local = reference.CreateFrame();
+  for (const auto& [delay, jitter] : {std::pair{3, 0}, std::pair{3, 4}, std::pair{6, 2}}) {
+    SCOPED_TRACE(testing::Message() << "delay " << delay << ", jitter " << jitter);
+    InProcessLink link(delay, jitter, 7);
+    SelectiveGame games[2];
+    auto a = Session<SelectiveGame>::Peer(games[0], Config, 0, link.Endpoint(0));
+    auto b = Session<SelectiveGame>::Peer(games[1], Config, 1, link.Endpoint(1));
+    std::map<std::int32_t, std::uint64_t> checksums;
+    a.OnVerified([&](std::int32_t tick, std::uint64_t checksum) { checksums[tick] = checksum; });
+    const PlayerTickInput none[2] = {};
+    *local = ToyFrame{};
+    for (std::int32_t step = 1; step <= 150; ++step) {
+      a.Step();
+      b.Step();
+      if (step % 37 != 0) continue;
+      const ToyFrame& verified = a.VerifiedFrame();
+      while (local->Tick < a.VerifiedTick()) reference.Step(*local, none, true);
+      ASSERT_EQ(verified.Tick, a.VerifiedTick()) << "step " << step;
+      EXPECT_EQ(verified.State, local->State) << "step " << step;
+    }
+    ASSERT_GT(a.VerifiedTick(), 100);
+    EXPECT_GT(a.Promotions(), 0);
+    EXPECT_GT(games[0].Resteps, 0) << "the verified frame never had to catch up";
+    for (std::int32_t tick = 5; tick <= a.VerifiedTick(); tick += 5) {
+      EXPECT_NE(std::find(games[0].VerifiedTicks.begin(), games[0].VerifiedTicks.end(), tick), games[0].VerifiedTicks.end())
+          << "tick " << tick << " was promoted";
+    }
+    EXPECT_EQ(games[0].VerifiedSteps + games[0].Resteps + a.Promotions(), a.VerifiedTick());
+    auto replay = reference.CreateFrame();
+    for (const auto& [tick, checksum] : checksums) {
+      reference.Step(*replay, none, true);
+      ASSERT_EQ(checksum, reference.Checksum(reference.Snapshot(*replay))) << "tick " << tick;
     }
   }
 }

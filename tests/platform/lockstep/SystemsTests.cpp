@@ -186,5 +186,85 @@ TEST(Systems, EnabledStateIsOnlyTheBitsSoACopyRollsItBack) {
   EXPECT_TRUE(list.IsEnabledInHierarchy(bits, 5));
 }
 
+// A per-tick system whose update runs `act` after recording its name.
+class Acting : public System<TestFrame> {
+ public:
+  Acting(std::string name, std::function<void(TestFrame&)> act = nullptr, SystemKind kind = SystemKind::PerTick)
+      : System<TestFrame>(std::move(name), kind), act_(std::move(act)) {}
+  void Update(TestFrame& f) override {
+    f.Calls.push_back(Name());
+    if (act_) act_(f);
+  }
+
+ private:
+  std::function<void(TestFrame&)> act_;
+};
+
+// Each bit is read when the walk reaches its system: a group already entered finishes its
+// children in that tick even when one of them disables the group, and a system enabled by an
+// earlier one runs in the same tick. Signal-only systems never update, nor anything under them.
+TEST(Systems, UpdateReadsEachBitWhenItReachesTheSystem) {
+  TestBits bits;
+  using Ptr = std::unique_ptr<System<TestFrame>>;
+  auto group = [](const char* name, std::vector<Ptr> children) {
+    return std::make_unique<SystemGroup<TestFrame>>(name, std::move(children));
+  };
+  auto list = [&] {
+    std::vector<Ptr> inner;
+    inner.push_back(std::make_unique<Acting>("c"));
+    inner.push_back(std::make_unique<Acting>("signals", nullptr, SystemKind::SignalOnly));
+    std::vector<Ptr> outer;
+    // Indices: a 0, outer 1, b 2, inner 3, c 4, signals 5, d 6, quiet 7, s2 8, e 9, x 10.
+    outer.push_back(std::make_unique<Acting>("b", [&](TestFrame&) { bits.Clear(1); }));
+    outer.push_back(group("inner", std::move(inner)));
+    outer.push_back(std::make_unique<Acting>("d"));
+    std::vector<Ptr> quiet;
+    quiet.push_back(std::make_unique<Acting>("s2", nullptr, SystemKind::SignalOnly));
+    std::vector<Ptr> roots;
+    roots.push_back(std::make_unique<Acting>("a"));
+    roots.push_back(group("outer", std::move(outer)));
+    roots.push_back(group("quiet", std::move(quiet)));
+    roots.push_back(std::make_unique<Acting>("e", [&](TestFrame&) { bits.Set(10); }));
+    roots.push_back(std::make_unique<Acting>("x"));
+    return SystemList<TestFrame>(std::move(roots));
+  }();
+  ASSERT_EQ(list.IndexOf("x"), 10);
+  list.EnableAllBits(bits);
+  bits.Clear(10);
+  TestFrame frame;
+  list.Update(frame, bits);
+  EXPECT_EQ(frame.Calls, (std::vector<std::string>{"a", "b", "c", "d", "e", "x"}));
+  frame.Calls.clear();
+  list.Update(frame, bits);
+  EXPECT_EQ(frame.Calls, (std::vector<std::string>{"a", "e", "x"})) << "outer stays disabled";
+  bits.Set(1);
+  bits.Clear(3);
+  frame.Calls.clear();
+  list.Update(frame, bits);
+  EXPECT_EQ(frame.Calls, (std::vector<std::string>{"a", "b", "d", "e", "x"})) << "inner skipped with its children";
+}
+
+// A bound update is the system's own, under the same guard as a virtual one.
+TEST(Systems, ABoundUpdateRunsTheTypesOwnUpdateUnderTheGuard) {
+  class Bound final : public Recorder {
+   public:
+    using Recorder::Recorder;
+  };
+  std::vector<std::unique_ptr<System<TestFrame>>> roots;
+  auto bound = std::make_unique<Bound>("bound", "update");
+  bound->BindUpdate<Bound>();
+  roots.push_back(std::move(bound));
+  roots.push_back(std::make_unique<Recorder>("next"));
+  const SystemList<TestFrame> list(std::move(roots));
+  TestBits bits;
+  list.EnableAllBits(bits);
+  TestFrame frame;
+  LogCapture capture;
+  list.Update(frame, bits);
+  EXPECT_EQ(frame.Calls, (std::vector<std::string>{"bound", "next"}));
+  ASSERT_EQ(capture.Lines().size(), 1u);
+  EXPECT_EQ(capture.Lines()[0].Text, "bound failed: broken");
+}
+
 }  // namespace
 }  // namespace lockstep

@@ -92,6 +92,53 @@ TEST(FrameOperations, PlayerLookUpsCreateAnEntityOnlyWhenAskedTo) {
   EXPECT_EQ(frame.Entities().EntityCount(), before + 1) << "the set-up's look-up creates the entity";
 }
 
+// The look-ups answer from the state as it is now: after a change of a player's reference that
+// moves no component, a removal, an assignment that rolls the frame back, and past the players a
+// quick answer keeps.
+TEST(FrameOperations, PlayerAndGameplayLookUpsFollowTheState) {
+  SimulationContext context(RuntimeConfig{}, SystemSetup::CreateSystems());
+  Frame frame(context);
+  auto& entities = frame.Entities();
+  const PlayerIndex zero = PlayerIndex::FromIndex(0);
+  const PlayerIndex one = PlayerIndex::FromIndex(1);
+  const EntityHandle first = entities.Create();
+  const EntityHandle second = entities.Create();
+  entities.AddOrGet<Player>(first).PlayerRef = one;
+  entities.AddOrGet<Player>(second).PlayerRef = zero;
+  EXPECT_EQ(frame.FindPlayerEntity(zero), second);
+  EXPECT_EQ(frame.FindPlayerEntity(one), first);
+  EXPECT_EQ(frame.Gameplay(), nullptr);
+
+  entities.Get<Player>(second).PlayerRef = one;
+  EXPECT_EQ(frame.FindPlayerEntity(zero), EntityHandle::None) << "a reference changed in place";
+  EXPECT_EQ(frame.FindPlayerEntity(one), first) << "the first in entity order";
+
+  const Frame before(frame);
+  entities.Remove<Player>(first);
+  const EntityHandle holder = entities.Create();
+  Gameplay& gameplay = entities.AddOrGet<Gameplay>(holder);
+  EXPECT_EQ(frame.FindPlayerEntity(one), second);
+  EXPECT_EQ(frame.Gameplay(), &gameplay);
+
+  frame = before;
+  EXPECT_EQ(frame.FindPlayerEntity(one), first) << "rolled back";
+  EXPECT_EQ(frame.Gameplay(), nullptr);
+  Frame copy(frame);
+  copy.Entities().Get<Player>(copy.FindPlayerEntity(one)).PlayerRef = zero;
+  EXPECT_EQ(copy.FindPlayerEntity(zero), first);
+  EXPECT_EQ(frame.FindPlayerEntity(zero), EntityHandle::None) << "a copy answers for itself";
+
+  // Players beyond the cached few: the last one is still found.
+  EntityHandle last = EntityHandle::None;
+  for (std::size_t i = 0; i < LookupCache::MaxPlayers + 2; ++i) {
+    last = entities.Create();
+    entities.AddOrGet<Player>(last).PlayerRef = one;
+  }
+  entities.Get<Player>(last).PlayerRef = zero;
+  EXPECT_EQ(frame.FindPlayerEntity(zero), last);
+  EXPECT_EQ(frame.FindPlayerEntity(one), first);
+}
+
 TEST(FrameOperations, FactoriesBuildFromTheGenericPrototypes) {
   lockstep::AssetDatabase assets;
   auto* holderPrototype = AddAsset<EntityPrototypeAsset>(assets, 10);

@@ -96,6 +96,56 @@ TEST_F(PathFixture, LeftoverTimeAtANodeCarriesOnTowardTheNextNode) {
   EXPECT_EQ(dt, FixedPoint::Zero());
 }
 
+// The walker faces its current node's horizontal and vertical looking directions, the vertical one
+// turned about on the upper board; with its path gone it faces where it walks.
+TEST_F(PathFixture, WalkerFacesItsNodesLookingDirections) {
+  struct Case {
+    const char* why;
+    PlayerIndex owner;
+    bool right;
+    EPathVerticalDirection vertical;
+    bool reachedExit;
+    FixedVector2 expected;
+  };
+  const Case cases[] = {
+      {"right, level, lower board", Player1, true, EPathVerticalDirection::None, false, V(1, 0)},
+      {"left, level, upper board", Player0, false, EPathVerticalDirection::None, false, V(-1, 0)},
+      {"left, up, lower board", Player1, false, EPathVerticalDirection::Up, false, V(-1, 1)},
+      {"right, up, upper board", Player0, true, EPathVerticalDirection::Up, false, V(1, -1)},
+      {"right, down, lower board", Player1, true, EPathVerticalDirection::Down, false, V(1, -1)},
+      {"left, down, upper board", Player0, false, EPathVerticalDirection::Down, false, V(-1, 1)},
+      {"past the exit: the node before the source", Player1, false, EPathVerticalDirection::Up, true, V(-1, 1)},
+  };
+  for (const Case& c : cases) {
+    const EntityHandle path = MakePath({V(0, -1), V(0, -4), V(2, -4)});
+    const lockstep::FrameList<EntityHandle> nodes = frame_->Heap().ResolveList(Entities().Get<PathInstance>(path).PathNodes);
+    // The facing node is the source node, or the one before it past the exit.
+    const EntityHandle facingNode = nodes[0];
+    Entities().Get<PathNode>(facingNode).IsPathGoingRight = c.right;
+    Entities().Get<PathNode>(facingNode).VerticalDirection = c.vertical;
+    const EntityHandle creep = MakeCreep(c.owner, path, F(1));
+    FollowPath& followPath = Entities().Get<FollowPath>(creep);
+    if (c.reachedExit) {
+      followPath.SourceNode = 1;
+      followPath.Flags |= FollowPath::IsEnabledBit | FollowPath::HasReachedExitBit;
+    }
+    EXPECT_EQ(followPath.GetLookingDirection(*frame_, creep), c.expected) << c.why;
+    EXPECT_EQ(followPath.GetLookingHorizontalDirection(*frame_), (FixedVector2{c.expected.X, F(0)})) << c.why;
+    EXPECT_EQ(followPath.GetLookingVerticalDirection(*frame_, creep), (FixedVector2{F(0), c.expected.Y})) << c.why;
+    Tick();
+    EXPECT_EQ(Entities().Get<VeyTransform>(creep).Direction, (FixedVector3{c.expected.X, c.expected.Y, F(0)})) << c.why;
+    Entities().Destroy(creep);
+    Entities().DestroyPending();
+  }
+
+  const EntityHandle creep = MakeCreep(Player1, MakePath({V(0, -1), V(0, -4)}), F(1));
+  FollowPath& followPath = Entities().Get<FollowPath>(creep);
+  followPath.PathInstance = EntityHandle::None;
+  EXPECT_EQ(followPath.GetLookingDirection(*frame_, creep), V(0, 0));
+  Tick();
+  EXPECT_EQ(Entities().Get<VeyTransform>(creep).Direction, (FixedVector3{F(0), F(-3), F(0)}));
+}
+
 TEST_F(PathFixture, DirectionChangeSwapsNodesOnlyWhenItChanges) {
   const EntityHandle path = MakePath({V(0, -1), V(0, -3), V(0, -5)});
   const EntityHandle creep = MakeCreep(Player1, path, F(1));

@@ -11,17 +11,18 @@
 
 namespace battle::testing {
 
-// The allocations from the verified step of `warmTick` to that of `lastTick` on the named run,
-// with every session of the process stepping meanwhile.
+// The allocations from the first step of `warmTick` to the first of `lastTick` on the named run,
+// verified or predicted (a peer may promote its predicted frame instead of stepping the tick
+// verified), with every session of the process stepping meanwhile.
 struct WarmCount {
   std::optional<std::uint64_t> Start;
   std::optional<std::uint64_t> Counted;
 };
 inline RunHook CountWarmTicks(std::string countedRun, WarmCount& count, std::int32_t warmTick, std::int32_t lastTick) {
-  return [countedRun, &count, warmTick, lastTick](const std::string& run, sim::Frame& frame, bool verified) {
-    if (run != countedRun || !verified) return;
-    if (frame.Number() == warmTick) count.Start = bench::AllocationCount();
-    if (frame.Number() == lastTick && count.Start) count.Counted = bench::AllocationCount() - *count.Start;
+  return [countedRun, &count, warmTick, lastTick](const std::string& run, sim::Frame& frame, bool) {
+    if (run != countedRun) return;
+    if (frame.Number() == warmTick && !count.Start) count.Start = bench::AllocationCount();
+    if (frame.Number() == lastTick && count.Start && !count.Counted) count.Counted = bench::AllocationCount() - *count.Start;
   };
 }
 
