@@ -289,7 +289,8 @@ void OnAbilityStart(Frame& frame, UnitBehavior_Ability& a, EntityHandle entity) 
   RunSteps(frame, entity, a.EventStart, a, a.Targets);
 }
 
-bool StartAbility(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner, EntityHandle entity) {
+// The start up to its search's verdict: cooldown, the once-at-a-time lock, the targets found.
+bool StartSearch(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner, EntityHandle entity) {
   if (a.RemainingCooldown > FixedPoint::Zero()) return false;
   if (Has(a, EAbilityFlags::RunOnceAtATimeOnMap)) {
     if (AbilityLockManager* manager = AbilityLocks::Instance(frame);
@@ -300,11 +301,30 @@ bool StartAbility(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner, Enti
   const lockstep::ListPtr<TargetPosition> found = Abilities::FindTargets(frame, a, owner, entity);
   ClearList(frame, a.Targets);
   for (std::int32_t i = 0; i < CountOf(frame, found); ++i) AddTo(frame, a.Targets, Resolve(frame, found)[i]);
-  if (!Abilities::CheckCondition(frame, a, a.Targets)) return false;
+  return Abilities::CheckCondition(frame, a, a.Targets);
+}
+
+// The rest of the start, once the search found enough targets.
+bool StartAfterSearch(Frame& frame, UnitBehavior_Ability& a, EntityHandle entity) {
   if (!Abilities::CheckExtraConditions(frame, entity, a)) return false;
   ChooseAnimators(frame, a, entity);
   OnAbilityStart(frame, a, entity);
   return true;
+}
+
+bool StartAbility(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner, EntityHandle entity) {
+  return StartSearch(frame, a, owner, entity) && StartAfterSearch(frame, a, entity);
+}
+
+// The searches that read the board and write only the ability's own target lists (and draw from
+// the generator): no extra condition, no path or position pick writing the ability's fields.
+bool SearchesOnlyTheBoard(const UnitBehavior_Ability& a) {
+  switch (a.TargetType) {
+    case EAbilityTargetType::Self: return !a.IsTargetPath;
+    case EAbilityTargetType::Melee:
+    case EAbilityTargetType::Ranged: return true;
+    default: return false;
+  }
 }
 
 // ---------------------------------------------------------------- running
@@ -619,11 +639,15 @@ void Abilities::Update(Frame& frame, UnitBehavior_Ability& a, PlayerIndex, Entit
 }
 
 bool Abilities::DecideRunAlone(Frame& frame, UnitBehavior_Ability& a, EntityHandle entity, bool& ran) {
+  return DecideRunAlone(frame, a, entity, frame.Entities().Has<Unit>(entity) && Unit::IsStunned(frame, entity), ran);
+}
+
+bool Abilities::DecideRunAlone(Frame& frame, UnitBehavior_Ability& a, EntityHandle entity, bool stunned, bool& ran) {
   ran = false;
   if (a.IsDisabled || a.State == AbilityState::Disabled) return true;
   if (Has(a, EAbilityFlags::AutocastDisabled) && !a.CastRequested && !IsActive(a)) return true;
   if (a.UnlockableType == AbilityUnlockableType::Unlockable) return true;
-  if (frame.Entities().Has<Unit>(entity) && Unit::IsStunned(frame, entity)) return true;
+  if (stunned) return true;
   if (const Block* block = frame.Entities().TryGet<Block>(entity)) {
     // A ranged basic attack pauses while its unit fights in melee; a new start waits while the
     // player walks the unit to a new post.
@@ -649,11 +673,32 @@ bool Abilities::DecideRunAlone(Frame& frame, UnitBehavior_Ability& a, EntityHand
   return true;
 }
 
+AloneRun Abilities::SearchAlone(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner, EntityHandle entity,
+                                bool& ran) {
+  if (IsActive(a) || !SearchesOnlyTheBoard(a)) return AloneRun::Undecided;
+  if (StartSearch(frame, a, owner, entity)) return AloneRun::Searched;
+  // As Run ends a start the search refused.
+  a.PreviousPerformCount = a.PerformCount;
+  a.HasTarget = CountOf(frame, a.Targets) > 0;
+  ran = false;
+  return AloneRun::Decided;
+}
+
 bool Abilities::Run(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner, EntityHandle entity, std::uint8_t level,
                     std::uint8_t upgradeLevel) {
   if (bool ran = false; DecideRunAlone(frame, a, entity, ran)) return ran;
+  return RunFrom(frame, a, owner, entity, level, upgradeLevel, AloneRun::Undecided);
+}
+
+bool Abilities::RunFrom(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner, EntityHandle entity,
+                        std::uint8_t level, std::uint8_t upgradeLevel, AloneRun reached) {
   a.PreviousPerformCount = a.PerformCount;
-  if (IsActive(a)) {
+  if (reached == AloneRun::Searched) {
+    if (!StartAfterSearch(frame, a, entity)) {
+      a.HasTarget = CountOf(frame, a.Targets) > 0;
+      return false;
+    }
+  } else if (IsActive(a)) {
     UpdateTargets(frame, a, owner, entity);
     UpdateDirections(frame, a, entity);
   } else if (!StartAbility(frame, a, owner, entity)) {

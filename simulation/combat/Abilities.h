@@ -7,6 +7,7 @@
 #include "platform/lockstep/PlayerIndex.h"
 #include "simulation/core/GeneratedRecords.h"
 #include "simulation/combat/GeneratedRecords.h"
+#include "simulation/units/UnitHooks.h"
 
 namespace sim {
 
@@ -24,14 +25,28 @@ void Configure(Frame& frame, lockstep::EntityHandle entity, UnitBehavior_Ability
                const IConfiguration& configuration);
 // The unit's main range, then the cycle and cooldown clocks (in Match and WaveCountdown only).
 void Update(Frame& frame, UnitBehavior_Ability& ability, lockstep::PlayerIndex owner, lockstep::EntityHandle entity);
-// Starts an idle ability or advances an active one; true while it is active.
+// Starts an idle ability or advances an active one; true while it is active. The same as
+// DecideRunAlone, then (when undecided) RunFrom.
 bool Run(Frame& frame, UnitBehavior_Ability& ability, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
          std::uint8_t level, std::uint8_t upgradeLevel);
+// Run from where the parts alone left it: Undecided after DecideRunAlone, Searched after
+// SearchAlone found targets.
+bool RunFrom(Frame& frame, UnitBehavior_Ability& ability, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
+             std::uint8_t level, std::uint8_t upgradeLevel, AloneRun reached);
 // The part of Run that ends before any search, step or effect (a refusal, an idle ability still
 // in cooldown or waiting for its search's tick): it reads the unit and changes only the ability's
 // own fields and target lists. True when it decided the run, with Run's result in `ran`; false,
 // having changed nothing, when Run has more to do.
 bool DecideRunAlone(Frame& frame, UnitBehavior_Ability& ability, lockstep::EntityHandle entity, bool& ran);
+// The same, for a caller that knows whether the entity is a stunned unit.
+bool DecideRunAlone(Frame& frame, UnitBehavior_Ability& ability, lockstep::EntityHandle entity, bool stunned, bool& ran);
+// After DecideRunAlone left the run undecided: an idle start's search, where it reads only the
+// board (ranged, melee, or self without a path) and so changes only the ability's target lists
+// and the generator. Decided (Run's result in `ran`) when the search refused the start; Searched
+// when it found targets, leaving the ability's fields as they were; Undecided, having done
+// nothing, for any other run.
+AloneRun SearchAlone(Frame& frame, UnitBehavior_Ability& ability, lockstep::PlayerIndex owner,
+                     lockstep::EntityHandle entity, bool& ran);
 // Abandons a start or a run: no end steps, no unlock, animators untouched.
 void StopRunning(Frame& frame, UnitBehavior_Ability& ability, lockstep::PlayerIndex owner,
                  lockstep::EntityHandle entity);

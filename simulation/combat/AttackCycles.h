@@ -54,7 +54,8 @@ std::int32_t CountOf(Frame& frame, lockstep::ListPtr<T> ptr) {
 template <typename T>
 void ClearList(Frame& frame, lockstep::ListPtr<T> ptr) {
   lockstep::FrameList<T> view;
-  if (!ptr.IsNone() && frame.Heap().TryResolve(ptr, view)) view.Clear();
+  // An empty list has nothing to clear: most idle abilities' lists are.
+  if (!ptr.IsNone() && frame.Heap().TryResolve(ptr, view) && view.Count() > 0) view.Clear();
 }
 
 template <typename T>

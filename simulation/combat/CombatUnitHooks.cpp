@@ -83,7 +83,11 @@ void InstallCombatUnitHooks() {
   ops.Configure = &Abilities::Configure;
   ops.Update = &Abilities::Update;
   ops.Run = &Abilities::Run;
-  ops.DecideRunAlone = &Abilities::DecideRunAlone;
+  ops.DecideRunAlone = [](Frame& frame, UnitBehavior_Ability& ability, EntityHandle entity, bool stunned, bool& ran) {
+    return Abilities::DecideRunAlone(frame, ability, entity, stunned, ran);
+  };
+  ops.SearchAlone = &Abilities::SearchAlone;
+  ops.RunFrom = &Abilities::RunFrom;
   ops.StopRunning = &Abilities::StopRunning;
   ops.PlayEndAnimation = &Abilities::PlayEndAnimation;
   for (const std::int32_t tag : {UnitBehavior::SPAWNONDEATH, UnitBehavior::SPAWNENTITYONENEMYPORTAL}) {

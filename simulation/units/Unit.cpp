@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Constants.h"
@@ -55,42 +56,72 @@ void InitializeAttachPoints(Frame& frame, lockstep::EntityHandle entity, const U
 }
 
 
-// The scheduling rules' view of one unit's behaviour list.
+// The stored behaviours of a unit, in list order: empty when it has no list. The entries stay
+// where they are until the list grows or is freed. Throws as ResolveList for an unknown handle.
+std::span<UnitBehavior> StoredBehaviours(Frame& frame, const Unit& unit) {
+  if (unit.Behaviors.IsNone()) return {};
+  lockstep::FrameList<UnitBehavior> list = frame.Heap().ResolveList(unit.Behaviors);
+  const std::int32_t count = list.Count();
+  if (count == 0) return {};
+  return {&list.At(0), static_cast<std::size_t>(count)};
+}
+
+// The scheduling rules' view of one unit's behaviour list. The list, the unit's stun and its owner
+// are looked up once and kept until a member's own code runs (the copying paths below), which may
+// stun units, free or rebuild the list, or change sides; the readers and the runs alone cannot.
 class BehaviourOps {
  public:
-  BehaviourOps(Frame& frame, Unit& unit, lockstep::EntityHandle entity)
-      : frame_(frame), unit_(unit), entity_(entity), owner_(Owner(frame, entity)) {}
+  BehaviourOps(Frame& frame, Unit& unit, lockstep::EntityHandle entity) : frame_(frame), unit_(unit), entity_(entity) {}
 
-  [[nodiscard]] std::int32_t Count() { return unit_.Behaviors.IsNone() ? 0 : List().Count(); }
+  [[nodiscard]] std::int32_t Count() { return unit_.Behaviors.IsNone() ? 0 : static_cast<std::int32_t>(List().size()); }
   // The readers look at the stored behaviour in place: a copy would move the whole union.
-  [[nodiscard]] std::uint8_t Id(std::int32_t i) { return List().At(i).Id(); }
-  [[nodiscard]] std::uint8_t GetPriority(std::int32_t i) { return List().At(i).GetPriority(); }
-  [[nodiscard]] bool IsPassive(std::int32_t i) { return List().At(i).IsPassive(); }
-  [[nodiscard]] bool ShouldIgnoreStun(std::int32_t i) { return List().At(i).ShouldIgnoreStun(); }
-  [[nodiscard]] bool CanBeCanceled(std::int32_t i) { return List().At(i).CanBeCanceled(frame_, entity_); }
-  [[nodiscard]] bool CanCastWhileInactive(std::int32_t i) { return List().At(i).CanCastWhileInactive(); }
+  [[nodiscard]] std::uint8_t Id(std::int32_t i) { return At(i).Id(); }
+  [[nodiscard]] std::uint8_t GetPriority(std::int32_t i) { return At(i).GetPriority(); }
+  [[nodiscard]] bool IsPassive(std::int32_t i) { return At(i).IsPassive(); }
+  [[nodiscard]] bool ShouldIgnoreStun(std::int32_t i) { return At(i).ShouldIgnoreStun(); }
+  [[nodiscard]] bool CanBeCanceled(std::int32_t i) { return At(i).CanBeCanceled(frame_, entity_); }
+  [[nodiscard]] bool CanCastWhileInactive(std::int32_t i) { return At(i).CanCastWhileInactive(); }
   // Where the member's work stays within itself it runs on the stored behaviour: no copy.
   void Update(std::int32_t i) {
-    if (List().At(i).UpdateAlone(frame_, owner_, entity_)) return;
-    OnCopy(i, [&](UnitBehavior& behavior) { behavior.Update(frame_, owner_, entity_); });
+    if (At(i).UpdateAlone(frame_, Owner(), entity_)) return;
+    OnCopy(i, [&](UnitBehavior& behavior) { behavior.Update(frame_, Owner(), entity_); });
   }
+  // The parts of a run that stay within the behaviour run on the stored one; the rest, on a copy,
+  // goes on from there.
   bool Run(std::int32_t i) {
     bool result = false;
-    if (List().At(i).TryRunAlone(frame_, entity_, result)) return result;
+    if (At(i).TryRunAlone(frame_, entity_, IsStunned(), result)) return result;
+    const AloneRun reached = At(i).SearchAlone(frame_, Owner(), entity_, result);
+    if (reached == AloneRun::Decided) return result;
     OnCopy(i, [&](UnitBehavior& behavior) {
-      result = behavior.Run(frame_, owner_, entity_, unit_.Level, unit_.UpgradeLevel);
+      result = behavior.RunFrom(frame_, Owner(), entity_, unit_.Level, unit_.UpgradeLevel, reached);
     });
     return result;
   }
   void StopRunning(std::int32_t i) {
-    OnCopy(i, [&](UnitBehavior& behavior) { behavior.StopRunning(frame_, owner_, entity_); });
+    OnCopy(i, [&](UnitBehavior& behavior) { behavior.StopRunning(frame_, Owner(), entity_); });
   }
   void OnStunned(std::int32_t i) {
-    OnCopy(i, [&](UnitBehavior& behavior) { behavior.OnStunned(frame_, owner_, entity_); });
+    OnCopy(i, [&](UnitBehavior& behavior) { behavior.OnStunned(frame_, Owner(), entity_); });
   }
-  [[nodiscard]] bool IsStunned() { return Unit::IsStunned(frame_, entity_); }
-  [[nodiscard]] bool CanRunBehaviors() { return unit_.CanRunBehaviors(frame_, entity_); }
-  [[nodiscard]] std::int32_t IndexOfId(std::uint8_t id) { return unit_.GetBehaviorById(frame_, id); }
+  [[nodiscard]] bool IsStunned() {
+    if (!stunKnown_) {
+      stunned_ = Unit::IsStunned(frame_, entity_);
+      stunKnown_ = true;
+    }
+    return stunned_;
+  }
+  [[nodiscard]] bool CanRunBehaviors() {
+    return !unit_.Behaviors.IsNone() && !unit_.HasBehavioursDisabled() && !IsStunned();
+  }
+  [[nodiscard]] std::int32_t IndexOfId(std::uint8_t id) {
+    if (unit_.Behaviors.IsNone()) return -1;
+    const std::span<UnitBehavior> list = List();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (list[i].Id() == id) return static_cast<std::int32_t>(i);
+    }
+    return -1;
+  }
 
   static lockstep::PlayerIndex Owner(Frame& frame, lockstep::EntityHandle entity) {
     const sim::Owner* owner = frame.Entities().TryGet<sim::Owner>(entity);
@@ -98,7 +129,28 @@ class BehaviourOps {
   }
 
  private:
-  lockstep::FrameList<UnitBehavior> List() { return frame_.Heap().ResolveList(unit_.Behaviors); }
+  // The owner as it stood before the first member's own code ran: every copying path asks for it
+  // before its call.
+  lockstep::PlayerIndex Owner() {
+    if (!ownerKnown_) {
+      owner_ = Owner(frame_, entity_);
+      ownerKnown_ = true;
+    }
+    return owner_;
+  }
+  std::span<UnitBehavior> List() {
+    if (!listKnown_) {
+      list_ = StoredBehaviours(frame_, unit_);
+      listKnown_ = true;
+    }
+    return list_;
+  }
+  UnitBehavior& At(std::int32_t i) {
+    const std::span<UnitBehavior> list = List();
+    // Outside the list (or without one) the list view throws as it always did.
+    if (i < 0 || static_cast<std::size_t>(i) >= list.size()) return frame_.Heap().ResolveList(unit_.Behaviors).At(i);
+    return list[static_cast<std::size_t>(i)];
+  }
   // Calls `call` on a copy of behaviour i and writes the copy back, so that what the call does to
   // the list meanwhile is overwritten as a whole-element copy would. Only the state bytes travel:
   // the rest of the union is neither read nor changed by the member's code, and a member selected
@@ -106,9 +158,12 @@ class BehaviourOps {
   template <typename Call>
   void OnCopy(std::int32_t i, Call&& call) {
     UnitBehavior behavior;
-    const UnitBehavior& stored = List().At(i);
+    const UnitBehavior& stored = At(i);
     const std::size_t before = stored.StateBytes();
     std::memcpy(static_cast<void*>(&behavior), &stored, before);
+    static_cast<void>(Owner());
+    listKnown_ = false;
+    stunKnown_ = false;
     call(behavior);
     WriteBack(i, behavior, std::max(before, behavior.StateBytes()));
   }
@@ -122,7 +177,12 @@ class BehaviourOps {
   Frame& frame_;
   Unit& unit_;
   lockstep::EntityHandle entity_;
-  lockstep::PlayerIndex owner_;
+  std::span<UnitBehavior> list_;
+  lockstep::PlayerIndex owner_{};
+  bool listKnown_ = false;
+  bool stunKnown_ = false;
+  bool stunned_ = false;
+  bool ownerKnown_ = false;
 };
 
 // Applies f to every behaviour in list order, writing each back.
@@ -393,11 +453,12 @@ void RecordMethods<Unit>::Deinitialize(Frame& frame) {
 }
 
 void RecordMethods<Unit>::Update(Frame& frame, lockstep::EntityHandle entity) {
-  if (Self().State == UnitState::Spawning && !frame.Entities().Has<Spawn>(entity)) {
+  Unit* unit = &Self();
+  if (unit->State == UnitState::Spawning && !frame.Entities().Has<Spawn>(entity)) {
     SetState(frame, entity, UnitState::Idle);
+    // The spawn signals may have changed the store; reach the unit afresh.
+    unit = frame.Entities().TryGet<Unit>(entity);
   }
-  // The spawn signals may have changed the store; reach the unit afresh.
-  Unit* unit = frame.Entities().TryGet<Unit>(entity);
   if (unit != nullptr && unit->Settings.IsValid() && unit->IsActive()) unit->UpdateActiveState(frame, entity);
 }
 
@@ -503,10 +564,9 @@ ESpawnerType RecordMethods<Unit>::GetSpawnerType() const {
 }
 
 std::int32_t RecordMethods<Unit>::GetBehaviorById(Frame& frame, std::uint8_t id) const {
-  if (Self().Behaviors.IsNone()) return -1;
-  auto list = frame.Heap().ResolveList(Self().Behaviors);
-  for (std::int32_t i = 0; i < list.Count(); ++i) {
-    if (list.At(i).Id() == id) return i;
+  const std::span<UnitBehavior> list = StoredBehaviours(frame, Self());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i].Id() == id) return static_cast<std::int32_t>(i);
   }
   return -1;
 }
@@ -530,11 +590,10 @@ namespace {
 
 template <typename Match>
 bool FindFromEnd(Frame& frame, const Unit& unit, std::int32_t& index, Match&& match) {
-  if (unit.Behaviors.IsNone()) return false;
-  auto list = frame.Heap().ResolveList(unit.Behaviors);
-  for (std::int32_t i = list.Count() - 1; i >= 0; --i) {
-    if (match(list.At(i))) {
-      index = i;
+  const std::span<UnitBehavior> list = StoredBehaviours(frame, unit);
+  for (std::size_t i = list.size(); i-- > 0;) {
+    if (match(list[i])) {
+      index = static_cast<std::int32_t>(i);
       return true;
     }
   }

@@ -186,10 +186,36 @@ bool RecordMethods<UnitBehavior>::UpdateAlone(Frame& frame, lockstep::PlayerInde
   return true;
 }
 
-bool RecordMethods<UnitBehavior>::TryRunAlone(Frame& frame, lockstep::EntityHandle entity, bool& ran) {
+bool RecordMethods<UnitBehavior>::TryRunAlone(Frame& frame, lockstep::EntityHandle entity, bool stunned, bool& ran) {
   UnitBehavior_Ability* ability = StoredAbility(Self());
   if (ability == nullptr || AbilityHooks().Run == nullptr) return false;
-  return AbilityHooks().DecideRunAlone != nullptr && AbilityHooks().DecideRunAlone(frame, *ability, entity, ran);
+  return AbilityHooks().DecideRunAlone != nullptr && AbilityHooks().DecideRunAlone(frame, *ability, entity, stunned, ran);
+}
+
+namespace {
+
+// Every operation the ability's run in stages needs.
+bool RunsInStages() {
+  const UnitHooks::AbilityOps& ops = AbilityHooks();
+  return ops.Run != nullptr && ops.DecideRunAlone != nullptr && ops.SearchAlone != nullptr && ops.RunFrom != nullptr;
+}
+
+}  // namespace
+
+AloneRun RecordMethods<UnitBehavior>::SearchAlone(Frame& frame, lockstep::PlayerIndex owner,
+                                                  lockstep::EntityHandle entity, bool& ran) {
+  UnitBehavior_Ability* ability = StoredAbility(Self());
+  if (ability == nullptr || !RunsInStages()) return AloneRun::Undecided;
+  return AbilityHooks().SearchAlone(frame, *ability, owner, entity, ran);
+}
+
+bool RecordMethods<UnitBehavior>::RunFrom(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
+                                          std::uint8_t level, std::uint8_t upgradeLevel, AloneRun reached) {
+  // With every stage installed, an undecided TryRunAlone means DecideRunAlone has had its say.
+  if (UnitBehavior_Ability* ability = StoredAbility(Self()); ability != nullptr && RunsInStages()) {
+    return AbilityHooks().RunFrom(frame, *ability, owner, entity, level, upgradeLevel, reached);
+  }
+  return Run(frame, owner, entity, level, upgradeLevel);
 }
 
 bool RecordMethods<UnitBehavior>::TryRunNow(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,

@@ -15,6 +15,7 @@ class IConfiguration;
 struct UnitBehavior;
 struct UnitBehavior_Ability;
 struct Utf8String16;
+enum class AloneRun : std::uint8_t;
 
 // The dispatch of the operations every unit behaviour answers. Fields every member has (Id,
 // Priority, OverridePriority) are read through the stored member; for a tag outside 1..8 the
@@ -71,7 +72,14 @@ struct RecordMethods<UnitBehavior> : RecordSelf<UnitBehavior> {
   // UpdateAlone is false, having done nothing, for a member whose update may reach further;
   // TryRunAlone is false when Run has more to do, otherwise it gives Run's result in `ran`.
   bool UpdateAlone(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity);
-  bool TryRunAlone(Frame& frame, lockstep::EntityHandle entity, bool& ran);
+  // `stunned`: the entity is a unit and stunned, as the caller knows.
+  bool TryRunAlone(Frame& frame, lockstep::EntityHandle entity, bool stunned, bool& ran);
+  // After TryRunAlone left Run undecided: an ability's idle search where it reads only the board,
+  // on the stored behaviour (see Abilities::SearchAlone); Undecided, having done nothing, otherwise.
+  AloneRun SearchAlone(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity, bool& ran);
+  // Run, after TryRunAlone (and SearchAlone) left it at `reached`: the rest of the run, no part twice.
+  bool RunFrom(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity, std::uint8_t level,
+               std::uint8_t upgradeLevel, AloneRun reached);
 
   // The leading bytes that hold the behaviour's state: the tag and the stored member (the whole
   // union for an unknown tag). The bytes past them are never read through the member.

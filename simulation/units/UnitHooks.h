@@ -22,6 +22,10 @@ struct TargetEffect;
 struct VisualEffectSettings;
 struct Utf8String24;
 
+// How far a behaviour's run got on the stored entry, before any copy: nothing decided; an idle
+// ability's search found targets (the start's remaining checks and steps are left); the run decided.
+enum class AloneRun : std::uint8_t { Undecided, Searched, Decided };
+
 // What the unit rules ask of the layers above them at fixed points of a unit's life: targeting
 // initialises, enables, stops and resumes a unit's target, movement and path following and finds
 // the closest path position; combat ends modifiers and visual effects; the rules configure a shiny
@@ -52,9 +56,10 @@ struct UnitHooks {
 
   // The ability behaviour's own operations, which search targets and apply effects (combat). The
   // behaviour dispatch calls them on the list entry's working copy; unset, an ability never runs.
-  // Update and DecideRunAlone are called on the stored entry instead: they must change nothing but
-  // the ability (its own lists included) and the unit's main range, and reach neither the heap's
-  // allocator nor the unit's behaviour list.
+  // Update, DecideRunAlone and SearchAlone are called on the stored entry instead: they must change
+  // nothing but the ability (its own lists included), the unit's main range and (SearchAlone) the
+  // generator, stun no unit, and reach neither the unit's behaviour list nor, but for SearchAlone's
+  // target lists, the heap's allocator.
   struct AbilityOps {
     void (*Initialize)(Frame& frame, lockstep::EntityHandle entity, UnitBehavior_Ability& ability) = nullptr;
     void (*Configure)(Frame& frame, lockstep::EntityHandle entity, UnitBehavior_Ability& ability,
@@ -64,8 +69,15 @@ struct UnitHooks {
     bool (*Run)(Frame& frame, UnitBehavior_Ability& ability, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
                 std::uint8_t level, std::uint8_t upgradeLevel) = nullptr;
     // The start of Run that ends before any search or effect; true when it decided, with the
-    // result in `ran`.
-    bool (*DecideRunAlone)(Frame& frame, UnitBehavior_Ability& ability, lockstep::EntityHandle entity, bool& ran) = nullptr;
+    // result in `ran`. `stunned`: the entity is a unit and stunned.
+    bool (*DecideRunAlone)(Frame& frame, UnitBehavior_Ability& ability, lockstep::EntityHandle entity, bool stunned,
+                           bool& ran) = nullptr;
+    // After an undecided DecideRunAlone: the idle start's search where it reads only the board.
+    AloneRun (*SearchAlone)(Frame& frame, UnitBehavior_Ability& ability, lockstep::PlayerIndex owner,
+                            lockstep::EntityHandle entity, bool& ran) = nullptr;
+    // Run from where DecideRunAlone and SearchAlone left it, on the working copy.
+    bool (*RunFrom)(Frame& frame, UnitBehavior_Ability& ability, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
+                    std::uint8_t level, std::uint8_t upgradeLevel, AloneRun reached) = nullptr;
     void (*StopRunning)(Frame& frame, UnitBehavior_Ability& ability, lockstep::PlayerIndex owner,
                         lockstep::EntityHandle entity) = nullptr;
     void (*PlayEndAnimation)(Frame& frame, UnitBehavior_Ability& ability, lockstep::EntityHandle entity) = nullptr;

@@ -195,6 +195,88 @@ TEST_F(AbilityTest, ARunDecidedAloneEndsAsTheFullRunAndTheRestAreLeftToIt) {
   }
 }
 
+// The dispatch runs an ability in stages: DecideRunAlone and SearchAlone on the stored entry, then
+// RunFrom on a copy written back. Each case ends byte for byte (frame and result) as Run does on a
+// copy of the entry written back, whichever stage decides it.
+TEST_F(AbilityTest, ARunInStagesEndsAsTheWholeRunOnACopy) {
+  enum class Enemy { None, InRange, OutOfRange };
+  struct Case {
+    const char* Why;
+    void (*Set)(UnitBehavior_Ability&);
+    Enemy Near;
+    bool OnParity;
+    AloneRun Reached;  // after SearchAlone (Decided also when DecideRunAlone decided)
+  };
+  const auto none = [](UnitBehavior_Ability&) {};
+  const std::vector<Case> cases = {
+      {"ranged, an enemy in range: starts and performs", none, Enemy::InRange, true, AloneRun::Searched},
+      {"ranged, the enemy out of range", none, Enemy::OutOfRange, true, AloneRun::Decided},
+      {"ranged, nobody", none, Enemy::None, true, AloneRun::Decided},
+      {"ranged, other parity", none, Enemy::InRange, false, AloneRun::Decided},
+      {"ranged, once at a time, off parity",
+       [](UnitBehavior_Ability& a) { a.Flags = EAbilityFlags::RunOnceAtATimeOnMap; }, Enemy::InRange, false,
+       AloneRun::Decided},
+      {"ranged, once at a time, starts and locks",
+       [](UnitBehavior_Ability& a) { a.Flags = EAbilityFlags::RunOnceAtATimeOnMap; }, Enemy::InRange, true,
+       AloneRun::Searched},
+      {"ranged, a failing extra condition", nullptr, Enemy::InRange, true, AloneRun::Searched},
+      {"melee without a block", [](UnitBehavior_Ability& a) { a.TargetType = EAbilityTargetType::Melee; },
+       Enemy::InRange, true, AloneRun::Decided},
+      {"self", [](UnitBehavior_Ability& a) { a.TargetType = EAbilityTargetType::Self; }, Enemy::None, false,
+       AloneRun::Searched},
+      {"position: left to the copy", [](UnitBehavior_Ability& a) { a.TargetType = EAbilityTargetType::Position; },
+       Enemy::None, true, AloneRun::Undecided},
+      {"running: left to the copy",
+       [](UnitBehavior_Ability& a) { a.State = AbilityState::Running; a.GlobalPerformTime = Fx(5); }, Enemy::InRange,
+       true, AloneRun::Undecided},
+  };
+  const lockstep::LogCapture capture;  // the melee case without a block logs on each path
+  std::int64_t x = 0;
+  for (const Case& c : cases) {
+    x += 20;  // each case on its own stretch of the board
+    if (c.Near == Enemy::InRange) Creep(Player1, Fx(x + 1), Fx(-1));
+    if (c.Near == Enemy::OutOfRange) Creep(Player1, Fx(x + 9), Fx(-1));
+    const EntityHandle caster = Caster({RangedAttack(Fx(3), Fx(7))}, Fx(x), Fx(-1), EntityOfParity(c.OnParity));
+    if (c.Set == nullptr) {
+      AbilityCondition condition{};
+      condition.IsBlocked()->Invert = false;  // the caster has no Block: fails
+      const auto conditions = frame_.Heap().AllocateList<AbilityCondition>(1);
+      frame_.Heap().ResolveList(conditions).Add(condition);
+      Edit(caster, [&](UnitBehavior_Ability& a) { a.ExtraConditions = conditions; });
+    } else {
+      Edit(caster, c.Set);
+    }
+    // Left from an earlier cycle: each path must rewrite both as Run does.
+    Edit(caster, [](UnitBehavior_Ability& a) {
+      a.HasTarget = true;
+      a.PerformCount = 2;
+    });
+    Frame staged(frame_);
+
+    const auto stored = [](Frame& frame, EntityHandle unit) -> UnitBehavior_Ability& {
+      return *frame.Heap().ResolveList(frame.Entities().Get<Unit>(unit).Behaviors).At(0).Ability();
+    };
+    UnitBehavior_Ability whole = stored(frame_, caster);
+    const bool wholeRan = Abilities::Run(frame_, whole, Player0, caster, 1, 1);
+    stored(frame_, caster) = whole;
+
+    bool stagedRan = true;
+    AloneRun reached = AloneRun::Decided;
+    if (!Abilities::DecideRunAlone(staged, stored(staged, caster), caster, stagedRan)) {
+      reached = Abilities::SearchAlone(staged, stored(staged, caster), Player0, caster, stagedRan);
+    }
+    EXPECT_EQ(reached, c.Reached) << c.Why;
+    if (reached != AloneRun::Decided) {
+      UnitBehavior_Ability copy = stored(staged, caster);
+      stagedRan = Abilities::RunFrom(staged, copy, Player0, caster, 1, 1, reached);
+      stored(staged, caster) = copy;
+    }
+    EXPECT_EQ(stagedRan, wholeRan) << c.Why;
+    EXPECT_EQ(std::memcmp(&stored(staged, caster), &stored(frame_, caster), sizeof(UnitBehavior_Ability)), 0) << c.Why;
+    EXPECT_EQ(staged.Checksum(), frame_.Checksum()) << c.Why;
+  }
+}
+
 // The perform count saturates: a count that wrapped past 255 would never reach the use limit.
 TEST_F(AbilityTest, AUseLimitEndsTheUnitEvenWhenThePerformCountWouldWrap) {
   for (const EntityHandle enemy : {Creep(Player1, Fx(1), Fx(-1)), Creep(Player1, Ratio(3, 2), Fx(-1)),

@@ -8,6 +8,7 @@
 
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Frame.h"
+#include "simulation/units/UnitHooks.h"
 #include "simulation/units/UnitScheduling.h"
 
 namespace sim {
@@ -304,6 +305,72 @@ TEST_F(UnitBehaviourListTest, ASchedulerKeepsItsUnitReferenceWhileABehaviourCrea
   EXPECT_EQ(store.Get<Unit>(caster).RunningBehaviourId, 7);
   EXPECT_EQ(store.Get<Unit>(caster).State, UnitState::RunningAbility);
   EXPECT_EQ(store.Count<Unit>(), 200);
+}
+
+// The unit's passes keep its list, stun and owner between the scheduler's questions; a member's own
+// code may change any of them, and the next question sees the change.
+class BehaviourPassTest : public UnitBehaviourListTest {
+ protected:
+  BehaviourPassTest() : saved_(InstalledUnitHooks().Kinds[UnitBehavior::SPAWNONDEATH]) {
+    calls_.clear();
+    InstalledUnitHooks().Kinds[UnitBehavior::SPAWNONDEATH] = {};
+  }
+  ~BehaviourPassTest() override { InstalledUnitHooks().Kinds[UnitBehavior::SPAWNONDEATH] = saved_; }
+
+  // A unit whose list holds spawners on death (no own operations: the hooks script them).
+  lockstep::EntityHandle UnitWith(const std::vector<std::uint8_t>& ids) {
+    auto& store = frame_.Entities();
+    const lockstep::EntityHandle entity = store.Create();
+    Unit& unit = store.AddOrGet<Unit>(entity);
+    unit.State = UnitState::Idle;
+    unit.Settings = AssetRefUnitSettings{lockstep::AssetId{5}};
+    unit.Behaviors = ListOf(ids);
+    return entity;
+  }
+  lockstep::ListPtr<UnitBehavior> ListOf(const std::vector<std::uint8_t>& ids) {
+    const auto list = frame_.Heap().AllocateList<UnitBehavior>(static_cast<std::int32_t>(ids.size()));
+    for (const std::uint8_t id : ids) frame_.Heap().ResolveList(list).Add(Make(UnitBehavior::SPAWNONDEATH, id, 0, false));
+    return list;
+  }
+
+  static inline std::vector<std::uint8_t> calls_;
+  UnitHooks::BehaviorKindOps saved_;
+};
+
+TEST_F(BehaviourPassTest, AStunRaisedByAnUpdateStopsTheRestOfTheActiveStatePass) {
+  InstalledUnitHooks().Kinds[UnitBehavior::SPAWNONDEATH].Update = [](Frame& frame, UnitBehavior& b,
+                                                                     lockstep::PlayerIndex, lockstep::EntityHandle entity) {
+    calls_.push_back(b.Id());
+    if (b.Id() == 1) frame.Entities().Get<Unit>(entity).SetStunned(true, frame, entity);
+  };
+  const lockstep::EntityHandle entity = UnitWith({1, 2, 3});
+  frame_.Entities().Get<Unit>(entity).Update(frame_, entity);
+  EXPECT_EQ(calls_, (std::vector<std::uint8_t>{1})) << "the stun raised by the first update holds the others";
+  EXPECT_EQ(frame_.Entities().Get<Unit>(entity).StunCount, 1);
+
+  calls_.clear();
+  frame_.Entities().Get<Unit>(entity).Update(frame_, entity);
+  EXPECT_TRUE(calls_.empty()) << "a stunned unit updates none";
+}
+
+TEST_F(BehaviourPassTest, AListReplacedByARunIsTheListTheStartPassGoesOnWith) {
+  static lockstep::ListPtr<UnitBehavior> replacement;
+  replacement = ListOf({5, 6, 7});
+  InstalledUnitHooks().Kinds[UnitBehavior::SPAWNONDEATH].Run =
+      [](Frame& frame, UnitBehavior& b, lockstep::PlayerIndex, lockstep::EntityHandle entity, std::uint8_t, std::uint8_t) {
+        calls_.push_back(b.Id());
+        if (calls_.size() == 1) {
+          // As an upgrade does: the old list goes, a longer one takes its place.
+          Unit& unit = frame.Entities().Get<Unit>(entity);
+          frame.Heap().Free(unit.Behaviors);
+          unit.Behaviors = replacement;
+        }
+        return false;
+      };
+  const lockstep::EntityHandle entity = UnitWith({1, 2});
+  frame_.Entities().Get<Unit>(entity).LateUpdate(frame_, entity);
+  EXPECT_EQ(calls_, (std::vector<std::uint8_t>{1, 6, 7})) << "the second and third offers go to the new list";
+  EXPECT_EQ(frame_.Entities().Get<Unit>(entity).RunningBehaviourId, 0);
 }
 
 }  // namespace
