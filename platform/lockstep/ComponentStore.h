@@ -23,8 +23,6 @@ namespace lockstep {
 using ComponentHook = void (*)(void* context, EntityHandle entity, void* component);
 // Writes or reads one component through the stream (the record's own Serialize).
 using ComponentSerializer = void (*)(BitStream& stream, void* component);
-// Writes what the serializer writes, from the stored bytes (the record's WriteWalk).
-using ComponentWriter = void (*)(BitStream& stream, const void* component);
 // Null when a component's stored bytes are a value its code could store, else the rule they break
 // (the record's CheckStored): restored bytes are taken as they come only after this.
 using ComponentCheck = const char* (*)(const std::uint8_t* component);
@@ -45,24 +43,15 @@ struct ComponentKind {
   ComponentSerializer Serializer = nullptr;
   ComponentHook Added = nullptr;
   ComponentHook Removed = nullptr;
-  // Optional; a writer that walks the component through Serializer without it.
-  ComponentWriter Writer = nullptr;
-  // The serializer writes exactly the Size stored bytes, so a writer may copy them.
-  bool WalkIsBytes = false;
   // Optional; without it any bytes are a valid component.
   ComponentCheck Check = nullptr;
 
   [[nodiscard]] bool IsSingleton() const { return Flags == ComponentFlags::Singleton; }
 };
 
-// Records that can write their walk from their bytes (the generated WriteWalk) get it as the kind's
-// writer, and say whether the walk is all their bytes.
+// Records that can check their stored bytes (the generated CheckStored) get it as the kind's check.
 template <typename T>
-void SetStoredWalk(ComponentKind& kind) {
-  if constexpr (requires(const T& record, BitStream& stream) { record.WriteWalk(stream); }) {
-    kind.Writer = [](BitStream& stream, const void* component) { static_cast<const T*>(component)->WriteWalk(stream); };
-  }
-  if constexpr (requires { T::WalkIsBytes; }) kind.WalkIsBytes = T::WalkIsBytes;
+void SetStoredCheck(ComponentKind& kind) {
   if constexpr (requires(const std::uint8_t* bytes) { T::CheckStored(bytes); }) kind.Check = &T::CheckStored;
 }
 
@@ -200,7 +189,7 @@ std::int32_t ComponentRegistry::Register(const char* name, ComponentFlags flags,
   assert(ComponentTypeId<T>::Value == Count() && "registration order must match ComponentTypeId");
   ComponentKind kind{name, static_cast<std::int32_t>(sizeof(T)), static_cast<std::int32_t>(alignof(T)),
                      flags, serializer, added, removed};
-  SetStoredWalk<T>(kind);
+  SetStoredCheck<T>(kind);
   return Register(kind);
 }
 

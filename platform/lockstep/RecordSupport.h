@@ -104,9 +104,9 @@ inline void SerializeValue(BitStream& s, FixedQuaternion& v) {
 }
 inline void SerializeValue(BitStream& s, FrameRandom& v) { v.Serialize(s); }
 
-// The generated records' WriteWalk reads values as their stored bytes, which are their stream form
-// on little-endian hosts only.
-static_assert(std::endian::native == std::endian::little, "WriteWalk needs a little-endian host");
+// Snapshots and checksums take the records' stored bytes as their stream form, which they are on
+// little-endian hosts only.
+static_assert(std::endian::native == std::endian::little, "stored records need a little-endian host");
 
 // An enumeration through the stream operation of the given width.
 template <typename Op, typename E>

@@ -142,7 +142,7 @@ class ComponentTable {
                   static_cast<std::int32_t>(alignof(T)), flags, &component_table_detail::Serialize<T>,
                   &component_table_detail::Added<T>, &component_table_detail::Removed<T>};
     // Writing (checksums, snapshots) reads the stored bytes instead of the serialiser's walk.
-    lockstep::SetStoredWalk<T>(entry.Kind);
+    lockstep::SetStoredCheck<T>(entry.Kind);
     entry.Hooks = &component_table_detail::Hooks<T>;
     if constexpr (VisitsHandles<T, HandleCheck>) entry.Handles = &component_table_detail::Handles<T>;
     Add(TypeIdOf<T>(), entry);

@@ -64,7 +64,6 @@ FILE_LAYERS = {}
 # The prototype rules import this module by name, also when it runs as a script.
 sys.modules.setdefault("recordgen", sys.modules[__name__])
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import walkform  # noqa: E402
 import storedform  # noqa: E402
 
 GROUPS = ["bitset", "string", "assetref", "record", "union", "component"]
@@ -821,7 +820,6 @@ def emit_string(t, out, src):
     out.append("  void Serialize(lockstep::FrameSerializer& s);")
     out.append("  [[nodiscard]] std::int32_t GetHashCode() const;")
     out.append(f"  friend bool operator==(const {t.name}& a, const {t.name}& b) {{ return a.Equals(b); }}")
-    walkform.emit_declaration(t, out, None)
     storedform.emit_declaration(t, out, None)
     out.append("};")
     out.append("")
@@ -847,7 +845,6 @@ def emit_string(t, out, src):
     src.append("  for (std::int32_t i = 0; i < count; ++i) b = b * 31u + Bytes[i];")
     src.append("  return static_cast<std::int32_t>(static_cast<std::uint32_t>(Seed) * 961u + std::uint32_t{ByteCount} * 31u + b);")
     src.append("}")
-    walkform.emit_definition(t, src, None)
     storedform.emit_definition(t, src, None)
     src.append("")
 
@@ -943,7 +940,6 @@ def emit_record(t, out, src, types):
                 out.append(f"    if ({f.name}.Handle != 0) heap.Free({f.name}.Handle);")
                 out.append(f"    {f.name}.Handle = 0;")
         out.append("  }")
-    walkform.emit_declaration(t, out, types)
     storedform.emit_declaration(t, out, types)
     out.append("};")
     out.append("")
@@ -969,7 +965,6 @@ def emit_record(t, out, src, types):
             src.append(f"  h = h * 31u + {hash_expr(f, f.name, types)};")
     src.append("  return static_cast<std::int32_t>(h);")
     src.append("}")
-    walkform.emit_definition(t, src, types)
     storedform.emit_definition(t, src, types)
     src.append("")
 
@@ -998,7 +993,6 @@ def emit_union(t, out, src, types):
     out.append("")
     out.append("  void Serialize(lockstep::FrameSerializer& s);")
     out.append("  [[nodiscard]] std::int32_t GetHashCode() const;")
-    walkform.emit_declaration(t, out, types)
     storedform.emit_declaration(t, out, types)
     out.append("")
     out.append(" private:")
@@ -1031,7 +1025,6 @@ def emit_union(t, out, src, types):
     src.append("  h = h * 31u + static_cast<std::uint32_t>(_field_used_);")
     src.append("  return static_cast<std::int32_t>(h);")
     src.append("}")
-    walkform.emit_definition(t, src, types)
     storedform.emit_definition(t, src, types)
     src.append("")
 

@@ -22,9 +22,6 @@ TEST(ComponentTable, EveryLayerRegistersItsKindsAtTheSchemasTypeIds) {
     EXPECT_EQ(entry->Kind.Size, static_cast<std::int32_t>(sizeof(T)));
     EXPECT_EQ(entry->Kind.IsSingleton(), T::IsSingleton);
     EXPECT_EQ(entry->Handles != nullptr, (VisitsHandles<T, HandleCheck>));
-    // Checksums and snapshots write every kind from its stored bytes, not through its serialiser.
-    EXPECT_NE(entry->Kind.Writer, nullptr);
-    EXPECT_EQ(entry->Kind.WalkIsBytes, T::WalkIsBytes);
   });
 }
 

@@ -11,7 +11,6 @@ import assets  # noqa: E402
 import prototypes  # noqa: E402
 import signals  # noqa: E402
 import layers  # noqa: E402
-import walkform  # noqa: E402
 
 LAYOUT = """order 4
   i32
@@ -97,44 +96,6 @@ class Order(unittest.TestCase):
                                  "prototype Holder\n  Items\nprototype Item\n  V\n")
         names = prototypes.ordered_prototypes(recordgen.LOADED_PROTOTYPES, types)
         self.assertLess(names.index("Item"), names.index("Holder"))
-
-
-class WalkForm(unittest.TestCase):
-    LAYOUT = "order 1\n  u8\norder 4\n  bool\n  i32\n  collection\norder 8\n  FixedPoint\n  E\n  Padded\n"
-    SCHEMA = ("record E\n  On bool\n  V i32\n"
-              "record R\n  A i32\n  B i32\n  Pair i32[2]\n  Tail FixedPoint\n  Items E[3]\n"
-              "record Words\n  A i32\n  L list<i32>\n  Tail FixedPoint\n"
-              "record Padded\n  Small u8\n  Wide i32\n"
-              "record Flags\n  A bool\n  B bool\n  Inner E\n"
-              "record Rows\n  A i32\n  Items Padded[3]\n")
-
-    def setUp(self):
-        self.types = load(self.SCHEMA, self.LAYOUT)[0]
-
-    def pieces(self, name):
-        return walkform.record_pieces(self.types[name], self.types)
-
-    def test_runs_merge_across_fields_elements_and_bools_and_stop_at_padding(self):
-        # Bools are their four stored bytes, so they join the runs around them.
-        self.assertEqual(self.pieces("R"), [("bytes", 0, 48)])
-        self.assertEqual(self.pieces("Padded"), [("bytes", 0, 1), ("bytes", 4, 4)])
-        self.assertEqual(self.pieces("Flags"), [("bytes", 0, 16)])
-        self.assertEqual(self.pieces("Rows"), [("bytes", 0, 4), ("loop", 4, 3, 8, [("bytes", 0, 1), ("bytes", 4, 4)])])
-
-    def test_only_a_record_walked_as_all_its_bytes_says_so(self):
-        for name, expected in (("Words", True), ("R", True), ("Flags", True), ("Padded", False), ("Rows", False)):
-            with self.subTest(name):
-                self.assertEqual(walkform.is_bytes(self.types[name], self.types), expected)
-
-    def test_an_array_of_padded_records_writes_each_element_in_a_loop(self):
-        lines = []
-        walkform.emit_definition(self.types["Rows"], lines, self.types)
-        text = "\n".join(lines)
-        self.assertIn("s.WriteBytes(p, 4);", text)
-        self.assertIn("for (std::size_t i0 = 0; i0 < 3; ++i0) {", text)
-        self.assertIn("const std::uint8_t* e0 = p + 4 + i0 * 8;", text)
-        self.assertIn("s.WriteBytes(e0, 1);", text)
-        self.assertIn("s.WriteBytes(e0 + 4, 4);", text)
 
 
 class Signals(unittest.TestCase):
