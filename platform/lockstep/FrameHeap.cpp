@@ -170,10 +170,10 @@ void FrameHeap::Serialize(BitStream& stream) {
 }
 
 // Layout: arena size, slot count, free-handle head, the handle table as stored (offset and next
-// free handle per slot), the free-block heads, then each block in arena order: size, handle, and
-// either the next free offset or the container header and its used entry bytes. Everything but the
-// three counts is written from memory as it lies, so a checksum reads the heap in place.
-void FrameHeap::Write(BitStream& stream) {
+// free handle per slot), the free-block heads, then the arena's bytes as they lie. The heap keeps
+// every byte no field uses zero, so equal heaps write equal bytes, and a writer with a sink hands
+// the table and the arena over in place.
+void FrameHeap::Write(BitStream& stream) const {
   static_assert(sizeof(HandleSlot) == 8 && std::has_unique_object_representations_v<HandleSlot>);
   auto put = [&stream](std::uint32_t value) { stream.Serialize(value); };
   put(static_cast<std::uint32_t>(arena_.Size()));
@@ -181,29 +181,12 @@ void FrameHeap::Write(BitStream& stream) {
   put(freeHandles_);
   stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(slots_.data()), slots_.size() * sizeof(HandleSlot));
   stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(freeBlocks_.data()), sizeof freeBlocks_);
-  // Block headers lie in the walk's order: size and handle, then the next free offset or the
-  // container's kind, key and value sizes, count and capacity.
-  static_assert(HandleField == SizeField + 4 && NextFreeField == HandleField + 4 && KindField == HandleField + 4 &&
-                KeySizeField == KindField + 4 && ValueSizeField == KeySizeField + 4 &&
-                CountField == ValueSizeField + 4 && CapacityField == CountField + 4);
-  // The walk below goes from each header to the next, one dependent load after another; asking for
-  // the live blocks' headers first, in any order, lets their loads overlap.
-  for (const HandleSlot& slot : slots_) {
-    if (slot.Offset != NoBlock) __builtin_prefetch(arena_.Data() + slot.Offset);
-  }
-  for (std::uint32_t offset = 0; offset < arena_.Size(); offset += Load(offset + SizeField)) {
-    const std::uint8_t* block = arena_.Data() + offset;
-    if (Load(offset + HandleField) == None) {
-      stream.WriteBytes(block, NextFreeField + 4);
-      continue;
-    }
-    stream.WriteBytes(block, CapacityField + 4);
-    stream.WriteBytes(block + HeaderBytes, static_cast<std::size_t>(CountAt(offset)) * EntryBytesAt(offset));
-  }
+  stream.WriteBytes(arena_.Data(), arena_.Size());
 }
 
 // Reads into a fresh heap and checks every invariant the rest of the class relies on, so nothing
-// read can make a later call touch memory outside the arena.
+// read can make a later call touch memory outside the arena: the arena's bytes are walked block by
+// block where they were read.
 void FrameHeap::Read(BitStream& stream) {
   auto get = [&stream]() {
     std::uint32_t value = 0;
@@ -219,10 +202,9 @@ void FrameHeap::Read(BitStream& stream) {
   }
   freeHandles_ = get();
   slots_.resize(slotCount);
+  stream.SerializeBytes(reinterpret_cast<std::uint8_t*>(slots_.data()), slots_.size() * sizeof(HandleSlot));
   std::uint32_t freeSlots = 0;
-  for (HandleSlot& slot : slots_) {
-    slot.Offset = get();
-    slot.NextFree = get();
+  for (const HandleSlot& slot : slots_) {
     if (slot.Offset != NoBlock) {
       // A live slot's offset must be met by the block walk below, by a block naming this handle.
       if (slot.NextFree != 0) Malformed("live handle with a next free handle");
@@ -231,57 +213,58 @@ void FrameHeap::Read(BitStream& stream) {
       ++freeSlots;
     }
   }
-  std::vector<std::uint8_t> placed(slotCount, 0);
-  for (std::uint32_t& head : freeBlocks_) head = get();
+  stream.SerializeBytes(reinterpret_cast<std::uint8_t*>(freeBlocks_.data()), sizeof freeBlocks_);
+  // Checked before the arena grows: the bytes it takes must be in the stream.
+  if (arenaBytes > stream.RemainingBits() / 8) Malformed("arena past the end of the stream");
+  static_cast<void>(arena_.Grow(arenaBytes));  // rounded up to whole blocks: the walk stays inside
+  stream.SerializeBytes(arena_.Data(), arenaBytes);
 
+  std::vector<std::uint8_t> placed(slotCount, 0);
   static_assert(ClassCount < 255);
-  std::vector<std::uint8_t> freeClassAt;  // per BlockAlignment unit: size class + 1 of a free block starting there
+  // Per BlockAlignment unit: size class + 1 of a free block starting there.
+  std::vector<std::uint8_t> freeClassAt(arena_.Size() / BlockAlignment, 0);
   std::uint32_t freeBlockCount = 0;
-  std::uint32_t offset = 0;
-  while (offset < arenaBytes) {
-    const std::uint32_t blockBytes = get();
+  for (std::uint32_t offset = 0; offset < arenaBytes;) {
+    const std::uint32_t blockBytes = Load(offset + SizeField);
     const std::size_t sizeClass = blockBytes == 0 || blockBytes > (1u << MaxBlockShift) ? ClassCount : ClassOf(blockBytes);
     if (sizeClass == ClassCount || ClassBytes(sizeClass) != blockBytes) Malformed("bad block size");
     if (std::uint64_t{offset} + blockBytes > arenaBytes) Malformed("block past the arena");
-    static_cast<void>(arena_.Grow(blockBytes));  // blocks are read in arena order: this is `offset`
-    freeClassAt.resize(arena_.Size() / BlockAlignment);
-    Store(offset + SizeField, blockBytes);
-    const std::uint32_t handle = get();
-    Store(offset + HandleField, handle);
+    const std::uint32_t end = offset + blockBytes;
+    const std::uint32_t handle = Load(offset + HandleField);
     if (handle == None) {
-      Store(offset + NextFreeField, get());
+      if (!ZeroFrom(offset + NextFreeField + 4, end)) Malformed("free block bytes not zero");
       freeClassAt[offset / BlockAlignment] = static_cast<std::uint8_t>(sizeClass + 1);
       ++freeBlockCount;
-    } else {
-      if (handle > slotCount) Malformed("block handle out of range");
-      if (slots_[handle - 1].Offset != offset) Malformed("block handle not live at this offset");
-      placed[handle - 1] = 1;
-      const std::uint32_t kind = get();
-      const std::uint32_t keySize = get();
-      const std::uint32_t valueSize = get();
-      const std::uint32_t count = get();
-      const std::uint32_t capacity = get();
-      const std::uint64_t entryBytes = std::uint64_t{keySize} + valueSize;
-      if (kind == static_cast<std::uint32_t>(Kind::List)) {
-        if (keySize == 0 || valueSize != 0) Malformed("bad list element size");
-      } else if (kind == static_cast<std::uint32_t>(Kind::Dictionary)) {
-        if (keySize == 0 || valueSize == 0) Malformed("bad dictionary entry size");
-      } else {
-        Malformed("bad container kind");
-      }
-      if (entryBytes > blockBytes || capacity < 1 ||
-          capacity > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()) || count > capacity ||
-          HeaderBytes + entryBytes * capacity > blockBytes) {
-        Malformed("bad container count or capacity");
-      }
-      Store(offset + KindField, kind);
-      Store(offset + KeySizeField, keySize);
-      Store(offset + ValueSizeField, valueSize);
-      Store(offset + CountField, count);
-      Store(offset + CapacityField, capacity);
-      stream.SerializeBytes(arena_.Data() + offset + HeaderBytes, static_cast<std::size_t>(entryBytes * count));
+      offset = end;
+      continue;
     }
-    offset += blockBytes;
+    if (handle > slotCount) Malformed("block handle out of range");
+    if (slots_[handle - 1].Offset != offset) Malformed("block handle not live at this offset");
+    placed[handle - 1] = 1;
+    const std::uint32_t kind = Load(offset + KindField);
+    const std::uint32_t keySize = Load(offset + KeySizeField);
+    const std::uint32_t valueSize = Load(offset + ValueSizeField);
+    const std::uint32_t count = Load(offset + CountField);
+    const std::uint32_t capacity = Load(offset + CapacityField);
+    const std::uint64_t entryBytes = std::uint64_t{keySize} + valueSize;
+    if (kind == static_cast<std::uint32_t>(Kind::List)) {
+      if (keySize == 0 || valueSize != 0) Malformed("bad list element size");
+    } else if (kind == static_cast<std::uint32_t>(Kind::Dictionary)) {
+      if (keySize == 0 || valueSize == 0) Malformed("bad dictionary entry size");
+    } else {
+      Malformed("bad container kind");
+    }
+    if (entryBytes > blockBytes || capacity < 1 ||
+        capacity > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()) || count > capacity ||
+        HeaderBytes + entryBytes * capacity > blockBytes) {
+      Malformed("bad container count or capacity");
+    }
+    static_assert(CapacityField + 4 + 4 == HeaderBytes, "one zero word closes the header");
+    if (!ZeroFrom(offset + CapacityField + 4, offset + HeaderBytes) ||
+        !ZeroFrom(offset + HeaderBytes + static_cast<std::uint32_t>(entryBytes * count), end)) {
+      Malformed("unused container bytes not zero");
+    }
+    offset = end;
   }
 
   for (std::uint32_t i = 0; i < slotCount; ++i) {

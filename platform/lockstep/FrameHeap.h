@@ -209,9 +209,10 @@ class FrameHeap {
     return view;
   }
 
-  // The whole heap: table, free lists, then every block with only its used bytes. Reading replaces
-  // this heap only when the bytes describe a consistent heap; otherwise it throws BitStreamError and
-  // leaves the heap unchanged. Entry bytes are copied as stored (little-endian hosts).
+  // The whole heap: the handle table and the free lists, then the arena's bytes as they lie, unused
+  // bytes included (they are zero). Reading replaces this heap only when the bytes describe a
+  // consistent heap, unused bytes zero; otherwise it throws BitStreamError and leaves the heap
+  // unchanged. Bytes are copied as stored (little-endian hosts).
   void Serialize(BitStream& stream);
 
   // Arena bytes plus handle-table bytes: what a copy moves.
@@ -346,8 +347,12 @@ class FrameHeap {
   void RemoveEntry(std::uint32_t offset, std::int32_t index);
   void ClearEntries(std::uint32_t offset);
 
-  void Write(BitStream& stream);
+  void Write(BitStream& stream) const;
   void Read(BitStream& stream);
+  // True when the arena's bytes from `from` up to `to` are all zero.
+  [[nodiscard]] bool ZeroFrom(std::uint32_t from, std::uint32_t to) const {
+    return AllZero(arena_.Data() + from, to - from);
+  }
 
   // At a fixed address, reserved up to MaxArenaBytes: copies are a memcpy between page-aligned
   // arenas, whatever the allocator did with other blocks.

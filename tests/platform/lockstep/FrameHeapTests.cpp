@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -418,8 +419,34 @@ TEST(FrameHeapTest, EmptyHeapRoundTrips) {
   EXPECT_EQ(restored.AllocateList<std::int32_t>(1).Handle, 1u);
 }
 
-// The fields of a serialised heap, written in stream order: by default the heap that
-// CraftedHeap() builds. Each corruption case changes one field.
+// Keeps what a streaming writer hands over, and the longest single piece.
+struct RecordingSink final : ByteSink {
+  Bytes Received;
+  std::size_t Longest = 0;
+  void Consume(const std::uint8_t* bytes, std::size_t count) override {
+    Received.insert(Received.end(), bytes, bytes + count);
+    Longest = std::max(Longest, count);
+  }
+};
+
+// The arena goes to a sink as one piece, straight from the heap: a copy through the writer's buffer
+// would arrive in pieces no longer than that buffer (a few KB).
+TEST(FrameHeapTest, AStreamingWriterHandsTheArenaOverInOnePiece) {
+  FrameHeap heap;
+  BuildSample(heap);
+  auto big = heap.ResolveList(heap.AllocateList<std::int64_t>(4000));
+  for (std::int32_t i = 0; i < 3000; ++i) big.Add(i);
+  RecordingSink sink;
+  BitStream streamed = BitStream::Writer(sink);
+  heap.Serialize(streamed);
+  streamed.Finish();
+  EXPECT_EQ(sink.Received, Write(heap));
+  EXPECT_GE(sink.Longest, heap.Measure().LiveBlockBytes);
+  EXPECT_GT(heap.Measure().LiveBlockBytes, 32000u);
+}
+
+// The fields of a serialised heap: by default the heap that CraftedHeap() builds, a live list's
+// block at offset 0 and a free block after it. Each corruption case changes one field.
 struct StreamFields {
   std::uint32_t ArenaBytes = 96;
   std::uint32_t SlotCount = 2;
@@ -439,9 +466,29 @@ struct StreamFields {
   std::uint32_t Capacity = 1;
   std::uint32_t FreeSize = 48;
   std::uint32_t FreeNext = 0xFFFFFFFFu;
+  std::uint32_t StrayByteAt = 0;  // an arena offset given a non-zero byte; 0 for none
+  std::uint32_t MissingBytes = 0;  // cut from the arena's end, and so from the stream's
 };
 
+// Counts, the handle table, the free-block heads, then the arena: the live block's header and
+// first entry byte (7), and the free block at the end of the live one (at 48 for a bad size).
+// An arena too large to build in a test is written as the blocks alone.
 Bytes Craft(StreamFields f) {
+  const std::uint32_t freeAt = std::max<std::uint32_t>(f.LiveSize, 48);
+  Bytes arena(freeAt + 12, 0);
+  auto store = [&arena](std::size_t at, std::uint32_t value) {
+    if (arena.size() < at + 4) arena.resize(at + 4, 0);
+    for (std::size_t i = 0; i < 4; ++i) arena[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  };
+  const std::uint32_t header[] = {f.LiveSize, f.LiveHandle, f.Kind, f.KeySize, f.ValueSize, f.Count, f.Capacity, 0};
+  for (std::size_t i = 0; i < std::size(header); ++i) store(4 * i, header[i]);
+  if (std::uint64_t{f.Count} * (std::uint64_t{f.KeySize} + f.ValueSize) > 0) arena[32] = 7;
+  store(freeAt, f.FreeSize);
+  store(freeAt + 4, 0);
+  store(freeAt + 8, f.FreeNext);
+  if (f.ArenaBytes <= (1u << 16)) arena.resize(f.ArenaBytes - f.MissingBytes, 0);
+  if (f.StrayByteAt != 0) arena.at(f.StrayByteAt) = 1;
+
   BitStream s = BitStream::Writer();
   s.Serialize(f.ArenaBytes);
   s.Serialize(f.SlotCount);
@@ -457,21 +504,7 @@ Bytes Craft(StreamFields f) {
     std::uint32_t none = 0xFFFFFFFFu;
     s.Serialize(none);
   }
-  s.Serialize(f.LiveSize);
-  s.Serialize(f.LiveHandle);
-  s.Serialize(f.Kind);
-  s.Serialize(f.KeySize);
-  s.Serialize(f.ValueSize);
-  s.Serialize(f.Count);
-  s.Serialize(f.Capacity);
-  for (std::uint32_t i = 0; i < f.Count * (f.KeySize + f.ValueSize) && i < 4096; ++i) {
-    std::uint8_t byte = i == 0 ? 7 : 0;
-    s.Serialize(byte);
-  }
-  s.Serialize(f.FreeSize);
-  std::uint32_t freeHandle = 0;
-  s.Serialize(freeHandle);
-  s.Serialize(f.FreeNext);
+  s.WriteBytes(arena.data(), arena.size());
   return s.TakeBytes();
 }
 
@@ -545,6 +578,20 @@ TEST(FrameHeapTest, InconsistentStreamsAreRefused) {
       {"free list loops", "free-block list", [](StreamFields& f) { f.FreeNext = 48; }},
       {"free block left off the lists", "missing from the lists",
        [](StreamFields& f) { f.FreeBlockHead = 0xFFFFFFFFu; }},
+      {"the arena's last byte missing from the stream", "past the end of the stream",
+       [](StreamFields& f) { f.MissingBytes = 1; }},
+      {"a byte in the live header's zero word", "unused container bytes not zero",
+       [](StreamFields& f) { f.StrayByteAt = 28; }},
+      {"a byte in an entry past the count", "unused container bytes not zero",
+       [](StreamFields& f) {
+         f.Count = 0;
+         f.StrayByteAt = 32;
+       }},
+      {"a byte at the end of a live block's capacity", "unused container bytes not zero",
+       [](StreamFields& f) { f.StrayByteAt = 47; }},
+      {"a byte after a free block's next offset", "free block bytes not zero",
+       [](StreamFields& f) { f.StrayByteAt = 60; }},
+      {"a byte at the end of a free block", "free block bytes not zero", [](StreamFields& f) { f.StrayByteAt = 95; }},
   };
   for (const CorruptCase& c : cases) {
     SCOPED_TRACE(c.why);

@@ -240,7 +240,7 @@ TEST(Frame, RestoreRefusesBadSnapshotsSaysWhyAndLeavesTheTargetFrameAsItWas) {
   const auto good = f.game.Snapshot(*f.frame);
   const auto body = f.Body();
   auto withVersion = good;
-  withVersion[0] = 2;  // the walked form, before the stored bytes became the portable form
+  withVersion[0] = 3;  // the heap written block by block, before its arena became its portable form
   auto longer = good;
   longer.push_back(0);
   auto shorter = good;
@@ -300,7 +300,7 @@ TEST(Frame, RestoreRefusesBadSnapshotsSaysWhyAndLeavesTheTargetFrameAsItWas) {
     const char* says;
   } cases[] = {
       {"too short for a header", std::vector<std::uint8_t>(good.begin(), good.begin() + 10), "too few for the header"},
-      {"another format version", withVersion, "format version 2, expected 3"},
+      {"another format version", withVersion, "format version 3, expected 4"},
       {"a trailing byte", longer, "follow"},
       {"a byte missing", shorter, "follow"},
       {"a flipped bit", flipped, "does not match its checksum"},
