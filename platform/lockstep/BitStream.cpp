@@ -211,15 +211,20 @@ void BitStream::SerializeString(std::string& value) {
     value = std::move(text);
     return;
   }
-  if (value.size() > MaxStringBytes) {
-    throw BitStreamError(fmt::format("string of {} bytes exceeds the bit stream's limit of {} bytes", value.size(),
+  WriteString(value);
+}
+
+void BitStream::WriteString(std::string_view text) {
+  assert(mode_ != Mode::Read && "a reader cannot write");
+  if (text.size() > MaxStringBytes) {
+    throw BitStreamError(fmt::format("string of {} bytes exceeds the bit stream's limit of {} bytes", text.size(),
                                      MaxStringBytes));
   }
   bool isNull = false;
-  std::uint16_t byteCount = static_cast<std::uint16_t>(value.size());
+  std::uint16_t byteCount = static_cast<std::uint16_t>(text.size());
   Serialize(isNull);
   Serialize(byteCount);
-  SerializeBytes(reinterpret_cast<std::uint8_t*>(value.data()), value.size());
+  WriteBytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
 void BitStream::SerializeBytes(std::uint8_t* data, std::size_t count) {

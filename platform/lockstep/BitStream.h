@@ -8,6 +8,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -92,6 +93,9 @@ class BitStream {
   // string), the UTF-8 byte count as 16 bits, then the bytes. Writing or measuring a string longer
   // than MaxStringBytes throws BitStreamError and writes nothing.
   void SerializeString(std::string& value);
+  // Writer or measurer (not reader, asserted): what SerializeString writes for `text`, taken from
+  // where the text lies.
+  void WriteString(std::string_view text);
 
   // Byte-aligned positions take a block copy; others pack 64 bits at a time.
   void SerializeBytes(std::uint8_t* data, std::size_t count);
