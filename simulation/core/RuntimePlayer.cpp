@@ -1,6 +1,8 @@
 #include "simulation/core/RuntimePlayer.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <fmt/core.h>
@@ -35,14 +37,18 @@ void SerializeCards(lockstep::BitStream& stream, std::vector<Card>& cards, const
 void RuntimePlayer::Serialize(lockstep::BitStream& stream) { SerializeUserData(stream); }
 
 void RuntimePlayer::SerializeUserData(lockstep::BitStream& stream) {
-  std::string name = PlayerName.ToString();
-  stream.SerializeString(name);
   if (stream.Reading()) {
+    std::string name;
+    stream.SerializeString(name);
     if (name.size() > static_cast<std::size_t>(Utf8String24::MaxByteCount)) {
       throw lockstep::FixedStringError(fmt::format("player name of {0} bytes exceeds the {1} bytes of Utf8String24",
                                                    name.size(), Utf8String24::MaxByteCount));
     }
     PlayerName = Utf8String24::FromString(name);
+  } else {
+    // From the stored bytes: a frame's checksum writes the players and allocates nothing.
+    stream.WriteString(std::string_view(reinterpret_cast<const char*>(PlayerName.Bytes),
+                                        std::min<std::size_t>(PlayerName.ByteCount, Utf8String24::MaxByteCount)));
   }
   SerializeCards(stream, Powers, "power");
   SerializeCards(stream, Towers, "tower");
