@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -233,6 +234,25 @@ TEST(Frame, PaddingAndUnionStorageStayZeroSoTheStoredBytesAreThePortableForm) {
   // Junk where no field lies reaches the checksum too, and a snapshot holding it is refused.
   f.frame->Entities().Get<DailyMissions>(f.holder)._padding1[0] = 1;
   EXPECT_NE(f.frame->Checksum(), clean);
+}
+
+// The heap's arena reaches the checksum's hash where it lies: whatever the frame writes before it
+// leaves the stream at a byte boundary, so the arena is not shifted through the writer's buffer,
+// which would hand it over in pieces of a few KB.
+TEST(Frame, TheChecksumHashesTheHeapsArenaInPlace) {
+  struct LongestPiece final : lockstep::ByteSink {
+    std::size_t Longest = 0;
+    void Consume(const std::uint8_t*, std::size_t count) override { Longest = std::max(Longest, count); }
+  };
+  RestoreFixture f;
+  auto damages = f.frame->Heap().ResolveList(f.frame->Entities().Get<Health>(f.holder).PendingDamages);
+  for (int i = 0; i < 2000; ++i) damages.Add(HealthData{});
+  LongestPiece sink;
+  auto stream = lockstep::BitStream::Writer(sink);
+  f.frame->Serialize(stream);
+  stream.Finish();
+  EXPECT_GE(sink.Longest, f.frame->Heap().Measure().LiveBlockBytes);
+  EXPECT_GT(f.frame->Heap().Measure().LiveBlockBytes, 32000u);
 }
 
 TEST(Frame, RestoreRefusesBadSnapshotsSaysWhyAndLeavesTheTargetFrameAsItWas) {
