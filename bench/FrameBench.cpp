@@ -170,6 +170,8 @@ void FrameCopyOfSampleMidMatch(benchmark::State& state) {
   ReportBesideMemcpy(state, FrameBytes(frame), ns);
   const lockstep::FrameHeap::Usage heap = frame.Heap().Measure();
   state.counters["entities"] = frame.Entities().EntityCount();
+  state.counters["frame_bytes_per_entity"] =
+      static_cast<double>(FrameBytes(frame)) / static_cast<double>(std::max(frame.Entities().EntityCount(), 1));
   state.counters["entity_store_bytes"] = static_cast<double>(frame.Entities().BytesInUse());
   state.counters["heap_bytes"] = static_cast<double>(frame.Heap().BytesInUse());
   state.counters["heap_live_block_bytes"] = static_cast<double>(heap.LiveBlockBytes);
