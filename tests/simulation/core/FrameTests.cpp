@@ -300,7 +300,7 @@ TEST(Frame, RestoreRefusesBadSnapshotsSaysWhyAndLeavesTheTargetFrameAsItWas) {
     const char* says;
   } cases[] = {
       {"too short for a header", std::vector<std::uint8_t>(good.begin(), good.begin() + 10), "too few for the header"},
-      {"another format version", withVersion, "format version 2, expected 3"},
+      {"another format version", withVersion, "format version 2, expected 4"},
       {"a trailing byte", longer, "follow"},
       {"a byte missing", shorter, "follow"},
       {"a flipped bit", flipped, "does not match its checksum"},
