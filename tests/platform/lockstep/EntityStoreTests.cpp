@@ -432,6 +432,13 @@ struct Form {
     for (std::uint32_t i = count; i < list.Count; ++i) Put(list, i, T{});
     list.Count = count;
   }
+  // Changes one slot of the entity table.
+  template <typename F>
+  void EditSlot(std::size_t i, F&& edit) {
+    auto slot = Get<StoredSlot>(Slots, i);
+    edit(slot);
+    Put(Slots, i, slot);
+  }
   // The first byte of a kind's place.
   [[nodiscard]] std::size_t PlaceByte(const StoredKind& kind, std::int32_t place) const {
     const auto biased = static_cast<std::uint32_t>(place) + 1;
@@ -530,26 +537,12 @@ TEST_F(EntityStoreTests, MalformedSnapshotsThrowAndLeaveTheStoreAsItWas) {
   const MalformedCase cases[] = {
       // The entity table.
       {"a slot count the input cannot hold", "entity list", [](Form& f) { f.Slots.Count = 0xFFFFFFFFu; }},
-      {"version 0 would let None name a slot", "version below 1", [](Form& f) {
-         auto s = f.Get<StoredSlot>(f.Slots, 0);
-         s.Version = 0;
-         f.Put(f.Slots, 0, s);
-       }},
-      {"a negative version", "version below 1", [](Form& f) {
-         auto s = f.Get<StoredSlot>(f.Slots, 1);
-         s.Version = -5;
-         f.Put(f.Slots, 1, s);
-       }},
-      {"an unknown slot state", "slot state", [](Form& f) {
-         auto s = f.Get<StoredSlot>(f.Slots, 0);
-         s.State = 3;
-         f.Put(f.Slots, 0, s);
-       }},
-      {"a slot whose spare bytes are not zero", "spare", [](Form& f) {
-         auto s = f.Get<StoredSlot>(f.Slots, 1);
-         s.Spare[1] = 1;
-         f.Put(f.Slots, 1, s);
-       }},
+      {"version 0 would let None name a slot", "version below 1",
+       [](Form& f) { f.EditSlot(0, [](StoredSlot& s) { s.Version = 0; }); }},
+      {"a negative version", "version below 1", [](Form& f) { f.EditSlot(1, [](StoredSlot& s) { s.Version = -5; }); }},
+      {"an unknown slot state", "slot state", [](Form& f) { f.EditSlot(0, [](StoredSlot& s) { s.State = 3; }); }},
+      {"a slot whose spare bytes are not zero", "spare",
+       [](Form& f) { f.EditSlot(1, [](StoredSlot& s) { s.Spare[1] = 1; }); }},
       {"a free slot missing from the free list", "free list", [](Form& f) { f.Shorten<std::int32_t>(f.FreeSlots, 1); }},
       {"a live slot on the free list", "wrong state", [](Form& f) { f.Put<std::int32_t>(f.FreeSlots, 1, 0); }},
       {"a free slot listed twice", "listed twice", [](Form& f) { f.Put<std::int32_t>(f.FreeSlots, 0, 3); }},
