@@ -19,7 +19,7 @@ enum class SetResult : std::uint8_t { EntityDoesNotExist = 0, Updated = 1, Added
 
 // The frame's entities and their components. All state is plain values in one ListArena (the
 // entity table, the per-kind lists and the component blocks) beside a table of per-kind
-// storages: a copy is a few memcpys, and Serialize writes a form that depends on the state alone.
+// storages: a copy is a few memcpys, and Serialize writes those bytes as they are stored.
 //
 // Entities: a destroyed slot is reused (last freed, first reused) with its version raised by one,
 // so handles to the former occupant stop existing. Destroy only marks the entity; the frame calls
