@@ -170,6 +170,8 @@ void FrameCopyOfSampleMidMatch(benchmark::State& state) {
   ReportBesideMemcpy(state, FrameBytes(frame), ns);
   const lockstep::FrameHeap::Usage heap = frame.Heap().Measure();
   state.counters["entities"] = frame.Entities().EntityCount();
+  state.counters["frame_bytes_per_entity"] =
+      static_cast<double>(FrameBytes(frame)) / static_cast<double>(std::max(frame.Entities().EntityCount(), 1));
   state.counters["entity_store_bytes"] = static_cast<double>(frame.Entities().BytesInUse());
   state.counters["heap_bytes"] = static_cast<double>(frame.Heap().BytesInUse());
   state.counters["heap_live_block_bytes"] = static_cast<double>(heap.LiveBlockBytes);
@@ -177,6 +179,39 @@ void FrameCopyOfSampleMidMatch(benchmark::State& state) {
   state.counters["heap_free_block_bytes"] = static_cast<double>(heap.FreeBlockBytes);
 }
 BENCHMARK(FrameCopyOfSampleMidMatch);
+
+// The entity store's part of the checksum: its form streamed into the hash as Frame::Checksum
+// streams it, beside one hash of the same bytes lying in one buffer.
+void EntityStoreChecksumOfSampleMidMatch(benchmark::State& state) {
+  SampleMidMatch match;
+  if (!match.Load(state)) return;
+  lockstep::EntityStore& store = match.frame->Entities();
+  lockstep::StreamChecksum hash;
+  lockstep::BitStream writer = lockstep::BitStream::Writer(hash);
+  const double ns = NanosecondsPerIteration(state, [&] {
+    hash.Reset();
+    writer.Restart();
+    store.Serialize(writer);
+    writer.Finish();
+    benchmark::DoNotOptimize(hash.Digest());
+  });
+  lockstep::BitStream bytes = lockstep::BitStream::Writer();
+  store.Serialize(bytes);
+  const std::vector<std::uint8_t> form = bytes.TakeBytes();
+  double hashOnce = 1e300;
+  for (int round = 0; round < 5; ++round) {
+    constexpr int hashes = 200;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < hashes; ++i) benchmark::DoNotOptimize(lockstep::Checksum64(std::span(form)));
+    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+    hashOnce = std::min(hashOnce, spent.count() / hashes);
+  }
+  state.counters["store_bytes"] = static_cast<double>(form.size());
+  state.counters["ns"] = ns;
+  state.counters["hash_of_store_bytes_ns"] = hashOnce;
+  state.counters["over_hash"] = ns / hashOnce;
+}
+BENCHMARK(EntityStoreChecksumOfSampleMidMatch);
 
 // The checksum of a verified frame, read from the stored state, beside a memcpy of the frame's
 // bytes, a memcpy of the bytes it hashes (the snapshot's body) and one hash of that many

@@ -37,6 +37,7 @@ class ReservedArena {
  private:
   void Release();
 
+  std::size_t colour_ = 0;  // pages between the reservation's start and base_
   std::uint8_t* base_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;

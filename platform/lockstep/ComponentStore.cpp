@@ -56,7 +56,7 @@ std::int32_t ComponentStorage::Insert(ListArena& memory, EntityHandle entity, st
   }
   if (index >= slotOf_.Count) memory.Resize(slotOf_, index + 1, NoSlot);
   if (!freePlaces_.Empty()) {
-    --freePlaces_.Count;
+    (void)memory.PopBack(freePlaces_);
   } else {
     ++placeCount_;
   }
@@ -86,27 +86,66 @@ void ComponentStorage::Erase(ListArena& memory, std::int32_t slot) {
   Reindex(memory, slot);
 }
 
-void ComponentStorage::Rebuild(ListArena& memory, const EntityHandle* owners, const std::int32_t* places,
-                               std::uint32_t count, const std::int32_t* freePlaces, std::uint32_t freeCount,
-                               std::int32_t placeCount) {
-  assert(owners_.Empty() && placeCount_ == 0 && placeCount >= 0);
-  for (std::uint32_t block = 0; (std::int64_t{1} << block) - 1 < placeCount; ++block) {
-    memory.Reserve(blocks_, blocks_.Count + 1);
-    const std::uint64_t offset = memory.Block((std::size_t{1} << block) * static_cast<std::size_t>(stride_));
-    memory.PushBack(blocks_, offset);
+const char* ComponentStorage::ClaimStored(ArenaClaims& claims, const ListArena& memory, const ComponentStorage& fresh) const {
+  if (size_ != fresh.size_ || stride_ != fresh.stride_) return "a kind's sizes are not its registered ones";
+  if (!claims.ClaimList(owners_) || !claims.ClaimList(serials_) || !claims.ClaimList(places_) ||
+      !claims.ClaimList(slotOf_) || !claims.ClaimList(blocks_) || !claims.ClaimList(freePlaces_)) {
+    return "a list not in a region of its own inside the arena";
   }
-  placeCount_ = placeCount;
-  memory.Resize(owners_, count, EntityHandle{});
-  memory.Resize(serials_, count, std::uint64_t{0});
-  memory.Resize(places_, count, 0);
-  memory.Resize(freePlaces_, freeCount, 0);
-  if (count > 0) {
-    std::memcpy(memory.At(owners_), owners, count * sizeof(EntityHandle));
-    std::memcpy(memory.At(places_), places, count * sizeof(std::int32_t));
-    memory.Resize(slotOf_, static_cast<std::uint32_t>(owners[count - 1].Index) + 1, NoSlot);
+  if (serials_.Count != owners_.Count || places_.Count != owners_.Count) return "a kind's lists do not agree";
+  if (placeCount_ < 0 || std::uint64_t{owners_.Count} + freePlaces_.Count != static_cast<std::uint64_t>(placeCount_)) {
+    return "components and free places do not add up";
   }
-  if (freeCount > 0) std::memcpy(memory.At(freePlaces_), freePlaces, freeCount * sizeof(std::int32_t));
-  Reindex(memory, 0);
+  if (blocks_.Count != static_cast<std::uint32_t>(std::bit_width(static_cast<std::uint32_t>(placeCount_)))) {
+    return "blocks do not match the places";
+  }
+  const std::uint64_t* blocks = memory.At(blocks_);
+  for (std::uint32_t block = 0; block < blocks_.Count; ++block) {
+    const std::uint64_t first = (std::uint64_t{1} << block) - 1;
+    const std::uint64_t places = std::min(std::uint64_t{1} << block, static_cast<std::uint64_t>(placeCount_) - first);
+    const auto stride = static_cast<std::uint64_t>(stride_);
+    if (!claims.ClaimBlock(blocks[block], (std::uint64_t{1} << block) * stride, places * stride)) {
+      return "a block not in a region of its own inside the arena";
+    }
+  }
+  return nullptr;
+}
+
+const char* ComponentStorage::CheckStoredLists(const ListArena& memory, std::uint32_t slotCount, std::uint64_t addSerial) const {
+  std::vector<std::uint8_t> named(static_cast<std::size_t>(placeCount_), 0);
+  const auto name = [&](const std::int32_t* places, std::uint32_t count) -> const char* {
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::int32_t place = places[i];
+      if (place < 0 || place >= placeCount_) return "a place out of range";
+      if (named[static_cast<std::size_t>(place)] != 0) return "a place named twice";
+      named[static_cast<std::size_t>(place)] = 1;
+    }
+    return nullptr;
+  };
+  if (const char* problem = name(memory.At(places_), places_.Count)) return problem;
+  if (const char* problem = name(memory.At(freePlaces_), freePlaces_.Count)) return problem;
+  const std::int32_t* freePlaces = memory.At(freePlaces_);
+  for (std::uint32_t i = 0; i < freePlaces_.Count; ++i) {
+    const std::uint8_t* bytes = PlaceData(memory, freePlaces[i]);
+    if (std::any_of(bytes, bytes + stride_, [](std::uint8_t b) { return b != 0; })) return "a free place holds bytes";
+  }
+  const EntityHandle* owners = memory.At(owners_);
+  const std::int32_t* slotOf = memory.At(slotOf_);
+  if (slotOf_.Count > slotCount) return "the entity-index table is longer than the entity table";
+  if (!owners_.Empty() && static_cast<std::uint32_t>(owners[owners_.Count - 1].Index) >= slotOf_.Count) {
+    return "the entity-index table misses an owner";
+  }
+  for (std::uint32_t slot = 0; slot < owners_.Count; ++slot) {
+    if (slotOf[owners[slot].Index] != static_cast<std::int32_t>(slot)) return "the entity-index table misnames a position";
+  }
+  const auto listed = static_cast<std::uint32_t>(
+      std::count_if(slotOf, slotOf + slotOf_.Count, [](std::int32_t slot) { return slot != NoSlot; }));
+  if (listed != owners_.Count) return "the entity-index table names an entity without a component";
+  const std::uint64_t* serials = memory.At(serials_);
+  if (std::any_of(serials, serials + serials_.Count, [&](std::uint64_t serial) { return serial > addSerial; })) {
+    return "an add serial past the store's";
+  }
+  return nullptr;
 }
 
 void ComponentStorage::Reindex(ListArena& memory, std::int32_t fromSlot) {

@@ -132,31 +132,25 @@ class ComponentStorage {
   // Zeroes the component's bytes and frees its place.
   void Erase(ListArena& memory, std::int32_t slot);
 
-  // The stored form: owners and places by list position, the free places (the last is reused
-  // first) and the bytes of every place handed out, in place order, a block at a time.
+  // The stored form is this storage's bytes (a table entry) and the arena's: owners, add serials
+  // and places by list position, the entity-index table, the block offsets, the free places (the
+  // last is reused first), and the blocks, whose places past those handed out stay zero.
   [[nodiscard]] std::int32_t PlaceCount() const { return placeCount_; }
   [[nodiscard]] std::uint32_t FreeCount() const { return freePlaces_.Count; }
   [[nodiscard]] const EntityHandle* Owners(const ListArena& memory) const { return memory.At(owners_); }
-  [[nodiscard]] const std::int32_t* Places(const ListArena& memory) const { return memory.At(places_); }
-  [[nodiscard]] const std::int32_t* FreePlaces(const ListArena& memory) const { return memory.At(freePlaces_); }
   [[nodiscard]] const std::uint8_t* PlaceData(const ListArena& memory, std::int32_t place) const {
     return memory.Data() + PlaceOffset(memory, place);
   }
-  // Calls f(arenaOffset, byteCount) for each block's run of handed-out places, in place order.
-  template <typename F>
-  void ForEachPlaceRun(const ListArena& memory, F&& f) const {
-    for (std::uint32_t block = 0; block < blocks_.Count; ++block) {
-      const std::int32_t first = (std::int32_t{1} << block) - 1;
-      if (first >= placeCount_) break;
-      const std::int32_t places = std::min(std::int32_t{1} << block, placeCount_ - first);
-      f(static_cast<std::size_t>(memory.At(blocks_, block)), static_cast<std::size_t>(places) * static_cast<std::size_t>(stride_));
-    }
-  }
-  // A fresh storage (nothing stored yet) takes a stored form's lists, with zeroed places for
-  // `placeCount` components, whose bytes the caller fills. The caller has checked that owners
-  // ascend and that places and free places together name every place once.
-  void Rebuild(ListArena& memory, const EntityHandle* owners, const std::int32_t* places, std::uint32_t count,
-               const std::int32_t* freePlaces, std::uint32_t freeCount, std::int32_t placeCount);
+  // Checks of a storage read as stored bytes, against the arena it lies in: each returns null when
+  // its rules hold, else the rule broken. First, the kind's sizes are those of `fresh` (a storage
+  // of the registered kind), every list and block lies in a region of its own (claimed in
+  // `claims`) and the counts agree: as many add serials and places as owners, places handed out
+  // as many as components and free places, a block for each of them.
+  [[nodiscard]] const char* ClaimStored(ArenaClaims& claims, const ListArena& memory, const ComponentStorage& fresh) const;
+  // Then, once the caller has checked that owners ascend and lie below `slotCount`: places and
+  // free places name every place once, free places are zero, the entity-index table names each
+  // owner's position and nothing else, and no add serial is past `addSerial`.
+  [[nodiscard]] const char* CheckStoredLists(const ListArena& memory, std::uint32_t slotCount, std::uint64_t addSerial) const;
 
  private:
   [[nodiscard]] std::size_t PlaceOffset(const ListArena& memory, std::int32_t place) const {

@@ -24,15 +24,6 @@ std::string HandleText(EntityHandle entity) {
 
 [[noreturn]] void Malformed(const std::string& what) { throw BitStreamError("malformed entity store: " + what); }
 
-// A count whose entries could not fit in the rest of the input is refused before anything is
-// allocated for them.
-std::uint32_t ReadCount(BitStream& stream, std::size_t minimumBitsEach) {
-  std::uint32_t value = 0;
-  stream.Serialize(value);
-  if (value > stream.RemainingBits() / minimumBitsEach) Malformed("count exceeds the input");
-  return value;
-}
-
 }  // namespace
 
 std::uint64_t EntityStore::Stamp::Next() noexcept {
@@ -67,7 +58,7 @@ EntityStore& EntityStore::operator=(const EntityStore& other) {
 EntityHandle EntityStore::Create() {
   ++liveCount_;
   if (!freeSlots_.Empty()) {
-    const std::int32_t index = memory_.At(freeSlots_)[--freeSlots_.Count];
+    const std::int32_t index = memory_.PopBack(freeSlots_);
     Slot& slot = memory_.At(slots_)[index];
     slot.State = SlotState::Alive;
     return EntityHandle{index, slot.Version};
@@ -115,7 +106,7 @@ void EntityStore::DestroyPending() {
     const EntityHandle entity = memory_.At(pending_)[next];
     if (IsDestroyPending(entity)) DestroyNow(entity);
   }
-  pending_.Count = 0;
+  memory_.Clear(pending_);
 }
 
 bool EntityStore::DestroyInstantly(EntityHandle entity) {
@@ -234,177 +225,140 @@ void EntityStore::Serialize(BitStream& stream) {
   *this = std::move(read);
 }
 
+namespace {
+
+template <typename T>
+void SerializeList(BitStream& stream, ArenaList<T>& list) {
+  stream.Serialize(list.Offset);
+  stream.Serialize(list.Count);
+  stream.Serialize(list.Capacity);
+}
+
+}  // namespace
+
 void EntityStore::WriteState(BitStream& stream) const {
-  const auto put = [&stream](std::size_t count) {
-    assert(count <= std::numeric_limits<std::uint32_t>::max());
-    auto value = static_cast<std::uint32_t>(count);
-    stream.Serialize(value);
-  };
 #ifndef NDEBUG
   for (std::uint32_t i = 0; i < slots_.Count; ++i) {
     assert(memory_.At(slots_)[i].State != SlotState::Destroying && "a store is written while it destroys an entity");
   }
 #endif
-  put(slots_.Count);
-  stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(memory_.At(slots_)), std::size_t{slots_.Count} * sizeof(Slot));
-  put(freeSlots_.Count);
-  stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(memory_.At(freeSlots_)),
-                    std::size_t{freeSlots_.Count} * sizeof(std::int32_t));
-  // Pending marks in marking order, stale ones left out; the versions are the slots'.
-  std::size_t markCount = 0;
-  for (std::uint32_t i = 0; i < pending_.Count; ++i) markCount += IsDestroyPending(memory_.At(pending_)[i]) ? 1 : 0;
-  put(markCount);
-  for (std::uint32_t i = 0; i < pending_.Count; ++i) {
-    const EntityHandle entity = memory_.At(pending_)[i];
-    if (IsDestroyPending(entity)) stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(&entity.Index), sizeof entity.Index);
-  }
-  // Per kind its count, the places it has handed out and its free places; then, for each kind
-  // that has handed out places, its owners, places and free places and the places' bytes, each
-  // list as it is stored: a kind costs a few runs of bytes, however many components it holds.
-  const std::int32_t kinds = Registry().Count();
-  for (std::int32_t typeId = 0; typeId < kinds; ++typeId) {
-    const ComponentStorage& storage = Storage(typeId);
-    const std::uint32_t counts[3] = {static_cast<std::uint32_t>(storage.Count()),
-                                     static_cast<std::uint32_t>(storage.PlaceCount()), storage.FreeCount()};
-    stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(counts), sizeof counts);
-  }
-  for (std::int32_t typeId = 0; typeId < kinds; ++typeId) {
-    const ComponentStorage& storage = Storage(typeId);
-    if (storage.PlaceCount() > 0) WriteComponents(stream, storage);
-  }
+  // A few values, then two runs of bytes as they are stored: a checksum hashes them in place.
+  assert(memory_.Size() <= std::numeric_limits<std::uint32_t>::max());
+  auto arenaBytes = static_cast<std::uint32_t>(memory_.Size());
+  stream.Serialize(arenaBytes);
+  auto addSerial = addSerial_;
+  stream.Serialize(addSerial);
+  ArenaList<FreeRegion> freeRegions = memory_.FreeRegions();
+  SerializeList(stream, freeRegions);
+  auto slots = slots_;
+  auto freeSlots = freeSlots_;
+  auto pending = pending_;
+  SerializeList(stream, slots);
+  SerializeList(stream, freeSlots);
+  SerializeList(stream, pending);
+  stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(storages_.data()), storages_.size() * sizeof(ComponentStorage));
+  stream.WriteBytes(memory_.Data(), memory_.Size());
 }
 
-// Every value read is checked before it is used as an index.
+// Every value read is checked before it is used as an index or an offset.
 void EntityStore::ReadState(BitStream& stream) {
-  const std::uint32_t slotCount = ReadCount(stream, 8 * sizeof(Slot));
+  std::uint32_t arenaBytes = 0;
+  stream.Serialize(arenaBytes);
+  stream.Serialize(addSerial_);
+  ArenaList<FreeRegion> freeRegions;
+  SerializeList(stream, freeRegions);
+  SerializeList(stream, slots_);
+  SerializeList(stream, freeSlots_);
+  SerializeList(stream, pending_);
+  const std::vector<ComponentStorage> fresh = storages_;
+  const std::size_t tableBytes = storages_.size() * sizeof(ComponentStorage);
+  if (tableBytes > stream.RemainingBits() / 8) Malformed("the kinds' table exceeds the input");
+  stream.SerializeBytes(reinterpret_cast<std::uint8_t*>(storages_.data()), tableBytes);
+  if (arenaBytes % ReservedArena::Alignment != 0 || arenaBytes > memory_.Capacity()) Malformed("arena size");
+  if (arenaBytes > stream.RemainingBits() / 8) Malformed("the arena exceeds the input");
+  memory_.Adopt(arenaBytes, freeRegions);
+  stream.SerializeBytes(memory_.Data(), arenaBytes);
+
+  // Where everything lies: each list and block in a region of its own inside the arena.
+  ArenaClaims claims(memory_);
+  if (!claims.ClaimFreeRegions()) Malformed("a free region outside the arena, over another or of no region size");
+  if (!claims.ClaimList(slots_) || !claims.ClaimList(freeSlots_) || !claims.ClaimList(pending_)) {
+    Malformed("an entity list not in a region of its own inside the arena");
+  }
+  const auto kinds = static_cast<std::size_t>(Registry().Count());
+  for (std::size_t typeId = 0; typeId < kinds; ++typeId) {
+    const ComponentKind& kind = Registry().Kind(static_cast<std::int32_t>(typeId));
+    const ComponentStorage& storage = storages_[typeId];
+    if (kind.IsSingleton() && storage.Count() > 1) Malformed("singleton held twice");
+    if (const char* problem = storage.ClaimStored(claims, memory_, fresh[typeId])) Malformed(std::string(kind.Name) + ": " + problem);
+  }
+  if (!claims.UnusedBytesZero()) Malformed("unused arena bytes are not zero");
+
+  // The entity table.
+  const std::uint32_t slotCount = slots_.Count;
   if (slotCount > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) Malformed("slot count");
-  memory_.Resize(slots_, slotCount, Slot{});
+  const Slot* slots = memory_.At(slots_);
   std::int32_t freeCount = 0;
   std::int32_t pendingCount = 0;
   for (std::uint32_t i = 0; i < slotCount; ++i) {
-    Slot& slot = memory_.At(slots_)[i];
-    stream.Serialize(slot.Version);
-    std::uint8_t state = 0;
-    stream.Serialize(state);
-    for (std::uint8_t& spare : slot.Spare) stream.Serialize(spare);
+    const Slot& slot = slots[i];
     if (slot.Version < 1) Malformed("slot version below 1");
-    if (state > static_cast<std::uint8_t>(SlotState::Pending)) Malformed("slot state");
+    if (static_cast<std::uint8_t>(slot.State) > static_cast<std::uint8_t>(SlotState::Pending)) Malformed("slot state");
     if (slot.Spare[0] != 0 || slot.Spare[1] != 0 || slot.Spare[2] != 0) Malformed("slot spare bytes not zero");
-    slot.State = static_cast<SlotState>(state);
     freeCount += slot.State == SlotState::Free ? 1 : 0;
     pendingCount += slot.State == SlotState::Pending ? 1 : 0;
   }
   liveCount_ = static_cast<std::int32_t>(slotCount) - freeCount;
 
-  // Reads one slot index of a list that must name every slot in `state` exactly once.
-  std::vector<std::uint8_t> listed;
-  const auto readListed = [&](SlotState state) {
-    std::int32_t index = 0;
-    stream.Serialize(index);
+  // Lists that must name every slot in a state exactly once.
+  std::vector<std::uint8_t> listed(slotCount, 0);
+  const auto list = [&](std::int32_t index, SlotState state) {
     if (index < 0 || static_cast<std::uint32_t>(index) >= slotCount) Malformed("slot index out of range");
-    if (memory_.At(slots_)[index].State != state) Malformed("listed slot in the wrong state");
+    if (slots[index].State != state) Malformed("listed slot in the wrong state");
     if (listed[static_cast<std::size_t>(index)] != 0) Malformed("slot listed twice");
     listed[static_cast<std::size_t>(index)] = 1;
-    return index;
   };
-
-  // Free list, bottom first.
-  const std::uint32_t freeListCount = ReadCount(stream, 32);
-  if (freeListCount != static_cast<std::uint32_t>(freeCount)) Malformed("free list does not match the slots");
-  memory_.Resize(freeSlots_, freeListCount, 0);
-  listed.assign(slotCount, 0);
-  for (std::uint32_t i = 0; i < freeListCount; ++i) memory_.At(freeSlots_)[i] = readListed(SlotState::Free);
-
-  const std::uint32_t markCount = ReadCount(stream, 32);
-  if (markCount != static_cast<std::uint32_t>(pendingCount)) Malformed("pending marks do not match the slots");
-  listed.assign(slotCount, 0);
-  for (std::uint32_t i = 0; i < markCount; ++i) {
-    const std::int32_t index = readListed(SlotState::Pending);
-    memory_.PushBack(pending_, EntityHandle{index, memory_.At(slots_)[index].Version});
+  if (freeSlots_.Count != static_cast<std::uint32_t>(freeCount)) Malformed("free list does not match the slots");
+  for (std::uint32_t i = 0; i < freeSlots_.Count; ++i) list(memory_.At(freeSlots_)[i], SlotState::Free);
+  // Marks of the slots' current versions name the pending slots; older ones are stale (their
+  // entity was destroyed at once) and skipped by DestroyPending.
+  std::fill(listed.begin(), listed.end(), std::uint8_t{0});
+  std::int32_t marks = 0;
+  for (std::uint32_t i = 0; i < pending_.Count; ++i) {
+    const EntityHandle mark = memory_.At(pending_)[i];
+    if (mark.Index < 0 || static_cast<std::uint32_t>(mark.Index) >= slotCount) Malformed("slot index out of range");
+    if (mark.Version < 1 || mark.Version > slots[mark.Index].Version) Malformed("a mark's version is not one its slot had");
+    if (mark.Version < slots[mark.Index].Version) continue;
+    list(mark.Index, SlotState::Pending);
+    ++marks;
   }
+  if (marks != pendingCount) Malformed("pending marks do not match the slots");
 
-  // The kinds' table, then each kind's lists and place bytes.
-  struct KindCounts {
-    std::uint32_t Count, Places, Free;
-  };
-  const auto kinds = static_cast<std::size_t>(Registry().Count());
-  std::vector<KindCounts> table(kinds);
-  std::uint64_t bytesNeeded = 0;
+  // Each kind's owners, then its lists and components.
   for (std::size_t typeId = 0; typeId < kinds; ++typeId) {
-    KindCounts& counts = table[typeId];
-    stream.Serialize(counts.Count);
-    stream.Serialize(counts.Places);
-    stream.Serialize(counts.Free);
     const ComponentKind& kind = Registry().Kind(static_cast<std::int32_t>(typeId));
-    if (std::uint64_t{counts.Count} + counts.Free != counts.Places) Malformed("components and free places do not add up");
-    if (counts.Places > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) Malformed("place count");
-    if (kind.IsSingleton() && counts.Count > 1) Malformed("singleton held twice");
-    bytesNeeded += std::uint64_t{counts.Count} * (sizeof(EntityHandle) + 4) + std::uint64_t{counts.Free} * 4 +
-                   std::uint64_t{counts.Places} * static_cast<std::uint64_t>(kind.Size);
-  }
-  if (bytesNeeded > stream.RemainingBits() / 8) Malformed("components exceed the input");
-  std::vector<EntityHandle> owners;
-  std::vector<std::int32_t> places;
-  std::vector<std::int32_t> freePlaces;
-  std::vector<std::uint8_t> placed;
-  const auto readInts = [&stream](std::vector<std::int32_t>& into, std::uint32_t count) {
-    into.resize(count);
-    stream.SerializeBytes(reinterpret_cast<std::uint8_t*>(into.data()), std::size_t{count} * 4);
-  };
-  const auto takePlace = [&](std::int32_t place, std::uint32_t placeCount) {
-    if (place < 0 || static_cast<std::uint32_t>(place) >= placeCount) Malformed("place out of range");
-    if (placed[static_cast<std::size_t>(place)] != 0) Malformed("place named twice");
-    placed[static_cast<std::size_t>(place)] = 1;
-  };
-  for (std::size_t typeId = 0; typeId < kinds; ++typeId) {
-    const KindCounts counts = table[typeId];
-    if (counts.Places == 0) continue;
-    const ComponentKind& kind = Registry().Kind(static_cast<std::int32_t>(typeId));
-    owners.resize(counts.Count);
-    stream.SerializeBytes(reinterpret_cast<std::uint8_t*>(owners.data()), std::size_t{counts.Count} * sizeof(EntityHandle));
+    const ComponentStorage& storage = storages_[typeId];
+    const EntityHandle* owners = storage.Owners(memory_);
     std::int32_t previous = -1;
-    for (const EntityHandle owner : owners) {
+    for (std::int32_t i = 0; i < storage.Count(); ++i) {
+      const EntityHandle owner = owners[i];
       if (owner.Index <= previous) Malformed("component entities not ascending");
       if (static_cast<std::uint32_t>(owner.Index) >= slotCount) Malformed("component entity out of range");
-      const Slot slot = memory_.At(slots_)[owner.Index];
+      const Slot slot = slots[owner.Index];
       if (slot.State == SlotState::Free) Malformed("component on a free slot");
       if (slot.Version != owner.Version) Malformed("component owner's version is not its slot's");
       previous = owner.Index;
     }
-    readInts(places, counts.Count);
-    readInts(freePlaces, counts.Free);
-    placed.assign(counts.Places, 0);
-    for (const std::int32_t place : places) takePlace(place, counts.Places);
-    for (const std::int32_t place : freePlaces) takePlace(place, counts.Places);
-    ComponentStorage& storage = Storage(static_cast<std::int32_t>(typeId));
-    storage.Rebuild(memory_, owners.data(), places.data(), counts.Count, freePlaces.data(), counts.Free,
-                    static_cast<std::int32_t>(counts.Places));
-    storage.ForEachPlaceRun(memory_, [&](std::size_t offset, std::size_t bytes) {
-      stream.SerializeBytes(memory_.Data() + offset, bytes);
-    });
-    const auto size = static_cast<std::size_t>(kind.Size);
-    for (const std::int32_t place : freePlaces) {
-      std::uint8_t any = 0;
-      const std::uint8_t* bytes = storage.PlaceData(memory_, place);
-      for (std::size_t i = 0; i < size; ++i) any |= bytes[i];
-      if (any != 0) Malformed(std::string("a free place of ") + kind.Name + " holds bytes");
+    if (const char* problem = storage.CheckStoredLists(memory_, slotCount, addSerial_)) {
+      Malformed(std::string(kind.Name) + ": " + problem);
     }
     if (kind.Check == nullptr) continue;
-    for (std::uint32_t i = 0; i < counts.Count; ++i) {
-      if (const char* problem = kind.Check(storage.PlaceData(memory_, places[i]))) {
+    for (std::int32_t i = 0; i < storage.Count(); ++i) {
+      if (const char* problem = kind.Check(storage.Data(memory_, i))) {
         Malformed(std::string(kind.Name) + " of entity " + std::to_string(owners[i].Index) + ": " + problem);
       }
     }
   }
-}
-
-void EntityStore::WriteComponents(BitStream& stream, const ComponentStorage& storage) const {
-  const auto count = static_cast<std::size_t>(storage.Count());
-  stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(storage.Owners(memory_)), count * sizeof(EntityHandle));
-  stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(storage.Places(memory_)), count * sizeof(std::int32_t));
-  stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(storage.FreePlaces(memory_)),
-                    std::size_t{storage.FreeCount()} * sizeof(std::int32_t));
-  storage.ForEachPlaceRun(memory_, [&](std::size_t offset, std::size_t bytes) { stream.WriteBytes(memory_.Data() + offset, bytes); });
 }
 
 }  // namespace lockstep

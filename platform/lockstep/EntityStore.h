@@ -19,7 +19,7 @@ enum class SetResult : std::uint8_t { EntityDoesNotExist = 0, Updated = 1, Added
 
 // The frame's entities and their components. All state is plain values in one ListArena (the
 // entity table, the per-kind lists and the component blocks) beside a table of per-kind
-// storages: a copy is a few memcpys, and Serialize writes a form that depends on the state alone.
+// storages: a copy is a few memcpys, and Serialize writes those bytes as they are stored.
 //
 // Entities: a destroyed slot is reused (last freed, first reused) with its version raised by one,
 // so handles to the former occupant stop existing. Destroy only marks the entity; the frame calls
@@ -174,12 +174,14 @@ class EntityStore {
   template <typename... T, typename F>
   void ForEach(F&& f);
 
-  // Entity table (per slot its version, state and three zero bytes; the free list; the pending
-  // marks), then per kind in type-id order its counts, and for each kind that has handed out
-  // places its owners, places, free places and place bytes as they are stored, so a checksum
-  // hashes them in place. Reading replaces the state only when the whole input is valid (free
-  // places zero, each component's bytes passing its kind's check); malformed input throws
-  // BitStreamError. A store must not be written while it is destroying an entity.
+  // The state as it is stored: the arena's size, the add serial, the headers of the free regions'
+  // list, the entity table (per slot its version, state and three zero bytes), the free list and
+  // the pending marks, then the table of storages and the arena's bytes in use, two runs that a
+  // checksum hashes in place. Reading replaces the state only when the whole input is valid (every
+  // list and block in a region of its own inside the arena, unused bytes zero, counts that add up,
+  // owners ascending on live slots of their version, places and free places naming every place
+  // once, each component's bytes passing its kind's check); malformed input throws BitStreamError.
+  // A store must not be written while it is destroying an entity.
   void Serialize(BitStream& stream);
 
  private:
@@ -236,8 +238,6 @@ class EntityStore {
   void WriteState(BitStream& stream) const;
   // Reader: *this is a fresh store.
   void ReadState(BitStream& stream);
-  // A kind's owners, places, free places and place bytes, as they are stored.
-  void WriteComponents(BitStream& stream, const ComponentStorage& storage) const;
 
   const ComponentRegistry* registry_;
   void* hookContext_ = nullptr;
@@ -249,7 +249,6 @@ class EntityStore {
   ArenaList<EntityHandle> pending_;
   std::int32_t liveCount_ = 0;
   // Counts adds; a walk visits only components whose add serial is at most the one at its start.
-  // Reading a snapshot restarts it at 0.
   std::uint64_t addSerial_ = 0;
   std::vector<ComponentStorage> storages_;
   Stamp layoutStamp_;

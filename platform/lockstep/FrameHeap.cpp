@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/lockstep/ByteCopy.h"
+
 namespace lockstep {
 
 namespace {
@@ -31,7 +33,7 @@ FrameHeap& FrameHeap::operator=(const FrameHeap& other) {
   if (this == &other) return *this;
   arena_ = other.arena_;
   AssignGrowing(slots_, other.slots_);
-  freeBlocks_ = other.freeBlocks_;
+  CopyBytes(freeBlocks_.data(), other.freeBlocks_.data(), sizeof freeBlocks_);
   freeHandles_ = other.freeHandles_;
   return *this;
 }

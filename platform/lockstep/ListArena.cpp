@@ -4,23 +4,86 @@
 
 namespace lockstep {
 
+namespace {
+
+std::uint32_t SizeClassOf(std::size_t regionBytes) { return static_cast<std::uint32_t>(std::bit_width(regionBytes) - 1); }
+
+}  // namespace
+
 std::uint32_t ListArena::Move(std::uint32_t from, std::size_t fromBytes, std::size_t used, std::size_t bytes) {
   const std::size_t size = RegionBytes(bytes);
   if (size > arena_.Capacity()) throw std::length_error("list arena full");
-  const auto sizeClass = static_cast<std::size_t>(std::bit_width(size) - 1);
-  std::uint32_t to = free_[sizeClass];
-  if (to != NoRegion) {
-    std::memcpy(&free_[sizeClass], arena_.Data() + to, sizeof(std::uint32_t));
-  } else {
-    to = static_cast<std::uint32_t>(arena_.Grow(size));
+  // The steps that can fail come first: a throw leaves every list where it was.
+  if (fromBytes > 0) RoomForFreeRegion();
+  std::uint32_t to = TakeFreeRegion(SizeClassOf(size));
+  if (to == NoRegion) to = static_cast<std::uint32_t>(arena_.Grow(size));
+  if (used > 0) {
+    std::memcpy(arena_.Data() + to, arena_.Data() + from, used);
+    std::memset(arena_.Data() + from, 0, used);  // the rest of the region is zero already
   }
-  if (used > 0) std::memcpy(arena_.Data() + to, arena_.Data() + from, used);
   if (fromBytes > 0) {
-    const auto fromClass = static_cast<std::size_t>(std::bit_width(RegionBytes(fromBytes)) - 1);
-    std::memcpy(arena_.Data() + from, &free_[fromClass], sizeof(std::uint32_t));
-    free_[fromClass] = from;
+    assert(free_.Count < free_.Capacity);
+    At(free_)[free_.Count++] = FreeRegion{from, SizeClassOf(RegionBytes(fromBytes))};
   }
   return to;
+}
+
+void ListArena::RoomForFreeRegion() {
+  if (free_.Count < free_.Capacity) return;
+  // Not through Move: the list's own old region is listed in the grown list.
+  const std::size_t oldBytes = std::size_t{free_.Capacity} * sizeof(FreeRegion);
+  const std::size_t bytes = RegionBytes(2 * oldBytes);
+  const auto to = static_cast<std::uint32_t>(arena_.Grow(bytes));
+  const ArenaList<FreeRegion> old = free_;
+  const std::size_t used = std::size_t{old.Count} * sizeof(FreeRegion);
+  if (used > 0) {
+    std::memcpy(arena_.Data() + to, arena_.Data() + old.Offset, used);
+    std::memset(arena_.Data() + old.Offset, 0, used);
+  }
+  free_.Offset = to;
+  free_.Capacity = static_cast<std::uint32_t>(bytes / sizeof(FreeRegion));
+  if (oldBytes > 0) At(free_)[free_.Count++] = FreeRegion{old.Offset, SizeClassOf(oldBytes)};
+}
+
+std::uint32_t ListArena::TakeFreeRegion(std::uint32_t sizeClass) {
+  const FreeRegion* regions = At(free_);
+  for (std::uint32_t i = free_.Count; i-- > 0;) {
+    if (regions[i].SizeClass != sizeClass) continue;
+    const std::uint32_t offset = regions[i].Offset;
+    Erase(free_, i);
+    return offset;
+  }
+  return NoRegion;
+}
+
+bool ArenaClaims::Claim(std::uint64_t offset, std::uint64_t bytes, std::uint64_t usedBytes) {
+  if (offset % ReservedArena::Alignment != 0 || offset > bytes_.size() || bytes > bytes_.size() - offset) return false;
+  assert(usedBytes <= bytes);
+  std::uint8_t* claimed = bytes_.data() + offset;
+  if (std::any_of(claimed, claimed + bytes, [](std::uint8_t b) { return b != Unclaimed; })) return false;
+  std::memset(claimed, InUse, usedBytes);
+  std::memset(claimed + usedBytes, Claimed, bytes - usedBytes);
+  return true;
+}
+
+bool ArenaClaims::ClaimFreeRegions() {
+  const ArenaList<FreeRegion>& list = memory_->FreeRegions();
+  if (!ClaimList(list)) return false;
+  const FreeRegion* regions = memory_->At(list);
+  for (std::uint32_t i = 0; i < list.Count; ++i) {
+    const std::uint32_t sizeClass = regions[i].SizeClass;
+    if (sizeClass < std::bit_width(ListArena::MinBytes) - 1 || sizeClass >= 32) return false;
+    if (!Claim(regions[i].Offset, std::uint64_t{1} << sizeClass, 0)) return false;
+  }
+  return true;
+}
+
+bool ArenaClaims::UnusedBytesZero() const {
+  const std::uint8_t* data = memory_->Data();
+  for (std::size_t i = 0; i < bytes_.size(); ++i) {
+    if (bytes_[i] != InUse && data[i] != 0) return false;
+  }
+  return true;
 }
 
 }  // namespace lockstep

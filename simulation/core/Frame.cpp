@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/lockstep/ByteCopy.h"
 #include "platform/lockstep/Checksum.h"
 #include "platform/lockstep/Log.h"
 #include "platform/lockstep/TickErrors.h"
@@ -69,7 +70,7 @@ void Frame::CopyState(const Frame& other) {
   entities_ = other.entities_;
   entities_.SetHookContext(this);
   heap_ = other.heap_;
-  globals_ = other.globals_;
+  lockstep::CopyBytes(&globals_, &other.globals_, sizeof globals_);
   players_ = other.players_;
   commands_.fill(nullptr);
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -346,6 +348,17 @@ TEST_F(EntityStoreTests, CopiesAreIndependent) {
   copy = store;
   EXPECT_EQ(Snapshot(copy), before);
   EXPECT_NE(changed, before);
+
+  // Copied into a store that held more, the copy then grows alike: the bytes past the copied
+  // ones are no part of its state.
+  EntityStore bigger(Registry());
+  for (int i = 0; i < 300; ++i) bigger.Set(bigger.Create(), Health{i, 1});
+  bigger = store;
+  for (EntityStore* s : {&store, &bigger}) {
+    Watch(*s);
+    for (int i = 0; i < 40; ++i) s->Set(s->Create(), Health{i, 2});
+  }
+  EXPECT_EQ(Snapshot(bigger), Snapshot(store));
 }
 
 // A component stays at its address while others of its kind and of every other kind come and go,
@@ -373,164 +386,264 @@ TEST_F(EntityStoreTests, ComponentReferencesSurviveAddsAndRemovalsOfOtherCompone
   EXPECT_EQ(store.Count<Position>(), 501);
 }
 
-// The snapshot layout, written field by field so each case can break one rule.
-struct Layout {
-  std::optional<std::uint32_t> slotCount;
-  std::vector<std::pair<std::int32_t, std::uint8_t>> slots;  // version, state (0 free, 1 alive, 2 pending)
-  std::uint8_t spare = 0;  // the middle spare byte of slot 1, zero in every stored slot
-  std::vector<std::int32_t> freeList;
-  std::vector<std::int32_t> marks;
-  std::optional<std::uint32_t> positionCount;
-  std::vector<std::vector<std::int32_t>> owners = std::vector<std::vector<std::int32_t>>(4);  // per kind
-  // Positions' places by list position (0, 1, ... when empty), their free places and the byte
-  // stored in the first free place; the version written for the first position's owner.
-  std::vector<std::int32_t> positionPlaces;
-  std::vector<std::int32_t> positionFreePlaces;
-  std::uint8_t freePlaceByte = 0;
-  std::optional<std::int32_t> firstOwnerVersion;
-  std::optional<std::uint32_t> positionPlaceCount;
+// The written form taken apart, so that each case can break one rule in it: a few values, the
+// table of storages (one entry per kind, in type-id order) and the arena's bytes.
+struct List {
+  std::uint32_t Offset, Count, Capacity;
+};
+struct StoredKind {
+  std::int32_t Size, Stride, PlaceCount;
+  List Owners, Serials, Places, SlotOf, Blocks, FreePlaces;
+};
+static_assert(sizeof(StoredKind) == sizeof(ComponentStorage));
+struct StoredSlot {
+  std::int32_t Version;
+  std::uint8_t State;
+  std::uint8_t Spare[3];
+};
+struct FreeArea {
+  std::uint32_t Offset, SizeClass;
 };
 
-Bytes Write(const Layout& layout) {
-  BitStream s = BitStream::Writer();
-  std::uint32_t n = layout.slotCount.value_or(static_cast<std::uint32_t>(layout.slots.size()));
-  s.Serialize(n);
-  for (std::size_t i = 0; i < layout.slots.size(); ++i) {
-    auto [version, state] = layout.slots[i];
-    s.Serialize(version);
-    s.Serialize(state);
-    std::uint8_t spares[3] = {0, i == 1 ? layout.spare : std::uint8_t{0}, 0};
-    for (std::uint8_t& spare : spares) s.Serialize(spare);
+struct Form {
+  std::uint32_t ArenaBytes = 0;
+  std::uint64_t AddSerial = 0;
+  List FreeRegions{}, Slots{}, FreeSlots{}, Pending{};
+  std::vector<StoredKind> Kinds = std::vector<StoredKind>(4);
+  Bytes Arena;
+
+  StoredKind& Position() { return Kinds[0]; }
+  StoredKind& Link() { return Kinds[1]; }
+  StoredKind& Health() { return Kinds[2]; }
+  StoredKind& World() { return Kinds[3]; }
+  template <typename T>
+  [[nodiscard]] T Get(const List& list, std::size_t i) const {
+    T value;
+    std::memcpy(&value, Arena.data() + list.Offset + i * sizeof(T), sizeof(T));
+    return value;
   }
-  for (const auto* list : {&layout.freeList, &layout.marks}) {
-    n = static_cast<std::uint32_t>(list->size());
-    s.Serialize(n);
-    for (std::int32_t index : *list) s.Serialize(index);
+  template <typename T>
+  void Put(const List& list, std::size_t i, const T& value) {
+    std::memcpy(Arena.data() + list.Offset + i * sizeof(T), &value, sizeof(T));
   }
-  // Per kind: count, places handed out, free places; then each kind's lists and place bytes.
-  const auto placesOf = [&](std::int32_t typeId) {
-    std::vector<std::int32_t> places = typeId == 0 ? layout.positionPlaces : std::vector<std::int32_t>{};
-    for (std::size_t i = places.size(); i < layout.owners[static_cast<std::size_t>(typeId)].size(); ++i) {
-      places.push_back(static_cast<std::int32_t>(i));
+  // Shortens a list, zeroing what it drops, so that no other rule is broken.
+  template <typename T>
+  void Shorten(List& list, std::uint32_t count) {
+    for (std::uint32_t i = count; i < list.Count; ++i) Put(list, i, T{});
+    list.Count = count;
+  }
+  // Changes one slot of the entity table.
+  template <typename F>
+  void EditSlot(std::size_t i, F&& edit) {
+    auto slot = Get<StoredSlot>(Slots, i);
+    edit(slot);
+    Put(Slots, i, slot);
+  }
+  // The first byte of a kind's place.
+  [[nodiscard]] std::size_t PlaceByte(const StoredKind& kind, std::int32_t place) const {
+    const auto biased = static_cast<std::uint32_t>(place) + 1;
+    const int block = std::bit_width(biased) - 1;
+    return Get<std::uint64_t>(kind.Blocks, static_cast<std::size_t>(block)) + (biased - (1u << block)) * static_cast<std::uint32_t>(kind.Stride);
+  }
+
+  void Serialize(BitStream& s) {
+    s.Serialize(ArenaBytes);
+    s.Serialize(AddSerial);
+    for (List* list : {&FreeRegions, &Slots, &FreeSlots, &Pending}) {
+      s.Serialize(list->Offset);
+      s.Serialize(list->Count);
+      s.Serialize(list->Capacity);
     }
-    return places;
-  };
-  const auto freeOf = [&](std::int32_t typeId) { return typeId == 0 ? layout.positionFreePlaces : std::vector<std::int32_t>{}; };
-  std::uint32_t placeCounts[4] = {};
-  for (std::int32_t typeId = 0; typeId < 4; ++typeId) {
-    const auto& owners = layout.owners[static_cast<std::size_t>(typeId)];
-    n = typeId == 0 ? layout.positionCount.value_or(static_cast<std::uint32_t>(owners.size()))
-                    : static_cast<std::uint32_t>(owners.size());
-    std::uint32_t freeCount = static_cast<std::uint32_t>(freeOf(typeId).size());
-    std::uint32_t places = n + freeCount;
-    if (typeId == 0) places = layout.positionPlaceCount.value_or(places);
-    placeCounts[typeId] = places;
-    s.Serialize(n);
-    s.Serialize(places);
-    s.Serialize(freeCount);
+    s.SerializeBytes(reinterpret_cast<std::uint8_t*>(Kinds.data()), Kinds.size() * sizeof(StoredKind));
+    if (s.Reading()) Arena.resize(ArenaBytes);
+    s.SerializeBytes(Arena.data(), Arena.size());
   }
-  for (std::int32_t typeId = 0; typeId < 4; ++typeId) {
-    if (placeCounts[typeId] == 0) continue;
-    const auto& owners = layout.owners[static_cast<std::size_t>(typeId)];
-    for (std::size_t i = 0; i < owners.size(); ++i) {
-      std::int32_t index = owners[i];
-      std::int32_t version = index >= 0 && static_cast<std::size_t>(index) < layout.slots.size()
-                                 ? layout.slots[static_cast<std::size_t>(index)].first
-                                 : 1;
-      if (typeId == 0 && i == 0 && layout.firstOwnerVersion) version = *layout.firstOwnerVersion;
-      s.Serialize(index);
-      s.Serialize(version);
-    }
-    for (std::int32_t place : placesOf(typeId)) s.Serialize(place);
-    const auto freePlaces = freeOf(typeId);
-    for (std::int32_t place : freePlaces) s.Serialize(place);
-    const auto size = static_cast<std::uint32_t>(Registry().Kind(typeId).Size);
-    // The bytes of the places the lists name, whatever count the table claims.
-    const auto written = static_cast<std::uint32_t>(placesOf(typeId).size() + freePlaces.size());
-    for (std::uint32_t place = 0; place < written; ++place) {
-      for (std::uint32_t b = 0; b < size; ++b) {
-        std::uint8_t byte = !freePlaces.empty() && place == static_cast<std::uint32_t>(freePlaces[0]) && b == 0
-                                ? layout.freePlaceByte
-                                : std::uint8_t{0};
-        s.Serialize(byte);
-      }
-    }
-  }
-  return s.TakeBytes();
+};
+
+Form Parse(const Bytes& bytes) {
+  Form form;
+  BitStream reader = BitStream::Reader(bytes);
+  form.Serialize(reader);
+  return form;
 }
 
-Layout ValidLayout() {
-  Layout l;
-  l.slots = {{1, 1}, {2, 0}, {1, 2}, {3, 0}};
-  l.freeList = {3, 1};
-  l.marks = {2};
-  l.owners = {{0, 2}, {}, {2}, {0}};
-  return l;
+// A free region of 16 zero bytes at the end of the arena.
+Form WithFreeRegion(Form form) {
+  form.Put(form.FreeRegions, 0, FreeArea{form.ArenaBytes, 4});
+  form.FreeRegions.Count = 1;
+  form.ArenaBytes += 16;
+  form.Arena.resize(form.ArenaBytes);
+  return form;
+}
+
+Bytes Write(Form form) {
+  BitStream writer = BitStream::Writer();
+  form.Serialize(writer);
+  return writer.TakeBytes();
+}
+
+// Slots: 0 alive, 1 free (version 2) with a stale mark of version 1, 2 pending, 3 free (version 2);
+// the free list 1, 3. Positions on 0 and 2 in places 0 and 2, place 1 free; a health on 2, the
+// world on 0.
+Bytes ValidForm() {
+  HookLog quiet;
+  EntityStore s(Registry());
+  quiet.Store = &s;
+  s.SetHookContext(&quiet);
+  std::vector<EntityHandle> e;
+  for (int i = 0; i < 4; ++i) e.push_back(s.Create());
+  s.Set(e[0], Position{1, 2});
+  s.Set(e[3], Position{5, 5});
+  s.Set(e[2], Position{3, 4});
+  s.Set(e[2], Health{7, 1});
+  s.Set(e[0], World{9});
+  s.Remove<Position>(e[3]);
+  s.Destroy(e[1]);
+  s.DestroyInstantly(e[1]);
+  s.DestroyInstantly(e[3]);
+  s.Destroy(e[2]);
+  return Snapshot(s);
 }
 
 TEST_F(EntityStoreTests, MalformedSnapshotsThrowAndLeaveTheStoreAsItWas) {
+  const Bytes validBytes = ValidForm();
+  const Form valid = Parse(validBytes);
+  ASSERT_EQ(Write(valid), validBytes);
   {
-    EntityStore valid(Registry());
-    ASSERT_NO_THROW(Restore(valid, Write(ValidLayout())));
-    EXPECT_TRUE(valid.IsDestroyPending(EntityHandle{2, 1}));
-    EXPECT_EQ(valid.Create(), (EntityHandle{1, 2}));
-    // A free place of its own, zero, is restored and reused first.
-    Layout withFree = ValidLayout();
-    withFree.positionPlaces = {2, 0};
-    withFree.positionFreePlaces = {1};
-    EntityStore holes(Registry());
-    ASSERT_NO_THROW(Restore(holes, Write(withFree)));
-    EXPECT_EQ(Write(withFree), Snapshot(holes));
+    EntityStore read(Registry());
+    ASSERT_NO_THROW(Restore(read, validBytes));
+    EXPECT_EQ(Snapshot(read), validBytes);
+    Watch(read);
+    EXPECT_TRUE(read.IsDestroyPending(EntityHandle{2, 1}));
+    EXPECT_FALSE(read.Exists(EntityHandle{1, 1}));
+    read.DestroyPending();  // skips the stale mark
+    EXPECT_EQ(read.EntityCount(), 1);
+    EXPECT_EQ(read.Create(), (EntityHandle{2, 2}));
+    EXPECT_EQ(read.Create(), (EntityHandle{3, 2}));
+    Watch(store);
+    ASSERT_EQ(valid.FreeRegions.Count, 0u);
+    ASSERT_GE(valid.FreeRegions.Capacity, 1u) << "the cases below add a free region";
+    EntityStore spare(Registry());
+    ASSERT_NO_THROW(Restore(spare, Write(WithFreeRegion(valid))));
+    ASSERT_EQ(valid.Kinds[0].Stride, 8) << "the cases below break a block's rounding";
   }
 
   struct MalformedCase {
     const char* why;
-    void (*breakIt)(Layout&);
+    const char* says;
+    void (*breakIt)(Form&);
   };
+  using Handle = EntityHandle;
   const MalformedCase cases[] = {
-      {"a slot count the input cannot hold", [](Layout& l) { l.slotCount = 0xFFFFFFFFu; }},
-      {"a component count the input cannot hold", [](Layout& l) { l.positionCount = 0x7FFFFFFFu; }},
-      {"version 0 would let None name a slot", [](Layout& l) { l.slots[0].first = 0; }},
-      {"a negative version", [](Layout& l) { l.slots[1].first = -5; }},
-      {"an unknown slot state", [](Layout& l) { l.slots[0].second = 3; }},
-      {"a slot whose spare bytes are not zero", [](Layout& l) { l.spare = 1; }},
-      {"a free slot missing from the free list", [](Layout& l) { l.freeList = {3}; }},
-      {"a live slot on the free list", [](Layout& l) { l.freeList = {3, 0}; }},
-      {"a free slot listed twice", [](Layout& l) { l.freeList = {3, 3}; }},
-      {"a free-list index past the table", [](Layout& l) { l.freeList = {3, 4}; }},
-      {"a negative free-list index", [](Layout& l) { l.freeList = {3, -1}; }},
-      {"a pending slot without its mark", [](Layout& l) { l.marks = {}; }},
-      {"a mark on a live slot", [](Layout& l) { l.marks = {0}; }},
-      {"a mark past the table", [](Layout& l) { l.marks = {0x7FFFFFFF}; }},
-      {"a component on a free slot", [](Layout& l) { l.owners[0] = {0, 1}; }},
-      {"a component entity past the table", [](Layout& l) { l.owners[0] = {0, 4}; }},
-      {"a negative component entity", [](Layout& l) { l.owners[2] = {-1}; }},
-      {"component entities out of order", [](Layout& l) { l.owners[0] = {2, 0}; }},
-      {"two components on one entity", [](Layout& l) { l.owners[0] = {0, 0}; }},
-      {"a singleton held twice", [](Layout& l) { l.owners[3] = {0, 2}; }},
-      {"an owner's version that is not its slot's", [](Layout& l) { l.firstOwnerVersion = 2; }},
-      {"a place named twice", [](Layout& l) { l.positionPlaces = {1, 1}; }},
-      {"a place past those handed out", [](Layout& l) { l.positionPlaces = {0, 2}; }},
-      {"a negative place", [](Layout& l) { l.positionPlaces = {-1, 0}; }},
-      {"a free place that is also in use", [](Layout& l) { l.positionFreePlaces = {0}; }},
-      {"a free place holding bytes", [](Layout& l) {
-         l.positionFreePlaces = {2};
-         l.freePlaceByte = 1;
+      // The entity table.
+      {"a slot count the input cannot hold", "entity list", [](Form& f) { f.Slots.Count = 0xFFFFFFFFu; }},
+      {"version 0 would let None name a slot", "version below 1",
+       [](Form& f) { f.EditSlot(0, [](StoredSlot& s) { s.Version = 0; }); }},
+      {"a negative version", "version below 1", [](Form& f) { f.EditSlot(1, [](StoredSlot& s) { s.Version = -5; }); }},
+      {"an unknown slot state", "slot state", [](Form& f) { f.EditSlot(0, [](StoredSlot& s) { s.State = 3; }); }},
+      {"a slot whose spare bytes are not zero", "spare",
+       [](Form& f) { f.EditSlot(1, [](StoredSlot& s) { s.Spare[1] = 1; }); }},
+      {"a free slot missing from the free list", "free list", [](Form& f) { f.Shorten<std::int32_t>(f.FreeSlots, 1); }},
+      {"a live slot on the free list", "wrong state", [](Form& f) { f.Put<std::int32_t>(f.FreeSlots, 1, 0); }},
+      {"a free slot listed twice", "listed twice", [](Form& f) { f.Put<std::int32_t>(f.FreeSlots, 0, 3); }},
+      {"a free-list index past the table", "out of range", [](Form& f) { f.Put<std::int32_t>(f.FreeSlots, 1, 4); }},
+      {"a negative free-list index", "out of range", [](Form& f) { f.Put<std::int32_t>(f.FreeSlots, 1, -1); }},
+      {"a pending slot without its mark", "pending marks", [](Form& f) { f.Shorten<Handle>(f.Pending, 1); }},
+      {"a mark on a live slot", "wrong state", [](Form& f) { f.Put(f.Pending, 1, Handle{0, 1}); }},
+      {"a mark past the table", "out of range", [](Form& f) { f.Put(f.Pending, 1, Handle{0x7FFFFFFF, 1}); }},
+      {"a mark of a version its slot never had", "mark's version", [](Form& f) { f.Put(f.Pending, 0, Handle{1, 3}); }},
+      // Components.
+      {"a component count the input cannot hold", "Position: a list", [](Form& f) { f.Position().Owners.Count = 0x7FFFFFFFu; }},
+      {"a component on a free slot", "free slot", [](Form& f) { f.Put(f.Position().Owners, 1, Handle{1, 2}); }},
+      {"a component entity past the table", "out of range", [](Form& f) { f.Put(f.Position().Owners, 1, Handle{4, 1}); }},
+      {"a negative component entity", "not ascending", [](Form& f) { f.Put(f.Health().Owners, 0, Handle{-1, 1}); }},
+      {"component entities out of order", "not ascending", [](Form& f) {
+         f.Put(f.Position().Owners, 0, Handle{2, 1});
+         f.Put(f.Position().Owners, 1, Handle{0, 1});
        }},
-      {"places that do not add up", [](Layout& l) { l.positionPlaceCount = 3; }},
-      {"more places than the input holds", [](Layout& l) {
-         l.positionFreePlaces = {2};
-         l.positionPlaceCount = 0x7FFFFFFFu;
+      {"two components on one entity", "not ascending", [](Form& f) { f.Put(f.Position().Owners, 1, Handle{0, 1}); }},
+      {"a singleton held twice", "singleton", [](Form& f) {
+         f.World().Owners.Count = 2;
+         f.Put(f.World().Owners, 1, Handle{2, 1});
+       }},
+      {"an owner's version that is not its slot's", "version is not its slot's", [](Form& f) {
+         f.Put(f.Position().Owners, 0, Handle{0, 2});
+       }},
+      {"a place named twice", "named twice", [](Form& f) { f.Put<std::int32_t>(f.Position().Places, 0, 2); }},
+      {"a place past those handed out", "out of range", [](Form& f) { f.Put<std::int32_t>(f.Position().Places, 1, 3); }},
+      {"a negative place", "out of range", [](Form& f) { f.Put<std::int32_t>(f.Position().Places, 0, -1); }},
+      {"a free place that is also in use", "named twice", [](Form& f) { f.Put<std::int32_t>(f.Position().FreePlaces, 0, 0); }},
+      {"a free place holding bytes", "free place holds bytes", [](Form& f) { f.Arena[f.PlaceByte(f.Position(), 1)] = 1; }},
+      {"places that do not add up", "do not add up", [](Form& f) { f.Position().PlaceCount = 4; }},
+      {"more places than the input holds", "do not add up", [](Form& f) { f.Position().PlaceCount = 0x7FFFFFFF; }},
+      {"blocks that do not match the places", "blocks do not match", [](Form& f) {
+         f.Shorten<std::uint64_t>(f.Position().Blocks, 1);
+       }},
+      {"lists of a kind that do not agree", "lists do not agree", [](Form& f) {
+         f.Shorten<std::uint64_t>(f.Position().Serials, 1);
+       }},
+      {"an add serial past the store's", "add serial", [](Form& f) { f.AddSerial = 1; }},
+      {"an entity-index table naming another position", "misnames", [](Form& f) {
+         f.Put<std::int32_t>(f.Position().SlotOf, 2, 0);
+       }},
+      {"an entity-index table naming an entity without the kind", "without a component", [](Form& f) {
+         f.Put<std::int32_t>(f.Position().SlotOf, 1, 0);
+       }},
+      {"an entity-index table too short for its owners", "misses an owner", [](Form& f) {
+         f.Shorten<std::int32_t>(f.Position().SlotOf, 2);
+       }},
+      {"a kind of another size", "sizes", [](Form& f) { f.Position().Size = 4; }},
+      // Where the lists lie.
+      {"an arena size off the alignment", "arena size", [](Form& f) {
+         f.ArenaBytes += 8;
+         f.Arena.resize(f.ArenaBytes);
+       }},
+      {"an arena the input cannot hold", "arena exceeds the input", [](Form& f) { f.ArenaBytes = 0x0FFFFFF0u; }},
+      {"a list past the arena", "Health: a list", [](Form& f) { f.Health().Owners.Offset = f.ArenaBytes; }},
+      {"two lists over each other", "Health: a list", [](Form& f) { f.Health().Owners.Offset = f.Position().Owners.Offset; }},
+      {"a list in a region of no region size", "Position: a list", [](Form& f) { f.Position().Owners.Capacity = 3; }},
+      {"a list off the alignment", "entity list", [](Form& f) { f.Slots.Offset += 8; }},
+      {"a count past the capacity", "entity list", [](Form& f) { f.Pending.Count = f.Pending.Capacity + 1; }},
+      {"an empty list with an offset", "Link: a list", [](Form& f) { f.Link().Owners.Offset = 16; }},
+      {"a block over a list", "Position: a block", [](Form& f) { f.Put<std::uint64_t>(f.Position().Blocks, 0, f.Slots.Offset); }},
+      {"a free region past the arena", "free region", [](Form& f) {
+         f = WithFreeRegion(f);
+         f.Put(f.FreeRegions, 0, FreeArea{f.ArenaBytes, 4});
+       }},
+      {"a free region over a list", "region of its own", [](Form& f) {
+         f = WithFreeRegion(f);
+         f.Put(f.FreeRegions, 0, FreeArea{f.Slots.Offset, 4});
+       }},
+      {"a free region smaller than a region", "free region", [](Form& f) {
+         f = WithFreeRegion(f);
+         f.Put(f.FreeRegions, 0, FreeArea{f.ArenaBytes - 16, 3});
+       }},
+      // Unused bytes.
+      {"a byte in a free region", "unused arena bytes", [](Form& f) {
+         f = WithFreeRegion(f);
+         f.Arena[f.ArenaBytes - 11] = 1;
+       }},
+      {"a byte past a list's count", "unused arena bytes", [](Form& f) {
+         f.Arena[f.FreeSlots.Offset + f.FreeSlots.Count * 4] = 1;
+       }},
+      {"a byte in a block's rounding", "unused arena bytes", [](Form& f) {
+         f.Arena[f.Get<std::uint64_t>(f.Position().Blocks, 0) + 8] = 1;
        }},
   };
 
   Populate(store);
   const Bytes before = Snapshot(store);
   for (const MalformedCase& c : cases) {
-    Layout layout = ValidLayout();
-    c.breakIt(layout);
-    EXPECT_THROW(Restore(store, Write(layout)), BitStreamError) << c.why;
-    EXPECT_EQ(Snapshot(store), before) << c.why;
+    SCOPED_TRACE(c.why);
+    Form form = valid;
+    c.breakIt(form);
+    try {
+      Restore(store, Write(form));
+      ADD_FAILURE() << "accepted";
+    } catch (const BitStreamError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(Snapshot(store), before);
   }
 }
 

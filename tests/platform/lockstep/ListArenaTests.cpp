@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace lockstep {
@@ -64,6 +65,54 @@ TEST(ListArenaTests, RegionsLeftByGrowingListsAreReused) {
   // bytes for the first round; later rounds reuse the small regions and take only 20 x 512 more
   // (60,480 bytes in all without reuse).
   EXPECT_LT(memory.Size(), 45000u);
+}
+
+// Whatever the lists do, every byte in use that no element or block holds stays zero, and each
+// list, block and free region lies in a region of its own.
+TEST(ListArenaTests, UnusedBytesStayZero) {
+  ListArena memory(1 << 20);
+  std::vector<ArenaList<std::int32_t>> lists(6);
+  ArenaList<std::uint64_t> wide;
+  std::vector<std::size_t> blocks;
+  for (std::int32_t round = 0; round < 40; ++round) {
+    for (std::size_t l = 0; l < lists.size(); ++l) {
+      ArenaList<std::int32_t>& list = lists[l];
+      for (std::int32_t i = 0; i <= round % 7 + static_cast<std::int32_t>(l); ++i) memory.PushBack(list, -1 - i);
+      memory.Insert(list, 0, -7);
+      memory.Erase(list, list.Count / 2);
+      (void)memory.PopBack(list);
+      if (round % 5 == static_cast<std::int32_t>(l % 5)) memory.Resize(list, list.Count / 3, -3);
+      if (round % 11 == static_cast<std::int32_t>(l)) memory.Clear(list);
+    }
+    memory.PushBack(wide, ~std::uint64_t{0});
+    if (round % 9 == 0) blocks.push_back(memory.Block(static_cast<std::size_t>(8 + round)));
+    std::memset(memory.Data() + blocks.back(), 0xFF, static_cast<std::size_t>(8 + (round / 9) * 9));
+  }
+  ASSERT_GT(memory.FreeRegions().Count, 0u);
+
+  const auto check = [&](const ListArena& m) {
+    ArenaClaims claims(m);
+    EXPECT_TRUE(claims.ClaimFreeRegions());
+    for (const auto& list : lists) EXPECT_TRUE(claims.ClaimList(list));
+    EXPECT_TRUE(claims.ClaimList(wide));
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+      const std::size_t bytes = 8 + b * 9;
+      EXPECT_TRUE(claims.ClaimBlock(blocks[b], bytes, bytes));
+    }
+    EXPECT_TRUE(claims.UnusedBytesZero());
+  };
+  check(memory);
+  // A copy into an arena that held more, then the same growth on both: the same bytes.
+  ListArena bigger(1 << 20);
+  ArenaList<std::int32_t> large;
+  for (std::int32_t i = 0; i < 5000; ++i) bigger.PushBack(large, i);
+  bigger = memory;
+  for (ListArena* m : {&memory, &bigger}) {
+    ArenaList<std::int32_t> list = lists[0];
+    for (std::int32_t i = 0; i < 300; ++i) m->PushBack(list, i);
+  }
+  ASSERT_EQ(bigger.Size(), memory.Size());
+  EXPECT_EQ(std::memcmp(bigger.Data(), memory.Data(), memory.Size()), 0);
 }
 
 TEST(ListArenaTests, AFullArenaRefusesAndKeepsTheList) {
