@@ -188,7 +188,12 @@ bool RecordMethods<Movement>::Move(Frame& frame, FixedVector2 targetPosition, Fi
   transform->Position.X += movement.X + sine.X;
   transform->Position.Y += movement.Y + sine.Y;
   const FixedVector2 facing = transformDirection == FixedVector2{} ? toTarget : transformDirection;
-  EntityExtensions::SetDirection(self.entity, frame, FixedVector3{facing.X, facing.Y, FixedPoint::Zero()});
+  // EntityExtensions::SetDirection with the transform at hand: nothing above changed the store.
+  const FixedVector3 facing3{facing.X, facing.Y, FixedPoint::Zero()};
+  transform->Direction = facing3;
+  if (Animator* facingAnimator = frame.Entities().TryGet<Animator>(self.entity)) {
+    facingAnimator->SetDirection(frame, self.entity, facing3);
+  }
   if (playWalkAnim && animator != nullptr && animator->GetHasWalkAnimation(frame)) {
     animator->PlayAnimation(frame, animator->GetCurrentWalkAnimation(), AnimatorPlayFlags::Looped);
   }
@@ -223,12 +228,20 @@ bool RecordMethods<Movement>::IsHoldingForRangedAttack(Frame& frame, EntityHandl
 
 bool RecordMethods<Movement>::IsHoldingForRangedAttack(Frame& frame, EntityHandle entity, const Unit& unit,
                                                        const VeyTransform* transform) {
-  std::int32_t index = -1;
-  if (transform == nullptr || !unit.TryGetRangedBasicAttack(frame, index)) return false;
-  lockstep::FrameList<UnitBehavior> behaviours;
-  if (!frame.Heap().TryResolve(unit.Behaviors, behaviours) || index < 0 || index >= behaviours.Count()) return false;
-  const UnitBehavior& attack = behaviours.At(index);
-  const UnitBehavior_Ability* ability = attack.TryAbility();
+  if (transform == nullptr || unit.Behaviors.IsNone()) return false;
+  // The last ranged basic attack, as TryGetRangedBasicAttack finds it, read where it is stored.
+  const lockstep::FrameList<UnitBehavior> behaviours = frame.Heap().ResolveList(unit.Behaviors);
+  const std::int32_t count = behaviours.Count();
+  if (count == 0) return false;
+  const UnitBehavior* stored = &behaviours.At(0);
+  const UnitBehavior_Ability* ability = nullptr;
+  for (std::int32_t i = count; i-- > 0 && ability == nullptr;) {
+    const UnitBehavior_Ability* candidate = stored[i].TryAbility();
+    if (candidate != nullptr && candidate->Type == EAbilityType::BasicAttack &&
+        candidate->TargetType == EAbilityTargetType::Ranged) {
+      ability = candidate;
+    }
+  }
   lockstep::FrameList<TargetPosition> targets;
   if (ability == nullptr || !frame.Heap().TryResolve(ability->Targets, targets) || targets.Count() == 0) return false;
   const StandingUnitGridManager* grid = StandingUnitGridManager::Instance(frame);
