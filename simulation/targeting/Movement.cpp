@@ -23,6 +23,14 @@ constexpr FixedPoint ArrivalEpsilon = FixedPoint::FromRaw(6);
 // About 0.01: a shorter path segment ends a prediction at its start.
 constexpr FixedPoint ShortestPredictedSegment = FixedPoint::FromRaw(654);
 
+// distance / speed as FixedPoint divides it. A step's numbers are small: while the shifted
+// numerator fits in 64 bits the quotient is the same, without the 128-bit division.
+FixedPoint TimeToCover(FixedPoint distance, FixedPoint speed) {
+  constexpr std::int64_t Fits = std::int64_t{1} << 46;
+  if (speed.Raw == 0 || distance.Raw <= -Fits || distance.Raw >= Fits) return distance / speed;
+  return FixedPoint::FromRaw(distance.Raw * FixedPoint::One / speed.Raw);
+}
+
 }  // namespace
 
 FixedVector2 MovementUtils::DirectionOf(FixedVector2 v) {
@@ -173,7 +181,7 @@ bool RecordMethods<Movement>::Move(Frame& frame, FixedVector2 targetPosition, Fi
   const FixedPoint step = deltaTime * speed;
   if (step * step >= distanceSquared) {
     transform->Position = onTarget;
-    deltaTime -= lockstep::Sqrt(distanceSquared) / speed;
+    deltaTime -= TimeToCover(lockstep::Sqrt(distanceSquared), speed);
     return true;
   }
   const FixedVector2 direction = MovementUtils::DirectionOf(toTarget);
@@ -181,7 +189,7 @@ bool RecordMethods<Movement>::Move(Frame& frame, FixedVector2 targetPosition, Fi
   const FixedPoint movedSquared = lockstep::SqrMagnitude(movement);
   if (movedSquared >= distanceSquared) {
     transform->Position = onTarget;
-    deltaTime -= lockstep::Sqrt(distanceSquared) / speed;
+    deltaTime -= TimeToCover(lockstep::Sqrt(distanceSquared), speed);
     return true;
   }
   const FixedVector2 sine = GetSineMovement(direction);
@@ -197,7 +205,7 @@ bool RecordMethods<Movement>::Move(Frame& frame, FixedVector2 targetPosition, Fi
   if (playWalkAnim && animator != nullptr && animator->GetHasWalkAnimation(frame)) {
     animator->PlayAnimation(frame, animator->GetCurrentWalkAnimation(), AnimatorPlayFlags::Looped);
   }
-  deltaTime -= lockstep::Sqrt(movedSquared) / speed;
+  deltaTime -= TimeToCover(lockstep::Sqrt(movedSquared), speed);
   return false;
 }
 
