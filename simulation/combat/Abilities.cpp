@@ -620,18 +620,21 @@ void Abilities::Configure(Frame& frame, EntityHandle entity, UnitBehavior_Abilit
 
 void Abilities::Update(Frame& frame, UnitBehavior_Ability& a, PlayerIndex, EntityHandle entity) {
   auto& store = frame.Entities();
-  if (a.Type == EAbilityType::BasicAttack) {
-    if (Unit* unit = store.TryGet<Unit>(entity);
-        unit != nullptr && (a.TargetType == EAbilityTargetType::Ranged || a.ForceObtainMainRange)) {
-      const FixedPoint range = RangeUtils::GetFinalRange(frame, entity, a.TargetingParams.Range);
-      store.Get<Unit>(entity).MainRange = range;
+  // Nothing below changes the store: the stats are looked up once.
+  const UnitStats* stats = store.TryGet<UnitStats>(entity);
+  if (a.Type == EAbilityType::BasicAttack && (a.TargetType == EAbilityTargetType::Ranged || a.ForceObtainMainRange)) {
+    if (Unit* unit = store.TryGet<Unit>(entity)) {
+      // RangeUtils::GetFinalRange with the stats at hand.
+      FixedPoint range = a.TargetingParams.Range;
+      if (stats != nullptr && store.Exists(entity)) range = range * stats->GetFinalValue(frame, EStatType::Range);
+      unit->MainRange = range;
     }
   }
   if (!GameplayClockRuns(frame)) return;
   const FixedPoint dt = frame.DeltaTime();
   a.ElapsedTime = a.ElapsedTime + dt;
   FixedPoint step = dt;
-  if (const UnitStats* stats = store.TryGet<UnitStats>(entity)) {
+  if (stats != nullptr) {
     const EStatType speed = a.Type == EAbilityType::BasicAttack ? EStatType::AttackSpeed : EStatType::SkillSpeed;
     step = ScaleBySpeed(dt, stats->GetFinalValue(frame, speed));
   }

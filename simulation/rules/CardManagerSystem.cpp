@@ -4,6 +4,7 @@
 
 #include "simulation/core/Commands.h"
 #include "simulation/core/Frame.h"
+#include "simulation/rules/CommandsOfTick.h"
 #include "simulation/core/GatheredEntities.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
@@ -24,6 +25,7 @@ void CardManagerSystem::Update(Frame& frame) {
   // Cooldowns first, so a power that gets ready on this tick can be cast on it.
   frame.Entities().ForEach<CardManager>([&](EntityHandle entity, CardManager& manager) { manager.Update(frame, entity); });
 
+  if (!TickHasCommands(frame)) return;
   // The requests are gathered first: the signals' handlers create entities.
   struct Request {
     EntityHandle Entity;

@@ -10,11 +10,21 @@
 
 namespace sim {
 
+// Whether any player sent a command this tick; most ticks carry none, and then a system that only
+// acts on commands has nothing to gather.
+inline bool TickHasCommands(const Frame& frame) {
+  for (int index = 0; index < Frame::PlayerCount; ++index) {
+    if (frame.GetPlayerCommand(index) != nullptr) return true;
+  }
+  return false;
+}
+
 // This tick's commands of type T (a derived type counts), each copied with its sender, in the
 // order of the Player components. Gathered before any is acted on: acting changes the store.
 template <typename T>
 InlineList<std::pair<lockstep::PlayerIndex, T>, Frame::PlayerCount> CommandsOfTick(Frame& frame) {
   InlineList<std::pair<lockstep::PlayerIndex, T>, Frame::PlayerCount> commands;
+  if (!TickHasCommands(frame)) return commands;
   frame.Entities().ForEach<Player>([&](lockstep::EntityHandle, Player& player) {
     const int index = player.PlayerRef.Index();
     if (index < 0 || index >= Frame::PlayerCount) return;

@@ -6,6 +6,7 @@
 
 #include "simulation/core/Commands.h"
 #include "simulation/core/Frame.h"
+#include "simulation/rules/CommandsOfTick.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
 
@@ -14,6 +15,7 @@ namespace sim {
 void EmotesManagerSystem::Update(Frame& frame) {
   const Gameplay* gameplay = Gameplay::Instance(frame);
   if (gameplay == nullptr || !gameplay->IsActive()) return;
+  if (!TickHasCommands(frame)) return;
   // The requests are gathered first: the signal's handlers may change the player components.
   struct Request {
     EntityHandle Entity;

@@ -8,6 +8,7 @@
 #include "simulation/core/Commands.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/rules/CommandsOfTick.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
 
@@ -56,6 +57,7 @@ void TowerHolderSystem::OnInit(Frame& frame) {
 void TowerHolderSystem::Update(Frame& frame) {
   const Gameplay* gameplay = Gameplay::Instance(frame);
   if (gameplay == nullptr || !gameplay->IsActive()) return;
+  if (!TickHasCommands(frame)) return;
   // Gathered first: the signals' handlers change the store.
   struct Request {
     PlayerIndex Player;

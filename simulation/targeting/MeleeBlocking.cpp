@@ -28,11 +28,9 @@ TargetingSettings BlockSearchSettings(FixedPoint range) {
   return settings;
 }
 
-}  // namespace
-
-void MeleeBlocking::Update(Frame& frame, EntityHandle entity) {
+// MeleeBlocking::Update on the entity's Block (null when it has none).
+void UpdateBlock(Frame& frame, EntityHandle entity, Block* self) {
   auto& store = frame.Entities();
-  Block* self = store.TryGet<Block>(entity);
   if (self == nullptr || self->IsDisabled || self->State == BlockState::MovingToIdleByUser) return;
   if (self->Target.IsValid() && !store.Exists(self->Target)) self->AbandonBlock();
   bool partnerEnded = false;
@@ -64,10 +62,14 @@ void MeleeBlocking::Update(Frame& frame, EntityHandle entity) {
     case BlockState::Idle:
     case BlockState::MovingToBlockSecondary:
     case BlockState::BlockingSecondary:
-    case BlockState::MovingToIdle: FindTarget(frame, entity); return;
+    case BlockState::MovingToIdle: MeleeBlocking::FindTarget(frame, entity); return;
     default: return;
   }
 }
+
+}  // namespace
+
+void MeleeBlocking::Update(Frame& frame, EntityHandle entity) { UpdateBlock(frame, entity, frame.Entities().TryGet<Block>(entity)); }
 
 void MeleeBlocking::FindTarget(Frame& frame, EntityHandle entity) {
   auto& store = frame.Entities();
@@ -110,7 +112,8 @@ void MeleeBlocking::Move(Frame& frame, EntityHandle entity, Movement& movement) 
 }
 
 void BlockSystem::Update(Frame& frame) {
-  frame.Entities().ForEach<Block>([&](EntityHandle entity, Block&) { MeleeBlocking::Update(frame, entity); });
+  // The walk hands each Block over before its update has run: the one a look-up would find.
+  frame.Entities().ForEach<Block>([&](EntityHandle entity, Block& block) { UpdateBlock(frame, entity, &block); });
 }
 
 void BlockSystemSignalsOnly::OnSpawn(Frame& frame, EntityHandle entity) {

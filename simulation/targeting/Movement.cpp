@@ -23,6 +23,14 @@ constexpr FixedPoint ArrivalEpsilon = FixedPoint::FromRaw(6);
 // About 0.01: a shorter path segment ends a prediction at its start.
 constexpr FixedPoint ShortestPredictedSegment = FixedPoint::FromRaw(654);
 
+// distance / speed as FixedPoint divides it. A step's numbers are small: while the shifted
+// numerator fits in 64 bits the quotient is the same, without the 128-bit division.
+FixedPoint TimeToCover(FixedPoint distance, FixedPoint speed) {
+  constexpr std::int64_t Fits = std::int64_t{1} << 46;
+  if (speed.Raw == 0 || distance.Raw <= -Fits || distance.Raw >= Fits) return distance / speed;
+  return FixedPoint::FromRaw(distance.Raw * FixedPoint::One / speed.Raw);
+}
+
 }  // namespace
 
 FixedVector2 MovementUtils::DirectionOf(FixedVector2 v) {
@@ -173,7 +181,7 @@ bool RecordMethods<Movement>::Move(Frame& frame, FixedVector2 targetPosition, Fi
   const FixedPoint step = deltaTime * speed;
   if (step * step >= distanceSquared) {
     transform->Position = onTarget;
-    deltaTime -= lockstep::Sqrt(distanceSquared) / speed;
+    deltaTime -= TimeToCover(lockstep::Sqrt(distanceSquared), speed);
     return true;
   }
   const FixedVector2 direction = MovementUtils::DirectionOf(toTarget);
@@ -181,18 +189,23 @@ bool RecordMethods<Movement>::Move(Frame& frame, FixedVector2 targetPosition, Fi
   const FixedPoint movedSquared = lockstep::SqrMagnitude(movement);
   if (movedSquared >= distanceSquared) {
     transform->Position = onTarget;
-    deltaTime -= lockstep::Sqrt(distanceSquared) / speed;
+    deltaTime -= TimeToCover(lockstep::Sqrt(distanceSquared), speed);
     return true;
   }
   const FixedVector2 sine = GetSineMovement(direction);
   transform->Position.X += movement.X + sine.X;
   transform->Position.Y += movement.Y + sine.Y;
   const FixedVector2 facing = transformDirection == FixedVector2{} ? toTarget : transformDirection;
-  EntityExtensions::SetDirection(self.entity, frame, FixedVector3{facing.X, facing.Y, FixedPoint::Zero()});
+  // EntityExtensions::SetDirection with the transform at hand: nothing above changed the store.
+  const FixedVector3 facing3{facing.X, facing.Y, FixedPoint::Zero()};
+  transform->Direction = facing3;
+  if (Animator* facingAnimator = frame.Entities().TryGet<Animator>(self.entity)) {
+    facingAnimator->SetDirection(frame, self.entity, facing3);
+  }
   if (playWalkAnim && animator != nullptr && animator->GetHasWalkAnimation(frame)) {
     animator->PlayAnimation(frame, animator->GetCurrentWalkAnimation(), AnimatorPlayFlags::Looped);
   }
-  deltaTime -= lockstep::Sqrt(movedSquared) / speed;
+  deltaTime -= TimeToCover(lockstep::Sqrt(movedSquared), speed);
   return false;
 }
 
@@ -223,12 +236,20 @@ bool RecordMethods<Movement>::IsHoldingForRangedAttack(Frame& frame, EntityHandl
 
 bool RecordMethods<Movement>::IsHoldingForRangedAttack(Frame& frame, EntityHandle entity, const Unit& unit,
                                                        const VeyTransform* transform) {
-  std::int32_t index = -1;
-  if (transform == nullptr || !unit.TryGetRangedBasicAttack(frame, index)) return false;
-  lockstep::FrameList<UnitBehavior> behaviours;
-  if (!frame.Heap().TryResolve(unit.Behaviors, behaviours) || index < 0 || index >= behaviours.Count()) return false;
-  const UnitBehavior& attack = behaviours.At(index);
-  const UnitBehavior_Ability* ability = attack.TryAbility();
+  if (transform == nullptr || unit.Behaviors.IsNone()) return false;
+  // The last ranged basic attack, as TryGetRangedBasicAttack finds it, read where it is stored.
+  const lockstep::FrameList<UnitBehavior> behaviours = frame.Heap().ResolveList(unit.Behaviors);
+  const std::int32_t count = behaviours.Count();
+  if (count == 0) return false;
+  const UnitBehavior* stored = &behaviours.At(0);
+  const UnitBehavior_Ability* ability = nullptr;
+  for (std::int32_t i = count; i-- > 0 && ability == nullptr;) {
+    const UnitBehavior_Ability* candidate = stored[i].TryAbility();
+    if (candidate != nullptr && candidate->Type == EAbilityType::BasicAttack &&
+        candidate->TargetType == EAbilityTargetType::Ranged) {
+      ability = candidate;
+    }
+  }
   lockstep::FrameList<TargetPosition> targets;
   if (ability == nullptr || !frame.Heap().TryResolve(ability->Targets, targets) || targets.Count() == 0) return false;
   const StandingUnitGridManager* grid = StandingUnitGridManager::Instance(frame);

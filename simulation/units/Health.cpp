@@ -33,6 +33,18 @@ bool RemoveHealth(Frame& frame, EntityHandle entity, const HealthData& data) {
   return false;
 }
 
+// Applies the queued records, those queued by the handlers while draining included, then empties
+// the queue. Kept out of line: most units have nothing queued on most ticks.
+[[gnu::noinline]] void DrainPendingDamages(Frame& frame, EntityHandle entity, lockstep::ListPtr<HealthData> handle) {
+  if (Unit* unit = frame.Entities().TryGet<Unit>(entity)) unit->OnUnitDamageReceived(frame, entity);
+  // A handler that destroys the unit frees the queue, hence the look-up on each step.
+  lockstep::FrameList<HealthData> queue;
+  for (std::int32_t i = 0; frame.Heap().TryResolve(handle, queue) && i < queue.Count(); ++i) {
+    if (!RemoveHealth(frame, entity, queue.Get(i))) break;
+  }
+  if (frame.Heap().TryResolve(handle, queue)) queue.Clear();
+}
+
 }  // namespace
 
 void RecordMethods<Health>::Initialize(Frame& frame, const UnitSettings& settings, std::int32_t) {
@@ -115,13 +127,7 @@ void RecordMethods<Health>::Update(Frame& frame, EntityHandle entity) {
   const lockstep::ListPtr<HealthData> handle = self.PendingDamages;
   lockstep::FrameList<HealthData> queue;
   if (!frame.Heap().TryResolve(handle, queue) || queue.Count() == 0) return;
-  if (Unit* unit = frame.Entities().TryGet<Unit>(entity)) unit->OnUnitDamageReceived(frame, entity);
-  // Records queued by the handlers while draining are applied in this pass too.
-  // A handler that destroys the unit frees the queue, hence the look-up on each step.
-  for (std::int32_t i = 0; frame.Heap().TryResolve(handle, queue) && i < queue.Count(); ++i) {
-    if (!RemoveHealth(frame, entity, queue.Get(i))) break;
-  }
-  if (frame.Heap().TryResolve(handle, queue)) queue.Clear();
+  DrainPendingDamages(frame, entity, handle);
 }
 
 bool RecordMethods<Health>::IsAlive() const { return Self().CurrentHealth.Raw > 0; }

@@ -66,6 +66,21 @@ std::span<UnitBehavior> StoredBehaviours(Frame& frame, const Unit& unit) {
   return {&list.At(0), static_cast<std::size_t>(count)};
 }
 
+// Unit::IsStunned from the entity's Unit already found (null when it has none): its own stun, then
+// its parents' up a bounded chain, so a malformed cycle cannot hang the tick.
+bool StunnedFrom(Frame& frame, lockstep::EntityHandle entity, const Unit* unit) {
+  auto& store = frame.Entities();
+  for (std::int32_t depth = 0; depth < 64; ++depth) {
+    if (depth > 0) unit = store.TryGet<Unit>(entity);
+    if (unit == nullptr) return false;
+    if (unit->StunCount != 0) return true;
+    const Parent* link = store.TryGet<Parent>(entity);
+    if (link == nullptr || !link->ParentEntity.IsValid() || !store.Exists(link->ParentEntity)) return false;
+    entity = link->ParentEntity;
+  }
+  return false;
+}
+
 // The scheduling rules' view of one unit's behaviour list. The list, the unit's stun and its owner
 // are looked up once and kept until a member's own code runs (the copying paths below), which may
 // stun units, free or rebuild the list, or change sides; the readers and the runs alone cannot.
@@ -106,7 +121,8 @@ class BehaviourOps {
   }
   [[nodiscard]] bool IsStunned() {
     if (!stunKnown_) {
-      stunned_ = Unit::IsStunned(frame_, entity_);
+      // Until a member's own code runs, unit_ is the entity's Unit: the walk up starts from it.
+      stunned_ = untouched_ ? StunnedFrom(frame_, entity_, &unit_) : Unit::IsStunned(frame_, entity_);
       stunKnown_ = true;
     }
     return stunned_;
@@ -164,6 +180,7 @@ class BehaviourOps {
     static_cast<void>(Owner());
     listKnown_ = false;
     stunKnown_ = false;
+    untouched_ = false;
     call(behavior);
     WriteBack(i, behavior, std::max(before, behavior.StateBytes()));
   }
@@ -183,6 +200,7 @@ class BehaviourOps {
   bool stunKnown_ = false;
   bool stunned_ = false;
   bool ownerKnown_ = false;
+  bool untouched_ = true;
 };
 
 // Applies f to every behaviour in list order, writing each back.
@@ -521,17 +539,7 @@ void RecordMethods<Unit>::SetStunned(bool value, Frame& frame, lockstep::EntityH
 }
 
 bool RecordMethods<Unit>::IsStunned(Frame& frame, lockstep::EntityHandle entity) {
-  auto& store = frame.Entities();
-  // Bounded walk up the chain so a malformed cycle cannot hang the tick.
-  for (std::int32_t depth = 0; depth < 64; ++depth) {
-    const Unit* unit = store.TryGet<Unit>(entity);
-    if (unit == nullptr) return false;
-    if (unit->StunCount != 0) return true;
-    const Parent* link = store.TryGet<Parent>(entity);
-    if (link == nullptr || !link->ParentEntity.IsValid() || !store.Exists(link->ParentEntity)) return false;
-    entity = link->ParentEntity;
-  }
-  return false;
+  return StunnedFrom(frame, entity, frame.Entities().TryGet<Unit>(entity));
 }
 
 void RecordMethods<Unit>::DisableBehaviours() { ++Self().HasBehavioursDisabledCount; }

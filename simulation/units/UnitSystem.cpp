@@ -7,13 +7,11 @@ namespace sim {
 
 void UnitSystem::Update(Frame& frame) {
   auto& store = frame.Entities();
-  // Signals raised by a unit may add or remove components, so each unit is looked up afresh.
-  store.ForEach<Unit>([&](lockstep::EntityHandle entity, Unit&) {
-    if (Unit* unit = store.TryGet<Unit>(entity)) unit->Update(frame, entity);
-  });
-  store.ForEach<Unit>([&](lockstep::EntityHandle entity, Unit&) {
-    if (Unit* unit = store.TryGet<Unit>(entity)) unit->LateUpdate(frame, entity);
-  });
+  // The walk hands each unit over before anything of its step has run, so the component it passes
+  // is the entity's Unit as a look-up would find it; the signals it raises may add or remove
+  // components, which the walk steps over.
+  store.ForEach<Unit>([&](lockstep::EntityHandle entity, Unit& unit) { unit.Update(frame, entity); });
+  store.ForEach<Unit>([&](lockstep::EntityHandle entity, Unit& unit) { unit.LateUpdate(frame, entity); });
 }
 
 }  // namespace sim

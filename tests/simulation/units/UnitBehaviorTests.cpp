@@ -353,6 +353,40 @@ TEST_F(BehaviourPassTest, AStunRaisedByAnUpdateStopsTheRestOfTheActiveStatePass)
   EXPECT_TRUE(calls_.empty()) << "a stunned unit updates none";
 }
 
+// Both passes ask first whether the unit is stunned, by its own stun or one up its parent chain.
+TEST_F(BehaviourPassTest, AStunOnTheUnitOrUpItsParentChainHoldsBothPasses) {
+  InstalledUnitHooks().Kinds[UnitBehavior::SPAWNONDEATH].Update = [](Frame&, UnitBehavior& b, lockstep::PlayerIndex,
+                                                                     lockstep::EntityHandle) { calls_.push_back(b.Id()); };
+  InstalledUnitHooks().Kinds[UnitBehavior::SPAWNONDEATH].Run =
+      [](Frame&, UnitBehavior& b, lockstep::PlayerIndex, lockstep::EntityHandle, std::uint8_t, std::uint8_t) {
+        calls_.push_back(static_cast<std::uint8_t>(b.Id() + 10));
+        return false;
+      };
+  struct Case {
+    const char* name;
+    bool ownStun;
+    bool grandparentStun;
+    bool held;
+  };
+  for (const Case& c : {Case{"no stun", false, false, false}, Case{"its own stun", true, false, true},
+                        Case{"a stun two parents up", false, true, true}}) {
+    calls_.clear();
+    auto& store = frame_.Entities();
+    const lockstep::EntityHandle grandparent = UnitWith({9});
+    const lockstep::EntityHandle parent = UnitWith({9});
+    const lockstep::EntityHandle entity = UnitWith({1, 2});
+    store.AddOrGet<Parent>(entity).ParentEntity = parent;
+    store.AddOrGet<Parent>(parent).ParentEntity = grandparent;
+    store.Get<Unit>(entity).StunCount = c.ownStun ? 1 : 0;
+    store.Get<Unit>(grandparent).StunCount = c.grandparentStun ? 1 : 0;
+
+    store.Get<Unit>(entity).Update(frame_, entity);
+    store.Get<Unit>(entity).LateUpdate(frame_, entity);
+    const std::vector<std::uint8_t> expected = c.held ? std::vector<std::uint8_t>{} : std::vector<std::uint8_t>{1, 2, 11, 12};
+    EXPECT_EQ(calls_, expected) << c.name;
+  }
+}
+
 TEST_F(BehaviourPassTest, AListReplacedByARunIsTheListTheStartPassGoesOnWith) {
   static lockstep::ListPtr<UnitBehavior> replacement;
   replacement = ListOf({5, 6, 7});
