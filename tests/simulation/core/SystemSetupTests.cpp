@@ -136,7 +136,7 @@ TEST(Signals, ReachEnabledHandlersInListOrderAndSkipADisabledGroup) {
   activeLog = nullptr;
 }
 
-// The match's handlers of every signal and component hook, as "name: system, system" lines in list
+// The match's handlers of every signal and component hook, as "name: system system" lines in list
 // order, and whether each handler is its system as that interface.
 template <typename I>
 std::string SignalName() {
