@@ -226,7 +226,8 @@ BENCHMARK(BM_MidMatchFrameComparison)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosec
 // Argument 1: player 1 sends a command every half second. The shares split the sessions' time into
 // stepping frames (of which rolling back is a part), checksumming frames (verified ones, and
 // predicted ones noted for promotion) and snapshotting verified frames; what is left is the
-// sessions' own (inputs, transport, copies kept for desync reports and for promotion).
+// sessions' own (inputs, transport, copies kept for desync reports and for promotion), also given
+// in microseconds per match tick.
 void BM_SampleMatchTwoPeers(benchmark::State& state) {
   const Sample& sample = TheSample();
   if (!sample.Content.Ok() || sample.Setup.Map == nullptr) {
@@ -273,6 +274,9 @@ void BM_SampleMatchTwoPeers(benchmark::State& state) {
   state.counters["snapshot_share"] = total.Snapshot / total.Total;
   state.counters["checksum_share"] = total.Checksum / total.Total;
   state.counters["rollback_share"] = total.Rollback / total.Total;
+  // The sessions' own time (both peers) per match tick, in microseconds.
+  state.counters["session_us_per_tick"] =
+      (total.Total - total.Step - total.Checksum - total.Snapshot) * 1e6 / (static_cast<double>(ticks) * iterations);
   state.counters["rollbacks"] = static_cast<double>(rollbacks) / iterations;
   state.counters["resimulated_ticks"] = static_cast<double>(resimulated) / iterations;
   state.counters["promotions"] = static_cast<double>(promotions) / iterations;
