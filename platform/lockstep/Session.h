@@ -67,13 +67,13 @@ struct PlayerTickInput {
 //
 // Promotion: a tick whose inputs all come as predicted is not stepped again as verified. Each
 // predicted step that the game allows to be promoted (CanPromote) notes its frame's checksum, and
-// that is the tick's verified checksum. The predicted frame of a kept tick (KeptFrameInterval) is
+// that is the tick's verified checksum. The predicted frame of every AheadFrameInterval-th tick is
 // copied as it is made (into a ring of frames made at set-up), and promoting that tick swaps the
-// copy in as its kept frame; for a while after a rollback, so is that of every AheadFrameInterval-th
-// tick, and promoting one of those swaps the copy in as the verified frame. Between those the
-// verified frame stays behind and catches up only when it is read (a rollback, a kept frame, a
-// desync report, VerifiedFrame): by taking over the predicted frame when that is at the verified
-// tick, else by stepping the promoted ticks again from the last copy or kept frame, raising nothing.
+// copy in as the verified frame, or as its kept frame on a kept tick (KeptFrameInterval). Between
+// those ticks the verified frame stays behind and catches up only when it is read (a rollback, a
+// tick the game does not let be promoted, a desync report, VerifiedFrame): by taking over the
+// predicted frame when that is at the verified tick, else by stepping the promoted ticks again from
+// the last copy or kept frame, raising nothing.
 template <typename Game>
 class Session {
  public:
@@ -221,12 +221,9 @@ class Session {
   // Predicted ticks whose checksums are held for promotion: more than a peer predicts ahead.
   static constexpr std::size_t AheadTicks = 64;
   // Every this many ticks the predicted frame is copied for its promotion, into a ring of
-  // AheadFrames: a copy costs about a step, and a rollback steps up to this many ticks again. That
-  // pays only where rollbacks come often: DenseTicks ticks after one, it is copied on kept ticks
-  // alone (where the copy is the kept frame), and a rollback steps up to KeptFrameInterval ticks again.
+  // AheadFrames: a copy costs about a step, and a rollback steps up to this many ticks again.
   static constexpr std::int32_t AheadFrameInterval = 8;
   static constexpr std::size_t AheadFrames = 4;
-  static constexpr std::int32_t DenseTicks = 256;
   static constexpr bool GameCanPromote = requires(Game& game, const Frame& f) {
     { game.CanPromote(f) } -> std::convertible_to<bool>;
   };
@@ -392,23 +389,16 @@ class Session {
   [[nodiscard]] Kept& KeptFrameOf(std::int32_t tick) {
     return kept_[static_cast<std::size_t>(tick / config_.KeptFrameInterval) % kept_.size()];
   }
-  // The promoted copy of a kept tick becomes its kept frame. Kept ticks that are not copied ticks
-  // could not share the ring of copies; then every copied tick is copied, as after a rollback.
-  [[nodiscard]] bool KeepsAheadCopy(std::int32_t tick) const {
-    return config_.KeptFrameInterval % AheadFrameInterval == 0 && tick % config_.KeptFrameInterval == 0;
-  }
-  [[nodiscard]] bool CopiesAhead(std::int32_t tick) const {
-    if (tick % AheadFrameInterval != 0) return false;
-    return tick < denseUntil_ || KeepsAheadCopy(tick) || config_.KeptFrameInterval % AheadFrameInterval != 0;
-  }
+  // The promoted copy of a kept tick becomes its kept frame, which spares copying the verified one.
+  [[nodiscard]] bool KeepsAheadCopy(std::int32_t tick) const { return tick % config_.KeptFrameInterval == 0; }
 
-  // After the predicted frame stepped to `tick`: its checksum, and on the ticks that copy (see
-  // AheadFrameInterval) a copy of the frame, for the tick's promotion once it is confirmed.
+  // After the predicted frame stepped to `tick`: its checksum, and on every AheadFrameInterval-th
+  // tick a copy of the frame, for the tick's promotion once it is confirmed.
   void NoteAhead(std::int32_t tick) {
     if (ahead_.empty()) return;
     Ahead& ahead = ahead_[static_cast<std::size_t>(tick) % AheadTicks];
     ahead.Tick = -1;
-    const bool copied = CopiesAhead(tick);
+    const bool copied = tick % AheadFrameInterval == 0;
     if (copied) AheadFrameOf(tick).Tick = -1;
     if constexpr (GameCanPromote) {
       if (!game_->CanPromote(*predicted_)) return;
@@ -514,10 +504,7 @@ class Session {
     const bool mustResimulate = !predictedValid_ || rollbackFrom_ != NoRollback;
     if (mustResimulate) {
       if (predicted_ == nullptr) predicted_ = game_->CreateFrame();
-      if (predictedValid_) {
-        ++rollbacks_;
-        denseUntil_ = target + DenseTicks;
-      }
+      if (predictedValid_) ++rollbacks_;
       // A rollback is a copy of the verified frame's state (its arena), then the re-simulation.
       CatchUp();
       *predicted_ = *verified_;
@@ -679,8 +666,6 @@ class Session {
   bool predictedValid_ = false;
   std::int32_t predictedTick_ = 0;
   std::int32_t rollbackFrom_ = NoRollback;
-  // Predicted ticks before this one copy densely (AheadFrameInterval).
-  std::int32_t denseUntil_ = 0;
   // Verified ticks whose inputs the ring keeps; 0 without desync reports.
   std::int32_t keptTicks_ = 0;
   std::size_t ringMask_ = 0;
