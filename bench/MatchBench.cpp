@@ -142,6 +142,27 @@ void BM_SampleMatchStep(benchmark::State& state) {
 }
 BENCHMARK(BM_SampleMatchStep)->Unit(benchmark::kMillisecond);
 
+// A match's context built from a new system list (argument 1: its handlers of every signal and
+// component hook collected), beside building the system list alone (argument 0, the baseline).
+void BM_MatchContextBuild(benchmark::State& state) {
+  const Sample& sample = TheSample();
+  if (!sample.Content.Ok() || sample.Setup.Map == nullptr) {
+    state.SkipWithError("the sample content does not load");
+    return;
+  }
+  const bool context = state.range(0) != 0;
+  for (auto _ : state) {
+    if (context) {
+      const sim::SimulationContext built(sample.Setup.Config, sim::SystemSetup::CreateSystems(), 60, &sample.Content.Assets);
+      benchmark::DoNotOptimize(built.Systems().Count());
+    } else {
+      auto systems = sim::SystemSetup::CreateSystems();
+      benchmark::DoNotOptimize(systems.size());
+    }
+  }
+}
+BENCHMARK(BM_MatchContextBuild)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // The sample match locally with the bot playing no player (argument 0, the baseline), player 1 (1)
 // or both players (2): its world model and its decisions per tick, and the heap allocations per
 // tick of the match's second half.
