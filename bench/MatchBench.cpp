@@ -142,6 +142,27 @@ void BM_SampleMatchStep(benchmark::State& state) {
 }
 BENCHMARK(BM_SampleMatchStep)->Unit(benchmark::kMillisecond);
 
+// A match's context built from a new system list (argument 1: its handlers of every signal and
+// component hook collected), beside building the system list alone (argument 0, the baseline).
+void BM_MatchContextBuild(benchmark::State& state) {
+  const Sample& sample = TheSample();
+  if (!sample.Content.Ok() || sample.Setup.Map == nullptr) {
+    state.SkipWithError("the sample content does not load");
+    return;
+  }
+  const bool context = state.range(0) != 0;
+  for (auto _ : state) {
+    if (context) {
+      const sim::SimulationContext built(sample.Setup.Config, sim::SystemSetup::CreateSystems(), 60, &sample.Content.Assets);
+      benchmark::DoNotOptimize(built.Systems().Count());
+    } else {
+      auto systems = sim::SystemSetup::CreateSystems();
+      benchmark::DoNotOptimize(systems.size());
+    }
+  }
+}
+BENCHMARK(BM_MatchContextBuild)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // The sample match locally with the bot playing no player (argument 0, the baseline), player 1 (1)
 // or both players (2): its world model and its decisions per tick, and the heap allocations per
 // tick of the match's second half.
@@ -226,7 +247,8 @@ BENCHMARK(BM_MidMatchFrameComparison)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosec
 // Argument 1: player 1 sends a command every half second. The shares split the sessions' time into
 // stepping frames (of which rolling back is a part), checksumming frames (verified ones, and
 // predicted ones noted for promotion) and snapshotting verified frames; what is left is the
-// sessions' own (inputs, transport, copies kept for desync reports and for promotion).
+// sessions' own (inputs, transport, copies kept for desync reports and for promotion), also given
+// in microseconds per match tick.
 void BM_SampleMatchTwoPeers(benchmark::State& state) {
   const Sample& sample = TheSample();
   if (!sample.Content.Ok() || sample.Setup.Map == nullptr) {
@@ -273,6 +295,9 @@ void BM_SampleMatchTwoPeers(benchmark::State& state) {
   state.counters["snapshot_share"] = total.Snapshot / total.Total;
   state.counters["checksum_share"] = total.Checksum / total.Total;
   state.counters["rollback_share"] = total.Rollback / total.Total;
+  // The sessions' own time (both peers) per match tick, in microseconds.
+  state.counters["session_us_per_tick"] =
+      (total.Total - total.Step - total.Checksum - total.Snapshot) * 1e6 / (static_cast<double>(ticks) * iterations);
   state.counters["rollbacks"] = static_cast<double>(rollbacks) / iterations;
   state.counters["resimulated_ticks"] = static_cast<double>(resimulated) / iterations;
   state.counters["promotions"] = static_cast<double>(promotions) / iterations;

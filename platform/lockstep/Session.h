@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <concepts>
 #include <cstdint>
 #include <functional>
@@ -54,7 +55,7 @@ struct PlayerTickInput {
 // to the peer), and in a local session only while an OnVerified consumer is set.
 //
 // After warm-up a step allocates nothing of its own: inputs are kept in a ring by tick (reusing
-// their buffers), and so are the inputs of the verified ticks a desync report may need. Those
+// their buffers), which also keeps those of the verified ticks a desync report may need. Those
 // reports rebuild their tick's frame from a verified frame kept every KeptFrameInterval ticks
 // (copies into a ring of frames made at set-up), so a tick costs no frame copy; the snapshot
 // bytes are made only when a mismatch is found.
@@ -68,10 +69,11 @@ struct PlayerTickInput {
 // predicted step that the game allows to be promoted (CanPromote) notes its frame's checksum, and
 // that is the tick's verified checksum. The predicted frame of every AheadFrameInterval-th tick is
 // copied as it is made (into a ring of frames made at set-up), and promoting that tick swaps the
-// copy in as the verified frame. Between those ticks the verified frame stays behind and catches
-// up only when it is read (a rollback, a kept frame, a desync report, VerifiedFrame): by taking
-// over the predicted frame when that is at the verified tick, else by stepping the promoted ticks
-// again from the last copy, raising nothing.
+// copy in as the verified frame, or as its kept frame on a kept tick (KeptFrameInterval). Between
+// those ticks the verified frame stays behind and catches up only when it is read (a rollback, a
+// tick the game does not let be promoted, a desync report, VerifiedFrame): by taking over the
+// predicted frame when that is at the verified tick, else by stepping the promoted ticks again from
+// the last copy or kept frame, raising nothing.
 template <typename Game>
 class Session {
  public:
@@ -210,13 +212,8 @@ class Session {
       PlayerData.clear();
     }
   };
-  // Inputs of one tick by player.
-  struct TickInputs {
-    std::int32_t Tick = 0;
-    std::vector<KnownInput> Players;
-  };
   // Ticks of inputs held in the ring past the verified one.
-  static constexpr std::size_t InputRingTicks = 256;
+  static constexpr std::int32_t OpenRingTicks = 256;
   static constexpr std::size_t ReservedCommandBytes = 64;
   static constexpr std::size_t ReservedQueueSlots = 4;
   // Messages a step may receive at once, made at set-up; more grow the list.
@@ -241,12 +238,15 @@ class Session {
     verifiedTick_ = game_->TickOf(*verified_);
     // A local session never predicts; a peer's predicted frame is made here, not in a tick.
     if (transport_ != nullptr) predicted_ = game_->CreateFrame();
-    inputs_.resize(InputRingTicks);
-    for (TickInputs& inputs : inputs_) {
-      inputs.Players.resize(static_cast<std::size_t>(config_.PlayerCount));
-      // Every slot meets its first command long after set-up; a longer command grows it once.
-      for (KnownInput& input : inputs.Players) input.Command.reserve(ReservedCommandBytes);
-    }
+    // A peer's desync reports read the inputs of the verified ticks of the checksum window and of
+    // the kept frame before it.
+    if (transport_ != nullptr && config_.SnapshotHistory > 0) keptTicks_ = config_.SnapshotHistory + config_.KeptFrameInterval + 1;
+    const std::size_t ringTicks = std::bit_ceil(static_cast<std::size_t>(OpenRingTicks + keptTicks_));
+    ringMask_ = ringTicks - 1;
+    ringTicks_.assign(ringTicks, 0);
+    ringInputs_.resize(ringTicks * static_cast<std::size_t>(config_.PlayerCount));
+    // Every slot meets its first command long after set-up; a longer command grows it once.
+    for (KnownInput& input : ringInputs_) input.Command.reserve(ReservedCommandBytes);
     stepInputs_.resize(static_cast<std::size_t>(config_.PlayerCount));
     if (transport_ != nullptr) {
       received_.resize(ReservedMessages);
@@ -254,8 +254,8 @@ class Session {
       outgoing_.Commands.reserve(ReservedCommandBytes);
       checks_.resize(static_cast<std::size_t>(std::max(config_.SnapshotHistory, 1)) * 2 + 1);
       if (config_.SnapshotHistory > 0) PrepareReports();
-      // A promoted tick is stepped again from the verified inputs' ring, so promotion needs it.
-      if (GameCanPromote && !verifiedInputs_.empty()) {
+      // A promoted tick is stepped again from the verified inputs the ring keeps, so promotion needs them.
+      if (GameCanPromote && keptTicks_ > 0) {
         ahead_.resize(AheadTicks);
         aheadFrames_.resize(AheadFrames);
         for (Kept& kept : aheadFrames_) {
@@ -337,17 +337,18 @@ class Session {
   }
 
   [[nodiscard]] bool AllKnown(std::int32_t tick) {
-    TickInputs* inputs = FindInputs(tick, false);
+    const KnownInput* inputs = FindInputs(tick, false);
     if (inputs == nullptr) return false;
-    return std::all_of(inputs->Players.begin(), inputs->Players.end(), [](const KnownInput& input) { return input.Known; });
+    return std::all_of(inputs, inputs + config_.PlayerCount, [](const KnownInput& input) { return input.Known; });
   }
 
-  // The step's inputs from the known ones; a player whose input is not known has none.
-  void FillStepInputs(const TickInputs* known) {
+  // The step's inputs from a tick's known ones (by player; null for none); a player whose input is
+  // not known has none.
+  void FillStepInputs(const KnownInput* known) {
     for (std::size_t p = 0; p < stepInputs_.size(); ++p) {
       stepInputs_[p] = PlayerTickInput{};
-      if (known == nullptr || !known->Players[p].Known) continue;
-      const KnownInput& input = known->Players[p];
+      if (known == nullptr || !known[p].Known) continue;
+      const KnownInput& input = known[p];
       stepInputs_[p].Command = input.Command;
       stepInputs_[p].PlayerData = input.HasPlayerData ? &input.PlayerData : nullptr;
     }
@@ -359,8 +360,8 @@ class Session {
   }
 
   // A verified tick stepped again on a copy, to rebuild its frame for a report.
-  void Restep(Frame& frame, const TickInputs& known) {
-    FillStepInputs(&known);
+  void Restep(Frame& frame, const KnownInput* known) {
+    FillStepInputs(known);
     if constexpr (requires(Game& game, Frame& f, std::span<const PlayerTickInput> in) { game.Restep(f, in); }) {
       game_->Restep(frame, stepInputs_);
     } else {
@@ -370,10 +371,10 @@ class Session {
 
   // Tick `tick`, now confirmed, was predicted on the inputs that came and noted for promotion, and
   // the verified frame can still be stepped up to it from the verified inputs' ring.
-  [[nodiscard]] bool MayPromote(std::int32_t tick) const {
+  [[nodiscard]] bool MayPromote(std::int32_t tick) {
     if (ahead_.empty() || !predictedValid_ || rollbackFrom_ <= tick || predictedTick_ < tick) return false;
     if (ahead_[static_cast<std::size_t>(tick) % AheadTicks].Tick != tick) return false;
-    return tick - game_->TickOf(*verified_) < static_cast<std::int32_t>(verifiedInputs_.size());
+    return tick - CatchUpBase() < keptTicks_;
   }
 
   // A frame copied at a tick.
@@ -385,6 +386,11 @@ class Session {
   [[nodiscard]] Kept& AheadFrameOf(std::int32_t tick) {
     return aheadFrames_[static_cast<std::size_t>(tick / AheadFrameInterval) % AheadFrames];
   }
+  [[nodiscard]] Kept& KeptFrameOf(std::int32_t tick) {
+    return kept_[static_cast<std::size_t>(tick / config_.KeptFrameInterval) % kept_.size()];
+  }
+  // The promoted copy of a kept tick becomes its kept frame, which spares copying the verified one.
+  [[nodiscard]] bool KeepsAheadCopy(std::int32_t tick) const { return tick % config_.KeptFrameInterval == 0; }
 
   // After the predicted frame stepped to `tick`: its checksum, and on every AheadFrameInterval-th
   // tick a copy of the frame, for the tick's promotion once it is confirmed.
@@ -406,18 +412,31 @@ class Session {
     }
   }
 
-  // Brings the verified frame up to the verified tick after promotions: takes over the predicted
-  // frame when that is at the verified tick, else steps the promoted ticks again.
-  void CatchUp() {
+  // The tick the verified frame catches up from: its own, or a later kept one's.
+  [[nodiscard]] std::int32_t CatchUpBase() {
     const std::int32_t from = game_->TickOf(*verified_);
+    if (kept_.empty()) return from;
+    const std::int32_t base = verifiedTick_ - verifiedTick_ % config_.KeptFrameInterval;
+    return base > from && KeptFrameOf(base).Tick == base ? base : from;
+  }
+
+  // Brings the verified frame up to the verified tick after promotions: takes over the predicted
+  // frame when that is at the verified tick, else steps the promoted ticks again from itself or
+  // from a copy of a later kept frame.
+  void CatchUp() {
+    std::int32_t from = game_->TickOf(*verified_);
     if (from == verifiedTick_) return;
     if (predictedValid_ && game_->TickOf(*predicted_) == verifiedTick_ && rollbackFrom_ > verifiedTick_) {
       std::swap(verified_, predicted_);
       predictedValid_ = false;
       return;
     }
+    if (const std::int32_t base = CatchUpBase(); base != from) {
+      *verified_ = *KeptFrameOf(base).Frame;
+      from = base;
+    }
     for (std::int32_t t = from + 1; t <= verifiedTick_; ++t) {
-      Restep(*verified_, verifiedInputs_[static_cast<std::size_t>(t) % verifiedInputs_.size()]);
+      Restep(*verified_, RingInputs(t));
       --promotions_;
     }
   }
@@ -433,21 +452,27 @@ class Session {
   void AdvanceVerified(std::int32_t limit) {
     while (verifiedTick_ < limit && AllKnown(verifiedTick_ + 1)) {
       const std::int32_t tick = verifiedTick_ + 1;
-      TickInputs& known = *FindInputs(tick, true);
+      const KnownInput* known = FindInputs(tick, true);
       const bool promoted = MayPromote(tick);
       if (promoted) {
         ++promotions_;
         if (Kept& copy = AheadFrameOf(tick); tick % AheadFrameInterval == 0 && copy.Tick == tick) {
-          std::swap(verified_, copy.Frame);
+          if (KeepsAheadCopy(tick)) {
+            Kept& kept = KeptFrameOf(tick);
+            std::swap(kept.Frame, copy.Frame);
+            kept.Tick = tick;
+          } else {
+            std::swap(verified_, copy.Frame);
+          }
           copy.Tick = -1;
         }
       } else {
         CatchUp();
-        FillStepInputs(&known);
+        FillStepInputs(known);
         game_->Step(*verified_, stepInputs_, true);
       }
       verifiedTick_ = tick;
-      KeepForReport(known, tick);
+      KeepForReport(tick);
       // A local session without a consumer has nobody to read the checksum.
       if (transport_ == nullptr && !onVerified_) continue;
       const std::uint64_t checksum =
@@ -535,8 +560,8 @@ class Session {
     check = Check{};
   }
 
-  // What a desync report of any tick of the checksum window needs: the verified frame of every
-  // KeptFrameInterval-th tick and the inputs of the verified ticks since the oldest of them, in rings
+  // What a desync report of any tick of the checksum window needs beside the inputs of its verified
+  // ticks (kept in the input ring): the verified frame of every KeptFrameInterval-th tick, in a ring
   // made at set-up. The frames start as copies of the first one, so copying into them grows them
   // only as far as the match does.
   void PrepareReports() {
@@ -546,25 +571,15 @@ class Session {
     for (Kept& kept : kept_) kept.Frame = game_->CreateFrame();
     kept_[0].Tick = 0;
     *kept_[0].Frame = *verified_;
-    verifiedInputs_.resize(history + interval + 1);
-    for (TickInputs& inputs : verifiedInputs_) {
-      inputs.Tick = -1;
-      inputs.Players.resize(static_cast<std::size_t>(config_.PlayerCount));
-      for (KnownInput& input : inputs.Players) input.Command.reserve(ReservedCommandBytes);
-    }
     for (std::size_t i = 1; i < kept_.size(); ++i) kept_[i].Tick = -1;
   }
 
-  // Called once `tick` is verified: its inputs move (buffers swapped, nothing copied) from the ring of
-  // open ticks, which never reads a verified tick again, to the ring of verified ones; every
-  // KeptFrameInterval-th verified frame is copied.
-  void KeepForReport(TickInputs& known, std::int32_t tick) {
-    if (verifiedInputs_.empty()) return;
-    TickInputs& inputs = verifiedInputs_[static_cast<std::size_t>(tick) % verifiedInputs_.size()];
-    std::swap(inputs.Players, known.Players);
-    inputs.Tick = tick;
-    if (tick % config_.KeptFrameInterval != 0) return;
-    Kept& kept = kept_[static_cast<std::size_t>(tick / config_.KeptFrameInterval) % kept_.size()];
+  // Called once `tick` is verified: every KeptFrameInterval-th verified frame is copied, unless its
+  // promoted copy is kept already.
+  void KeepForReport(std::int32_t tick) {
+    if (kept_.empty() || tick % config_.KeptFrameInterval != 0) return;
+    Kept& kept = KeptFrameOf(tick);
+    if (kept.Tick == tick) return;
     CatchUp();
     *kept.Frame = *verified_;
     kept.Tick = tick;
@@ -580,52 +595,57 @@ class Session {
     }
     if (kept_.empty() || tick < 0 || tick > verifiedTick_) return nullptr;
     const std::int32_t base = tick - tick % config_.KeptFrameInterval;
-    const Kept& kept = kept_[static_cast<std::size_t>(base / config_.KeptFrameInterval) % kept_.size()];
+    const Kept& kept = KeptFrameOf(base);
     if (kept.Tick != base) return nullptr;
     if (base == tick) return kept.Frame.get();
     for (std::int32_t t = base + 1; t <= tick; ++t) {
-      if (verifiedInputs_[static_cast<std::size_t>(t) % verifiedInputs_.size()].Tick != t) return nullptr;
+      if (ringTicks_[static_cast<std::size_t>(t) & ringMask_] != t) return nullptr;
     }
     if (rebuilt_ == nullptr) rebuilt_ = game_->CreateFrame();
     *rebuilt_ = *kept.Frame;
     for (std::int32_t t = base + 1; t <= tick; ++t) {
-      Restep(*rebuilt_, verifiedInputs_[static_cast<std::size_t>(t) % verifiedInputs_.size()]);
+      Restep(*rebuilt_, RingInputs(t));
     }
     return rebuilt_.get();
   }
 
-  // Inputs of ticks past the verified one by tick: in the ring while they fit, else (a peer far
-  // ahead) in the overflow map until the ring reaches them.
-  [[nodiscard]] TickInputs* FindInputs(std::int32_t tick, bool create) {
+  // The ring's inputs of a tick, by player. The ring holds the OpenRingTicks ticks past the verified
+  // one and, behind it, the keptTicks_ verified ones desync reports and promoted ticks step again.
+  [[nodiscard]] KnownInput* RingInputs(std::int32_t tick) {
+    return &ringInputs_[(static_cast<std::size_t>(tick) & ringMask_) * static_cast<std::size_t>(config_.PlayerCount)];
+  }
+
+  // Inputs of ticks past the verified one by player: in the ring while they fit, else (a peer far
+  // ahead) in the overflow map until the ring reaches them. Null for a verified tick.
+  [[nodiscard]] KnownInput* FindInputs(std::int32_t tick, bool create) {
     const std::int32_t verifiedTick = verifiedTick_;
     if (tick <= verifiedTick) return nullptr;
-    if (tick - verifiedTick <= static_cast<std::int32_t>(InputRingTicks)) {
-      TickInputs& inputs = inputs_[static_cast<std::size_t>(tick) % InputRingTicks];
-      if (inputs.Tick != tick) {
-        inputs.Tick = tick;
-        for (KnownInput& input : inputs.Players) input.Clear();
+    const auto players = static_cast<std::size_t>(config_.PlayerCount);
+    if (tick - verifiedTick <= OpenRingTicks) {
+      // The tick a slot held before is older than any the ring keeps.
+      KnownInput* inputs = RingInputs(tick);
+      if (std::int32_t& slotTick = ringTicks_[static_cast<std::size_t>(tick) & ringMask_]; slotTick != tick) {
+        slotTick = tick;
+        for (std::size_t p = 0; p < players; ++p) inputs[p].Clear();
         if (auto far = overflow_.find(tick); far != overflow_.end()) {
-          std::swap(inputs.Players, far->second.Players);
+          for (std::size_t p = 0; p < players; ++p) std::swap(inputs[p], far->second[p]);
           overflow_.erase(far);
         }
       }
-      return &inputs;
+      return inputs;
     }
     if (!create) {
       auto far = overflow_.find(tick);
-      return far == overflow_.end() ? nullptr : &far->second;
+      return far == overflow_.end() ? nullptr : far->second.data();
     }
     auto [far, added] = overflow_.try_emplace(tick);
-    if (added) {
-      far->second.Tick = tick;
-      far->second.Players.resize(static_cast<std::size_t>(config_.PlayerCount));
-    }
-    return &far->second;
+    if (added) far->second.resize(players);
+    return far->second.data();
   }
 
   [[nodiscard]] KnownInput* FindInput(std::int32_t tick, std::int32_t player) {
-    TickInputs* inputs = FindInputs(tick, true);
-    return inputs == nullptr ? nullptr : &inputs->Players[static_cast<std::size_t>(player)];
+    KnownInput* inputs = FindInputs(tick, true);
+    return inputs == nullptr ? nullptr : &inputs[player];
   }
 
   void Prune() {
@@ -646,14 +666,18 @@ class Session {
   bool predictedValid_ = false;
   std::int32_t predictedTick_ = 0;
   std::int32_t rollbackFrom_ = NoRollback;
-  std::vector<TickInputs> inputs_;
-  std::map<std::int32_t, TickInputs> overflow_;
+  // Verified ticks whose inputs the ring keeps; 0 without desync reports.
+  std::int32_t keptTicks_ = 0;
+  std::size_t ringMask_ = 0;
+  // The tick each ring slot holds, and the slots' inputs by player.
+  std::vector<std::int32_t> ringTicks_;
+  std::vector<KnownInput> ringInputs_;
+  std::map<std::int32_t, std::vector<KnownInput>> overflow_;
   std::vector<PlayerTickInput> stepInputs_;
   std::vector<SessionMessage> received_;
   SessionMessage outgoing_;
   std::vector<Check> checks_;
   std::vector<Kept> kept_;
-  std::vector<TickInputs> verifiedInputs_;
   std::unique_ptr<Frame> rebuilt_;
   // A predicted tick's checksum, noted for its promotion, by tick in a ring.
   struct Ahead {

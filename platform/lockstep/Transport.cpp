@@ -8,11 +8,9 @@ InProcessLink::InProcessLink(std::int32_t delay, std::int32_t jitter, std::uint6
     : delay_(std::max(delay, 0)), jitter_(std::max(jitter, 0)), random_(FrameRandom::FromSeed(seed)) {
   // The messages usually in flight, made at set-up with room for a command, so that a session step
   // on either side allocates nothing.
-  for (int side = 0; side < 2; ++side) {
-    inbox_[side].reserve(ReservedMessages);
-    spare_[side].resize(PreparedMessages);
-    spare_[side].reserve(ReservedMessages);
-    for (SessionMessage& message : spare_[side]) message.Commands.reserve(ReservedCommandBytes);
+  for (auto& inbox : inbox_) {
+    inbox.resize(PreparedMessages);
+    for (Pending& pending : inbox) pending.Message.Commands.reserve(ReservedCommandBytes);
   }
   endpoints_[0] = std::make_unique<End>(*this, 0);
   endpoints_[1] = std::make_unique<End>(*this, 1);
@@ -21,14 +19,13 @@ InProcessLink::InProcessLink(std::int32_t delay, std::int32_t jitter, std::uint6
 void InProcessLink::End::Send(const SessionMessage& message) {
   const int to = 1 - side_;
   const std::int32_t hold = link_.delay_ + link_.random_.NextInclusive(0, link_.jitter_);
-  // The copy goes into a delivered message's buffers, which keep their capacity.
-  SessionMessage copy;
-  if (auto& spare = link_.spare_[to]; !spare.empty()) {
-    copy = std::move(spare.back());
-    spare.pop_back();
-  } else {
-    copy.Commands.reserve(ReservedCommandBytes);
-  }
+  auto& inbox = link_.inbox_[to];
+  std::size_t& inFlight = link_.inFlight_[to];
+  if (inFlight == inbox.size()) inbox.emplace_back().Message.Commands.reserve(ReservedCommandBytes);
+  // The copy goes into the buffers of a delivered message, which keep their capacity.
+  Pending& pending = inbox[inFlight++];
+  pending.DueAt = link_.clock_[to] + hold;
+  SessionMessage& copy = pending.Message;
   copy.Type = message.Type;
   copy.Tick = message.Tick;
   copy.Player = message.Player;
@@ -36,32 +33,27 @@ void InProcessLink::End::Send(const SessionMessage& message) {
   copy.PlayerData.assign(message.PlayerData.begin(), message.PlayerData.end());
   copy.HasPlayerData = message.HasPlayerData;
   copy.Checksum = message.Checksum;
-  link_.inbox_[to].push_back({link_.clock_[to] + hold, std::move(copy)});
 }
 
 std::size_t InProcessLink::End::Receive(std::vector<SessionMessage>& arrived) {
   auto& inbox = link_.inbox_[side_];
-  auto& spare = link_.spare_[side_];
+  std::size_t& inFlight = link_.inFlight_[side_];
   const std::int32_t now = ++link_.clock_[side_];
   // Delivers the due messages in order and closes the gaps they leave, in place. A delivered
-  // message trades buffers with the entry of `arrived` it overwrites; those go to the spares.
+  // message trades buffers with the entry of `arrived` it overwrites, and its entry keeps those.
   std::size_t count = 0;
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < inbox.size(); ++i) {
+  for (std::size_t i = 0; i < inFlight; ++i) {
     if (inbox[i].DueAt <= now) {
-      if (count < arrived.size()) {
-        std::swap(arrived[count], inbox[i].Message);
-        spare.push_back(std::move(inbox[i].Message));
-      } else {
-        arrived.push_back(std::move(inbox[i].Message));
-      }
+      if (count == arrived.size()) arrived.emplace_back();
+      std::swap(arrived[count], inbox[i].Message);
       ++count;
     } else {
-      if (kept != i) inbox[kept] = std::move(inbox[i]);
+      if (kept != i) std::swap(inbox[kept], inbox[i]);
       ++kept;
     }
   }
-  inbox.resize(kept, Pending{0, {}});
+  inFlight = kept;
   return count;
 }
 

@@ -61,7 +61,6 @@ class InProcessLink {
     int side_;
   };
 
-  static constexpr std::size_t ReservedMessages = 256;
   static constexpr std::size_t PreparedMessages = 64;
   static constexpr std::size_t ReservedCommandBytes = 64;
 
@@ -69,9 +68,10 @@ class InProcessLink {
   std::int32_t jitter_;
   FrameRandom random_;
   std::int32_t clock_[2] = {0, 0};
+  // Messages in flight to each side, in the order sent, at the front of its inbox; the entries
+  // past them keep the buffers of delivered messages for the next sends to reuse.
   std::vector<Pending> inbox_[2];
-  // Delivered messages whose buffers the next sends to that side reuse.
-  std::vector<SessionMessage> spare_[2];
+  std::size_t inFlight_[2] = {0, 0};
   std::unique_ptr<End> endpoints_[2];
 };
 

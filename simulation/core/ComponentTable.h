@@ -56,16 +56,20 @@ template <typename T, typename Visit>
 concept VisitsHandles = requires(const T& record, Visit& visit) { record.VisitHandles(visit); };
 
 // One kind as the frame uses it: the registry's entry (with the serialiser and the hook
-// trampolines), the search for the systems answering its hooks, and its handle check.
+// trampolines), the question whether a system answers its hooks, and its handle check.
 struct ComponentRegistration {
   using MaterializePrototype = bool (*)(const ComponentPrototypeBase& prototype, Frame& frame, lockstep::EntityHandle entity,
                                         MaterializationContext& context);
-  using CollectHooks = void (*)(const lockstep::SystemList<Frame>& systems, std::vector<ComponentHookHandler>& added,
-                                std::vector<ComponentHookHandler>& removed);
+  // A system as the kind's added and removed hook handler; null where it is neither.
+  struct HookHandlers {
+    void* Added = nullptr;
+    void* Removed = nullptr;
+  };
+  using FindHooks = HookHandlers (*)(lockstep::System<Frame>& system);
   using CheckHandles = void (*)(lockstep::EntityStore& store, HandleCheck& check);
 
   lockstep::ComponentKind Kind;
-  CollectHooks Hooks = nullptr;
+  FindHooks Hooks = nullptr;
   CheckHandles Handles = nullptr;  // null for a kind that holds no handles
   // Sets a component materialised from its prototype on an entity; null for a kind without one.
   MaterializePrototype Materialize = nullptr;
@@ -97,13 +101,8 @@ void Removed(void* context, lockstep::EntityHandle entity, void* component) {
 }
 
 template <typename T>
-void Hooks(const lockstep::SystemList<Frame>& systems, std::vector<ComponentHookHandler>& added,
-           std::vector<ComponentHookHandler>& removed) {
-  for (std::size_t i = 0; i < systems.Count(); ++i) {
-    auto& system = systems.At(static_cast<std::int32_t>(i));
-    if (auto* handler = dynamic_cast<ISignalOnComponentAdded<T>*>(&system)) added.push_back({handler, system.RuntimeIndex()});
-    if (auto* handler = dynamic_cast<ISignalOnComponentRemoved<T>*>(&system)) removed.push_back({handler, system.RuntimeIndex()});
-  }
+ComponentRegistration::HookHandlers Hooks(lockstep::System<Frame>& system) {
+  return {dynamic_cast<ISignalOnComponentAdded<T>*>(&system), dynamic_cast<ISignalOnComponentRemoved<T>*>(&system)};
 }
 
 template <typename T>

@@ -1,8 +1,13 @@
 #include "simulation/core/Frame.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/lockstep/ByteCopy.h"
 #include "platform/lockstep/Checksum.h"
@@ -15,6 +20,42 @@
 #include "simulation/core/Hooks.h"
 
 namespace sim {
+namespace {
+
+// What a system's type answers: signals by their place in SignalInterfaces, component hooks by the
+// kind's type id.
+struct TypeAnswers {
+  std::vector<std::uint16_t> Signals;
+  std::vector<std::uint16_t> Added;
+  std::vector<std::uint16_t> Removed;
+};
+
+// A system's answers depend on its dynamic type alone (the installed kinds are fixed once the first
+// context is built), so each type's are found once per process: a dynamic_cast that fails compares
+// the type's bases one by one, by name, and every match asked each of its systems about every
+// signal and hook.
+const TypeAnswers& AnswersOf(lockstep::System<Frame>& system, const ComponentTable& kinds) {
+  static std::mutex mutex;
+  // Keyed by the type's type_info object: a type met under a second one is only looked at again.
+  static std::unordered_map<const std::type_info*, TypeAnswers> known;
+  const std::type_info* type = &typeid(system);
+  const std::lock_guard lock(mutex);
+  if (const auto at = known.find(type); at != known.end()) return at->second;
+  TypeAnswers answers;
+  for (std::size_t signal = 0; signal < SignalHandlers::Count; ++signal) {
+    if (SignalHandlers::Answers(signal, system)) answers.Signals.push_back(static_cast<std::uint16_t>(signal));
+  }
+  for (std::int32_t id = 0; id < ComponentTable::Capacity; ++id) {
+    const ComponentRegistration* kind = kinds.Find(id);
+    if (kind == nullptr) continue;
+    const auto hooks = kind->Hooks(system);
+    if (hooks.Added != nullptr) answers.Added.push_back(static_cast<std::uint16_t>(id));
+    if (hooks.Removed != nullptr) answers.Removed.push_back(static_cast<std::uint16_t>(id));
+  }
+  return known.emplace(type, std::move(answers)).first->second;
+}
+
+}  // namespace
 
 SimulationContext::SimulationContext(RuntimeConfig config, std::vector<SystemPtr> roots, std::int32_t updateRate,
                                      const lockstep::AssetDatabase* assets)
@@ -23,15 +64,21 @@ SimulationContext::SimulationContext(RuntimeConfig config, std::vector<SystemPtr
       events_(EventKinds),
       updateRate_(updateRate),
       systems_(std::move(roots)),
-      signals_(systems_),
       added_(static_cast<std::size_t>(GameComponents().Count())),
       removed_(static_cast<std::size_t>(GameComponents().Count())) {
   if (updateRate_ < 1) throw std::invalid_argument("updateRate");
   DeterministicCommandSetup::AddCommandFactoriesUser(commands_, config_, config_.SimulationConfig);
+  // Each array gets its handlers in list order, as the systems come.
   const ComponentTable& kinds = InstalledComponents();
-  for (std::int32_t id = 0; id < GameComponents().Count(); ++id) {
-    if (const ComponentRegistration* kind = kinds.Find(id)) {
-      kind->Hooks(systems_, added_[static_cast<std::size_t>(id)], removed_[static_cast<std::size_t>(id)]);
+  for (std::size_t i = 0; i < systems_.Count(); ++i) {
+    auto& system = systems_.At(static_cast<std::int32_t>(i));
+    const TypeAnswers& answers = AnswersOf(system, kinds);
+    for (const std::uint16_t signal : answers.Signals) signals_.Add(signal, system);
+    for (const std::uint16_t id : answers.Added) {
+      added_[id].push_back({kinds.Find(id)->Hooks(system).Added, system.RuntimeIndex()});
+    }
+    for (const std::uint16_t id : answers.Removed) {
+      removed_[id].push_back({kinds.Find(id)->Hooks(system).Removed, system.RuntimeIndex()});
     }
   }
 }

@@ -3,6 +3,8 @@
 // The game's signals: synchronous calls from the code that raises them to every system that
 // implements the signal's interface and is enabled in the system hierarchy, in system-list order.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <tuple>
 #include <utility>
@@ -37,17 +39,21 @@ struct SignalHandler {
   std::int32_t SystemIndex;
 };
 
-// The per-signal handler arrays of one system list, built once and never changed.
+// The per-signal handler arrays of one system list, filled once by the context and never changed.
+// A signal is named here by its place in SignalInterfaces.
 class SignalHandlers {
  public:
-  explicit SignalHandlers(const lockstep::SystemList<Frame>& systems) { Build(systems, std::make_index_sequence<Count>{}); }
-
   template <typename I>
   [[nodiscard]] const std::vector<SignalHandler<I>>& Of() const {
     return std::get<std::vector<SignalHandler<I>>>(arrays_);
   }
 
   static constexpr std::size_t Count = std::tuple_size_v<SignalInterfaces>;
+
+  // The system implements the signal's interface.
+  [[nodiscard]] static bool Answers(std::size_t signal, lockstep::System<Frame>& system);
+  // Appends a system that answers the signal to its handlers; the context adds them in list order.
+  void Add(std::size_t signal, lockstep::System<Frame>& system);
 
  private:
   template <typename T>
@@ -57,22 +63,37 @@ class SignalHandlers {
     using Type = std::tuple<std::vector<SignalHandler<I>>...>;
   };
 
-  template <std::size_t... N>
-  void Build(const lockstep::SystemList<Frame>& systems, std::index_sequence<N...>) {
-    (BuildOne<std::tuple_element_t<N, SignalInterfaces>>(systems), ...);
+  template <std::size_t N>
+  static bool AnswersOne(lockstep::System<Frame>& system) {
+    return dynamic_cast<std::tuple_element_t<N, SignalInterfaces>*>(&system) != nullptr;
   }
-
-  template <typename I>
-  void BuildOne(const lockstep::SystemList<Frame>& systems) {
-    auto& array = std::get<std::vector<SignalHandler<I>>>(arrays_);
-    for (std::size_t i = 0; i < systems.Count(); ++i) {
-      auto& system = systems.At(static_cast<std::int32_t>(i));
-      if (auto* handler = dynamic_cast<I*>(&system)) array.push_back({handler, system.RuntimeIndex()});
-    }
+  template <std::size_t N>
+  static void AddOne(SignalHandlers& handlers, lockstep::System<Frame>& system) {
+    std::get<N>(handlers.arrays_).push_back({dynamic_cast<std::tuple_element_t<N, SignalInterfaces>*>(&system), system.RuntimeIndex()});
+  }
+  using AnswerCalls = std::array<bool (*)(lockstep::System<Frame>&), Count>;
+  using AddCalls = std::array<void (*)(SignalHandlers&, lockstep::System<Frame>&), Count>;
+  template <std::size_t... N>
+  static constexpr AnswerCalls AnswerCallsOf(std::index_sequence<N...>) {
+    return {&AnswersOne<N>...};
+  }
+  template <std::size_t... N>
+  static constexpr AddCalls AddCallsOf(std::index_sequence<N...>) {
+    return {&AddOne<N>...};
   }
 
   typename ArraysOf<SignalInterfaces>::Type arrays_;
 };
+
+inline bool SignalHandlers::Answers(std::size_t signal, lockstep::System<Frame>& system) {
+  static constexpr AnswerCalls calls = AnswerCallsOf(std::make_index_sequence<Count>{});
+  return calls[signal](system);
+}
+
+inline void SignalHandlers::Add(std::size_t signal, lockstep::System<Frame>& system) {
+  static constexpr AddCalls calls = AddCallsOf(std::make_index_sequence<Count>{});
+  calls[signal](*this, system);
+}
 
 // Calls every handler of I that is enabled in the hierarchy at the moment of its call, in list
 // order. Bits is read afresh for each handler, so a handler that disables a later system stops

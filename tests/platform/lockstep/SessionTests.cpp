@@ -288,6 +288,60 @@ TEST(Session, APromotedVerifiedFrameCatchesUpWhenRead) {
   }
 }
 
+// A promoting game whose frames count the copies made of them.
+std::int32_t frameCopies = 0;
+struct CountedFrame : ToyFrame {
+  CountedFrame() = default;
+  CountedFrame(const CountedFrame&) = default;
+  CountedFrame& operator=(const CountedFrame& other) {
+    ToyFrame::operator=(other);
+    ++frameCopies;
+    return *this;
+  }
+};
+struct CopyCountingGame : PromotingGame {
+  using Frame = CountedFrame;
+  std::unique_ptr<Frame> CreateFrame() { return std::make_unique<Frame>(); }
+};
+
+// A promoting peer copies its predicted frame every eighth tick, and the copy of a kept tick is its
+// kept frame: no other copy, but for the first kept frame, the first prediction and a rollback's
+// (with the kept frame it catches up from).
+// The verified frame, which then falls behind further, still verifies every tick as the local run.
+TEST(Session, APromotedCopyOfAKeptTickIsItsKeptFrame) {
+  for (const bool rollback : {false, true}) {
+    SCOPED_TRACE(testing::Message() << (rollback ? "a rollback" : "no rollback"));
+    InProcessLink link(4, 0, 3);
+    CopyCountingGame games[2];
+    auto a = Session<CopyCountingGame>::Peer(games[0], Config, 0, link.Endpoint(0));
+    auto b = Session<CopyCountingGame>::Peer(games[1], Config, 1, link.Endpoint(1));
+    std::map<std::int32_t, std::uint64_t> checksums;
+    a.OnVerified([&](std::int32_t tick, std::uint64_t checksum) { checksums[tick] = checksum; });
+    ToyGame reference;
+    auto local = reference.CreateFrame();
+    frameCopies = 0;
+    for (std::int32_t step = 1; step <= 300; ++step) {
+      // Player 1's command reaches peer 0 late: its predicted frame rolls back.
+      if (rollback && step == 100) b.SendCommand(1, {7});
+      a.Step();
+      b.Step();
+    }
+    EXPECT_EQ(a.Rollbacks(), rollback ? 1 : 0);
+    // Both peers predict the other's inputs.
+    EXPECT_LE(frameCopies, 2 * (a.PredictedTick() / 8 + 2) + (rollback ? 2 : 0));
+    EXPECT_GT(a.Promotions(), 250);
+    for (const auto& [tick, checksum] : checksums) {
+      PlayerTickInput inputs[2] = {};
+      const std::uint8_t command[] = {7};
+      // The command closed on step 100 applies to tick 100 plus the input delay.
+      if (rollback && tick == 100 + Config.InputDelay) inputs[1].Command = command;
+      reference.Step(*local, inputs, true);
+      ASSERT_EQ(checksum, reference.Checksum(reference.Snapshot(*local))) << "tick " << tick;
+    }
+    EXPECT_EQ(a.VerifiedFrame().State, local->State);
+  }
+}
+
 TEST(Session, UpdateRunsWholeStepsFromTheElapsedTime) {
   ToyGame game;
   auto session = Session<ToyGame>::Local(game, Config);

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <typeinfo>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "simulation/core/Frame.h"
@@ -128,6 +134,153 @@ TEST(Signals, ReachEnabledHandlersInListOrderAndSkipADisabledGroup) {
   frame.Signals().StatsModifierAdded({}, EStatType::AttackSpeed, &modifier);
   EXPECT_EQ(modifier.AbsoluteValue, FixedPoint::FromInt(2)) << "handlers share the raiser's modifier";
   activeLog = nullptr;
+}
+
+// The match's handlers of every signal and component hook, as "name: system system" lines in list
+// order, and whether each handler is its system as that interface.
+template <typename I>
+std::string SignalName() {
+  int status = 0;
+  std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(typeid(I).name(), nullptr, nullptr, &status),
+                                                  &std::free);
+  std::string text = status == 0 ? name.get() : typeid(I).name();
+  const std::string prefix = "sim::ISignal";
+  return text.rfind(prefix, 0) == 0 ? text.substr(prefix.size()) : text;
+}
+
+struct HandlerLines {
+  std::string Text;
+  bool EachIsItsSystem = true;
+
+  template <typename I>
+  void AddSignal(const SimulationContext& context) {
+    const auto& handlers = context.Signals().Of<I>();
+    if (handlers.empty()) return;
+    Text += SignalName<I>() + ":";
+    for (const auto& handler : handlers) {
+      auto& system = context.Systems().At(handler.SystemIndex);
+      Text += " " + system.Name();
+      EachIsItsSystem = EachIsItsSystem && handler.Handler == dynamic_cast<I*>(&system);
+    }
+    Text += "\n";
+  }
+  template <std::size_t... N>
+  void AddSignals(const SimulationContext& context, std::index_sequence<N...>) {
+    (AddSignal<std::tuple_element_t<N, SignalInterfaces>>(context), ...);
+  }
+  void AddHooks(const SimulationContext& context, const char* what, const std::vector<ComponentHookHandler>& hooks,
+                std::int32_t kind) {
+    if (hooks.empty()) return;
+    Text += std::string(what) + " " + ComponentKinds[static_cast<std::size_t>(kind)].Name + ":";
+    for (const auto& hook : hooks) Text += " " + context.Systems().At(hook.SystemIndex).Name();
+    Text += "\n";
+  }
+};
+
+HandlerLines HandlersOf(const SimulationContext& context) {
+  HandlerLines lines;
+  lines.AddSignals(context, std::make_index_sequence<SignalHandlers::Count>{});
+  for (std::int32_t kind = 0; kind < static_cast<std::int32_t>(ComponentKindCount); ++kind) {
+    lines.AddHooks(context, "added", context.AddedHooks(kind), kind);
+    lines.AddHooks(context, "removed", context.RemovedHooks(kind), kind);
+  }
+  return lines;
+}
+
+TEST(Signals, MatchSystemsAnswerTheSameSignalsAndHooksInEveryContext) {
+  const std::string expected = R"(OnGameplayStateChanged: StageRandomizersSystem PerksSystem WaveModifierSystem WaveManagerSystem AISetupSystem AIBotSystem AIUtilityManagerSystem EventOnslaughtSystem ModifiersSystemOnlySignals UnitSystemSignalOnly WaveLevelSystem
+OnPlayerInitialized: PerksSystem AISetupSystem WaveLevelSystem DailyMissionsSystem
+OnWaveCleared: EndWaveOnslaughtSystem
+UsePower: CardManagerSystem
+UseMercenaryPower: CardManagerSystem
+OnDeath: StageRandomizersSystem PerksSystem WaveModifierSystem StoreProjectilesSystem SelectableSystem SfxSystem MovementSystem ModifiersSystemOnlySignals BlockSystemSignalsOnly UnitSystemSignalOnly FollowPathSystem TargetSystem DailyMissionsSystem
+OnPendingDamageAdded: ModifiersSystemOnlySignals
+OnHealthChanged: DailyMissionsSystem
+BuyTower: TowerHolderSystemSignalsOnly DailyMissionsSystem
+BuyHolder: TowerHolderSystemSignalsOnly
+HolderBought: StageRandomizersSystem
+SellTower: StoreProjectilesSystem TowerHolderSystemSignalsOnly
+UpgradeTower: TowerHolderSystemSignalsOnly DailyMissionsSystem
+UnlockTowerSkill: TowerHolderSystemSignalsOnly DailyMissionsSystem
+OnTowerBought: StageRandomizersSystem AIManagerSystem AIUtilityManagerSystem
+StatsModifierAdded: HealthSystem
+StatsModifierRemoved: HealthSystem
+OnBeforeEntityDestroyed: SpawnCountSystem
+OnUnitCreated: UnitCountManagerSystem ConfigurationSystem SpawnCountSystem
+OnSquadConfigured: AISetupSystem
+OnSpawn: AnimatorSystem SelectableSystem MovementSystem TutorialSystem ModifiersSystemOnlySignals BlockSystemSignalsOnly FollowPathSystem TargetSystem
+OnSpawnCompleted: StageRandomizersSystem PerksSystem WaveModifierSystem
+OnUnitUpgrade: AnimatorSystem ChildrenSystem AIUtilityManagerSystem UnitSystemSignalOnly TowerBarrackSystem ConfigurationSystem
+OnLevelUp: ConfigurationSystem
+OnRespawnTimeCompleted: SpawnSystem HealthSystem UnitSystemSignalOnly
+OnWaveCreepSpawned: TutorialSystem AISetupSystem WaveLevelSystem
+OnHeroSpawned: AIManagerSystem
+UseEmote: EmotesManagerSystem
+EmoteSent: AIBotSystem
+OnPathCompleted: ModifiersSystemOnlySignals BlockSystemSignalsOnly UnitSystemSignalOnly TargetSystem
+OnSpellUnitSpawned: PerksSystem DailyMissionsSystem
+OnSpellCasted: DailyMissionsSystem
+DragSelectable: SelectableSystem
+OnTowerSkillPurchased: ChildrenSystem AIUtilityManagerSystem
+OnWaveStart: AIManagerSystem
+OnWaveBaseSpawnsCompleted: EventOnslaughtSystem
+OnMapChanged: GameplaySystem
+OnPlayerDataSet: GameplaySystem
+added AIBlackboardComponent: BotComponentSystem
+removed AIBlackboardComponent: BotComponentSystem
+removed AIBotUnit: AIBotUnitSystem
+removed AIBotWaveModifiers: AIBotSystem
+added AIManager: AIManagerSystem
+removed AIUtilityManager: AIUtilityManagerSystem
+removed AIWaveManager: AIWaveManagerSystem
+added AbilityLockManager: AbilityLockManagerSystem
+removed AbilityLockManager: AbilityLockManagerSystem
+added Animator: AnimatorSystem
+removed Animator: AnimatorSystem
+removed Buff: ModifiersSystemOnlySignals
+removed CardManager: CardManagerSystem
+removed Children: ChildrenSystem
+removed CreepShinyManager: CreepShinyManagerSystem
+removed EmoteManager: CardManagerSystem
+removed GoldTimer: GoldTimerSystem
+removed Health: HealthSystem
+added Modifiers: ModifiersSystemOnlySignals
+removed Modifiers: ModifiersSystemOnlySignals
+removed Owner: UnitCountManagerSystem
+removed Parent: ParentSystem
+removed Perk: PerksSystem
+removed Player: CardManagerSystem
+removed Projectile: ProjectileSystem
+added Selectable: AISetupSystem
+removed SfxInfo: SfxSystem
+added SpawnCount: SpawnCountSystem
+removed SpawnCount: SpawnCountSystem
+removed SpawnCountItem: SpawnCountSystem
+removed Squad: SquadSystem
+removed StageRandomizer: StageRandomizersSystem
+added StandingUnitGridManager: StandingUnitGridManagerSystem
+removed StandingUnitGridManager: StandingUnitGridManagerSystem
+added SubUnit: SubUnitSystem
+removed SubUnit: SubUnitSystem
+removed TowerBarrack: TowerBarrackSystem
+added UTAgent: BotComponentSystem
+removed UTAgent: BotComponentSystem
+removed Unit: UnitSystemSignalOnly
+removed UnitCountManager: UnitCountManagerSystem
+added UnitStats: UnitStatsSystem
+removed UnitStats: UnitStatsSystem
+removed VisualEffect: UnitSystemSignalOnly
+removed WaveManager: WaveManagerSystem
+removed WaveModifier: WaveModifierSystem
+removed WaveModifierManager: WaveModifierSystem
+)";
+  // The second context of the same system types must point at its own systems.
+  for (int round = 0; round < 2; ++round) {
+    const SimulationContext context(RuntimeConfig{}, SystemSetup::CreateSystems());
+    const HandlerLines lines = HandlersOf(context);
+    EXPECT_EQ(lines.Text, expected) << "context " << round;
+    EXPECT_TRUE(lines.EachIsItsSystem) << "context " << round;
+  }
 }
 
 }  // namespace
