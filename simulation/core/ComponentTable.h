@@ -66,7 +66,7 @@ struct ComponentRegistration {
 
   lockstep::ComponentKind Kind;
   CollectHooks Hooks = nullptr;
-  CheckHandles Handles = nullptr;  // null for a kind that holds no handles
+  CheckHandles Handles = nullptr;  // null for a kind that holds no handles, or whose check is not added
   // Sets a component materialised from its prototype on an entity; null for a kind without one.
   MaterializePrototype Materialize = nullptr;
 };
@@ -144,9 +144,17 @@ class ComponentTable {
     // Writing (checksums, snapshots) reads the stored bytes instead of the serialiser's walk.
     lockstep::SetStoredCheck<T>(entry.Kind);
     entry.Hooks = &component_table_detail::Hooks<T>;
-    if constexpr (VisitsHandles<T, HandleCheck>) entry.Handles = &component_table_detail::Handles<T>;
     Add(TypeIdOf<T>(), entry);
   }
+  // Adds the check of the handles T holds. The top of the simulation adds them, after every layer's
+  // kinds: a list of a lower layer's record may hold a type of a layer above, complete only there.
+  // Throws std::logic_error when T is not registered or already has one.
+  template <typename T>
+  void AddHandleCheck() {
+    static_assert(VisitsHandles<T, HandleCheck>, "a kind without handles has no handle check");
+    AddHandleCheck(TypeIdOf<T>(), &component_table_detail::Handles<T>);
+  }
+  void AddHandleCheck(std::int32_t typeId, ComponentRegistration::CheckHandles check);
   // Adds the materialiser of T's prototype P (the layer's prototype part registers it, after its
   // kinds). Throws std::logic_error when T is not registered or already has one.
   template <typename T, typename P>
@@ -165,6 +173,10 @@ class ComponentTable {
   [[nodiscard]] bool SameAs(const ComponentTable& other) const;
 
  private:
+  // The registered entry at the type id, which gets `addition`; throws std::logic_error for an id
+  // outside the table or a kind not registered.
+  ComponentRegistration& Registered(std::int32_t typeId, const char* addition);
+
   std::array<std::optional<ComponentRegistration>, ComponentKindCount> entries_{};
 };
 
