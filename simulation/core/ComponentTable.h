@@ -95,14 +95,13 @@ namespace handle_check_detail {
 // The stored rules of one entry's value, then the handles it holds.
 template <typename T>
 void CheckValue(HandleCheck& check, const T& value) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&value);
   const char* problem = nullptr;
   if constexpr (requires(const std::uint8_t* p) { T::CheckStored(p); }) {
-    problem = T::CheckStored(bytes);
+    problem = T::CheckStored(reinterpret_cast<const std::uint8_t*>(&value));
   } else if constexpr (requires(const T& v) { CheckStoredValue(v); }) {
     problem = CheckStoredValue(value);
   } else if constexpr (std::is_same_v<T, lockstep::FrameBool>) {
-    if (!lockstep::IsStoredBool(bytes)) problem = "a bool is neither 0 nor 1";
+    if (!lockstep::IsStoredBool(reinterpret_cast<const std::uint8_t*>(&value))) problem = "a bool is neither 0 nor 1";
   }
   if (problem != nullptr) {
     check.Problem = problem;
