@@ -23,15 +23,26 @@ void ComponentTable::Add(std::int32_t typeId, const ComponentRegistration& entry
   slot = entry;
 }
 
-void ComponentTable::AddMaterializer(std::int32_t typeId, ComponentRegistration::MaterializePrototype materialize) {
+ComponentRegistration& ComponentTable::Registered(std::int32_t typeId, const char* addition) {
   if (typeId < 0 || typeId >= Capacity) throw std::logic_error(fmt::format("component type id {0} is outside the table", typeId));
-  const ComponentKindInfo& schema = ComponentKinds[static_cast<std::size_t>(typeId)];
   auto& slot = entries_[static_cast<std::size_t>(typeId)];
   if (!slot.has_value()) {
-    throw std::logic_error(fmt::format("component kind {0} gets a prototype materialiser before it is registered", schema.Name));
+    throw std::logic_error(fmt::format("component kind {0} gets a {1} before it is registered",
+                                       ComponentKinds[static_cast<std::size_t>(typeId)].Name, addition));
   }
-  if (slot->Materialize != nullptr) throw std::logic_error(fmt::format("component kind {0} gets a second prototype materialiser", schema.Name));
-  slot->Materialize = materialize;
+  return *slot;
+}
+
+void ComponentTable::AddMaterializer(std::int32_t typeId, ComponentRegistration::MaterializePrototype materialize) {
+  ComponentRegistration& entry = Registered(typeId, "prototype materialiser");
+  if (entry.Materialize != nullptr) throw std::logic_error(fmt::format("component kind {0} gets a second prototype materialiser", entry.Kind.Name));
+  entry.Materialize = materialize;
+}
+
+void ComponentTable::AddHandleCheck(std::int32_t typeId, ComponentRegistration::CheckHandles check) {
+  ComponentRegistration& entry = Registered(typeId, "handle check");
+  if (entry.Handles != nullptr) throw std::logic_error(fmt::format("component kind {0} gets a second handle check", entry.Kind.Name));
+  entry.Handles = check;
 }
 
 const ComponentRegistration* ComponentTable::Find(std::int32_t typeId) const {
@@ -52,7 +63,7 @@ bool ComponentTable::SameAs(const ComponentTable& other) const {
     const auto& theirs = other.entries_[i];
     if (mine.has_value() != theirs.has_value()) return false;
     if (mine.has_value() && (mine->Kind.Serializer != theirs->Kind.Serializer || mine->Hooks != theirs->Hooks ||
-                             mine->Materialize != theirs->Materialize)) {
+                             mine->Materialize != theirs->Materialize || mine->Handles != theirs->Handles)) {
       return false;
     }
   }

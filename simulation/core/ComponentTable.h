@@ -8,7 +8,9 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -27,33 +29,134 @@ namespace sim {
 class ComponentPrototypeBase;
 struct MaterializationContext;
 
-// Checks the entity and frame-heap handles a record's VisitHandles reports; keeps the first bad one.
-struct HandleCheck {
-  const lockstep::EntityStore& Entities;
-  const lockstep::FrameHeap& Heap;
+// Checks the entity and frame-heap handles a record's VisitHandles reports, and every list and
+// dictionary they reach: each entry's stored bytes by its type's rules, then the handles the entry
+// holds, in turn. Keeps the first problem, with the entries it was found in. A container is checked
+// once for each element type it is named with. The walk keeps its own stack, so no chain of
+// containers runs it out of stack, and a container reached again from its own entries (a cycle,
+// which no record's code builds) is a problem.
+class HandleCheck {
+ public:
+  HandleCheck(const lockstep::EntityStore& entities, const lockstep::FrameHeap& heap) : entities_(entities), heap_(heap) {}
+
   std::string Problem;
 
   void operator()(lockstep::EntityHandle entity) {
-    if (!Problem.empty() || entity.Version == 0 || Entities.WasIssued(entity)) return;
+    if (!Problem.empty() || entity.Version == 0 || entities_.WasIssued(entity)) return;
     Problem = "entity handle (" + std::to_string(entity.Index) + ", " + std::to_string(entity.Version) +
               ") names no entity slot";
   }
   template <typename T>
-  void operator()(lockstep::ListPtr<T> list) {
-    if (Problem.empty() && list.Handle != 0 && !Heap.Holds(list)) {
-      Problem = "list handle " + std::to_string(list.Handle) + " names no list of its type";
-    }
-  }
+  void operator()(lockstep::ListPtr<T> list);
   template <typename K, typename V>
-  void operator()(lockstep::DictPtr<K, V> dict) {
-    if (Problem.empty() && dict.Handle != 0 && !Heap.Holds(dict)) {
-      Problem = "dictionary handle " + std::to_string(dict.Handle) + " names no dictionary of its type";
-    }
-  }
+  void operator()(lockstep::DictPtr<K, V> dict);
+
+  // For the entry checks: the heap, read only (its views want it mutable), and the entry whose
+  // handles are visited next.
+  [[nodiscard]] lockstep::FrameHeap& Heap() const { return const_cast<lockstep::FrameHeap&>(heap_); }
+  void AtEntry(std::int32_t index) { entry_ = index; }
+
+ private:
+  using EntryCheck = void (*)(HandleCheck& check, std::uint32_t handle);
+  struct Container {
+    std::uint32_t Handle;
+    EntryCheck Check;
+    const char* Kind;
+    std::int32_t NamedBy;  // the entry of the container below on the path that names it; -1 for a root
+  };
+  struct Step {
+    Container What;
+    // The containers its entries name are found_[Begin, End); those before Next are walked.
+    std::size_t Begin;
+    std::size_t Next;
+    std::size_t End;
+  };
+
+  void Reach(std::uint32_t handle, EntryCheck check, const char* kind);
+  void Enter(const Container& container);
+  void Walk();
+  // Adds where the problem was found: the entry of the container on top of the path, and down.
+  void Locate(std::int32_t entry);
+
+  const lockstep::EntityStore& entities_;
+  const lockstep::FrameHeap& heap_;
+  std::vector<Step> path_;
+  std::vector<Container> found_;
+  std::set<std::uint32_t> onPath_;
+  std::map<std::uint32_t, std::vector<EntryCheck>> checked_;
+  std::int32_t entry_ = -1;
 };
 
 template <typename T, typename Visit>
 concept VisitsHandles = requires(const T& record, Visit& visit) { record.VisitHandles(visit); };
+
+namespace handle_check_detail {
+
+// The stored rules of one entry's value, then the handles it holds.
+template <typename T>
+void CheckValue(HandleCheck& check, const T& value) {
+  const char* problem = nullptr;
+  if constexpr (requires(const std::uint8_t* p) { T::CheckStored(p); }) {
+    problem = T::CheckStored(reinterpret_cast<const std::uint8_t*>(&value));
+  } else if constexpr (requires(const T& v) { CheckStoredValue(v); }) {
+    problem = CheckStoredValue(value);
+  } else if constexpr (std::is_same_v<T, lockstep::FrameBool>) {
+    if (!lockstep::IsStoredBool(reinterpret_cast<const std::uint8_t*>(&value))) problem = "a bool is neither 0 nor 1";
+  }
+  if (problem != nullptr) {
+    check.Problem = problem;
+  } else if constexpr (std::is_same_v<T, lockstep::EntityHandle>) {
+    check(value);
+  } else if constexpr (VisitsHandles<T, HandleCheck>) {
+    value.VisitHandles(check);
+  }
+}
+
+template <typename T>
+void CheckList(HandleCheck& check, std::uint32_t handle) {
+  lockstep::FrameList<T> list;
+  if (!check.Heap().TryResolve(lockstep::ListPtr<T>{handle}, list)) return;
+  const std::int32_t count = list.Count();
+  for (std::int32_t i = 0; i < count && check.Problem.empty(); ++i) {
+    check.AtEntry(i);
+    CheckValue(check, list.At(i));
+  }
+}
+
+template <typename K, typename V>
+void CheckDictionary(HandleCheck& check, std::uint32_t handle) {
+  lockstep::FrameDictionary<K, V> dict;
+  if (!check.Heap().TryResolve(lockstep::DictPtr<K, V>{handle}, dict)) return;
+  const std::int32_t count = dict.Count();
+  for (std::int32_t i = 0; i < count && check.Problem.empty(); ++i) {
+    check.AtEntry(i);
+    const auto entry = dict.EntryAt(i);
+    CheckValue(check, entry.Key);
+    if (check.Problem.empty()) CheckValue(check, entry.Value);
+  }
+}
+
+}  // namespace handle_check_detail
+
+template <typename T>
+void HandleCheck::operator()(lockstep::ListPtr<T> list) {
+  if (!Problem.empty() || list.Handle == 0) return;
+  if (!heap_.Holds(list)) {
+    Problem = "list handle " + std::to_string(list.Handle) + " names no list of its type";
+    return;
+  }
+  Reach(list.Handle, &handle_check_detail::CheckList<T>, "list");
+}
+
+template <typename K, typename V>
+void HandleCheck::operator()(lockstep::DictPtr<K, V> dict) {
+  if (!Problem.empty() || dict.Handle == 0) return;
+  if (!heap_.Holds(dict)) {
+    Problem = "dictionary handle " + std::to_string(dict.Handle) + " names no dictionary of its type";
+    return;
+  }
+  Reach(dict.Handle, &handle_check_detail::CheckDictionary<K, V>, "dictionary");
+}
 
 // One kind as the frame uses it: the registry's entry (with the serialiser and the hook
 // trampolines), the question whether a system answers its hooks, and its handle check.
@@ -70,7 +173,7 @@ struct ComponentRegistration {
 
   lockstep::ComponentKind Kind;
   FindHooks Hooks = nullptr;
-  CheckHandles Handles = nullptr;  // null for a kind that holds no handles
+  CheckHandles Handles = nullptr;  // null for a kind that holds no handles, or whose check is not added
   // Sets a component materialised from its prototype on an entity; null for a kind without one.
   MaterializePrototype Materialize = nullptr;
 };
@@ -143,9 +246,17 @@ class ComponentTable {
     // Writing (checksums, snapshots) reads the stored bytes instead of the serialiser's walk.
     lockstep::SetStoredCheck<T>(entry.Kind);
     entry.Hooks = &component_table_detail::Hooks<T>;
-    if constexpr (VisitsHandles<T, HandleCheck>) entry.Handles = &component_table_detail::Handles<T>;
     Add(TypeIdOf<T>(), entry);
   }
+  // Adds the check of the handles T holds. The top of the simulation adds them, after every layer's
+  // kinds: a list of a lower layer's record may hold a type of a layer above, complete only there.
+  // Throws std::logic_error when T is not registered or already has one.
+  template <typename T>
+  void AddHandleCheck() {
+    static_assert(VisitsHandles<T, HandleCheck>, "a kind without handles has no handle check");
+    AddHandleCheck(TypeIdOf<T>(), &component_table_detail::Handles<T>);
+  }
+  void AddHandleCheck(std::int32_t typeId, ComponentRegistration::CheckHandles check);
   // Adds the materialiser of T's prototype P (the layer's prototype part registers it, after its
   // kinds). Throws std::logic_error when T is not registered or already has one.
   template <typename T, typename P>
@@ -164,6 +275,10 @@ class ComponentTable {
   [[nodiscard]] bool SameAs(const ComponentTable& other) const;
 
  private:
+  // The registered entry at the type id, which gets `addition`; throws std::logic_error for an id
+  // outside the table or a kind not registered.
+  ComponentRegistration& Registered(std::int32_t typeId, const char* addition);
+
   std::array<std::optional<ComponentRegistration>, ComponentKindCount> entries_{};
 };
 

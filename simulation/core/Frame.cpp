@@ -176,8 +176,59 @@ std::uint64_t Frame::Checksum() {
   return scratch.Hash.Digest();
 }
 
+void HandleCheck::Reach(std::uint32_t handle, EntryCheck check, const char* kind) {
+  // Met while checking a container's entries: entered after them, from the walk.
+  if (!path_.empty()) {
+    found_.push_back({handle, check, kind, entry_});
+    return;
+  }
+  Enter({handle, check, kind, -1});
+  Walk();
+}
+
+void HandleCheck::Enter(const Container& container) {
+  std::vector<EntryCheck>& checks = checked_[container.Handle];
+  if (std::find(checks.begin(), checks.end(), container.Check) != checks.end()) return;
+  checks.push_back(container.Check);
+  onPath_.insert(container.Handle);
+  path_.push_back({container, found_.size(), found_.size(), 0});
+  container.Check(*this, container.Handle);
+  path_.back().End = found_.size();
+  if (!Problem.empty()) Locate(entry_);
+}
+
+void HandleCheck::Walk() {
+  while (!path_.empty() && Problem.empty()) {
+    Step& top = path_.back();
+    if (top.Next == top.End) {
+      // Its entries' containers are the last ones found.
+      found_.resize(top.Begin);
+      onPath_.erase(top.What.Handle);
+      path_.pop_back();
+      continue;
+    }
+    const Container next = found_[top.Next++];
+    if (onPath_.contains(next.Handle)) {
+      Problem = std::string(next.Kind) + " handle " + std::to_string(next.Handle) + " is reached again from its own entries";
+      Locate(next.NamedBy);
+    } else {
+      Enter(next);
+    }
+  }
+  path_.clear();
+  found_.clear();
+  onPath_.clear();
+}
+
+void HandleCheck::Locate(std::int32_t entry) {
+  for (auto step = path_.rbegin(); step != path_.rend(); ++step) {
+    Problem += " in entry " + std::to_string(entry) + " of " + step->What.Kind + " " + std::to_string(step->What.Handle);
+    entry = step->What.NamedBy;
+  }
+}
+
 std::string Frame::CheckHandles() const {
-  HandleCheck check{entities_, heap_, {}};
+  HandleCheck check(entities_, heap_);
   auto& store = const_cast<lockstep::EntityStore&>(entities_);
   const ComponentTable& kinds = InstalledComponents();
   for (std::int32_t id = 0; check.Problem.empty() && id < ComponentTable::Capacity; ++id) {

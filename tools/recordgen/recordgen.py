@@ -773,6 +773,7 @@ def emit_enum(t, out):
         out.append(f"constexpr {t.name} operator^({t.name} a, {t.name} b) {{ return static_cast<{t.name}>(static_cast<{underlying}>(a) ^ static_cast<{underlying}>(b)); }}")
         out.append(f"constexpr {t.name} operator~({t.name} a) {{ return static_cast<{t.name}>(static_cast<{underlying}>(~static_cast<{underlying}>(a))); }}")
         out.append(f"constexpr bool HasFlag({t.name} set, {t.name} flag) {{ return (set & flag) == flag; }}")
+    storedform.emit_enum_check(t, out)
     out.append("")
 
 
@@ -869,22 +870,26 @@ def emit_assetref(t, out, src):
 
 
 def holds_handles(t, types):
-    """A record that stores entity or collection handles, directly or in nested records."""
-    if t.group not in ("record", "component"):
+    """A record or union that stores entity or collection handles, directly or in nested values."""
+    if t.group not in ("record", "component", "union"):
         return False
     if not hasattr(t, "_holds_handles"):
         t._holds_handles = False
-        t._holds_handles = any(
-            f.kind == "collection" or (f.kind == "builtin" and f.base == "EntityHandle")
-            or (f.kind == "named" and holds_handles(types[f.base], types)) for f in t.fields)
+        fields = t.member_fields.values() if t.group == "union" else t.fields
+        t._holds_handles = any(_is_handle(f) or (f.kind == "named" and holds_handles(types[f.base], types))
+                               for f in fields)
     return t._holds_handles
 
 
+def _is_handle(f):
+    return f.kind == "collection" or (f.kind == "builtin" and f.base == "EntityHandle")
+
+
 def handle_visits(t, types):
-    """The VisitHandles body of a record; unions are not entered, their live member being unknown here."""
+    """The VisitHandles body of a record."""
     lines = []
     for f in t.decl_fields:
-        if f.kind == "collection" or (f.kind == "builtin" and f.base == "EntityHandle"):
+        if _is_handle(f):
             call = "visit({});"
         elif f.kind == "named" and holds_handles(types[f.base], types):
             call = "{}.VisitHandles(visit);"
@@ -895,6 +900,30 @@ def handle_visits(t, types):
         else:
             lines.append(call.format(f.name))
     return lines
+
+
+def union_handle_visits(t, types):
+    """The VisitHandles body of a union: the handles of the member its tag names."""
+    cases = []
+    for member, tag, type_name in sorted(t.members, key=lambda m: m[1]):
+        f = t.member_fields[member]
+        stored = f"reinterpret_cast<const {cpp_type(type_name, types)}*>(_storage)"
+        if _is_handle(f):
+            cases.append(f"  case {member.upper()}: visit(*{stored}); break;")
+        elif f.kind == "named" and holds_handles(types[f.base], types):
+            cases.append(f"  case {member.upper()}: {stored}->VisitHandles(visit); break;")
+    if not cases:
+        return []
+    return ["switch (_field_used_) {"] + cases + ["  default: break;", "}"]
+
+
+def emit_visit_handles(out, visits, which):
+    if not visits:
+        return
+    out.append(f"  // Calls visit on each entity and collection handle {which}.")
+    out.append("  template <typename Visit> void VisitHandles(Visit& visit) const {")
+    out.extend(f"    {line}" for line in visits)
+    out.append("  }")
 
 
 def emit_record(t, out, src, types):
@@ -921,12 +950,7 @@ def emit_record(t, out, src, types):
     out.append("")
     out.append("  void Serialize(lockstep::FrameSerializer& s);")
     out.append("  [[nodiscard]] std::int32_t GetHashCode() const;")
-    visits = handle_visits(t, types)
-    if visits:
-        out.append("  // Calls visit on each entity and collection handle held, in nested records too.")
-        out.append("  template <typename Visit> void VisitHandles(Visit& visit) const {")
-        out.extend(f"    {line}" for line in visits)
-        out.append("  }")
+    emit_visit_handles(out, handle_visits(t, types), "held, in nested records too")
     collections = [f for f in t.decl_fields if f.kind == "collection"]
     if collections:
         out.append("  // Frees the owned collections and zeroes every handle.")
@@ -993,6 +1017,7 @@ def emit_union(t, out, src, types):
     out.append("")
     out.append("  void Serialize(lockstep::FrameSerializer& s);")
     out.append("  [[nodiscard]] std::int32_t GetHashCode() const;")
+    emit_visit_handles(out, union_handle_visits(t, types), "the stored member holds")
     storedform.emit_declaration(t, out, types)
     out.append("")
     out.append(" private:")

@@ -17,29 +17,37 @@ def _zero(at, count, what):
     return [f"if (!lockstep::AllZero({at}, {count})) return \"{what}\";"]
 
 
-def _enum_check(t, at):
-    """Lines checking the enumeration stored at `at`."""
+def _enum_tests(t):
+    """(conditions on the underlying value v, message) of an enumeration's stored rule, or None."""
     if not t.values:
-        return []
-    ct = INT_KINDS[t.width][0]
-    lines = [f"{ct} v; std::memcpy(&v, {at}, sizeof v);"]
+        return None
     if t.group == "flags":
         mask = 0
         for _, value in t.values:
             mask |= value & ((1 << (8 * INT_KINDS[t.width][1])) - 1)
-        lines.append(f"if ((static_cast<std::uint64_t>(v) & ~std::uint64_t{{{mask}u}}) != 0) "
-                     f"return \"{t.name} holds undeclared flags\";")
-    else:
-        # Zero is what a zeroed record holds, declared or not.
-        lo = min(0, min(v for _, v in t.values))
-        hi = max(0, max(v for _, v in t.values))
-        type_lo, type_hi = TYPE_RANGE[t.width]
-        # A bound the type itself keeps is left out: the compilers warn about such comparisons.
-        tests = ([f"v < {lo}"] if lo > type_lo else []) + ([f"v > {hi}"] if hi < type_hi else [])
-        if not tests:
-            return []
-        lines.append(f"if ({' || '.join(tests)}) return \"{t.name} out of range\";")
-    return ["{ " + " ".join(lines) + " }"]
+        return [f"(static_cast<std::uint64_t>(v) & ~std::uint64_t{{{mask}u}}) != 0"], f"{t.name} holds undeclared flags"
+    # Zero is what a zeroed record holds, declared or not.
+    lo = min(0, min(v for _, v in t.values))
+    hi = max(0, max(v for _, v in t.values))
+    type_lo, type_hi = TYPE_RANGE[t.width]
+    # A bound the type itself keeps is left out: the compilers warn about such comparisons.
+    tests = ([f"v < {lo}"] if lo > type_lo else []) + ([f"v > {hi}"] if hi < type_hi else [])
+    if not tests:
+        return None
+    return tests, f"{t.name} out of range"
+
+
+def emit_enum_check(t, out):
+    """CheckStoredValue of an enumeration with a stored rule: what records and containers call."""
+    rule = _enum_tests(t)
+    if rule is None:
+        return
+    tests, message = rule
+    out.append(f"// Null when the value is one {t.name}'s code could store, else the rule it breaks.")
+    out.append(f"[[nodiscard]] constexpr const char* CheckStoredValue({t.name} value) {{")
+    out.append(f"  const auto v = static_cast<{INT_KINDS[t.width][0]}>(value);")
+    out.append(f"  return {' || '.join(tests)} ? \"{message}\" : nullptr;")
+    out.append("}")
 
 
 def value_check(base, kind, at, types):
@@ -49,7 +57,9 @@ def value_check(base, kind, at, types):
             return [f"if (!lockstep::IsStoredBool({at})) return \"a bool is neither 0 nor 1\";"]
         return []
     if kind == "enum":
-        return _enum_check(types[base], at)
+        if _enum_tests(types[base]) is None:
+            return []
+        return [f"if (const char* problem = CheckStoredValue(lockstep::ViewAs<::sim::{base}>({at}))) return problem;"]
     if kind != "named":
         return []
     t = types[base]

@@ -313,11 +313,77 @@ TEST(Frame, RestoreRefusesBadSnapshotsSaysWhyAndLeavesTheTargetFrameAsItWas) {
   const auto globalsBool = storedBytes([](RestoreFixture& g) {
     g.frame->Globals().BotTimerData._padding0[2] = 0x7F;
   });
+  // Handles in a union's stored member, and the entries of the containers the state reaches.
+  const std::string holder = std::to_string(f.holder.Index);
+  const auto unionEntity = storedBytes([](RestoreFixture& g) {
+    g.frame->Entities().AddOrGet<WaveModifier>(g.holder).Behavior.Buff()->Source = EntityHandle{100000, 1};
+  });
+  const auto unionList = storedBytes([](RestoreFixture& g) {
+    g.frame->Entities().AddOrGet<WaveModifier>(g.holder).Behavior.SpellCooldown()->PercentageApplied.Handle = 4001;
+  });
+  const auto pending = f.frame->Entities().Get<Health>(f.holder).PendingDamages.Handle;
+  const auto addDamage = [](RestoreFixture& g, auto change) {
+    HealthData hit{};
+    change(hit);
+    g.frame->Heap().ResolveList(g.frame->Entities().Get<Health>(g.holder).PendingDamages).Add(hit);
+  };
+  const auto entryBool = storedBytes([&](RestoreFixture& g) {
+    addDamage(g, [](HealthData&) {});
+    addDamage(g, [](HealthData& hit) { hit.IsReturnDamage.Value = 2; });
+  });
+  const auto entryEntity = storedBytes([&](RestoreFixture& g) {
+    addDamage(g, [](HealthData& hit) { hit.Source = EntityHandle{100000, 1}; });
+  });
+  const auto dictionaryKey = storedBytes([](RestoreFixture& g) {
+    auto& player = g.frame->Entities().AddOrGet<Player>(g.holder);
+    player.TowerTypeCostModifier = g.frame->Heap().AllocateDictionary<TowerType, FixedPoint>(2);
+    g.frame->Heap().ResolveDictionary(player.TowerTypeCostModifier).Set(static_cast<TowerType>(9), FixedPoint::FromInt(1));
+  });
+  // A unit's behaviours (unions, in a list): the second holds a list of visual effects whose second
+  // entry names an entity that is not there, or a list that is not there.
+  std::uint32_t behaviours = 0;
+  std::uint32_t effects = 0;
+  const auto unitBehaviour = [&](bool missingList) {
+    return storedBytes([&](RestoreFixture& g) {
+      auto& heap = g.frame->Heap();
+      auto& unit = g.frame->Entities().AddOrGet<Unit>(g.holder);
+      unit.Behaviors = heap.AllocateList<UnitBehavior>(2);
+      UnitBehavior teleport{};
+      auto& drag = *teleport.TeleportOnDrag();
+      drag.AppearVisualEffects = heap.AllocateList<VisualEffectSettings>(2);
+      VisualEffectSettings effect{};
+      heap.ResolveList(drag.AppearVisualEffects).Add(effect);
+      if (missingList) {
+        drag.DisappearVisualEffects.Handle = 4002;
+      } else {
+        effect.Sfx.Entity = EntityHandle{100000, 1};
+      }
+      heap.ResolveList(drag.AppearVisualEffects).Add(effect);
+      heap.ResolveList(unit.Behaviors).Add(UnitBehavior{});
+      heap.ResolveList(unit.Behaviors).Add(teleport);
+      behaviours = unit.Behaviors.Handle;
+      effects = drag.AppearVisualEffects.Handle;
+    });
+  };
+  const auto entryList = unitBehaviour(true);
+  const auto nestedEntity = unitBehaviour(false);
+  // A wave whose spawns are the list of waves itself: a list of the same entry size, so each
+  // handle names a list of its type.
+  std::uint32_t waves = 0;
+  const auto cycle = storedBytes([&](RestoreFixture& g) {
+    auto& manager = g.frame->Entities().AddOrGet<WaveManager>(g.holder);
+    manager.Waves = g.frame->Heap().AllocateList<Wave>(2);
+    Wave wave{};
+    wave.Spawns.Handle = manager.Waves.Handle;
+    g.frame->Heap().ResolveList(manager.Waves).Add(wave);
+    waves = manager.Waves.Handle;
+  });
+  const std::string wavesText = std::to_string(waves);
 
   const struct {
     const char* why;
     std::vector<std::uint8_t> snapshot;
-    const char* says;
+    std::string says;
   } cases[] = {
       {"too short for a header", std::vector<std::uint8_t>(good.begin(), good.begin() + 10), "too few for the header"},
       {"another format version", withVersion, "format version 3, expected 4"},
@@ -335,6 +401,23 @@ TEST(Frame, RestoreRefusesBadSnapshotsSaysWhyAndLeavesTheTargetFrameAsItWas) {
       {"bytes past a union's member", unionTail, "WaveModifierBehavior holds bytes past its member"},
       {"a union tag no member has", unknownMember, "WaveModifierBehavior has an unknown member tag"},
       {"junk in the globals' padding", globalsBool, "malformed frame globals: padding of BotTimerData"},
+      {"a union member's entity handle", unionEntity,
+       "entity handle (100000, 1) names no entity slot in the WaveModifier of entity " + holder},
+      {"a union member's list handle", unionList, "list handle 4001 names no list of its type in the WaveModifier of entity"},
+      {"a list entry breaking its type's rule", entryBool,
+       "a bool is neither 0 nor 1 in entry 1 of list " + std::to_string(pending) + " in the Health of entity " + holder},
+      {"a list entry's entity handle", entryEntity,
+       "entity handle (100000, 1) names no entity slot in entry 0 of list " + std::to_string(pending)},
+      {"a dictionary key past its values", dictionaryKey, "TowerType out of range in entry 0 of dictionary"},
+      {"a list handle in a union in a list", entryList,
+       "list handle 4002 names no list of its type in entry 1 of list " + std::to_string(behaviours) + " in the Unit of entity " +
+           holder},
+      {"an entity handle two lists down", nestedEntity,
+       "entity handle (100000, 1) names no entity slot in entry 1 of list " + std::to_string(effects) + " in entry 1 of list " +
+           std::to_string(behaviours) + " in the Unit of entity " + holder},
+      {"a list holding itself", cycle,
+       "list handle " + wavesText + " is reached again from its own entries in entry 0 of list " + wavesText +
+           " in the WaveManager of entity " + holder},
   };
   const auto before = f.game.Snapshot(*f.target);
   for (const auto& c : cases) {
