@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -101,10 +102,17 @@ class ComponentStorage {
   // The list position of the entity's component, NoSlot unless the owner is exactly this handle.
   // Inline: every component look-up passes here.
   [[nodiscard]] std::int32_t SlotOf(const ListArena& memory, EntityHandle entity) const {
-    if (entity.Index < 0 || static_cast<std::uint32_t>(entity.Index) >= slotOf_.Count) return NoSlot;
-    const std::int32_t slot = memory.At(slotOf_)[entity.Index];
-    if (slot == NoSlot || memory.At(owners_)[slot] != entity) return NoSlot;
-    return slot;
+    // A negative index wraps past any count the arena can hold.
+    const auto index = static_cast<std::uint32_t>(entity.Index);
+    if (index >= slotOf_.Count) return NoSlot;
+    const std::uint8_t* base = memory.Data();
+    const std::int32_t slot = reinterpret_cast<const std::int32_t*>(base + slotOf_.Offset)[index];
+    if (slot == NoSlot) return NoSlot;
+    // Index and version compared as one word.
+    static_assert(sizeof(EntityHandle) == sizeof(std::uint64_t) && std::has_unique_object_representations_v<EntityHandle>);
+    std::uint64_t owner;
+    std::memcpy(&owner, base + owners_.Offset + static_cast<std::size_t>(slot) * sizeof(EntityHandle), sizeof owner);
+    return owner == std::bit_cast<std::uint64_t>(entity) ? slot : NoSlot;
   }
   // The first position whose entity index is at least entityIndex (Count() when none).
   [[nodiscard]] std::int32_t LowerBound(const ListArena& memory, std::int32_t entityIndex) const;

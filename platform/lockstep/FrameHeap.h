@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -18,6 +19,39 @@
 namespace lockstep {
 
 class FrameHeap;
+
+// Read-only view of a list's elements, resolved once: the address of the first element and the
+// count. Valid until the heap next changes (any add, removal, allocation or free, assigning or
+// reading the heap); for reading several elements of a list without looking its handle up for each.
+template <typename T>
+class FrameListView {
+ public:
+  FrameListView() = default;
+
+  [[nodiscard]] std::int32_t Count() const { return count_; }
+  [[nodiscard]] bool Empty() const { return count_ == 0; }
+  // Throws std::out_of_range unless 0 <= index < Count().
+  [[nodiscard]] const T& operator[](std::int32_t index) const;
+  [[nodiscard]] const T* begin() const { return data_; }
+  [[nodiscard]] const T* end() const { return data_ + count_; }
+  // -1 when absent.
+  [[nodiscard]] std::int32_t IndexOf(const T& value) const {
+    for (std::int32_t i = 0; i < count_; ++i) {
+      if (data_[i] == value) return i;
+    }
+    return -1;
+  }
+  [[nodiscard]] bool Contains(const T& value) const { return IndexOf(value) >= 0; }
+
+ private:
+  friend class FrameHeap;
+  template <typename U>
+  friend class FrameList;
+  FrameListView(const T* data, std::int32_t count) : data_(data), count_(count) {}
+
+  const T* data_ = nullptr;
+  std::int32_t count_ = 0;
+};
 
 // View of a list in a FrameHeap. It holds the heap and the handle, not a pointer into the arena, and
 // looks the handle up on every call, so it stays valid when the list grows. Elements are returned by
@@ -51,11 +85,15 @@ class FrameList {
   // -1 when absent.
   [[nodiscard]] std::int32_t IndexOf(const T& value) const;
   [[nodiscard]] bool Contains(const T& value) const { return IndexOf(value) >= 0; }
+  // The elements as they are now; see FrameListView for how long they stay valid.
+  [[nodiscard]] FrameListView<T> View() const;
 
  private:
   friend class FrameHeap;
   FrameList(FrameHeap* heap, std::uint32_t handle) : heap_(heap), handle_(handle) {}
   [[nodiscard]] std::uint32_t Offset() const;
+  // The element's address; throws std::out_of_range unless 0 <= index < count.
+  [[nodiscard]] T* Element(std::uint32_t offset, std::int32_t index) const;
 
   FrameHeap* heap_ = nullptr;
   std::uint32_t handle_ = 0;
@@ -186,6 +224,23 @@ class FrameHeap {
     view = FrameDictionary<K, V>(this, dict.Handle);
     return true;
   }
+  // The list's elements for reading, looked up once; false (and `view` unchanged) where TryResolve
+  // returns false.
+  template <typename T>
+  [[nodiscard]] bool TryView(ListPtr<T> list, FrameListView<T>& view) const {
+    const std::uint32_t offset = FindContainer(list.Handle, Kind::List, sizeof(T), 0);
+    if (offset == NoBlock) return false;
+    view = FrameListView<T>(reinterpret_cast<const T*>(arena_.Data() + offset + HeaderBytes), CountAt(offset));
+    return true;
+  }
+  // The list's elements in place, looked up once: valid as a FrameListView is. Throws
+  // std::invalid_argument where TryResolve returns false.
+  template <typename T>
+  [[nodiscard]] std::span<T> ResolveElements(ListPtr<T> list) {
+    const std::uint32_t offset = FindContainer(list.Handle, Kind::List, sizeof(T), 0);
+    if (offset == NoBlock) ThrowUnknownHandle();
+    return {reinterpret_cast<T*>(arena_.Data() + offset + HeaderBytes), static_cast<std::size_t>(CountAt(offset))};
+  }
   // True when the handle names a live container of this type: what TryResolve accepts.
   template <typename T>
   [[nodiscard]] bool Holds(ListPtr<T> list) const {
@@ -232,6 +287,8 @@ class FrameHeap {
  private:
   template <typename T>
   friend class FrameList;
+  template <typename T>
+  friend class FrameListView;
   template <typename K, typename V>
   friend class FrameDictionary;
 
@@ -306,22 +363,20 @@ class FrameHeap {
   void FreeBlock(std::uint32_t offset);
   // Offset of the live container behind the handle, NoBlock when it is not one of these. Inline:
   // every element access of a list or dictionary view passes here.
-  [[nodiscard]] std::uint32_t FindContainer(std::uint32_t handle, Kind kind, std::size_t keySize,
-                                            std::size_t valueSize) const {
-    if (handle == None || handle > slots_.size()) return NoBlock;
+  [[nodiscard, gnu::always_inline]] std::uint32_t FindContainer(std::uint32_t handle, Kind kind, std::size_t keySize,
+                                                               std::size_t valueSize) const {
+    // handle - 1 wraps for None, so one comparison rejects it and the handles past the table.
+    if (handle - 1 >= slots_.size()) return NoBlock;
     const std::uint32_t offset = slots_[handle - 1].Offset;
     if (offset == NoBlock) return NoBlock;
-    if (Load(offset + KindField) != static_cast<std::uint32_t>(kind) || Load(offset + KeySizeField) != keySize ||
+    // Kind and key size side by side in one load, then the value size.
+    std::uint64_t kindAndKey;
+    std::memcpy(&kindAndKey, arena_.Data() + offset + KindField, sizeof kindAndKey);
+    static_assert(KeySizeField == KindField + 4 && std::endian::native == std::endian::little);
+    if (kindAndKey != (static_cast<std::uint64_t>(keySize) << 32 | static_cast<std::uint32_t>(kind)) ||
         Load(offset + ValueSizeField) != valueSize) {
       return NoBlock;
     }
-    return offset;
-  }
-  // FindContainer, throwing std::invalid_argument instead of returning NoBlock.
-  [[nodiscard]] std::uint32_t RequireContainer(std::uint32_t handle, Kind kind, std::size_t keySize,
-                                               std::size_t valueSize) const {
-    const std::uint32_t offset = FindContainer(handle, kind, keySize, valueSize);
-    if (offset == NoBlock) ThrowUnknownHandle();
     return offset;
   }
   [[nodiscard]] std::int32_t CountAt(std::uint32_t offset) const {
@@ -363,9 +418,36 @@ class FrameHeap {
 };
 
 template <typename T>
-std::uint32_t FrameList<T>::Offset() const {
-  if (heap_ == nullptr) FrameHeap::ThrowUnknownHandle();
-  return heap_->RequireContainer(handle_, FrameHeap::Kind::List, sizeof(T), 0);
+const T& FrameListView<T>::operator[](std::int32_t index) const {
+  if (static_cast<std::uint32_t>(index) >= static_cast<std::uint32_t>(count_)) [[unlikely]] {
+    FrameHeap::ThrowIndexOutOfRange();
+  }
+  return data_[index];
+}
+
+template <typename T>
+[[gnu::always_inline]] inline std::uint32_t FrameList<T>::Offset() const {
+  if (heap_ == nullptr) [[unlikely]] FrameHeap::ThrowUnknownHandle();
+  const std::uint32_t offset = heap_->FindContainer(handle_, FrameHeap::Kind::List, sizeof(T), 0);
+  if (offset == FrameHeap::NoBlock) [[unlikely]] FrameHeap::ThrowUnknownHandle();
+  return offset;
+}
+
+// The container is known to hold elements of sizeof(T) bytes: no need to load the entry size.
+template <typename T>
+[[gnu::always_inline]] inline T* FrameList<T>::Element(std::uint32_t offset, std::int32_t index) const {
+  static_assert(alignof(T) <= FrameHeap::BlockAlignment, "entries are aligned as the blocks are");
+  if (static_cast<std::uint32_t>(index) >= static_cast<std::uint32_t>(heap_->CountAt(offset))) [[unlikely]] {
+    FrameHeap::ThrowIndexOutOfRange();
+  }
+  return reinterpret_cast<T*>(heap_->arena_.Data() + offset + FrameHeap::HeaderBytes) + index;
+}
+
+template <typename T>
+FrameListView<T> FrameList<T>::View() const {
+  const std::uint32_t offset = Offset();
+  return FrameListView<T>(reinterpret_cast<const T*>(heap_->arena_.Data() + offset + FrameHeap::HeaderBytes),
+                          heap_->CountAt(offset));
 }
 
 template <typename T>
@@ -382,22 +464,19 @@ std::int32_t FrameList<T>::Capacity() const {
 
 template <typename T>
 T FrameList<T>::Get(std::int32_t index) const {
-  const std::uint32_t offset = Offset();
   T value;
-  std::memcpy(&value, heap_->EntryAt(offset, index), sizeof(T));
+  std::memcpy(&value, Element(Offset(), index), sizeof(T));
   return value;
 }
 
 template <typename T>
 const T& FrameList<T>::At(std::int32_t index) const {
-  static_assert(alignof(T) <= FrameHeap::BlockAlignment, "entries are aligned as the blocks are");
-  return *reinterpret_cast<const T*>(heap_->EntryAt(Offset(), index));
+  return *Element(Offset(), index);
 }
 
 template <typename T>
 void FrameList<T>::Set(std::int32_t index, const T& value) {
-  const std::uint32_t offset = Offset();
-  std::memcpy(heap_->EntryAt(offset, index), &value, sizeof(T));
+  std::memcpy(Element(Offset(), index), &value, sizeof(T));
 }
 
 template <typename T>
@@ -425,16 +504,18 @@ std::int32_t FrameList<T>::IndexOf(const T& value) const {
   const std::int32_t count = heap_->CountAt(offset);
   for (std::int32_t i = 0; i < count; ++i) {
     T element;
-    std::memcpy(&element, heap_->EntryAt(offset, i), sizeof(T));
+    std::memcpy(&element, Element(offset, i), sizeof(T));
     if (element == value) return i;
   }
   return -1;
 }
 
 template <typename K, typename V>
-std::uint32_t FrameDictionary<K, V>::Offset() const {
-  if (heap_ == nullptr) FrameHeap::ThrowUnknownHandle();
-  return heap_->RequireContainer(handle_, FrameHeap::Kind::Dictionary, sizeof(K), sizeof(V));
+[[gnu::always_inline]] inline std::uint32_t FrameDictionary<K, V>::Offset() const {
+  if (heap_ == nullptr) [[unlikely]] FrameHeap::ThrowUnknownHandle();
+  const std::uint32_t offset = heap_->FindContainer(handle_, FrameHeap::Kind::Dictionary, sizeof(K), sizeof(V));
+  if (offset == FrameHeap::NoBlock) [[unlikely]] FrameHeap::ThrowUnknownHandle();
+  return offset;
 }
 
 template <typename K, typename V>

@@ -45,17 +45,24 @@ lockstep::FrameList<T> Resolve(Frame& frame, lockstep::ListPtr<T> ptr) {
   return view;
 }
 
+// The list's elements for reading (empty without a list); valid until the heap next changes.
+template <typename T>
+lockstep::FrameListView<T> ViewOf(Frame& frame, lockstep::ListPtr<T> ptr) {
+  lockstep::FrameListView<T> view;
+  if (!ptr.IsNone()) static_cast<void>(frame.Heap().TryView(ptr, view));
+  return view;
+}
+
 template <typename T>
 std::int32_t CountOf(Frame& frame, lockstep::ListPtr<T> ptr) {
-  lockstep::FrameList<T> view;
-  return !ptr.IsNone() && frame.Heap().TryResolve(ptr, view) ? view.Count() : 0;
+  return ViewOf(frame, ptr).Count();
 }
 
 template <typename T>
 void ClearList(Frame& frame, lockstep::ListPtr<T> ptr) {
-  lockstep::FrameList<T> view;
   // An empty list has nothing to clear: most idle abilities' lists are.
-  if (!ptr.IsNone() && frame.Heap().TryResolve(ptr, view) && view.Count() > 0) view.Clear();
+  if (ViewOf(frame, ptr).Empty()) return;
+  frame.Heap().ResolveList(ptr).Clear();
 }
 
 template <typename T>
@@ -67,7 +74,7 @@ void AddTo(Frame& frame, lockstep::ListPtr<T> ptr, const T& value) {
 template <typename T>
 void CopyInto(Frame& frame, lockstep::ListPtr<T> from, lockstep::ListPtr<T> to) {
   ClearList(frame, to);
-  for (std::int32_t i = 0; i < CountOf(frame, from); ++i) AddTo(frame, to, Resolve(frame, from)[i]);
+  for (std::int32_t i = 0; i < CountOf(frame, from); ++i) AddTo(frame, to, ViewOf(frame, from)[i]);
 }
 
 template <typename T>
@@ -160,7 +167,7 @@ void FreeCommonLists(Frame& frame, A& a) {
 template <typename A>
 lockstep::EntityHandle LeadAnimator(Frame& frame, const A& a) {
   if (CountOf(frame, a.CurrentAnimators) == 0) return lockstep::EntityHandle::None;
-  const lockstep::EntityHandle first = Resolve(frame, a.CurrentAnimators)[0];
+  const lockstep::EntityHandle first = ViewOf(frame, a.CurrentAnimators)[0];
   return AnimatorOf(frame, first) != nullptr ? first : lockstep::EntityHandle::None;
 }
 
@@ -184,7 +191,7 @@ void ChooseAnimators(Frame& frame, A& a, lockstep::EntityHandle entity) {
   const std::int32_t start = a.CurrentAnimatorIndex;
   for (std::int32_t i = 0; i < n; ++i) {
     const std::int32_t index = (i + start) % n;
-    const lockstep::EntityHandle child = Resolve(frame, list)[index];
+    const lockstep::EntityHandle child = ViewOf(frame, list)[index];
     if (!Exists(frame, child) || !selfAnimated) continue;
     if (const Parent* parent = store.TryGet<Parent>(child); parent != nullptr && parent->IsDynamic) continue;
     a.CurrentAnimatorIndex = static_cast<std::uint8_t>(index);
@@ -227,7 +234,7 @@ void UpdateTargets(Frame& frame, A& a, Find&& find) {
     return;
   }
   for (std::int32_t i = 0; i < CountOf(frame, a.Targets); ++i) {
-    TargetPosition target = Resolve(frame, a.Targets)[i];
+    TargetPosition target = ViewOf(frame, a.Targets)[i];
     Update(target, frame);
     Resolve(frame, a.Targets).Set(i, target);
   }
@@ -245,7 +252,7 @@ void UpdateDirection(Frame& frame, A& a, lockstep::EntityHandle entity, lockstep
   if (clampLead && a.ElapsedTime >= a.PerformTime) lead = lockstep::FixedPoint::Zero();
   const std::int32_t count = CountOf(frame, a.Targets);
   if (count == 0) return;
-  const TargetPosition target = Resolve(frame, a.Targets)[a.CurrentTargetIndex % count];
+  const TargetPosition target = ViewOf(frame, a.Targets)[a.CurrentTargetIndex % count];
   const bool usable = target.Type == TargetPositionType::Position ||
                       (target.Target.IsValid() && target.Target != entity && Exists(frame, target.Target));
   if (!usable) return;
@@ -256,7 +263,7 @@ void UpdateDirection(Frame& frame, A& a, lockstep::EntityHandle entity, lockstep
 template <typename A>
 void UpdateDirections(Frame& frame, A& a, lockstep::EntityHandle entity, bool clampLead) {
   for (std::int32_t i = 0; i < CountOf(frame, a.CurrentAnimators); ++i) {
-    UpdateDirection(frame, a, entity, Resolve(frame, a.CurrentAnimators)[i], clampLead);
+    UpdateDirection(frame, a, entity, ViewOf(frame, a.CurrentAnimators)[i], clampLead);
   }
 }
 
@@ -279,7 +286,7 @@ bool PlayOnAnimatorsThatHave(Frame& frame, A& a, lockstep::EntityHandle entity, 
                              std::int32_t flags, bool clampLead) {
   bool played = false;
   for (std::int32_t i = 0; i < CountOf(frame, a.CurrentAnimators); ++i) {
-    const lockstep::EntityHandle animatorEntity = Resolve(frame, a.CurrentAnimators)[i];
+    const lockstep::EntityHandle animatorEntity = ViewOf(frame, a.CurrentAnimators)[i];
     const Animator* animator = AnimatorOf(frame, animatorEntity);
     if (animator == nullptr || !animator->HasAnimation(frame, name)) continue;
     PlayAnimation(frame, a, entity, animatorEntity, name, flags, clampLead);
@@ -292,7 +299,7 @@ template <typename A>
 void PlayOnEveryAnimator(Frame& frame, A& a, lockstep::EntityHandle entity, ANIMATION_NAME_ENUM name,
                          std::int32_t flags, bool clampLead) {
   for (std::int32_t i = 0; i < CountOf(frame, a.CurrentAnimators); ++i) {
-    PlayAnimation(frame, a, entity, Resolve(frame, a.CurrentAnimators)[i], name, flags, clampLead);
+    PlayAnimation(frame, a, entity, ViewOf(frame, a.CurrentAnimators)[i], name, flags, clampLead);
   }
 }
 
@@ -300,7 +307,7 @@ void PlayOnEveryAnimator(Frame& frame, A& a, lockstep::EntityHandle entity, ANIM
 template <typename A, typename Done>
 bool EveryAnimator(Frame& frame, const A& a, Done&& done) {
   for (std::int32_t i = 0; i < CountOf(frame, a.CurrentAnimators); ++i) {
-    const Animator* animator = AnimatorOf(frame, Resolve(frame, a.CurrentAnimators)[i]);
+    const Animator* animator = AnimatorOf(frame, ViewOf(frame, a.CurrentAnimators)[i]);
     if (animator != nullptr && !done(*animator)) return false;
   }
   return true;
@@ -310,7 +317,7 @@ bool EveryAnimator(Frame& frame, const A& a, Done&& done) {
 template <typename A>
 void ReturnAnimatorsToIdle(Frame& frame, const A& a) {
   for (std::int32_t i = 0; i < CountOf(frame, a.CurrentAnimators); ++i) {
-    Animator* animator = AnimatorOf(frame, Resolve(frame, a.CurrentAnimators)[i]);
+    Animator* animator = AnimatorOf(frame, ViewOf(frame, a.CurrentAnimators)[i]);
     if (animator == nullptr) continue;
     if (animator->IsAnimationCompleted()) {
       animator->PlayIdleLooped(frame, 0);

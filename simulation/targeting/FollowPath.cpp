@@ -165,8 +165,9 @@ FixedVector2 RecordMethods<FollowPath>::GetTargetPosition(Frame&, EntityHandle) 
 
 EntityHandle RecordMethods<FollowPath>::FacingNode(Frame& frame) const {
   const FollowPath& self = Self();
-  lockstep::FrameList<EntityHandle> nodes;
-  if (!ResolveNodes(frame, self.PathInstance, nodes)) return EntityHandle::None;
+  const PathInstance* path = frame.Entities().TryGet<PathInstance>(self.PathInstance);
+  lockstep::FrameListView<EntityHandle> nodes;
+  if (path == nullptr || !frame.Heap().TryView(path->PathNodes, nodes)) return EntityHandle::None;
   std::int32_t index = self.SourceNode;
   if (HasReachedExit()) index += self.FollowPathBackwards ? 1 : -1;
   if (index < 0 || index >= nodes.Count()) return EntityHandle::None;

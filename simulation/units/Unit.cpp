@@ -60,10 +60,8 @@ void InitializeAttachPoints(Frame& frame, lockstep::EntityHandle entity, const U
 // where they are until the list grows or is freed. Throws as ResolveList for an unknown handle.
 std::span<UnitBehavior> StoredBehaviours(Frame& frame, const Unit& unit) {
   if (unit.Behaviors.IsNone()) return {};
-  lockstep::FrameList<UnitBehavior> list = frame.Heap().ResolveList(unit.Behaviors);
-  const std::int32_t count = list.Count();
-  if (count == 0) return {};
-  return {&list.At(0), static_cast<std::size_t>(count)};
+  const std::span<UnitBehavior> list = frame.Heap().ResolveElements(unit.Behaviors);
+  return list.empty() ? std::span<UnitBehavior>{} : list;
 }
 
 // Unit::IsStunned from the entity's Unit already found (null when it has none): its own stun, then

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -316,8 +317,11 @@ TEST(FrameHeapTest, GarbageHandlesAreRefused) {
     SCOPED_TRACE(c.why);
     FrameList<std::int32_t> list;
     FrameDictionary<EntityHandle, FixedPoint> dict;
+    FrameListView<std::int32_t> view;
     EXPECT_FALSE(heap.TryResolve(ListPtr<std::int32_t>{c.handle}, list));
     EXPECT_FALSE(heap.TryResolve(UnitDict{c.handle}, dict));
+    EXPECT_FALSE(heap.TryView(ListPtr<std::int32_t>{c.handle}, view));
+    EXPECT_THROW(static_cast<void>(heap.ResolveElements(ListPtr<std::int32_t>{c.handle})), std::invalid_argument);
     EXPECT_FALSE(heap.Free(c.handle));
   }
   EXPECT_EQ(heap, before) << "refusals change nothing";
@@ -329,6 +333,46 @@ TEST(FrameHeapTest, GarbageHandlesAreRefused) {
   EXPECT_FALSE(heap.TryResolve(ListPtr<std::int64_t>{sample[0]}, wideList)) << "int32 list as int64 list";
   EXPECT_FALSE(heap.TryResolve(DictPtr<std::int32_t, std::int32_t>{sample[0]}, intDict)) << "list as dictionary";
   EXPECT_FALSE(heap.TryResolve(ListPtr<std::int32_t>{sample[2]}, narrowList)) << "dictionary as list";
+  FrameDictionary<EntityHandle, std::int32_t> narrowValues;
+  EXPECT_FALSE(heap.TryResolve(DictPtr<EntityHandle, std::int32_t>{sample[2]}, narrowValues)) << "same key, other value";
+  FrameDictionary<std::int32_t, FixedPoint> narrowKeys;
+  EXPECT_FALSE(heap.TryResolve(DictPtr<std::int32_t, FixedPoint>{sample[2]}, narrowKeys)) << "same value, other key";
+  FrameListView<std::int64_t> wideView;
+  EXPECT_FALSE(heap.TryView(ListPtr<std::int64_t>{sample[0]}, wideView)) << "view of the wrong element type";
+}
+
+TEST(FrameHeapTest, ViewsReadTheStoredElementsAndCheckTheirIndex) {
+  FrameHeap heap;
+  const auto handle = heap.AllocateList<std::int32_t>(1);
+  auto list = heap.ResolveList(handle);
+  FrameListView<std::int32_t> view;
+  ASSERT_TRUE(heap.TryView(handle, view));
+  EXPECT_TRUE(view.Empty());
+  EXPECT_EQ(view.begin(), view.end());
+  for (std::int32_t v : {7, -3, 7, 12}) list.Add(v);  // grows past its first block
+
+  ASSERT_TRUE(heap.TryView(handle, view));
+  EXPECT_EQ(std::vector<std::int32_t>(view.begin(), view.end()), Contents(list));
+  EXPECT_EQ(view.Count(), 4);
+  EXPECT_EQ(view[3], 12);
+  EXPECT_EQ(view.IndexOf(7), 0);
+  EXPECT_EQ(view.IndexOf(5), -1);
+  EXPECT_EQ(&view[1], &list.At(1)) << "the stored element, not a copy";
+  for (std::int32_t bad : {-1, 4}) EXPECT_THROW(static_cast<void>(view[bad]), std::out_of_range) << bad;
+
+  const FrameListView<std::int32_t> fromList = list.View();
+  EXPECT_EQ(fromList.begin(), view.begin());
+  EXPECT_EQ(fromList.Count(), 4);
+  const std::span<std::int32_t> elements = heap.ResolveElements(handle);
+  ASSERT_EQ(elements.size(), 4u);
+  elements[2] = 9;
+  EXPECT_EQ(list[2], 9) << "elements are written in place";
+
+  heap.Free(handle);
+  EXPECT_THROW(static_cast<void>(list.View()), std::invalid_argument);
+  EXPECT_THROW(static_cast<void>(FrameList<std::int32_t>{}.View()), std::invalid_argument);
+  EXPECT_FALSE(heap.TryView(handle, view));
+  EXPECT_EQ(view.Count(), 4) << "a refused view is left as it was";
 }
 
 TEST(FrameHeapTest, DictionaryKeepsInsertionOrderThroughRemovalsAndUpdates) {
