@@ -5,8 +5,8 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
-#include <typeinfo>
-#include <unordered_map>
+#include <map>
+#include <typeindex>
 #include <vector>
 
 #include "platform/lockstep/ByteCopy.h"
@@ -36,9 +36,9 @@ struct TypeAnswers {
 // signal and hook.
 const TypeAnswers& AnswersOf(lockstep::System<Frame>& system, const ComponentTable& kinds) {
   static std::mutex mutex;
-  // Keyed by the type's type_info object: a type met under a second one is only looked at again.
-  static std::unordered_map<const std::type_info*, TypeAnswers> known;
-  const std::type_info* type = &typeid(system);
+  // Looked up only, never walked: the order of the keys decides nothing.
+  static std::map<std::type_index, TypeAnswers> known;
+  const std::type_index type(typeid(system));
   const std::lock_guard lock(mutex);
   if (const auto at = known.find(type); at != known.end()) return at->second;
   TypeAnswers answers;
