@@ -260,24 +260,27 @@ void BM_SampleMatchTwoPeers(benchmark::State& state) {
   const std::int32_t ticks =
       battle::PlayLocal(sample.Setup, sample.Content.Assets, MatchInputs(MatchScript(busy, MaxTicks)), MaxTicks).Ticks;
   const MatchInputs inputs(MatchScript(busy, ticks));
-  battle::SessionProfile total;
   std::int64_t rollbacks = 0;
   std::int64_t resimulated = 0;
   std::int64_t promotions = 0;
+  // Timed without the profile, whose clock reads would be counted as the sessions' time.
   for (auto _ : state) {
-    const battle::PeerRun run = battle::PlayPeers(sample.Setup, sample.Content.Assets, inputs, ticks, {}, true);
-    for (const auto& profile : run.Profiles) {
-      total.Total += profile.Total;
-      total.Step += profile.Step;
-      total.Snapshot += profile.Snapshot;
-      total.Checksum += profile.Checksum;
-      total.Rollback += profile.Rollback;
-    }
+    const battle::PeerRun run = battle::PlayPeers(sample.Setup, sample.Content.Assets, inputs, ticks);
     rollbacks += run.Rollbacks[0] + run.Rollbacks[1];
     resimulated += run.ResimulatedTicks[0] + run.ResimulatedTicks[1];
     promotions += run.Promotions[0] + run.Promotions[1];
   }
   const double iterations = static_cast<double>(state.iterations());
+  // The shares, from one profiled match.
+  battle::SessionProfile total;
+  const battle::PeerRun profiled = battle::PlayPeers(sample.Setup, sample.Content.Assets, inputs, ticks, {}, true);
+  for (const auto& profile : profiled.Profiles) {
+    total.Total += profile.Total;
+    total.Step += profile.Step;
+    total.Snapshot += profile.Snapshot;
+    total.Checksum += profile.Checksum;
+    total.Rollback += profile.Rollback;
+  }
   state.counters["match_ticks_per_second"] =
       benchmark::Counter(static_cast<double>(ticks) * iterations, benchmark::Counter::kIsRate);
   state.counters["times_real_time"] =
@@ -297,7 +300,7 @@ void BM_SampleMatchTwoPeers(benchmark::State& state) {
   state.counters["rollback_share"] = total.Rollback / total.Total;
   // The sessions' own time (both peers) per match tick, in microseconds.
   state.counters["session_us_per_tick"] =
-      (total.Total - total.Step - total.Checksum - total.Snapshot) * 1e6 / (static_cast<double>(ticks) * iterations);
+      (total.Total - total.Step - total.Checksum - total.Snapshot) * 1e6 / static_cast<double>(ticks);
   state.counters["rollbacks"] = static_cast<double>(rollbacks) / iterations;
   state.counters["resimulated_ticks"] = static_cast<double>(resimulated) / iterations;
   state.counters["promotions"] = static_cast<double>(promotions) / iterations;
