@@ -305,8 +305,8 @@ void Update(Frame& frame, EntityHandle entity) {
 
 void Update(Frame& frame, EntityHandle entity, const Modifiers& modifiers) {
   // Most entities carry no modifier: nothing to update or end.
-  FrameList<EntityHandle> list;
-  if (!frame.Heap().TryResolve(modifiers.ModifierList, list) || list.Count() == 0) return;
+  lockstep::FrameListView<EntityHandle> list;
+  if (!frame.Heap().TryView(modifiers.ModifierList, list) || list.Empty()) return;
   ForEachListed(frame, entity, false, [&](EntityHandle modifier, const Buff&) { BuffUtils::Update(frame, modifier); });
   // A modifier that finished during the updates ends in the same tick.
   RemoveMatching(frame, entity, true, [](const Buff& buff) { return BuffUtils::IsFinished(buff); });

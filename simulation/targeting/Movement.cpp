@@ -1,10 +1,14 @@
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <span>
 
 #include "platform/lockstep/FixedMath.h"
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/targeting/GeneratedRecords.h"
+#include "simulation/targeting/MovementStep.h"
 #include "simulation/targeting/GeneratedAssets.h"
 #include "simulation/units/BoardGeometry.h"
 #include "simulation/units/ConfigurationValue.h"
@@ -31,7 +35,27 @@ FixedPoint TimeToCover(FixedPoint distance, FixedPoint speed) {
   return FixedPoint::FromRaw(distance.Raw * FixedPoint::One / speed.Raw);
 }
 
+// floor(sqrt(raw << 16)) for the raw values below the table's size: the squared length of a step
+// at walking speeds stays under it.
+constexpr std::int64_t RootTableSize = 1024;
+constexpr std::array<std::uint16_t, RootTableSize> MakeRootTable() {
+  std::array<std::uint16_t, RootTableSize> table{};
+  std::uint64_t root = 0;
+  for (std::uint64_t raw = 0; raw < RootTableSize; ++raw) {
+    const std::uint64_t value = raw << FixedPoint::FractionalBits;
+    while ((root + 1) * (root + 1) <= value) ++root;
+    table[raw] = static_cast<std::uint16_t>(root);
+  }
+  return table;
+}
+constexpr std::array<std::uint16_t, RootTableSize> RootTable = MakeRootTable();
+
 }  // namespace
+
+FixedPoint MovementStep::RootOf(FixedPoint squared) {
+  if (squared.Raw >= 0 && squared.Raw < RootTableSize) return FixedPoint::FromRaw(RootTable[static_cast<std::size_t>(squared.Raw)]);
+  return lockstep::Sqrt(squared);
+}
 
 FixedVector2 MovementUtils::DirectionOf(FixedVector2 v) {
   // Along an axis, below 2^31 raw, Normalized's root is exact and its quotient is one: lanes are
@@ -139,28 +163,18 @@ void RecordMethods<Movement>::SetMovementEnabled(bool value) {
 
 void RecordMethods<Movement>::Enable() { SetMovementEnabled(true); }
 
-bool RecordMethods<Movement>::Update(Frame& frame, EntityHandle entity, FixedVector2 targetPosition, FixedPoint& deltaTime,
-                                     FixedVector2 transformDirection) {
-  Movement& self = Self();
-  if (deltaTime <= FixedPoint::Zero() || !frame.Entities().Exists(entity)) return false;
-  self.CurrentTime += deltaTime;
-  Animator* animator = frame.Entities().TryGet<Animator>(entity);
-  if (self.ShouldPlayStartWalkAnimation) {
-    if (animator != nullptr && animator->GetHasWalkAnticipation(frame)) {
-      const Animation* current = animator->GetCurrentAnimation(frame);
-      if (current == nullptr || !Animator::IsStartWalkAnimation(current->animationName)) animator->PlayStartWalk(frame);
-      if (!animator->IsAnimationCompleted()) return Move(frame, targetPosition, deltaTime, transformDirection, animator, false);
-    }
-    self.ShouldPlayStartWalkAnimation = false;
-    return Move(frame, targetPosition, deltaTime, transformDirection, animator, false);
-  }
-  return Move(frame, targetPosition, deltaTime, transformDirection, animator, true);
-}
+namespace {
 
-bool RecordMethods<Movement>::Move(Frame& frame, FixedVector2 targetPosition, FixedPoint& deltaTime, FixedVector2 transformDirection,
-                                   Animator* animator, bool playWalkAnim) {
-  const Movement& self = Self();
-  VeyTransform* transform = frame.Entities().TryGet<VeyTransform>(self.entity);
+// The components of the walking entity (the movement's own) that a step moves and turns.
+struct Walker {
+  VeyTransform* Transform;
+  Animator* FacingAnimator;
+};
+
+// Movement::Move with the walker's components found; animator, which plays the walk, may be null.
+bool Step(Frame& frame, const Movement& self, FixedVector2 targetPosition, FixedPoint& deltaTime,
+          FixedVector2 transformDirection, const Walker& walker, Animator* animator, bool playWalkAnim) {
+  VeyTransform* transform = walker.Transform;
   if (transform == nullptr) return false;
   const FixedVector2 position{transform->Position.X, transform->Position.Y};
   const FixedVector2 toTarget = targetPosition - position;
@@ -181,7 +195,7 @@ bool RecordMethods<Movement>::Move(Frame& frame, FixedVector2 targetPosition, Fi
   const FixedPoint step = deltaTime * speed;
   if (step * step >= distanceSquared) {
     transform->Position = onTarget;
-    deltaTime -= TimeToCover(lockstep::Sqrt(distanceSquared), speed);
+    deltaTime -= TimeToCover(MovementStep::RootOf(distanceSquared), speed);
     return true;
   }
   const FixedVector2 direction = MovementUtils::DirectionOf(toTarget);
@@ -189,24 +203,62 @@ bool RecordMethods<Movement>::Move(Frame& frame, FixedVector2 targetPosition, Fi
   const FixedPoint movedSquared = lockstep::SqrMagnitude(movement);
   if (movedSquared >= distanceSquared) {
     transform->Position = onTarget;
-    deltaTime -= TimeToCover(lockstep::Sqrt(distanceSquared), speed);
+    deltaTime -= TimeToCover(MovementStep::RootOf(distanceSquared), speed);
     return true;
   }
-  const FixedVector2 sine = GetSineMovement(direction);
+  const FixedVector2 sine = self.GetSineMovement(direction);
   transform->Position.X += movement.X + sine.X;
   transform->Position.Y += movement.Y + sine.Y;
   const FixedVector2 facing = transformDirection == FixedVector2{} ? toTarget : transformDirection;
   // EntityExtensions::SetDirection with the transform at hand: nothing above changed the store.
   const FixedVector3 facing3{facing.X, facing.Y, FixedPoint::Zero()};
   transform->Direction = facing3;
-  if (Animator* facingAnimator = frame.Entities().TryGet<Animator>(self.entity)) {
-    facingAnimator->SetDirection(frame, self.entity, facing3);
-  }
+  if (walker.FacingAnimator != nullptr) walker.FacingAnimator->SetDirection(frame, self.entity, facing3);
   if (playWalkAnim && animator != nullptr && animator->GetHasWalkAnimation(frame)) {
     animator->PlayAnimation(frame, animator->GetCurrentWalkAnimation(), AnimatorPlayFlags::Looped);
   }
-  deltaTime -= TimeToCover(lockstep::Sqrt(movedSquared), speed);
+  deltaTime -= TimeToCover(MovementStep::RootOf(movedSquared), speed);
   return false;
+}
+
+}  // namespace
+
+bool MovementStep::Update(Frame& frame, Movement& self, EntityHandle entity, FixedVector2 targetPosition,
+                          FixedPoint& deltaTime, FixedVector2 transformDirection, VeyTransform* transform) {
+  auto& store = frame.Entities();
+  if (deltaTime <= FixedPoint::Zero() || !store.Exists(entity)) return false;
+  self.CurrentTime += deltaTime;
+  Animator* animator = store.TryGet<Animator>(entity);
+  // The step moves and turns the movement's own entity. Nothing up to its end adds or removes
+  // components, so what is found now is what a later look-up would find.
+  const bool own = self.entity == entity;
+  const Walker walker{own && transform != nullptr ? transform : store.TryGet<VeyTransform>(self.entity),
+                      own ? animator : store.TryGet<Animator>(self.entity)};
+  if (self.ShouldPlayStartWalkAnimation) {
+    if (animator != nullptr && animator->GetHasWalkAnticipation(frame)) {
+      const Animation* current = animator->GetCurrentAnimation(frame);
+      if (current == nullptr || !Animator::IsStartWalkAnimation(current->animationName)) animator->PlayStartWalk(frame);
+      if (!animator->IsAnimationCompleted()) {
+        return Step(frame, self, targetPosition, deltaTime, transformDirection, walker, animator, false);
+      }
+    }
+    self.ShouldPlayStartWalkAnimation = false;
+    return Step(frame, self, targetPosition, deltaTime, transformDirection, walker, animator, false);
+  }
+  return Step(frame, self, targetPosition, deltaTime, transformDirection, walker, animator, true);
+}
+
+bool RecordMethods<Movement>::Update(Frame& frame, EntityHandle entity, FixedVector2 targetPosition, FixedPoint& deltaTime,
+                                     FixedVector2 transformDirection) {
+  return MovementStep::Update(frame, Self(), entity, targetPosition, deltaTime, transformDirection, nullptr);
+}
+
+bool RecordMethods<Movement>::Move(Frame& frame, FixedVector2 targetPosition, FixedPoint& deltaTime, FixedVector2 transformDirection,
+                                   Animator* animator, bool playWalkAnim) {
+  const Movement& self = Self();
+  auto& store = frame.Entities();
+  const Walker walker{store.TryGet<VeyTransform>(self.entity), store.TryGet<Animator>(self.entity)};
+  return Step(frame, self, targetPosition, deltaTime, transformDirection, walker, animator, playWalkAnim);
 }
 
 FixedVector2 RecordMethods<Movement>::GetSineMovement(FixedVector2 normalizedDirection) const {
@@ -238,10 +290,10 @@ bool RecordMethods<Movement>::IsHoldingForRangedAttack(Frame& frame, EntityHandl
                                                        const VeyTransform* transform) {
   if (transform == nullptr || unit.Behaviors.IsNone()) return false;
   // The last ranged basic attack, as TryGetRangedBasicAttack finds it, read where it is stored.
-  const lockstep::FrameList<UnitBehavior> behaviours = frame.Heap().ResolveList(unit.Behaviors);
-  const std::int32_t count = behaviours.Count();
+  const std::span<UnitBehavior> behaviours = frame.Heap().ResolveElements(unit.Behaviors);
+  const auto count = static_cast<std::int32_t>(behaviours.size());
   if (count == 0) return false;
-  const UnitBehavior* stored = &behaviours.At(0);
+  const UnitBehavior* stored = behaviours.data();
   const UnitBehavior_Ability* ability = nullptr;
   for (std::int32_t i = count; i-- > 0 && ability == nullptr;) {
     const UnitBehavior_Ability* candidate = stored[i].TryAbility();
@@ -250,8 +302,8 @@ bool RecordMethods<Movement>::IsHoldingForRangedAttack(Frame& frame, EntityHandl
       ability = candidate;
     }
   }
-  lockstep::FrameList<TargetPosition> targets;
-  if (ability == nullptr || !frame.Heap().TryResolve(ability->Targets, targets) || targets.Count() == 0) return false;
+  lockstep::FrameListView<TargetPosition> targets;
+  if (ability == nullptr || !frame.Heap().TryView(ability->Targets, targets) || targets.Empty()) return false;
   const StandingUnitGridManager* grid = StandingUnitGridManager::Instance(frame);
   EntityHandle occupant = EntityHandle::None;
   return grid != nullptr &&

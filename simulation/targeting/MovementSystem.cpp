@@ -1,7 +1,10 @@
 #include "simulation/targeting/MovementSystem.h"
 
+#include <cstdint>
+
 #include "simulation/core/Frame.h"
 #include "simulation/targeting/MeleeBlocking.h"
+#include "simulation/targeting/MovementStep.h"
 #include "simulation/targeting/GeneratedRecords.h"
 #include "simulation/core/Hooks.h"
 
@@ -27,10 +30,11 @@ bool UnitsMayMove(Frame& frame) {
 
 // The unit's running behaviour as stored (valid until the heap next changes), or null when none runs.
 const UnitBehavior* RunningBehaviour(Frame& frame, const Unit& unit) {
+  if (unit.RunningBehaviourId == 0) return nullptr;
   const std::int32_t index = unit.GetRunningBehavior(frame);
-  lockstep::FrameList<UnitBehavior> behaviours;
-  if (index < 0 || !frame.Heap().TryResolve(unit.Behaviors, behaviours) || index >= behaviours.Count()) return nullptr;
-  const UnitBehavior& running = behaviours.At(index);
+  lockstep::FrameListView<UnitBehavior> behaviours;
+  if (index < 0 || !frame.Heap().TryView(unit.Behaviors, behaviours) || index >= behaviours.Count()) return nullptr;
+  const UnitBehavior& running = behaviours[index];
   return running.Field() != 0 ? &running : nullptr;
 }
 
@@ -41,16 +45,20 @@ bool HoldsItsPlace(Frame& frame, EntityHandle entity, const Unit& unit, const Ve
 }
 
 // transform is the walker's as it stands before the first step.
-void FollowPathStep(Frame& frame, EntityHandle entity, Movement& movement, const VeyTransform* transform) {
-  FollowPath* followPath = frame.Entities().TryGet<FollowPath>(entity);
+void FollowPathStep(Frame& frame, EntityHandle entity, Movement& movement, VeyTransform* transform) {
+  auto& store = frame.Entities();
+  FollowPath* followPath = store.TryGet<FollowPath>(entity);
   if (followPath == nullptr || !followPath->IsEnabled()) return;
   FixedPoint dt = frame.DeltaTime();
   const FixedVector2 facing = followPath->GetLookingDirection(frame, transform);
+  // The transform is handed on while no component has been added or removed since it was found.
+  const std::uint64_t layout = store.LayoutStamp();
   while (followPath->ShouldMove()) {
     const FixedVector2 direction = followPath->FollowPathBackwards ? FixedVector2{} : facing;
-    if (!movement.Update(frame, entity, followPath->TargetPosition, dt, direction)) break;
+    VeyTransform* known = store.LayoutStamp() == layout ? transform : nullptr;
+    if (!MovementStep::Update(frame, movement, entity, followPath->TargetPosition, dt, direction, known)) break;
     followPath->OnDestinationReached(frame, entity);
-    followPath = frame.Entities().TryGet<FollowPath>(entity);
+    followPath = store.TryGet<FollowPath>(entity);
     if (followPath == nullptr) break;
   }
 }
@@ -75,7 +83,7 @@ void MovementSystem::Update(Frame& frame) {
     if (running != nullptr && !running->CanCastWhileMoving()) return;
     if (block == nullptr || block->IsIdle() || block->IsDisabled) {
       // Nothing above changes the store: the Unit found first is still the entity's.
-      const VeyTransform* transform = store.TryGet<VeyTransform>(entity);
+      VeyTransform* transform = store.TryGet<VeyTransform>(entity);
       if (HoldsItsPlace(frame, entity, *unit, transform)) return;
       FollowPathStep(frame, entity, movement, transform);
       return;

@@ -125,8 +125,8 @@ void RecordMethods<Health>::Update(Frame& frame, EntityHandle entity) {
     }
   }
   const lockstep::ListPtr<HealthData> handle = self.PendingDamages;
-  lockstep::FrameList<HealthData> queue;
-  if (!frame.Heap().TryResolve(handle, queue) || queue.Count() == 0) return;
+  lockstep::FrameListView<HealthData> queue;
+  if (!frame.Heap().TryView(handle, queue) || queue.Empty()) return;
   DrainPendingDamages(frame, entity, handle);
 }
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/lockstep/EntityHandle.h"
+#include "platform/lockstep/FixedPoint.h"
+#include "platform/lockstep/FixedVector.h"
+
+namespace sim {
+
+class Frame;
+struct Movement;
+struct VeyTransform;
+
+// A walking step for a caller that has already found the walker's transform.
+namespace MovementStep {
+
+// lockstep::Sqrt(squared), bit for bit, from a table for the small values a step's squared length
+// takes.
+[[nodiscard]] lockstep::FixedPoint RootOf(lockstep::FixedPoint squared);
+
+// movement.Update(frame, entity, ...), given the entity's VeyTransform as a look-up would find it
+// now; null has it looked up.
+bool Update(Frame& frame, Movement& movement, lockstep::EntityHandle entity, lockstep::FixedVector2 targetPosition,
+            lockstep::FixedPoint& deltaTime, lockstep::FixedVector2 transformDirection, VeyTransform* transform);
+
+}  // namespace MovementStep
+
+}  // namespace sim
