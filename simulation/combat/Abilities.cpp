@@ -43,8 +43,10 @@ constexpr FixedPoint MinimumCrowdRadius = FixedPoint::FromRaw(655);
 
 using AttackCycles::AddTo;
 using AttackCycles::ClearList;
+using AttackCycles::CopyInto;
 using AttackCycles::CountOf;
 using AttackCycles::Resolve;
+using AttackCycles::ViewOf;
 
 bool Has(const UnitBehavior_Ability& a, EAbilityFlags flag) { return HasFlag(a.Flags, flag); }
 
@@ -75,7 +77,7 @@ bool GameplayClockRuns(Frame& frame) {
 void RunSteps(Frame& frame, EntityHandle entity, lockstep::ListPtr<AbilityBehavior> steps, UnitBehavior_Ability& ability,
               lockstep::ListPtr<TargetPosition> targets) {
   for (std::int32_t i = 0; i < CountOf(frame, steps); ++i) {
-    const AbilityBehavior step = Resolve(frame, steps)[i];
+    const AbilityBehavior step = ViewOf(frame, steps)[i];
     AbilitySteps::Run(frame, entity, step, ability, targets);
   }
 }
@@ -105,7 +107,7 @@ void FindRangedTargets(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner,
     const lockstep::ListPtr<TargetPosition> result = frame.Heap().AllocateList<TargetPosition>(ListCapacity);
     const TargetSearcher::LentLists lists(frame);
     TargetSearcher::FindCrowdsTargets(frame, center, owner, a.TargetingParams, radius, entity, result, *lists);
-    for (std::int32_t i = 0; i < CountOf(frame, result); ++i) AddTo(frame, a.TempTargets, Resolve(frame, result)[i]);
+    for (std::int32_t i = 0; i < CountOf(frame, result); ++i) AddTo(frame, a.TempTargets, ViewOf(frame, result)[i]);
     frame.Heap().Free(result);
     return;
   }
@@ -141,7 +143,7 @@ void ChooseAnimators(Frame& frame, UnitBehavior_Ability& a, EntityHandle entity)
     const std::int32_t start = a.CurrentAnimatorIndex;
     for (std::int32_t i = 0; i < n; ++i) {
       const std::int32_t index = (i + start) % n;
-      const EntityHandle child = Resolve(frame, list)[index];
+      const EntityHandle child = ViewOf(frame, list)[index];
       if (!Exists(frame, child) || !selfAnimated) continue;
       if (const Parent* parent = store.TryGet<Parent>(child); parent != nullptr && (parent->IgnoreParentAbilities || parent->IsDynamic)) {
         continue;
@@ -178,7 +180,7 @@ void UpdateDirection(Frame& frame, UnitBehavior_Ability& a, EntityHandle entity,
                               : ProjectileMovement::GetEstimatedDuration(a.Projectile.Movement) + a.GlobalPerformTime - a.ElapsedTime;
   const std::int32_t count = CountOf(frame, a.Targets);
   TargetPosition target{};
-  if (count > 0) target = Resolve(frame, a.Targets)[a.CurrentTargetIndex % count];
+  if (count > 0) target = ViewOf(frame, a.Targets)[a.CurrentTargetIndex % count];
   const bool usable = count > 0 && (target.Type == TargetPositionType::Position ||
                                     (target.Target.IsValid() && target.Target != entity && Exists(frame, target.Target)));
   if (usable) {
@@ -276,7 +278,7 @@ void OnAbilityStart(Frame& frame, UnitBehavior_Ability& a, EntityHandle entity) 
   if (!started) StartRunning(frame, a, entity);
   if (a.TargetingParams.RangeType == ERangeType::OpponentSide) {
     for (std::int32_t i = 0; i < CountOf(frame, a.Targets); ++i) {
-      const EntityHandle target = Resolve(frame, a.Targets)[i].Target;
+      const EntityHandle target = ViewOf(frame, a.Targets)[i].Target;
       if (!Exists(frame, target) || frame.Entities().Has<TargetLock>(target)) continue;
       frame.Entities().AddOrGet<TargetLock>(target).RemainingTicks = OpponentSideLockTicks;
     }
@@ -299,8 +301,7 @@ bool StartSearch(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner, Entit
     }
   }
   const lockstep::ListPtr<TargetPosition> found = Abilities::FindTargets(frame, a, owner, entity);
-  ClearList(frame, a.Targets);
-  for (std::int32_t i = 0; i < CountOf(frame, found); ++i) AddTo(frame, a.Targets, Resolve(frame, found)[i]);
+  CopyInto(frame, found, a.Targets);
   return Abilities::CheckCondition(frame, a, a.Targets);
 }
 
@@ -337,13 +338,12 @@ void UpdateTargets(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner, Ent
       const std::int32_t count = CountOf(frame, found);
       refreshed = count > 0;
       if (refreshed) {
-        ClearList(frame, a.Targets);
-        for (std::int32_t i = 0; i < count; ++i) AddTo(frame, a.Targets, Resolve(frame, found)[i]);
+        CopyInto(frame, found, a.Targets);
       }
     }
     if (refreshed) {
       for (std::int32_t i = 0; i < CountOf(frame, a.Targets); ++i) {
-        TargetPosition target = Resolve(frame, a.Targets)[i];
+        TargetPosition target = ViewOf(frame, a.Targets)[i];
         Update(target, frame);
         Resolve(frame, a.Targets).Set(i, target);
       }
@@ -378,7 +378,7 @@ void HitTargets(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner, Entity
     if (count == 0) return;
     if (a.MaxTargetsPerLoop != 0 && hits >= a.MaxTargetsPerLoop) return;
     a.CurrentTargetIndex = static_cast<std::uint8_t>(a.CurrentTargetIndex % count);
-    const TargetPosition target = Resolve(frame, final)[a.CurrentTargetIndex];
+    const TargetPosition target = ViewOf(frame, final)[a.CurrentTargetIndex];
     if (a.HasProjectile) {
       EntityHandle source = entity;
       const std::int32_t animators = AnimatorCount(frame, a);
@@ -545,12 +545,12 @@ void Abilities::Initialize(Frame& frame, EntityHandle entity, UnitBehavior_Abili
   a.CurrentLoop = 0;
   a.State = AbilityState::Idle;
   for (std::int32_t i = 0; i < CountOf(frame, a.ExtraConditions); ++i) {
-    AbilityCondition condition = Resolve(frame, a.ExtraConditions)[i];
+    AbilityCondition condition = ViewOf(frame, a.ExtraConditions)[i];
     AbilityConditions::Initialize(frame, entity, condition);
     Resolve(frame, a.ExtraConditions).Set(i, condition);
   }
   for (std::int32_t i = 0; i < CountOf(frame, a.TargetingPostProcessList); ++i) {
-    TargetingPostProcessing step = Resolve(frame, a.TargetingPostProcessList)[i];
+    TargetingPostProcessing step = ViewOf(frame, a.TargetingPostProcessList)[i];
     PostProcessing::Initialize(frame, step, entity);
     Resolve(frame, a.TargetingPostProcessList).Set(i, step);
   }
@@ -601,18 +601,18 @@ void Abilities::Configure(Frame& frame, EntityHandle entity, UnitBehavior_Abilit
   }
   TargetEffectUtils::ConfigureList(frame, a.TargetEffects, configuration, level, upgradeLevel);
   for (std::int32_t i = 0; i < CountOf(frame, a.ExtraConditions); ++i) {
-    AbilityCondition condition = Resolve(frame, a.ExtraConditions)[i];
+    AbilityCondition condition = ViewOf(frame, a.ExtraConditions)[i];
     AbilityConditions::Configure(frame, entity, condition, configuration, level);
     Resolve(frame, a.ExtraConditions).Set(i, condition);
   }
   Configure(a.TargetingParams, frame, configuration, level, entity);
   for (std::int32_t i = 0; i < CountOf(frame, a.TargetingPostProcessList); ++i) {
-    TargetingPostProcessing step = Resolve(frame, a.TargetingPostProcessList)[i];
+    TargetingPostProcessing step = ViewOf(frame, a.TargetingPostProcessList)[i];
     PostProcessing::Configure(step, configuration, level);
     Resolve(frame, a.TargetingPostProcessList).Set(i, step);
   }
   for (std::int32_t i = 0; i < CountOf(frame, a.EventStart); ++i) {
-    AbilityBehavior step = Resolve(frame, a.EventStart)[i];
+    AbilityBehavior step = ViewOf(frame, a.EventStart)[i];
     AbilitySteps::Configure(frame, entity, step, configuration, level);
     Resolve(frame, a.EventStart).Set(i, step);
   }
@@ -778,7 +778,7 @@ bool Abilities::CheckCondition(Frame& frame, const UnitBehavior_Ability& a, lock
 
 bool Abilities::CheckExtraConditions(Frame& frame, EntityHandle entity, UnitBehavior_Ability& a) {
   for (std::int32_t i = 0; i < CountOf(frame, a.ExtraConditions); ++i) {
-    AbilityCondition condition = Resolve(frame, a.ExtraConditions)[i];
+    AbilityCondition condition = ViewOf(frame, a.ExtraConditions)[i];
     const bool holds = AbilityConditions::Check(frame, entity, condition, a);
     lockstep::FrameList<AbilityCondition> list = Resolve(frame, a.ExtraConditions);
     if (i < list.Count()) list.Set(i, condition);

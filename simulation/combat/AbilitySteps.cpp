@@ -1,5 +1,6 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/combat/Abilities.h"
+#include "simulation/combat/AttackCycles.h"
 #include "simulation/combat/ModifierSteps.h"
 #include "simulation/combat/TargetEffects.h"
 #include "simulation/core/Extensions.h"
@@ -17,12 +18,8 @@ using lockstep::FixedVector3;
 
 namespace {
 
-template <typename T>
-lockstep::FrameList<T> Resolve(Frame& frame, lockstep::ListPtr<T> ptr) {
-  lockstep::FrameList<T> view;
-  if (!ptr.IsNone()) static_cast<void>(frame.Heap().TryResolve(ptr, view));
-  return view;
-}
+using AttackCycles::Resolve;
+using AttackCycles::ViewOf;
 
 bool Exists(Frame& frame, EntityHandle entity) { return entity.IsValid() && frame.Entities().Exists(entity); }
 
@@ -75,10 +72,10 @@ void PlayAnimation(Frame& frame, EntityHandle source, const AbilityBehavior_Play
       return;
     }
     for (std::int32_t i = 0; i < Resolve(frame, running.CurrentAnimators).Count(); ++i) {
-      play(Resolve(frame, running.CurrentAnimators)[i]);
+      play(ViewOf(frame, running.CurrentAnimators)[i]);
     }
   } else if (step.Position == EPlayAnimationPositionType::Target) {
-    for (std::int32_t i = 0; i < Resolve(frame, targets).Count(); ++i) play(Resolve(frame, targets)[i].Target);
+    for (std::int32_t i = 0; i < Resolve(frame, targets).Count(); ++i) play(ViewOf(frame, targets)[i].Target);
   }
 }
 
@@ -101,7 +98,7 @@ void CastOn(Frame& frame, EntityHandle entity, const Utf8String16& name) {
   if (children == nullptr) return;
   const lockstep::ListPtr<EntityHandle> list = children->List;
   for (std::int32_t i = 0; i < Resolve(frame, list).Count(); ++i) {
-    const EntityHandle child = Resolve(frame, list)[i];
+    const EntityHandle child = ViewOf(frame, list)[i];
     if (!Exists(frame, child) || !frame.Entities().Has<Unit>(child)) return;
     WithAbility(frame, child, name, [](UnitBehavior_Ability& ability) { ability.CastRequested = true; });
   }
@@ -113,7 +110,7 @@ void RunAbility(Frame& frame, EntityHandle source, const AbilityBehavior_RunAbil
     CastOn(frame, source, step.Name);
     return;
   }
-  for (std::int32_t i = 0; i < Resolve(frame, targets).Count(); ++i) CastOn(frame, Resolve(frame, targets)[i].Target, step.Name);
+  for (std::int32_t i = 0; i < Resolve(frame, targets).Count(); ++i) CastOn(frame, ViewOf(frame, targets)[i].Target, step.Name);
 }
 
 void PlaySfx(Frame& frame, EntityHandle source, const AbilityBehavior_PlaySfx& step) {
@@ -137,7 +134,7 @@ void ApplyTargetEffects(Frame& frame, EntityHandle source, const AbilityBehavior
     return;
   }
   for (std::int32_t i = 0; i < Resolve(frame, targets).Count(); ++i) {
-    const TargetPosition target = Resolve(frame, targets)[i];
+    const TargetPosition target = ViewOf(frame, targets)[i];
     TargetEffectUtils::ApplyEffects(frame, step.TargetEffects, owner, source, target, rangeType, FixedPoint::Zero(),
                                     ERangeType::FiniteRange);
   }

@@ -15,7 +15,7 @@ void ReadCount(const IConfiguration& configuration, std::string_view key, std::i
 
 void InitializeConditions(Frame& frame, EntityHandle entity, lockstep::ListPtr<AbilityCondition> conditions) {
   for (std::int32_t i = 0; i < CountOf(frame, conditions); ++i) {
-    AbilityCondition condition = Resolve(frame, conditions)[i];
+    AbilityCondition condition = ViewOf(frame, conditions)[i];
     AbilityConditions::Initialize(frame, entity, condition);
     Resolve(frame, conditions).Set(i, condition);
   }
@@ -24,7 +24,7 @@ void InitializeConditions(Frame& frame, EntityHandle entity, lockstep::ListPtr<A
 void ConfigureConditions(Frame& frame, EntityHandle entity, lockstep::ListPtr<AbilityCondition> conditions,
                          const IConfiguration& configuration, std::int32_t level) {
   for (std::int32_t i = 0; i < CountOf(frame, conditions); ++i) {
-    AbilityCondition condition = Resolve(frame, conditions)[i];
+    AbilityCondition condition = ViewOf(frame, conditions)[i];
     AbilityConditions::Configure(frame, entity, condition, configuration, level);
     Resolve(frame, conditions).Set(i, condition);
   }
@@ -61,7 +61,7 @@ void PlaySfxAtUnit(Frame& frame, EntityHandle entity, const SfxInfo& sfx) {
 
 void LockOpponentSideTargets(Frame& frame, lockstep::ListPtr<TargetPosition> targets) {
   for (std::int32_t i = 0; i < CountOf(frame, targets); ++i) {
-    const EntityHandle target = Resolve(frame, targets)[i].Target;
+    const EntityHandle target = ViewOf(frame, targets)[i].Target;
     if (!Exists(frame, target) || frame.Entities().Has<TargetLock>(target)) continue;
     frame.Entities().AddOrGet<TargetLock>(target).RemainingTicks = OpponentSideLockTicks;
   }

@@ -53,7 +53,7 @@ void OnAbilityEnd(Frame& frame, Attack& a, EntityHandle entity) {
 void RemoveVfxsFromRay(Frame& frame, Attack& a, const Ray& ray) {
   if (a.VisualEffectsEntities.IsNone()) return;
   for (std::int32_t i = 0; i < CountOf(frame, a.VisualEffectsEntities);) {
-    const EntityHandle effect = Resolve(frame, a.VisualEffectsEntities)[i];
+    const EntityHandle effect = ViewOf(frame, a.VisualEffectsEntities)[i];
     const bool ours = effect == ray.OriginVisualEffect || effect == ray.PointerVisualEffect;
     if (!ours || !Exists(frame, effect) || !frame.Entities().Has<VisualEffect>(effect)) {
       ++i;
@@ -92,7 +92,7 @@ bool OnRayDestroyed(Frame& frame, Attack& a, std::int32_t index) {
 
 void DestroyEveryRay(Frame& frame, Attack& a) {
   for (std::int32_t i = 0; i < CountOf(frame, a.RayList); ++i) {
-    const Ray ray = Resolve(frame, a.RayList)[i];
+    const Ray ray = ViewOf(frame, a.RayList)[i];
     RemoveVfxsFromRay(frame, a, ray);
     if (Exists(frame, ray.Entity)) frame.Entities().DestroyInstantly(ray.Entity);
   }
@@ -105,7 +105,7 @@ bool CheckExtraConditions(Frame& frame, Attack& a, EntityHandle entity) {
   UnitBehavior_Ability none;
   std::memset(static_cast<void*>(&none), 0, sizeof none);
   for (std::int32_t i = 0; i < CountOf(frame, a.ExtraConditions); ++i) {
-    AbilityCondition condition = Resolve(frame, a.ExtraConditions)[i];
+    AbilityCondition condition = ViewOf(frame, a.ExtraConditions)[i];
     const bool holds = AbilityConditions::Check(frame, entity, condition, none);
     if (i < CountOf(frame, a.ExtraConditions)) Resolve(frame, a.ExtraConditions).Set(i, condition);
     if (!holds) return false;
@@ -127,7 +127,7 @@ bool StartAbility(Frame& frame, Attack& a, PlayerIndex owner, EntityHandle entit
                       AnimationSettingsExtensions::GetAbilityStart(static_cast<std::int32_t>(a.Animation)), 0, ClampLead);
   SetState(frame, a, entity, AbilityState::Starting);
   for (std::int32_t i = 0; i < CountOf(frame, a.EventOnStart); ++i) {
-    const UnitAbilities action = Resolve(frame, a.EventOnStart)[i];
+    const UnitAbilities action = ViewOf(frame, a.EventOnStart)[i];
     UnitEventActions::Run(frame, entity, action);
   }
   return true;
@@ -154,7 +154,7 @@ void CastRay(Frame& frame, Attack& a, PlayerIndex owner, EntityHandle lead, cons
         VisualEffectUtils::SpawnVisualEffects(frame, a.VisualEffects, lead, target.Target, true, FixedVector3{}, empty, false,
                                               false, FixedPoint::Zero(), FixedPoint::Zero(), EAttachPoint::Attack);
     for (std::int32_t i = 0; i < CountOf(frame, spawned); ++i) {
-      const EntityHandle effect = Resolve(frame, spawned)[i];
+      const EntityHandle effect = ViewOf(frame, spawned)[i];
       AddTo(frame, a.VisualEffectsEntities, effect);
       const VisualEffect* component = Exists(frame, effect) ? store.TryGet<VisualEffect>(effect) : nullptr;
       if (component == nullptr) continue;
@@ -169,7 +169,7 @@ void CastRay(Frame& frame, Attack& a, PlayerIndex owner, EntityHandle lead, cons
 bool Cast(Frame& frame, Attack& a, PlayerIndex owner, EntityHandle entity, std::uint8_t level, std::uint8_t upgradeLevel) {
   a.Performed = false;
   for (std::int32_t i = 0; i < CountOf(frame, a.CurrentAnimators); ++i) {
-    const Animator* animator = AnimatorOf(frame, Resolve(frame, a.CurrentAnimators)[i]);
+    const Animator* animator = AnimatorOf(frame, ViewOf(frame, a.CurrentAnimators)[i]);
     if (animator == nullptr) continue;
     FixedPoint time{};
     if (animator->TryGetNextEventTime(frame, time)) a.PerformTime = time;
@@ -194,10 +194,10 @@ bool Cast(Frame& frame, Attack& a, PlayerIndex owner, EntityHandle entity, std::
 
 void ApplyPermanence(Frame& frame, Attack& a, PlayerIndex owner, EntityHandle entity) {
   for (std::int32_t i = 0; i < CountOf(frame, a.PermanenceTargetEffects); ++i) {
-    const OnRayPermanenceTargetEffect step = Resolve(frame, a.PermanenceTargetEffects)[i];
+    const OnRayPermanenceTargetEffect step = ViewOf(frame, a.PermanenceTargetEffects)[i];
     if (step.permanenceEffectID <= a.CurrentPermanenceID || a.ElapsedTime < step.TimeToAchieve) continue;
     for (std::int32_t r = 0; r < CountOf(frame, a.RayList); ++r) {
-      const Ray ray = Resolve(frame, a.RayList)[r];
+      const Ray ray = ViewOf(frame, a.RayList)[r];
       if (IsMarked(frame, ray)) continue;
       if (Animator* animator = AnimatorOf(frame, ray.Entity)) animator->UpdateSettings(frame, ray.Entity, step.RayAnimationSettings);
     }
@@ -222,7 +222,7 @@ void RayPass(Frame& frame, Attack& a, PlayerIndex owner, EntityHandle entity) {
   const VeyTransform* transform = store.TryGet<VeyTransform>(entity);
   const FixedVector2 centre = transform != nullptr ? FixedVector2{transform->Position.X, transform->Position.Y} : FixedVector2{};
   for (std::int32_t i = 0; i < CountOf(frame, a.RayList);) {
-    const Ray ray = Resolve(frame, a.RayList)[i];
+    const Ray ray = ViewOf(frame, a.RayList)[i];
     const bool marked = IsMarked(frame, ray);
     const Projectile* projectile = Exists(frame, ray.Entity) ? store.TryGet<Projectile>(ray.Entity) : nullptr;
     const EntityHandle target = projectile != nullptr ? projectile->TargetPosition.Target : EntityHandle::None;
@@ -248,7 +248,7 @@ void RayPass(Frame& frame, Attack& a, PlayerIndex owner, EntityHandle entity) {
   if (store.Has<UnitStats>(entity)) store.Get<UnitStats>(entity).RemoveModifier(frame, EStatType::Damage, entity);
   if (!a.PermanenceTargetEffects.IsNone()) ApplyPermanence(frame, a, owner, entity);
   bool allMarked = true;
-  for (std::int32_t i = 0; i < CountOf(frame, a.RayList); ++i) allMarked = allMarked && IsMarked(frame, Resolve(frame, a.RayList)[i]);
+  for (std::int32_t i = 0; i < CountOf(frame, a.RayList); ++i) allMarked = allMarked && IsMarked(frame, ViewOf(frame, a.RayList)[i]);
   if (allMarked) a.State = AbilityState::Ending;
 }
 
@@ -272,7 +272,7 @@ void FollowingRay::Initialize(Frame& frame, EntityHandle entity, Attack& a) {
   InitializeConditions(frame, entity, a.ExtraConditions);
   TargetEffectUtils::InitializeList(frame, a.TargetEffects);
   for (std::int32_t i = 0; i < CountOf(frame, a.PermanenceTargetEffects); ++i) {
-    TargetEffectUtils::InitializeList(frame, Resolve(frame, a.PermanenceTargetEffects)[i].OnPermanenceEffect);
+    TargetEffectUtils::InitializeList(frame, ViewOf(frame, a.PermanenceTargetEffects)[i].OnPermanenceEffect);
   }
   ProjectileUtils::InitializeSettings(frame, a.Projectile_Settings, entity);
 }
@@ -285,7 +285,7 @@ void FollowingRay::Deinitialize(Frame& frame, Attack& a) {
   TargetEffectUtils::DeinitializeList(frame, a.TargetEffects);
   a.TargetEffects.Handle = 0;
   for (std::int32_t i = 0; i < CountOf(frame, a.PermanenceTargetEffects); ++i) {
-    OnRayPermanenceTargetEffect step = Resolve(frame, a.PermanenceTargetEffects)[i];
+    OnRayPermanenceTargetEffect step = ViewOf(frame, a.PermanenceTargetEffects)[i];
     TargetEffectUtils::DeinitializeList(frame, step.OnPermanenceEffect);
   }
   FreeList(frame, a.PermanenceTargetEffects);
@@ -307,7 +307,7 @@ void FollowingRay::Configure(Frame& frame, EntityHandle entity, Attack& a, const
   bool disabled = false;
   if (configuration.TryGetValue("disabled", level, disabled)) a.IsDisabled = disabled;
   for (std::int32_t i = 0; i < CountOf(frame, a.PermanenceTargetEffects); ++i) {
-    OnRayPermanenceTargetEffect step = Resolve(frame, a.PermanenceTargetEffects)[i];
+    OnRayPermanenceTargetEffect step = ViewOf(frame, a.PermanenceTargetEffects)[i];
     ConfigureStep(step, configuration, level);
     TargetEffectUtils::ConfigureList(frame, step.OnPermanenceEffect, configuration, level);
     Resolve(frame, a.PermanenceTargetEffects).Set(i, step);

@@ -125,7 +125,7 @@ ProjectileBehaviour_Cluster DuplicateCluster(Frame& frame, const ProjectileBehav
 // without it gives them none, as an unset in-place value did.
 MovementBehavior ClusterMovementOf(Frame& frame, const ProjectileBehaviour_Cluster& self) {
   if (AttackCycles::CountOf(frame, self.ClusterMovement) == 0) return Zeroed<MovementBehavior>();
-  return AttackCycles::Resolve(frame, self.ClusterMovement)[0];
+  return AttackCycles::ViewOf(frame, self.ClusterMovement)[0];
 }
 
 void SpawnCluster(Frame& frame, ProjectileBehaviour_Cluster& self, EntityHandle parent, const Projectile& snapshot) {
@@ -168,7 +168,7 @@ void SpawnCluster(Frame& frame, ProjectileBehaviour_Cluster& self, EntityHandle 
       if (i >= count - 1 && !self.EnableMultiShot) return;
       if (i >= count) i = 0;
     }
-    TargetPosition aim = AttackCycles::Resolve(frame, self.Targets)[i % count];
+    TargetPosition aim = AttackCycles::ViewOf(frame, self.Targets)[i % count];
     if (self.ClusterSpawnType == EClusterSpawnType::SpawnOnTime) {
       aim.LastKnownPosition.X = (i % 2 == 0) ? aim.LastKnownPosition.X + self.xOffset : aim.LastKnownPosition.X - self.xOffset;
     } else {

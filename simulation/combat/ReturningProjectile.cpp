@@ -31,7 +31,7 @@ ListPtr<TargetPosition> Find(Frame& frame, Attack& a, PlayerIndex owner, EntityH
 
 void RunActions(Frame& frame, EntityHandle entity, ListPtr<UnitAbilities> actions) {
   for (std::int32_t i = 0; i < CountOf(frame, actions); ++i) {
-    const UnitAbilities action = Resolve(frame, actions)[i];
+    const UnitAbilities action = ViewOf(frame, actions)[i];
     UnitEventActions::Run(frame, entity, action);
   }
 }

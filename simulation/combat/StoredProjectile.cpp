@@ -74,7 +74,7 @@ void Store(Frame& frame, Attack& a, PlayerIndex owner, EntityHandle entity, std:
   // A stock larger than the authored slots stores nothing more.
   if (a.CurrentProjectileCount < 0 || a.CurrentProjectileCount >= CountOf(frame, a.EnergyBallList)) return;
   const EntityHandle source = SourceOf(frame, a, entity);
-  EnergyBall ball = Resolve(frame, a.EnergyBallList)[a.CurrentProjectileCount];
+  EnergyBall ball = ViewOf(frame, a.EnergyBallList)[a.CurrentProjectileCount];
   const FixedVector3 at = frame.Entities().Has<VeyTransform>(source) ? frame.Entities().Get<VeyTransform>(source).Position
                                                                      : FixedVector3{};
   ball.ChargePosition = CreateTargetPosition(at + ball.Offset);
@@ -109,7 +109,7 @@ bool ReleaseStock(Frame& frame, Attack& a, const TargetPosition& target) {
   bool released = false;
   const std::int32_t slots = CountOf(frame, a.EnergyBallList);
   for (std::int32_t i = 0; i < a.CurrentProjectileCount && i < slots; ++i) {
-    const EntityHandle ball = Resolve(frame, a.EnergyBallList)[i].ProjectileEntity;
+    const EntityHandle ball = ViewOf(frame, a.EnergyBallList)[i].ProjectileEntity;
     Projectile* projectile = Exists(frame, ball) ? store.TryGet<Projectile>(ball) : nullptr;
     if (projectile == nullptr) continue;
     if (i >= 1) {
@@ -218,8 +218,8 @@ void StoredProjectile::Initialize(Frame& frame, EntityHandle entity, Attack& a) 
   const ListPtr<EntityHandle> stock = frame.Entities().Get<StoreProjectiles>(entity).Projectiles;
   for (std::int32_t i = 0; i < CountOf(frame, stock); ++i) {
     if (a.CurrentProjectileCount >= CountOf(frame, a.EnergyBallList)) break;
-    EnergyBall ball = Resolve(frame, a.EnergyBallList)[a.CurrentProjectileCount];
-    ball.ProjectileEntity = Resolve(frame, stock)[i];
+    EnergyBall ball = ViewOf(frame, a.EnergyBallList)[a.CurrentProjectileCount];
+    ball.ProjectileEntity = ViewOf(frame, stock)[i];
     Resolve(frame, a.EnergyBallList).Set(a.CurrentProjectileCount, ball);
     a.CurrentProjectileCount += 1;
   }
@@ -262,7 +262,7 @@ void StoredProjectile::DestroyStock(Frame& frame, EntityHandle entity) {
   if (stock == nullptr || stock->Projectiles.IsNone()) return;
   const ListPtr<EntityHandle> list = stock->Projectiles;
   for (std::int32_t i = 0; i < CountOf(frame, list); ++i) {
-    const EntityHandle projectile = Resolve(frame, list)[i];
+    const EntityHandle projectile = ViewOf(frame, list)[i];
     if (Exists(frame, projectile)) EntityExtensions::KillOrDestroy(projectile, frame);
   }
   frame.Heap().Free(list);

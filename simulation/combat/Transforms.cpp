@@ -62,7 +62,7 @@ GatheredEntities LiveSoldiers(Frame& frame, EntityHandle barrack) {
   if (!IsUsable(frame, barrack)) return live;
   const lockstep::ListPtr<EntityHandle> soldiers = BarrackSoldiersOf(frame, barrack);
   for (std::int32_t i = 0; i < AttackCycles::CountOf(frame, soldiers); ++i) {
-    const EntityHandle soldier = AttackCycles::Resolve(frame, soldiers)[i];
+    const EntityHandle soldier = AttackCycles::ViewOf(frame, soldiers)[i];
     if (IsUsable(frame, soldier) && frame.Entities().Has<Unit>(soldier) && EntityExtensions::IsAlive(soldier, frame)) {
       live.push_back(soldier);
     }
@@ -121,10 +121,10 @@ void ConfigureRevert(Frame& frame, const BuffBehavior_Polymorph& self, EntityHan
   if (behaviour.Field() != UnitBehavior::ABILITY) return;
   const lockstep::ListPtr<TargetEffect> effects = behaviour.Ability()->TargetEffects;
   for (std::int32_t i = 0; i < AttackCycles::CountOf(frame, effects); ++i) {
-    const TargetEffect effect = AttackCycles::Resolve(frame, effects)[i];
+    const TargetEffect effect = AttackCycles::ViewOf(frame, effects)[i];
     const TargetEffect_Modifier* modifier = effect.TryModifier();
     if (modifier == nullptr || AttackCycles::CountOf(frame, modifier->Behaviors) == 0) continue;
-    BuffBehavior first = AttackCycles::Resolve(frame, modifier->Behaviors)[0];
+    BuffBehavior first = AttackCycles::ViewOf(frame, modifier->Behaviors)[0];
     if (first.Field() != BuffBehavior::POLYMORPH) continue;
     BuffBehavior_Polymorph& revert = *first.Polymorph();
     revert.RevertPolymorph = false;

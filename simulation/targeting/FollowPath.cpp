@@ -163,16 +163,22 @@ void RecordMethods<FollowPath>::OnDestinationReached(Frame& frame, EntityHandle 
 
 FixedVector2 RecordMethods<FollowPath>::GetTargetPosition(Frame&, EntityHandle) const { return Self().TargetPosition; }
 
-EntityHandle RecordMethods<FollowPath>::FacingNode(Frame& frame) const {
-  const FollowPath& self = Self();
+namespace {
+
+// FacingNode's answer, inline for the walkers' per-tick looking direction.
+[[gnu::always_inline]] inline EntityHandle FacingNodeOf(Frame& frame, const FollowPath& self) {
   const PathInstance* path = frame.Entities().TryGet<PathInstance>(self.PathInstance);
   lockstep::FrameListView<EntityHandle> nodes;
   if (path == nullptr || !frame.Heap().TryView(path->PathNodes, nodes)) return EntityHandle::None;
   std::int32_t index = self.SourceNode;
-  if (HasReachedExit()) index += self.FollowPathBackwards ? 1 : -1;
+  if (self.HasReachedExit()) index += self.FollowPathBackwards ? 1 : -1;
   if (index < 0 || index >= nodes.Count()) return EntityHandle::None;
   return nodes[index];
 }
+
+}  // namespace
+
+EntityHandle RecordMethods<FollowPath>::FacingNode(Frame& frame) const { return FacingNodeOf(frame, Self()); }
 
 FixedVector2 RecordMethods<FollowPath>::GetLookingHorizontalDirection(Frame& frame) const {
   return HorizontalOf(frame.Entities().TryGet<PathNode>(FacingNode(frame)));
@@ -183,7 +189,7 @@ FixedVector2 RecordMethods<FollowPath>::GetLookingVerticalDirection(Frame& frame
 }
 
 FixedVector2 RecordMethods<FollowPath>::GetLookingDirection(Frame& frame, const VeyTransform* transform) const {
-  const PathNode* node = frame.Entities().TryGet<PathNode>(FacingNode(frame));
+  const PathNode* node = frame.Entities().TryGet<PathNode>(FacingNodeOf(frame, Self()));
   if (node == nullptr) return {};
   const FixedVector2 horizontal = HorizontalOf(node);
   const FixedVector2 vertical = VerticalOf(node, transform);

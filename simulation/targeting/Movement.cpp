@@ -268,16 +268,35 @@ FixedVector2 RecordMethods<Movement>::GetSineMovement(FixedVector2 normalizedDir
   return {normalizedDirection.Y * s, normalizedDirection.X * s};
 }
 
-bool RecordMethods<Movement>::IsMoving(Frame& frame, EntityHandle entity) {
-  const Unit* unit = frame.Entities().TryGet<Unit>(entity);
+namespace {
+
+// IsMoving over the entity's Unit (null without one); transform() and followPath() give its
+// VeyTransform and FollowPath (null without), asked only when the answer needs them.
+template <typename TransformOf, typename FollowPathOf>
+bool MovingWith(Frame& frame, EntityHandle entity, const Unit* unit, TransformOf&& transform, FollowPathOf&& followPath) {
   if (unit != nullptr && unit->IsRunningBehavior() && !unit->IsRunningBehaviourCancelable) return false;
   if (const Block* block = frame.Entities().TryGet<Block>(entity)) {
     if (block->ShouldMove()) return true;
     if (block->IsBlocking() || block->IsBlocked()) return false;
   }
-  if (IsHoldingForRangedAttack(frame, entity)) return false;
-  const FollowPath* followPath = frame.Entities().TryGet<FollowPath>(entity);
-  return followPath != nullptr && followPath->IsEnabled();
+  if (unit != nullptr && Movement::IsHoldingForRangedAttack(frame, entity, *unit, transform())) return false;
+  const FollowPath* path = followPath();
+  return path != nullptr && path->IsEnabled();
+}
+
+}  // namespace
+
+bool RecordMethods<Movement>::IsMoving(Frame& frame, EntityHandle entity) {
+  auto& store = frame.Entities();
+  return MovingWith(
+      frame, entity, store.TryGet<Unit>(entity), [&] { return store.TryGet<VeyTransform>(entity); },
+      [&] { return store.TryGet<FollowPath>(entity); });
+}
+
+bool MovementStep::IsMoving(Frame& frame, EntityHandle entity, const Unit& unit, const VeyTransform& transform,
+                            const FollowPath& followPath) {
+  return MovingWith(
+      frame, entity, &unit, [&] { return &transform; }, [&] { return &followPath; });
 }
 
 bool RecordMethods<Movement>::IsHoldingForRangedAttack(Frame& frame, EntityHandle entity) {

@@ -7,10 +7,13 @@
 namespace sim {
 
 class Frame;
+struct FollowPath;
 struct Movement;
+struct Unit;
 struct VeyTransform;
 
-// A walking step for a caller that has already found the walker's transform.
+// A walking step and whether a unit walks, for a caller that has already found the walker's
+// components.
 namespace MovementStep {
 
 // lockstep::Sqrt(squared), bit for bit, from a table for the small values a step's squared length
@@ -21,6 +24,11 @@ namespace MovementStep {
 // now; null has it looked up.
 bool Update(Frame& frame, Movement& movement, lockstep::EntityHandle entity, lockstep::FixedVector2 targetPosition,
             lockstep::FixedPoint& deltaTime, lockstep::FixedVector2 transformDirection, VeyTransform* transform);
+
+// Movement::IsMoving(frame, entity), given the entity's Unit, VeyTransform and FollowPath as
+// look-ups would find them now.
+[[nodiscard]] bool IsMoving(Frame& frame, lockstep::EntityHandle entity, const Unit& unit, const VeyTransform& transform,
+                            const FollowPath& followPath);
 
 }  // namespace MovementStep
 

@@ -3,6 +3,7 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/targeting/GeneratedRecords.h"
+#include "simulation/targeting/MovementStep.h"
 
 namespace sim {
 
@@ -63,8 +64,8 @@ void RecordMethods<StandingUnitGridManager>::Update(Frame& frame) {
   const PlayerIndex player0 = PlayerIndex::FromIndex(0);
   const PlayerIndex player1 = PlayerIndex::FromIndex(1);
   frame.Entities().ForEach<Unit, VeyTransform, Movement, FollowPath>(
-      [&](EntityHandle entity, Unit& unit, VeyTransform& transform, Movement&, FollowPath&) {
-        if (!unit.IsActive() || Movement::IsMoving(frame, entity)) return;
+      [&](EntityHandle entity, Unit& unit, VeyTransform& transform, Movement&, FollowPath& followPath) {
+        if (!unit.IsActive() || MovementStep::IsMoving(frame, entity, unit, transform, followPath)) return;
         const FixedVector2 position{transform.Position.X, transform.Position.Y};
         std::uint16_t tile = 0;
         if (!TryGetClosestTile(frame, position, tile)) return;

@@ -133,8 +133,9 @@ void RecordMethods<Squad>::SetIdlePosition(Frame& frame, EntityHandle squadEntit
 void RecordMethods<Squad>::Update(Frame& frame, EntityHandle squadEntity) {
   auto& store = frame.Entities();
   const Squad* squad = store.TryGet<Squad>(squadEntity);
-  FrameList<EntityHandle> members;
-  if (squad == nullptr || !frame.Heap().TryResolve(squad->Entities, members)) return;
+  // Nothing below changes the heap: the member list is read in place.
+  lockstep::FrameListView<EntityHandle> members;
+  if (squad == nullptr || !frame.Heap().TryView(squad->Entities, members)) return;
   for (std::int32_t i = 0; i < members.Count(); ++i) {
     if (!store.Exists(members[i])) {
       store.Destroy(squadEntity);
@@ -160,10 +161,10 @@ void RecordMethods<Squad>::Update(Frame& frame, EntityHandle squadEntity) {
   if (busy || anchor >= members.Count()) return;
   const VeyTransform* anchorTransform = store.TryGet<VeyTransform>(members[anchor]);
   VeyTransform* transform = store.TryGet<VeyTransform>(squadEntity);
-  FrameList<FixedVector2> offsets;
+  lockstep::FrameListView<FixedVector2> offsets;
   if (anchorTransform == nullptr || transform == nullptr) return;
   const FixedVector2 offset =
-      frame.Heap().TryResolve(squad->EntitiesOffsets, offsets) && anchor < offsets.Count() ? offsets[anchor] : FixedVector2{};
+      frame.Heap().TryView(squad->EntitiesOffsets, offsets) && anchor < offsets.Count() ? offsets[anchor] : FixedVector2{};
   transform->Position = anchorTransform->Position - FixedVector3{offset.X, offset.Y, FixedPoint::Zero()};
 }
 
