@@ -73,11 +73,20 @@ FixedVector2 MovementUtils::DirectionOf(FixedVector2 v) {
 
 FixedPoint MovementUtils::ConvertToWorldSpeed(FixedPoint speed) { return FixedPoint::FromRaw(speed.Raw * 3 / 10); }
 
-FixedPoint MovementUtils::GetFinalSpeed(Frame& frame, EntityHandle entity, FixedPoint baseSpeed) {
+namespace {
+
+// GetFinalSpeed, inline for the walking step.
+[[gnu::always_inline]] inline FixedPoint FinalSpeedOf(Frame& frame, EntityHandle entity, FixedPoint baseSpeed) {
   const UnitStats* stats = frame.Entities().TryGet<UnitStats>(entity);
   if (stats == nullptr) return baseSpeed;
   const FixedPoint stat = std::clamp(stats->GetFinalValue(frame, EStatType::MovementSpeed), Constants::MinMovementSpeed, Constants::MaxMovementSpeed);
   return baseSpeed * stat;
+}
+
+}  // namespace
+
+FixedPoint MovementUtils::GetFinalSpeed(Frame& frame, EntityHandle entity, FixedPoint baseSpeed) {
+  return FinalSpeedOf(frame, entity, baseSpeed);
 }
 
 FixedVector3 MovementUtils::PredictPosition(Frame& frame, EntityHandle entity, FixedPoint time) {
@@ -172,7 +181,7 @@ struct Walker {
 };
 
 // Movement::Move with the walker's components found; animator, which plays the walk, may be null.
-bool Step(Frame& frame, const Movement& self, FixedVector2 targetPosition, FixedPoint& deltaTime,
+[[gnu::always_inline]] inline bool Step(Frame& frame, const Movement& self, FixedVector2 targetPosition, FixedPoint& deltaTime,
           FixedVector2 transformDirection, const Walker& walker, Animator* animator, bool playWalkAnim) {
   VeyTransform* transform = walker.Transform;
   if (transform == nullptr) return false;
@@ -185,7 +194,7 @@ bool Step(Frame& frame, const Movement& self, FixedVector2 targetPosition, Fixed
     deltaTime = FixedPoint::Zero();
     return true;
   }
-  const FixedPoint speed = MovementUtils::GetFinalSpeed(frame, self.entity, self.Speed);
+  const FixedPoint speed = FinalSpeedOf(frame, self.entity, self.Speed);
   // A unit that cannot walk uses up its time where it stands; it has not arrived, so its path
   // does not advance.
   if (speed == FixedPoint::Zero()) {
@@ -234,18 +243,18 @@ bool MovementStep::Update(Frame& frame, Movement& self, EntityHandle entity, Fix
   const bool own = self.entity == entity;
   const Walker walker{own && transform != nullptr ? transform : store.TryGet<VeyTransform>(self.entity),
                       own ? animator : store.TryGet<Animator>(self.entity)};
-  if (self.ShouldPlayStartWalkAnimation) {
+  // The start-walk animation plays first; until it has completed the step plays no walk.
+  const bool startingToWalk = self.ShouldPlayStartWalkAnimation;
+  if (startingToWalk) {
+    bool anticipating = false;
     if (animator != nullptr && animator->GetHasWalkAnticipation(frame)) {
       const Animation* current = animator->GetCurrentAnimation(frame);
       if (current == nullptr || !Animator::IsStartWalkAnimation(current->animationName)) animator->PlayStartWalk(frame);
-      if (!animator->IsAnimationCompleted()) {
-        return Step(frame, self, targetPosition, deltaTime, transformDirection, walker, animator, false);
-      }
+      anticipating = !animator->IsAnimationCompleted();
     }
-    self.ShouldPlayStartWalkAnimation = false;
-    return Step(frame, self, targetPosition, deltaTime, transformDirection, walker, animator, false);
+    if (!anticipating) self.ShouldPlayStartWalkAnimation = false;
   }
-  return Step(frame, self, targetPosition, deltaTime, transformDirection, walker, animator, true);
+  return Step(frame, self, targetPosition, deltaTime, transformDirection, walker, animator, !startingToWalk);
 }
 
 bool RecordMethods<Movement>::Update(Frame& frame, EntityHandle entity, FixedVector2 targetPosition, FixedPoint& deltaTime,

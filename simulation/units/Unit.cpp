@@ -58,7 +58,7 @@ void InitializeAttachPoints(Frame& frame, lockstep::EntityHandle entity, const U
 
 // The stored behaviours of a unit, in list order: empty when it has no list. The entries stay
 // where they are until the list grows or is freed. Throws as ResolveList for an unknown handle.
-std::span<UnitBehavior> StoredBehaviours(Frame& frame, const Unit& unit) {
+[[gnu::always_inline]] inline std::span<UnitBehavior> StoredBehaviours(Frame& frame, const Unit& unit) {
   if (unit.Behaviors.IsNone()) return {};
   const std::span<UnitBehavior> list = frame.Heap().ResolveElements(unit.Behaviors);
   return list.empty() ? std::span<UnitBehavior>{} : list;
@@ -66,7 +66,7 @@ std::span<UnitBehavior> StoredBehaviours(Frame& frame, const Unit& unit) {
 
 // Unit::IsStunned from the entity's Unit already found (null when it has none): its own stun, then
 // its parents' up a bounded chain, so a malformed cycle cannot hang the tick.
-bool StunnedFrom(Frame& frame, lockstep::EntityHandle entity, const Unit* unit) {
+[[gnu::always_inline]] inline bool StunnedFrom(Frame& frame, lockstep::EntityHandle entity, const Unit* unit) {
   auto& store = frame.Entities();
   for (std::int32_t depth = 0; depth < 64; ++depth) {
     if (depth > 0) unit = store.TryGet<Unit>(entity);
@@ -475,7 +475,10 @@ void RecordMethods<Unit>::Update(Frame& frame, lockstep::EntityHandle entity) {
     // The spawn signals may have changed the store; reach the unit afresh.
     unit = frame.Entities().TryGet<Unit>(entity);
   }
-  if (unit != nullptr && unit->Settings.IsValid() && unit->IsActive()) unit->UpdateActiveState(frame, entity);
+  if (unit != nullptr && unit->Settings.IsValid() && unit->IsActive()) {
+    BehaviourOps ops(frame, *unit, entity);
+    scheduling::UpdateActiveState(*unit, ops);
+  }
 }
 
 void RecordMethods<Unit>::UpdateActiveState(Frame& frame, lockstep::EntityHandle entity) {

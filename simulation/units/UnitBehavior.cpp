@@ -182,21 +182,22 @@ bool RecordMethods<UnitBehavior>::UpdateAlone(Frame& frame, lockstep::PlayerInde
   // The ability's update is all Update does for it; the drag members' need a copy.
   UnitBehavior_Ability* ability = StoredAbility(Self());
   if (ability == nullptr) return false;
-  if (AbilityHooks().Update != nullptr) AbilityHooks().Update(frame, *ability, owner, entity);
+  const UnitHooks::AbilityOps& ops = AbilityHooks();
+  if (ops.Update != nullptr) ops.Update(frame, *ability, owner, entity);
   return true;
 }
 
 bool RecordMethods<UnitBehavior>::TryRunAlone(Frame& frame, lockstep::EntityHandle entity, bool stunned, bool& ran) {
   UnitBehavior_Ability* ability = StoredAbility(Self());
-  if (ability == nullptr || AbilityHooks().Run == nullptr) return false;
-  return AbilityHooks().DecideRunAlone != nullptr && AbilityHooks().DecideRunAlone(frame, *ability, entity, stunned, ran);
+  if (ability == nullptr) return false;
+  const UnitHooks::AbilityOps& ops = AbilityHooks();
+  return ops.Run != nullptr && ops.DecideRunAlone != nullptr && ops.DecideRunAlone(frame, *ability, entity, stunned, ran);
 }
 
 namespace {
 
 // Every operation the ability's run in stages needs.
-bool RunsInStages() {
-  const UnitHooks::AbilityOps& ops = AbilityHooks();
+bool RunsInStages(const UnitHooks::AbilityOps& ops) {
   return ops.Run != nullptr && ops.DecideRunAlone != nullptr && ops.SearchAlone != nullptr && ops.RunFrom != nullptr;
 }
 
@@ -205,14 +206,15 @@ bool RunsInStages() {
 AloneRun RecordMethods<UnitBehavior>::SearchAlone(Frame& frame, lockstep::PlayerIndex owner,
                                                   lockstep::EntityHandle entity, bool& ran) {
   UnitBehavior_Ability* ability = StoredAbility(Self());
-  if (ability == nullptr || !RunsInStages()) return AloneRun::Undecided;
-  return AbilityHooks().SearchAlone(frame, *ability, owner, entity, ran);
+  if (ability == nullptr) return AloneRun::Undecided;
+  const UnitHooks::AbilityOps& ops = AbilityHooks();
+  return RunsInStages(ops) ? ops.SearchAlone(frame, *ability, owner, entity, ran) : AloneRun::Undecided;
 }
 
 bool RecordMethods<UnitBehavior>::RunFrom(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
                                           std::uint8_t level, std::uint8_t upgradeLevel, AloneRun reached) {
   // With every stage installed, an undecided TryRunAlone means DecideRunAlone has had its say.
-  if (UnitBehavior_Ability* ability = StoredAbility(Self()); ability != nullptr && RunsInStages()) {
+  if (UnitBehavior_Ability* ability = StoredAbility(Self()); ability != nullptr && RunsInStages(AbilityHooks())) {
     return AbilityHooks().RunFrom(frame, *ability, owner, entity, level, upgradeLevel, reached);
   }
   return Run(frame, owner, entity, level, upgradeLevel);

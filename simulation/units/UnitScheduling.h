@@ -19,7 +19,7 @@ template <typename Ops>
 
 // Updates behaviours in list order up to the first one a stun stops, then re-runs the running one.
 template <typename Ops>
-void UpdateActiveState(Unit& unit, Ops& ops) {
+[[gnu::always_inline]] inline void UpdateActiveState(Unit& unit, Ops& ops) {
   for (std::int32_t i = 0; i < ops.Count(); ++i) {
     if (ops.IsStunned() && !ops.ShouldIgnoreStun(i)) return;
     ops.Update(i);
@@ -42,7 +42,7 @@ void UpdateActiveState(Unit& unit, Ops& ops) {
 
 // Starts the candidate when it is more important than the running behaviour and its Run succeeds.
 template <typename Ops>
-void TryRunBehaviour(Unit& unit, Ops& ops, std::int32_t candidate, bool checkPreconditions) {
+[[gnu::always_inline]] inline void TryRunBehaviour(Unit& unit, Ops& ops, std::int32_t candidate, bool checkPreconditions) {
   if (checkPreconditions && !ops.CanRunBehaviors()) return;
   const std::int32_t running = RunningIndex(unit, ops);
   if (running >= 0 && ops.GetPriority(candidate) >= ops.GetPriority(running)) return;
