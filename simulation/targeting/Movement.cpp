@@ -230,10 +230,9 @@ struct Walker {
   return false;
 }
 
-}  // namespace
-
-bool MovementStep::Update(Frame& frame, Movement& self, EntityHandle entity, FixedVector2 targetPosition,
-                          FixedPoint& deltaTime, FixedVector2 transformDirection, VeyTransform* transform) {
+// MovementStep::Update, inline for the path walk.
+[[gnu::always_inline]] inline bool StepOnce(Frame& frame, Movement& self, EntityHandle entity, FixedVector2 targetPosition,
+                                            FixedPoint& deltaTime, FixedVector2 transformDirection, VeyTransform* transform) {
   auto& store = frame.Entities();
   if (deltaTime <= FixedPoint::Zero() || !store.Exists(entity)) return false;
   self.CurrentTime += deltaTime;
@@ -255,6 +254,59 @@ bool MovementStep::Update(Frame& frame, Movement& self, EntityHandle entity, Fix
     if (!anticipating) self.ShouldPlayStartWalkAnimation = false;
   }
   return Step(frame, self, targetPosition, deltaTime, transformDirection, walker, animator, !startingToWalk);
+}
+
+// IsHoldingForRangedAttack given the Unit and the VeyTransform, inline for the path walk.
+[[gnu::always_inline]] inline bool HoldsForRangedAttack(Frame& frame, EntityHandle entity, const Unit& unit,
+                                                        const VeyTransform* transform) {
+  if (transform == nullptr || unit.Behaviors.IsNone()) return false;
+  // The last ranged basic attack, as TryGetRangedBasicAttack finds it, read where it is stored.
+  const std::span<UnitBehavior> behaviours = frame.Heap().ResolveElements(unit.Behaviors);
+  const auto count = static_cast<std::int32_t>(behaviours.size());
+  if (count == 0) return false;
+  const UnitBehavior* stored = behaviours.data();
+  const UnitBehavior_Ability* ability = nullptr;
+  for (std::int32_t i = count; i-- > 0 && ability == nullptr;) {
+    const UnitBehavior_Ability* candidate = stored[i].TryAbility();
+    if (candidate != nullptr && candidate->Type == EAbilityType::BasicAttack &&
+        candidate->TargetType == EAbilityTargetType::Ranged) {
+      ability = candidate;
+    }
+  }
+  lockstep::FrameListView<TargetPosition> targets;
+  if (ability == nullptr || !frame.Heap().TryView(ability->Targets, targets) || targets.Empty()) return false;
+  const StandingUnitGridManager* grid = StandingUnitGridManager::Instance(frame);
+  EntityHandle occupant = EntityHandle::None;
+  return grid != nullptr &&
+         grid->IsPositionOccupied(frame, FixedVector2{transform->Position.X, transform->Position.Y}, occupant) &&
+         occupant == entity;
+}
+
+}  // namespace
+
+bool MovementStep::Update(Frame& frame, Movement& self, EntityHandle entity, FixedVector2 targetPosition,
+                          FixedPoint& deltaTime, FixedVector2 transformDirection, VeyTransform* transform) {
+  return StepOnce(frame, self, entity, targetPosition, deltaTime, transformDirection, transform);
+}
+
+void MovementStep::WalkPath(Frame& frame, EntityHandle entity, Movement& movement, const Unit& unit, VeyTransform* transform) {
+  // A ranged attacker with targets that stands as its tile's registered occupant keeps its place.
+  if (!unit.HasBehavioursDisabled() && HoldsForRangedAttack(frame, entity, unit, transform)) return;
+  auto& store = frame.Entities();
+  FollowPath* followPath = store.TryGet<FollowPath>(entity);
+  if (followPath == nullptr || !followPath->IsEnabled()) return;
+  FixedPoint dt = frame.DeltaTime();
+  const FixedVector2 facing = followPath->GetLookingDirection(frame, transform);
+  // The transform is handed on while no component has been added or removed since it was found.
+  const std::uint64_t layout = store.LayoutStamp();
+  while (followPath->ShouldMove()) {
+    const FixedVector2 direction = followPath->FollowPathBackwards ? FixedVector2{} : facing;
+    VeyTransform* known = store.LayoutStamp() == layout ? transform : nullptr;
+    if (!StepOnce(frame, movement, entity, followPath->TargetPosition, dt, direction, known)) break;
+    followPath->OnDestinationReached(frame, entity);
+    followPath = store.TryGet<FollowPath>(entity);
+    if (followPath == nullptr) break;
+  }
 }
 
 bool RecordMethods<Movement>::Update(Frame& frame, EntityHandle entity, FixedVector2 targetPosition, FixedPoint& deltaTime,
@@ -316,27 +368,7 @@ bool RecordMethods<Movement>::IsHoldingForRangedAttack(Frame& frame, EntityHandl
 
 bool RecordMethods<Movement>::IsHoldingForRangedAttack(Frame& frame, EntityHandle entity, const Unit& unit,
                                                        const VeyTransform* transform) {
-  if (transform == nullptr || unit.Behaviors.IsNone()) return false;
-  // The last ranged basic attack, as TryGetRangedBasicAttack finds it, read where it is stored.
-  const std::span<UnitBehavior> behaviours = frame.Heap().ResolveElements(unit.Behaviors);
-  const auto count = static_cast<std::int32_t>(behaviours.size());
-  if (count == 0) return false;
-  const UnitBehavior* stored = behaviours.data();
-  const UnitBehavior_Ability* ability = nullptr;
-  for (std::int32_t i = count; i-- > 0 && ability == nullptr;) {
-    const UnitBehavior_Ability* candidate = stored[i].TryAbility();
-    if (candidate != nullptr && candidate->Type == EAbilityType::BasicAttack &&
-        candidate->TargetType == EAbilityTargetType::Ranged) {
-      ability = candidate;
-    }
-  }
-  lockstep::FrameListView<TargetPosition> targets;
-  if (ability == nullptr || !frame.Heap().TryView(ability->Targets, targets) || targets.Empty()) return false;
-  const StandingUnitGridManager* grid = StandingUnitGridManager::Instance(frame);
-  EntityHandle occupant = EntityHandle::None;
-  return grid != nullptr &&
-         grid->IsPositionOccupied(frame, FixedVector2{transform->Position.X, transform->Position.Y}, occupant) &&
-         occupant == entity;
+  return HoldsForRangedAttack(frame, entity, unit, transform);
 }
 
 void RecordMethods<Movement>::OnExit(Frame& frame, EntityHandle entity) {

@@ -38,31 +38,6 @@ const UnitBehavior* RunningBehaviour(Frame& frame, const Unit& unit) {
   return running.Field() != 0 ? &running : nullptr;
 }
 
-// A ranged attacker with targets that stands as its tile's registered occupant keeps its place.
-bool HoldsItsPlace(Frame& frame, EntityHandle entity, const Unit& unit, const VeyTransform* transform) {
-  if (unit.HasBehavioursDisabled()) return false;
-  return Movement::IsHoldingForRangedAttack(frame, entity, unit, transform);
-}
-
-// transform is the walker's as it stands before the first step.
-void FollowPathStep(Frame& frame, EntityHandle entity, Movement& movement, VeyTransform* transform) {
-  auto& store = frame.Entities();
-  FollowPath* followPath = store.TryGet<FollowPath>(entity);
-  if (followPath == nullptr || !followPath->IsEnabled()) return;
-  FixedPoint dt = frame.DeltaTime();
-  const FixedVector2 facing = followPath->GetLookingDirection(frame, transform);
-  // The transform is handed on while no component has been added or removed since it was found.
-  const std::uint64_t layout = store.LayoutStamp();
-  while (followPath->ShouldMove()) {
-    const FixedVector2 direction = followPath->FollowPathBackwards ? FixedVector2{} : facing;
-    VeyTransform* known = store.LayoutStamp() == layout ? transform : nullptr;
-    if (!MovementStep::Update(frame, movement, entity, followPath->TargetPosition, dt, direction, known)) break;
-    followPath->OnDestinationReached(frame, entity);
-    followPath = store.TryGet<FollowPath>(entity);
-    if (followPath == nullptr) break;
-  }
-}
-
 }  // namespace
 
 void MovementSystem::Update(Frame& frame) {
@@ -83,9 +58,7 @@ void MovementSystem::Update(Frame& frame) {
     if (running != nullptr && !running->CanCastWhileMoving()) return;
     if (block == nullptr || block->IsIdle() || block->IsDisabled) {
       // Nothing above changes the store: the Unit found first is still the entity's.
-      VeyTransform* transform = store.TryGet<VeyTransform>(entity);
-      if (HoldsItsPlace(frame, entity, *unit, transform)) return;
-      FollowPathStep(frame, entity, movement, transform);
+      MovementStep::WalkPath(frame, entity, movement, *unit, store.TryGet<VeyTransform>(entity));
       return;
     }
     MeleeBlocking::Move(frame, entity, movement);

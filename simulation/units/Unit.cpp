@@ -101,7 +101,7 @@ class BehaviourOps {
   }
   // The parts of a run that stay within the behaviour run on the stored one; the rest, on a copy,
   // goes on from there.
-  bool Run(std::int32_t i) {
+  [[gnu::always_inline]] bool Run(std::int32_t i) {
     bool result = false;
     if (At(i).TryRunAlone(frame_, entity_, IsStunned(), result)) return result;
     const AloneRun reached = At(i).SearchAlone(frame_, Owner(), entity_, result);
