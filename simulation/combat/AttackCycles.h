@@ -59,7 +59,7 @@ std::int32_t CountOf(Frame& frame, lockstep::ListPtr<T> ptr) {
 }
 
 template <typename T>
-void ClearList(Frame& frame, lockstep::ListPtr<T> ptr) {
+[[gnu::always_inline]] inline void ClearList(Frame& frame, lockstep::ListPtr<T> ptr) {
   // An empty list has nothing to clear: most idle abilities' lists are.
   if (ViewOf(frame, ptr).Empty()) return;
   frame.Heap().ResolveList(ptr).Clear();

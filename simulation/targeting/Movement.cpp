@@ -182,7 +182,8 @@ struct Walker {
 
 // Movement::Move with the walker's components found; animator, which plays the walk, may be null.
 [[gnu::always_inline]] inline bool Step(Frame& frame, const Movement& self, FixedVector2 targetPosition, FixedPoint& deltaTime,
-          FixedVector2 transformDirection, const Walker& walker, Animator* animator, bool playWalkAnim) {
+                                        FixedVector2 transformDirection, const Walker& walker, Animator* animator,
+                                        bool playWalkAnim) {
   VeyTransform* transform = walker.Transform;
   if (transform == nullptr) return false;
   const FixedVector2 position{transform->Position.X, transform->Position.Y};
@@ -340,7 +341,7 @@ bool MovingWith(Frame& frame, EntityHandle entity, const Unit* unit, TransformOf
     if (block->ShouldMove()) return true;
     if (block->IsBlocking() || block->IsBlocked()) return false;
   }
-  if (unit != nullptr && Movement::IsHoldingForRangedAttack(frame, entity, *unit, transform())) return false;
+  if (unit != nullptr && HoldsForRangedAttack(frame, entity, *unit, transform())) return false;
   const FollowPath* path = followPath();
   return path != nullptr && path->IsEnabled();
 }
