@@ -182,19 +182,15 @@ void RecordMethods<CardManager>::Update(Frame& frame, EntityHandle) {
   CardManager& self = Self();
   auto& heap = frame.Heap();
 
-  lockstep::FrameList<PowerState> hand;
-  if (heap.TryResolve(self.AvailablePowers, hand)) {
-    // Nothing here grows or frees the list, so its entries are written in place.
-    for (std::int32_t i = 0, count = hand.Count(); i < count; ++i) {
-      PowerState& entry = hand.At(i);
+  // Nothing here grows or frees the lists, so their entries are written in place.
+  if (heap.Holds(self.AvailablePowers)) {
+    for (PowerState& entry : heap.ResolveElements(self.AvailablePowers)) {
       entry.CooldownRemaining = lockstep::Max(FixedPoint::Zero(), entry.CooldownRemaining - dt);
     }
   }
 
-  lockstep::FrameList<PowerState> mercenaries;
-  if (!IsCoinFarm(frame) || !heap.TryResolve(self.AvailableMercenaryPowers, mercenaries)) return;
-  for (std::int32_t i = 0, count = mercenaries.Count(); i < count; ++i) {
-    PowerState& entry = mercenaries.At(i);
+  if (!IsCoinFarm(frame) || !heap.Holds(self.AvailableMercenaryPowers)) return;
+  for (PowerState& entry : heap.ResolveElements(self.AvailableMercenaryPowers)) {
     FixedPoint remaining = entry.CooldownRemaining - dt;
     if (remaining < FixedPoint::Zero()) {
       remaining = FixedPoint::Zero();

@@ -227,26 +227,38 @@ void RecordMethods<Gameplay>::Update(Frame& frame) {
   }
 }
 
-bool RecordMethods<Gameplay>::IsGameEnd(Frame& frame) {
-  const std::uint16_t lives0 = GetPlayerLives(frame, Player0);
-  const std::uint16_t lives1 = GetPlayerLives(frame, Player1);
+namespace {
+
+// IsGameEnd with both players' components found (null for a missing one, which has no lives).
+bool EndsOnLives(Frame& frame, Gameplay& gameplay, const Player* player0, const Player* player1) {
+  const std::uint16_t lives0 = player0 != nullptr ? player0->Lives : std::uint16_t{0};
+  const std::uint16_t lives1 = player1 != nullptr ? player1->Lives : std::uint16_t{0};
   if (lives0 != 0 && lives1 != 0) return false;
   if (lives0 == 0 && lives1 == 0) {
-    GameplayEnd(frame, -1, EntityHandle::None, FixedVector2{}, false);
+    gameplay.GameplayEnd(frame, -1, EntityHandle::None, FixedVector2{}, false);
   } else if (lives1 == 0) {
-    GameplayEnd(frame, 0, GetPlayerLastAttacker(frame, Player1), FixedVector2{}, false);
+    gameplay.GameplayEnd(frame, 0, Gameplay::GetPlayerLastAttacker(frame, Player1), FixedVector2{}, false);
   } else {
-    GameplayEnd(frame, 1, GetPlayerLastAttacker(frame, Player0), FixedVector2{}, false);
+    gameplay.GameplayEnd(frame, 1, Gameplay::GetPlayerLastAttacker(frame, Player0), FixedVector2{}, false);
   }
   return true;
 }
 
+}  // namespace
+
+bool RecordMethods<Gameplay>::IsGameEnd(Frame& frame) {
+  return EndsOnLives(frame, Self(), Player::Instance(frame, Player0), Player::Instance(frame, Player1));
+}
+
 void RecordMethods<Gameplay>::UpdateState_Match(Frame& frame) {
   Gameplay& self = Self();
-  if (IsGameEnd(frame)) return;
+  // Both players are found once: until the match changes below, a look-up finds the same components.
+  const Player* player0 = Player::Instance(frame, Player0);
+  const Player* player1 = Player::Instance(frame, Player1);
+  if (EndsOnLives(frame, self, player0, player1)) return;
 
-  const bool killed0 = PlayerKilledKillToWinUnit(frame, Player0);
-  const bool killed1 = PlayerKilledKillToWinUnit(frame, Player1);
+  const bool killed0 = player0 != nullptr && player0->KilledKillToWinUnit;
+  const bool killed1 = player1 != nullptr && player1->KilledKillToWinUnit;
   if (killed0 && killed1) {
     SetLivesEmpty(frame, Player0);
     SetLivesEmpty(frame, Player1);
