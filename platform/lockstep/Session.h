@@ -50,6 +50,8 @@ struct PlayerTickInput {
 //                                                        its frame, raising nothing (else Step is used)
 //   bool CanPromote(const Frame&);                       the predicted frame, once its inputs are
 //                                                        confirmed, is the verified one (else never)
+//   void Promote(std::int32_t tick);                     tick is verified by promotion, unstepped:
+//                                                        what its verified step would raise is due
 //
 // A checksum is computed only where it is read: on every verified tick of a peer session (it goes
 // to the peer), and in a local session only while an OnVerified consumer is set.
@@ -456,6 +458,7 @@ class Session {
       const bool promoted = MayPromote(tick);
       if (promoted) {
         ++promotions_;
+        if constexpr (requires(Game& game) { game.Promote(tick); }) game_->Promote(tick);
         if (Kept& copy = AheadFrameOf(tick); tick % AheadFrameInterval == 0 && copy.Tick == tick) {
           if (KeepsAheadCopy(tick)) {
             Kept& kept = KeptFrameOf(tick);
