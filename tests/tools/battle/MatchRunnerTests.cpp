@@ -430,7 +430,8 @@ TEST(MatchRunner, PromotingPeersDeliverTheSyncedEventsOfTheLocalRun) {
     for (std::int32_t side = 0; side < 2; ++side) {
       SCOPED_TRACE(testing::Message() << "peer " << side);
       EXPECT_GT(peers[side].Promotions(), Ticks / 2);
-      EXPECT_GT(peers[side].Rollbacks(), emotes ? Ticks / 60 : 0);
+      // Player 1's emotes come late to peer 0.
+      EXPECT_GT(peers[side].Rollbacks(), emotes && side == 0 ? Ticks / 60 : 0);
       std::vector<SyncedEvent>& delivered = sides[side].Synced;
       delivered.erase(std::find_if(delivered.begin(), delivered.end(), [](const SyncedEvent& e) { return e.Tick > Ticks; }),
                       delivered.end());
