@@ -38,6 +38,7 @@ EventQueue::EventQueue(std::span<const EventKindInfo> kinds) : pools_(kinds.size
     AddChunk(pool);
   }
   queued_.reserve(static_cast<std::size_t>(ChunkRecords) * kinds.size());
+  held_.reserve(static_cast<std::size_t>(ChunkRecords) * kinds.size());
   remembered_.reserve(ReservedRemembered);
   rememberedBytes_.reserve(ReservedRememberedBytes);
   compactBytes_.reserve(ReservedRememberedBytes);
@@ -72,6 +73,35 @@ void* EventQueue::Acquire(std::int32_t kindId, std::int32_t size, bool synced) {
 
 void EventQueue::Append(std::int32_t kindId, void* slot, SimulationEvent* record) {
   queued_.push_back({kindId, slot, record});
+}
+
+void EventQueue::BeginStep(std::int32_t tick, bool verified) {
+  if (muted_) return;
+  stepTick_ = tick;
+  std::size_t kept = 0;
+  for (const Held& held : held_) {
+    if (verified ? held.Tick <= tick : held.Tick >= tick) {
+      pools_[static_cast<std::size_t>(held.Entry.Kind)].Free.push_back(static_cast<std::byte*>(held.Entry.Slot));
+    } else {
+      held_[kept++] = held;
+    }
+  }
+  held_.resize(kept);
+}
+
+void EventQueue::Promote(std::int32_t tick) {
+  std::size_t kept = 0;
+  for (const Held& held : held_) {
+    if (held.Tick == tick) {
+      queued_.push_back(held.Entry);
+    } else if (held.Tick < tick) {
+      // Left by a tick verified before this one, which delivered its own.
+      pools_[static_cast<std::size_t>(held.Entry.Kind)].Free.push_back(static_cast<std::byte*>(held.Entry.Slot));
+    } else {
+      held_[kept++] = held;
+    }
+  }
+  held_.resize(kept);
 }
 
 bool EventQueue::Admit(const Queued& entry, std::int32_t finalTick) {

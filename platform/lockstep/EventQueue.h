@@ -21,8 +21,12 @@ namespace lockstep {
 // again. Dispatch remembers each unsynced event it delivered for a tick that is not final yet, by
 // tick, kind and record bytes, and skips a raise that matches one already delivered; the n-th
 // identical raise within a tick matches the n-th delivered one. A re-simulated event whose payload
-// differs is a new event and is delivered. Synced kinds are raised on verified frames only, whose
-// ticks are simulated once, so they are delivered as they come.
+// differs is a new event and is delivered.
+//
+// Synced kinds are delivered for verified ticks only. A verified step's raises are queued as they
+// come. A predicted step's are held by tick: a tick the session promotes (its prediction becomes
+// the verified frame unstepped) has them queued by Promote, where its verified step would have
+// raised them, and a tick stepped again (BeginStep) drops them.
 class EventQueue {
  public:
   // kinds[i].Id must be i; the table is copied.
@@ -30,25 +34,36 @@ class EventQueue {
   EventQueue(const EventQueue&) = delete;
   EventQueue& operator=(const EventQueue&) = delete;
 
-  // Takes a zeroed record of kind E from its pool, stamps it with tick and queues it. Returns
-  // nullptr, queueing nothing, when E is synced and the frame is predicted (verified false). The
-  // record stays valid, for the raiser to fill, until the next Dispatch.
+  // Takes a zeroed record of kind E from its pool, stamps it with tick and queues it, or holds it
+  // when E is synced and the frame is predicted (verified false). The record stays valid, for the
+  // raiser to fill, until the next Dispatch (a held one until it is dropped or dispatched). Returns
+  // nullptr while muted.
   template <typename E>
   E* Raise(std::int32_t tick, bool verified) {
     static_assert(std::is_base_of_v<SimulationEvent, E> && std::has_unique_object_representations_v<E>,
                   "an event record derives from SimulationEvent and has no implicit padding");
     static_assert(alignof(E) <= alignof(std::max_align_t));
-    if (E::Synced && !verified) {
-      ++droppedSynced_;
-      return nullptr;
-    }
     if (muted_) return nullptr;
     void* slot = Acquire(E::Id, static_cast<std::int32_t>(sizeof(E)), E::Synced);
     E* record = ::new (slot) E{};
     record->Tick = tick;
-    Append(E::Id, slot, record);
+    if (E::Synced && !verified) {
+      held_.push_back({stepTick_, {E::Id, slot, record}});
+    } else {
+      Append(E::Id, slot, record);
+    }
     return record;
   }
+
+  // A step of `tick` begins: what it raises until the next BeginStep is held for that tick, however
+  // the records are stamped. The synced events held for the tick, which it raises anew, are
+  // dropped, and with them those of the later ticks a predicted step of it re-simulates (verified
+  // false), or those of the earlier ticks a verified step leaves behind (verified true). Nothing
+  // while muted.
+  void BeginStep(std::int32_t tick, bool verified);
+  // The predicted step of `tick` stands for its verified step: the synced events it held are queued,
+  // in the order raised, after whatever is queued already.
+  void Promote(std::int32_t tick);
 
   // Calls deliver(std::int32_t kindId, const SimulationEvent& record) for each queued event not
   // delivered before, in raise order, then returns every record to its pool. Ticks up to
@@ -81,9 +96,8 @@ class EventQueue {
   };
   // Records the kind's pool holds, queued or free.
   [[nodiscard]] std::int32_t PoolCapacity(std::int32_t kindId) const;
-  // Raises of synced kinds on predicted frames so far, which queued nothing: a predicted tick that
-  // made none has no synced event to deliver.
-  [[nodiscard]] std::uint64_t DroppedSyncedRaises() const { return droppedSynced_; }
+  // Synced events of predicted ticks held for their promotion.
+  [[nodiscard]] std::int32_t HeldCount() const { return static_cast<std::int32_t>(held_.size()); }
   // Delivered unsynced events kept for recognising a re-simulated raise.
   [[nodiscard]] std::int32_t RememberedCount() const { return static_cast<std::int32_t>(remembered_.size()); }
 
@@ -134,12 +148,18 @@ class EventQueue {
 
   std::vector<Pool> pools_;
   std::vector<Queued> queued_;
+  struct Held {
+    std::int32_t Tick;  // of the step that raised it
+    Queued Entry;
+  };
+  // By tick, in raise order within a tick.
+  std::vector<Held> held_;
+  std::int32_t stepTick_ = 0;
   std::vector<Remembered> remembered_;
   std::vector<std::byte> rememberedBytes_;
   std::vector<std::byte> compactBytes_;
   std::uint32_t batch_ = 0;
   bool muted_ = false;
-  std::uint64_t droppedSynced_ = 0;
 };
 
 }  // namespace lockstep

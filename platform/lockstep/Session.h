@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "platform/lockstep/FixedPoint.h"
@@ -50,6 +51,8 @@ struct PlayerTickInput {
 //                                                        its frame, raising nothing (else Step is used)
 //   bool CanPromote(const Frame&);                       the predicted frame, once its inputs are
 //                                                        confirmed, is the verified one (else never)
+//   void Promote(std::int32_t tick);                     tick is verified by promotion, unstepped:
+//                                                        what its verified step would raise is due
 //
 // A checksum is computed only where it is read: on every verified tick of a peer session (it goes
 // to the peer), and in a local session only while an OnVerified consumer is set.
@@ -68,12 +71,15 @@ struct PlayerTickInput {
 // Promotion: a tick whose inputs all come as predicted is not stepped again as verified. Each
 // predicted step that the game allows to be promoted (CanPromote) notes its frame's checksum, and
 // that is the tick's verified checksum. The predicted frame of every AheadFrameInterval-th tick is
-// copied as it is made (into a ring of frames made at set-up), and promoting that tick swaps the
-// copy in as the verified frame, or as its kept frame on a kept tick (KeptFrameInterval). Between
-// those ticks the verified frame stays behind and catches up only when it is read (a rollback, a
-// tick the game does not let be promoted, a desync report, VerifiedFrame): by taking over the
-// predicted frame when that is at the verified tick, else by stepping the promoted ticks again from
-// the last copy or kept frame, raising nothing.
+// copied (into a ring of frames made at set-up), and promoting that tick swaps the copy in as the
+// verified frame, or as its kept frame on a kept tick (KeptFrameInterval). The checksum and copy
+// are made just before the predicted frame moves on, so a rollback that comes first spares them;
+// a rollback keeps the notes of the ticks before the first wrong one and re-simulates from the
+// latest copy among them, else from the verified frame. Between copies the verified frame stays
+// behind and catches up only when it is read (a rollback, a tick the game does not let be
+// promoted, a desync report, VerifiedFrame): by taking over the predicted frame when that is at
+// the verified tick, else by stepping the promoted ticks again from the last copy or kept frame,
+// raising nothing.
 template <typename Game>
 class Session {
  public:
@@ -373,9 +379,15 @@ class Session {
   // the verified frame can still be stepped up to it from the verified inputs' ring.
   [[nodiscard]] bool MayPromote(std::int32_t tick) {
     if (ahead_.empty() || !predictedValid_ || rollbackFrom_ <= tick || predictedTick_ < tick) return false;
-    if (ahead_[static_cast<std::size_t>(tick) % AheadTicks].Tick != tick) return false;
+    if (AheadOf(tick).Tick != tick) return false;
     return tick - CatchUpBase() < keptTicks_;
   }
+
+  // A predicted tick's checksum, noted for its promotion, by tick in a ring.
+  struct Ahead {
+    std::int32_t Tick = -1;
+    std::uint64_t Checksum = 0;
+  };
 
   // A frame copied at a tick.
   struct Kept {
@@ -392,23 +404,53 @@ class Session {
   // The promoted copy of a kept tick becomes its kept frame, which spares copying the verified one.
   [[nodiscard]] bool KeepsAheadCopy(std::int32_t tick) const { return tick % config_.KeptFrameInterval == 0; }
 
-  // After the predicted frame stepped to `tick`: its checksum, and on every AheadFrameInterval-th
-  // tick a copy of the frame, for the tick's promotion once it is confirmed.
+  [[nodiscard]] static bool IsCopyTick(std::int32_t tick) { return tick % AheadFrameInterval == 0; }
+  [[nodiscard]] Ahead& AheadOf(std::int32_t tick) { return ahead_[static_cast<std::size_t>(tick) % AheadTicks]; }
+
+  // After the predicted frame stepped to `tick`: notes the tick for its promotion once it is
+  // confirmed. The note's checksum, and on every AheadFrameInterval-th tick a copy of the frame,
+  // are made by FinishNote, before the predicted frame moves on or when the note is read, so a
+  // tick that is rolled back first costs neither.
   void NoteAhead(std::int32_t tick) {
     if (ahead_.empty()) return;
-    Ahead& ahead = ahead_[static_cast<std::size_t>(tick) % AheadTicks];
+    Ahead& ahead = AheadOf(tick);
     ahead.Tick = -1;
-    const bool copied = tick % AheadFrameInterval == 0;
-    if (copied) AheadFrameOf(tick).Tick = -1;
+    if (IsCopyTick(tick)) AheadFrameOf(tick).Tick = -1;
     if constexpr (GameCanPromote) {
       if (!game_->CanPromote(*predicted_)) return;
     }
     ahead.Tick = tick;
+    noted_ = tick;
+  }
+
+  // The noted tick is the predicted frame's: its checksum and copy.
+  void FinishNote() {
+    if (noted_ == 0) return;
+    const std::int32_t tick = std::exchange(noted_, 0);
+    Ahead& ahead = AheadOf(tick);
+    if (ahead.Tick != tick) return;
     ahead.Checksum = ChecksumOf(*predicted_);
-    if (copied) {
+    if (IsCopyTick(tick)) {
       Kept& kept = AheadFrameOf(tick);
       *kept.Frame = *predicted_;
       kept.Tick = tick;
+    }
+  }
+
+  // Whether the note of `tick` is whole: checksummed, and copied on a copy tick.
+  [[nodiscard]] bool IsNoted(std::int32_t tick) {
+    if (ahead_.empty() || tick == noted_ || AheadOf(tick).Tick != tick) return false;
+    return !IsCopyTick(tick) || AheadFrameOf(tick).Tick == tick;
+  }
+
+  // Drops the notes of the predicted ticks from `tick` on, which a rollback re-simulates.
+  void DropNotes(std::int32_t tick) {
+    if (ahead_.empty()) return;
+    if (noted_ >= tick) noted_ = 0;
+    for (std::int32_t t = std::max(tick, verifiedTick_ + 1); t <= predictedTick_; ++t) {
+      Ahead& ahead = AheadOf(t);
+      if (ahead.Tick == t) ahead.Tick = -1;
+      if (IsCopyTick(t) && AheadFrameOf(t).Tick == t) AheadFrameOf(t).Tick = -1;
     }
   }
 
@@ -427,6 +469,7 @@ class Session {
     std::int32_t from = game_->TickOf(*verified_);
     if (from == verifiedTick_) return;
     if (predictedValid_ && game_->TickOf(*predicted_) == verifiedTick_ && rollbackFrom_ > verifiedTick_) {
+      FinishNote();
       std::swap(verified_, predicted_);
       predictedValid_ = false;
       return;
@@ -456,7 +499,9 @@ class Session {
       const bool promoted = MayPromote(tick);
       if (promoted) {
         ++promotions_;
-        if (Kept& copy = AheadFrameOf(tick); tick % AheadFrameInterval == 0 && copy.Tick == tick) {
+        if (tick == noted_) FinishNote();
+        if constexpr (requires(Game& game) { game.Promote(tick); }) game_->Promote(tick);
+        if (Kept& copy = AheadFrameOf(tick); IsCopyTick(tick) && copy.Tick == tick) {
           if (KeepsAheadCopy(tick)) {
             Kept& kept = KeptFrameOf(tick);
             std::swap(kept.Frame, copy.Frame);
@@ -467,6 +512,7 @@ class Session {
           copy.Tick = -1;
         }
       } else {
+        if (tick == noted_) noted_ = 0;
         CatchUp();
         FillStepInputs(known);
         game_->Step(*verified_, stepInputs_, true);
@@ -475,8 +521,7 @@ class Session {
       KeepForReport(tick);
       // A local session without a consumer has nobody to read the checksum.
       if (transport_ == nullptr && !onVerified_) continue;
-      const std::uint64_t checksum =
-          promoted ? ahead_[static_cast<std::size_t>(tick) % AheadTicks].Checksum : ChecksumOf(*verified_);
+      const std::uint64_t checksum = promoted ? AheadOf(tick).Checksum : ChecksumOf(*verified_);
       if (transport_ != nullptr) {
         Check& check = CheckAt(tick);
         check.HasLocal = true;
@@ -493,32 +538,53 @@ class Session {
   }
 
   void AdvancePredicted(std::int32_t target) {
-    predictedTick_ = target;
     if (verifiedTick_ >= target) {
       // The verified tick reached the prediction's: a confirmed predicted frame becomes the verified one.
       CatchUp();
+      predictedTick_ = target;
       predictedValid_ = false;
       rollbackFrom_ = NoRollback;
+      noted_ = 0;
       return;
     }
     const bool mustResimulate = !predictedValid_ || rollbackFrom_ != NoRollback;
-    if (mustResimulate) {
-      if (predicted_ == nullptr) predicted_ = game_->CreateFrame();
-      if (predictedValid_) ++rollbacks_;
-      // A rollback is a copy of the verified frame's state (its arena), then the re-simulation.
-      CatchUp();
-      *predicted_ = *verified_;
-      for (std::int32_t tick = verifiedTick_ + 1; tick <= target; ++tick) {
-        StepWith(*predicted_, tick, false);
-        NoteAhead(tick);
-        if (tick < target) ++resimulated_;
-      }
-      predictedValid_ = true;
-      rollbackFrom_ = NoRollback;
-    } else {
+    if (!mustResimulate) {
+      FinishNote();
+      predictedTick_ = target;
       StepWith(*predicted_, target, false);
       NoteAhead(target);
+      return;
     }
+    if (predicted_ == nullptr) predicted_ = game_->CreateFrame();
+    if (predictedValid_) ++rollbacks_;
+    // The predicted ticks before the first wrong one keep their notes; a rollback starts from the
+    // copy of the last of them, else from the verified frame, caught up: a copy of its state (its
+    // arena), then the re-simulation.
+    const std::int32_t wrongFrom = predictedValid_ ? rollbackFrom_ : verifiedTick_ + 1;
+    DropNotes(wrongFrom);
+    std::int32_t from = verifiedTick_;
+    for (std::int32_t t = std::min(wrongFrom - 1, predictedTick_); t > verifiedTick_; --t) {
+      if (IsCopyTick(t) && IsNoted(t)) {
+        from = t;
+        break;
+      }
+    }
+    if (from > verifiedTick_) {
+      *predicted_ = *AheadFrameOf(from).Frame;
+    } else {
+      CatchUp();
+      *predicted_ = *verified_;
+    }
+    predictedTick_ = target;
+    for (std::int32_t tick = from + 1; tick <= target; ++tick) {
+      FinishNote();
+      StepWith(*predicted_, tick, false);
+      // A tick before the wrong one is stepped as before, and keeps its note.
+      if (tick >= wrongFrom || !IsNoted(tick)) NoteAhead(tick);
+      if (tick < target) ++resimulated_;
+    }
+    predictedValid_ = true;
+    rollbackFrom_ = NoRollback;
   }
 
   // Checksums of verified ticks, local and remote, by tick in a ring; a tick's entry lives until
@@ -679,12 +745,9 @@ class Session {
   std::vector<Check> checks_;
   std::vector<Kept> kept_;
   std::unique_ptr<Frame> rebuilt_;
-  // A predicted tick's checksum, noted for its promotion, by tick in a ring.
-  struct Ahead {
-    std::int32_t Tick = -1;
-    std::uint64_t Checksum = 0;
-  };
   std::vector<Ahead> ahead_;
+  // The predicted tick noted but not yet checksummed (FinishNote); 0 for none.
+  std::int32_t noted_ = 0;
   // Copies of the predicted frames of AheadFrameInterval-th ticks, by tick in a ring.
   std::vector<Kept> aheadFrames_;
   __int128 accumulator_ = 0;

@@ -90,13 +90,15 @@ Frame::Frame(const SimulationContext& context) : context_(&context), entities_(G
   globals_.RngSession = lockstep::FrameRandom::FromSeed(static_cast<std::uint32_t>(config.Seed));
   globals_.DeltaTime = lockstep::FixedPoint::FromRatio(1, context.UpdateRate());
   context.Systems().EnableAllBits(globals_.Systems);
+  // A session's frames take turns at being stepped: whichever steps its first command after
+  // warm-up decodes it without allocating.
+  for (auto& decoded : decoded_) decoded.Prepare(context.Commands());
 }
 
 Frame::Frame(const Frame& other)
     : context_(other.context_),
       number_(other.number_),
       verified_(other.verified_),
-      droppedSynced_(other.droppedSynced_),
       entities_(other.entities_),
       heap_(other.heap_),
       globals_(other.globals_),
@@ -113,7 +115,6 @@ void Frame::CopyState(const Frame& other) {
   context_ = other.context_;
   number_ = other.number_;
   verified_ = other.verified_;
-  droppedSynced_ = other.droppedSynced_;
   entities_ = other.entities_;
   entities_.SetHookContext(this);
   heap_ = other.heap_;
@@ -241,10 +242,11 @@ std::string Frame::CheckHandles() const {
 }
 
 void Frame::Step(std::span<const PlayerTick> players, bool verified) {
-  const std::uint64_t droppedBefore = Events().DroppedSyncedRaises();
+  // The systems' set-up on a frame's first step raises its events as part of that step.
+  verified_ = verified;
+  Events().BeginStep(number_ + 1, verified);
   if (number_ == 0) context_->Systems().Init(*this);
   ++number_;
-  verified_ = verified;
   const std::size_t count = std::min<std::size_t>(players.size(), PlayerCount);
   for (std::size_t p = 0; p < count; ++p) {
     if (players[p].PlayerData == nullptr) continue;
@@ -270,7 +272,6 @@ void Frame::Step(std::span<const PlayerTick> players, bool verified) {
   context_->Systems().Update(*this, globals_.Systems);
   entities_.DestroyPending();
   commands_.fill(nullptr);
-  droppedSynced_ = Events().DroppedSyncedRaises() != droppedBefore;
 }
 
 bool Frame::IsPlayerSetUp(lockstep::PlayerIndex playerRef) {

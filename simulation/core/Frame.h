@@ -144,9 +144,6 @@ class Frame {
   [[nodiscard]] std::int32_t Number() const { return number_; }
   [[nodiscard]] bool IsVerified() const { return verified_; }
   [[nodiscard]] bool IsPredicted() const { return !verified_; }
-  // The step that made this state was predicted and raised a synced event, which a predicted frame
-  // does not queue: its tick has events that only a verified step delivers.
-  [[nodiscard]] bool DroppedSyncedEvents() const { return droppedSynced_; }
   [[nodiscard]] lockstep::FixedPoint DeltaTime() const { return globals_.DeltaTime; }
   [[nodiscard]] std::int32_t UpdateRate() const { return context_->UpdateRate(); }
   [[nodiscard]] const RuntimeConfig& Config() const { return context_->Config(); }
@@ -274,7 +271,6 @@ class Frame {
   const SimulationContext* context_;
   std::int32_t number_ = 0;
   bool verified_ = true;
-  bool droppedSynced_ = false;
   lockstep::EntityStore entities_;
   lockstep::FrameHeap heap_;
   FrameGlobals globals_{};

@@ -43,11 +43,11 @@ class MatchSimulation {
     Step(frame, inputs, true);
   }
   // A predicted frame whose inputs all came as predicted may be taken for the verified one unless
-  // its step raised synced events (predicted steps do not queue those, so they would be lost) or
   // the match plays a bot, whose AI acts on verified frames only.
-  [[nodiscard]] bool CanPromote(const Frame& frame) const {
-    return !frame.DroppedSyncedEvents() && !frame.Config().PlayVersusBot;
-  }
+  [[nodiscard]] bool CanPromote(const Frame& frame) const { return !frame.Config().PlayVersusBot; }
+  // The predicted frame of `tick` was taken for the verified one: the synced events its step held
+  // are delivered as the verified step would have raised them.
+  void Promote(std::int32_t tick) const { context_->Events().Promote(tick); }
   // The frame's portable form (header and body); writing leaves the frame unchanged.
   [[nodiscard]] std::vector<std::uint8_t> Snapshot(const Frame& frame) const;
   // Replaces the frame's state by a snapshot's. Snapshots come from outside (a rejoining client

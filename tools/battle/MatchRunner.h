@@ -93,6 +93,7 @@ class RunnerGame {
   [[nodiscard]] std::uint64_t FrameChecksum(const Frame& frame);
   [[nodiscard]] std::int32_t TickOf(const Frame& frame) const { return frame.Number(); }
   [[nodiscard]] bool CanPromote(const Frame& frame) const { return simulation_.CanPromote(frame); }
+  void Promote(std::int32_t tick) const { simulation_.Promote(tick); }
   void Restore(Frame& frame, std::span<const std::uint8_t> snapshot) const { simulation_.Restore(frame, snapshot); }
 
   // Null stops the timing.

@@ -44,6 +44,7 @@ void PrintTo(const Delivered& d, std::ostream* os) {
 class EventSession {
  public:
   void Raise(std::int32_t tick, bool verified, std::int32_t value) {
+    Queue.BeginStep(tick, verified);
     if (auto* p = Queue.Raise<Ping>(tick, verified)) p->Value = value;
     if (auto* v = Queue.Raise<Verdict>(tick, verified)) v->Value = value;
   }
@@ -83,7 +84,7 @@ struct SuppressCase {
   bool queued;
 };
 constexpr SuppressCase SuppressCases[] = {
-    {"a synced kind waits for the verified frame", true, false, false},
+    {"a synced kind of a predicted frame is held for its tick", true, false, false},
     {"a synced kind is queued on a verified frame", true, true, true},
     {"an unsynced kind is queued on a predicted frame at once", false, false, true},
     {"an unsynced kind is queued on a verified frame", false, true, true},
@@ -95,12 +96,64 @@ TEST(EventQueue, SyncedKindsAreQueuedOnVerifiedFramesOnly) {
     EventQueue queue{Kinds};
     SimulationEvent* record = c.synced ? static_cast<SimulationEvent*>(queue.Raise<Verdict>(4, c.verified))
                                        : static_cast<SimulationEvent*>(queue.Raise<Ping>(4, c.verified));
-    EXPECT_EQ(record != nullptr, c.queued);
+    ASSERT_NE(record, nullptr) << "the raiser fills its record either way";
+    EXPECT_EQ(record->Tick, 4);
     EXPECT_EQ(queue.QueuedCount(), c.queued ? 1 : 0);
-    if (record) {
-      EXPECT_EQ(record->Tick, 4);
-    }
+    EXPECT_EQ(queue.HeldCount(), c.queued ? 0 : 1);
+    int delivered = 0;
+    queue.Dispatch(4, [&](std::int32_t, const SimulationEvent&) { ++delivered; });
+    EXPECT_EQ(delivered, c.queued ? 1 : 0);
   }
+}
+
+// A predicted tick's synced raises wait for its promotion, which delivers them in raise order
+// among the events queued by then; stepping the tick again, predicted or verified, drops them, and
+// the held records go back to their pools.
+TEST(EventQueue, APromotedTickDeliversTheSyncedEventsItsPredictionHeld) {
+  EventQueue queue{Kinds};
+  std::vector<Delivered> log;
+  const auto dispatch = [&](std::int32_t finalTick) {
+    queue.Dispatch(finalTick, [&](std::int32_t kind, const SimulationEvent& e) {
+      const auto* ping = EventAs<Ping>(kind, e);
+      log.push_back({kind, e.Tick, ping ? ping->Value : EventAs<Verdict>(kind, e)->Value});
+    });
+    return std::exchange(log, {});
+  };
+  const auto step = [&](std::int32_t tick, bool verified, std::int32_t value, int verdicts) {
+    queue.BeginStep(tick, verified);
+    queue.Raise<Ping>(tick, verified)->Value = value;
+    for (int i = 0; i < verdicts; ++i) queue.Raise<Verdict>(tick, verified)->Value = value + i;
+  };
+  step(1, false, 10, 2);
+  step(2, false, 20, 1);
+  step(3, false, 30, 1);
+  EXPECT_EQ(dispatch(0), (std::vector<Delivered>{{P, 1, 10}, {P, 2, 20}, {P, 3, 30}}));
+  EXPECT_EQ(queue.HeldCount(), 4);
+  // A rollback re-simulates ticks 2 and 3 on a new input.
+  step(2, false, 21, 2);
+  step(3, false, 31, 0);
+  EXPECT_EQ(dispatch(0), (std::vector<Delivered>{{P, 2, 21}, {P, 3, 31}}));
+  EXPECT_EQ(queue.HeldCount(), 4) << "tick 1's two and the new tick 2's two";
+  // Tick 1 is promoted, tick 2 stepped as verified, tick 3 promoted with nothing held.
+  queue.Promote(1);
+  step(2, true, 21, 2);
+  queue.Promote(3);
+  EXPECT_EQ(dispatch(3), (std::vector<Delivered>{{V, 1, 10}, {V, 1, 11}, {V, 2, 21}, {V, 2, 22}}));
+  EXPECT_EQ(queue.HeldCount(), 0);
+
+  const std::int32_t capacity = queue.PoolCapacity(Verdict::Id);
+  for (std::int32_t round = 0; round < 20; ++round) {
+    const std::int32_t first = 4 + round * 5;
+    for (std::int32_t tick = first; tick < first + 5; ++tick) step(tick, false, tick, 3);
+    for (std::int32_t tick = first + 2; tick < first + 5; ++tick) step(tick, false, -tick, 3);
+    for (std::int32_t tick = first; tick < first + 5; ++tick) queue.Promote(tick);
+    const auto delivered = dispatch(first + 4);
+    ASSERT_EQ(std::count_if(delivered.begin(), delivered.end(), [](const Delivered& d) { return d.Kind == V; }), 15);
+    EXPECT_TRUE(std::none_of(delivered.begin(), delivered.end(), [&](const Delivered& d) {
+      return d.Kind == V && d.Tick >= first + 2 && d.Value > 0;
+    })) << "a re-simulated tick delivered its replaced prediction";
+  }
+  EXPECT_EQ(queue.PoolCapacity(Verdict::Id), capacity) << "held records are reused";
 }
 
 TEST(EventQueue, DeliversInRaiseOrderWithTheFilledPayload) {

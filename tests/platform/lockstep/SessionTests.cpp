@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/lockstep/EventQueue.h"
 #include "platform/lockstep/Session.h"
 #include "platform/lockstep/Transport.h"
 
@@ -339,6 +340,98 @@ TEST(Session, APromotedCopyOfAKeptTickIsItsKeptFrame) {
       ASSERT_EQ(checksum, reference.Checksum(reference.Snapshot(*local))) << "tick " << tick;
     }
     EXPECT_EQ(a.VerifiedFrame().State, local->State);
+  }
+}
+
+// A promoting toy game that raises, on every tick, an unsynced event and, on the ticks whose state
+// says so, synced ones whose payload is the state: a prediction that turns out wrong raises other
+// synced payloads than the verified step.
+struct Note : SimulationEvent {
+  static constexpr std::int32_t Id = 0;
+  static constexpr bool Synced = false;
+  std::uint32_t Value;
+};
+struct Outcome : SimulationEvent {
+  static constexpr std::int32_t Id = 1;
+  static constexpr bool Synced = true;
+  std::uint32_t Value;
+};
+constexpr EventKindInfo EventKinds[] = {
+    {"Note", 0, false, 1, static_cast<std::int32_t>(sizeof(Note))},
+    {"Outcome", 1, true, 2, static_cast<std::int32_t>(sizeof(Outcome))},
+};
+struct EventGame : PromotingGame {
+  EventQueue Queue{EventKinds};
+  void Step(Frame& frame, std::span<const PlayerTickInput> inputs, bool verified) {
+    ToyGame::Step(frame, inputs, verified);
+    Queue.BeginStep(frame.Tick, verified);
+    if (auto* note = Queue.Raise<Note>(frame.Tick, verified)) note->Value = static_cast<std::uint32_t>(frame.State);
+    for (std::uint64_t i = 0; i < frame.State % 3; ++i) {
+      if (auto* outcome = Queue.Raise<Outcome>(frame.Tick, verified)) outcome->Value = static_cast<std::uint32_t>(frame.State + i);
+    }
+  }
+  void Restep(Frame& frame, std::span<const PlayerTickInput> inputs) {
+    const EventQueue::MuteScope mute(Queue);
+    Step(frame, inputs, true);
+  }
+  void Promote(std::int32_t tick) { Queue.Promote(tick); }
+};
+
+// The synced events a session delivered, as (tick, value), dispatched after each step.
+using SyncedLog = std::vector<std::pair<std::int32_t, std::uint32_t>>;
+void DispatchInto(Session<EventGame>& session, EventGame& game, SyncedLog& log) {
+  game.Queue.Dispatch(session.VerifiedTick(), [&](std::int32_t kind, const SimulationEvent& e) {
+    if (const auto* outcome = EventAs<Outcome>(kind, e)) log.emplace_back(e.Tick, outcome->Value);
+  });
+}
+
+// A peer whose predictions are promoted delivers the synced events a local run does, tick for tick
+// and in order, whether its predictions held (no input but none) or were rolled back.
+TEST(Session, APromotingPeerDeliversTheSyncedEventsOfALocalRun) {
+  for (const bool inputs : {false, true}) {
+    SCOPED_TRACE(inputs ? "with inputs" : "without inputs");
+    const auto feed = [&](Session<EventGame>& session, std::int32_t step, std::int32_t player) {
+      if (!inputs) return;
+      if (step == 1) session.SetPlayerData(player, {static_cast<std::uint8_t>(player + 1)});
+      for (const auto& s : Schedule) {
+        if (s.Step == step && s.Player == player) session.SendCommand(player, {s.Byte});
+      }
+    };
+    EventGame localGame;
+    auto local = Session<EventGame>::Local(localGame, Config);
+    SyncedLog localLog;
+    for (std::int32_t step = 1; step <= Steps; ++step) {
+      feed(local, step, 0);
+      feed(local, step, 1);
+      local.Step();
+      DispatchInto(local, localGame, localLog);
+    }
+    ASSERT_GT(localLog.size(), 100u);
+    for (const auto& [delay, jitter] : {std::pair{3, 0}, std::pair{3, 4}, std::pair{6, 2}}) {
+      SCOPED_TRACE(testing::Message() << "delay " << delay << ", jitter " << jitter);
+      InProcessLink link(delay, jitter, 11);
+      EventGame games[2];
+      auto a = Session<EventGame>::Peer(games[0], Config, 0, link.Endpoint(0));
+      auto b = Session<EventGame>::Peer(games[1], Config, 1, link.Endpoint(1));
+      Session<EventGame>* sessions[2] = {&a, &b};
+      SyncedLog logs[2];
+      for (std::int32_t step = 1; step <= Steps + delay + jitter + 4; ++step) {
+        for (std::int32_t side = 0; side < 2; ++side) feed(*sessions[side], step, side);
+        for (std::int32_t side = 0; side < 2; ++side) {
+          sessions[side]->Step();
+          DispatchInto(*sessions[side], games[side], logs[side]);
+        }
+      }
+      // Side 0 steps first each round, so its peer's inputs come a step later than its own go.
+      EXPECT_GT(a.Promotions(), Steps / 2);
+      EXPECT_EQ(a.Rollbacks() > 0, inputs);
+      for (std::int32_t side = 0; side < 2; ++side) {
+        SyncedLog& log = logs[side];
+        log.erase(std::find_if(log.begin(), log.end(), [](const auto& e) { return e.first > Steps; }), log.end());
+        EXPECT_EQ(log, localLog) << "side " << side;
+        EXPECT_LT(games[side].Queue.HeldCount(), 3 * (delay + jitter + 1)) << "side " << side;
+      }
+    }
   }
 }
 

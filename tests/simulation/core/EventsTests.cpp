@@ -226,13 +226,14 @@ TEST_F(EventRaisers, APredictedFrameQueuesTowerBuiltButNotTheStateChange) {
   const PlayerIndex player = PlayerIndex::FromIndex(1);
   const EntityHandle tower{4, 2};
   EXPECT_NE(events::TowerBuilt(queue, false, 10, player, tower), nullptr);
-  EXPECT_EQ(events::GameplayStateChanged(queue, false, 10, EGameplayState::Match), nullptr);
+  EXPECT_NE(events::GameplayStateChanged(queue, false, 10, EGameplayState::Match), nullptr) << "held for the tick";
   EXPECT_EQ(Dispatch(9), (std::vector<std::int32_t>{EventTowerBuilt::Id}));
   EXPECT_EQ(lastBuilt.Tick, 10);
   EXPECT_EQ(lastBuilt.player, player);
   EXPECT_EQ(lastBuilt.tower, tower);
 
   // Tick 10 verified: the state change comes now, the tower event was delivered already.
+  queue.BeginStep(10, true);
   events::TowerBuilt(queue, true, 10, player, tower);
   auto* state = events::GameplayStateChanged(queue, true, 10, EGameplayState::Match);
   ASSERT_NE(state, nullptr);

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/lockstep/Transport.h"
+#include "simulation/core/Commands.h"
+#include "simulation/core/FrameEvents.h"
+#include "simulation/core/SystemSetup.h"
 #include "simulation/match/GeneratedDebugText.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
 #include "tools/battle/MatchRunner.h"
@@ -345,6 +349,98 @@ TEST(MatchRunner, PeersOfABotMatchNeverPromote) {
       EXPECT_EQ(peers.Promotions[0] + peers.Promotions[1], 0);
     } else {
       EXPECT_GT(peers.Promotions[0], 0);
+    }
+  }
+}
+
+// A synced event as a session's context delivered it.
+struct SyncedEvent {
+  std::int32_t Tick = 0;
+  std::int32_t Kind = 0;
+  std::vector<std::uint8_t> Bytes;
+  friend bool operator==(const SyncedEvent&, const SyncedEvent&) = default;
+};
+
+// One side's match: its context, its game, and the synced events dispatched after each step.
+struct EventedMatch {
+  EventedMatch(const StageSetup& setup)
+      : Context(setup.Config, sim::SystemSetup::CreateSystems(), 60, &SampleContent()), Game(Context, *setup.Map) {}
+  void Dispatch(std::int32_t verifiedTick) {
+    Context.Events().Dispatch(verifiedTick, [&](std::int32_t kind, const lockstep::SimulationEvent& event) {
+      const lockstep::EventKindInfo& info = sim::events::GetEventType(kind);
+      if (!info.Synced) return;
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(&event);
+      Synced.push_back({event.Tick, kind, std::vector<std::uint8_t>(bytes, bytes + info.Size)});
+    });
+  }
+  sim::SimulationContext Context;
+  RunnerGame Game;
+  std::vector<SyncedEvent> Synced;
+};
+
+// Predicted ticks are promoted with the synced events their steps raised: each peer delivers the
+// synced events of a local run, the same ones on the same ticks in the same order, on a link with
+// a rollback now and then (player 1's commands) and on one with a rollback every half second
+// (player 1 also sends an emote every 30 ticks).
+TEST(MatchRunner, PromotingPeersDeliverTheSyncedEventsOfTheLocalRun) {
+  constexpr std::int32_t Ticks = 3000;
+  const StageSetup setup = Stage("sample");
+  for (const bool emotes : {false, true}) {
+    SCOPED_TRACE(emotes ? "emotes" : "no emotes");
+    std::ifstream file(std::filesystem::path(BATTLE_CONTENT_DIR).parent_path() / "tools/battle/scripts/sample-towers.json");
+    std::ostringstream text;
+    text << file.rdbuf();
+    auto script = ParseScript(text.str(), "sample-towers.json", SampleContent());
+    ASSERT_TRUE(script.Ok()) << script.Errors.front();
+    for (std::int32_t tick = 30; emotes && tick <= Ticks; tick += 30) {
+      if (std::any_of(script.Parsed.Entries.begin(), script.Parsed.Entries.end(),
+                      [&](const ScriptEntry& e) { return e.Tick == tick && e.Player == 1; })) {
+        continue;
+      }
+      auto emote = std::make_unique<sim::UseEmoteCommand>();
+      emote->EmoteIndex = static_cast<std::uint8_t>(tick / 30 % 8);
+      script.Parsed.Entries.push_back({tick, 1, "UseEmote", std::move(emote), "{\"command\":\"UseEmote\"}"});
+    }
+    std::stable_sort(script.Parsed.Entries.begin(), script.Parsed.Entries.end(),
+                     [](const ScriptEntry& a, const ScriptEntry& b) { return a.Tick < b.Tick; });
+    const MatchInputs inputs(script.Parsed);
+    const lockstep::SessionConfig config{60, 2, 0, 64, 64};
+
+    EventedMatch local(setup);
+    auto session = RunnerSession::Local(local.Game, config);
+    while (session.VerifiedTick() < Ticks) {
+      for (std::int32_t player = 0; player < 2; ++player) inputs.Feed(session, session.PredictedTick() + 1, player);
+      session.Step();
+      local.Dispatch(session.VerifiedTick());
+    }
+    ASSERT_GT(local.Synced.size(), 200u);
+
+    lockstep::InProcessLink link(3, 5, 17);
+    EventedMatch sides[2] = {EventedMatch(setup), EventedMatch(setup)};
+    RunnerSession peers[2] = {RunnerSession::Peer(sides[0].Game, config, 0, link.Endpoint(0)),
+                              RunnerSession::Peer(sides[1].Game, config, 1, link.Endpoint(1))};
+    for (std::int32_t step = 0; step < Ticks + 100; ++step) {
+      if (peers[0].VerifiedTick() >= Ticks && peers[1].VerifiedTick() >= Ticks) break;
+      for (std::int32_t side = 0; side < 2; ++side) inputs.Feed(peers[side], peers[side].PredictedTick() + 1, side);
+      for (std::int32_t side = 0; side < 2; ++side) {
+        peers[side].Step();
+        sides[side].Dispatch(peers[side].VerifiedTick());
+      }
+    }
+    for (std::int32_t side = 0; side < 2; ++side) {
+      SCOPED_TRACE(testing::Message() << "peer " << side);
+      EXPECT_GT(peers[side].Promotions(), Ticks / 2);
+      // Player 1's emotes come late to peer 0.
+      EXPECT_GT(peers[side].Rollbacks(), emotes && side == 0 ? Ticks / 60 : 0);
+      std::vector<SyncedEvent>& delivered = sides[side].Synced;
+      delivered.erase(std::find_if(delivered.begin(), delivered.end(), [](const SyncedEvent& e) { return e.Tick > Ticks; }),
+                      delivered.end());
+      for (std::size_t i = 0; i < std::min(delivered.size(), local.Synced.size()); ++i) {
+        ASSERT_EQ(delivered[i], local.Synced[i]) << "event " << i << " of tick " << local.Synced[i].Tick << ", kind "
+                                                 << local.Synced[i].Kind << "; delivered tick " << delivered[i].Tick
+                                                 << ", kind " << delivered[i].Kind;
+      }
+      EXPECT_EQ(delivered.size(), local.Synced.size());
     }
   }
 }
