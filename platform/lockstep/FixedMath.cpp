@@ -226,8 +226,27 @@ SinCos30 SinCosHighPrecision(FixedPoint radians) {
 
 }  // namespace detail
 
+namespace {
+
+// floor(sqrt(raw << 16)) for small raw values, the common case of a squared step length.
+constexpr std::int64_t RootTableSize = 1024;
+constexpr std::array<std::uint16_t, RootTableSize> MakeRootTable() {
+  std::array<std::uint16_t, RootTableSize> table{};
+  std::uint64_t root = 0;
+  for (std::uint64_t raw = 0; raw < RootTableSize; ++raw) {
+    const std::uint64_t value = raw << FixedPoint::FractionalBits;
+    while ((root + 1) * (root + 1) <= value) ++root;
+    table[raw] = static_cast<std::uint16_t>(root);
+  }
+  return table;
+}
+constexpr std::array<std::uint16_t, RootTableSize> RootTable = MakeRootTable();
+
+}  // namespace
+
 FixedPoint Sqrt(FixedPoint value) {
   if (value.Raw <= 0) return FixedPoint::Zero();
+  if (value.Raw < RootTableSize) return FixedPoint::FromRaw(RootTable[static_cast<std::size_t>(value.Raw)]);
   return FixedPoint::FromRaw(static_cast<std::int64_t>(detail::SqrtFloor(UInt128(value.Raw) << FixedPoint::FractionalBits)));
 }
 

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <span>
 
@@ -35,27 +34,7 @@ FixedPoint TimeToCover(FixedPoint distance, FixedPoint speed) {
   return FixedPoint::FromRaw(distance.Raw * FixedPoint::One / speed.Raw);
 }
 
-// floor(sqrt(raw << 16)) for the raw values below the table's size: the squared length of a step
-// at walking speeds stays under it.
-constexpr std::int64_t RootTableSize = 1024;
-constexpr std::array<std::uint16_t, RootTableSize> MakeRootTable() {
-  std::array<std::uint16_t, RootTableSize> table{};
-  std::uint64_t root = 0;
-  for (std::uint64_t raw = 0; raw < RootTableSize; ++raw) {
-    const std::uint64_t value = raw << FixedPoint::FractionalBits;
-    while ((root + 1) * (root + 1) <= value) ++root;
-    table[raw] = static_cast<std::uint16_t>(root);
-  }
-  return table;
-}
-constexpr std::array<std::uint16_t, RootTableSize> RootTable = MakeRootTable();
-
 }  // namespace
-
-FixedPoint MovementStep::RootOf(FixedPoint squared) {
-  if (squared.Raw >= 0 && squared.Raw < RootTableSize) return FixedPoint::FromRaw(RootTable[static_cast<std::size_t>(squared.Raw)]);
-  return lockstep::Sqrt(squared);
-}
 
 FixedVector2 MovementUtils::DirectionOf(FixedVector2 v) {
   // Along an axis, below 2^31 raw, Normalized's root is exact and its quotient is one: lanes are
@@ -205,7 +184,7 @@ struct Walker {
   const FixedPoint step = deltaTime * speed;
   if (step * step >= distanceSquared) {
     transform->Position = onTarget;
-    deltaTime -= TimeToCover(MovementStep::RootOf(distanceSquared), speed);
+    deltaTime -= TimeToCover(lockstep::Sqrt(distanceSquared), speed);
     return true;
   }
   const FixedVector2 direction = MovementUtils::DirectionOf(toTarget);
@@ -213,7 +192,7 @@ struct Walker {
   const FixedPoint movedSquared = lockstep::SqrMagnitude(movement);
   if (movedSquared >= distanceSquared) {
     transform->Position = onTarget;
-    deltaTime -= TimeToCover(MovementStep::RootOf(distanceSquared), speed);
+    deltaTime -= TimeToCover(lockstep::Sqrt(distanceSquared), speed);
     return true;
   }
   const FixedVector2 sine = self.GetSineMovement(direction);
@@ -227,7 +206,7 @@ struct Walker {
   if (playWalkAnim && animator != nullptr && animator->GetHasWalkAnimation(frame)) {
     animator->PlayAnimation(frame, animator->GetCurrentWalkAnimation(), AnimatorPlayFlags::Looped);
   }
-  deltaTime -= TimeToCover(MovementStep::RootOf(movedSquared), speed);
+  deltaTime -= TimeToCover(lockstep::Sqrt(movedSquared), speed);
   return false;
 }
 

@@ -16,10 +16,6 @@ struct VeyTransform;
 // components.
 namespace MovementStep {
 
-// lockstep::Sqrt(squared), bit for bit, from a table for the small values a step's squared length
-// takes.
-[[nodiscard]] lockstep::FixedPoint RootOf(lockstep::FixedPoint squared);
-
 // movement.Update(frame, entity, ...), given the entity's VeyTransform as a look-up would find it
 // now; null has it looked up.
 bool Update(Frame& frame, Movement& movement, lockstep::EntityHandle entity, lockstep::FixedVector2 targetPosition,

@@ -4,12 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/lockstep/FixedMath.h"
 #include "simulation/core/Constants.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/SystemSetup.h"
 #include "simulation/targeting/GeneratedRecords.h"
-#include "simulation/targeting/MovementStep.h"
 
 namespace sim {
 namespace {
@@ -66,16 +64,6 @@ TEST(MovementUtilsTest, DirectionOfEqualsNormalizedBitForBit) {
     const FixedVector2 actual = MovementUtils::DirectionOf(v);
     EXPECT_EQ(actual.X.Raw, expected.X.Raw) << v.X.Raw << ", " << v.Y.Raw;
     EXPECT_EQ(actual.Y.Raw, expected.Y.Raw) << v.X.Raw << ", " << v.Y.Raw;
-  }
-}
-
-// The table must give Sqrt's result bit for bit over its range, and Sqrt's own past it.
-TEST(MovementUtilsTest, StepRootEqualsSqrtBitForBit) {
-  std::vector<std::int64_t> raws{-1, -65536, FixedPoint::MinValue().Raw, FixedPoint::MaxValue().Raw, std::int64_t{1} << 40};
-  for (std::int64_t raw = 0; raw <= 4096; ++raw) raws.push_back(raw);
-  for (const std::int64_t raw : raws) {
-    const FixedPoint value = FixedPoint::FromRaw(raw);
-    EXPECT_EQ(MovementStep::RootOf(value).Raw, lockstep::Sqrt(value).Raw) << raw;
   }
 }
 
