@@ -13,12 +13,7 @@
 namespace sim {
 
 void ModifiersSystem::Update(Frame& frame) {
-  frame.Entities().ForEach<Modifiers>([&](EntityHandle entity, Modifiers& modifiers) {
-    // Most entities carry no modifier: the update would find nothing to do.
-    lockstep::FrameListView<EntityHandle> list;
-    if (!frame.Heap().TryView(modifiers.ModifierList, list) || list.Empty()) return;
-    ModifierUtils::Update(frame, entity, modifiers);
-  });
+  frame.Entities().ForEach<Modifiers>([&](EntityHandle entity, Modifiers& modifiers) { ModifierUtils::Update(frame, entity, modifiers); });
 }
 
 void ModifierLockSystem::Update(Frame& frame) {
