@@ -252,7 +252,7 @@ class EntityStore {
   void DestroyNow(EntityHandle entity);
   [[noreturn]] void ThrowMissingSingleton(std::int32_t typeId) const;
   [[noreturn]] void ThrowMissingComponent(std::int32_t typeId, EntityHandle entity) const;
-  // Writer or measurer: the sections from the stored bytes.
+  // Writer or measurer: the structure section from the stored bytes.
   void WriteStructure(BitStream& stream) const;
   // A structural operation: the kept structure hash is no longer the structure's.
   void StructureChanged() { structureHashed_ = false; }
