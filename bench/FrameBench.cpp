@@ -180,8 +180,9 @@ void FrameCopyOfSampleMidMatch(benchmark::State& state) {
 }
 BENCHMARK(FrameCopyOfSampleMidMatch);
 
-// The entity store's part of the checksum: its form streamed into the hash as Frame::Checksum
-// streams it, beside one hash of the same bytes lying in one buffer.
+// The entity store's part of the checksum: its whole form streamed into the hash (what a checksum
+// costs after a structural change) and the data streamed after the kept structure hash (what it
+// costs on the other ticks), beside one hash of the same bytes lying in one buffer.
 void EntityStoreChecksumOfSampleMidMatch(benchmark::State& state) {
   SampleMidMatch match;
   if (!match.Load(state)) return;
@@ -195,6 +196,23 @@ void EntityStoreChecksumOfSampleMidMatch(benchmark::State& state) {
     writer.Finish();
     benchmark::DoNotOptimize(hash.Digest());
   });
+  const auto kept = [&] {
+    hash.Reset();
+    writer.Restart();
+    store.HashStructure(writer, hash);
+    store.WriteData(writer);
+    writer.Finish();
+    return hash.Digest();
+  };
+  (void)kept();  // keeps the structure's hash
+  double keptNs = 1e300;
+  for (int round = 0; round < 5; ++round) {
+    constexpr int checksums = 200;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < checksums; ++i) benchmark::DoNotOptimize(kept());
+    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+    keptNs = std::min(keptNs, spent.count() / checksums);
+  }
   lockstep::BitStream bytes = lockstep::BitStream::Writer();
   store.Serialize(bytes);
   const std::vector<std::uint8_t> form = bytes.TakeBytes();
@@ -210,6 +228,8 @@ void EntityStoreChecksumOfSampleMidMatch(benchmark::State& state) {
   state.counters["ns"] = ns;
   state.counters["hash_of_store_bytes_ns"] = hashOnce;
   state.counters["over_hash"] = ns / hashOnce;
+  state.counters["kept_structure_ns"] = keptNs;
+  state.counters["kept_structure_over_hash"] = keptNs / hashOnce;
 }
 BENCHMARK(EntityStoreChecksumOfSampleMidMatch);
 

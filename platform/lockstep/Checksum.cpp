@@ -28,4 +28,18 @@ void StreamChecksum::Consume(const std::uint8_t* bytes, std::size_t count) {
 
 std::uint64_t StreamChecksum::Digest() const { return XXH3_64bits_digest(&state_->Hash); }
 
+static_assert(sizeof(XXH3_state_t) <= ChecksumState::Bytes && alignof(XXH3_state_t) <= alignof(ChecksumState));
+
+void StreamChecksum::Save(ChecksumState& saved) const {
+  XXH3_copyState(reinterpret_cast<XXH3_state_t*>(saved.State), &state_->Hash);
+}
+
+void StreamChecksum::Load(const ChecksumState& saved) {
+  XXH3_copyState(&state_->Hash, reinterpret_cast<const XXH3_state_t*>(saved.State));
+}
+
+std::uint64_t StreamChecksum::Digest(const ChecksumState& saved) {
+  return XXH3_64bits_digest(reinterpret_cast<const XXH3_state_t*>(saved.State));
+}
+
 }  // namespace lockstep

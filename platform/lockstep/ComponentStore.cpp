@@ -32,7 +32,7 @@ std::int32_t ComponentStorage::LowerBound(const ListArena& memory, std::int32_t 
   return static_cast<std::int32_t>(it - owners);
 }
 
-std::int32_t ComponentStorage::Insert(ListArena& memory, EntityHandle entity, std::uint64_t addSerial) {
+std::int32_t ComponentStorage::Insert(ListArena& memory, ListArena& data, EntityHandle entity, std::uint64_t addSerial) {
   assert(entity.Index >= 0);
   const auto index = static_cast<std::uint32_t>(entity.Index);
   assert(index >= slotOf_.Count || memory.At(slotOf_)[index] == NoSlot);
@@ -50,7 +50,7 @@ std::int32_t ComponentStorage::Insert(ListArena& memory, EntityHandle entity, st
     const auto block = static_cast<std::uint32_t>(std::bit_width(static_cast<std::uint32_t>(place) + 1) - 1);
     if (block == blocks_.Count) {
       memory.Reserve(blocks_, blocks_.Count + 1);
-      const std::uint64_t offset = memory.Block((std::size_t{1} << block) * static_cast<std::size_t>(stride_));
+      const std::uint64_t offset = data.Block((std::size_t{1} << block) * static_cast<std::size_t>(stride_));
       memory.PushBack(blocks_, offset);
     }
   }
@@ -72,12 +72,12 @@ std::int32_t ComponentStorage::Insert(ListArena& memory, EntityHandle entity, st
   return slot;
 }
 
-void ComponentStorage::Erase(ListArena& memory, std::int32_t slot) {
+void ComponentStorage::Erase(ListArena& memory, ListArena& data, std::int32_t slot) {
   assert(slot >= 0 && slot < Count());
   const auto at = static_cast<std::uint32_t>(slot);
   const std::int32_t place = memory.At(places_)[at];
   memory.Reserve(freePlaces_, freePlaces_.Count + 1);  // the one step that can fail comes first
-  std::memset(memory.Data() + PlaceOffset(memory, place), 0, static_cast<std::size_t>(stride_));
+  std::memset(data.Data() + PlaceOffset(memory, place), 0, static_cast<std::size_t>(stride_));
   memory.PushBack(freePlaces_, place);
   memory.At(slotOf_)[Owner(memory, slot).Index] = NoSlot;
   memory.Erase(owners_, at);
@@ -86,7 +86,8 @@ void ComponentStorage::Erase(ListArena& memory, std::int32_t slot) {
   Reindex(memory, slot);
 }
 
-const char* ComponentStorage::ClaimStored(ArenaClaims& claims, const ListArena& memory, const ComponentStorage& fresh) const {
+const char* ComponentStorage::ClaimStored(ArenaClaims& claims, ArenaClaims& dataClaims, const ListArena& memory,
+                                          const ComponentStorage& fresh) const {
   if (size_ != fresh.size_ || stride_ != fresh.stride_) return "a kind's sizes are not its registered ones";
   if (!claims.ClaimList(owners_) || !claims.ClaimList(serials_) || !claims.ClaimList(places_) ||
       !claims.ClaimList(slotOf_) || !claims.ClaimList(blocks_) || !claims.ClaimList(freePlaces_)) {
@@ -104,14 +105,15 @@ const char* ComponentStorage::ClaimStored(ArenaClaims& claims, const ListArena& 
     const std::uint64_t first = (std::uint64_t{1} << block) - 1;
     const std::uint64_t places = std::min(std::uint64_t{1} << block, static_cast<std::uint64_t>(placeCount_) - first);
     const auto stride = static_cast<std::uint64_t>(stride_);
-    if (!claims.ClaimBlock(blocks[block], (std::uint64_t{1} << block) * stride, places * stride)) {
-      return "a block not in a region of its own inside the arena";
+    if (!dataClaims.ClaimBlock(blocks[block], (std::uint64_t{1} << block) * stride, places * stride)) {
+      return "a block not in a region of its own inside the data arena";
     }
   }
   return nullptr;
 }
 
-const char* ComponentStorage::CheckStoredLists(const ListArena& memory, std::uint32_t slotCount, std::uint64_t addSerial) const {
+const char* ComponentStorage::CheckStoredLists(const ListArena& memory, const ListArena& data, std::uint32_t slotCount,
+                                               std::uint64_t addSerial) const {
   std::vector<std::uint8_t> named(static_cast<std::size_t>(placeCount_), 0);
   const auto name = [&](const std::int32_t* places, std::uint32_t count) -> const char* {
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -126,7 +128,7 @@ const char* ComponentStorage::CheckStoredLists(const ListArena& memory, std::uin
   if (const char* problem = name(memory.At(freePlaces_), freePlaces_.Count)) return problem;
   const std::int32_t* freePlaces = memory.At(freePlaces_);
   for (std::uint32_t i = 0; i < freePlaces_.Count; ++i) {
-    const std::uint8_t* bytes = PlaceData(memory, freePlaces[i]);
+    const std::uint8_t* bytes = PlaceData(memory, data, freePlaces[i]);
     if (std::any_of(bytes, bytes + stride_, [](std::uint8_t b) { return b != 0; })) return "a free place holds bytes";
   }
   const EntityHandle* owners = memory.At(owners_);

@@ -89,9 +89,10 @@ void AssignGrowing(std::vector<T>& to, const std::vector<T>& from) {
 // component bytes live in blocks that never move: block b holds 2^b components, a removed
 // component's place is zeroed and reused (last freed, first reused), so a component stays where
 // it is for as long as it exists, whatever else is added or removed. Positions in the list move
-// when a component of the kind is added or removed; the bytes do not. The blocks and the lists
-// lie in the store's ListArena (`memory`, passed to every call), and the storage itself is plain
-// bytes, so the whole store copies as bytes.
+// when a component of the kind is added or removed; the bytes do not. The lists lie in the store's
+// ListArena `memory` and the blocks in its arena `data` (passed to the calls that need them), and
+// the storage itself is plain bytes, so the whole store copies as bytes. Only adds and removals
+// write `memory` and the storage; a component's own writes touch `data` alone.
 class ComponentStorage {
  public:
   static constexpr std::int32_t NoSlot = -1;
@@ -125,40 +126,43 @@ class ComponentStorage {
     return memory.At(serials_, static_cast<std::size_t>(slot));
   }
   // The component at a list position.
-  [[nodiscard]] std::uint8_t* Data(ListArena& memory, std::int32_t slot) const {
-    return memory.Data() + PlaceOffset(memory, memory.At(places_, static_cast<std::size_t>(slot)));
+  [[nodiscard]] std::uint8_t* Data(const ListArena& memory, ListArena& data, std::int32_t slot) const {
+    return data.Data() + PlaceOffset(memory, memory.At(places_, static_cast<std::size_t>(slot)));
   }
-  [[nodiscard]] const std::uint8_t* Data(const ListArena& memory, std::int32_t slot) const {
-    return memory.Data() + PlaceOffset(memory, memory.At(places_, static_cast<std::size_t>(slot)));
+  [[nodiscard]] const std::uint8_t* Data(const ListArena& memory, const ListArena& data, std::int32_t slot) const {
+    return data.Data() + PlaceOffset(memory, memory.At(places_, static_cast<std::size_t>(slot)));
   }
   [[nodiscard]] std::int32_t Size() const { return size_; }
 
   // Inserts a zeroed component in entity-index order and returns its position. Precondition
-  // (asserted): no component of this entity index is stored. Throws std::length_error when the
+  // (asserted): no component of this entity index is stored. Throws std::length_error when an
   // arena is full, changing nothing but the room reserved for the lists.
-  std::int32_t Insert(ListArena& memory, EntityHandle entity, std::uint64_t addSerial);
+  std::int32_t Insert(ListArena& memory, ListArena& data, EntityHandle entity, std::uint64_t addSerial);
   // Zeroes the component's bytes and frees its place.
-  void Erase(ListArena& memory, std::int32_t slot);
+  void Erase(ListArena& memory, ListArena& data, std::int32_t slot);
 
-  // The stored form is this storage's bytes (a table entry) and the arena's: owners, add serials
-  // and places by list position, the entity-index table, the block offsets, the free places (the
-  // last is reused first), and the blocks, whose places past those handed out stay zero.
+  // The stored form is this storage's bytes (a table entry), the lists' arena's (owners, add
+  // serials and places by list position, the entity-index table, the block offsets into the data
+  // arena, the free places, the last reused first) and the data arena's: the blocks, whose places
+  // past those handed out stay zero.
   [[nodiscard]] std::int32_t PlaceCount() const { return placeCount_; }
   [[nodiscard]] std::uint32_t FreeCount() const { return freePlaces_.Count; }
   [[nodiscard]] const EntityHandle* Owners(const ListArena& memory) const { return memory.At(owners_); }
-  [[nodiscard]] const std::uint8_t* PlaceData(const ListArena& memory, std::int32_t place) const {
-    return memory.Data() + PlaceOffset(memory, place);
+  [[nodiscard]] const std::uint8_t* PlaceData(const ListArena& memory, const ListArena& data, std::int32_t place) const {
+    return data.Data() + PlaceOffset(memory, place);
   }
   // Checks of a storage read as stored bytes, against the arena it lies in: each returns null when
   // its rules hold, else the rule broken. First, the kind's sizes are those of `fresh` (a storage
-  // of the registered kind), every list and block lies in a region of its own (claimed in
-  // `claims`) and the counts agree: as many add serials and places as owners, places handed out
-  // as many as components and free places, a block for each of them.
-  [[nodiscard]] const char* ClaimStored(ArenaClaims& claims, const ListArena& memory, const ComponentStorage& fresh) const;
+  // of the registered kind), every list and block lies in a region of its own (lists claimed in
+  // `claims`, blocks in `dataClaims`) and the counts agree: as many add serials and places as
+  // owners, places handed out as many as components and free places, a block for each of them.
+  [[nodiscard]] const char* ClaimStored(ArenaClaims& claims, ArenaClaims& dataClaims, const ListArena& memory,
+                                        const ComponentStorage& fresh) const;
   // Then, once the caller has checked that owners ascend and lie below `slotCount`: places and
   // free places name every place once, free places are zero, the entity-index table names each
   // owner's position and nothing else, and no add serial is past `addSerial`.
-  [[nodiscard]] const char* CheckStoredLists(const ListArena& memory, std::uint32_t slotCount, std::uint64_t addSerial) const;
+  [[nodiscard]] const char* CheckStoredLists(const ListArena& memory, const ListArena& data, std::uint32_t slotCount,
+                                             std::uint64_t addSerial) const;
 
  private:
   [[nodiscard]] std::size_t PlaceOffset(const ListArena& memory, std::int32_t place) const {
@@ -178,7 +182,7 @@ class ComponentStorage {
   ArenaList<std::uint64_t> serials_;
   ArenaList<std::int32_t> places_;
   ArenaList<std::int32_t> slotOf_;   // by entity index; NoSlot when absent
-  ArenaList<std::uint64_t> blocks_;  // arena offset of each block
+  ArenaList<std::uint64_t> blocks_;  // data arena offset of each block
   ArenaList<std::int32_t> freePlaces_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -45,6 +47,7 @@ EntityStore& EntityStore::operator=(const EntityStore& other) {
   registry_ = other.registry_;
   hookContext_ = other.hookContext_;
   memory_ = other.memory_;
+  data_ = other.data_;
   slots_ = other.slots_;
   freeSlots_ = other.freeSlots_;
   pending_ = other.pending_;
@@ -52,10 +55,13 @@ EntityStore& EntityStore::operator=(const EntityStore& other) {
   addSerial_ = other.addSerial_;
   storages_ = other.storages_;
   layoutStamp_.Renew();
+  structureHashed_ = other.structureHashed_;
+  if (structureHashed_) structureHash_ = other.structureHash_;
   return *this;
 }
 
 EntityHandle EntityStore::Create() {
+  StructureChanged();
   ++liveCount_;
   if (!freeSlots_.Empty()) {
     const std::int32_t index = memory_.PopBack(freeSlots_);
@@ -83,6 +89,7 @@ bool EntityStore::Destroy(EntityHandle entity) {
   if (!Exists(entity)) return false;
   Slot& slot = memory_.At(slots_)[entity.Index];
   if (slot.State == SlotState::Alive) {
+    StructureChanged();
     slot.State = SlotState::Pending;
     memory_.PushBack(pending_, entity);
   }
@@ -102,6 +109,8 @@ bool EntityStore::IsBeingDestroyed(EntityHandle entity) const {
 void EntityStore::DestroyPending() {
   // Hooks may mark more entities (appended and handled here) or run DestroyPending themselves
   // (the inner call empties the list and this loop ends).
+  if (pending_.Empty()) return;
+  StructureChanged();
   for (std::uint32_t next = 0; next < pending_.Count; ++next) {
     const EntityHandle entity = memory_.At(pending_)[next];
     if (IsDestroyPending(entity)) DestroyNow(entity);
@@ -117,6 +126,7 @@ bool EntityStore::DestroyInstantly(EntityHandle entity) {
 
 void EntityStore::DestroyNow(EntityHandle entity) {
   const auto index = static_cast<std::size_t>(entity.Index);
+  StructureChanged();
   memory_.At(slots_)[index].State = SlotState::Destroying;
   --liveCount_;
   for (std::int32_t typeId = 0; typeId < Registry().Count(); ++typeId) RemoveComponent(typeId, entity);
@@ -130,7 +140,8 @@ void EntityStore::DestroyNow(EntityHandle entity) {
 
 std::uint8_t* EntityStore::Insert(std::int32_t typeId, EntityHandle entity) {
   ComponentStorage& storage = Storage(typeId);
-  std::uint8_t* component = storage.Data(memory_, storage.Insert(memory_, entity, ++addSerial_));
+  StructureChanged();
+  std::uint8_t* component = storage.Data(memory_, data_, storage.Insert(memory_, data_, entity, ++addSerial_));
   layoutStamp_.Renew();
   return component;
 }
@@ -190,9 +201,10 @@ bool EntityStore::RemoveComponent(std::int32_t typeId, EntityHandle entity) {
   const std::int32_t slot = storage.SlotOf(memory_, entity);
   if (slot == ComponentStorage::NoSlot) return false;
   layoutStamp_.Renew();
+  StructureChanged();
   const ComponentKind& kind = Registry().Kind(typeId);
   if (kind.Removed == nullptr) {
-    storage.Erase(memory_, slot);
+    storage.Erase(memory_, data_, slot);
     return true;
   }
   // The hook gets a copy, since the place is freed (and may be reused by the hook's own adds).
@@ -204,8 +216,8 @@ bool EntityStore::RemoveComponent(std::int32_t typeId, EntityHandle entity) {
     large.resize(size);
     copy = large.data();
   }
-  std::memcpy(copy, storage.Data(memory_, slot), size);
-  storage.Erase(memory_, slot);
+  std::memcpy(copy, storage.Data(memory_, data_, slot), size);
+  storage.Erase(memory_, data_, slot);
   kind.Removed(hookContext_, entity, copy);
   return true;
 }
@@ -216,7 +228,8 @@ void EntityStore::ThrowMissingSingleton(std::int32_t typeId) const {
 
 void EntityStore::Serialize(BitStream& stream) {
   if (!stream.Reading()) {
-    WriteState(stream);
+    WriteStructure(stream);
+    WriteData(stream);
     return;
   }
   EntityStore read(Registry());
@@ -236,13 +249,14 @@ void SerializeList(BitStream& stream, ArenaList<T>& list) {
 
 }  // namespace
 
-void EntityStore::WriteState(BitStream& stream) const {
+void EntityStore::WriteStructure(BitStream& stream) const {
 #ifndef NDEBUG
   for (std::uint32_t i = 0; i < slots_.Count; ++i) {
     assert(memory_.At(slots_)[i].State != SlotState::Destroying && "a store is written while it destroys an entity");
   }
 #endif
   // A few values, then two runs of bytes as they are stored: a checksum hashes them in place.
+  // Whole bytes, so the data section starts on a byte.
   assert(memory_.Size() <= std::numeric_limits<std::uint32_t>::max());
   auto arenaBytes = static_cast<std::uint32_t>(memory_.Size());
   stream.Serialize(arenaBytes);
@@ -258,6 +272,39 @@ void EntityStore::WriteState(BitStream& stream) const {
   SerializeList(stream, pending);
   stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(storages_.data()), storages_.size() * sizeof(ComponentStorage));
   stream.WriteBytes(memory_.Data(), memory_.Size());
+}
+
+void EntityStore::WriteData(BitStream& stream) const {
+  assert(data_.Size() <= std::numeric_limits<std::uint32_t>::max());
+  auto dataBytes = static_cast<std::uint32_t>(data_.Size());
+  stream.Serialize(dataBytes);
+  stream.WriteBytes(data_.Data(), data_.Size());
+}
+
+void EntityStore::HashStructure(BitStream& writer, StreamChecksum& hash) const {
+  if (structureHashed_) {
+#ifndef NDEBUG
+    // A structural write that did not clear the kept state shows here. Through the caller's hash
+    // and writer, which allocate nothing more.
+    WriteStructure(writer);
+    writer.Finish();
+    writer.Restart();
+    if (hash.Digest() != StreamChecksum::Digest(structureHash_)) {
+      std::fprintf(stderr, "EntityStore: the kept structure hash is not the structure's; a structural write left it\n");
+      std::abort();
+    }
+#endif
+    hash.Load(structureHash_);
+    return;
+  }
+  assert(writer.Writing() && writer.BitPosition() == 0);
+  WriteStructure(writer);
+  // Whole bytes: the data section then starts where the restarted writer does.
+  assert(writer.BitPosition() % 8 == 0);
+  writer.Finish();
+  writer.Restart();
+  hash.Save(structureHash_);
+  structureHashed_ = true;
 }
 
 // Every value read is checked before it is used as an index or an offset.
@@ -278,9 +325,17 @@ void EntityStore::ReadState(BitStream& stream) {
   if (arenaBytes > stream.RemainingBits() / 8) Malformed("the arena exceeds the input");
   memory_.Adopt(arenaBytes, freeRegions);
   stream.SerializeBytes(memory_.Data(), arenaBytes);
+  std::uint32_t dataBytes = 0;
+  stream.Serialize(dataBytes);
+  if (dataBytes % ReservedArena::Alignment != 0 || dataBytes > data_.Capacity()) Malformed("data arena size");
+  if (dataBytes > stream.RemainingBits() / 8) Malformed("the data arena exceeds the input");
+  data_.Adopt(dataBytes, ArenaList<FreeRegion>{});
+  stream.SerializeBytes(data_.Data(), dataBytes);
 
-  // Where everything lies: each list and block in a region of its own inside the arena.
+  // Where everything lies: each list in a region of its own inside the structure arena, each block
+  // inside the data arena.
   ArenaClaims claims(memory_);
+  ArenaClaims dataClaims(data_);
   if (!claims.ClaimFreeRegions()) Malformed("a free region outside the arena, over another or of no region size");
   if (!claims.ClaimList(slots_) || !claims.ClaimList(freeSlots_) || !claims.ClaimList(pending_)) {
     Malformed("an entity list not in a region of its own inside the arena");
@@ -290,9 +345,10 @@ void EntityStore::ReadState(BitStream& stream) {
     const ComponentKind& kind = Registry().Kind(static_cast<std::int32_t>(typeId));
     const ComponentStorage& storage = storages_[typeId];
     if (kind.IsSingleton() && storage.Count() > 1) Malformed("singleton held twice");
-    if (const char* problem = storage.ClaimStored(claims, memory_, fresh[typeId])) Malformed(std::string(kind.Name) + ": " + problem);
+    if (const char* problem = storage.ClaimStored(claims, dataClaims, memory_, fresh[typeId])) Malformed(std::string(kind.Name) + ": " + problem);
   }
   if (!claims.UnusedBytesZero()) Malformed("unused arena bytes are not zero");
+  if (!dataClaims.UnusedBytesZero()) Malformed("unused data arena bytes are not zero");
 
   // The entity table.
   const std::uint32_t slotCount = slots_.Count;
@@ -349,12 +405,12 @@ void EntityStore::ReadState(BitStream& stream) {
       if (slot.Version != owner.Version) Malformed("component owner's version is not its slot's");
       previous = owner.Index;
     }
-    if (const char* problem = storage.CheckStoredLists(memory_, slotCount, addSerial_)) {
+    if (const char* problem = storage.CheckStoredLists(memory_, data_, slotCount, addSerial_)) {
       Malformed(std::string(kind.Name) + ": " + problem);
     }
     if (kind.Check == nullptr) continue;
     for (std::int32_t i = 0; i < storage.Count(); ++i) {
-      if (const char* problem = kind.Check(storage.Data(memory_, i))) {
+      if (const char* problem = kind.Check(storage.Data(memory_, data_, i))) {
         Malformed(std::string(kind.Name) + " of entity " + std::to_string(owners[i].Index) + ": " + problem);
       }
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/lockstep/BitStream.h"
+#include "platform/lockstep/Checksum.h"
 #include "platform/lockstep/ComponentStore.h"
 #include "platform/lockstep/EntityHandle.h"
 
@@ -17,9 +18,11 @@ namespace lockstep {
 
 enum class SetResult : std::uint8_t { EntityDoesNotExist = 0, Updated = 1, Added = 2 };
 
-// The frame's entities and their components. All state is plain values in one ListArena (the
-// entity table, the per-kind lists and the component blocks) beside a table of per-kind
-// storages: a copy is a few memcpys, and Serialize writes those bytes as they are stored.
+// The frame's entities and their components. All state is plain values in two ListArenas, the
+// structure (the entity table and the per-kind lists) and the data (the component blocks), beside
+// a table of per-kind storages: a copy is a few memcpys, and Serialize writes those bytes as they
+// are stored. Only structural operations (creating, marking and destroying entities, adds and
+// removals, assigning and reading) change the structure; a component's writes change the data.
 //
 // Entities: a destroyed slot is reused (last freed, first reused) with its version raised by one,
 // so handles to the former occupant stop existing. Destroy only marks the entity; the frame calls
@@ -32,7 +35,8 @@ enum class SetResult : std::uint8_t { EntityDoesNotExist = 0, Updated = 1, Added
 // other components, of any kind, moves none. Assigning or reading the store ends them.
 class EntityStore {
  public:
-  // Address space reserved for the entity table, lists and component bytes of one store.
+  // Address space reserved for the entity table and lists of one store, and as much for its
+  // component bytes.
   static constexpr std::size_t ComponentArenaBytes = std::size_t{1} << 28;
 
   // The registry must outlive the store and its copies.
@@ -84,12 +88,12 @@ class EntityStore {
   [[nodiscard]] void* TryGetComponent(std::int32_t typeId, EntityHandle entity) {
     ComponentStorage& storage = Storage(typeId);
     const std::int32_t slot = storage.SlotOf(memory_, entity);
-    return slot == ComponentStorage::NoSlot ? nullptr : storage.Data(memory_, slot);
+    return slot == ComponentStorage::NoSlot ? nullptr : storage.Data(memory_, data_, slot);
   }
   [[nodiscard]] const void* TryGetComponent(std::int32_t typeId, EntityHandle entity) const {
     const ComponentStorage& storage = Storage(typeId);
     const std::int32_t slot = storage.SlotOf(memory_, entity);
-    return slot == ComponentStorage::NoSlot ? nullptr : storage.Data(memory_, slot);
+    return slot == ComponentStorage::NoSlot ? nullptr : storage.Data(memory_, data_, slot);
   }
   // Throws std::out_of_range when the entity has no component of the kind.
   [[nodiscard]] void* GetComponent(std::int32_t typeId, EntityHandle entity) {
@@ -109,12 +113,12 @@ class EntityStore {
     ComponentStorage& storage = Storage(typeId);
     if (storage.Count() == 0) return nullptr;
     if (entity != nullptr) *entity = storage.Owner(memory_, 0);
-    return storage.Data(memory_, 0);
+    return storage.Data(memory_, data_, 0);
   }
 
-  // The bytes of state a copy moves: the arena in use and the table of storages.
+  // The bytes of state a copy moves: the arenas in use and the table of storages.
   [[nodiscard]] std::size_t BytesInUse() const {
-    return memory_.Size() + storages_.size() * sizeof(ComponentStorage);
+    return memory_.Size() + data_.Size() + storages_.size() * sizeof(ComponentStorage);
   }
 
   // Typed forms; T is registered under ComponentTypeId<T>::Value.
@@ -174,15 +178,29 @@ class EntityStore {
   template <typename... T, typename F>
   void ForEach(F&& f);
 
-  // The state as it is stored: the arena's size, the add serial, the headers of the free regions'
-  // list, the entity table (per slot its version, state and three zero bytes), the free list and
-  // the pending marks, then the table of storages and the arena's bytes in use, two runs that a
-  // checksum hashes in place. Reading replaces the state only when the whole input is valid (every
-  // list and block in a region of its own inside the arena, unused bytes zero, counts that add up,
-  // owners ascending on live slots of their version, places and free places naming every place
-  // once, each component's bytes passing its kind's check); malformed input throws BitStreamError.
-  // A store must not be written while it is destroying an entity.
+  // The state as it is stored, in two sections of whole bytes. The structure: the structure
+  // arena's size, the add serial, the headers of the free regions' list, the entity table (per
+  // slot its version, state and three zero bytes), the free list and the pending marks, then the
+  // table of storages and the structure arena's bytes in use. The data: the data arena's size and
+  // its bytes in use. Reading replaces the state only when the whole input is valid (every list
+  // in a region of its own inside the structure arena and every block inside the data arena,
+  // unused bytes zero, counts that add up, owners ascending on live slots of their version, places
+  // and free places naming every place once, each component's bytes passing its kind's check);
+  // malformed input throws BitStreamError. A store must not be written while it is destroying an
+  // entity.
   void Serialize(BitStream& stream);
+
+  // The structure section handed to `hash` through `writer`, a writer into it that starts at bit
+  // 0 and has `hash` just reset: afterwards `hash` holds the state after the section and `writer`
+  // is at bit 0 again. The state is kept, and while no structural operation follows, the next
+  // call loads it instead of writing the section (in debug builds it also writes the section to
+  // compare, and aborts when they differ). Copies and moves carry the kept state. Not safe to call
+  // from two threads at once on one store.
+  void HashStructure(BitStream& writer, StreamChecksum& hash) const;
+  // Writer or measurer: the data section, which follows the structure.
+  void WriteData(BitStream& stream) const;
+  // True while a state kept by HashStructure is the structure's.
+  [[nodiscard]] bool StructureHashKept() const { return structureHashed_; }
 
  private:
   friend class ComponentWalk;
@@ -234,15 +252,19 @@ class EntityStore {
   void DestroyNow(EntityHandle entity);
   [[noreturn]] void ThrowMissingSingleton(std::int32_t typeId) const;
   [[noreturn]] void ThrowMissingComponent(std::int32_t typeId, EntityHandle entity) const;
-  // Writer or measurer: the state from the stored bytes.
-  void WriteState(BitStream& stream) const;
+  // Writer or measurer: the structure section from the stored bytes.
+  void WriteStructure(BitStream& stream) const;
+  // A structural operation: the kept structure hash is no longer the structure's.
+  void StructureChanged() { structureHashed_ = false; }
   // Reader: *this is a fresh store.
   void ReadState(BitStream& stream);
 
   const ComponentRegistry* registry_;
   void* hookContext_ = nullptr;
-  // The entity table, every kind's lists and component bytes.
+  // The entity table and every kind's lists.
   ListArena memory_{ComponentArenaBytes};
+  // Every kind's component blocks; no list lies here.
+  ListArena data_{ComponentArenaBytes};
   ArenaList<Slot> slots_;
   ArenaList<std::int32_t> freeSlots_;  // reused from the back
   // In marking order. An entity destroyed instantly leaves a stale mark, skipped by its version.
@@ -252,6 +274,10 @@ class EntityStore {
   std::uint64_t addSerial_ = 0;
   std::vector<ComponentStorage> storages_;
   Stamp layoutStamp_;
+  // The hash state after the structure section, valid while structureHashed_: not state, kept by
+  // the writing walk.
+  mutable bool structureHashed_ = false;
+  mutable ChecksumState structureHash_;
 };
 
 // Walks the entities that hold every listed kind, in ascending entity index, driven by the first
@@ -273,7 +299,7 @@ class ComponentWalk {
   [[nodiscard]] EntityStore& Store() const { return *store_; }
   // The first kind's component of the entity just reached; valid until the store next changes.
   [[nodiscard]] void* DriverComponent() const {
-    return store_->Storage(typeIds_[0]).Data(store_->memory_, slot_);
+    return store_->Storage(typeIds_[0]).Data(store_->memory_, store_->data_, slot_);
   }
 
  private:

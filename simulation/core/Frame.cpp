@@ -152,8 +152,13 @@ bool Frame::IsSystemEnabledInHierarchy(std::int32_t systemIndex) const {
 }
 
 void Frame::Serialize(lockstep::BitStream& stream) {
-  stream.Serialize(number_);
+  // The entities' structure comes first, so a checksum can start from the state kept after it.
   entities_.Serialize(stream);
+  SerializeAfterEntities(stream);
+}
+
+void Frame::SerializeAfterEntities(lockstep::BitStream& stream) {
+  stream.Serialize(number_);
   heap_.Serialize(stream);
   // The globals as they are stored, checked like a component's bytes when read.
   auto* globals = reinterpret_cast<std::uint8_t*>(&globals_);
@@ -172,7 +177,9 @@ std::uint64_t Frame::Checksum() {
   auto& scratch = context_->Checksums();
   scratch.Hash.Reset();
   scratch.Writer.Restart();
-  Serialize(scratch.Writer);
+  entities_.HashStructure(scratch.Writer, scratch.Hash);
+  entities_.WriteData(scratch.Writer);
+  SerializeAfterEntities(scratch.Writer);
   scratch.Writer.Finish();
   return scratch.Hash.Digest();
 }

@@ -178,10 +178,12 @@ class Frame {
   // The session's event queue; raise through the sim::events helpers with IsVerified() and Number().
   [[nodiscard]] lockstep::EventQueue& Events() const { return context_->Events(); }
 
-  // The state walked through the stream: tick, entities with their components in type-id order,
-  // the heap, the globals and the players' data. Reading replaces this frame's state.
+  // The state walked through the stream: the entities (their structure, then the component
+  // bytes), the tick, the heap, the globals and the players' data. Reading replaces this frame's
+  // state.
   void Serialize(lockstep::BitStream& stream);
-  // The 64-bit checksum of the serialised state, hashed as the walk goes: no copy is built.
+  // The 64-bit checksum of the serialised state, hashed as the walk goes: no copy is built, and
+  // the entities' structure is hashed again only after it changed.
   [[nodiscard]] std::uint64_t Checksum();
   // Empty when every entity and frame-heap handle held by the components and the globals is one
   // the state could hold: none, an entity slot's current or an earlier version, a live collection
@@ -263,6 +265,8 @@ class Frame {
 
  private:
   void CopyState(const Frame& other);
+  // Serialize after the entities.
+  void SerializeAfterEntities(lockstep::BitStream& stream);
   // The player's `Player` component exists and is initialised.
   [[nodiscard]] bool IsPlayerSetUp(lockstep::PlayerIndex playerRef);
   // Raises OnPlayerDataSet under the guard of TickErrors.h; a failed raise changes nothing.

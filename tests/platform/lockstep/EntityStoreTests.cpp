@@ -387,7 +387,8 @@ TEST_F(EntityStoreTests, ComponentReferencesSurviveAddsAndRemovalsOfOtherCompone
 }
 
 // The written form taken apart, so that each case can break one rule in it: a few values, the
-// table of storages (one entry per kind, in type-id order) and the arena's bytes.
+// table of storages (one entry per kind, in type-id order), the structure arena's bytes, then the
+// data arena's size and bytes.
 struct List {
   std::uint32_t Offset, Count, Capacity;
 };
@@ -411,6 +412,8 @@ struct Form {
   List FreeRegions{}, Slots{}, FreeSlots{}, Pending{};
   std::vector<StoredKind> Kinds = std::vector<StoredKind>(4);
   Bytes Arena;
+  std::uint32_t DataBytes = 0;
+  Bytes Data;
 
   StoredKind& Position() { return Kinds[0]; }
   StoredKind& Link() { return Kinds[1]; }
@@ -439,7 +442,7 @@ struct Form {
     edit(slot);
     Put(Slots, i, slot);
   }
-  // The first byte of a kind's place.
+  // The first byte of a kind's place in the data arena.
   [[nodiscard]] std::size_t PlaceByte(const StoredKind& kind, std::int32_t place) const {
     const auto biased = static_cast<std::uint32_t>(place) + 1;
     const int block = std::bit_width(biased) - 1;
@@ -457,6 +460,9 @@ struct Form {
     s.SerializeBytes(reinterpret_cast<std::uint8_t*>(Kinds.data()), Kinds.size() * sizeof(StoredKind));
     if (s.Reading()) Arena.resize(ArenaBytes);
     s.SerializeBytes(Arena.data(), Arena.size());
+    s.Serialize(DataBytes);
+    if (s.Reading()) Data.resize(DataBytes);
+    s.SerializeBytes(Data.data(), Data.size());
   }
 };
 
@@ -573,7 +579,7 @@ TEST_F(EntityStoreTests, MalformedSnapshotsThrowAndLeaveTheStoreAsItWas) {
       {"a place past those handed out", "out of range", [](Form& f) { f.Put<std::int32_t>(f.Position().Places, 1, 3); }},
       {"a negative place", "out of range", [](Form& f) { f.Put<std::int32_t>(f.Position().Places, 0, -1); }},
       {"a free place that is also in use", "named twice", [](Form& f) { f.Put<std::int32_t>(f.Position().FreePlaces, 0, 0); }},
-      {"a free place holding bytes", "free place holds bytes", [](Form& f) { f.Arena[f.PlaceByte(f.Position(), 1)] = 1; }},
+      {"a free place holding bytes", "free place holds bytes", [](Form& f) { f.Data[f.PlaceByte(f.Position(), 1)] = 1; }},
       {"places that do not add up", "do not add up", [](Form& f) { f.Position().PlaceCount = 4; }},
       {"more places than the input holds", "do not add up", [](Form& f) { f.Position().PlaceCount = 0x7FFFFFFF; }},
       {"blocks that do not match the places", "blocks do not match", [](Form& f) {
@@ -605,7 +611,19 @@ TEST_F(EntityStoreTests, MalformedSnapshotsThrowAndLeaveTheStoreAsItWas) {
       {"a list off the alignment", "entity list", [](Form& f) { f.Slots.Offset += 8; }},
       {"a count past the capacity", "entity list", [](Form& f) { f.Pending.Count = f.Pending.Capacity + 1; }},
       {"an empty list with an offset", "Link: a list", [](Form& f) { f.Link().Owners.Offset = 16; }},
-      {"a block over a list", "Position: a block", [](Form& f) { f.Put<std::uint64_t>(f.Position().Blocks, 0, f.Slots.Offset); }},
+      // Where the blocks lie.
+      {"a block over another kind's block", "Health: a block", [](Form& f) {
+         f.Put<std::uint64_t>(f.Health().Blocks, 0, f.Get<std::uint64_t>(f.Position().Blocks, 0));
+       }},
+      {"a block past the data arena", "Position: a block",
+       [](Form& f) { f.Put<std::uint64_t>(f.Position().Blocks, 1, f.DataBytes); }},
+      {"a block off the alignment", "Position: a block",
+       [](Form& f) { f.Put<std::uint64_t>(f.Position().Blocks, 0, f.Get<std::uint64_t>(f.Position().Blocks, 0) + 8); }},
+      {"a data arena size off the alignment", "data arena size", [](Form& f) {
+         f.DataBytes += 8;
+         f.Data.resize(f.DataBytes);
+       }},
+      {"a data arena the input cannot hold", "data arena exceeds the input", [](Form& f) { f.DataBytes = 0x0FFFFFF0u; }},
       {"a free region past the arena", "free region", [](Form& f) {
          f = WithFreeRegion(f);
          f.Put(f.FreeRegions, 0, FreeArea{f.ArenaBytes, 4});
@@ -626,8 +644,13 @@ TEST_F(EntityStoreTests, MalformedSnapshotsThrowAndLeaveTheStoreAsItWas) {
       {"a byte past a list's count", "unused arena bytes", [](Form& f) {
          f.Arena[f.FreeSlots.Offset + f.FreeSlots.Count * 4] = 1;
        }},
-      {"a byte in a block's rounding", "unused arena bytes", [](Form& f) {
-         f.Arena[f.Get<std::uint64_t>(f.Position().Blocks, 0) + 8] = 1;
+      {"a byte in a block's rounding", "unused data arena bytes", [](Form& f) {
+         f.Data[f.Get<std::uint64_t>(f.Position().Blocks, 0) + 8] = 1;
+       }},
+      {"a byte in the data arena that no block holds", "unused data arena bytes", [](Form& f) {
+         f.DataBytes += 16;
+         f.Data.resize(f.DataBytes);
+         f.Data[f.DataBytes - 5] = 1;
        }},
   };
 
@@ -658,6 +681,116 @@ TEST_F(EntityStoreTests, EveryTruncationOfASnapshotThrows) {
   }
 }
 
+
+// The checksum as a frame takes it: the structure through HashStructure, then the data.
+std::uint64_t HashedChecksum(EntityStore& s) {
+  StreamChecksum hash;
+  BitStream writer = BitStream::Writer(hash);
+  s.HashStructure(writer, hash);
+  s.WriteData(writer);
+  writer.Finish();
+  return hash.Digest();
+}
+
+// The kept structure hash must be dropped by every operation that changes the structure and only
+// by those: a kept hash that is no longer the structure's gives a checksum that is not the
+// snapshot's (and aborts in debug builds), and a dropped one costs a hash of the structure.
+TEST_F(EntityStoreTests, TheHashedChecksumIsTheSnapshotsAfterEveryOperation) {
+  Populate(store);  // entities 0 and 4 marked
+  using Handle = EntityHandle;
+  struct Case {
+    const char* why;
+    bool structural;
+    void (*change)(EntityStore& s);
+  };
+  const Case cases[] = {
+      {"writing a component", false, [](EntityStore& s) { s.Get<Position>(Handle{7, 1}).X = 70; }},
+      {"setting a held component", false, [](EntityStore& s) { s.Set(Handle{3, 1}, Health{5, 5}); }},
+      {"getting a held component", false, [](EntityStore& s) { s.AddOrGet<Position>(Handle{7, 1}).Y = 1; }},
+      {"refused adds and removals", false, [](EntityStore& s) {
+         EXPECT_FALSE(s.Add<Position>(Handle{7, 1}));
+         EXPECT_FALSE(s.Add<Position>(Handle{5, 1}));
+         EXPECT_FALSE(s.Remove<Link>(Handle{7, 1}));
+         EXPECT_FALSE(s.Destroy(Handle{5, 1}));
+         EXPECT_FALSE(s.DestroyInstantly(Handle{5, 1}));
+       }},
+      {"marking an entity marked already", false, [](EntityStore& s) { EXPECT_TRUE(s.Destroy(Handle{0, 1})); }},
+      {"destroying with nothing marked", false, [](EntityStore& s) {
+         s.DestroyPending();
+         (void)HashedChecksum(s);
+         s.DestroyPending();
+       }},
+      {"a creation", true, [](EntityStore& s) { (void)s.Create(); }},
+      {"a creation reusing a slot", true, [](EntityStore& s) {
+         s.DestroyInstantly(Handle{7, 1});
+         (void)HashedChecksum(s);
+         EXPECT_EQ(s.Create(), (Handle{7, 2}));
+       }},
+      {"a mark", true, [](EntityStore& s) { EXPECT_TRUE(s.Destroy(Handle{3, 1})); }},
+      {"destroying the marked", true, [](EntityStore& s) { s.DestroyPending(); }},
+      {"an instant destruction", true, [](EntityStore& s) { EXPECT_TRUE(s.DestroyInstantly(Handle{7, 1})); }},
+      {"an add", true, [](EntityStore& s) { EXPECT_TRUE(s.Add<Health>(Handle{7, 1})); }},
+      {"a set that adds", true, [](EntityStore& s) { EXPECT_EQ(s.Set(Handle{7, 1}, Health{1, 1}), SetResult::Added); }},
+      {"a get that adds", true, [](EntityStore& s) { s.AddOrGet<Link>(Handle{7, 1}).Instant = 1; }},
+      {"an add into a freed place", true, [](EntityStore& s) {
+         EXPECT_TRUE(s.Remove<Position>(Handle{7, 1}));
+         (void)HashedChecksum(s);
+         EXPECT_TRUE(s.Add<Position>(Handle{7, 1}));
+       }},
+      {"a removal", true, [](EntityStore& s) { EXPECT_TRUE(s.Remove<Health>(Handle{3, 1})); }},
+      {"a read of the same state", true, [](EntityStore& s) { Restore(s, Snapshot(s)); }},
+      {"a read of another state", true, [](EntityStore& s) {
+         EntityStore other(Registry());
+         other.Set(other.Create(), Position{1, 1});
+         Restore(s, Snapshot(other));
+       }},
+      {"an assignment from a store never hashed", true, [](EntityStore& s) {
+         EntityStore other(Registry());
+         other.Set(other.Create(), Position{1, 1});
+         s = other;
+       }},
+  };
+  (void)HashedChecksum(store);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EntityStore s = store;
+    Watch(s);
+    EXPECT_TRUE(s.StructureHashKept()) << "a copy carries the kept hash";
+    c.change(s);
+    EXPECT_EQ(s.StructureHashKept(), !c.structural);
+    EXPECT_EQ(HashedChecksum(s), Checksum64(Snapshot(s)));
+    EXPECT_TRUE(s.StructureHashKept());
+    EXPECT_EQ(HashedChecksum(s), Checksum64(Snapshot(s))) << "from the kept hash";
+  }
+}
+
+// Rolling back assigns a kept copy and promoting moves one: either way the hash kept with the
+// bytes is the one they had, and the first checksum after it needs no hash of the structure.
+TEST_F(EntityStoreTests, CopiesAndMovesCarryTheKeptHashWithTheirBytes) {
+  Populate(store);
+  (void)HashedChecksum(store);
+  const EntityStore saved = store;
+  const std::uint64_t savedChecksum = Checksum64(Snapshot(store));
+  store.Set(store.Create(), Position{3, 3});
+  store.DestroyPending();
+  const std::uint64_t changed = HashedChecksum(store);
+  ASSERT_NE(changed, savedChecksum);
+
+  store = saved;
+  EXPECT_TRUE(store.StructureHashKept());
+  EXPECT_EQ(HashedChecksum(store), savedChecksum);
+  EntityStore moved = std::move(store);
+  EXPECT_TRUE(moved.StructureHashKept());
+  EXPECT_EQ(HashedChecksum(moved), savedChecksum);
+  EntityStore assigned(Registry());
+  assigned = std::move(moved);
+  EXPECT_EQ(HashedChecksum(assigned), savedChecksum);
+  // A copy of a store whose hash was dropped keeps none either.
+  Watch(assigned);
+  assigned.Remove<Health>(EntityHandle{3, 1});
+  const EntityStore unhashed = assigned;
+  EXPECT_FALSE(unhashed.StructureHashKept());
+}
 
 // A table of component addresses is kept while the stamp holds, so every change of layout must
 // renew it, and no state of another store may share it; writing a component's fields is no change.

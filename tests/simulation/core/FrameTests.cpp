@@ -207,6 +207,41 @@ TEST(Frame, ASnapshotCarriesItsFormatVersionBodyLengthAndTheFramesChecksum) {
   EXPECT_EQ(f.game.Snapshot(*f.target), snapshot);
 }
 
+// The checksum starts from the entities' kept structure hash while their structure is unchanged
+// and hashes it again after it changed: either way it is the snapshot's, on ticks that spawn or
+// destroy and on ticks that only write components, after a copy and after a restore.
+TEST(Frame, TheChecksumIsTheSnapshotsWhetherTheStructureHashIsKeptOrNot) {
+  RestoreFixture f;
+  const auto snapshotChecksum = [&](const Frame& frame) { return f.game.Checksum(f.game.Snapshot(frame)); };
+  std::vector<lockstep::PlayerTickInput> none(2);
+  int kept = 0;
+  int dropped = 0;
+  for (int i = 0; i < 80; ++i) {
+    ASSERT_EQ(f.frame->Checksum(), snapshotChecksum(*f.frame)) << f.frame->Number();
+    f.game.Step(*f.frame, none, true);
+    ++(f.frame->Entities().StructureHashKept() ? kept : dropped);
+    ASSERT_EQ(f.frame->Checksum(), snapshotChecksum(*f.frame)) << f.frame->Number();
+  }
+  EXPECT_GT(kept, 0) << "ticks that only write components keep the hash";
+  EXPECT_GT(dropped, 0);
+
+  Frame copy(*f.frame);
+  EXPECT_TRUE(copy.Entities().StructureHashKept());
+  ASSERT_GT(copy.Entities().Count<Health>(), 0);
+  copy.Entities().ForEach<Health>([](EntityHandle, Health& health) { health.CurrentHealth = FixedPoint::FromInt(99); });
+  EXPECT_EQ(copy.Checksum(), snapshotChecksum(copy));
+  EXPECT_NE(copy.Checksum(), f.frame->Checksum());
+  *f.target = copy;
+  EXPECT_TRUE(f.target->Entities().StructureHashKept());
+  EXPECT_EQ(f.target->Checksum(), copy.Checksum());
+
+  f.game.Restore(*f.target, f.game.Snapshot(*f.frame));
+  EXPECT_FALSE(f.target->Entities().StructureHashKept());
+  EXPECT_EQ(f.target->Checksum(), f.frame->Checksum());
+  EXPECT_TRUE(f.target->Entities().StructureHashKept());
+  EXPECT_EQ(f.target->Checksum(), f.frame->Checksum());
+}
+
 // The checksum hashes the stored bytes as they lie, padding and union storage included, so those
 // are zero from construction on: a record built in place or on the stack, and a union switched to
 // another member, whose earlier member was wider.
@@ -260,7 +295,7 @@ TEST(Frame, RestoreRefusesBadSnapshotsSaysWhyAndLeavesTheTargetFrameAsItWas) {
   const auto good = f.game.Snapshot(*f.frame);
   const auto body = f.Body();
   auto withVersion = good;
-  withVersion[0] = 3;  // the heap written block by block, before its arena became its portable form
+  withVersion[0] = 4;  // the tick first, the entities' structure and component blocks in one arena
   auto longer = good;
   longer.push_back(0);
   auto shorter = good;
@@ -386,7 +421,7 @@ TEST(Frame, RestoreRefusesBadSnapshotsSaysWhyAndLeavesTheTargetFrameAsItWas) {
     std::string says;
   } cases[] = {
       {"too short for a header", std::vector<std::uint8_t>(good.begin(), good.begin() + 10), "too few for the header"},
-      {"another format version", withVersion, "format version 3, expected 4"},
+      {"another format version", withVersion, "format version 4, expected 5"},
       {"a trailing byte", longer, "follow"},
       {"a byte missing", shorter, "follow"},
       {"a flipped bit", flipped, "does not match its checksum"},
