@@ -21,7 +21,7 @@ class SnapshotRefused : public lockstep::BitStreamError {
 // Header, little-endian: the format version (32 bits), the body's length in bytes (32 bits) and
 // the body's Checksum64 (64 bits), which is the frame's checksum.
 struct SnapshotHeader {
-  static constexpr std::uint32_t FormatVersion = 4;
+  static constexpr std::uint32_t FormatVersion = 5;
   static constexpr std::size_t Bytes = 16;
   // The largest body Restore reads; a rejoining client is sent far less.
   static constexpr std::uint32_t MaxBodyBytes = 64u << 20;

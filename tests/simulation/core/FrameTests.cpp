@@ -260,7 +260,7 @@ TEST(Frame, RestoreRefusesBadSnapshotsSaysWhyAndLeavesTheTargetFrameAsItWas) {
   const auto good = f.game.Snapshot(*f.frame);
   const auto body = f.Body();
   auto withVersion = good;
-  withVersion[0] = 3;  // the heap written block by block, before its arena became its portable form
+  withVersion[0] = 4;  // the heap with 32-byte container headers, before they were packed into 16
   auto longer = good;
   longer.push_back(0);
   auto shorter = good;
@@ -386,7 +386,7 @@ TEST(Frame, RestoreRefusesBadSnapshotsSaysWhyAndLeavesTheTargetFrameAsItWas) {
     std::string says;
   } cases[] = {
       {"too short for a header", std::vector<std::uint8_t>(good.begin(), good.begin() + 10), "too few for the header"},
-      {"another format version", withVersion, "format version 3, expected 4"},
+      {"another format version", withVersion, "format version 4, expected 5"},
       {"a trailing byte", longer, "follow"},
       {"a byte missing", shorter, "follow"},
       {"a flipped bit", flipped, "does not match its checksum"},
