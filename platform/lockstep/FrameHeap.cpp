@@ -13,8 +13,6 @@ namespace lockstep {
 
 namespace {
 
-constexpr std::uint64_t MaxEntryBytes = std::numeric_limits<std::uint32_t>::max() / 2;
-
 [[noreturn]] void Malformed(const char* what) {
   throw BitStreamError(std::string("FrameHeap: malformed stream: ") + what);
 }
@@ -42,12 +40,9 @@ void FrameHeap::ThrowUnknownHandle() {
   throw std::invalid_argument("FrameHeap: unknown handle or wrong container type");
 }
 
-std::uint32_t FrameHeap::AllocateContainer(Kind kind, std::size_t keySize, std::size_t valueSize,
-                                           std::int32_t capacity) {
-  if (capacity < 1) throw std::invalid_argument("FrameHeap: capacity must be at least 1");
-  const std::uint64_t entryBytes = std::uint64_t{keySize} + valueSize;
-  if (entryBytes > MaxEntryBytes) throw std::length_error("FrameHeap: entry too large");
-  const std::uint64_t needed = HeaderBytes + entryBytes * static_cast<std::uint64_t>(capacity);
+std::uint32_t FrameHeap::AllocateContainer(std::uint32_t type, std::int32_t capacity) {
+  if (capacity < 0) throw std::invalid_argument("FrameHeap: capacity must not be negative");
+  const std::uint64_t needed = ContainerBytes(EntryBytesOf(type), static_cast<std::uint64_t>(capacity));
   if (needed > (std::uint64_t{1} << MaxBlockShift)) throw std::length_error("FrameHeap: container too large");
   if (freeHandles_ == 0 && slots_.size() >= std::numeric_limits<std::uint32_t>::max() - 1) {
     throw std::length_error("FrameHeap: out of handles");
@@ -64,32 +59,36 @@ std::uint32_t FrameHeap::AllocateContainer(Kind kind, std::size_t keySize, std::
     handle = static_cast<std::uint32_t>(slots_.size());
   }
   Store(offset + HandleField, handle);
-  Store(offset + KindField, static_cast<std::uint32_t>(kind));
-  Store(offset + KeySizeField, static_cast<std::uint32_t>(keySize));
-  Store(offset + ValueSizeField, static_cast<std::uint32_t>(valueSize));
+  Store(offset + TypeField, type);
   Store(offset + CountField, 0);
   Store(offset + CapacityField, static_cast<std::uint32_t>(capacity));
   return handle;
 }
 
+// The block comes back zeroed past its header words, which the caller writes.
 std::uint32_t FrameHeap::AllocateBlock(std::size_t sizeClass) {
   const std::uint32_t blockBytes = ClassBytes(sizeClass);
   std::uint32_t offset = freeBlocks_[sizeClass];
   if (offset != NoBlock) {
     freeBlocks_[sizeClass] = Load(offset + NextFreeField);
+    Store(offset + FreeSizeField, 0);
     Store(offset + NextFreeField, 0);
     return offset;
   }
   if (arena_.Size() + blockBytes > MaxArenaBytes) throw std::length_error("FrameHeap: arena full");
-  offset = static_cast<std::uint32_t>(arena_.Grow(blockBytes));
-  Store(offset + SizeField, blockBytes);
-  return offset;
+  return static_cast<std::uint32_t>(arena_.Grow(blockBytes));
+}
+
+std::uint32_t FrameHeap::BlockBytesAt(std::uint32_t offset) const {
+  if (Load(offset + HandleField) == None) return Load(offset + FreeSizeField);
+  return ClassBytes(ClassOf(ContainerBytes(EntryBytesAt(offset), Load(offset + CapacityField))));
 }
 
 void FrameHeap::FreeBlock(std::uint32_t offset) {
-  const std::uint32_t blockBytes = Load(offset + SizeField);
-  std::memset(arena_.Data() + offset + HandleField, 0, blockBytes - HandleField);
+  const std::uint32_t blockBytes = BlockBytesAt(offset);
+  std::memset(arena_.Data() + offset, 0, blockBytes);
   const std::size_t sizeClass = ClassOf(blockBytes);
+  Store(offset + FreeSizeField, blockBytes);
   Store(offset + NextFreeField, freeBlocks_[sizeClass]);
   freeBlocks_[sizeClass] = offset;
 }
@@ -113,14 +112,17 @@ std::uint8_t* FrameHeap::AppendEntry(std::uint32_t handle) {
   const std::uint32_t entryBytes = EntryBytesAt(offset);
   if (count == capacity) {
     if (capacity == std::numeric_limits<std::int32_t>::max()) throw std::length_error("FrameHeap: container full");
-    const std::int32_t grown = capacity > std::numeric_limits<std::int32_t>::max() / 2
-                                   ? std::numeric_limits<std::int32_t>::max()
-                                   : capacity * 2;
-    const std::uint64_t needed = HeaderBytes + std::uint64_t{entryBytes} * static_cast<std::uint64_t>(grown);
+    // Doubles; an empty container of capacity 0 takes room for one entry.
+    std::int32_t grown = std::numeric_limits<std::int32_t>::max();
+    if (capacity == 0) {
+      grown = 1;
+    } else if (capacity <= std::numeric_limits<std::int32_t>::max() / 2) {
+      grown = capacity * 2;
+    }
+    const std::uint64_t needed = ContainerBytes(entryBytes, static_cast<std::uint64_t>(grown));
     if (needed > (std::uint64_t{1} << MaxBlockShift)) throw std::length_error("FrameHeap: container too large");
     const std::uint32_t moved = AllocateBlock(ClassOf(needed));
-    std::memcpy(arena_.Data() + moved + HandleField, arena_.Data() + offset + HandleField,
-                HeaderBytes - HandleField + static_cast<std::size_t>(count) * entryBytes);
+    std::memcpy(arena_.Data() + moved, arena_.Data() + offset, HeaderBytes + static_cast<std::size_t>(count) * entryBytes);
     Store(moved + CapacityField, static_cast<std::uint32_t>(grown));
     FreeBlock(offset);
     slots_[handle - 1].Offset = moved;
@@ -149,8 +151,8 @@ std::size_t FrameHeap::BytesInUse() const { return arena_.Size() + slots_.size()
 
 FrameHeap::Usage FrameHeap::Measure() const {
   Usage usage;
-  for (std::uint32_t offset = 0; offset < arena_.Size(); offset += Load(offset + SizeField)) {
-    const std::uint32_t blockBytes = Load(offset + SizeField);
+  for (std::uint32_t offset = 0; offset < arena_.Size(); offset += BlockBytesAt(offset)) {
+    const std::uint32_t blockBytes = BlockBytesAt(offset);
     if (Load(offset + HandleField) == None) {
       usage.FreeBlockBytes += blockBytes;
       continue;
@@ -227,13 +229,14 @@ void FrameHeap::Read(BitStream& stream) {
   std::vector<std::uint8_t> freeClassAt(arena_.Size() / BlockAlignment, 0);
   std::uint32_t freeBlockCount = 0;
   for (std::uint32_t offset = 0; offset < arenaBytes;) {
-    const std::uint32_t blockBytes = Load(offset + SizeField);
-    const std::size_t sizeClass = blockBytes == 0 || blockBytes > (1u << MaxBlockShift) ? ClassCount : ClassOf(blockBytes);
-    if (sizeClass == ClassCount || ClassBytes(sizeClass) != blockBytes) Malformed("bad block size");
-    if (std::uint64_t{offset} + blockBytes > arenaBytes) Malformed("block past the arena");
-    const std::uint32_t end = offset + blockBytes;
     const std::uint32_t handle = Load(offset + HandleField);
     if (handle == None) {
+      const std::uint32_t blockBytes = Load(offset + FreeSizeField);
+      const std::size_t sizeClass =
+          blockBytes == 0 || blockBytes > (1u << MaxBlockShift) ? ClassCount : ClassOf(blockBytes);
+      if (sizeClass == ClassCount || ClassBytes(sizeClass) != blockBytes) Malformed("bad block size");
+      if (std::uint64_t{offset} + blockBytes > arenaBytes) Malformed("block past the arena");
+      const std::uint32_t end = offset + blockBytes;
       if (!ZeroFrom(offset + NextFreeField + 4, end)) Malformed("free block bytes not zero");
       freeClassAt[offset / BlockAlignment] = static_cast<std::uint8_t>(sizeClass + 1);
       ++freeBlockCount;
@@ -243,27 +246,27 @@ void FrameHeap::Read(BitStream& stream) {
     if (handle > slotCount) Malformed("block handle out of range");
     if (slots_[handle - 1].Offset != offset) Malformed("block handle not live at this offset");
     placed[handle - 1] = 1;
-    const std::uint32_t kind = Load(offset + KindField);
-    const std::uint32_t keySize = Load(offset + KeySizeField);
-    const std::uint32_t valueSize = Load(offset + ValueSizeField);
+    const std::uint32_t type = Load(offset + TypeField);
+    const std::uint32_t keySize = KeySizeOf(type);
+    const std::uint32_t valueSize = ValueSizeOf(type);
     const std::uint32_t count = Load(offset + CountField);
     const std::uint32_t capacity = Load(offset + CapacityField);
-    const std::uint64_t entryBytes = std::uint64_t{keySize} + valueSize;
-    if (kind == static_cast<std::uint32_t>(Kind::List)) {
+    if (KindOf(type) == static_cast<std::uint32_t>(Kind::List)) {
       if (keySize == 0 || valueSize != 0) Malformed("bad list element size");
-    } else if (kind == static_cast<std::uint32_t>(Kind::Dictionary)) {
+    } else if (KindOf(type) == static_cast<std::uint32_t>(Kind::Dictionary)) {
       if (keySize == 0 || valueSize == 0) Malformed("bad dictionary entry size");
     } else {
       Malformed("bad container kind");
     }
-    if (entryBytes > blockBytes || capacity < 1 ||
-        capacity > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()) || count > capacity ||
-        HeaderBytes + entryBytes * capacity > blockBytes) {
+    const std::uint32_t entryBytes = keySize + valueSize;
+    if (capacity > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()) || count > capacity ||
+        ContainerBytes(entryBytes, capacity) > (std::uint64_t{1} << MaxBlockShift)) {
       Malformed("bad container count or capacity");
     }
-    static_assert(CapacityField + 4 + 4 == HeaderBytes, "one zero word closes the header");
-    if (!ZeroFrom(offset + CapacityField + 4, offset + HeaderBytes) ||
-        !ZeroFrom(offset + HeaderBytes + static_cast<std::uint32_t>(entryBytes * count), end)) {
+    const std::uint32_t blockBytes = ClassBytes(ClassOf(ContainerBytes(entryBytes, capacity)));
+    if (std::uint64_t{offset} + blockBytes > arenaBytes) Malformed("block past the arena");
+    const std::uint32_t end = offset + blockBytes;
+    if (!ZeroFrom(offset + static_cast<std::uint32_t>(ContainerBytes(entryBytes, count)), end)) {
       Malformed("unused container bytes not zero");
     }
     offset = end;

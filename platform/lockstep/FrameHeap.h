@@ -166,15 +166,18 @@ class FrameDictionary {
 // bytes on every machine; unused bytes are kept zero so equal states compare equal. Copying the
 // heap copies the arena and the table.
 //
-// Blocks come in size classes: multiples of 16 bytes from 48 to 256, then eight steps between
-// each power of two and the next, so a block wastes at most an eighth of itself. They are carved
+// Blocks come in size classes: multiples of 16 bytes from 16 to 256, then eight steps between
+// each power of two and the next, so a block wastes at most an eighth of itself. An empty
+// container of capacity 0 is its 16-byte header alone. Blocks are carved
 // from the top of the arena or reused from a LIFO free list per class; freed handles are reused
 // LIFO as well. Nothing is ever coalesced.
 class FrameHeap {
  public:
   static constexpr std::uint32_t None = 0;
   // Block size classes; the free-list heads, one per class, are part of the heap's state.
-  static constexpr std::size_t ClassCount = 166;
+  static constexpr std::size_t ClassCount = 168;
+  // Largest key and value (or list element) in bytes: both are packed into one header word.
+  static constexpr std::uint32_t MaxFieldBytes = (1u << 15) - 1;
   static constexpr std::uint32_t MaxArenaBytes = 1u << 28;
   // The largest arena a stream may describe: a match's heap stays far below it, and a few bytes
   // of free-block headers can otherwise ask for MaxArenaBytes of zeroes.
@@ -187,16 +190,17 @@ class FrameHeap {
   // Copies the arena and the handle table, which grows geometrically (see AssignGrowing).
   FrameHeap& operator=(const FrameHeap& other);
 
-  // capacity >= 1, else std::invalid_argument; std::length_error when the arena is full.
+  // capacity >= 0, else std::invalid_argument; std::length_error when the arena is full. A
+  // container of capacity 0 takes a block on its first add.
   template <typename T>
   [[nodiscard]] ListPtr<T> AllocateList(std::int32_t capacity) {
     static_assert(std::is_trivially_copyable_v<T>);
-    return ListPtr<T>{AllocateContainer(Kind::List, sizeof(T), 0, capacity)};
+    return ListPtr<T>{AllocateContainer(ListType<T>(), capacity)};
   }
   template <typename K, typename V>
   [[nodiscard]] DictPtr<K, V> AllocateDictionary(std::int32_t capacity) {
     static_assert(std::is_trivially_copyable_v<K> && std::is_trivially_copyable_v<V>);
-    return DictPtr<K, V>{AllocateContainer(Kind::Dictionary, sizeof(K), sizeof(V), capacity)};
+    return DictPtr<K, V>{AllocateContainer(DictionaryType<K, V>(), capacity)};
   }
 
   // Frees the container behind the handle. None, an unknown or an already freed handle is a no-op
@@ -214,13 +218,13 @@ class FrameHeap {
   // False for None, an unknown handle or a container of another kind or element size.
   template <typename T>
   [[nodiscard]] bool TryResolve(ListPtr<T> list, FrameList<T>& view) {
-    if (FindContainer(list.Handle, Kind::List, sizeof(T), 0) == NoBlock) return false;
+    if (FindContainer(list.Handle, ListType<T>()) == NoBlock) return false;
     view = FrameList<T>(this, list.Handle);
     return true;
   }
   template <typename K, typename V>
   [[nodiscard]] bool TryResolve(DictPtr<K, V> dict, FrameDictionary<K, V>& view) {
-    if (FindContainer(dict.Handle, Kind::Dictionary, sizeof(K), sizeof(V)) == NoBlock) return false;
+    if (FindContainer(dict.Handle, DictionaryType<K, V>()) == NoBlock) return false;
     view = FrameDictionary<K, V>(this, dict.Handle);
     return true;
   }
@@ -228,7 +232,7 @@ class FrameHeap {
   // returns false.
   template <typename T>
   [[nodiscard]] bool TryView(ListPtr<T> list, FrameListView<T>& view) const {
-    const std::uint32_t offset = FindContainer(list.Handle, Kind::List, sizeof(T), 0);
+    const std::uint32_t offset = FindContainer(list.Handle, ListType<T>());
     if (offset == NoBlock) return false;
     view = FrameListView<T>(reinterpret_cast<const T*>(arena_.Data() + offset + HeaderBytes), CountAt(offset));
     return true;
@@ -237,18 +241,18 @@ class FrameHeap {
   // std::invalid_argument where TryResolve returns false.
   template <typename T>
   [[nodiscard]] std::span<T> ResolveElements(ListPtr<T> list) {
-    const std::uint32_t offset = FindContainer(list.Handle, Kind::List, sizeof(T), 0);
+    const std::uint32_t offset = FindContainer(list.Handle, ListType<T>());
     if (offset == NoBlock) ThrowUnknownHandle();
     return {reinterpret_cast<T*>(arena_.Data() + offset + HeaderBytes), static_cast<std::size_t>(CountAt(offset))};
   }
   // True when the handle names a live container of this type: what TryResolve accepts.
   template <typename T>
   [[nodiscard]] bool Holds(ListPtr<T> list) const {
-    return FindContainer(list.Handle, Kind::List, sizeof(T), 0) != NoBlock;
+    return FindContainer(list.Handle, ListType<T>()) != NoBlock;
   }
   template <typename K, typename V>
   [[nodiscard]] bool Holds(DictPtr<K, V> dict) const {
-    return FindContainer(dict.Handle, Kind::Dictionary, sizeof(K), sizeof(V)) != NoBlock;
+    return FindContainer(dict.Handle, DictionaryType<K, V>()) != NoBlock;
   }
   // Throw std::invalid_argument where TryResolve returns false.
   template <typename T>
@@ -305,12 +309,44 @@ class FrameHeap {
   static constexpr unsigned MaxBlockShift = 27;
   // Block offsets and sizes are multiples of this.
   static constexpr std::uint32_t BlockAlignment = 16;
-  static constexpr std::uint32_t MinBlockBytes = 48;
+  // Block: the handle (0 when free), then for a live block the type word, count and capacity,
+  // then the entries; for a free block its size, the next free offset and a zero word. A live
+  // block's size is not stored: it is the class of its header and capacity entries.
+  static constexpr std::uint32_t HandleField = 0;
+  static constexpr std::uint32_t TypeField = 4;
+  static constexpr std::uint32_t CountField = 8;
+  static constexpr std::uint32_t CapacityField = 12;
+  static constexpr std::uint32_t FreeSizeField = 4;
+  static constexpr std::uint32_t NextFreeField = 8;
+  static constexpr std::uint32_t HeaderBytes = 16;
+  static constexpr std::uint32_t MinBlockBytes = HeaderBytes;
   // Up to here classes step by BlockAlignment; above, by an eighth of the power of two below.
   static constexpr std::uint32_t FineClassLimit = 256;
   static constexpr std::size_t FineClassCount = (FineClassLimit - MinBlockBytes) / BlockAlignment + 1;
   static constexpr unsigned FineOctave = static_cast<unsigned>(std::bit_width(FineClassLimit) - 1);
   static_assert(FineClassLimit == 1u << FineOctave);
+
+  // The type word: kind in bits 0-1, key (or element) size in bits 2-16, value size in bits 17-31.
+  static constexpr unsigned KeyShift = 2;
+  static constexpr unsigned ValueShift = 17;
+  static_assert(MaxFieldBytes << ValueShift >> ValueShift == MaxFieldBytes && (MaxFieldBytes << KeyShift) < (1u << ValueShift));
+  static constexpr std::uint32_t TypeWord(Kind kind, std::uint32_t keySize, std::uint32_t valueSize) {
+    return static_cast<std::uint32_t>(kind) | keySize << KeyShift | valueSize << ValueShift;
+  }
+  static constexpr std::uint32_t KindOf(std::uint32_t type) { return type & ((1u << KeyShift) - 1); }
+  static constexpr std::uint32_t KeySizeOf(std::uint32_t type) { return type >> KeyShift & MaxFieldBytes; }
+  static constexpr std::uint32_t ValueSizeOf(std::uint32_t type) { return type >> ValueShift; }
+  static constexpr std::uint32_t EntryBytesOf(std::uint32_t type) { return KeySizeOf(type) + ValueSizeOf(type); }
+  template <typename T>
+  static constexpr std::uint32_t ListType() {
+    static_assert(sizeof(T) <= MaxFieldBytes, "list elements are at most MaxFieldBytes");
+    return TypeWord(Kind::List, sizeof(T), 0);
+  }
+  template <typename K, typename V>
+  static constexpr std::uint32_t DictionaryType() {
+    static_assert(sizeof(K) <= MaxFieldBytes && sizeof(V) <= MaxFieldBytes, "keys and values are at most MaxFieldBytes");
+    return TypeWord(Kind::Dictionary, sizeof(K), sizeof(V));
+  }
 
   // The smallest class holding `bytes` (1 <= bytes <= 2^MaxBlockShift).
   static constexpr std::size_t ClassOf(std::uint64_t bytes) {
@@ -336,17 +372,10 @@ class FrameHeap {
     }
     return ClassBytes(ClassCount - 1) == (1u << MaxBlockShift);
   }
-  // Block: size, handle (0 when free). Live blocks continue with kind, key size, value size, count,
-  // capacity and a zero word, then the entries; free blocks continue with the next free offset.
-  static constexpr std::uint32_t SizeField = 0;
-  static constexpr std::uint32_t HandleField = 4;
-  static constexpr std::uint32_t NextFreeField = 8;
-  static constexpr std::uint32_t KindField = 8;
-  static constexpr std::uint32_t KeySizeField = 12;
-  static constexpr std::uint32_t ValueSizeField = 16;
-  static constexpr std::uint32_t CountField = 20;
-  static constexpr std::uint32_t CapacityField = 24;
-  static constexpr std::uint32_t HeaderBytes = 32;
+  // The bytes a container's header and `capacity` entries take.
+  static constexpr std::uint64_t ContainerBytes(std::uint32_t entryBytes, std::uint64_t capacity) {
+    return HeaderBytes + std::uint64_t{entryBytes} * capacity;
+  }
 
   [[noreturn]] static void ThrowUnknownHandle();
   [[noreturn]] static void ThrowIndexOutOfRange();
@@ -358,25 +387,18 @@ class FrameHeap {
   }
   void Store(std::uint32_t at, std::uint32_t v) { std::memcpy(arena_.Data() + at, &v, sizeof v); }
 
-  std::uint32_t AllocateContainer(Kind kind, std::size_t keySize, std::size_t valueSize, std::int32_t capacity);
+  std::uint32_t AllocateContainer(std::uint32_t type, std::int32_t capacity);
   std::uint32_t AllocateBlock(std::size_t sizeClass);
   void FreeBlock(std::uint32_t offset);
-  // Offset of the live container behind the handle, NoBlock when it is not one of these. Inline:
-  // every element access of a list or dictionary view passes here.
-  [[nodiscard, gnu::always_inline]] std::uint32_t FindContainer(std::uint32_t handle, Kind kind, std::size_t keySize,
-                                                               std::size_t valueSize) const {
+  // The size of the block at `offset`, live or free.
+  [[nodiscard]] std::uint32_t BlockBytesAt(std::uint32_t offset) const;
+  // Offset of the live container behind the handle, NoBlock when it is not one of this type.
+  // Inline: every element access of a list or dictionary view passes here.
+  [[nodiscard, gnu::always_inline]] std::uint32_t FindContainer(std::uint32_t handle, std::uint32_t type) const {
     // handle - 1 wraps for None, so one comparison rejects it and the handles past the table.
     if (handle - 1 >= slots_.size()) return NoBlock;
     const std::uint32_t offset = slots_[handle - 1].Offset;
-    if (offset == NoBlock) return NoBlock;
-    // Kind and key size side by side in one load, then the value size.
-    std::uint64_t kindAndKey;
-    std::memcpy(&kindAndKey, arena_.Data() + offset + KindField, sizeof kindAndKey);
-    static_assert(KeySizeField == KindField + 4 && std::endian::native == std::endian::little);
-    if (kindAndKey != (static_cast<std::uint64_t>(keySize) << 32 | static_cast<std::uint32_t>(kind)) ||
-        Load(offset + ValueSizeField) != valueSize) {
-      return NoBlock;
-    }
+    if (offset == NoBlock || Load(offset + TypeField) != type) return NoBlock;
     return offset;
   }
   [[nodiscard]] std::int32_t CountAt(std::uint32_t offset) const {
@@ -385,9 +407,7 @@ class FrameHeap {
   [[nodiscard]] std::int32_t CapacityAt(std::uint32_t offset) const {
     return static_cast<std::int32_t>(Load(offset + CapacityField));
   }
-  [[nodiscard]] std::uint32_t EntryBytesAt(std::uint32_t offset) const {
-    return Load(offset + KeySizeField) + Load(offset + ValueSizeField);
-  }
+  [[nodiscard]] std::uint32_t EntryBytesAt(std::uint32_t offset) const { return EntryBytesOf(Load(offset + TypeField)); }
   // Throws std::out_of_range unless 0 <= index < count.
   [[nodiscard]] const std::uint8_t* EntryAt(std::uint32_t offset, std::int32_t index) const {
     if (index < 0 || index >= CountAt(offset)) ThrowIndexOutOfRange();
@@ -428,7 +448,7 @@ const T& FrameListView<T>::operator[](std::int32_t index) const {
 template <typename T>
 [[gnu::always_inline]] inline std::uint32_t FrameList<T>::Offset() const {
   if (heap_ == nullptr) [[unlikely]] FrameHeap::ThrowUnknownHandle();
-  const std::uint32_t offset = heap_->FindContainer(handle_, FrameHeap::Kind::List, sizeof(T), 0);
+  const std::uint32_t offset = heap_->FindContainer(handle_, FrameHeap::ListType<T>());
   if (offset == FrameHeap::NoBlock) [[unlikely]] FrameHeap::ThrowUnknownHandle();
   return offset;
 }
@@ -513,7 +533,7 @@ std::int32_t FrameList<T>::IndexOf(const T& value) const {
 template <typename K, typename V>
 [[gnu::always_inline]] inline std::uint32_t FrameDictionary<K, V>::Offset() const {
   if (heap_ == nullptr) [[unlikely]] FrameHeap::ThrowUnknownHandle();
-  const std::uint32_t offset = heap_->FindContainer(handle_, FrameHeap::Kind::Dictionary, sizeof(K), sizeof(V));
+  const std::uint32_t offset = heap_->FindContainer(handle_, FrameHeap::DictionaryType<K, V>());
   if (offset == FrameHeap::NoBlock) [[unlikely]] FrameHeap::ThrowUnknownHandle();
   return offset;
 }

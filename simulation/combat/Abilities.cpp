@@ -35,8 +35,8 @@ using lockstep::PlayerIndex;
 
 namespace {
 
-// Room for one entry; the lists grow to what the owner uses.
-constexpr std::int32_t ListCapacity = 1;
+// No room until the first entry; the lists grow to what the owner uses.
+constexpr std::int32_t ListCapacity = 0;
 constexpr std::uint8_t OpponentSideLockTicks = 60;
 // The smallest crowd radius a crowd search uses (raw 655, about 0.01).
 constexpr FixedPoint MinimumCrowdRadius = FixedPoint::FromRaw(655);

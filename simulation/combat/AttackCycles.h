@@ -34,8 +34,8 @@ class IConfiguration;
 
 namespace AttackCycles {
 
-// Room for one target or animator; the lists grow to what an attack uses.
-inline constexpr std::int32_t ListCapacity = 1;
+// No room until a target or animator comes; the lists grow to what an attack uses.
+inline constexpr std::int32_t ListCapacity = 0;
 inline constexpr std::uint8_t OpponentSideLockTicks = 60;
 
 template <typename T>

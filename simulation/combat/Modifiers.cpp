@@ -175,7 +175,7 @@ void Initialize(Frame& frame, EntityHandle modifier, EntityHandle source, Entity
   FixedPoint longest{};
   FrameList<BuffBehavior> given;
   if (!behaviours.IsNone() && frame.Heap().TryResolve(behaviours, given)) {
-    const ListPtr<BuffBehavior> own = frame.Heap().AllocateList<BuffBehavior>(std::max(1, given.Count()));
+    const ListPtr<BuffBehavior> own = frame.Heap().AllocateList<BuffBehavior>(given.Count());
     for (std::int32_t i = 0; i < given.Count(); ++i) {
       const BuffBehavior copy = BuffKinds::Duplicate(frame, given.Get(i));
       frame.Heap().ResolveList(own).Add(copy);
@@ -275,7 +275,7 @@ namespace ModifierUtils {
 
 void Initialize(Frame& frame, Modifiers& modifiers) {
   modifiers.IsDisabled = false;
-  if (modifiers.ModifierList.IsNone()) modifiers.ModifierList = frame.Heap().AllocateList<EntityHandle>(1);
+  if (modifiers.ModifierList.IsNone()) modifiers.ModifierList = frame.Heap().AllocateList<EntityHandle>(0);
 }
 
 void Deinitialize(Frame& frame, Modifiers& modifiers) {
@@ -500,7 +500,7 @@ TargetEffect_Modifier DuplicateEffect(Frame& frame, const TargetEffect_Modifier&
   copy.Behaviors.Handle = 0;
   FrameList<BuffBehavior> behaviours;
   if (!effect.Behaviors.IsNone() && frame.Heap().TryResolve(effect.Behaviors, behaviours)) {
-    copy.Behaviors = frame.Heap().AllocateList<BuffBehavior>(std::max(1, behaviours.Count()));
+    copy.Behaviors = frame.Heap().AllocateList<BuffBehavior>(behaviours.Count());
     for (std::int32_t i = 0; i < behaviours.Count(); ++i) {
       const BuffBehavior duplicate = BuffKinds::Duplicate(frame, behaviours.Get(i));
       frame.Heap().ResolveList(copy.Behaviors).Add(duplicate);

@@ -30,8 +30,8 @@ using lockstep::ListPtr;
 
 namespace {
 
-// Room for one entry; the lists grow to what the owner uses.
-constexpr std::int32_t ListCapacity = 1;
+// No room until the first entry; the lists grow to what the owner uses.
+constexpr std::int32_t ListCapacity = 0;
 
 bool Exists(Frame& frame, EntityHandle entity) { return entity.IsValid() && frame.Entities().Exists(entity); }
 

@@ -46,7 +46,7 @@ lockstep::ListPtr<TargetEffect> TargetEffectUtils::DuplicateList(Frame& frame, l
   lockstep::FrameList<TargetEffect> source;
   if (effects.IsNone() || !frame.Heap().TryResolve(effects, source)) return {};
   const std::int32_t count = source.Count();
-  const lockstep::ListPtr<TargetEffect> result = frame.Heap().AllocateList<TargetEffect>(count > 0 ? count : 1);
+  const lockstep::ListPtr<TargetEffect> result = frame.Heap().AllocateList<TargetEffect>(count);
   for (std::int32_t i = 0; i < count; ++i) {
     // Each copy may grow the heap: both lists are looked up again.
     const TargetEffect copy = Duplicate(frame, frame.Heap().ResolveList(effects)[i]);

@@ -117,7 +117,7 @@ ListPtr<EntityHandle> SpawnVisualEffects(Frame& frame, ListPtr<VisualEffectSetti
   if (descriptions.IsNone() || !frame.Heap().TryResolve(descriptions, list)) return result;
   auto& store = frame.Entities();
   const bool hasTarget = target.IsValid() && store.Exists(target);
-  if (keepList) result = frame.Heap().AllocateList<EntityHandle>(std::max(1, list.Count()));
+  if (keepList) result = frame.Heap().AllocateList<EntityHandle>(list.Count());
   for (std::int32_t i = 0; i < list.Count(); ++i) {
     const VisualEffectSettings description = list.Get(i);
     if (hasTarget && !CheckIsValid(frame, description, target, source)) continue;

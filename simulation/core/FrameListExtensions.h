@@ -74,13 +74,13 @@ void Deinitialize(lockstep::ListPtr<T> list, Frame& frame) {
   frame.Heap().Free(list);
 }
 
-// A new list with the same values, allocated once with capacity max(1, count); handle 0 for handle 0.
+// A new list with the same values, allocated once with capacity count; handle 0 for handle 0.
 template <typename T>
 [[nodiscard]] lockstep::ListPtr<T> DuplicateList(lockstep::ListPtr<T> list, Frame& frame) {
   if (list.IsNone()) return lockstep::ListPtr<T>{lockstep::FrameHeap::None};
   const lockstep::FrameList<T> source = frame.Heap().ResolveList(list);
   const std::int32_t count = source.Count();
-  const lockstep::ListPtr<T> copy = frame.Heap().AllocateList<T>(std::max(1, count));
+  const lockstep::ListPtr<T> copy = frame.Heap().AllocateList<T>(count);
   lockstep::FrameList<T> target = frame.Heap().ResolveList(copy);
   for (std::int32_t i = 0; i < count; ++i) target.Add(source.Get(i));
   return copy;
@@ -92,14 +92,14 @@ template <typename T>
   return DuplicateList(list, frame);
 }
 
-// A new list of the elements' own Duplicate(frame) copies, allocated once with capacity
-// max(1, count); handle 0 for handle 0. The source is unchanged.
+// A new list of the elements' own Duplicate(frame) copies, allocated once with capacity count;
+// handle 0 for handle 0. The source is unchanged.
 template <Duplicable T>
 [[nodiscard]] lockstep::ListPtr<T> Duplicate(lockstep::ListPtr<T> list, Frame& frame) {
   if (list.IsNone()) return lockstep::ListPtr<T>{lockstep::FrameHeap::None};
   const lockstep::FrameList<T> source = frame.Heap().ResolveList(list);
   const std::int32_t count = source.Count();
-  const lockstep::ListPtr<T> copy = frame.Heap().AllocateList<T>(std::max(1, count));
+  const lockstep::ListPtr<T> copy = frame.Heap().AllocateList<T>(count);
   lockstep::FrameList<T> target = frame.Heap().ResolveList(copy);
   for (std::int32_t i = 0; i < count; ++i) {
     T element = source.Get(i);

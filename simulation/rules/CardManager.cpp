@@ -147,7 +147,7 @@ void RecordMethods<CardManager>::Initialize(Frame& frame, EntityHandle, PlayerIn
   const lockstep::AssetDatabase& assets = frame.Assets();
 
   const auto cards = static_cast<std::int32_t>(std::min<std::size_t>(powers.size(), 255));
-  self.AvailablePowers = heap.AllocateList<PowerState>(std::max(1, cards));
+  self.AvailablePowers = heap.AllocateList<PowerState>(cards);
   auto hand = heap.ResolveList(self.AvailablePowers);
   for (std::int32_t i = 0; i < cards; ++i) {
     const PowerCardInfo& card = powers[static_cast<std::size_t>(i)];

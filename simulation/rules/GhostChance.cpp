@@ -39,7 +39,7 @@ void RegisterGroup(Frame& frame, SpawnCount& spawnCount, AssetRefSpawnGroupSetti
   const auto* settings = frame.Assets().Get<SpawnGroupSettings>(group);
   const auto units = settings != nullptr ? static_cast<std::int32_t>(settings->Units.size()) : 0;
   SpawnGroupCount entry{};
-  entry.EntityCountPerSetting = heap.AllocateDictionary<lockstep::AssetId, std::uint16_t>(std::max(1, units));
+  entry.EntityCountPerSetting = heap.AllocateDictionary<lockstep::AssetId, std::uint16_t>(units);
   if (settings != nullptr) {
     auto counts = heap.ResolveDictionary(entry.EntityCountPerSetting);
     for (const AssetRefUnitSettings& unit : settings->Units) counts.Set(unit.Id, 0);

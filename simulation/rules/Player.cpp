@@ -78,14 +78,14 @@ void RecordMethods<Player>::Initialize(Frame& frame, PlayerIndex player, std::ui
   self.Init = true;
   self.Gold = gold;
   self.Lives = lives;
-  self.TowerTypeCostModifier = frame.Heap().AllocateDictionary<TowerType, FixedPoint>(4);
+  self.TowerTypeCostModifier = frame.Heap().AllocateDictionary<TowerType, FixedPoint>(0);
 }
 
 void RecordMethods<Player>::AddTowerCostModifier(Frame& frame, TowerType towerType, FixedPoint percentage) {
   Player& self = Self();
   lockstep::FrameDictionary<TowerType, FixedPoint> modifiers;
   if (!frame.Heap().TryResolve(self.TowerTypeCostModifier, modifiers)) {
-    self.TowerTypeCostModifier = frame.Heap().AllocateDictionary<TowerType, FixedPoint>(4);
+    self.TowerTypeCostModifier = frame.Heap().AllocateDictionary<TowerType, FixedPoint>(0);
     modifiers = frame.Heap().ResolveDictionary(self.TowerTypeCostModifier);
   }
   FixedPoint current;

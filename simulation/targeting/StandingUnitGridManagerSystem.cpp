@@ -7,7 +7,7 @@ namespace sim {
 
 namespace {
 
-constexpr std::int32_t MapCapacity = 8;
+constexpr std::int32_t MapCapacity = 0;
 
 void AllocateIfNone(Frame& frame, lockstep::DictPtr<std::uint16_t, EntityHandle>& map) {
   if (map.Handle == 0) map = frame.Heap().AllocateDictionary<std::uint16_t, EntityHandle>(MapCapacity);

@@ -18,7 +18,7 @@ struct HealthData;
 template <>
 struct RecordMethods<Health> : RecordSelf<Health> {
   // Grows to the most hits a tick has brought, and keeps that room.
-  static constexpr std::int32_t PendingDamagesCapacity = 1;
+  static constexpr std::int32_t PendingDamagesCapacity = 0;
   static constexpr std::uint8_t InvulnerableBit = 1;
 
   // Full health from the settings, multiplier 1, an empty damage queue.

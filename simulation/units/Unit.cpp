@@ -358,7 +358,7 @@ void RecordMethods<Unit>::Initialize(Frame& frame, lockstep::PlayerIndex owner, 
 
 void RecordMethods<Unit>::InitializeBehaviours(Frame& frame, lockstep::EntityHandle entity,
                                                const UnitSettings& settings) {
-  const auto capacity = static_cast<std::int32_t>(std::max<std::size_t>(1, settings.UnitBehaviors.size()));
+  const auto capacity = static_cast<std::int32_t>(settings.UnitBehaviors.size() + settings.Abilities.size());
   Unit& unit = Self();
   unit.Behaviors = frame.Heap().AllocateList<UnitBehavior>(capacity);
   const lockstep::ListPtr<UnitBehavior> ptr = unit.Behaviors;
@@ -389,7 +389,7 @@ void RecordMethods<Unit>::InitializeBehaviours(Frame& frame, lockstep::EntityHan
 void RecordMethods<Unit>::InitializeEvents(Frame& frame, const UnitSettings& settings) {
   MaterializationContext context{};
   const auto build = [&](const std::vector<UnitAbilities_Prototype>& prototypes) {
-    const auto capacity = static_cast<std::int32_t>(std::max<std::size_t>(1, prototypes.size()));
+    const auto capacity = static_cast<std::int32_t>(prototypes.size());
     const lockstep::ListPtr<UnitAbilities> ptr = frame.Heap().AllocateList<UnitAbilities>(capacity);
     for (const UnitAbilities_Prototype& prototype : prototypes) {
       UnitAbilities action;

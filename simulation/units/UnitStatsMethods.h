@@ -18,8 +18,8 @@ enum class EAbilityType : std::int32_t;
 // One stat: a base value, the modifiers applied to it and the final value they give.
 template <>
 struct RecordMethods<UnitStat> : RecordSelf<UnitStat> {
-  // Most stats never get a modifier; the list grows when one comes.
-  static constexpr std::int32_t ModifierCapacity = 1;
+  // Most stats never get a modifier: the list takes room when one comes.
+  static constexpr std::int32_t ModifierCapacity = 0;
 
   // Allocates the modifier list (when absent) and sets the base and final values.
   void Initialize(Frame& frame, lockstep::FixedPoint baseValue, bool allowNegatives);

@@ -91,11 +91,68 @@ TEST(FrameHeapTest, HandlesStartAtOneAndNoneIsNeverGiven) {
   EXPECT_EQ((heap.AllocateDictionary<std::int32_t, std::int32_t>(1).Handle), 2u);
 }
 
-TEST(FrameHeapTest, CapacityBelowOneIsRefused) {
+TEST(FrameHeapTest, NegativeCapacityIsRefused) {
   FrameHeap heap;
-  EXPECT_THROW(static_cast<void>(heap.AllocateList<std::int32_t>(0)), std::invalid_argument);
+  EXPECT_THROW(static_cast<void>(heap.AllocateList<std::int32_t>(-1)), std::invalid_argument);
   EXPECT_THROW(static_cast<void>(heap.AllocateDictionary<std::int32_t, std::int32_t>(-3)), std::invalid_argument);
   EXPECT_EQ(heap, FrameHeap{});
+}
+
+// An empty container of capacity 0 is its header alone and behaves as any other: it grows on the
+// first add, and copies and restores as it lies.
+TEST(FrameHeapTest, CapacityZeroContainersCostTheirHeaderAndGrowOnTheFirstAdd) {
+  FrameHeap heap;
+  const std::size_t empty = heap.BytesInUse();
+  const auto numbers = heap.AllocateList<std::int32_t>(0);
+  const auto units = heap.AllocateDictionary<EntityHandle, FixedPoint>(0);
+  EXPECT_EQ(heap.BytesInUse() - empty, 2 * (16u + 8u)) << "a header and a handle slot each";
+  auto list = heap.ResolveList(numbers);
+  auto dict = heap.ResolveDictionary(units);
+  EXPECT_EQ(list.Capacity(), 0);
+  EXPECT_EQ(list.Count(), 0);
+  FrameListView<std::int32_t> view;
+  ASSERT_TRUE(heap.TryView(numbers, view));
+  EXPECT_TRUE(view.Empty());
+  EXPECT_TRUE(heap.ResolveElements(numbers).empty());
+  EXPECT_EQ(list.IndexOf(0), -1);
+  EXPECT_THROW(static_cast<void>(list.Get(0)), std::out_of_range);
+  EXPECT_THROW(list.RemoveAt(0), std::out_of_range);
+  EXPECT_FALSE(dict.ContainsKey(EntityHandle{1, 1}));
+  EXPECT_FALSE(dict.Remove(EntityHandle{1, 1}));
+  list.Clear();
+  dict.Clear();
+  FrameHeap emptyCopy = heap;
+
+  list.Add(5);
+  EXPECT_EQ(list.Capacity(), 1);
+  list.Add(6);
+  EXPECT_EQ(list.Capacity(), 2) << "then doubles as any list";
+  EXPECT_TRUE(dict.Add(EntityHandle{3, 1}, FixedPoint::FromRaw(30)));
+  EXPECT_EQ(Contents(list), (std::vector<std::int32_t>{5, 6}));
+  EXPECT_EQ(Contents(dict), (std::vector<std::pair<std::int32_t, std::int64_t>>{{3, 30}}));
+
+  FrameHeap restored;
+  Read(restored, Write(emptyCopy));
+  EXPECT_EQ(restored, emptyCopy);
+  auto restoredList = restored.ResolveList(numbers);
+  restoredList.Add(5);
+  restoredList.Add(6);
+  EXPECT_TRUE(restored.ResolveDictionary(units).Add(EntityHandle{3, 1}, FixedPoint::FromRaw(30)));
+  EXPECT_EQ(restored, heap) << "a restored empty container grows as the original did";
+  FrameHeap copy = emptyCopy;
+  copy.ResolveList(numbers).Add(1);
+  EXPECT_EQ(emptyCopy.ResolveList(numbers).Count(), 0) << "a copy's growth leaves the original empty";
+
+  list.RemoveAt(0);
+  list.RemoveAt(0);
+  dict.Clear();
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(list.Capacity(), 2);
+  EXPECT_TRUE(heap.Free(numbers));
+  EXPECT_TRUE(heap.Free(units));
+  const auto reused = heap.AllocateList<std::int32_t>(0);
+  EXPECT_EQ(reused.Handle, units.Handle) << "freed handles are reused last in, first out";
+  EXPECT_EQ(heap.ResolveList(reused).Count(), 0);
 }
 
 struct GrowthCase {
@@ -107,6 +164,7 @@ constexpr GrowthCase GrowthCases[] = {
     {"filling exactly to capacity must not move", 4, 4},
     {"one past capacity moves once", 4, 5},
     {"capacity one grows repeatedly", 1, 100},
+    {"capacity zero grows from nothing", 0, 100},
     {"growth crosses several size classes", 3, 1000},
 };
 
@@ -220,7 +278,7 @@ TEST(FrameHeapTest, AtIsTheStoredElementAndWritingThroughItEqualsSet) {
   EXPECT_EQ(viaAt, viaSet);
 }
 
-// A container's block is the smallest size class holding its 32-byte header and entries: steps of
+// A container's block is the smallest size class holding its 16-byte header and entries: steps of
 // 16 bytes up to 256, then eighths of the power of two below.
 TEST(FrameHeapTest, BlocksAreTheSmallestClassHoldingTheContainer) {
   struct ClassCase {
@@ -228,8 +286,8 @@ TEST(FrameHeapTest, BlocksAreTheSmallestClassHoldingTheContainer) {
     std::size_t blockBytes;
   };
   const ClassCase cases[] = {
-      {1, 48},        {16, 48},       {17, 64},           {224, 256},         {225, 288},
-      {2048, 2304},   {2272, 2304},   {2273, 2560},       {4096, 4608},       {(1 << 20) - 32, 1 << 20},
+      {0, 16},      {1, 32},      {16, 32},     {17, 48},     {240, 256},              {241, 288},
+      {2048, 2304}, {2288, 2304}, {2289, 2560}, {4096, 4608}, {(1 << 20) - 16, 1 << 20},
   };
   for (const ClassCase& c : cases) {
     SCOPED_TRACE(c.capacity);
@@ -243,7 +301,7 @@ TEST(FrameHeapTest, BlocksAreTheSmallestClassHoldingTheContainer) {
 // A grown list leaves its old block to the next container of that class, large blocks included.
 TEST(FrameHeapTest, GrowthFreesTheOldBlockForReuse) {
   struct Wide {
-    std::uint8_t Bytes[2040];
+    std::uint8_t Bytes[2048];
     bool operator==(const Wide&) const = default;
   };
   FrameHeap heap;
@@ -251,16 +309,16 @@ TEST(FrameHeapTest, GrowthFreesTheOldBlockForReuse) {
   list.Add(Wide{{1}});
   list.Add(Wide{{2}});
   const std::size_t grown = heap.BytesInUse();
-  EXPECT_EQ(grown, 2304u + 4608u + 8u) << "2,072 bytes in 2,304; then 4,112 in 4,608";
+  EXPECT_EQ(grown, 2304u + 4608u + 8u) << "2,064 bytes in 2,304; then 4,112 in 4,608";
   FrameHeap::Usage usage = heap.Measure();
   EXPECT_EQ(usage.LiveBlockBytes, 4608u);
-  EXPECT_EQ(usage.UsedBytes, 32u + 2 * sizeof(Wide));
+  EXPECT_EQ(usage.UsedBytes, 16u + 2 * sizeof(Wide));
   EXPECT_EQ(usage.FreeBlockBytes, 2304u);
   static_cast<void>(heap.AllocateList<Wide>(1));
   EXPECT_EQ(heap.BytesInUse(), grown + 8) << "the freed 2,304-byte block is reused";
   usage = heap.Measure();
   EXPECT_EQ(usage.LiveBlockBytes, 4608u + 2304u);
-  EXPECT_EQ(usage.UsedBytes, 64u + 2 * sizeof(Wide)) << "an empty list uses its header";
+  EXPECT_EQ(usage.UsedBytes, 32u + 2 * sizeof(Wide)) << "an empty list uses its header";
   EXPECT_EQ(usage.FreeBlockBytes, 0u);
   EXPECT_EQ(list.Get(0).Bytes[0], 1);
   EXPECT_EQ(list.Get(1).Bytes[0], 2);
@@ -490,46 +548,45 @@ TEST(FrameHeapTest, AStreamingWriterHandsTheArenaOverInOnePiece) {
 }
 
 // The fields of a serialised heap: by default the heap that CraftedHeap() builds, a live list's
-// block at offset 0 and a free block after it. Each corruption case changes one field.
+// 32-byte block at offset 0 and a free block after it. Each corruption case changes one field.
 struct StreamFields {
-  std::uint32_t ArenaBytes = 96;
+  std::uint32_t ArenaBytes = 64;
   std::uint32_t SlotCount = 2;
   std::uint32_t FreeHandleHead = 2;
   std::uint32_t FirstSlotOffset = 0;  // the live list's block
   std::uint32_t FirstSlotNext = 0;
   bool SecondSlotLive = false;
-  std::uint32_t SecondSlotOffset = 48;  // written while slot 2 is live
+  std::uint32_t SecondSlotOffset = 32;  // written while slot 2 is live
   std::uint32_t FreeSlotNext = 0;       // written while slot 2 is free
-  std::uint32_t FreeBlockHead = 48;
-  std::uint32_t LiveSize = 48;
+  std::size_t FreeClass = 1;            // the free-block list FreeBlockHead heads; the others are empty
+  std::uint32_t FreeBlockHead = 32;
   std::uint32_t LiveHandle = 1;
   std::uint32_t Kind = 1;
   std::uint32_t KeySize = 4;
   std::uint32_t ValueSize = 0;
   std::uint32_t Count = 1;
   std::uint32_t Capacity = 1;
-  std::uint32_t FreeSize = 48;
+  std::uint32_t FreeAt = 32;
+  std::uint32_t FreeSize = 32;
   std::uint32_t FreeNext = 0xFFFFFFFFu;
   std::uint32_t StrayByteAt = 0;  // an arena offset given a non-zero byte; 0 for none
   std::uint32_t MissingBytes = 0;  // cut from the arena's end, and so from the stream's
 };
 
-// Counts, the handle table, the free-block heads, then the arena: the live block's header and
-// first entry byte (7), and the free block at the end of the live one (at 48 for a bad size).
-// An arena too large to build in a test is written as the blocks alone.
+// Counts, the handle table, the free-block heads, then the arena: the live block's header (handle,
+// type word, count, capacity) and first entry byte (7), and the free block's (no handle, size, next
+// free offset, zero). An arena too large to build in a test is written as the blocks alone.
 Bytes Craft(StreamFields f) {
-  const std::uint32_t freeAt = std::max<std::uint32_t>(f.LiveSize, 48);
-  Bytes arena(freeAt + 12, 0);
+  Bytes arena(f.FreeAt + 16, 0);
   auto store = [&arena](std::size_t at, std::uint32_t value) {
-    if (arena.size() < at + 4) arena.resize(at + 4, 0);
     for (std::size_t i = 0; i < 4; ++i) arena[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
   };
-  const std::uint32_t header[] = {f.LiveSize, f.LiveHandle, f.Kind, f.KeySize, f.ValueSize, f.Count, f.Capacity, 0};
+  const std::uint32_t type = f.Kind | f.KeySize << 2 | f.ValueSize << 17;
+  const std::uint32_t header[] = {f.LiveHandle, type, f.Count, f.Capacity};
   for (std::size_t i = 0; i < std::size(header); ++i) store(4 * i, header[i]);
-  if (std::uint64_t{f.Count} * (std::uint64_t{f.KeySize} + f.ValueSize) > 0) arena[32] = 7;
-  store(freeAt, f.FreeSize);
-  store(freeAt + 4, 0);
-  store(freeAt + 8, f.FreeNext);
+  if (std::uint64_t{f.Count} * (std::uint64_t{f.KeySize} + f.ValueSize) > 0) arena[16] = 7;
+  store(f.FreeAt + 4, f.FreeSize);
+  store(f.FreeAt + 8, f.FreeNext);
   if (f.ArenaBytes <= (1u << 16)) arena.resize(f.ArenaBytes - f.MissingBytes, 0);
   if (f.StrayByteAt != 0) arena.at(f.StrayByteAt) = 1;
 
@@ -543,10 +600,9 @@ Bytes Craft(StreamFields f) {
   std::uint32_t secondNext = f.SecondSlotLive ? 0 : f.FreeSlotNext;
   s.Serialize(secondOffset);
   s.Serialize(secondNext);
-  s.Serialize(f.FreeBlockHead);
-  for (std::size_t sizeClass = 1; sizeClass < FrameHeap::ClassCount; ++sizeClass) {
-    std::uint32_t none = 0xFFFFFFFFu;
-    s.Serialize(none);
+  for (std::size_t sizeClass = 0; sizeClass < FrameHeap::ClassCount; ++sizeClass) {
+    std::uint32_t head = sizeClass == f.FreeClass ? f.FreeBlockHead : 0xFFFFFFFFu;
+    s.Serialize(head);
   }
   s.WriteBytes(arena.data(), arena.size());
   return s.TakeBytes();
@@ -559,10 +615,48 @@ FrameHeap CraftedHeap() {
   return heap;
 }
 
-TEST(FrameHeapTest, CraftedStreamMatchesTheHeapItDescribes) {
-  FrameHeap heap;
-  Read(heap, Craft({}));
-  EXPECT_EQ(heap, CraftedHeap());
+TEST(FrameHeapTest, CraftedStreamsMatchTheHeapsTheyDescribe) {
+  struct AcceptCase {
+    const char* why;
+    void (*change)(StreamFields&);
+    FrameHeap (*build)();
+  };
+  const AcceptCase cases[] = {
+      {"a list of one element and a free block", [](StreamFields&) {}, CraftedHeap},
+      {"an empty list of capacity 0 is a header alone",
+       [](StreamFields& f) {
+         f.Capacity = 0;
+         f.Count = 0;
+         f.FreeAt = 16;
+         f.FreeBlockHead = 16;
+         f.ArenaBytes = 48;
+       },
+       [] {
+         FrameHeap heap;
+         static_cast<void>(heap.AllocateList<std::int32_t>(0));
+         heap.Free(heap.AllocateList<std::int32_t>(1));
+         return heap;
+       }},
+      {"a dictionary entry",
+       [](StreamFields& f) {
+         f.Kind = 2;
+         f.ValueSize = 4;
+       },
+       [] {
+         FrameHeap heap;
+         heap.ResolveDictionary(heap.AllocateDictionary<std::int32_t, std::int32_t>(1)).Add(7, 0);
+         heap.Free(heap.AllocateList<std::int32_t>(1));
+         return heap;
+       }},
+  };
+  for (const AcceptCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    StreamFields fields;
+    c.change(fields);
+    FrameHeap heap;
+    Read(heap, Craft(fields));
+    EXPECT_EQ(heap, c.build());
+  }
 }
 
 TEST(FrameHeapTest, InconsistentStreamsAreRefused) {
@@ -574,29 +668,37 @@ TEST(FrameHeapTest, InconsistentStreamsAreRefused) {
   const CorruptCase cases[] = {
       {"count above capacity would let Add write past the block", "count or capacity",
        [](StreamFields& f) { f.Count = 2; }},
-      {"capacity beyond the block", "count or capacity", [](StreamFields& f) { f.Capacity = 9; }},
-      {"capacity zero", "count or capacity",
+      {"count above a capacity of 0", "count or capacity",
        [](StreamFields& f) {
          f.Capacity = 0;
-         f.Count = 0;
+         f.Count = 1;
        }},
+      {"capacity above what an int32 holds", "count or capacity", [](StreamFields& f) { f.Capacity = 0x80000000u; }},
+      {"capacity past the largest block", "count or capacity", [](StreamFields& f) { f.Capacity = 0x7FFFFFFFu; }},
+      {"capacity whose block runs past the arena", "past the arena", [](StreamFields& f) { f.Capacity = 100; }},
+      {"capacity whose block takes in the next block", "unused container bytes not zero",
+       [](StreamFields& f) { f.Capacity = 9; }},
+      {"container kind zero", "container kind", [](StreamFields& f) { f.Kind = 0; }},
       {"unknown container kind", "container kind", [](StreamFields& f) { f.Kind = 3; }},
       {"list with a value size", "list element size", [](StreamFields& f) { f.ValueSize = 4; }},
       {"element size zero", "list element size", [](StreamFields& f) { f.KeySize = 0; }},
-      {"element size overflowing the capacity product", "count or capacity",
+      {"dictionary without a value size", "dictionary entry size", [](StreamFields& f) { f.Kind = 2; }},
+      {"dictionary without a key size", "dictionary entry size",
        [](StreamFields& f) {
-         f.KeySize = 0xFFFFFFF0u;
-         f.Count = 0;
+         f.Kind = 2;
+         f.KeySize = 0;
+         f.ValueSize = 4;
        }},
-      {"block size off the block alignment", "block size", [](StreamFields& f) { f.LiveSize = 56; }},
-      {"block size between two coarse classes", "block size",
+      {"free block size off the block alignment", "block size", [](StreamFields& f) { f.FreeSize = 40; }},
+      {"free block size between two coarse classes", "block size",
        [](StreamFields& f) {
-         f.LiveSize = 272;
-         f.ArenaBytes = 320;
+         f.FreeSize = 272;
+         f.ArenaBytes = 304;
        }},
-      {"block size below the smallest block", "block size", [](StreamFields& f) { f.LiveSize = 32; }},
-      {"block size zero", "block size", [](StreamFields& f) { f.LiveSize = 0; }},
-      {"block past the arena end", "past the arena", [](StreamFields& f) { f.ArenaBytes = 80; }},
+      {"free block size below the smallest block", "block size", [](StreamFields& f) { f.FreeSize = 8; }},
+      {"free block size zero", "block size", [](StreamFields& f) { f.FreeSize = 0; }},
+      {"live block past the arena end", "past the arena", [](StreamFields& f) { f.ArenaBytes = 16; }},
+      {"free block past the arena end", "past the arena", [](StreamFields& f) { f.ArenaBytes = 48; }},
       {"arena above the cap", "arena too large", [](StreamFields& f) { f.ArenaBytes = 0x80000000u; }},
       {"arena above what a stream may describe", "arena too large",
        [](StreamFields& f) { f.ArenaBytes = FrameHeap::MaxReadArenaBytes + 48; }},
@@ -604,7 +706,7 @@ TEST(FrameHeapTest, InconsistentStreamsAreRefused) {
       {"block handle out of range", "block handle out of range", [](StreamFields& f) { f.LiveHandle = 3; }},
       {"block claims a free handle", "not live at this offset", [](StreamFields& f) { f.LiveHandle = 2; }},
       {"table places a live handle at another block", "not live at this offset",
-       [](StreamFields& f) { f.FirstSlotOffset = 48; }},
+       [](StreamFields& f) { f.FirstSlotOffset = 32; }},
       {"live handle with a next free handle", "live handle with a next free handle",
        [](StreamFields& f) { f.FirstSlotNext = 2; }},
       {"live handle without a block", "live handle without a block",
@@ -617,25 +719,23 @@ TEST(FrameHeapTest, InconsistentStreamsAreRefused) {
       {"free handle out of range", "free handle out of range", [](StreamFields& f) { f.FreeSlotNext = 9; }},
       {"free handle left off the chain", "missing from the chain", [](StreamFields& f) { f.FreeHandleHead = 0; }},
       {"free list points at a live block", "free-block list", [](StreamFields& f) { f.FreeBlockHead = 0; }},
-      {"free list points inside a block", "free-block list", [](StreamFields& f) { f.FreeBlockHead = 64; }},
-      {"free list points off the block alignment", "free-block list", [](StreamFields& f) { f.FreeBlockHead = 52; }},
-      {"free list loops", "free-block list", [](StreamFields& f) { f.FreeNext = 48; }},
+      {"free list points inside a block", "free-block list", [](StreamFields& f) { f.FreeBlockHead = 48; }},
+      {"free list points off the block alignment", "free-block list", [](StreamFields& f) { f.FreeBlockHead = 36; }},
+      {"free list loops", "free-block list", [](StreamFields& f) { f.FreeNext = 32; }},
+      {"free block on another class's list", "free-block list", [](StreamFields& f) { f.FreeClass = 2; }},
       {"free block left off the lists", "missing from the lists",
        [](StreamFields& f) { f.FreeBlockHead = 0xFFFFFFFFu; }},
       {"the arena's last byte missing from the stream", "past the end of the stream",
        [](StreamFields& f) { f.MissingBytes = 1; }},
-      {"a byte in the live header's zero word", "unused container bytes not zero",
-       [](StreamFields& f) { f.StrayByteAt = 28; }},
       {"a byte in an entry past the count", "unused container bytes not zero",
        [](StreamFields& f) {
          f.Count = 0;
-         f.StrayByteAt = 32;
+         f.StrayByteAt = 16;
        }},
       {"a byte at the end of a live block's capacity", "unused container bytes not zero",
-       [](StreamFields& f) { f.StrayByteAt = 47; }},
-      {"a byte after a free block's next offset", "free block bytes not zero",
-       [](StreamFields& f) { f.StrayByteAt = 60; }},
-      {"a byte at the end of a free block", "free block bytes not zero", [](StreamFields& f) { f.StrayByteAt = 95; }},
+       [](StreamFields& f) { f.StrayByteAt = 31; }},
+      {"a byte in a free block's zero word", "free block bytes not zero", [](StreamFields& f) { f.StrayByteAt = 44; }},
+      {"a byte at the end of a free block", "free block bytes not zero", [](StreamFields& f) { f.StrayByteAt = 63; }},
   };
   for (const CorruptCase& c : cases) {
     SCOPED_TRACE(c.why);

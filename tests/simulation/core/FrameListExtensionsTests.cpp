@@ -164,7 +164,7 @@ TEST_F(FrameListExtensionsTest, CopiesOfAnEmptyListAndOfNoList) {
   for (const std::int32_t capacity : {FrameListExtensions::Resolve(ownerCopy, frame_).Capacity(),
                                       FrameListExtensions::Resolve(intCopy, frame_).Capacity(),
                                       FrameListExtensions::Resolve(entityCopy, frame_).Capacity()}) {
-    EXPECT_EQ(capacity, 1) << "a new, empty list of capacity 1";
+    EXPECT_EQ(capacity, 0) << "a new, empty list of capacity 0";
   }
   EXPECT_EQ(FrameListExtensions::Resolve(ownerCopy, frame_).Count(), 0);
 

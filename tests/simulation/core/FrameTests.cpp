@@ -295,7 +295,7 @@ TEST(Frame, RestoreRefusesBadSnapshotsSaysWhyAndLeavesTheTargetFrameAsItWas) {
   const auto good = f.game.Snapshot(*f.frame);
   const auto body = f.Body();
   auto withVersion = good;
-  withVersion[0] = 4;  // the tick first, the entities' structure and component blocks in one arena
+  withVersion[0] = 4;  // the tick first, the entities in one arena, the heap with 32-byte container headers
   auto longer = good;
   longer.push_back(0);
   auto shorter = good;
