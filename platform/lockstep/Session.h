@@ -70,9 +70,10 @@ struct PlayerTickInput {
 //
 // Promotion: a tick whose inputs all come as predicted is not stepped again as verified. Each
 // predicted step that the game allows to be promoted (CanPromote) notes its frame's checksum, and
-// that is the tick's verified checksum. The predicted frame of every AheadFrameInterval-th tick is
-// copied (into a ring of frames made at set-up), and promoting that tick swaps the copy in as the
-// verified frame, or as its kept frame on a kept tick (KeptFrameInterval). The checksum and copy
+// that is the tick's verified checksum. The predicted frame of every few ticks, and of every kept
+// tick (KeptFrameInterval), is copied (into a ring of frames made at set-up), and promoting that
+// tick swaps the copy in as the verified frame, or as its kept frame on a kept tick. The fewer
+// rollbacks came lately, the longer the interval between copies (CopyInterval). The checksum and copy
 // are made just before the predicted frame moves on, so a rollback that comes first spares them;
 // a rollback keeps the notes of the ticks before the first wrong one and re-simulates from the
 // latest copy among them, else from the verified frame. Between copies the verified frame stays
@@ -226,9 +227,11 @@ class Session {
   static constexpr std::size_t ReservedMessages = 64;
   // Predicted ticks whose checksums are held for promotion: more than a peer predicts ahead.
   static constexpr std::size_t AheadTicks = 64;
-  // Every this many ticks the predicted frame is copied for its promotion, into a ring of
-  // AheadFrames: a copy costs about a step, and a rollback steps up to this many ticks again.
-  static constexpr std::int32_t AheadFrameInterval = 8;
+  // The predicted frame is copied for its promotion every few ticks (CopyInterval), into a ring of
+  // AheadFrames, and on every kept tick. A copy costs about a step, and a rollback steps again the
+  // ticks since the copy before its first wrong one: half an interval on average.
+  static constexpr std::int32_t MinCopyInterval = 8;
+  static constexpr std::int32_t MaxCopyInterval = 64;
   static constexpr std::size_t AheadFrames = 4;
   static constexpr bool GameCanPromote = requires(Game& game, const Frame& f) {
     { game.CanPromote(f) } -> std::convertible_to<bool>;
@@ -258,6 +261,7 @@ class Session {
       received_.resize(ReservedMessages);
       for (SessionMessage& message : received_) message.Commands.reserve(ReservedCommandBytes);
       outgoing_.Commands.reserve(ReservedCommandBytes);
+      checksumMessage_.Type = SessionMessage::Kind::Checksum;
       checks_.resize(static_cast<std::size_t>(std::max(config_.SnapshotHistory, 1)) * 2 + 1);
       if (config_.SnapshotHistory > 0) PrepareReports();
       // A promoted tick is stepped again from the verified inputs the ring keeps, so promotion needs them.
@@ -342,8 +346,8 @@ class Session {
     }
   }
 
-  [[nodiscard]] bool AllKnown(std::int32_t tick) {
-    const KnownInput* inputs = FindInputs(tick, false);
+  // Whether a tick's inputs (null for none yet) are all known.
+  [[nodiscard]] bool AllKnown(const KnownInput* inputs) const {
     if (inputs == nullptr) return false;
     return std::all_of(inputs, inputs + config_.PlayerCount, [](const KnownInput& input) { return input.Known; });
   }
@@ -387,6 +391,8 @@ class Session {
   struct Ahead {
     std::int32_t Tick = -1;
     std::uint64_t Checksum = 0;
+    // Its predicted frame is copied for the promotion.
+    bool Copy = false;
   };
 
   // A frame copied at a tick.
@@ -395,8 +401,22 @@ class Session {
     std::unique_ptr<typename Game::Frame> Frame;
   };
 
-  [[nodiscard]] Kept& AheadFrameOf(std::int32_t tick) {
-    return aheadFrames_[static_cast<std::size_t>(tick / AheadFrameInterval) % AheadFrames];
+  // The copy of the predicted frame of `tick`, or null.
+  [[nodiscard]] Kept* CopyOf(std::int32_t tick) {
+    for (Kept& copy : aheadFrames_) {
+      if (copy.Tick == tick) return &copy;
+    }
+    return nullptr;
+  }
+  // The copy a new one goes into: one no tick needs (dropped, promoted, or of a verified tick),
+  // else the oldest, whose tick is then promoted without it.
+  [[nodiscard]] Kept& FreeCopy() {
+    Kept* oldest = &aheadFrames_.front();
+    for (Kept& copy : aheadFrames_) {
+      if (copy.Tick <= verifiedTick_) return copy;
+      if (copy.Tick < oldest->Tick) oldest = &copy;
+    }
+    return *oldest;
   }
   [[nodiscard]] Kept& KeptFrameOf(std::int32_t tick) {
     return kept_[static_cast<std::size_t>(tick / config_.KeptFrameInterval) % kept_.size()];
@@ -404,22 +424,42 @@ class Session {
   // The promoted copy of a kept tick becomes its kept frame, which spares copying the verified one.
   [[nodiscard]] bool KeepsAheadCopy(std::int32_t tick) const { return tick % config_.KeptFrameInterval == 0; }
 
-  [[nodiscard]] static bool IsCopyTick(std::int32_t tick) { return tick % AheadFrameInterval == 0; }
+  // The interval between copies that costs least for the rollbacks seen lately: with a rollback
+  // every R ticks, an interval N costs a copy every N ticks and N / 2 steps every R, least where
+  // N * N = 2 * R (a copy costing about a step); N is that to the nearest power of two. The gap R
+  // is the mean of the last few, or the ticks since the last rollback when longer.
+  [[nodiscard]] std::int32_t CopyInterval(std::int32_t tick) const {
+    const std::int64_t gap = std::max(rollbackGap_, tick - lastRollback_);
+    std::int32_t interval = MinCopyInterval;
+    while (interval < MaxCopyInterval && std::int64_t{interval} * interval <= gap) interval *= 2;
+    return interval;
+  }
+  // Every kept tick is copied, so a quiet match copies no more than its reports keep.
+  [[nodiscard]] bool IsCopyTick(std::int32_t tick) const {
+    return tick % config_.KeptFrameInterval == 0 || (tick % MinCopyInterval == 0 && tick % CopyInterval(tick) == 0);
+  }
+  // A rollback's first wrong tick: the gaps between them set the copy interval.
+  void NoteRollback(std::int32_t wrongTick) {
+    const std::int32_t gap = std::max(wrongTick - lastRollback_, 1);
+    lastRollback_ = wrongTick;
+    rollbackGap_ = rollbackGap_ == 0 ? gap : (rollbackGap_ + gap) / 2;
+  }
   [[nodiscard]] Ahead& AheadOf(std::int32_t tick) { return ahead_[static_cast<std::size_t>(tick) % AheadTicks]; }
 
   // After the predicted frame stepped to `tick`: notes the tick for its promotion once it is
-  // confirmed. The note's checksum, and on every AheadFrameInterval-th tick a copy of the frame,
-  // are made by FinishNote, before the predicted frame moves on or when the note is read, so a
-  // tick that is rolled back first costs neither.
+  // confirmed, and whether its frame is copied. The note's checksum and copy are made by
+  // FinishNote, before the predicted frame moves on or when the note is read, so a tick that is
+  // rolled back first costs neither.
   void NoteAhead(std::int32_t tick) {
     if (ahead_.empty()) return;
     Ahead& ahead = AheadOf(tick);
     ahead.Tick = -1;
-    if (IsCopyTick(tick)) AheadFrameOf(tick).Tick = -1;
+    if (Kept* stale = CopyOf(tick)) stale->Tick = -1;
     if constexpr (GameCanPromote) {
       if (!game_->CanPromote(*predicted_)) return;
     }
     ahead.Tick = tick;
+    ahead.Copy = IsCopyTick(tick);
     noted_ = tick;
   }
 
@@ -430,28 +470,39 @@ class Session {
     Ahead& ahead = AheadOf(tick);
     if (ahead.Tick != tick) return;
     ahead.Checksum = ChecksumOf(*predicted_);
-    if (IsCopyTick(tick)) {
-      Kept& kept = AheadFrameOf(tick);
-      *kept.Frame = *predicted_;
-      kept.Tick = tick;
+    if (ahead.Copy) {
+      Kept& copy = FreeCopy();
+      *copy.Frame = *predicted_;
+      copy.Tick = tick;
     }
   }
 
-  // Whether the note of `tick` is whole: checksummed, and copied on a copy tick.
+  // Whether the note of `tick` is whole: checksummed, and copied if it is to be.
   [[nodiscard]] bool IsNoted(std::int32_t tick) {
     if (ahead_.empty() || tick == noted_ || AheadOf(tick).Tick != tick) return false;
-    return !IsCopyTick(tick) || AheadFrameOf(tick).Tick == tick;
+    return !AheadOf(tick).Copy || CopyOf(tick) != nullptr;
   }
 
-  // Drops the notes of the predicted ticks from `tick` on, which a rollback re-simulates.
+  // Drops the notes and copies of the predicted ticks from `tick` on, which a rollback re-simulates.
   void DropNotes(std::int32_t tick) {
     if (ahead_.empty()) return;
     if (noted_ >= tick) noted_ = 0;
     for (std::int32_t t = std::max(tick, verifiedTick_ + 1); t <= predictedTick_; ++t) {
       Ahead& ahead = AheadOf(t);
       if (ahead.Tick == t) ahead.Tick = -1;
-      if (IsCopyTick(t) && AheadFrameOf(t).Tick == t) AheadFrameOf(t).Tick = -1;
     }
+    for (Kept& copy : aheadFrames_) {
+      if (copy.Tick >= tick) copy.Tick = -1;
+    }
+  }
+
+  // The latest predicted tick before `wrongFrom` whose note is whole and copied, else the verified one.
+  [[nodiscard]] std::int32_t RollbackBase(std::int32_t wrongFrom) {
+    std::int32_t from = verifiedTick_;
+    for (const Kept& copy : aheadFrames_) {
+      if (copy.Tick > from && copy.Tick < wrongFrom && copy.Tick <= predictedTick_ && IsNoted(copy.Tick)) from = copy.Tick;
+    }
+    return from;
   }
 
   // The tick the verified frame catches up from: its own, or a later kept one's.
@@ -493,23 +544,24 @@ class Session {
   }
 
   void AdvanceVerified(std::int32_t limit) {
-    while (verifiedTick_ < limit && AllKnown(verifiedTick_ + 1)) {
+    while (verifiedTick_ < limit) {
       const std::int32_t tick = verifiedTick_ + 1;
-      const KnownInput* known = FindInputs(tick, true);
+      const KnownInput* known = FindInputs(tick, false);
+      if (!AllKnown(known)) break;
       const bool promoted = MayPromote(tick);
       if (promoted) {
         ++promotions_;
         if (tick == noted_) FinishNote();
         if constexpr (requires(Game& game) { game.Promote(tick); }) game_->Promote(tick);
-        if (Kept& copy = AheadFrameOf(tick); IsCopyTick(tick) && copy.Tick == tick) {
+        if (Kept* copy = CopyOf(tick)) {
           if (KeepsAheadCopy(tick)) {
             Kept& kept = KeptFrameOf(tick);
-            std::swap(kept.Frame, copy.Frame);
+            std::swap(kept.Frame, copy->Frame);
             kept.Tick = tick;
           } else {
-            std::swap(verified_, copy.Frame);
+            std::swap(verified_, copy->Frame);
           }
-          copy.Tick = -1;
+          copy->Tick = -1;
         }
       } else {
         if (tick == noted_) noted_ = 0;
@@ -526,11 +578,9 @@ class Session {
         Check& check = CheckAt(tick);
         check.HasLocal = true;
         check.Local = checksum;
-        SessionMessage message;
-        message.Type = SessionMessage::Kind::Checksum;
-        message.Tick = tick;
-        message.Checksum = checksum;
-        transport_->Send(message);
+        checksumMessage_.Tick = tick;
+        checksumMessage_.Checksum = checksum;
+        transport_->Send(checksumMessage_);
       }
       if (onVerified_) onVerified_(tick, checksum);
       CompareChecksum(tick);
@@ -556,21 +606,18 @@ class Session {
       return;
     }
     if (predicted_ == nullptr) predicted_ = game_->CreateFrame();
-    if (predictedValid_) ++rollbacks_;
+    if (predictedValid_) {
+      ++rollbacks_;
+      NoteRollback(rollbackFrom_);
+    }
     // The predicted ticks before the first wrong one keep their notes; a rollback starts from the
     // copy of the last of them, else from the verified frame, caught up: a copy of its state (its
     // arena), then the re-simulation.
     const std::int32_t wrongFrom = predictedValid_ ? rollbackFrom_ : verifiedTick_ + 1;
     DropNotes(wrongFrom);
-    std::int32_t from = verifiedTick_;
-    for (std::int32_t t = std::min(wrongFrom - 1, predictedTick_); t > verifiedTick_; --t) {
-      if (IsCopyTick(t) && IsNoted(t)) {
-        from = t;
-        break;
-      }
-    }
+    const std::int32_t from = RollbackBase(wrongFrom);
     if (from > verifiedTick_) {
-      *predicted_ = *AheadFrameOf(from).Frame;
+      *predicted_ = *CopyOf(from)->Frame;
     } else {
       CatchUp();
       *predicted_ = *verified_;
@@ -742,14 +789,19 @@ class Session {
   std::vector<PlayerTickInput> stepInputs_;
   std::vector<SessionMessage> received_;
   SessionMessage outgoing_;
+  SessionMessage checksumMessage_;
   std::vector<Check> checks_;
   std::vector<Kept> kept_;
   std::unique_ptr<Frame> rebuilt_;
   std::vector<Ahead> ahead_;
   // The predicted tick noted but not yet checksummed (FinishNote); 0 for none.
   std::int32_t noted_ = 0;
-  // Copies of the predicted frames of AheadFrameInterval-th ticks, by tick in a ring.
+  // Copies of the predicted frames of copied ticks; Tick -1 for none.
   std::vector<Kept> aheadFrames_;
+  // The first wrong tick of the last rollback, and the mean gap between the last few (0 before
+  // the first).
+  std::int32_t lastRollback_ = 0;
+  std::int32_t rollbackGap_ = 0;
   __int128 accumulator_ = 0;
   std::int32_t rollbacks_ = 0;
   std::int32_t resimulated_ = 0;

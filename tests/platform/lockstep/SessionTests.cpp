@@ -305,9 +305,9 @@ struct CopyCountingGame : PromotingGame {
   std::unique_ptr<Frame> CreateFrame() { return std::make_unique<Frame>(); }
 };
 
-// A promoting peer copies its predicted frame every eighth tick, and the copy of a kept tick is its
-// kept frame: no other copy, but for the first kept frame, the first prediction and a rollback's
-// (with the kept frame it catches up from).
+// A promoting peer copies its predicted frame every eighth tick at most, and the copy of a kept tick
+// is its kept frame: no other copy, but for the first kept frame, the first prediction and a
+// rollback's (with the kept frame it catches up from).
 // The verified frame, which then falls behind further, still verifies every tick as the local run.
 TEST(Session, APromotedCopyOfAKeptTickIsItsKeptFrame) {
   for (const bool rollback : {false, true}) {
@@ -340,6 +340,76 @@ TEST(Session, APromotedCopyOfAKeptTickIsItsKeptFrame) {
       ASSERT_EQ(checksum, reference.Checksum(reference.Snapshot(*local))) << "tick " << tick;
     }
     EXPECT_EQ(a.VerifiedFrame().State, local->State);
+  }
+}
+
+// A promoting game whose frames count their copies, and which counts the steps that rebuild a
+// promoted tick's frame.
+struct RestepCountingGame : CopyCountingGame {
+  std::int32_t Resteps = 0;
+  void Restep(Frame& frame, std::span<const PlayerTickInput> inputs) {
+    ToyGame::Step(frame, inputs, true);
+    ++Resteps;
+  }
+};
+
+// How often a promoting peer copies its predicted frame follows its rollbacks. Long after the last
+// one it copies its kept frames only, and a late rollback steps again no more ticks than lie
+// between kept frames; rolled back every 30 ticks it copies every eighth tick, and a rollback steps
+// fewer than eight ticks again. Either way every tick verifies as in a local run.
+TEST(Session, APromotingPeerCopiesItsPredictionsTheMoreOftenTheMoreItRollsBack) {
+  constexpr SessionConfig Reports{60, 2, 0, 64, 64};
+  constexpr std::int32_t Steps = 2000;
+  // The stretch measured, from long after the start.
+  constexpr std::int32_t From = 1400;
+  for (const bool busy : {false, true}) {
+    SCOPED_TRACE(busy ? "a rollback every 30 ticks" : "one late rollback");
+    InProcessLink link(4, 0, 3);
+    RestepCountingGame games[2];
+    auto a = Session<RestepCountingGame>::Peer(games[0], Reports, 0, link.Endpoint(0));
+    auto b = Session<RestepCountingGame>::Peer(games[1], Reports, 1, link.Endpoint(1));
+    std::map<std::int32_t, std::uint64_t> checksums;
+    a.OnVerified([&](std::int32_t tick, std::uint64_t checksum) { checksums[tick] = checksum; });
+    const auto sends = [&](std::int32_t step) { return busy ? step % 30 == 0 : step == Steps - 50; };
+    std::int32_t copies = 0;
+    std::int32_t resteps = 0;
+    std::int32_t rollbacks = 0;
+    for (std::int32_t step = 1; step <= Steps; ++step) {
+      if (step == From) {
+        frameCopies = 0;
+        resteps = games[0].Resteps;
+        rollbacks = a.Rollbacks();
+      }
+      // Player 1's commands reach peer 0 late: its predicted frame rolls back.
+      if (sends(step)) b.SendCommand(1, {static_cast<std::uint8_t>(step)});
+      a.Step();
+      b.Step();
+    }
+    copies = frameCopies;
+    resteps = games[0].Resteps - resteps;
+    rollbacks = a.Rollbacks() - rollbacks;
+    ASSERT_EQ(rollbacks, busy ? (Steps - From + 1) / 30 : 1);
+    constexpr std::int32_t Stretch = Steps - From;
+    if (busy) {
+      EXPECT_GE(copies, Stretch / 8);
+      EXPECT_LE(resteps, 7 * rollbacks);
+    } else {
+      // Both peers copy their kept frames, and the rollback its verified frame.
+      EXPECT_LE(copies, 2 * (Stretch / 64 + 1) + 2);
+      EXPECT_GT(resteps, 0);
+      EXPECT_LT(resteps, 64);
+    }
+    ToyGame reference;
+    auto local = reference.CreateFrame();
+    ASSERT_GT(checksums.size(), static_cast<std::size_t>(Steps - 10));
+    for (const auto& [tick, checksum] : checksums) {
+      PlayerTickInput inputs[2] = {};
+      const std::uint8_t command[] = {static_cast<std::uint8_t>(tick)};
+      // A command closed on a step applies to that step's tick.
+      if (sends(tick)) inputs[1].Command = command;
+      reference.Step(*local, inputs, true);
+      ASSERT_EQ(checksum, reference.Checksum(reference.Snapshot(*local))) << "tick " << tick;
+    }
   }
 }
 
