@@ -262,7 +262,7 @@ class Session {
       for (SessionMessage& message : received_) message.Commands.reserve(ReservedCommandBytes);
       outgoing_.Commands.reserve(ReservedCommandBytes);
       checksumMessage_.Type = SessionMessage::Kind::Checksum;
-      checks_.resize(static_cast<std::size_t>(std::max(config_.SnapshotHistory, 1)) * 2 + 1);
+      checks_.resize(std::bit_ceil(static_cast<std::size_t>(std::max(config_.SnapshotHistory, 1)) * 2 + 1));
       if (config_.SnapshotHistory > 0) PrepareReports();
       // A promoted tick is stepped again from the verified inputs the ring keeps, so promotion needs them.
       if (GameCanPromote && keptTicks_ > 0) {
@@ -508,9 +508,7 @@ class Session {
   // The tick the verified frame catches up from: its own, or a later kept one's.
   [[nodiscard]] std::int32_t CatchUpBase() {
     const std::int32_t from = game_->TickOf(*verified_);
-    if (kept_.empty()) return from;
-    const std::int32_t base = verifiedTick_ - verifiedTick_ % config_.KeptFrameInterval;
-    return base > from && KeptFrameOf(base).Tick == base ? base : from;
+    return kept_.empty() ? from : std::max(from, lastKept_);
   }
 
   // Brings the verified frame up to the verified tick after promotions: takes over the predicted
@@ -645,7 +643,7 @@ class Session {
   };
 
   [[nodiscard]] Check& CheckAt(std::int32_t tick) {
-    Check& check = checks_[static_cast<std::size_t>(tick) % checks_.size()];
+    Check& check = checks_[static_cast<std::size_t>(tick) & (checks_.size() - 1)];
     if (check.Tick != tick) check = Check{tick};
     return check;
   }
@@ -664,7 +662,7 @@ class Session {
 
   void CompareChecksum(std::int32_t tick) {
     if (checks_.empty()) return;  // a local session has no peer to compare with
-    Check& check = checks_[static_cast<std::size_t>(tick) % checks_.size()];
+    Check& check = checks_[static_cast<std::size_t>(tick) & (checks_.size() - 1)];
     if (check.Tick != tick || !check.HasLocal || !check.HasRemote) return;
     if (check.Local != check.Remote && onMismatch_) {
       const Frame* frame = FrameOfVerifiedTick(tick);
@@ -690,12 +688,14 @@ class Session {
   // Called once `tick` is verified: every KeptFrameInterval-th verified frame is copied, unless its
   // promoted copy is kept already.
   void KeepForReport(std::int32_t tick) {
-    if (kept_.empty() || tick % config_.KeptFrameInterval != 0) return;
-    Kept& kept = KeptFrameOf(tick);
-    if (kept.Tick == tick) return;
-    CatchUp();
-    *kept.Frame = *verified_;
-    kept.Tick = tick;
+    // Every tick is verified in turn, so the next kept one is an interval past the last.
+    if (kept_.empty() || tick != lastKept_ + config_.KeptFrameInterval) return;
+    if (Kept& kept = KeptFrameOf(tick); kept.Tick != tick) {
+      CatchUp();
+      *kept.Frame = *verified_;
+      kept.Tick = tick;
+    }
+    lastKept_ = tick;
   }
 
   // The verified frame of a tick of the checksum window: the verified frame itself, a kept one, or
@@ -792,6 +792,8 @@ class Session {
   SessionMessage checksumMessage_;
   std::vector<Check> checks_;
   std::vector<Kept> kept_;
+  // The last verified tick kept (a multiple of KeptFrameInterval), whose kept frame is there.
+  std::int32_t lastKept_ = 0;
   std::unique_ptr<Frame> rebuilt_;
   std::vector<Ahead> ahead_;
   // The predicted tick noted but not yet checksummed (FinishNote); 0 for none.

@@ -1,6 +1,7 @@
 #include "platform/lockstep/Transport.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace lockstep {
 
@@ -8,7 +9,7 @@ InProcessLink::InProcessLink(std::int32_t delay, std::int32_t jitter, std::uint6
     : delay_(std::max(delay, 0)), jitter_(std::max(jitter, 0)), random_(FrameRandom::FromSeed(seed)) {
   // The messages usually in flight, made at set-up with room for a command, so that a session step
   // on either side allocates nothing.
-  const auto calls = static_cast<std::size_t>(delay_) + static_cast<std::size_t>(jitter_) + 1;
+  const auto calls = std::bit_ceil(static_cast<std::size_t>(delay_) + static_cast<std::size_t>(jitter_) + 1);
   for (int side = 0; side < 2; ++side) {
     messages_[side].resize(PreparedMessages);
     free_[side].reserve(PreparedMessages);
@@ -36,7 +37,7 @@ void InProcessLink::End::Send(const SessionMessage& message) {
   free.pop_back();
   // Due on the receiver's next call at the earliest.
   auto& ring = link_.due_[to];
-  ring[static_cast<std::size_t>(link_.clock_[to] + std::max(hold, 1)) % ring.size()].push_back(entry);
+  ring[static_cast<std::size_t>(link_.clock_[to] + std::max(hold, 1)) & (ring.size() - 1)].push_back(entry);
   // The copy goes into the buffers of a delivered message, which keep their capacity.
   SessionMessage& copy = messages[entry];
   copy.Type = message.Type;
@@ -56,7 +57,7 @@ std::size_t InProcessLink::End::Receive(std::vector<SessionMessage>& arrived) {
   // Every earlier call took the messages due on it, so those due now are all that have arrived. A
   // delivered message trades buffers with the entry of `arrived` it overwrites, and its entry keeps
   // those for a next send.
-  auto& due = ring[static_cast<std::size_t>(now) % ring.size()];
+  auto& due = ring[static_cast<std::size_t>(now) & (ring.size() - 1)];
   const std::size_t count = due.size();
   if (arrived.size() < count) arrived.resize(count);
   for (std::size_t i = 0; i < count; ++i) {

@@ -81,7 +81,8 @@ class InProcessLink {
   std::vector<SessionMessage> messages_[2];
   std::vector<std::uint32_t> free_[2];
   // The messages in flight to each side by the call they are due on, in the order sent, in a ring
-  // of delay + jitter + 1 calls: a message is due from 1 to delay + jitter calls after it is sent.
+  // of at least delay + jitter + 1 calls (a power of two): a message is due from 1 to
+  // delay + jitter calls after it is sent.
   std::vector<std::vector<std::uint32_t>> due_[2];
   std::unique_ptr<End> endpoints_[2];
 };
