@@ -205,19 +205,28 @@ class Session {
     bool HasPlayerData = false;
     std::vector<std::uint8_t> PlayerData;
   };
-  // One player's input for one tick; buffers are kept when cleared, so reuse allocates nothing.
-  struct KnownInput {
+  // One player's input for one tick: what is known of it, read every tick and held apart from its
+  // bytes, which are read only where there are some. Most inputs are none, so a tick's step seldom
+  // reaches the bytes; their buffers are kept, so reuse allocates nothing.
+  struct InputState {
     bool Known = false;
+    bool HasCommand = false;
     bool HasPlayerData = false;
+    [[nodiscard]] bool IsEmpty() const { return !HasCommand && !HasPlayerData; }
+  };
+  struct InputBytes {
     std::vector<std::uint8_t> Command;
     std::vector<std::uint8_t> PlayerData;
-    [[nodiscard]] bool IsEmpty() const { return Command.empty() && !HasPlayerData; }
-    void Clear() {
-      Known = false;
-      HasPlayerData = false;
-      Command.clear();
-      PlayerData.clear();
-    }
+  };
+  // A tick's inputs by player; null for none.
+  struct TickInputs {
+    InputState* State = nullptr;
+    InputBytes* Bytes = nullptr;
+  };
+  // The inputs of a tick the ring does not hold yet, by player.
+  struct FarInputs {
+    std::vector<InputState> State;
+    std::vector<InputBytes> Bytes;
   };
   // Ticks of inputs held in the ring past the verified one.
   static constexpr std::int32_t OpenRingTicks = 256;
@@ -253,9 +262,10 @@ class Session {
     const std::size_t ringTicks = std::bit_ceil(static_cast<std::size_t>(OpenRingTicks + keptTicks_));
     ringMask_ = ringTicks - 1;
     ringTicks_.assign(ringTicks, 0);
-    ringInputs_.resize(ringTicks * static_cast<std::size_t>(config_.PlayerCount));
+    ringStates_.resize(ringTicks * static_cast<std::size_t>(config_.PlayerCount));
+    ringBytes_.resize(ringStates_.size());
     // Every slot meets its first command long after set-up; a longer command grows it once.
-    for (KnownInput& input : ringInputs_) input.Command.reserve(ReservedCommandBytes);
+    for (InputBytes& input : ringBytes_) input.Command.reserve(ReservedCommandBytes);
     stepInputs_.resize(static_cast<std::size_t>(config_.PlayerCount));
     if (transport_ != nullptr) {
       received_.resize(ReservedMessages);
@@ -301,13 +311,14 @@ class Session {
       if (playerData != nullptr) outgoing_.PlayerData.assign(playerData->begin(), playerData->end());
       transport_->Send(outgoing_);
     }
-    KnownInput* slot = FindInput(tick, player);
-    if (slot == nullptr) return;
-    slot->Known = true;
-    slot->Command.assign(command.begin(), command.end());
-    slot->HasPlayerData = playerData != nullptr;
-    slot->PlayerData.clear();
-    if (playerData != nullptr) slot->PlayerData.assign(playerData->begin(), playerData->end());
+    const TickInputs inputs = FindInputs(tick, true);
+    if (inputs.State == nullptr) return;
+    InputState& state = inputs.State[player];
+    state.Known = true;
+    state.HasCommand = !command.empty();
+    state.HasPlayerData = playerData != nullptr;
+    if (state.HasCommand) inputs.Bytes[player].Command.assign(command.begin(), command.end());
+    if (state.HasPlayerData) inputs.Bytes[player].PlayerData.assign(playerData->begin(), playerData->end());
   }
 
   void CloseLocalInputs(std::int32_t tick) {
@@ -335,32 +346,33 @@ class Session {
       }
       if (message.Player < 0 || message.Player >= config_.PlayerCount || IsLocal(message.Player)) continue;
       if (message.Tick <= verifiedTick_) continue;
-      KnownInput* slot = FindInput(message.Tick, message.Player);
-      if (slot == nullptr || slot->Known) continue;
-      slot->Known = true;
-      std::swap(slot->Command, message.Commands);
-      slot->HasPlayerData = message.HasPlayerData;
-      if (message.HasPlayerData) std::swap(slot->PlayerData, message.PlayerData);
+      const TickInputs inputs = FindInputs(message.Tick, true);
+      if (inputs.State == nullptr) continue;
+      InputState& state = inputs.State[message.Player];
+      if (state.Known) continue;
+      state.Known = true;
+      state.HasCommand = !message.Commands.empty();
+      state.HasPlayerData = message.HasPlayerData;
+      if (state.HasCommand) inputs.Bytes[message.Player].Command.swap(message.Commands);
+      if (state.HasPlayerData) inputs.Bytes[message.Player].PlayerData.swap(message.PlayerData);
       // The predicted frame assumed no input for this tick.
-      if (!slot->IsEmpty() && message.Tick <= predictedTick_) rollbackFrom_ = std::min(rollbackFrom_, message.Tick);
+      if (!state.IsEmpty() && message.Tick <= predictedTick_) rollbackFrom_ = std::min(rollbackFrom_, message.Tick);
     }
   }
 
   // Whether a tick's inputs (null for none yet) are all known.
-  [[nodiscard]] bool AllKnown(const KnownInput* inputs) const {
-    if (inputs == nullptr) return false;
-    return std::all_of(inputs, inputs + config_.PlayerCount, [](const KnownInput& input) { return input.Known; });
+  [[nodiscard]] bool AllKnown(const TickInputs& inputs) const {
+    if (inputs.State == nullptr) return false;
+    return std::all_of(inputs.State, inputs.State + config_.PlayerCount, [](const InputState& input) { return input.Known; });
   }
 
-  // The step's inputs from a tick's known ones (by player; null for none); a player whose input is
-  // not known has none.
-  void FillStepInputs(const KnownInput* known) {
+  // The step's inputs from a tick's known ones; a player whose input is not known has none.
+  void FillStepInputs(const TickInputs& known) {
     for (std::size_t p = 0; p < stepInputs_.size(); ++p) {
       stepInputs_[p] = PlayerTickInput{};
-      if (known == nullptr || !known[p].Known) continue;
-      const KnownInput& input = known[p];
-      stepInputs_[p].Command = input.Command;
-      stepInputs_[p].PlayerData = input.HasPlayerData ? &input.PlayerData : nullptr;
+      if (known.State == nullptr || !known.State[p].Known) continue;
+      if (known.State[p].HasCommand) stepInputs_[p].Command = known.Bytes[p].Command;
+      if (known.State[p].HasPlayerData) stepInputs_[p].PlayerData = &known.Bytes[p].PlayerData;
     }
   }
 
@@ -370,7 +382,7 @@ class Session {
   }
 
   // A verified tick stepped again on a copy, to rebuild its frame for a report.
-  void Restep(Frame& frame, const KnownInput* known) {
+  void Restep(Frame& frame, const TickInputs& known) {
     FillStepInputs(known);
     if constexpr (requires(Game& game, Frame& f, std::span<const PlayerTickInput> in) { game.Restep(f, in); }) {
       game_->Restep(frame, stepInputs_);
@@ -544,7 +556,7 @@ class Session {
   void AdvanceVerified(std::int32_t limit) {
     while (verifiedTick_ < limit) {
       const std::int32_t tick = verifiedTick_ + 1;
-      const KnownInput* known = FindInputs(tick, false);
+      const TickInputs known = FindInputs(tick, false);
       if (!AllKnown(known)) break;
       const bool promoted = MayPromote(tick);
       if (promoted) {
@@ -724,24 +736,28 @@ class Session {
 
   // The ring's inputs of a tick, by player. The ring holds the OpenRingTicks ticks past the verified
   // one and, behind it, the keptTicks_ verified ones desync reports and promoted ticks step again.
-  [[nodiscard]] KnownInput* RingInputs(std::int32_t tick) {
-    return &ringInputs_[(static_cast<std::size_t>(tick) & ringMask_) * static_cast<std::size_t>(config_.PlayerCount)];
+  [[nodiscard]] TickInputs RingInputs(std::int32_t tick) {
+    const std::size_t at = (static_cast<std::size_t>(tick) & ringMask_) * static_cast<std::size_t>(config_.PlayerCount);
+    return {&ringStates_[at], &ringBytes_[at]};
   }
 
   // Inputs of ticks past the verified one by player: in the ring while they fit, else (a peer far
-  // ahead) in the overflow map until the ring reaches them. Null for a verified tick.
-  [[nodiscard]] KnownInput* FindInputs(std::int32_t tick, bool create) {
+  // ahead) in the overflow map until the ring reaches them. None for a verified tick.
+  [[nodiscard]] TickInputs FindInputs(std::int32_t tick, bool create) {
     const std::int32_t verifiedTick = verifiedTick_;
-    if (tick <= verifiedTick) return nullptr;
+    if (tick <= verifiedTick) return {};
     const auto players = static_cast<std::size_t>(config_.PlayerCount);
     if (tick - verifiedTick <= OpenRingTicks) {
       // The tick a slot held before is older than any the ring keeps.
-      KnownInput* inputs = RingInputs(tick);
+      const TickInputs inputs = RingInputs(tick);
       if (std::int32_t& slotTick = ringTicks_[static_cast<std::size_t>(tick) & ringMask_]; slotTick != tick) {
         slotTick = tick;
-        for (std::size_t p = 0; p < players; ++p) inputs[p].Clear();
+        std::fill(inputs.State, inputs.State + players, InputState{});
         if (auto far = overflow_.find(tick); far != overflow_.end()) {
-          for (std::size_t p = 0; p < players; ++p) std::swap(inputs[p], far->second[p]);
+          for (std::size_t p = 0; p < players; ++p) {
+            inputs.State[p] = far->second.State[p];
+            std::swap(inputs.Bytes[p], far->second.Bytes[p]);
+          }
           overflow_.erase(far);
         }
       }
@@ -749,16 +765,14 @@ class Session {
     }
     if (!create) {
       auto far = overflow_.find(tick);
-      return far == overflow_.end() ? nullptr : far->second.data();
+      return far == overflow_.end() ? TickInputs{} : TickInputs{far->second.State.data(), far->second.Bytes.data()};
     }
     auto [far, added] = overflow_.try_emplace(tick);
-    if (added) far->second.resize(players);
-    return far->second.data();
-  }
-
-  [[nodiscard]] KnownInput* FindInput(std::int32_t tick, std::int32_t player) {
-    KnownInput* inputs = FindInputs(tick, true);
-    return inputs == nullptr ? nullptr : &inputs[player];
+    if (added) {
+      far->second.State.resize(players);
+      far->second.Bytes.resize(players);
+    }
+    return {far->second.State.data(), far->second.Bytes.data()};
   }
 
   void Prune() {
@@ -784,8 +798,9 @@ class Session {
   std::size_t ringMask_ = 0;
   // The tick each ring slot holds, and the slots' inputs by player.
   std::vector<std::int32_t> ringTicks_;
-  std::vector<KnownInput> ringInputs_;
-  std::map<std::int32_t, std::vector<KnownInput>> overflow_;
+  std::vector<InputState> ringStates_;
+  std::vector<InputBytes> ringBytes_;
+  std::map<std::int32_t, FarInputs> overflow_;
   std::vector<PlayerTickInput> stepInputs_;
   std::vector<SessionMessage> received_;
   SessionMessage outgoing_;

@@ -532,6 +532,66 @@ TEST(Session, InputsFromAPeerForLocalPlayersOrVerifiedTicksAreDropped) {
   EXPECT_EQ(session.PredictedTick(), 10);
 }
 
+// A peer that starts 300 steps after the other receives inputs for ticks beyond the ring's reach:
+// they wait aside until the ring reaches them, and every tick verifies on both sides as in a local
+// run, the commands and player data among those inputs included.
+TEST(Session, InputsFarAheadOfTheVerifiedTickWaitUntilTheRingReachesThem) {
+  constexpr std::int32_t Ahead = 300;
+  constexpr std::int32_t Steps = 400;
+  // By player, the steps of its own session on which it sends a command.
+  const auto commandAt = [](std::int32_t player, std::int32_t step) {
+    return player == 0 ? step == 10 : step == 270 || step == 290 || step == 295;
+  };
+  const auto command = [](std::int32_t player, std::int32_t step) {
+    return std::vector<std::uint8_t>{static_cast<std::uint8_t>(player * 100 + step % 100)};
+  };
+  ToyGame localGame;
+  auto local = Session<ToyGame>::Local(localGame, Config);
+  std::map<std::int32_t, std::uint64_t> expected;
+  local.OnVerified([&](std::int32_t tick, std::uint64_t checksum) { expected[tick] = checksum; });
+  local.SetPlayerData(0, {1, 2});
+  local.SetPlayerData(1, {3});
+  for (std::int32_t step = 1; step <= Ahead + Steps; ++step) {
+    for (std::int32_t player = 0; player < 2; ++player) {
+      if (commandAt(player, step)) local.SendCommand(player, command(player, step));
+    }
+    local.Step();
+  }
+
+  InProcessLink link(1, 0, 5);
+  ToyGame games[2];
+  auto a = Session<ToyGame>::Peer(games[0], Config, 0, link.Endpoint(0));
+  auto b = Session<ToyGame>::Peer(games[1], Config, 1, link.Endpoint(1));
+  Session<ToyGame>* sessions[2] = {&a, &b};
+  std::map<std::int32_t, std::uint64_t> checksums[2];
+  std::int32_t mismatches = 0;
+  for (int side = 0; side < 2; ++side) {
+    sessions[side]->OnVerified([&checksums, side](std::int32_t tick, std::uint64_t checksum) { checksums[side][tick] = checksum; });
+    sessions[side]->OnChecksumMismatch([&](std::int32_t, std::uint64_t, std::uint64_t, const std::vector<std::uint8_t>&) { ++mismatches; });
+  }
+  a.SetPlayerData(0, {1, 2});
+  b.SetPlayerData(1, {3});
+  std::int32_t stepped[2] = {0, 0};
+  const auto step = [&](int side) {
+    ++stepped[side];
+    if (commandAt(side, stepped[side])) sessions[side]->SendCommand(side, command(side, stepped[side]));
+    sessions[side]->Step();
+  };
+  for (std::int32_t i = 0; i < Ahead; ++i) step(1);
+  // Peer 1 knows only the inputs peer 0 closed at set-up.
+  EXPECT_EQ(b.VerifiedTick(), Config.InputDelay);
+  for (std::int32_t i = 0; i < Steps; ++i) {
+    step(0);
+    step(1);
+  }
+  ASSERT_GT(a.VerifiedTick(), Ahead + 50);
+  for (int side = 0; side < 2; ++side) {
+    ASSERT_EQ(checksums[side].size(), static_cast<std::size_t>(sessions[side]->VerifiedTick())) << "side " << side;
+    for (const auto& [tick, checksum] : checksums[side]) ASSERT_EQ(checksum, expected.at(tick)) << "side " << side << ", tick " << tick;
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
 // Records each verified tick's command bytes by player.
 struct RecordingGame : ToyGame {
   std::map<std::int32_t, std::vector<std::uint8_t>> Commands;  // player 0's, by tick
