@@ -305,6 +305,23 @@ struct CopyCountingGame : PromotingGame {
   std::unique_ptr<Frame> CreateFrame() { return std::make_unique<Frame>(); }
 };
 
+// Two peers over a link that holds every message four receives, with peer 0's verified checksums.
+template <typename Game>
+struct PeerPair {
+  explicit PeerPair(const SessionConfig& config)
+      : a(Session<Game>::Peer(games[0], config, 0, link.Endpoint(0))), b(Session<Game>::Peer(games[1], config, 1, link.Endpoint(1))) {
+    a.OnVerified([this](std::int32_t tick, std::uint64_t checksum) { checksums[tick] = checksum; });
+  }
+  PeerPair(const PeerPair&) = delete;
+  PeerPair& operator=(const PeerPair&) = delete;
+
+  InProcessLink link{4, 0, 3};
+  Game games[2];
+  Session<Game> a;
+  Session<Game> b;
+  std::map<std::int32_t, std::uint64_t> checksums;
+};
+
 // A promoting peer copies its predicted frame every eighth tick at most, and the copy of a kept tick
 // is its kept frame: no other copy, but for the first kept frame, the first prediction and a
 // rollback's (with the kept frame it catches up from).
@@ -312,12 +329,10 @@ struct CopyCountingGame : PromotingGame {
 TEST(Session, APromotedCopyOfAKeptTickIsItsKeptFrame) {
   for (const bool rollback : {false, true}) {
     SCOPED_TRACE(testing::Message() << (rollback ? "a rollback" : "no rollback"));
-    InProcessLink link(4, 0, 3);
-    CopyCountingGame games[2];
-    auto a = Session<CopyCountingGame>::Peer(games[0], Config, 0, link.Endpoint(0));
-    auto b = Session<CopyCountingGame>::Peer(games[1], Config, 1, link.Endpoint(1));
-    std::map<std::int32_t, std::uint64_t> checksums;
-    a.OnVerified([&](std::int32_t tick, std::uint64_t checksum) { checksums[tick] = checksum; });
+    PeerPair<CopyCountingGame> peers(Config);
+    auto& a = peers.a;
+    auto& b = peers.b;
+    auto& checksums = peers.checksums;
     ToyGame reference;
     auto local = reference.CreateFrame();
     frameCopies = 0;
@@ -364,12 +379,11 @@ TEST(Session, APromotingPeerCopiesItsPredictionsTheMoreOftenTheMoreItRollsBack) 
   constexpr std::int32_t From = 1400;
   for (const bool busy : {false, true}) {
     SCOPED_TRACE(busy ? "a rollback every 30 ticks" : "one late rollback");
-    InProcessLink link(4, 0, 3);
-    RestepCountingGame games[2];
-    auto a = Session<RestepCountingGame>::Peer(games[0], Reports, 0, link.Endpoint(0));
-    auto b = Session<RestepCountingGame>::Peer(games[1], Reports, 1, link.Endpoint(1));
-    std::map<std::int32_t, std::uint64_t> checksums;
-    a.OnVerified([&](std::int32_t tick, std::uint64_t checksum) { checksums[tick] = checksum; });
+    PeerPair<RestepCountingGame> peers(Reports);
+    auto& a = peers.a;
+    auto& b = peers.b;
+    auto& checksums = peers.checksums;
+    auto& games = peers.games;
     const auto sends = [&](std::int32_t step) { return busy ? step % 30 == 0 : step == Steps - 50; };
     std::int32_t copies = 0;
     std::int32_t resteps = 0;
