@@ -70,9 +70,10 @@ struct PlayerTickInput {
 //
 // Promotion: a tick whose inputs all come as predicted is not stepped again as verified. Each
 // predicted step that the game allows to be promoted (CanPromote) notes its frame's checksum, and
-// that is the tick's verified checksum. The predicted frame of every AheadFrameInterval-th tick is
-// copied (into a ring of frames made at set-up), and promoting that tick swaps the copy in as the
-// verified frame, or as its kept frame on a kept tick (KeptFrameInterval). The checksum and copy
+// that is the tick's verified checksum. The predicted frame of every few ticks, and of every kept
+// tick (KeptFrameInterval), is copied (into a ring of frames made at set-up), and promoting that
+// tick swaps the copy in as the verified frame, or as its kept frame on a kept tick. The fewer
+// rollbacks came lately, the longer the interval between copies (CopyInterval). The checksum and copy
 // are made just before the predicted frame moves on, so a rollback that comes first spares them;
 // a rollback keeps the notes of the ticks before the first wrong one and re-simulates from the
 // latest copy among them, else from the verified frame. Between copies the verified frame stays
@@ -204,19 +205,28 @@ class Session {
     bool HasPlayerData = false;
     std::vector<std::uint8_t> PlayerData;
   };
-  // One player's input for one tick; buffers are kept when cleared, so reuse allocates nothing.
-  struct KnownInput {
+  // One player's input for one tick: what is known of it, read every tick and held apart from its
+  // bytes, which are read only where there are some. Most inputs are none, so a tick's step seldom
+  // reaches the bytes; their buffers are kept, so reuse allocates nothing.
+  struct InputState {
     bool Known = false;
+    bool HasCommand = false;
     bool HasPlayerData = false;
+    [[nodiscard]] bool IsEmpty() const { return !HasCommand && !HasPlayerData; }
+  };
+  struct InputBytes {
     std::vector<std::uint8_t> Command;
     std::vector<std::uint8_t> PlayerData;
-    [[nodiscard]] bool IsEmpty() const { return Command.empty() && !HasPlayerData; }
-    void Clear() {
-      Known = false;
-      HasPlayerData = false;
-      Command.clear();
-      PlayerData.clear();
-    }
+  };
+  // A tick's inputs by player; null for none.
+  struct TickInputs {
+    InputState* State = nullptr;
+    InputBytes* Bytes = nullptr;
+  };
+  // The inputs of a tick the ring does not hold yet, by player.
+  struct FarInputs {
+    std::vector<InputState> State;
+    std::vector<InputBytes> Bytes;
   };
   // Ticks of inputs held in the ring past the verified one.
   static constexpr std::int32_t OpenRingTicks = 256;
@@ -226,9 +236,11 @@ class Session {
   static constexpr std::size_t ReservedMessages = 64;
   // Predicted ticks whose checksums are held for promotion: more than a peer predicts ahead.
   static constexpr std::size_t AheadTicks = 64;
-  // Every this many ticks the predicted frame is copied for its promotion, into a ring of
-  // AheadFrames: a copy costs about a step, and a rollback steps up to this many ticks again.
-  static constexpr std::int32_t AheadFrameInterval = 8;
+  // The predicted frame is copied for its promotion every few ticks (CopyInterval), into a ring of
+  // AheadFrames, and on every kept tick. A copy costs about a step, and a rollback steps again the
+  // ticks since the copy before its first wrong one: half an interval on average.
+  static constexpr std::int32_t MinCopyInterval = 8;
+  static constexpr std::int32_t MaxCopyInterval = 64;
   static constexpr std::size_t AheadFrames = 4;
   static constexpr bool GameCanPromote = requires(Game& game, const Frame& f) {
     { game.CanPromote(f) } -> std::convertible_to<bool>;
@@ -250,15 +262,17 @@ class Session {
     const std::size_t ringTicks = std::bit_ceil(static_cast<std::size_t>(OpenRingTicks + keptTicks_));
     ringMask_ = ringTicks - 1;
     ringTicks_.assign(ringTicks, 0);
-    ringInputs_.resize(ringTicks * static_cast<std::size_t>(config_.PlayerCount));
+    ringStates_.resize(ringTicks * static_cast<std::size_t>(config_.PlayerCount));
+    ringBytes_.resize(ringStates_.size());
     // Every slot meets its first command long after set-up; a longer command grows it once.
-    for (KnownInput& input : ringInputs_) input.Command.reserve(ReservedCommandBytes);
+    for (InputBytes& input : ringBytes_) input.Command.reserve(ReservedCommandBytes);
     stepInputs_.resize(static_cast<std::size_t>(config_.PlayerCount));
     if (transport_ != nullptr) {
       received_.resize(ReservedMessages);
       for (SessionMessage& message : received_) message.Commands.reserve(ReservedCommandBytes);
       outgoing_.Commands.reserve(ReservedCommandBytes);
-      checks_.resize(static_cast<std::size_t>(std::max(config_.SnapshotHistory, 1)) * 2 + 1);
+      checksumMessage_.Type = SessionMessage::Kind::Checksum;
+      checks_.resize(std::bit_ceil(static_cast<std::size_t>(std::max(config_.SnapshotHistory, 1)) * 2 + 1));
       if (config_.SnapshotHistory > 0) PrepareReports();
       // A promoted tick is stepped again from the verified inputs the ring keeps, so promotion needs them.
       if (GameCanPromote && keptTicks_ > 0) {
@@ -297,13 +311,14 @@ class Session {
       if (playerData != nullptr) outgoing_.PlayerData.assign(playerData->begin(), playerData->end());
       transport_->Send(outgoing_);
     }
-    KnownInput* slot = FindInput(tick, player);
-    if (slot == nullptr) return;
-    slot->Known = true;
-    slot->Command.assign(command.begin(), command.end());
-    slot->HasPlayerData = playerData != nullptr;
-    slot->PlayerData.clear();
-    if (playerData != nullptr) slot->PlayerData.assign(playerData->begin(), playerData->end());
+    const TickInputs inputs = FindInputs(tick, true);
+    if (inputs.State == nullptr) return;
+    InputState& state = inputs.State[player];
+    state.Known = true;
+    state.HasCommand = !command.empty();
+    state.HasPlayerData = playerData != nullptr;
+    if (state.HasCommand) inputs.Bytes[player].Command.assign(command.begin(), command.end());
+    if (state.HasPlayerData) inputs.Bytes[player].PlayerData.assign(playerData->begin(), playerData->end());
   }
 
   void CloseLocalInputs(std::int32_t tick) {
@@ -331,32 +346,33 @@ class Session {
       }
       if (message.Player < 0 || message.Player >= config_.PlayerCount || IsLocal(message.Player)) continue;
       if (message.Tick <= verifiedTick_) continue;
-      KnownInput* slot = FindInput(message.Tick, message.Player);
-      if (slot == nullptr || slot->Known) continue;
-      slot->Known = true;
-      std::swap(slot->Command, message.Commands);
-      slot->HasPlayerData = message.HasPlayerData;
-      if (message.HasPlayerData) std::swap(slot->PlayerData, message.PlayerData);
+      const TickInputs inputs = FindInputs(message.Tick, true);
+      if (inputs.State == nullptr) continue;
+      InputState& state = inputs.State[message.Player];
+      if (state.Known) continue;
+      state.Known = true;
+      state.HasCommand = !message.Commands.empty();
+      state.HasPlayerData = message.HasPlayerData;
+      if (state.HasCommand) inputs.Bytes[message.Player].Command.swap(message.Commands);
+      if (state.HasPlayerData) inputs.Bytes[message.Player].PlayerData.swap(message.PlayerData);
       // The predicted frame assumed no input for this tick.
-      if (!slot->IsEmpty() && message.Tick <= predictedTick_) rollbackFrom_ = std::min(rollbackFrom_, message.Tick);
+      if (!state.IsEmpty() && message.Tick <= predictedTick_) rollbackFrom_ = std::min(rollbackFrom_, message.Tick);
     }
   }
 
-  [[nodiscard]] bool AllKnown(std::int32_t tick) {
-    const KnownInput* inputs = FindInputs(tick, false);
-    if (inputs == nullptr) return false;
-    return std::all_of(inputs, inputs + config_.PlayerCount, [](const KnownInput& input) { return input.Known; });
+  // Whether a tick's inputs (null for none yet) are all known.
+  [[nodiscard]] bool AllKnown(const TickInputs& inputs) const {
+    if (inputs.State == nullptr) return false;
+    return std::all_of(inputs.State, inputs.State + config_.PlayerCount, [](const InputState& input) { return input.Known; });
   }
 
-  // The step's inputs from a tick's known ones (by player; null for none); a player whose input is
-  // not known has none.
-  void FillStepInputs(const KnownInput* known) {
+  // The step's inputs from a tick's known ones; a player whose input is not known has none.
+  void FillStepInputs(const TickInputs& known) {
     for (std::size_t p = 0; p < stepInputs_.size(); ++p) {
       stepInputs_[p] = PlayerTickInput{};
-      if (known == nullptr || !known[p].Known) continue;
-      const KnownInput& input = known[p];
-      stepInputs_[p].Command = input.Command;
-      stepInputs_[p].PlayerData = input.HasPlayerData ? &input.PlayerData : nullptr;
+      if (known.State == nullptr || !known.State[p].Known) continue;
+      if (known.State[p].HasCommand) stepInputs_[p].Command = known.Bytes[p].Command;
+      if (known.State[p].HasPlayerData) stepInputs_[p].PlayerData = &known.Bytes[p].PlayerData;
     }
   }
 
@@ -366,7 +382,7 @@ class Session {
   }
 
   // A verified tick stepped again on a copy, to rebuild its frame for a report.
-  void Restep(Frame& frame, const KnownInput* known) {
+  void Restep(Frame& frame, const TickInputs& known) {
     FillStepInputs(known);
     if constexpr (requires(Game& game, Frame& f, std::span<const PlayerTickInput> in) { game.Restep(f, in); }) {
       game_->Restep(frame, stepInputs_);
@@ -387,6 +403,8 @@ class Session {
   struct Ahead {
     std::int32_t Tick = -1;
     std::uint64_t Checksum = 0;
+    // Its predicted frame is copied for the promotion.
+    bool Copy = false;
   };
 
   // A frame copied at a tick.
@@ -395,8 +413,22 @@ class Session {
     std::unique_ptr<typename Game::Frame> Frame;
   };
 
-  [[nodiscard]] Kept& AheadFrameOf(std::int32_t tick) {
-    return aheadFrames_[static_cast<std::size_t>(tick / AheadFrameInterval) % AheadFrames];
+  // The copy of the predicted frame of `tick`, or null.
+  [[nodiscard]] Kept* CopyOf(std::int32_t tick) {
+    for (Kept& copy : aheadFrames_) {
+      if (copy.Tick == tick) return &copy;
+    }
+    return nullptr;
+  }
+  // The copy a new one goes into: one no tick needs (dropped, promoted, or of a verified tick),
+  // else the oldest, whose tick is then promoted without it.
+  [[nodiscard]] Kept& FreeCopy() {
+    Kept* oldest = &aheadFrames_.front();
+    for (Kept& copy : aheadFrames_) {
+      if (copy.Tick <= verifiedTick_) return copy;
+      if (copy.Tick < oldest->Tick) oldest = &copy;
+    }
+    return *oldest;
   }
   [[nodiscard]] Kept& KeptFrameOf(std::int32_t tick) {
     return kept_[static_cast<std::size_t>(tick / config_.KeptFrameInterval) % kept_.size()];
@@ -404,22 +436,42 @@ class Session {
   // The promoted copy of a kept tick becomes its kept frame, which spares copying the verified one.
   [[nodiscard]] bool KeepsAheadCopy(std::int32_t tick) const { return tick % config_.KeptFrameInterval == 0; }
 
-  [[nodiscard]] static bool IsCopyTick(std::int32_t tick) { return tick % AheadFrameInterval == 0; }
+  // The interval between copies that costs least for the rollbacks seen lately: with a rollback
+  // every R ticks, an interval N costs a copy every N ticks and N / 2 steps every R, least where
+  // N * N = 2 * R (a copy costing about a step); N is that to the nearest power of two. The gap R
+  // is the mean of the last few, or the ticks since the last rollback when longer.
+  [[nodiscard]] std::int32_t CopyInterval(std::int32_t tick) const {
+    const std::int64_t gap = std::max(rollbackGap_, tick - lastRollback_);
+    std::int32_t interval = MinCopyInterval;
+    while (interval < MaxCopyInterval && std::int64_t{interval} * interval <= gap) interval *= 2;
+    return interval;
+  }
+  // Every kept tick is copied, so a quiet match copies no more than its reports keep.
+  [[nodiscard]] bool IsCopyTick(std::int32_t tick) const {
+    return tick % config_.KeptFrameInterval == 0 || (tick % MinCopyInterval == 0 && tick % CopyInterval(tick) == 0);
+  }
+  // A rollback's first wrong tick: the gaps between them set the copy interval.
+  void NoteRollback(std::int32_t wrongTick) {
+    const std::int32_t gap = std::max(wrongTick - lastRollback_, 1);
+    lastRollback_ = wrongTick;
+    rollbackGap_ = rollbackGap_ == 0 ? gap : (rollbackGap_ + gap) / 2;
+  }
   [[nodiscard]] Ahead& AheadOf(std::int32_t tick) { return ahead_[static_cast<std::size_t>(tick) % AheadTicks]; }
 
   // After the predicted frame stepped to `tick`: notes the tick for its promotion once it is
-  // confirmed. The note's checksum, and on every AheadFrameInterval-th tick a copy of the frame,
-  // are made by FinishNote, before the predicted frame moves on or when the note is read, so a
-  // tick that is rolled back first costs neither.
+  // confirmed, and whether its frame is copied. The note's checksum and copy are made by
+  // FinishNote, before the predicted frame moves on or when the note is read, so a tick that is
+  // rolled back first costs neither.
   void NoteAhead(std::int32_t tick) {
     if (ahead_.empty()) return;
     Ahead& ahead = AheadOf(tick);
     ahead.Tick = -1;
-    if (IsCopyTick(tick)) AheadFrameOf(tick).Tick = -1;
+    if (Kept* stale = CopyOf(tick)) stale->Tick = -1;
     if constexpr (GameCanPromote) {
       if (!game_->CanPromote(*predicted_)) return;
     }
     ahead.Tick = tick;
+    ahead.Copy = IsCopyTick(tick);
     noted_ = tick;
   }
 
@@ -430,36 +482,45 @@ class Session {
     Ahead& ahead = AheadOf(tick);
     if (ahead.Tick != tick) return;
     ahead.Checksum = ChecksumOf(*predicted_);
-    if (IsCopyTick(tick)) {
-      Kept& kept = AheadFrameOf(tick);
-      *kept.Frame = *predicted_;
-      kept.Tick = tick;
+    if (ahead.Copy) {
+      Kept& copy = FreeCopy();
+      *copy.Frame = *predicted_;
+      copy.Tick = tick;
     }
   }
 
-  // Whether the note of `tick` is whole: checksummed, and copied on a copy tick.
+  // Whether the note of `tick` is whole: checksummed, and copied if it is to be.
   [[nodiscard]] bool IsNoted(std::int32_t tick) {
     if (ahead_.empty() || tick == noted_ || AheadOf(tick).Tick != tick) return false;
-    return !IsCopyTick(tick) || AheadFrameOf(tick).Tick == tick;
+    return !AheadOf(tick).Copy || CopyOf(tick) != nullptr;
   }
 
-  // Drops the notes of the predicted ticks from `tick` on, which a rollback re-simulates.
+  // Drops the notes and copies of the predicted ticks from `tick` on, which a rollback re-simulates.
   void DropNotes(std::int32_t tick) {
     if (ahead_.empty()) return;
     if (noted_ >= tick) noted_ = 0;
     for (std::int32_t t = std::max(tick, verifiedTick_ + 1); t <= predictedTick_; ++t) {
       Ahead& ahead = AheadOf(t);
       if (ahead.Tick == t) ahead.Tick = -1;
-      if (IsCopyTick(t) && AheadFrameOf(t).Tick == t) AheadFrameOf(t).Tick = -1;
     }
+    for (Kept& copy : aheadFrames_) {
+      if (copy.Tick >= tick) copy.Tick = -1;
+    }
+  }
+
+  // The latest predicted tick before `wrongFrom` whose note is whole and copied, else the verified one.
+  [[nodiscard]] std::int32_t RollbackBase(std::int32_t wrongFrom) {
+    std::int32_t from = verifiedTick_;
+    for (const Kept& copy : aheadFrames_) {
+      if (copy.Tick > from && copy.Tick < wrongFrom && copy.Tick <= predictedTick_ && IsNoted(copy.Tick)) from = copy.Tick;
+    }
+    return from;
   }
 
   // The tick the verified frame catches up from: its own, or a later kept one's.
   [[nodiscard]] std::int32_t CatchUpBase() {
     const std::int32_t from = game_->TickOf(*verified_);
-    if (kept_.empty()) return from;
-    const std::int32_t base = verifiedTick_ - verifiedTick_ % config_.KeptFrameInterval;
-    return base > from && KeptFrameOf(base).Tick == base ? base : from;
+    return kept_.empty() ? from : std::max(from, lastKept_);
   }
 
   // Brings the verified frame up to the verified tick after promotions: takes over the predicted
@@ -493,23 +554,24 @@ class Session {
   }
 
   void AdvanceVerified(std::int32_t limit) {
-    while (verifiedTick_ < limit && AllKnown(verifiedTick_ + 1)) {
+    while (verifiedTick_ < limit) {
       const std::int32_t tick = verifiedTick_ + 1;
-      const KnownInput* known = FindInputs(tick, true);
+      const TickInputs known = FindInputs(tick, false);
+      if (!AllKnown(known)) break;
       const bool promoted = MayPromote(tick);
       if (promoted) {
         ++promotions_;
         if (tick == noted_) FinishNote();
         if constexpr (requires(Game& game) { game.Promote(tick); }) game_->Promote(tick);
-        if (Kept& copy = AheadFrameOf(tick); IsCopyTick(tick) && copy.Tick == tick) {
+        if (Kept* copy = CopyOf(tick)) {
           if (KeepsAheadCopy(tick)) {
             Kept& kept = KeptFrameOf(tick);
-            std::swap(kept.Frame, copy.Frame);
+            std::swap(kept.Frame, copy->Frame);
             kept.Tick = tick;
           } else {
-            std::swap(verified_, copy.Frame);
+            std::swap(verified_, copy->Frame);
           }
-          copy.Tick = -1;
+          copy->Tick = -1;
         }
       } else {
         if (tick == noted_) noted_ = 0;
@@ -526,11 +588,9 @@ class Session {
         Check& check = CheckAt(tick);
         check.HasLocal = true;
         check.Local = checksum;
-        SessionMessage message;
-        message.Type = SessionMessage::Kind::Checksum;
-        message.Tick = tick;
-        message.Checksum = checksum;
-        transport_->Send(message);
+        checksumMessage_.Tick = tick;
+        checksumMessage_.Checksum = checksum;
+        transport_->Send(checksumMessage_);
       }
       if (onVerified_) onVerified_(tick, checksum);
       CompareChecksum(tick);
@@ -556,21 +616,18 @@ class Session {
       return;
     }
     if (predicted_ == nullptr) predicted_ = game_->CreateFrame();
-    if (predictedValid_) ++rollbacks_;
+    if (predictedValid_) {
+      ++rollbacks_;
+      NoteRollback(rollbackFrom_);
+    }
     // The predicted ticks before the first wrong one keep their notes; a rollback starts from the
     // copy of the last of them, else from the verified frame, caught up: a copy of its state (its
     // arena), then the re-simulation.
     const std::int32_t wrongFrom = predictedValid_ ? rollbackFrom_ : verifiedTick_ + 1;
     DropNotes(wrongFrom);
-    std::int32_t from = verifiedTick_;
-    for (std::int32_t t = std::min(wrongFrom - 1, predictedTick_); t > verifiedTick_; --t) {
-      if (IsCopyTick(t) && IsNoted(t)) {
-        from = t;
-        break;
-      }
-    }
+    const std::int32_t from = RollbackBase(wrongFrom);
     if (from > verifiedTick_) {
-      *predicted_ = *AheadFrameOf(from).Frame;
+      *predicted_ = *CopyOf(from)->Frame;
     } else {
       CatchUp();
       *predicted_ = *verified_;
@@ -598,7 +655,7 @@ class Session {
   };
 
   [[nodiscard]] Check& CheckAt(std::int32_t tick) {
-    Check& check = checks_[static_cast<std::size_t>(tick) % checks_.size()];
+    Check& check = checks_[static_cast<std::size_t>(tick) & (checks_.size() - 1)];
     if (check.Tick != tick) check = Check{tick};
     return check;
   }
@@ -617,7 +674,7 @@ class Session {
 
   void CompareChecksum(std::int32_t tick) {
     if (checks_.empty()) return;  // a local session has no peer to compare with
-    Check& check = checks_[static_cast<std::size_t>(tick) % checks_.size()];
+    Check& check = checks_[static_cast<std::size_t>(tick) & (checks_.size() - 1)];
     if (check.Tick != tick || !check.HasLocal || !check.HasRemote) return;
     if (check.Local != check.Remote && onMismatch_) {
       const Frame* frame = FrameOfVerifiedTick(tick);
@@ -643,12 +700,14 @@ class Session {
   // Called once `tick` is verified: every KeptFrameInterval-th verified frame is copied, unless its
   // promoted copy is kept already.
   void KeepForReport(std::int32_t tick) {
-    if (kept_.empty() || tick % config_.KeptFrameInterval != 0) return;
-    Kept& kept = KeptFrameOf(tick);
-    if (kept.Tick == tick) return;
-    CatchUp();
-    *kept.Frame = *verified_;
-    kept.Tick = tick;
+    // Every tick is verified in turn, so the next kept one is an interval past the last.
+    if (kept_.empty() || tick != lastKept_ + config_.KeptFrameInterval) return;
+    if (Kept& kept = KeptFrameOf(tick); kept.Tick != tick) {
+      CatchUp();
+      *kept.Frame = *verified_;
+      kept.Tick = tick;
+    }
+    lastKept_ = tick;
   }
 
   // The verified frame of a tick of the checksum window: the verified frame itself, a kept one, or
@@ -677,24 +736,28 @@ class Session {
 
   // The ring's inputs of a tick, by player. The ring holds the OpenRingTicks ticks past the verified
   // one and, behind it, the keptTicks_ verified ones desync reports and promoted ticks step again.
-  [[nodiscard]] KnownInput* RingInputs(std::int32_t tick) {
-    return &ringInputs_[(static_cast<std::size_t>(tick) & ringMask_) * static_cast<std::size_t>(config_.PlayerCount)];
+  [[nodiscard]] TickInputs RingInputs(std::int32_t tick) {
+    const std::size_t at = (static_cast<std::size_t>(tick) & ringMask_) * static_cast<std::size_t>(config_.PlayerCount);
+    return {&ringStates_[at], &ringBytes_[at]};
   }
 
   // Inputs of ticks past the verified one by player: in the ring while they fit, else (a peer far
-  // ahead) in the overflow map until the ring reaches them. Null for a verified tick.
-  [[nodiscard]] KnownInput* FindInputs(std::int32_t tick, bool create) {
+  // ahead) in the overflow map until the ring reaches them. None for a verified tick.
+  [[nodiscard]] TickInputs FindInputs(std::int32_t tick, bool create) {
     const std::int32_t verifiedTick = verifiedTick_;
-    if (tick <= verifiedTick) return nullptr;
+    if (tick <= verifiedTick) return {};
     const auto players = static_cast<std::size_t>(config_.PlayerCount);
     if (tick - verifiedTick <= OpenRingTicks) {
       // The tick a slot held before is older than any the ring keeps.
-      KnownInput* inputs = RingInputs(tick);
+      const TickInputs inputs = RingInputs(tick);
       if (std::int32_t& slotTick = ringTicks_[static_cast<std::size_t>(tick) & ringMask_]; slotTick != tick) {
         slotTick = tick;
-        for (std::size_t p = 0; p < players; ++p) inputs[p].Clear();
+        std::fill(inputs.State, inputs.State + players, InputState{});
         if (auto far = overflow_.find(tick); far != overflow_.end()) {
-          for (std::size_t p = 0; p < players; ++p) std::swap(inputs[p], far->second[p]);
+          for (std::size_t p = 0; p < players; ++p) {
+            inputs.State[p] = far->second.State[p];
+            std::swap(inputs.Bytes[p], far->second.Bytes[p]);
+          }
           overflow_.erase(far);
         }
       }
@@ -702,16 +765,14 @@ class Session {
     }
     if (!create) {
       auto far = overflow_.find(tick);
-      return far == overflow_.end() ? nullptr : far->second.data();
+      return far == overflow_.end() ? TickInputs{} : TickInputs{far->second.State.data(), far->second.Bytes.data()};
     }
     auto [far, added] = overflow_.try_emplace(tick);
-    if (added) far->second.resize(players);
-    return far->second.data();
-  }
-
-  [[nodiscard]] KnownInput* FindInput(std::int32_t tick, std::int32_t player) {
-    KnownInput* inputs = FindInputs(tick, true);
-    return inputs == nullptr ? nullptr : &inputs[player];
+    if (added) {
+      far->second.State.resize(players);
+      far->second.Bytes.resize(players);
+    }
+    return {far->second.State.data(), far->second.Bytes.data()};
   }
 
   void Prune() {
@@ -737,19 +798,27 @@ class Session {
   std::size_t ringMask_ = 0;
   // The tick each ring slot holds, and the slots' inputs by player.
   std::vector<std::int32_t> ringTicks_;
-  std::vector<KnownInput> ringInputs_;
-  std::map<std::int32_t, std::vector<KnownInput>> overflow_;
+  std::vector<InputState> ringStates_;
+  std::vector<InputBytes> ringBytes_;
+  std::map<std::int32_t, FarInputs> overflow_;
   std::vector<PlayerTickInput> stepInputs_;
   std::vector<SessionMessage> received_;
   SessionMessage outgoing_;
+  SessionMessage checksumMessage_;
   std::vector<Check> checks_;
   std::vector<Kept> kept_;
+  // The last verified tick kept (a multiple of KeptFrameInterval), whose kept frame is there.
+  std::int32_t lastKept_ = 0;
   std::unique_ptr<Frame> rebuilt_;
   std::vector<Ahead> ahead_;
   // The predicted tick noted but not yet checksummed (FinishNote); 0 for none.
   std::int32_t noted_ = 0;
-  // Copies of the predicted frames of AheadFrameInterval-th ticks, by tick in a ring.
+  // Copies of the predicted frames of copied ticks; Tick -1 for none.
   std::vector<Kept> aheadFrames_;
+  // The first wrong tick of the last rollback, and the mean gap between the last few (0 before
+  // the first).
+  std::int32_t lastRollback_ = 0;
+  std::int32_t rollbackGap_ = 0;
   __int128 accumulator_ = 0;
   std::int32_t rollbacks_ = 0;
   std::int32_t resimulated_ = 0;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/lockstep/FrameRandom.h"
@@ -21,6 +22,17 @@ struct SessionMessage {
   bool HasPlayerData = false;
   // Checksum: the sender's checksum of its verified frame at Tick.
   std::uint64_t Checksum = 0;
+
+  // Trades contents, buffers included, without moving through a third message.
+  friend void swap(SessionMessage& a, SessionMessage& b) noexcept {
+    std::swap(a.Type, b.Type);
+    std::swap(a.Tick, b.Tick);
+    std::swap(a.Player, b.Player);
+    a.Commands.swap(b.Commands);
+    a.PlayerData.swap(b.PlayerData);
+    std::swap(a.HasPlayerData, b.HasPlayerData);
+    std::swap(a.Checksum, b.Checksum);
+  }
 };
 
 // A peer's link to the other peers.
@@ -46,10 +58,6 @@ class InProcessLink {
   [[nodiscard]] Transport& Endpoint(int side) { return *endpoints_[side]; }
 
  private:
-  struct Pending {
-    std::int32_t DueAt;
-    SessionMessage Message;
-  };
   class End : public Transport {
    public:
     End(InProcessLink& link, int side) : link_(link), side_(side) {}
@@ -60,18 +68,22 @@ class InProcessLink {
     InProcessLink& link_;
     int side_;
   };
-
   static constexpr std::size_t PreparedMessages = 64;
   static constexpr std::size_t ReservedCommandBytes = 64;
 
   std::int32_t delay_;
   std::int32_t jitter_;
   FrameRandom random_;
+  // Receive calls each side made.
   std::int32_t clock_[2] = {0, 0};
-  // Messages in flight to each side, in the order sent, at the front of its inbox; the entries
-  // past them keep the buffers of delivered messages for the next sends to reuse.
-  std::vector<Pending> inbox_[2];
-  std::size_t inFlight_[2] = {0, 0};
+  // Messages in flight to each side, and entries free for the next sends, which keep the buffers of
+  // delivered messages.
+  std::vector<SessionMessage> messages_[2];
+  std::vector<std::uint32_t> free_[2];
+  // The messages in flight to each side by the call they are due on, in the order sent, in a ring
+  // of at least delay + jitter + 1 calls (a power of two): a message is due from 1 to
+  // delay + jitter calls after it is sent.
+  std::vector<std::vector<std::uint32_t>> due_[2];
   std::unique_ptr<End> endpoints_[2];
 };
 

@@ -305,19 +305,34 @@ struct CopyCountingGame : PromotingGame {
   std::unique_ptr<Frame> CreateFrame() { return std::make_unique<Frame>(); }
 };
 
-// A promoting peer copies its predicted frame every eighth tick, and the copy of a kept tick is its
-// kept frame: no other copy, but for the first kept frame, the first prediction and a rollback's
-// (with the kept frame it catches up from).
+// Two peers over a link that holds every message four receives, with peer 0's verified checksums.
+template <typename Game>
+struct PeerPair {
+  explicit PeerPair(const SessionConfig& config)
+      : a(Session<Game>::Peer(games[0], config, 0, link.Endpoint(0))), b(Session<Game>::Peer(games[1], config, 1, link.Endpoint(1))) {
+    a.OnVerified([this](std::int32_t tick, std::uint64_t checksum) { checksums[tick] = checksum; });
+  }
+  PeerPair(const PeerPair&) = delete;
+  PeerPair& operator=(const PeerPair&) = delete;
+
+  InProcessLink link{4, 0, 3};
+  Game games[2];
+  Session<Game> a;
+  Session<Game> b;
+  std::map<std::int32_t, std::uint64_t> checksums;
+};
+
+// A promoting peer copies its predicted frame every eighth tick at most, and the copy of a kept tick
+// is its kept frame: no other copy, but for the first kept frame, the first prediction and a
+// rollback's (with the kept frame it catches up from).
 // The verified frame, which then falls behind further, still verifies every tick as the local run.
 TEST(Session, APromotedCopyOfAKeptTickIsItsKeptFrame) {
   for (const bool rollback : {false, true}) {
     SCOPED_TRACE(testing::Message() << (rollback ? "a rollback" : "no rollback"));
-    InProcessLink link(4, 0, 3);
-    CopyCountingGame games[2];
-    auto a = Session<CopyCountingGame>::Peer(games[0], Config, 0, link.Endpoint(0));
-    auto b = Session<CopyCountingGame>::Peer(games[1], Config, 1, link.Endpoint(1));
-    std::map<std::int32_t, std::uint64_t> checksums;
-    a.OnVerified([&](std::int32_t tick, std::uint64_t checksum) { checksums[tick] = checksum; });
+    PeerPair<CopyCountingGame> peers(Config);
+    auto& a = peers.a;
+    auto& b = peers.b;
+    auto& checksums = peers.checksums;
     ToyGame reference;
     auto local = reference.CreateFrame();
     frameCopies = 0;
@@ -340,6 +355,75 @@ TEST(Session, APromotedCopyOfAKeptTickIsItsKeptFrame) {
       ASSERT_EQ(checksum, reference.Checksum(reference.Snapshot(*local))) << "tick " << tick;
     }
     EXPECT_EQ(a.VerifiedFrame().State, local->State);
+  }
+}
+
+// A promoting game whose frames count their copies, and which counts the steps that rebuild a
+// promoted tick's frame.
+struct RestepCountingGame : CopyCountingGame {
+  std::int32_t Resteps = 0;
+  void Restep(Frame& frame, std::span<const PlayerTickInput> inputs) {
+    ToyGame::Step(frame, inputs, true);
+    ++Resteps;
+  }
+};
+
+// How often a promoting peer copies its predicted frame follows its rollbacks. Long after the last
+// one it copies its kept frames only, and a late rollback steps again no more ticks than lie
+// between kept frames; rolled back every 30 ticks it copies every eighth tick, and a rollback steps
+// fewer than eight ticks again. Either way every tick verifies as in a local run.
+TEST(Session, APromotingPeerCopiesItsPredictionsTheMoreOftenTheMoreItRollsBack) {
+  constexpr SessionConfig Reports{60, 2, 0, 64, 64};
+  constexpr std::int32_t Steps = 2000;
+  // The stretch measured, from long after the start.
+  constexpr std::int32_t From = 1400;
+  for (const bool busy : {false, true}) {
+    SCOPED_TRACE(busy ? "a rollback every 30 ticks" : "one late rollback");
+    PeerPair<RestepCountingGame> peers(Reports);
+    auto& a = peers.a;
+    auto& b = peers.b;
+    auto& checksums = peers.checksums;
+    auto& games = peers.games;
+    const auto sends = [&](std::int32_t step) { return busy ? step % 30 == 0 : step == Steps - 50; };
+    std::int32_t copies = 0;
+    std::int32_t resteps = 0;
+    std::int32_t rollbacks = 0;
+    for (std::int32_t step = 1; step <= Steps; ++step) {
+      if (step == From) {
+        frameCopies = 0;
+        resteps = games[0].Resteps;
+        rollbacks = a.Rollbacks();
+      }
+      // Player 1's commands reach peer 0 late: its predicted frame rolls back.
+      if (sends(step)) b.SendCommand(1, {static_cast<std::uint8_t>(step)});
+      a.Step();
+      b.Step();
+    }
+    copies = frameCopies;
+    resteps = games[0].Resteps - resteps;
+    rollbacks = a.Rollbacks() - rollbacks;
+    ASSERT_EQ(rollbacks, busy ? (Steps - From + 1) / 30 : 1);
+    constexpr std::int32_t Stretch = Steps - From;
+    if (busy) {
+      EXPECT_GE(copies, Stretch / 8);
+      EXPECT_LE(resteps, 7 * rollbacks);
+    } else {
+      // Both peers copy their kept frames, and the rollback its verified frame.
+      EXPECT_LE(copies, 2 * (Stretch / 64 + 1) + 2);
+      EXPECT_GT(resteps, 0);
+      EXPECT_LT(resteps, 64);
+    }
+    ToyGame reference;
+    auto local = reference.CreateFrame();
+    ASSERT_GT(checksums.size(), static_cast<std::size_t>(Steps - 10));
+    for (const auto& [tick, checksum] : checksums) {
+      PlayerTickInput inputs[2] = {};
+      const std::uint8_t command[] = {static_cast<std::uint8_t>(tick)};
+      // A command closed on a step applies to that step's tick.
+      if (sends(tick)) inputs[1].Command = command;
+      reference.Step(*local, inputs, true);
+      ASSERT_EQ(checksum, reference.Checksum(reference.Snapshot(*local))) << "tick " << tick;
+    }
   }
 }
 
@@ -460,6 +544,66 @@ TEST(Session, InputsFromAPeerForLocalPlayersOrVerifiedTicksAreDropped) {
   for (int i = 0; i < 10; ++i) session.Step();
   EXPECT_EQ(session.VerifiedTick(), 0) << "the remote player's inputs never came, so nothing is verified";
   EXPECT_EQ(session.PredictedTick(), 10);
+}
+
+// A peer that starts 300 steps after the other receives inputs for ticks beyond the ring's reach:
+// they wait aside until the ring reaches them, and every tick verifies on both sides as in a local
+// run, the commands and player data among those inputs included.
+TEST(Session, InputsFarAheadOfTheVerifiedTickWaitUntilTheRingReachesThem) {
+  constexpr std::int32_t Ahead = 300;
+  constexpr std::int32_t Steps = 400;
+  // By player, the steps of its own session on which it sends a command.
+  const auto commandAt = [](std::int32_t player, std::int32_t step) {
+    return player == 0 ? step == 10 : step == 270 || step == 290 || step == 295;
+  };
+  const auto command = [](std::int32_t player, std::int32_t step) {
+    return std::vector<std::uint8_t>{static_cast<std::uint8_t>(player * 100 + step % 100)};
+  };
+  ToyGame localGame;
+  auto local = Session<ToyGame>::Local(localGame, Config);
+  std::map<std::int32_t, std::uint64_t> expected;
+  local.OnVerified([&](std::int32_t tick, std::uint64_t checksum) { expected[tick] = checksum; });
+  local.SetPlayerData(0, {1, 2});
+  local.SetPlayerData(1, {3});
+  for (std::int32_t step = 1; step <= Ahead + Steps; ++step) {
+    for (std::int32_t player = 0; player < 2; ++player) {
+      if (commandAt(player, step)) local.SendCommand(player, command(player, step));
+    }
+    local.Step();
+  }
+
+  InProcessLink link(1, 0, 5);
+  ToyGame games[2];
+  auto a = Session<ToyGame>::Peer(games[0], Config, 0, link.Endpoint(0));
+  auto b = Session<ToyGame>::Peer(games[1], Config, 1, link.Endpoint(1));
+  Session<ToyGame>* sessions[2] = {&a, &b};
+  std::map<std::int32_t, std::uint64_t> checksums[2];
+  std::int32_t mismatches = 0;
+  for (int side = 0; side < 2; ++side) {
+    sessions[side]->OnVerified([&checksums, side](std::int32_t tick, std::uint64_t checksum) { checksums[side][tick] = checksum; });
+    sessions[side]->OnChecksumMismatch([&](std::int32_t, std::uint64_t, std::uint64_t, const std::vector<std::uint8_t>&) { ++mismatches; });
+  }
+  a.SetPlayerData(0, {1, 2});
+  b.SetPlayerData(1, {3});
+  std::int32_t stepped[2] = {0, 0};
+  const auto step = [&](int side) {
+    ++stepped[side];
+    if (commandAt(side, stepped[side])) sessions[side]->SendCommand(side, command(side, stepped[side]));
+    sessions[side]->Step();
+  };
+  for (std::int32_t i = 0; i < Ahead; ++i) step(1);
+  // Peer 1 knows only the inputs peer 0 closed at set-up.
+  EXPECT_EQ(b.VerifiedTick(), Config.InputDelay);
+  for (std::int32_t i = 0; i < Steps; ++i) {
+    step(0);
+    step(1);
+  }
+  ASSERT_GT(a.VerifiedTick(), Ahead + 50);
+  for (int side = 0; side < 2; ++side) {
+    ASSERT_EQ(checksums[side].size(), static_cast<std::size_t>(sessions[side]->VerifiedTick())) << "side " << side;
+    for (const auto& [tick, checksum] : checksums[side]) ASSERT_EQ(checksum, expected.at(tick)) << "side " << side << ", tick " << tick;
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 // Records each verified tick's command bytes by player.
