@@ -96,7 +96,8 @@ class BehaviourOps {
   [[nodiscard]] bool CanCastWhileInactive(std::int32_t i) { return At(i).CanCastWhileInactive(); }
   // Where the member's work stays within itself it runs on the stored behaviour: no copy.
   void Update(std::int32_t i) {
-    if (At(i).UpdateAlone(frame_, Owner(), entity_)) return;
+    // Until a member's own code runs, unit_ is the entity's Unit.
+    if (At(i).UpdateAlone(frame_, entity_, untouched_ ? &unit_ : nullptr)) return;
     OnCopy(i, [&](UnitBehavior& behavior) { behavior.Update(frame_, Owner(), entity_); });
   }
   // The parts of a run that stay within the behaviour run on the stored one; the rest, on a copy,
