@@ -18,6 +18,7 @@
 #include "simulation/units/GeneratedPrototypes.h"
 #include "simulation/definitions/PrototypeChecks.h"
 #include "simulation/units/AnimationSettingsExtensions.h"
+#include "simulation/units/UnitBehaviorReads.h"
 #include "simulation/units/UnitScheduling.h"
 #include "simulation/units/UnitEventActions.h"
 #include "simulation/units/UnitHooks.h"
@@ -90,7 +91,7 @@ class BehaviourOps {
   // The readers look at the stored behaviour in place: a copy would move the whole union.
   [[nodiscard]] std::uint8_t Id(std::int32_t i) { return At(i).Id(); }
   [[nodiscard]] std::uint8_t GetPriority(std::int32_t i) { return At(i).GetPriority(); }
-  [[nodiscard]] bool IsPassive(std::int32_t i) { return At(i).IsPassive(); }
+  [[nodiscard]] bool IsPassive(std::int32_t i) { return IsPassiveBehaviour(At(i)); }
   [[nodiscard]] bool ShouldIgnoreStun(std::int32_t i) { return At(i).ShouldIgnoreStun(); }
   [[nodiscard]] bool CanBeCanceled(std::int32_t i) { return At(i).CanBeCanceled(frame_, entity_); }
   [[nodiscard]] bool CanCastWhileInactive(std::int32_t i) { return At(i).CanCastWhileInactive(); }

@@ -7,6 +7,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/units/GeneratedRecords.h"
+#include "simulation/units/UnitBehaviorReads.h"
 #include "simulation/units/UnitHooks.h"
 
 namespace sim {
@@ -318,11 +319,7 @@ bool RecordMethods<UnitBehavior>::CanBeCanceled(Frame& frame, lockstep::EntityHa
          !frame.Entities().HasComponent(ComponentIds::FollowPath, entity) && !HasFlag(ability->Flags, EAbilityFlags::CantBeCancelled);
 }
 
-bool RecordMethods<UnitBehavior>::IsPassive() const {
-  if (const auto* ability = Self().TryAbility()) return ability->Animation == AnimationType::None;
-  if (const auto* ray = Self().TryRayFollow()) return ray->Animation == AnimationType::None;
-  return false;
-}
+bool RecordMethods<UnitBehavior>::IsPassive() const { return IsPassiveBehaviour(Self()); }
 
 bool RecordMethods<UnitBehavior>::ShouldIgnoreStun() const {
   const std::int32_t tag = Self().Field();
