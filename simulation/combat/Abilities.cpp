@@ -24,6 +24,7 @@
 #include "simulation/units/AnimationSettingsExtensions.h"
 #include "simulation/units/ConfigurationValue.h"
 #include "simulation/units/RangeUtils.h"
+#include "simulation/units/UnitStatValues.h"
 
 namespace sim {
 
@@ -291,8 +292,18 @@ void OnAbilityStart(Frame& frame, UnitBehavior_Ability& a, EntityHandle entity) 
   RunSteps(frame, entity, a.EventStart, a, a.Targets);
 }
 
+// Abilities::CheckCondition for a target list of `count` entries.
+bool HoldsCondition(const UnitBehavior_Ability& a, std::int32_t count) {
+  const bool hasMin = HasFlag(a.TargetingParams.Flags, ETargetingFlags::HasMinTargetCount);
+  if (!hasMin && count == 0) return false;
+  if (!a.TargetingParams.UseCrowds && hasMin && count < a.TargetingParams.MinTargetCount) return false;
+  return count > 0 && a.RemainingCooldown <= FixedPoint::Zero();
+}
+
 // The start up to its search's verdict: cooldown, the once-at-a-time lock, the targets found.
-bool StartSearch(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner, EntityHandle entity) {
+// targetCount is the count of the ability's targets after a search, -1 when none ran.
+bool StartSearch(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner, EntityHandle entity, std::int32_t& targetCount) {
+  targetCount = -1;
   if (a.RemainingCooldown > FixedPoint::Zero()) return false;
   if (Has(a, EAbilityFlags::RunOnceAtATimeOnMap)) {
     if (AbilityLockManager* manager = AbilityLocks::Instance(frame);
@@ -302,7 +313,8 @@ bool StartSearch(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner, Entit
   }
   const lockstep::ListPtr<TargetPosition> found = Abilities::FindTargets(frame, a, owner, entity);
   CopyInto(frame, found, a.Targets);
-  return Abilities::CheckCondition(frame, a, a.Targets);
+  targetCount = CountOf(frame, a.Targets);
+  return HoldsCondition(a, targetCount);
 }
 
 // The rest of the start, once the search found enough targets.
@@ -314,7 +326,8 @@ bool StartAfterSearch(Frame& frame, UnitBehavior_Ability& a, EntityHandle entity
 }
 
 bool StartAbility(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner, EntityHandle entity) {
-  return StartSearch(frame, a, owner, entity) && StartAfterSearch(frame, a, entity);
+  std::int32_t targetCount = 0;
+  return StartSearch(frame, a, owner, entity, targetCount) && StartAfterSearch(frame, a, entity);
 }
 
 // The searches that read the board and write only the ability's own target lists (and draw from
@@ -618,15 +631,16 @@ void Abilities::Configure(Frame& frame, EntityHandle entity, UnitBehavior_Abilit
   }
 }
 
-void Abilities::Update(Frame& frame, UnitBehavior_Ability& a, PlayerIndex, EntityHandle entity) {
+void Abilities::Update(Frame& frame, UnitBehavior_Ability& a, EntityHandle entity, Unit* unit) {
   auto& store = frame.Entities();
   // Nothing below changes the store: the stats are looked up once.
   const UnitStats* stats = store.TryGet<UnitStats>(entity);
   if (a.Type == EAbilityType::BasicAttack && (a.TargetType == EAbilityTargetType::Ranged || a.ForceObtainMainRange)) {
-    if (Unit* unit = store.TryGet<Unit>(entity)) {
+    if (unit == nullptr) unit = store.TryGet<Unit>(entity);
+    if (unit != nullptr) {
       // RangeUtils::GetFinalRange with the stats at hand.
       FixedPoint range = a.TargetingParams.Range;
-      if (stats != nullptr && store.Exists(entity)) range = range * stats->GetFinalValue(frame, EStatType::Range);
+      if (stats != nullptr && store.Exists(entity)) range = range * FinalValueOf<EStatType::Range>(*stats);
       unit->MainRange = range;
     }
   }
@@ -635,8 +649,8 @@ void Abilities::Update(Frame& frame, UnitBehavior_Ability& a, PlayerIndex, Entit
   a.ElapsedTime = a.ElapsedTime + dt;
   FixedPoint step = dt;
   if (stats != nullptr) {
-    const EStatType speed = a.Type == EAbilityType::BasicAttack ? EStatType::AttackSpeed : EStatType::SkillSpeed;
-    step = ScaleBySpeed(dt, stats->GetFinalValue(frame, speed));
+    step = ScaleBySpeed(dt, a.Type == EAbilityType::BasicAttack ? FinalValueOf<EStatType::AttackSpeed>(*stats)
+                                                                : FinalValueOf<EStatType::SkillSpeed>(*stats));
   }
   a.RemainingCooldown = a.RemainingCooldown - step;
 }
@@ -679,10 +693,11 @@ bool Abilities::DecideRunAlone(Frame& frame, UnitBehavior_Ability& a, EntityHand
 AloneRun Abilities::SearchAlone(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner, EntityHandle entity,
                                 bool& ran) {
   if (IsActive(a) || !SearchesOnlyTheBoard(a)) return AloneRun::Undecided;
-  if (StartSearch(frame, a, owner, entity)) return AloneRun::Searched;
+  std::int32_t targetCount = 0;
+  if (StartSearch(frame, a, owner, entity, targetCount)) return AloneRun::Searched;
   // As Run ends a start the search refused.
   a.PreviousPerformCount = a.PerformCount;
-  a.HasTarget = CountOf(frame, a.Targets) > 0;
+  a.HasTarget = (targetCount >= 0 ? targetCount : CountOf(frame, a.Targets)) > 0;
   ran = false;
   return AloneRun::Decided;
 }
@@ -769,11 +784,7 @@ lockstep::ListPtr<TargetPosition> Abilities::FindTargets(Frame& frame, UnitBehav
 }
 
 bool Abilities::CheckCondition(Frame& frame, const UnitBehavior_Ability& a, lockstep::ListPtr<TargetPosition> targets) {
-  const std::int32_t count = CountOf(frame, targets);
-  const bool hasMin = HasFlag(a.TargetingParams.Flags, ETargetingFlags::HasMinTargetCount);
-  if (!hasMin && count == 0) return false;
-  if (!a.TargetingParams.UseCrowds && hasMin && count < a.TargetingParams.MinTargetCount) return false;
-  return count > 0 && a.RemainingCooldown <= FixedPoint::Zero();
+  return HoldsCondition(a, CountOf(frame, targets));
 }
 
 bool Abilities::CheckExtraConditions(Frame& frame, EntityHandle entity, UnitBehavior_Ability& a) {

@@ -24,7 +24,8 @@ void Initialize(Frame& frame, lockstep::EntityHandle entity, UnitBehavior_Abilit
 void Configure(Frame& frame, lockstep::EntityHandle entity, UnitBehavior_Ability& ability,
                const IConfiguration& configuration);
 // The unit's main range, then the cycle and cooldown clocks (in Match and WaveCountdown only).
-void Update(Frame& frame, UnitBehavior_Ability& ability, lockstep::PlayerIndex owner, lockstep::EntityHandle entity);
+// unit is the entity's Unit as a look-up would find it now, or null to have it looked up.
+void Update(Frame& frame, UnitBehavior_Ability& ability, lockstep::EntityHandle entity, Unit* unit);
 // Starts an idle ability or advances an active one; true while it is active. The same as
 // DecideRunAlone, then (when undecided) RunFrom.
 bool Run(Frame& frame, UnitBehavior_Ability& ability, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,

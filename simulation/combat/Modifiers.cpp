@@ -300,13 +300,11 @@ void Deinitialize(Frame& frame, Modifiers& modifiers) {
 }
 
 void Update(Frame& frame, EntityHandle entity) {
-  if (const Modifiers* modifiers = frame.Entities().TryGet<Modifiers>(entity)) Update(frame, entity, *modifiers);
+  const Modifiers* modifiers = frame.Entities().TryGet<Modifiers>(entity);
+  if (modifiers != nullptr && HoldsModifier(frame.Heap(), *modifiers)) UpdateHeld(frame, entity);
 }
 
-void Update(Frame& frame, EntityHandle entity, const Modifiers& modifiers) {
-  // Most entities carry no modifier: nothing to update or end.
-  lockstep::FrameListView<EntityHandle> list;
-  if (!frame.Heap().TryView(modifiers.ModifierList, list) || list.Empty()) return;
+void UpdateHeld(Frame& frame, EntityHandle entity) {
   ForEachListed(frame, entity, false, [&](EntityHandle modifier, const Buff&) { BuffUtils::Update(frame, modifier); });
   // A modifier that finished during the updates ends in the same tick.
   RemoveMatching(frame, entity, true, [](const Buff& buff) { return BuffUtils::IsFinished(buff); });

@@ -47,8 +47,13 @@ void Initialize(Frame& frame, Modifiers& modifiers);
 void Deinitialize(Frame& frame, Modifiers& modifiers);
 // Updates every modifier from the last to the first, then ends the finished ones.
 void Update(Frame& frame, lockstep::EntityHandle entity);
-// As Update, given the entity's Modifiers component (a walk over them has it at hand).
-void Update(Frame& frame, lockstep::EntityHandle entity, const Modifiers& modifiers);
+// True when the list holds a modifier; most entities carry none, so Update has nothing to do.
+[[nodiscard]] inline bool HoldsModifier(const lockstep::FrameHeap& heap, const Modifiers& modifiers) {
+  lockstep::FrameListView<lockstep::EntityHandle> list;
+  return heap.TryView(modifiers.ModifierList, list) && !list.Empty();
+}
+// Update for an entity whose Modifiers component HoldsModifier (a walk over them has it at hand).
+void UpdateHeld(Frame& frame, lockstep::EntityHandle entity);
 
 // False (nothing changes) without a list, for a target immune to modifiers or locked against the
 // player. A non-empty id already present renews that modifier instead of adding one.

@@ -13,7 +13,9 @@
 namespace sim {
 
 void ModifiersSystem::Update(Frame& frame) {
-  frame.Entities().ForEach<Modifiers>([&](EntityHandle entity, Modifiers& modifiers) { ModifierUtils::Update(frame, entity, modifiers); });
+  frame.Entities().ForEach<Modifiers>([&](EntityHandle entity, Modifiers& modifiers) {
+    if (ModifierUtils::HoldsModifier(frame.Heap(), modifiers)) ModifierUtils::UpdateHeld(frame, entity);
+  });
 }
 
 void ModifierLockSystem::Update(Frame& frame) {

@@ -54,7 +54,14 @@ lockstep::EntityPrototypeRef Frame::GenericHolder() {
 
 ::sim::Player* Frame::GetPlayer(lockstep::PlayerIndex playerRef) {
   const lockstep::EntityHandle entity = FindPlayerEntity(playerRef);
-  return entity == lockstep::EntityHandle::None ? nullptr : entities_.TryGet<::sim::Player>(entity);
+  if (entity == lockstep::EntityHandle::None) return nullptr;
+  // FindPlayerEntity has just brought the cache up to the layout: its component is the entity's.
+  if (lookups_.PlayerCount <= LookupCache::MaxPlayers) {
+    for (std::size_t i = 0; i < lookups_.PlayerCount; ++i) {
+      if (lookups_.PlayerEntities[i] == entity) return lookups_.Players[i];
+    }
+  }
+  return entities_.TryGet<::sim::Player>(entity);
 }
 
 lockstep::EntityHandle Frame::FindPlayerEntity(lockstep::PlayerIndex playerRef) {

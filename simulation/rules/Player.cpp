@@ -67,6 +67,7 @@ EmoteInfo EmoteOf(AssetRefEmoteSettings settings) {
 // Player.
 
 Player* RecordMethods<Player>::Instance(Frame& frame, PlayerIndex player, EntityHandle* entity) {
+  if (entity == nullptr) return frame.GetPlayer(player);
   const EntityHandle found = frame.FindPlayerEntity(player);
   if (entity != nullptr) *entity = found;
   return found == EntityHandle::None ? nullptr : frame.Entities().TryGet<Player>(found);

@@ -11,6 +11,7 @@
 #include "simulation/targeting/GeneratedAssets.h"
 #include "simulation/units/BoardGeometry.h"
 #include "simulation/units/ConfigurationValue.h"
+#include "simulation/units/UnitStatValues.h"
 
 namespace sim {
 
@@ -58,7 +59,7 @@ namespace {
 [[gnu::always_inline]] inline FixedPoint FinalSpeedOf(Frame& frame, EntityHandle entity, FixedPoint baseSpeed) {
   const UnitStats* stats = frame.Entities().TryGet<UnitStats>(entity);
   if (stats == nullptr) return baseSpeed;
-  const FixedPoint stat = std::clamp(stats->GetFinalValue(frame, EStatType::MovementSpeed), Constants::MinMovementSpeed, Constants::MaxMovementSpeed);
+  const FixedPoint stat = std::clamp(FinalValueOf<EStatType::MovementSpeed>(*stats), Constants::MinMovementSpeed, Constants::MaxMovementSpeed);
   return baseSpeed * stat;
 }
 
@@ -210,11 +211,12 @@ struct Walker {
   return false;
 }
 
-// MovementStep::Update, inline for the path walk.
+// MovementStep::Update, inline for the path walk; `existing` tells that the entity is known to exist.
 [[gnu::always_inline]] inline bool StepOnce(Frame& frame, Movement& self, EntityHandle entity, FixedVector2 targetPosition,
-                                            FixedPoint& deltaTime, FixedVector2 transformDirection, VeyTransform* transform) {
+                                            FixedPoint& deltaTime, FixedVector2 transformDirection, VeyTransform* transform,
+                                            bool existing) {
   auto& store = frame.Entities();
-  if (deltaTime <= FixedPoint::Zero() || !store.Exists(entity)) return false;
+  if (deltaTime <= FixedPoint::Zero() || (!existing && !store.Exists(entity))) return false;
   self.CurrentTime += deltaTime;
   Animator* animator = store.TryGet<Animator>(entity);
   // The step moves and turns the movement's own entity. Nothing up to its end adds or removes
@@ -266,7 +268,7 @@ struct Walker {
 
 bool MovementStep::Update(Frame& frame, Movement& self, EntityHandle entity, FixedVector2 targetPosition,
                           FixedPoint& deltaTime, FixedVector2 transformDirection, VeyTransform* transform) {
-  return StepOnce(frame, self, entity, targetPosition, deltaTime, transformDirection, transform);
+  return StepOnce(frame, self, entity, targetPosition, deltaTime, transformDirection, transform, false);
 }
 
 void MovementStep::WalkPath(Frame& frame, EntityHandle entity, Movement& movement, const Unit& unit, VeyTransform* transform) {
@@ -277,12 +279,15 @@ void MovementStep::WalkPath(Frame& frame, EntityHandle entity, Movement& movemen
   if (followPath == nullptr || !followPath->IsEnabled()) return;
   FixedPoint dt = frame.DeltaTime();
   const FixedVector2 facing = followPath->GetLookingDirection(frame, transform);
-  // The transform is handed on while no component has been added or removed since it was found.
+  // While no component has been added or removed since the start, the transform found then is the
+  // entity's, and the entity (which the walk reached) still exists: only a removal of its
+  // components can end it before the tick's end.
   const std::uint64_t layout = store.LayoutStamp();
   while (followPath->ShouldMove()) {
     const FixedVector2 direction = followPath->FollowPathBackwards ? FixedVector2{} : facing;
-    VeyTransform* known = store.LayoutStamp() == layout ? transform : nullptr;
-    if (!StepOnce(frame, movement, entity, followPath->TargetPosition, dt, direction, known)) break;
+    const bool unchanged = store.LayoutStamp() == layout;
+    VeyTransform* known = unchanged ? transform : nullptr;
+    if (!StepOnce(frame, movement, entity, followPath->TargetPosition, dt, direction, known, unchanged)) break;
     followPath->OnDestinationReached(frame, entity);
     followPath = store.TryGet<FollowPath>(entity);
     if (followPath == nullptr) break;

@@ -21,10 +21,10 @@ namespace MovementStep {
 bool Update(Frame& frame, Movement& movement, lockstep::EntityHandle entity, lockstep::FixedVector2 targetPosition,
             lockstep::FixedPoint& deltaTime, lockstep::FixedVector2 transformDirection, VeyTransform* transform);
 
-// A path follower's walk of the tick, for a unit the movement rules let walk: it keeps its place as
-// a ranged attacker (Movement::IsHoldingForRangedAttack, asked while its behaviours are enabled),
-// else steps along its path while it should move. transform is the entity's VeyTransform as a
-// look-up would find it now.
+// A path follower's walk of the tick, for an existing unit the movement rules let walk: it keeps its
+// place as a ranged attacker (Movement::IsHoldingForRangedAttack, asked while its behaviours are
+// enabled), else steps along its path while it should move. transform is the entity's VeyTransform
+// as a look-up would find it now.
 void WalkPath(Frame& frame, lockstep::EntityHandle entity, Movement& movement, const Unit& unit, VeyTransform* transform);
 
 // Movement::IsMoving(frame, entity), given the entity's Unit, VeyTransform and FollowPath as

@@ -6,6 +6,7 @@
 #include "simulation/core/Hooks.h"
 #include "simulation/units/GeneratedAssets.h"
 #include "simulation/units/ConfigurationValue.h"
+#include "simulation/units/UnitStatValues.h"
 
 namespace sim {
 
@@ -113,7 +114,7 @@ void RecordMethods<Health>::Update(Frame& frame, EntityHandle entity) {
   Health& self = Self();
   if (self.CurrentHealth.Raw <= 0) return;
   if (const auto* stats = frame.Entities().TryGet<UnitStats>(entity)) {
-    const FixedPoint multiplier = stats->GetFinalValue(frame, EStatType::MaximumHealth);
+    const FixedPoint multiplier = FinalValueOf<EStatType::MaximumHealth>(*stats);
     if (multiplier.Raw > 0 && multiplier != self.CurrentMultiplier) {
       if (self.CurrentMultiplier.Raw > 0) {
         self.CurrentHealth = self.CurrentHealth / self.CurrentMultiplier;

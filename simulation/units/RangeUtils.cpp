@@ -6,6 +6,7 @@
 #include "simulation/core/Constants.h"
 #include "simulation/core/Frame.h"
 #include "simulation/units/GeneratedRecords.h"
+#include "simulation/units/UnitStatValues.h"
 
 namespace sim::RangeUtils {
 
@@ -21,7 +22,7 @@ lockstep::FixedPoint GetFinalRange(Frame& frame, lockstep::EntityHandle entity, 
   if (!frame.Entities().Exists(entity)) return baseRange;
   const auto* stats = frame.Entities().TryGet<UnitStats>(entity);
   if (stats == nullptr) return baseRange;
-  return baseRange * stats->GetFinalValue(frame, EStatType::Range);
+  return baseRange * FinalValueOf<EStatType::Range>(*stats);
 }
 
 bool IsPositionInRange(lockstep::FixedVector2 centerPosition, lockstep::FixedPoint range,

@@ -18,6 +18,7 @@
 #include "simulation/units/GeneratedPrototypes.h"
 #include "simulation/definitions/PrototypeChecks.h"
 #include "simulation/units/AnimationSettingsExtensions.h"
+#include "simulation/units/UnitBehaviorReads.h"
 #include "simulation/units/UnitScheduling.h"
 #include "simulation/units/UnitEventActions.h"
 #include "simulation/units/UnitHooks.h"
@@ -90,13 +91,14 @@ class BehaviourOps {
   // The readers look at the stored behaviour in place: a copy would move the whole union.
   [[nodiscard]] std::uint8_t Id(std::int32_t i) { return At(i).Id(); }
   [[nodiscard]] std::uint8_t GetPriority(std::int32_t i) { return At(i).GetPriority(); }
-  [[nodiscard]] bool IsPassive(std::int32_t i) { return At(i).IsPassive(); }
+  [[nodiscard]] bool IsPassive(std::int32_t i) { return IsPassiveBehaviour(At(i)); }
   [[nodiscard]] bool ShouldIgnoreStun(std::int32_t i) { return At(i).ShouldIgnoreStun(); }
   [[nodiscard]] bool CanBeCanceled(std::int32_t i) { return At(i).CanBeCanceled(frame_, entity_); }
   [[nodiscard]] bool CanCastWhileInactive(std::int32_t i) { return At(i).CanCastWhileInactive(); }
   // Where the member's work stays within itself it runs on the stored behaviour: no copy.
   void Update(std::int32_t i) {
-    if (At(i).UpdateAlone(frame_, Owner(), entity_)) return;
+    // Until a member's own code runs, unit_ is the entity's Unit.
+    if (At(i).UpdateAlone(frame_, entity_, untouched_ ? &unit_ : nullptr)) return;
     OnCopy(i, [&](UnitBehavior& behavior) { behavior.Update(frame_, Owner(), entity_); });
   }
   // The parts of a run that stay within the behaviour run on the stored one; the rest, on a copy,

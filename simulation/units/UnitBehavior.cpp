@@ -7,6 +7,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/units/GeneratedRecords.h"
+#include "simulation/units/UnitBehaviorReads.h"
 #include "simulation/units/UnitHooks.h"
 
 namespace sim {
@@ -159,7 +160,7 @@ void RecordMethods<UnitBehavior>::Configure(Frame& frame, lockstep::EntityHandle
 
 void RecordMethods<UnitBehavior>::Update(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity) {
   if (auto* ability = StoredAbility(Self()); ability != nullptr && AbilityHooks().Update != nullptr) {
-    AbilityHooks().Update(frame, *ability, owner, entity);
+    AbilityHooks().Update(frame, *ability, entity, nullptr);
   } else if (const auto* ops = KindOps(Self()); ops != nullptr && ops->Update != nullptr) {
     ops->Update(frame, Self(), owner, entity);
   }
@@ -178,12 +179,12 @@ bool RecordMethods<UnitBehavior>::Run(Frame& frame, lockstep::PlayerIndex owner,
   return false;
 }
 
-bool RecordMethods<UnitBehavior>::UpdateAlone(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity) {
+bool RecordMethods<UnitBehavior>::UpdateAlone(Frame& frame, lockstep::EntityHandle entity, Unit* unit) {
   // The ability's update is all Update does for it; the drag members' need a copy.
   UnitBehavior_Ability* ability = StoredAbility(Self());
   if (ability == nullptr) return false;
   const UnitHooks::AbilityOps& ops = AbilityHooks();
-  if (ops.Update != nullptr) ops.Update(frame, *ability, owner, entity);
+  if (ops.Update != nullptr) ops.Update(frame, *ability, entity, unit);
   return true;
 }
 
@@ -318,11 +319,7 @@ bool RecordMethods<UnitBehavior>::CanBeCanceled(Frame& frame, lockstep::EntityHa
          !frame.Entities().HasComponent(ComponentIds::FollowPath, entity) && !HasFlag(ability->Flags, EAbilityFlags::CantBeCancelled);
 }
 
-bool RecordMethods<UnitBehavior>::IsPassive() const {
-  if (const auto* ability = Self().TryAbility()) return ability->Animation == AnimationType::None;
-  if (const auto* ray = Self().TryRayFollow()) return ray->Animation == AnimationType::None;
-  return false;
-}
+bool RecordMethods<UnitBehavior>::IsPassive() const { return IsPassiveBehaviour(Self()); }
 
 bool RecordMethods<UnitBehavior>::ShouldIgnoreStun() const {
   const std::int32_t tag = Self().Field();

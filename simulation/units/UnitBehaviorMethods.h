@@ -12,6 +12,7 @@ namespace sim {
 
 class Frame;
 class IConfiguration;
+struct Unit;
 struct UnitBehavior;
 struct UnitBehavior_Ability;
 struct Utf8String16;
@@ -69,9 +70,10 @@ struct RecordMethods<UnitBehavior> : RecordSelf<UnitBehavior> {
 
   // Update and the start of Run for the stored behaviour itself, no copy: only where they change
   // nothing but this behaviour and the unit's main range (see UnitHooks::AbilityOps).
-  // UpdateAlone is false, having done nothing, for a member whose update may reach further;
+  // UpdateAlone is false, having done nothing, for a member whose update may reach further; unit is
+  // the entity's Unit as a look-up would find it now, or null to have it looked up.
   // TryRunAlone is false when Run has more to do, otherwise it gives Run's result in `ran`.
-  bool UpdateAlone(Frame& frame, lockstep::PlayerIndex owner, lockstep::EntityHandle entity);
+  bool UpdateAlone(Frame& frame, lockstep::EntityHandle entity, Unit* unit);
   // `stunned`: the entity is a unit and stunned, as the caller knows.
   bool TryRunAlone(Frame& frame, lockstep::EntityHandle entity, bool stunned, bool& ran);
   // After TryRunAlone left Run undecided: an ability's idle search where it reads only the board,

@@ -14,6 +14,7 @@ namespace sim {
 class Frame;
 class IConfiguration;
 class UnitSettings;
+struct Unit;
 struct UnitBehavior;
 struct UnitBehavior_Ability;
 struct UnitAbility_SpawnVFX;
@@ -64,8 +65,8 @@ struct UnitHooks {
     void (*Initialize)(Frame& frame, lockstep::EntityHandle entity, UnitBehavior_Ability& ability) = nullptr;
     void (*Configure)(Frame& frame, lockstep::EntityHandle entity, UnitBehavior_Ability& ability,
                       const IConfiguration& configuration) = nullptr;
-    void (*Update)(Frame& frame, UnitBehavior_Ability& ability, lockstep::PlayerIndex owner,
-                   lockstep::EntityHandle entity) = nullptr;
+    // unit: the entity's Unit as a look-up would find it now, or null to have it looked up.
+    void (*Update)(Frame& frame, UnitBehavior_Ability& ability, lockstep::EntityHandle entity, Unit* unit) = nullptr;
     bool (*Run)(Frame& frame, UnitBehavior_Ability& ability, lockstep::PlayerIndex owner, lockstep::EntityHandle entity,
                 std::uint8_t level, std::uint8_t upgradeLevel) = nullptr;
     // The start of Run that ends before any search or effect; true when it decided, with the

@@ -65,6 +65,46 @@ TEST_F(AbilityTest, TheCooldownRestartsAtEachStartAndScalesWithTheSpeedStats) {
   }
 }
 
+TEST_F(AbilityTest, TheUpdateSetsTheMainRangeOfRangedAndForcedAttacksFromTheRangeStat) {
+  struct Case {
+    const char* Name;
+    EAbilityTargetType TargetType;
+    bool Forced;
+    bool WithStats;
+    FixedPoint Expected;
+  };
+  // A +50 % Range modifier (Damage and RangeDamage untouched) makes a wrong stat read show.
+  const Case cases[] = {
+      {"ranged, stats", EAbilityTargetType::Ranged, false, true, Fx(6)},
+      {"ranged, no stats", EAbilityTargetType::Ranged, false, false, Fx(4)},
+      {"melee forced, stats", EAbilityTargetType::Melee, true, true, Fx(6)},
+      {"melee", EAbilityTargetType::Melee, false, true, Fx(-1)},
+  };
+  for (const Case& c : cases) {
+    UnitBehavior_Ability attack = RangedAttack(Fx(4), Fx(1));
+    attack.TargetType = c.TargetType;
+    attack.ForceObtainMainRange = c.Forced;
+    attack.Cooldown = Fx(100);
+    attack.RemainingCooldown = Fx(100);  // no search: the update alone
+    const EntityHandle caster = Caster({attack});
+    auto& entities = frame_.Entities();
+    entities.Get<Unit>(caster).MainRange = Fx(-1);
+    if (c.WithStats) {
+      entities.AddOrGet<UnitStats>(caster).Initialize(frame_);
+      entities.Get<UnitStats>(caster).AddModifier(frame_, EStatType::Range, EntityHandle::None, FixedPoint{}, Fx(50));
+    }
+    Tick(caster);
+    EXPECT_EQ(entities.Get<Unit>(caster).MainRange, c.Expected) << c.Name << ", in the unit's pass";
+
+    // Called with no unit at hand, the update looks it up and agrees.
+    entities.Get<Unit>(caster).MainRange = Fx(-1);
+    auto list = frame_.Heap().ResolveList(entities.Get<Unit>(caster).Behaviors);
+    UnitBehavior behavior = list.Get(0);
+    Abilities::Update(frame_, *behavior.Ability(), caster, nullptr);
+    EXPECT_EQ(entities.Get<Unit>(caster).MainRange, c.Expected) << c.Name << ", looked up";
+  }
+}
+
 TEST_F(AbilityTest, TheStartConditionCountsTargetsAgainstTheMinimumUnlessCrowdsDecide) {
   struct Case {
     const char* Why;

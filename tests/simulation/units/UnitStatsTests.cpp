@@ -9,6 +9,7 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/Signals.h"
+#include "simulation/units/UnitStatValues.h"
 #include "simulation/units/UnitStatsSystem.h"
 
 namespace sim {
@@ -75,6 +76,22 @@ class UnitStatsTest : public ::testing::Test {
   EntityHandle unit_;
 };
 
+// The inline reads give what GetFinalValue gives, stat by stat.
+template <EStatType... Types>
+void ExpectInlineReadsAgree(Frame& frame, const UnitStats& stats) {
+  const auto expectAgrees = [&](EStatType type, FixedPoint inlineRead) {
+    EXPECT_EQ(inlineRead.Raw, stats.GetFinalValue(frame, type).Raw) << "stat " << static_cast<int>(type);
+  };
+  (expectAgrees(Types, FinalValueOf<Types>(stats)), ...);
+}
+
+void ExpectInlineReadsAgree(Frame& frame, const UnitStats& stats) {
+  ExpectInlineReadsAgree<EStatType::AttackSpeed, EStatType::MovementSpeed, EStatType::MaximumHealth, EStatType::Damage,
+                         EStatType::Armor, EStatType::MagicResistance, EStatType::Range, EStatType::DamageReceived,
+                         EStatType::SkillSpeed, EStatType::SkillDamage, EStatType::RespawnTime,
+                         EStatType::RangeDamage, EStatType::MeleeDamage>(frame, stats);
+}
+
 constexpr EStatType AllStats[] = {
     EStatType::AttackSpeed,    EStatType::MovementSpeed, EStatType::MaximumHealth, EStatType::Damage,
     EStatType::Armor,          EStatType::MagicResistance, EStatType::Range,       EStatType::DamageReceived,
@@ -112,6 +129,8 @@ TEST_F(UnitStatsTest, AddingTheComponentSetsEachStatAndItsNegativeRule) {
     EXPECT_EQ(Stats().GetUnitStat(c.type).FinalValue.Raw, final) << "stat " << type;
     const std::int64_t read = c.readsClampedToZero && final < 0 ? 0 : final;
     EXPECT_EQ(Stats().GetFinalValue(frame_, c.type).Raw, read) << "stat " << type;
+    // Each stat in turn goes below zero: a read of the wrong stat or a missing floor shows.
+    ExpectInlineReadsAgree(frame_, Stats());
   }
 }
 
