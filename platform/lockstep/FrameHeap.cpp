@@ -81,7 +81,7 @@ std::uint32_t FrameHeap::AllocateBlock(std::size_t sizeClass) {
 
 std::uint32_t FrameHeap::BlockBytesAt(std::uint32_t offset) const {
   if (Load(offset + HandleField) == None) return Load(offset + FreeSizeField);
-  return ClassBytes(ClassOf(ContainerBytes(EntryBytesAt(offset), Load(offset + CapacityField))));
+  return LiveBlockBytes(EntryBytesAt(offset), Load(offset + CapacityField));
 }
 
 void FrameHeap::FreeBlock(std::uint32_t offset) {
@@ -263,7 +263,7 @@ void FrameHeap::Read(BitStream& stream) {
         ContainerBytes(entryBytes, capacity) > (std::uint64_t{1} << MaxBlockShift)) {
       Malformed("bad container count or capacity");
     }
-    const std::uint32_t blockBytes = ClassBytes(ClassOf(ContainerBytes(entryBytes, capacity)));
+    const std::uint32_t blockBytes = LiveBlockBytes(entryBytes, capacity);
     if (std::uint64_t{offset} + blockBytes > arenaBytes) Malformed("block past the arena");
     const std::uint32_t end = offset + blockBytes;
     if (!ZeroFrom(offset + static_cast<std::uint32_t>(ContainerBytes(entryBytes, count)), end)) {

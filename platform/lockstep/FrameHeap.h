@@ -376,6 +376,11 @@ class FrameHeap {
   static constexpr std::uint64_t ContainerBytes(std::uint32_t entryBytes, std::uint64_t capacity) {
     return HeaderBytes + std::uint64_t{entryBytes} * capacity;
   }
+  // The size of a live container's block: the class its header and capacity entries are taken
+  // from. Precondition: ContainerBytes(entryBytes, capacity) is at most 2^MaxBlockShift.
+  static constexpr std::uint32_t LiveBlockBytes(std::uint32_t entryBytes, std::uint64_t capacity) {
+    return ClassBytes(ClassOf(ContainerBytes(entryBytes, capacity)));
+  }
 
   [[noreturn]] static void ThrowUnknownHandle();
   [[noreturn]] static void ThrowIndexOutOfRange();

@@ -69,7 +69,7 @@ EmoteInfo EmoteOf(AssetRefEmoteSettings settings) {
 Player* RecordMethods<Player>::Instance(Frame& frame, PlayerIndex player, EntityHandle* entity) {
   if (entity == nullptr) return frame.GetPlayer(player);
   const EntityHandle found = frame.FindPlayerEntity(player);
-  if (entity != nullptr) *entity = found;
+  *entity = found;
   return found == EntityHandle::None ? nullptr : frame.Entities().TryGet<Player>(found);
 }
 

@@ -5,8 +5,11 @@
 
 namespace sim {
 
-// UnitStats::GetFinalValue(frame, Type) for a stat named where it is read, inline for the readers
-// of every tick: the final value, with a negative MovementSpeed, MaximumHealth or Range read as 0.
+// The stats whose negative final value reads as 0.
+[[nodiscard]] constexpr bool ReadsNegativeAsZero(EStatType type) {
+  return type == EStatType::MovementSpeed || type == EStatType::MaximumHealth || type == EStatType::Range;
+}
+
 // The stat a type names.
 template <EStatType Type>
 [[nodiscard]] inline const UnitStat& StatOfType(const UnitStats& stats) {
@@ -29,11 +32,11 @@ template <EStatType Type>
 }
 
 // UnitStats::GetFinalValue(frame, Type) for a stat named where it is read, inline for the readers
-// of every tick: the final value, with a negative MovementSpeed, MaximumHealth or Range read as 0.
+// of every tick.
 template <EStatType Type>
 [[nodiscard]] inline lockstep::FixedPoint FinalValueOf(const UnitStats& stats) {
   const lockstep::FixedPoint value = StatOfType<Type>(stats).FinalValue;
-  if constexpr (Type == EStatType::MovementSpeed || Type == EStatType::MaximumHealth || Type == EStatType::Range) {
+  if constexpr (ReadsNegativeAsZero(Type)) {
     return lockstep::Max(value, lockstep::FixedPoint::Zero());
   } else {
     return value;

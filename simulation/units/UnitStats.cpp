@@ -4,6 +4,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/units/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
+#include "simulation/units/UnitStatValues.h"
 
 namespace sim {
 
@@ -120,14 +121,7 @@ UnitStat RecordMethods<UnitStats>::GetUnitStat(EStatType type) const { return Re
 
 FixedPoint RecordMethods<UnitStats>::GetFinalValue(Frame&, EStatType type) const {
   const FixedPoint value = RequireStat(Self(), type).FinalValue;
-  switch (type) {
-    case EStatType::MovementSpeed:
-    case EStatType::MaximumHealth:
-    case EStatType::Range:
-      return lockstep::Max(value, FixedPoint::Zero());
-    default:
-      return value;
-  }
+  return ReadsNegativeAsZero(type) ? lockstep::Max(value, FixedPoint::Zero()) : value;
 }
 
 FixedPoint RecordMethods<UnitStats>::GetFinalDamageMultiplier(Frame&, EDamageRangeType rangeType,
