@@ -88,7 +88,10 @@ void MatchSimulation::Restore(Frame& frame, std::span<const std::uint8_t> snapsh
 }
 
 std::uint64_t MatchSimulation::Checksum(std::span<const std::uint8_t> snapshot) const {
-  return lockstep::Checksum64(snapshot.subspan(std::min(snapshot.size(), SnapshotHeader::Bytes)));
+  // The frame's checksum is defined on its state, so the snapshot is restored to compute it.
+  Frame frame(*context_);
+  Restore(frame, snapshot);
+  return frame.Checksum();
 }
 
 }  // namespace sim

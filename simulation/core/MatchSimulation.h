@@ -56,7 +56,8 @@ class MatchSimulation {
   // checksum differs from the header's, a body that does not read as a frame or leaves whole bytes
   // unread, and a restored state holding an entity or frame-heap handle that names nothing in it.
   void Restore(Frame& frame, std::span<const std::uint8_t> snapshot) const;
-  // The checksum of a snapshot's frame: Checksum64 of its body, as the frame's own Checksum.
+  // The checksum of a snapshot's frame: its restored frame's Checksum. Throws SnapshotRefused as
+  // Restore does.
   [[nodiscard]] std::uint64_t Checksum(std::span<const std::uint8_t> snapshot) const;
   // The frame's checksum, computed from its state without building a snapshot.
   [[nodiscard]] std::uint64_t FrameChecksum(const Frame& frame) const {

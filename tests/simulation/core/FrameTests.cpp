@@ -481,6 +481,11 @@ TEST(Frame, EverySingleBitFlipOfASnapshotIsRefused) {
     EXPECT_THROW(f.game.Restore(*f.target, bad), SnapshotRefused) << "bit " << bit;
   }
   EXPECT_EQ(f.game.Snapshot(*f.target), before);
+  // The checksum of a snapshot is its frame's, so a snapshot that does not restore has none.
+  EXPECT_EQ(f.game.Checksum(good), f.frame->Checksum());
+  auto flipped = good;
+  flipped.back() ^= 1u;
+  EXPECT_THROW((void)f.game.Checksum(flipped), SnapshotRefused);
 }
 
 struct PeerResult {
