@@ -180,9 +180,9 @@ void FrameCopyOfSampleMidMatch(benchmark::State& state) {
 }
 BENCHMARK(FrameCopyOfSampleMidMatch);
 
-// The entity store's part of the checksum: its whole form streamed into the hash (what a checksum
-// costs after a structural change) and the data streamed after the kept structure hash (what it
-// costs on the other ticks), beside one hash of the same bytes lying in one buffer.
+// The entity store's part of the checksum: its whole form streamed into the hash (what the
+// portable form costs) and the kept structure and kinds' hashes (a checksum with nothing reached
+// since the last), beside one hash of the same bytes lying in one buffer.
 void EntityStoreChecksumOfSampleMidMatch(benchmark::State& state) {
   SampleMidMatch match;
   if (!match.Load(state)) return;
@@ -200,11 +200,11 @@ void EntityStoreChecksumOfSampleMidMatch(benchmark::State& state) {
     hash.Reset();
     writer.Restart();
     store.HashStructure(writer, hash);
-    store.WriteData(writer);
+    store.HashData(writer);
     writer.Finish();
     return hash.Digest();
   };
-  (void)kept();  // keeps the structure's hash
+  (void)kept();  // keeps the structure's hash and every kind's
   double keptNs = 1e300;
   for (int round = 0; round < 5; ++round) {
     constexpr int checksums = 200;
@@ -275,6 +275,72 @@ void FrameChecksumOfSampleMidMatch(benchmark::State& state) {
   if (match.Load(state)) ReportChecksum(state, *match.game, *match.frame);
 }
 BENCHMARK(FrameChecksumOfSampleMidMatch);
+
+// Counts the bytes handed to it.
+struct ByteCounter final : lockstep::ByteSink {
+  std::size_t Bytes = 0;
+  void Consume(const std::uint8_t*, std::size_t count) override { Bytes += count; }
+};
+
+// The checksum of the tick after a checksummed one, as a session takes it: the bytes it hashes
+// (the stream, with the structure when the tick changed it, and the kinds the tick reached
+// mutably, count x size each) beside the snapshot's body, which the checksum hashed whole before,
+// and its time beside the copy of the frame that each round needs.
+void FrameChecksumAfterATickOfSampleMidMatch(benchmark::State& state) {
+  SampleMidMatch match;
+  if (!match.Load(state)) return;
+  const battle::MatchInputs inputs(battle::DefaultScript());
+  sim::Frame stepped(*match.frame);
+  (void)stepped.Checksum();
+  {
+    const lockstep::LogCapture quiet;
+    match.game->Step(stepped, inputs.TickInputs(SampleMidMatch::Tick + 1), true);
+  }
+  const lockstep::EntityStore& store = stepped.Entities();
+  const auto counted = [](auto write) {
+    ByteCounter counter;
+    auto stream = lockstep::BitStream::Writer(counter);
+    write(stream);
+    stream.Finish();
+    return counter.Bytes;
+  };
+  const std::size_t body = counted([&](lockstep::BitStream& s) { sim::Frame(stepped).Serialize(s); });
+  const std::size_t data = counted([&](lockstep::BitStream& s) { store.WriteData(s); });
+  const std::size_t structure = counted([&](lockstep::BitStream& s) { sim::Frame(stepped).Entities().Serialize(s); }) - data;
+  const std::size_t kindHashes = counted([&](lockstep::BitStream& s) { lockstep::EntityStore(store).HashData(s); });
+  std::size_t kindBytes = 0;
+  int kinds = 0;
+  for (std::int32_t id = 0; id < store.Registry().Count(); ++id) {
+    if (store.DataHashKept(id) || store.ComponentCount(id) == 0) continue;
+    ++kinds;
+    kindBytes += static_cast<std::size_t>(store.ComponentCount(id)) * static_cast<std::size_t>(store.Registry().Kind(id).Size);
+  }
+  const std::size_t hashed = body - data - (store.StructureHashKept() ? structure : 0) + kindHashes + kindBytes;
+  sim::Frame copy(stepped);
+  const double copyNs = NanosecondsPerIteration(state, [&] {
+    copy = stepped;
+    benchmark::DoNotOptimize(copy.Number());
+  });
+  double bothNs = 1e300;
+  for (int round = 0; round < 5; ++round) {
+    constexpr int rounds = 200;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < rounds; ++i) {
+      copy = stepped;
+      benchmark::DoNotOptimize(copy.Checksum());
+    }
+    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+    bothNs = std::min(bothNs, spent.count() / rounds);
+  }
+  state.counters["body_bytes"] = static_cast<double>(body);
+  state.counters["tick_hashed_bytes"] = static_cast<double>(hashed);
+  state.counters["tick_kinds_hashed"] = kinds;
+  state.counters["tick_kind_bytes"] = static_cast<double>(kindBytes);
+  state.counters["structure_kept"] = store.StructureHashKept() ? 1 : 0;
+  state.counters["copy_ns"] = copyNs;
+  state.counters["copy_and_checksum_ns"] = bothNs;
+}
+BENCHMARK(FrameChecksumAfterATickOfSampleMidMatch);
 
 // What the checksum cost before: the snapshot's bytes built, then hashed.
 void SerializeAndChecksum(benchmark::State& state) {

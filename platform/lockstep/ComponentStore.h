@@ -151,6 +151,10 @@ class ComponentStorage {
   [[nodiscard]] const std::uint8_t* PlaceData(const ListArena& memory, const ListArena& data, std::int32_t place) const {
     return data.Data() + PlaceOffset(memory, place);
   }
+  // The 64-bit hash of the places handed out (free ones included, which are zero), block by
+  // block: each block's bytes in use are hashed with the previous block's hash as the seed. The
+  // block slack past them is zero and not hashed.
+  [[nodiscard]] std::uint64_t HashPlaces(const ListArena& memory, const ListArena& data) const;
   // Checks of a storage read as stored bytes, against the arena it lies in: each returns null when
   // its rules hold, else the rule broken. First, the kind's sizes are those of `fresh` (a storage
   // of the registered kind), every list and block lies in a region of its own (lists claimed in

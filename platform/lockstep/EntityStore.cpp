@@ -40,6 +40,8 @@ EntityStore::EntityStore(const ComponentRegistry& registry) : registry_(&registr
     const ComponentKind& kind = registry.Kind(typeId);
     storages_.emplace_back(kind.Size, kind.Alignment);
   }
+  dataHashed_.assign(storages_.size(), 0);
+  dataHash_.assign(storages_.size(), 0);
 }
 
 EntityStore& EntityStore::operator=(const EntityStore& other) {
@@ -57,6 +59,8 @@ EntityStore& EntityStore::operator=(const EntityStore& other) {
   layoutStamp_.Renew();
   structureHashed_ = other.structureHashed_;
   if (structureHashed_) structureHash_ = other.structureHash_;
+  dataHashed_ = other.dataHashed_;
+  dataHash_ = other.dataHash_;
   return *this;
 }
 
@@ -141,6 +145,7 @@ void EntityStore::DestroyNow(EntityHandle entity) {
 std::uint8_t* EntityStore::Insert(std::int32_t typeId, EntityHandle entity) {
   ComponentStorage& storage = Storage(typeId);
   StructureChanged();
+  DataReached(typeId);
   std::uint8_t* component = storage.Data(memory_, data_, storage.Insert(memory_, data_, entity, ++addSerial_));
   layoutStamp_.Renew();
   return component;
@@ -202,6 +207,7 @@ bool EntityStore::RemoveComponent(std::int32_t typeId, EntityHandle entity) {
   if (slot == ComponentStorage::NoSlot) return false;
   layoutStamp_.Renew();
   StructureChanged();
+  DataReached(typeId);
   const ComponentKind& kind = Registry().Kind(typeId);
   if (kind.Removed == nullptr) {
     storage.Erase(memory_, data_, slot);
@@ -279,6 +285,34 @@ void EntityStore::WriteData(BitStream& stream) const {
   auto dataBytes = static_cast<std::uint32_t>(data_.Size());
   stream.Serialize(dataBytes);
   stream.WriteBytes(data_.Data(), data_.Size());
+}
+
+void EntityStore::HashData(BitStream& writer) {
+  assert(data_.Size() <= std::numeric_limits<std::uint32_t>::max());
+  auto dataBytes = static_cast<std::uint32_t>(data_.Size());
+  writer.Serialize(dataBytes);
+  bool kept = false;
+  for (std::size_t typeId = 0; typeId < storages_.size(); ++typeId) {
+    const ComponentStorage& storage = storages_[typeId];
+    if (storage.PlaceCount() == 0) continue;
+    if (dataHashed_[typeId] == 0) {
+      dataHash_[typeId] = storage.HashPlaces(memory_, data_);
+      dataHashed_[typeId] = 1;
+      kept = true;
+    } else {
+#ifndef NDEBUG
+      // A write through a pointer taken before the hash was kept shows here.
+      if (storage.HashPlaces(memory_, data_) != dataHash_[typeId]) {
+        std::fprintf(stderr, "EntityStore: the kept hash of %s is not its data's; a write did not drop it\n",
+                     Registry().Kind(static_cast<std::int32_t>(typeId)).Name);
+        std::abort();
+      }
+#endif
+    }
+    writer.Serialize(dataHash_[typeId]);
+  }
+  // Pointers cached under the old stamp may be written; they are fetched again, which drops the hash.
+  if (kept) layoutStamp_.Renew();
 }
 
 void EntityStore::HashStructure(BitStream& writer, StreamChecksum& hash) const {

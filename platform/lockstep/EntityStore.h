@@ -33,6 +33,12 @@ enum class SetResult : std::uint8_t { EntityDoesNotExist = 0, Updated = 1, Added
 //
 // Component references and pointers stay valid while the component is stored: adding and removing
 // other components, of any kind, moves none. Assigning or reading the store ends them.
+//
+// A checksum keeps each kind's hash of its component bytes (HashData) until the kind's data is
+// reached through a mutable accessor: every call that hands out a non-const pointer to a kind's
+// components (gets, sets, singletons, walks, filters, the added hooks) and every add and removal
+// drops the kind's kept hash. A pointer taken before a checksum must therefore not be written
+// after it; caches of pointers are keyed by LayoutStamp, which a checksum that keeps a hash renews.
 class EntityStore {
  public:
   // Address space reserved for the entity table and lists of one store, and as much for its
@@ -86,6 +92,7 @@ class EntityStore {
   void* AddOrGetComponent(std::int32_t typeId, EntityHandle entity);
   // Inline: the simulation's most frequent call.
   [[nodiscard]] void* TryGetComponent(std::int32_t typeId, EntityHandle entity) {
+    DataReached(typeId);
     ComponentStorage& storage = Storage(typeId);
     const std::int32_t slot = storage.SlotOf(memory_, entity);
     return slot == ComponentStorage::NoSlot ? nullptr : storage.Data(memory_, data_, slot);
@@ -110,6 +117,7 @@ class EntityStore {
   // The singleton kind's component and its entity, or nullptr.
   [[nodiscard]] void* TryGetSingletonComponent(std::int32_t typeId, EntityHandle* entity = nullptr) {
     assert(Registry().Kind(typeId).IsSingleton());
+    DataReached(typeId);
     ComponentStorage& storage = Storage(typeId);
     if (storage.Count() == 0) return nullptr;
     if (entity != nullptr) *entity = storage.Owner(memory_, 0);
@@ -169,6 +177,8 @@ class EntityStore {
   // Names the store's layout: which entities hold which kinds, and where the components lie.
   // Renewed by every add and removal and by every copy, move or read, and never shared by two
   // stores, so addresses of components taken under one stamp stay valid while it is unchanged.
+  // Also renewed by every HashData that keeps a kind's hash: a pointer cached under the stamp is
+  // then fetched again through an accessor that drops the hash before it is written through.
   [[nodiscard]] std::uint64_t LayoutStamp() const { return layoutStamp_.Value(); }
 
   // Entities holding every listed kind, in entity-index order; see ComponentWalk.
@@ -201,6 +211,15 @@ class EntityStore {
   void WriteData(BitStream& stream) const;
   // True while a state kept by HashStructure is the structure's.
   [[nodiscard]] bool StructureHashKept() const { return structureHashed_; }
+  // What a checksum takes in place of the data section, after the structure: the data arena's
+  // size, then for each kind with places handed out, in type-id order, the hash of its places
+  // (ComponentStorage::HashPlaces). A kind's hash is kept until its data is reached mutably, and
+  // copies and moves carry the kept hashes; when one is computed and kept the layout stamp is
+  // renewed. In debug builds every kept hash is computed again and a stale one aborts, naming its
+  // kind.
+  void HashData(BitStream& writer);
+  // True while the kind's kept hash is its data's.
+  [[nodiscard]] bool DataHashKept(std::int32_t typeId) const { return dataHashed_[static_cast<std::size_t>(typeId)] != 0; }
 
  private:
   friend class ComponentWalk;
@@ -256,6 +275,8 @@ class EntityStore {
   void WriteStructure(BitStream& stream) const;
   // A structural operation: the kept structure hash is no longer the structure's.
   void StructureChanged() { structureHashed_ = false; }
+  // The kind's data is handed out for writing: its kept hash may no longer be its data's.
+  void DataReached(std::int32_t typeId) { dataHashed_[static_cast<std::size_t>(typeId)] = 0; }
   // Reader: *this is a fresh store.
   void ReadState(BitStream& stream);
 
@@ -278,6 +299,10 @@ class EntityStore {
   // the writing walk.
   mutable bool structureHashed_ = false;
   mutable ChecksumState structureHash_;
+  // Per kind, its data's hash, valid while its byte in dataHashed_ is set: not state, kept by
+  // HashData. A byte each, so that the mark on every mutable access is one store.
+  std::vector<std::uint8_t> dataHashed_;
+  std::vector<std::uint64_t> dataHash_;
 };
 
 // Walks the entities that hold every listed kind, in ascending entity index, driven by the first
@@ -299,6 +324,7 @@ class ComponentWalk {
   [[nodiscard]] EntityStore& Store() const { return *store_; }
   // The first kind's component of the entity just reached; valid until the store next changes.
   [[nodiscard]] void* DriverComponent() const {
+    store_->DataReached(typeIds_[0]);
     return store_->Storage(typeIds_[0]).Data(store_->memory_, store_->data_, slot_);
   }
 

@@ -178,7 +178,7 @@ std::uint64_t Frame::Checksum() {
   scratch.Hash.Reset();
   scratch.Writer.Restart();
   entities_.HashStructure(scratch.Writer, scratch.Hash);
-  entities_.WriteData(scratch.Writer);
+  entities_.HashData(scratch.Writer);
   SerializeAfterEntities(scratch.Writer);
   scratch.Writer.Finish();
   return scratch.Hash.Digest();

@@ -682,14 +682,21 @@ TEST_F(EntityStoreTests, EveryTruncationOfASnapshotThrows) {
 }
 
 
-// The checksum as a frame takes it: the structure through HashStructure, then the data.
+// The checksum as a frame takes it: the structure through HashStructure, then the kinds' hashes.
 std::uint64_t HashedChecksum(EntityStore& s) {
   StreamChecksum hash;
   BitStream writer = BitStream::Writer(hash);
   s.HashStructure(writer, hash);
-  s.WriteData(writer);
+  s.HashData(writer);
   writer.Finish();
   return hash.Digest();
+}
+
+// The checksum of the same state with nothing kept: a fresh store that read its snapshot.
+std::uint64_t FreshChecksum(EntityStore& s) {
+  EntityStore fresh(Registry());
+  Restore(fresh, Snapshot(s));
+  return HashedChecksum(fresh);
 }
 
 // The kept structure hash must be dropped by every operation that changes the structure and only
@@ -758,9 +765,9 @@ TEST_F(EntityStoreTests, TheHashedChecksumIsTheSnapshotsAfterEveryOperation) {
     EXPECT_TRUE(s.StructureHashKept()) << "a copy carries the kept hash";
     c.change(s);
     EXPECT_EQ(s.StructureHashKept(), !c.structural);
-    EXPECT_EQ(HashedChecksum(s), Checksum64(Snapshot(s)));
+    EXPECT_EQ(HashedChecksum(s), FreshChecksum(s));
     EXPECT_TRUE(s.StructureHashKept());
-    EXPECT_EQ(HashedChecksum(s), Checksum64(Snapshot(s))) << "from the kept hash";
+    EXPECT_EQ(HashedChecksum(s), FreshChecksum(s)) << "from the kept hash";
   }
 }
 
@@ -770,7 +777,7 @@ TEST_F(EntityStoreTests, CopiesAndMovesCarryTheKeptHashWithTheirBytes) {
   Populate(store);
   (void)HashedChecksum(store);
   const EntityStore saved = store;
-  const std::uint64_t savedChecksum = Checksum64(Snapshot(store));
+  const std::uint64_t savedChecksum = FreshChecksum(store);
   store.Set(store.Create(), Position{3, 3});
   store.DestroyPending();
   const std::uint64_t changed = HashedChecksum(store);
@@ -778,9 +785,11 @@ TEST_F(EntityStoreTests, CopiesAndMovesCarryTheKeptHashWithTheirBytes) {
 
   store = saved;
   EXPECT_TRUE(store.StructureHashKept());
+  EXPECT_TRUE(store.DataHashKept(ComponentTypeId<Position>::Value));
   EXPECT_EQ(HashedChecksum(store), savedChecksum);
   EntityStore moved = std::move(store);
   EXPECT_TRUE(moved.StructureHashKept());
+  EXPECT_TRUE(moved.DataHashKept(ComponentTypeId<Health>::Value));
   EXPECT_EQ(HashedChecksum(moved), savedChecksum);
   EntityStore assigned(Registry());
   assigned = std::move(moved);
@@ -790,7 +799,136 @@ TEST_F(EntityStoreTests, CopiesAndMovesCarryTheKeptHashWithTheirBytes) {
   assigned.Remove<Health>(EntityHandle{3, 1});
   const EntityStore unhashed = assigned;
   EXPECT_FALSE(unhashed.StructureHashKept());
+  EXPECT_FALSE(unhashed.DataHashKept(ComponentTypeId<Health>::Value));
+  EXPECT_TRUE(unhashed.DataHashKept(ComponentTypeId<Position>::Value));
 }
+
+// Each kind's hash is kept until its data is reached through a mutable accessor: every path that
+// can write a kind's bytes must drop that kind's hash (else the checksum misses the write), and
+// reads and paths to other kinds keep it (else every checksum hashes every kind again).
+TEST_F(EntityStoreTests, EveryMutableAccessDropsTheKeptHashOfItsKindAlone) {
+  using Handle = EntityHandle;
+  constexpr unsigned P = 1u << ComponentTypeId<Position>::Value;
+  constexpr unsigned L = 1u << ComponentTypeId<Link>::Value;
+  constexpr unsigned H = 1u << ComponentTypeId<Health>::Value;
+  constexpr unsigned W = 1u << ComponentTypeId<World>::Value;
+  struct Case {
+    const char* why;
+    unsigned dropped;  // kinds whose kept hash the change drops
+    bool changes;      // whether it changes the state
+    void (*change)(EntityStore& s);
+  };
+  const Case cases[] = {
+      {"reads", 0, false, [](EntityStore& s) {
+         const EntityStore& c = s;
+         EXPECT_EQ(c.TryGet<Position>(Handle{7, 1})->X, 7);
+         EXPECT_TRUE(s.Has<Health>(Handle{3, 1}));
+         EXPECT_EQ(s.Count<World>(), 1);
+         EXPECT_FALSE(s.Add<Position>(Handle{7, 1}));
+         EXPECT_FALSE(s.Remove<Health>(Handle{7, 1}));
+       }},
+      {"TryGet", P, true, [](EntityStore& s) { s.TryGet<Position>(Handle{7, 1})->X = 1; }},
+      {"Get", H, true, [](EntityStore& s) { s.Get<Health>(Handle{3, 1}).Value = 5; }},
+      {"GetComponent by type id", P, true, [](EntityStore& s) {
+         static_cast<Position*>(s.GetComponent(ComponentTypeId<Position>::Value, Handle{6, 2}))->Y = 2;
+       }},
+      {"AddOrGet of a held component", L, true, [](EntityStore& s) { s.AddOrGet<Link>(Handle{4, 1}).Instant = 1; }},
+      {"Set of a held component", H, true, [](EntityStore& s) {
+         EXPECT_EQ(s.Set(Handle{2, 1}, Health{9, 9}), SetResult::Updated);
+       }},
+      {"TryGetSingleton", W, true, [](EntityStore& s) { s.TryGetSingleton<World>()->Tick = 43; }},
+      {"GetSingleton", W, true, [](EntityStore& s) { s.GetSingleton<World>().Tick = 44; }},
+      {"a filter's first kind", P, true, [](EntityStore& s) {
+         for (auto f = s.Filter<Position>(); f.Next();) f.Reached<Position>().X += 1;
+       }},
+      {"a filter's other kind", W, true, [](EntityStore& s) {
+         for (auto f = s.Filter<Health, World>(); f.Next();) f.Get<World>().Tick = 1;
+       }},
+      {"a filter's other kind reached", W, true, [](EntityStore& s) {
+         for (auto f = s.Filter<Health, World>(); f.Next();) f.Reached<World>().Tick = 2;
+       }},
+      {"ForEach", H | W, true, [](EntityStore& s) {
+         s.ForEach<Health, World>([](EntityHandle, Health& h, World&) { h.Flags ^= 1; });
+       }},
+      {"a walk's driver component", P, true, [](EntityStore& s) {
+         const std::int32_t ids[] = {ComponentTypeId<Position>::Value};
+         ComponentWalk walk(s, ids);
+         ASSERT_TRUE(walk.Next());
+         static_cast<Position*>(walk.DriverComponent())->X = 5;
+       }},
+      {"an add", H, true, [](EntityStore& s) { EXPECT_TRUE(s.Add<Health>(Handle{7, 1})); }},
+      {"a set that adds", L, true, [](EntityStore& s) {
+         EXPECT_EQ(s.Set(Handle{7, 1}, Link{Handle{7, 1}, 0}), SetResult::Added);
+       }},
+      {"a removal", P, true, [](EntityStore& s) { EXPECT_TRUE(s.Remove<Position>(Handle{7, 1})); }},
+      {"destroying the marked", P | L | H, true, [](EntityStore& s) { s.DestroyPending(); }},
+      {"an instant destruction", H | W, true, [](EntityStore& s) { EXPECT_TRUE(s.DestroyInstantly(Handle{2, 1})); }},
+      {"a read", P | L | H | W, true, [](EntityStore& s) {
+         EntityStore other(Registry());
+         other.Set(other.Create(), Position{1, 1});
+         other.Set(other.Create(), Link{});
+         other.Set(other.Create(), Health{});
+         other.Set(other.Create(), World{});
+         Restore(s, Snapshot(other));
+       }},
+      {"an assignment from a store never hashed", P | L | H | W, true, [](EntityStore& s) {
+         EntityStore other(Registry());
+         for (int i = 0; i < 8; ++i) other.Set(other.Create(), Position{i, i});
+         other.Set(other.Create(), Link{});
+         other.Set(other.Create(), Health{});
+         other.Set(other.Create(), World{});
+         s = other;
+       }},
+  };
+  Populate(store);
+  const std::uint64_t before = HashedChecksum(store);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EntityStore s = store;
+    Watch(s);
+    c.change(s);
+    for (std::int32_t typeId = 0; typeId < Registry().Count(); ++typeId) {
+      EXPECT_EQ(s.DataHashKept(typeId), (c.dropped & (1u << typeId)) == 0) << Registry().Kind(typeId).Name;
+    }
+    const std::uint64_t after = HashedChecksum(s);
+    EXPECT_EQ(after != before, c.changes);
+    EXPECT_EQ(after, FreshChecksum(s));
+    for (std::int32_t typeId = 0; typeId < Registry().Count(); ++typeId) EXPECT_TRUE(s.DataHashKept(typeId));
+  }
+}
+
+// The hash covers a kind's places block by block, so a write to the last place in use of a
+// later block, and one to a freed (zeroed) place taken again, both reach it.
+TEST_F(EntityStoreTests, AKindsHashCoversEveryPlaceInUse) {
+  std::vector<EntityHandle> held;
+  for (int i = 0; i < 11; ++i) {
+    held.push_back(store.Create());
+    store.Set(held.back(), Position{i, i});
+  }
+  const std::uint64_t first = HashedChecksum(store);
+  store.Get<Position>(held.back()).Y = -1;  // place 10, in block 3
+  const std::uint64_t written = HashedChecksum(store);
+  EXPECT_NE(written, first);
+  EXPECT_EQ(written, FreshChecksum(store));
+  store.Remove<Position>(held[4]);
+  const std::uint64_t removed = HashedChecksum(store);
+  EXPECT_EQ(removed, FreshChecksum(store));
+  store.Set(held[4], Position{4, 40});
+  EXPECT_NE(HashedChecksum(store), removed);
+  EXPECT_EQ(HashedChecksum(store), FreshChecksum(store));
+}
+
+#ifndef NDEBUG
+// A pointer taken before a checksum and written after it bypasses the marks; debug builds compute
+// every kept hash again and stop, naming the kind.
+TEST_F(EntityStoreTests, AWriteThatBypassesTheMarksAbortsTheNextChecksumInDebugBuilds) {
+  Populate(store);
+  Position& held = store.Get<Position>(EntityHandle{7, 1});
+  (void)HashedChecksum(store);
+  held.X = 1;
+  EXPECT_DEATH((void)HashedChecksum(store), "kept hash of Position");
+}
+#endif
 
 // A table of component addresses is kept while the stamp holds, so every change of layout must
 // renew it, and no state of another store may share it; writing a component's fields is no change.
@@ -823,7 +961,15 @@ TEST_F(EntityStoreTests, LayoutStampMarksEveryChangeOfLayout) {
          const EntityStore copy = s;
          s = copy;
        }},
+      // Pointers cached under the stamp are then fetched again, which drops the kinds' hashes.
+      {"a checksum that hashes a kind", true, [](EntityStore& s, EntityHandle a, EntityHandle, const Bytes&) {
+         s.Get<Position>(a).X = 8;
+         (void)HashedChecksum(s);
+       }},
+      {"a checksum with every hash kept", false,
+       [](EntityStore& s, EntityHandle, EntityHandle, const Bytes&) { (void)HashedChecksum(s); }},
   };
+  (void)HashedChecksum(store);
   for (const Case& c : cases) {
     EntityStore s = store;
     EXPECT_NE(s.LayoutStamp(), store.LayoutStamp()) << "a copy has a stamp of its own";

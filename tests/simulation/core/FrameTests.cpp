@@ -208,8 +208,9 @@ TEST(Frame, ASnapshotCarriesItsFormatVersionBodyLengthAndTheFramesChecksum) {
 }
 
 // The checksum starts from the entities' kept structure hash while their structure is unchanged
-// and hashes it again after it changed: either way it is the snapshot's, on ticks that spawn or
-// destroy and on ticks that only write components, after a copy and after a restore.
+// and hashes it again after it changed, and hashes again only the kinds reached mutably since:
+// either way it is the snapshot's, on ticks that spawn or destroy and on ticks that only write
+// components, after a copy and after a restore.
 TEST(Frame, TheChecksumIsTheSnapshotsWhetherTheStructureHashIsKeptOrNot) {
   RestoreFixture f;
   const auto snapshotChecksum = [&](const Frame& frame) { return f.game.Checksum(f.game.Snapshot(frame)); };
@@ -295,7 +296,7 @@ TEST(Frame, RestoreRefusesBadSnapshotsSaysWhyAndLeavesTheTargetFrameAsItWas) {
   const auto good = f.game.Snapshot(*f.frame);
   const auto body = f.Body();
   auto withVersion = good;
-  withVersion[0] = 4;  // the tick first, the entities in one arena, the heap with 32-byte container headers
+  withVersion[0] = 5;  // the same body, whose checksum hashed the component bytes as the data arena holds them
   auto longer = good;
   longer.push_back(0);
   auto shorter = good;
@@ -421,7 +422,7 @@ TEST(Frame, RestoreRefusesBadSnapshotsSaysWhyAndLeavesTheTargetFrameAsItWas) {
     std::string says;
   } cases[] = {
       {"too short for a header", std::vector<std::uint8_t>(good.begin(), good.begin() + 10), "too few for the header"},
-      {"another format version", withVersion, "format version 4, expected 5"},
+      {"another format version", withVersion, "format version 5, expected 6"},
       {"a trailing byte", longer, "follow"},
       {"a byte missing", shorter, "follow"},
       {"a flipped bit", flipped, "does not match its checksum"},

@@ -6,6 +6,7 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
+#include "simulation/core/MatchSimulation.h"
 #include "simulation/core/SystemSetup.h"
 #include "simulation/definitions/EntityPrototypes.h"
 #include "simulation/match/GeneratedAssets.h"
@@ -73,6 +74,36 @@ TEST(FrameOperations, MissingSettingsLogTheirMessageOnEveryLookUp) {
   EXPECT_GE(Lines(capture, "Stage settings not configured"), 2u);
   EXPECT_EQ(frame.GameplaySettings(), nullptr);
   EXPECT_EQ(frame.GenericHolder().Value, 0u);
+}
+
+// The Gameplay and player look-ups keep component addresses under the layout stamp. A checksum
+// that keeps the kinds' hashes renews it, so a write through a look-up made after the checksum
+// went through an accessor that dropped the hash, and reaches the next checksum.
+TEST(FrameOperations, LookUpsCachedBeforeAChecksumAreFetchedAgainAfterIt) {
+  SimulationContext context(RuntimeConfig{}, SystemSetup::CreateSystems());
+  MatchSimulation game(context);
+  Frame frame(context);
+  auto& entities = frame.Entities();
+  const PlayerIndex one = PlayerIndex::FromIndex(1);
+  entities.AddOrGet<Player>(entities.Create()).PlayerRef = one;
+  entities.AddOrGet<Gameplay>(entities.Create());
+  ASSERT_NE(frame.Gameplay(), nullptr);
+  ASSERT_NE(frame.GetPlayer(one), nullptr);
+  const std::uint64_t first = frame.Checksum();
+  ASSERT_TRUE(entities.DataHashKept(TypeIdOf<Gameplay>()));
+  ASSERT_TRUE(entities.DataHashKept(TypeIdOf<Player>()));
+
+  frame.Gameplay()->State = EGameplayState::WaveModifierSelection;
+  EXPECT_FALSE(entities.DataHashKept(TypeIdOf<Gameplay>()));
+  const std::uint64_t second = frame.Checksum();
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second, game.Checksum(game.Snapshot(frame)));
+
+  frame.GetPlayer(one)->Gold = 77;
+  EXPECT_FALSE(entities.DataHashKept(TypeIdOf<Player>()));
+  const std::uint64_t third = frame.Checksum();
+  EXPECT_NE(third, second);
+  EXPECT_EQ(third, game.Checksum(game.Snapshot(frame)));
 }
 
 TEST(FrameOperations, PlayerLookUpsCreateAnEntityOnlyWhenAskedTo) {
