@@ -291,28 +291,25 @@ void EntityStore::HashData(BitStream& writer) {
   assert(data_.Size() <= std::numeric_limits<std::uint32_t>::max());
   auto dataBytes = static_cast<std::uint32_t>(data_.Size());
   writer.Serialize(dataBytes);
-  bool kept = false;
+  const auto hashOf = [&](const ComponentStorage& storage) {
+    return storage.PlaceCount() == 0 ? std::uint64_t{0} : storage.HashPlaces(memory_, data_);
+  };
   for (std::size_t typeId = 0; typeId < storages_.size(); ++typeId) {
-    const ComponentStorage& storage = storages_[typeId];
-    if (storage.PlaceCount() == 0) continue;
     if (dataHashed_[typeId] == 0) {
-      dataHash_[typeId] = storage.HashPlaces(memory_, data_);
+      dataHash_[typeId] = hashOf(storages_[typeId]);
       dataHashed_[typeId] = 1;
-      kept = true;
     } else {
 #ifndef NDEBUG
       // A write through a pointer taken before the hash was kept shows here.
-      if (storage.HashPlaces(memory_, data_) != dataHash_[typeId]) {
+      if (hashOf(storages_[typeId]) != dataHash_[typeId]) {
         std::fprintf(stderr, "EntityStore: the kept hash of %s is not its data's; a write did not drop it\n",
                      Registry().Kind(static_cast<std::int32_t>(typeId)).Name);
         std::abort();
       }
 #endif
     }
-    writer.Serialize(dataHash_[typeId]);
   }
-  // Pointers cached under the old stamp may be written; they are fetched again, which drops the hash.
-  if (kept) layoutStamp_.Renew();
+  writer.WriteBytes(reinterpret_cast<const std::uint8_t*>(dataHash_.data()), dataHash_.size() * sizeof(std::uint64_t));
 }
 
 void EntityStore::HashStructure(BitStream& writer, StreamChecksum& hash) const {

@@ -38,7 +38,8 @@ enum class SetResult : std::uint8_t { EntityDoesNotExist = 0, Updated = 1, Added
 // reached through a mutable accessor: every call that hands out a non-const pointer to a kind's
 // components (gets, sets, singletons, walks, filters, the added hooks) and every add and removal
 // drops the kind's kept hash. A pointer taken before a checksum must therefore not be written
-// after it; caches of pointers are keyed by LayoutStamp, which a checksum that keeps a hash renews.
+// after it: a cache that keeps mutable component pointers across checksums calls DataReached each
+// time it hands one out (a cache of const pointers needs nothing).
 class EntityStore {
  public:
   // Address space reserved for the entity table and lists of one store, and as much for its
@@ -177,8 +178,6 @@ class EntityStore {
   // Names the store's layout: which entities hold which kinds, and where the components lie.
   // Renewed by every add and removal and by every copy, move or read, and never shared by two
   // stores, so addresses of components taken under one stamp stay valid while it is unchanged.
-  // Also renewed by every HashData that keeps a kind's hash: a pointer cached under the stamp is
-  // then fetched again through an accessor that drops the hash before it is written through.
   [[nodiscard]] std::uint64_t LayoutStamp() const { return layoutStamp_.Value(); }
 
   // Entities holding every listed kind, in entity-index order; see ComponentWalk.
@@ -212,14 +211,17 @@ class EntityStore {
   // True while a state kept by HashStructure is the structure's.
   [[nodiscard]] bool StructureHashKept() const { return structureHashed_; }
   // What a checksum takes in place of the data section, after the structure: the data arena's
-  // size, then for each kind with places handed out, in type-id order, the hash of its places
-  // (ComponentStorage::HashPlaces). A kind's hash is kept until its data is reached mutably, and
-  // copies and moves carry the kept hashes; when one is computed and kept the layout stamp is
-  // renewed. In debug builds every kept hash is computed again and a stale one aborts, naming its
-  // kind.
+  // size, then every kind's 64-bit hash in type-id order, as the machine stores it (little-endian,
+  // like the component bytes): the hash of its places (ComponentStorage::HashPlaces), 0 for a kind
+  // with none. A kind's hash is kept until its data is reached mutably, and copies and moves carry
+  // the kept hashes. In debug builds every kept hash is computed again and a stale one aborts,
+  // naming its kind.
   void HashData(BitStream& writer);
   // True while the kind's kept hash is its data's.
   [[nodiscard]] bool DataHashKept(std::int32_t typeId) const { return dataHashed_[static_cast<std::size_t>(typeId)] != 0; }
+  // The kind's data is handed out for writing: its kept hash may no longer be its data's. Every
+  // mutable accessor calls it; so does a cache that hands out a pointer it took earlier.
+  void DataReached(std::int32_t typeId) { dataHashed_[static_cast<std::size_t>(typeId)] = 0; }
 
  private:
   friend class ComponentWalk;
@@ -275,8 +277,6 @@ class EntityStore {
   void WriteStructure(BitStream& stream) const;
   // A structural operation: the kept structure hash is no longer the structure's.
   void StructureChanged() { structureHashed_ = false; }
-  // The kind's data is handed out for writing: its kept hash may no longer be its data's.
-  void DataReached(std::int32_t typeId) { dataHashed_[static_cast<std::size_t>(typeId)] = 0; }
   // Reader: *this is a fresh store.
   void ReadState(BitStream& stream);
 

@@ -113,9 +113,10 @@ struct SettingsCache {
 
 // Singleton and player look-ups, cached on the frame object under the entity store's layout stamp:
 // a component's address holds while the stamp is unchanged, and every add, removal, copy and read
-// of the store renews it, so a cached answer is always the one a search would give. A checksum
-// renews it too, so a pointer cached before it is fetched again (which marks its kind as written)
-// before a write after it. Not state: neither copied nor serialised.
+// of the store renews it, so a cached answer is always the one a search would give. A cached
+// pointer handed out marks its kind as reached (EntityStore::DataReached), as the store's own
+// accessors do, so a write through it drops the kind's kept checksum hash. Not state: neither
+// copied nor serialised.
 struct LookupCache {
   static constexpr std::size_t MaxPlayers = 4;
   std::uint64_t GameplayStamp = 0;  // 0: never a layout stamp
@@ -186,7 +187,7 @@ class Frame {
   // The 64-bit checksum of the state: one hash over the walk of Serialize with the component
   // bytes replaced by the entity store's per-kind hashes (EntityStore::HashData). No copy is
   // built; the entities' structure is hashed again only after it changed, a kind's components
-  // only after they were reached mutably. Renews the layout stamp when it hashes a kind.
+  // only after they were reached mutably.
   [[nodiscard]] std::uint64_t Checksum();
   // Empty when every entity and frame-heap handle held by the components and the globals is one
   // the state could hold: none, an entity slot's current or an earlier version, a live collection
@@ -234,6 +235,7 @@ class Frame {
       lookups_.Gameplay = static_cast<::sim::Gameplay*>(entities_.TryGetSingletonComponent(ComponentIds::Gameplay));
       lookups_.GameplayStamp = entities_.LayoutStamp();
     }
+    entities_.DataReached(ComponentIds::Gameplay);
     return lookups_.Gameplay;
   }
   // The first `Player` component of that player, in entity order.

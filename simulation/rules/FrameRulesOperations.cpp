@@ -58,7 +58,9 @@ lockstep::EntityPrototypeRef Frame::GenericHolder() {
   // FindPlayerEntity has just brought the cache up to the layout: its component is the entity's.
   if (lookups_.PlayerCount <= LookupCache::MaxPlayers) {
     for (std::size_t i = 0; i < lookups_.PlayerCount; ++i) {
-      if (lookups_.PlayerEntities[i] == entity) return lookups_.Players[i];
+      if (lookups_.PlayerEntities[i] != entity) continue;
+      entities_.DataReached(ComponentIds::Player);
+      return lookups_.Players[i];
     }
   }
   return entities_.TryGet<::sim::Player>(entity);

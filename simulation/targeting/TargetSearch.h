@@ -4,6 +4,7 @@
 // lent from the session's scratch (LentLists) for the caller's scope.
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "platform/lockstep/EntityHandle.h"
@@ -36,6 +37,13 @@ class CandidateTable {
     const Unit* UnitComponent;
     const Owner* OwnerComponent;  // null without one
   };
+  // Read-only addresses: a write through one would bypass the marks that drop a kind's kept
+  // checksum hash (EntityStore::DataReached), so the table needs no marks of its own.
+  static_assert(std::is_const_v<std::remove_pointer_t<decltype(Entry::HealthComponent)>> &&
+                std::is_const_v<std::remove_pointer_t<decltype(Entry::TargetComponent)>> &&
+                std::is_const_v<std::remove_pointer_t<decltype(Entry::Transform)>> &&
+                std::is_const_v<std::remove_pointer_t<decltype(Entry::UnitComponent)>> &&
+                std::is_const_v<std::remove_pointer_t<decltype(Entry::OwnerComponent)>>);
   const std::vector<Entry>& Refresh(Frame& frame);
   void Reserve(std::size_t candidates) { entries_.reserve(candidates); }
 

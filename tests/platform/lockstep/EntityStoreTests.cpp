@@ -827,6 +827,7 @@ TEST_F(EntityStoreTests, EveryMutableAccessDropsTheKeptHashOfItsKindAlone) {
          EXPECT_FALSE(s.Add<Position>(Handle{7, 1}));
          EXPECT_FALSE(s.Remove<Health>(Handle{7, 1}));
        }},
+      {"a cache's mark", P, false, [](EntityStore& s) { s.DataReached(ComponentTypeId<Position>::Value); }},
       {"TryGet", P, true, [](EntityStore& s) { s.TryGet<Position>(Handle{7, 1})->X = 1; }},
       {"Get", H, true, [](EntityStore& s) { s.Get<Health>(Handle{3, 1}).Value = 5; }},
       {"GetComponent by type id", P, true, [](EntityStore& s) {
@@ -961,15 +962,11 @@ TEST_F(EntityStoreTests, LayoutStampMarksEveryChangeOfLayout) {
          const EntityStore copy = s;
          s = copy;
        }},
-      // Pointers cached under the stamp are then fetched again, which drops the kinds' hashes.
-      {"a checksum that hashes a kind", true, [](EntityStore& s, EntityHandle a, EntityHandle, const Bytes&) {
+      {"a checksum", false, [](EntityStore& s, EntityHandle a, EntityHandle, const Bytes&) {
          s.Get<Position>(a).X = 8;
          (void)HashedChecksum(s);
        }},
-      {"a checksum with every hash kept", false,
-       [](EntityStore& s, EntityHandle, EntityHandle, const Bytes&) { (void)HashedChecksum(s); }},
   };
-  (void)HashedChecksum(store);
   for (const Case& c : cases) {
     EntityStore s = store;
     EXPECT_NE(s.LayoutStamp(), store.LayoutStamp()) << "a copy has a stamp of its own";

@@ -76,10 +76,10 @@ TEST(FrameOperations, MissingSettingsLogTheirMessageOnEveryLookUp) {
   EXPECT_EQ(frame.GenericHolder().Value, 0u);
 }
 
-// The Gameplay and player look-ups keep component addresses under the layout stamp. A checksum
-// that keeps the kinds' hashes renews it, so a write through a look-up made after the checksum
-// went through an accessor that dropped the hash, and reaches the next checksum.
-TEST(FrameOperations, LookUpsCachedBeforeAChecksumAreFetchedAgainAfterIt) {
+// The Gameplay and player look-ups keep component addresses across checksums, so each answer
+// drops its kind's kept checksum hash: a write through a pointer the cache took before a checksum
+// reaches the next one.
+TEST(FrameOperations, CachedLookUpsDropTheKeptHashOfTheirKind) {
   SimulationContext context(RuntimeConfig{}, SystemSetup::CreateSystems());
   MatchSimulation game(context);
   Frame frame(context);
@@ -89,7 +89,9 @@ TEST(FrameOperations, LookUpsCachedBeforeAChecksumAreFetchedAgainAfterIt) {
   entities.AddOrGet<Gameplay>(entities.Create());
   ASSERT_NE(frame.Gameplay(), nullptr);
   ASSERT_NE(frame.GetPlayer(one), nullptr);
+  const std::uint64_t stamp = entities.LayoutStamp();
   const std::uint64_t first = frame.Checksum();
+  ASSERT_EQ(entities.LayoutStamp(), stamp) << "the caches answer from what they took before";
   ASSERT_TRUE(entities.DataHashKept(TypeIdOf<Gameplay>()));
   ASSERT_TRUE(entities.DataHashKept(TypeIdOf<Player>()));
 

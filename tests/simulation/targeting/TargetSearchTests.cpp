@@ -51,30 +51,6 @@ TEST(TargetSearchRange, CasterSideFollowsTheSignOfTheCentre) {
   EXPECT_FALSE(TargetSearcher::IsTargetInCasterSide({{}, {}}, onLine)) << "the centre line belongs to no half";
 }
 
-// The table keeps component addresses under the layout stamp; a checksum that keeps kind hashes
-// renews it, so the table is taken again through the accessors that drop those hashes.
-TEST_F(TargetSearchTest, TheCandidateTableIsTakenAgainAfterAChecksum) {
-  const EntityHandle candidate = Candidate(Player1, Fx(1), Fx(-1));
-  TargetSearcher::CandidateTable table;
-  ASSERT_EQ(table.Refresh(*frame_).size(), 1u);
-  auto& entities = frame_->Entities();
-  (void)frame_->Checksum();
-  for (const std::int32_t id : {TypeIdOf<Target>(), TypeIdOf<Health>(), TypeIdOf<VeyTransform>(), TypeIdOf<Unit>()}) {
-    EXPECT_TRUE(entities.DataHashKept(id));
-  }
-  const auto& entries = table.Refresh(*frame_);
-  ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].HealthComponent, entities.TryGet<Health>(candidate));
-  for (const std::int32_t id : {TypeIdOf<Target>(), TypeIdOf<Health>(), TypeIdOf<VeyTransform>(), TypeIdOf<Unit>()}) {
-    EXPECT_FALSE(entities.DataHashKept(id)) << entities.Registry().Kind(id).Name;
-  }
-  // Nothing hashed since: the stamp holds and the table stands.
-  (void)frame_->Checksum();
-  const auto stamp = entities.LayoutStamp();
-  (void)frame_->Checksum();
-  EXPECT_EQ(entities.LayoutStamp(), stamp);
-}
-
 TEST_F(TargetSearchTest, MaximumZeroCountsAsOne) {
   Candidate(Player1, Fx(0), Fx(-1));
   Candidate(Player1, Fx(1), Fx(-1));
