@@ -30,10 +30,11 @@ ComponentStorage::ComponentStorage(std::int32_t size, std::int32_t alignment)
 std::uint64_t ComponentStorage::HashPlaces(const ListArena& memory, const ListArena& data) const {
   std::uint64_t hash = 0;
   const auto places = static_cast<std::uint32_t>(placeCount_);
+  const std::uint64_t* offsets = memory.At(blocks_);
   // Block b holds places 2^b - 1 to 2^(b+1) - 2.
   for (std::uint32_t block = 0, first = 0; first < places; ++block, first = 2 * first + 1) {
     const std::uint32_t inUse = std::min(first + 1, places - first);
-    const std::uint8_t* bytes = data.Data() + memory.At(blocks_, block);
+    const std::uint8_t* bytes = data.Data() + offsets[block];
     hash = Checksum64(std::span(bytes, static_cast<std::size_t>(inUse) * static_cast<std::size_t>(stride_)), hash);
   }
   return hash;

@@ -294,20 +294,25 @@ void EntityStore::HashData(BitStream& writer) {
   const auto hashOf = [&](const ComponentStorage& storage) {
     return storage.PlaceCount() == 0 ? std::uint64_t{0} : storage.HashPlaces(memory_, data_);
   };
-  for (std::size_t typeId = 0; typeId < storages_.size(); ++typeId) {
-    if (dataHashed_[typeId] == 0) {
-      dataHash_[typeId] = hashOf(storages_[typeId]);
-      dataHashed_[typeId] = 1;
-    } else {
 #ifndef NDEBUG
-      // A write through a pointer taken before the hash was kept shows here.
-      if (hashOf(storages_[typeId]) != dataHash_[typeId]) {
-        std::fprintf(stderr, "EntityStore: the kept hash of %s is not its data's; a write did not drop it\n",
-                     Registry().Kind(static_cast<std::int32_t>(typeId)).Name);
-        std::abort();
-      }
-#endif
+  // A write through a pointer taken before the hash was kept shows here.
+  for (std::size_t typeId = 0; typeId < storages_.size(); ++typeId) {
+    if (dataHashed_[typeId] != 0 && hashOf(storages_[typeId]) != dataHash_[typeId]) {
+      std::fprintf(stderr, "EntityStore: the kept hash of %s is not its data's; a write did not drop it\n",
+                   Registry().Kind(static_cast<std::int32_t>(typeId)).Name);
+      std::abort();
     }
+  }
+#endif
+  // The kinds reached since their hash was kept, the marks searched many at a time.
+  const std::uint8_t* marks = dataHashed_.data();
+  const std::size_t kinds = dataHashed_.size();
+  for (std::size_t typeId = 0; typeId < kinds; ++typeId) {
+    const void* reached = std::memchr(marks + typeId, 0, kinds - typeId);
+    if (reached == nullptr) break;
+    typeId = static_cast<std::size_t>(static_cast<const std::uint8_t*>(reached) - marks);
+    dataHash_[typeId] = hashOf(storages_[typeId]);
+    dataHashed_[typeId] = 1;
   }
   writer.WriteBytes(reinterpret_cast<const std::uint8_t*>(dataHash_.data()), dataHash_.size() * sizeof(std::uint64_t));
 }
