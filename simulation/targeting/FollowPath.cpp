@@ -166,7 +166,7 @@ FixedVector2 RecordMethods<FollowPath>::GetTargetPosition(Frame&, EntityHandle) 
 namespace {
 
 // FacingNode's answer, inline for the walkers' per-tick looking direction.
-[[gnu::always_inline]] inline EntityHandle FacingNodeOf(Frame& frame, const FollowPath& self) {
+[[gnu::always_inline]] inline EntityHandle FacingNodeOf(const Frame& frame, const FollowPath& self) {
   const PathInstance* path = frame.Entities().TryGet<PathInstance>(self.PathInstance);
   lockstep::FrameListView<EntityHandle> nodes;
   if (path == nullptr || !frame.Heap().TryView(path->PathNodes, nodes)) return EntityHandle::None;
@@ -181,19 +181,21 @@ namespace {
 EntityHandle RecordMethods<FollowPath>::FacingNode(Frame& frame) const { return FacingNodeOf(frame, Self()); }
 
 FixedVector2 RecordMethods<FollowPath>::GetLookingHorizontalDirection(Frame& frame) const {
-  return HorizontalOf(frame.Entities().TryGet<PathNode>(FacingNode(frame)));
+  const auto& store = frame.Entities();
+  return HorizontalOf(store.TryGet<PathNode>(FacingNodeOf(frame, Self())));
 }
 
 FixedVector2 RecordMethods<FollowPath>::GetLookingVerticalDirection(Frame& frame, EntityHandle entity) const {
-  return VerticalOf(frame.Entities().TryGet<PathNode>(FacingNode(frame)), frame.Entities().TryGet<VeyTransform>(entity));
+  const auto& store = frame.Entities();
+  return VerticalOf(store.TryGet<PathNode>(FacingNodeOf(frame, Self())), store.TryGet<VeyTransform>(entity));
 }
 
 FixedVector2 RecordMethods<FollowPath>::GetLookingDirection(Frame& frame, const VeyTransform* transform) const {
-  const PathNode* node = frame.Entities().TryGet<PathNode>(FacingNodeOf(frame, Self()));
+  const auto& store = frame.Entities();
+  const PathNode* node = store.TryGet<PathNode>(FacingNodeOf(frame, Self()));
   if (node == nullptr) return {};
-  const FixedVector2 horizontal = HorizontalOf(node);
-  const FixedVector2 vertical = VerticalOf(node, transform);
-  return {horizontal.X + vertical.X, horizontal.Y + vertical.Y};
+  // The horizontal part is all of X, the vertical part all of Y.
+  return {HorizontalOf(node).X, VerticalOf(node, transform).Y};
 }
 
 FixedPoint RecordMethods<FollowPath>::GetDistanceToExit(Frame& frame, EntityHandle entity) const {
