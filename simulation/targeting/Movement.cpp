@@ -7,6 +7,7 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/targeting/GeneratedRecords.h"
+#include "simulation/targeting/LookingDirection.h"
 #include "simulation/targeting/MovementStep.h"
 #include "simulation/targeting/GeneratedAssets.h"
 #include "simulation/units/BoardGeometry.h"
@@ -304,7 +305,7 @@ void MovementStep::WalkPath(Frame& frame, EntityHandle entity, Movement& movemen
   FollowPath* followPath = store.TryGet<FollowPath>(entity);
   if (followPath == nullptr || !followPath->IsEnabled()) return;
   FixedPoint dt = frame.DeltaTime();
-  const FixedVector2 facing = followPath->GetLookingDirection(frame, transform);
+  const FixedVector2 facing = looking::Direction(frame, *followPath, transform);
   // While no component has been added or removed since the start, the transform found then is the
   // entity's, and the entity (which the walk reached) still exists: only a removal of its
   // components can end it before the tick's end.
