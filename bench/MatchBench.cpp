@@ -263,12 +263,16 @@ void BM_SampleMatchTwoPeers(benchmark::State& state) {
   std::int64_t rollbacks = 0;
   std::int64_t resimulated = 0;
   std::int64_t promotions = 0;
+  std::int64_t catchUpSteps = 0;
+  std::int64_t frameCopies = 0;
   // Timed without the profile, whose clock reads would be counted as the sessions' time.
   for (auto _ : state) {
     const battle::PeerRun run = battle::PlayPeers(sample.Setup, sample.Content.Assets, inputs, ticks);
     rollbacks += run.Rollbacks[0] + run.Rollbacks[1];
     resimulated += run.ResimulatedTicks[0] + run.ResimulatedTicks[1];
     promotions += run.Promotions[0] + run.Promotions[1];
+    catchUpSteps += run.CatchUpSteps[0] + run.CatchUpSteps[1];
+    frameCopies += run.FrameCopies[0] + run.FrameCopies[1];
   }
   const double iterations = static_cast<double>(state.iterations());
   // The shares, from one profiled match.
@@ -304,6 +308,9 @@ void BM_SampleMatchTwoPeers(benchmark::State& state) {
   state.counters["rollbacks"] = static_cast<double>(rollbacks) / iterations;
   state.counters["resimulated_ticks"] = static_cast<double>(resimulated) / iterations;
   state.counters["promotions"] = static_cast<double>(promotions) / iterations;
+  // The two sides of the copy interval's trade: copies against the steps a rollback catches up.
+  state.counters["catch_up_steps"] = static_cast<double>(catchUpSteps) / iterations;
+  state.counters["frame_copies"] = static_cast<double>(frameCopies) / iterations;
 }
 BENCHMARK(BM_SampleMatchTwoPeers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -167,6 +167,11 @@ class Session {
   [[nodiscard]] std::int32_t ResimulatedTicks() const { return resimulated_; }
   // Verified ticks taken over from the predicted frame and never stepped as verified.
   [[nodiscard]] std::int32_t Promotions() const { return promotions_; }
+  // Promoted ticks stepped again after all, to bring the verified frame up (CatchUp).
+  [[nodiscard]] std::int32_t CatchUpSteps() const { return catchUpSteps_; }
+  // Frames copied: predictions for their promotion, kept frames, and the frames a rollback, a
+  // catch-up or a desync report starts from.
+  [[nodiscard]] std::int32_t FrameCopies() const { return frameCopies_; }
   [[nodiscard]] const SessionConfig& Config() const { return config_; }
 
  private:
@@ -484,7 +489,7 @@ class Session {
     ahead.Checksum = ChecksumOf(*predicted_);
     if (ahead.Copy) {
       Kept& copy = FreeCopy();
-      *copy.Frame = *predicted_;
+      CopyFrame(*copy.Frame, *predicted_);
       copy.Tick = tick;
     }
   }
@@ -536,13 +541,19 @@ class Session {
       return;
     }
     if (const std::int32_t base = CatchUpBase(); base != from) {
-      *verified_ = *KeptFrameOf(base).Frame;
+      CopyFrame(*verified_, *KeptFrameOf(base).Frame);
       from = base;
     }
     for (std::int32_t t = from + 1; t <= verifiedTick_; ++t) {
       Restep(*verified_, RingInputs(t));
       --promotions_;
+      ++catchUpSteps_;
     }
+  }
+
+  void CopyFrame(Frame& to, const Frame& from) {
+    to = from;
+    ++frameCopies_;
   }
 
   [[nodiscard]] std::uint64_t ChecksumOf(const Frame& frame) {
@@ -627,10 +638,10 @@ class Session {
     DropNotes(wrongFrom);
     const std::int32_t from = RollbackBase(wrongFrom);
     if (from > verifiedTick_) {
-      *predicted_ = *CopyOf(from)->Frame;
+      CopyFrame(*predicted_, *CopyOf(from)->Frame);
     } else {
       CatchUp();
-      *predicted_ = *verified_;
+      CopyFrame(*predicted_, *verified_);
     }
     predictedTick_ = target;
     for (std::int32_t tick = from + 1; tick <= target; ++tick) {
@@ -693,7 +704,7 @@ class Session {
     kept_.resize((history + interval - 1) / interval + 2);
     for (Kept& kept : kept_) kept.Frame = game_->CreateFrame();
     kept_[0].Tick = 0;
-    *kept_[0].Frame = *verified_;
+    CopyFrame(*kept_[0].Frame, *verified_);
     for (std::size_t i = 1; i < kept_.size(); ++i) kept_[i].Tick = -1;
   }
 
@@ -704,7 +715,7 @@ class Session {
     if (kept_.empty() || tick != lastKept_ + config_.KeptFrameInterval) return;
     if (Kept& kept = KeptFrameOf(tick); kept.Tick != tick) {
       CatchUp();
-      *kept.Frame = *verified_;
+      CopyFrame(*kept.Frame, *verified_);
       kept.Tick = tick;
     }
     lastKept_ = tick;
@@ -727,7 +738,7 @@ class Session {
       if (ringTicks_[static_cast<std::size_t>(t) & ringMask_] != t) return nullptr;
     }
     if (rebuilt_ == nullptr) rebuilt_ = game_->CreateFrame();
-    *rebuilt_ = *kept.Frame;
+    CopyFrame(*rebuilt_, *kept.Frame);
     for (std::int32_t t = base + 1; t <= tick; ++t) {
       Restep(*rebuilt_, RingInputs(t));
     }
@@ -823,6 +834,8 @@ class Session {
   std::int32_t rollbacks_ = 0;
   std::int32_t resimulated_ = 0;
   std::int32_t promotions_ = 0;
+  std::int32_t catchUpSteps_ = 0;
+  std::int32_t frameCopies_ = 0;
   bool shutDown_ = false;
   VerifiedCallback onVerified_;
   MismatchCallback onMismatch_;

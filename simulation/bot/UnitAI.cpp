@@ -14,6 +14,7 @@
 #include "simulation/bot/GeneratedRecords.h"
 #include "simulation/targeting/PathQueries.h"
 #include "simulation/units/RangeUtils.h"
+#include "simulation/core/Walks.h"
 
 namespace sim {
 
@@ -330,7 +331,7 @@ void RecordMethods<AIBotUnit>::GetCandidateUnitPosition(Frame& frame, const Grid
 // ------------------------------------------------------------------ AIBotUnitSystem
 
 void AIBotUnitSystem::Update(Frame& frame) {
-  frame.Entities().ForEach<AIBotUnit>([&](EntityHandle entity, AIBotUnit& unit) { unit.Update(frame, entity); });
+  ForEachHeld<AIBotUnit>(frame.Entities(), [&](EntityHandle entity, AIBotUnit& unit) { unit.Update(frame, entity); });
 }
 
 void AIBotUnitSystem::OnRemoved(Frame& frame, EntityHandle entity, AIBotUnit* component) {

@@ -1,6 +1,7 @@
 #include "simulation/combat/Abilities.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/lockstep/Log.h"
 #include "simulation/combat/AbilityLocks.h"
@@ -84,7 +85,8 @@ void RunSteps(Frame& frame, EntityHandle entity, lockstep::ListPtr<AbilityBehavi
 }
 
 lockstep::AssetId SettingsAsset(Frame& frame, EntityHandle entity) {
-  const Unit* unit = frame.Entities().TryGet<Unit>(entity);
+  const auto& store = frame.Entities();
+  const Unit* unit = store.TryGet<Unit>(entity);
   return unit != nullptr ? unit->Settings.Id : lockstep::AssetId::None;
 }
 
@@ -95,7 +97,8 @@ void AddEntityTarget(Frame& frame, lockstep::ListPtr<TargetPosition> list, Entit
 }
 
 void FindRangedTargets(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner, EntityHandle entity) {
-  const VeyTransform* transform = frame.Entities().TryGet<VeyTransform>(entity);
+  const auto& store = frame.Entities();
+  const VeyTransform* transform = store.TryGet<VeyTransform>(entity);
   if (transform == nullptr) return;
   const FixedVector2 center{transform->Position.X, transform->Position.Y};
   if (a.TargetingParams.UseCrowds) {
@@ -633,8 +636,8 @@ void Abilities::Configure(Frame& frame, EntityHandle entity, UnitBehavior_Abilit
 
 void Abilities::Update(Frame& frame, UnitBehavior_Ability& a, EntityHandle entity, Unit* unit) {
   auto& store = frame.Entities();
-  // Nothing below changes the store: the stats are looked up once.
-  const UnitStats* stats = store.TryGet<UnitStats>(entity);
+  // Nothing below changes the store: the stats are looked up once, for reading.
+  const UnitStats* stats = std::as_const(store).TryGet<UnitStats>(entity);
   if (a.Type == EAbilityType::BasicAttack && (a.TargetType == EAbilityTargetType::Ranged || a.ForceObtainMainRange)) {
     if (unit == nullptr) unit = store.TryGet<Unit>(entity);
     if (unit != nullptr) {
@@ -665,7 +668,8 @@ bool Abilities::DecideRunAlone(Frame& frame, UnitBehavior_Ability& a, EntityHand
   if (Has(a, EAbilityFlags::AutocastDisabled) && !a.CastRequested && !IsActive(a)) return true;
   if (a.UnlockableType == AbilityUnlockableType::Unlockable) return true;
   if (stunned) return true;
-  if (const Block* block = frame.Entities().TryGet<Block>(entity)) {
+  const auto& store = frame.Entities();
+  if (const Block* block = store.TryGet<Block>(entity)) {
     // A ranged basic attack pauses while its unit fights in melee; a new start waits while the
     // player walks the unit to a new post.
     if (block->IsFighting() && a.TargetType == EAbilityTargetType::Ranged && a.Type == EAbilityType::BasicAttack) {
@@ -770,7 +774,8 @@ lockstep::ListPtr<TargetPosition> Abilities::FindTargets(Frame& frame, UnitBehav
     case EAbilityTargetType::Position: AbilityTargets::GetPositionsInRange(frame, a, owner, entity); return a.TempTargets;
     case EAbilityTargetType::Path: AbilityTargets::FindPathPosition(frame, a, owner); return a.TempTargets;
     case EAbilityTargetType::Melee: {
-      const Block* block = frame.Entities().TryGet<Block>(entity);
+      const auto& store = frame.Entities();
+      const Block* block = store.TryGet<Block>(entity);
       if (block == nullptr) {
         lockstep::Log::Error("Entity {0} with melee ability needs to have a Block component.", entity.Index);
       }

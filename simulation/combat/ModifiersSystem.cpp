@@ -9,6 +9,7 @@
 #include "simulation/combat/GeneratedRecords.h"
 #include "simulation/targeting/TargetingHooks.h"
 #include "simulation/units/UnitHooks.h"
+#include "simulation/core/Walks.h"
 
 namespace sim {
 
@@ -19,7 +20,7 @@ void ModifiersSystem::Update(Frame& frame) {
 }
 
 void ModifierLockSystem::Update(Frame& frame) {
-  frame.Entities().ForEach<ModifierLock>(
+  ForEachHeld<ModifierLock>(frame.Entities(),
       [&](EntityHandle entity, ModifierLock& lock) { ModifierUtils::UpdateLock(frame, entity, lock); });
 }
 

@@ -15,6 +15,7 @@
 #include "simulation/targeting/TargetConditionMethods.h"
 #include "simulation/targeting/TargetMethods.h"
 #include "simulation/units/UnitFactories.h"
+#include "simulation/core/Walks.h"
 
 namespace sim {
 
@@ -267,7 +268,7 @@ void ProjectileUtils::DeinitializeSettings(Frame& frame, ProjectileSettings& set
 }
 
 void ProjectileSystem::Update(Frame& frame) {
-  frame.Entities().ForEach<Projectile>([&](EntityHandle entity, Projectile&) { ProjectileUtils::Update(frame, entity); });
+  ForEachHeld<Projectile>(frame.Entities(), [&](EntityHandle entity, Projectile&) { ProjectileUtils::Update(frame, entity); });
 }
 
 void ProjectileSystem::OnRemoved(Frame& frame, EntityHandle, Projectile* component) {

@@ -5,6 +5,7 @@
 #include "simulation/core/Hooks.h"
 #include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/targeting/GeneratedRecords.h"
+#include "simulation/targeting/LookingDirection.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/units/BoardGeometry.h"
 #include "simulation/units/UnitHooks.h"
@@ -40,24 +41,6 @@ bool ResolveNodes(Frame& frame, EntityHandle pathEntity, lockstep::FrameList<Ent
 }
 
 PlayerIndex PathPlayerOf(FixedVector2 position) { return position.Y.Raw < 1 ? Player1 : Player0; }
-
-// (±1, 0) from the node's IsPathGoingRight; (0, 0) without a node.
-FixedVector2 HorizontalOf(const PathNode* node) {
-  if (node == nullptr) return {};
-  return {node->IsPathGoingRight ? FixedPoint::OneValue() : -FixedPoint::OneValue(), FixedPoint::Zero()};
-}
-
-// (0, ±1) from the node's VerticalDirection and the walker's side of the board.
-FixedVector2 VerticalOf(const PathNode* node, const VeyTransform* transform) {
-  if (node == nullptr) return {};
-  const bool upperBoard = transform != nullptr && transform->Position.Y > FixedPoint::Zero();
-  const FixedPoint one = FixedPoint::OneValue();
-  switch (node->VerticalDirection) {
-    case EPathVerticalDirection::Up: return {FixedPoint::Zero(), upperBoard ? -one : one};
-    case EPathVerticalDirection::Down: return {FixedPoint::Zero(), upperBoard ? one : -one};
-    default: return {};
-  }
-}
 
 }  // namespace
 
@@ -163,37 +146,20 @@ void RecordMethods<FollowPath>::OnDestinationReached(Frame& frame, EntityHandle 
 
 FixedVector2 RecordMethods<FollowPath>::GetTargetPosition(Frame&, EntityHandle) const { return Self().TargetPosition; }
 
-namespace {
-
-// FacingNode's answer, inline for the walkers' per-tick looking direction.
-[[gnu::always_inline]] inline EntityHandle FacingNodeOf(Frame& frame, const FollowPath& self) {
-  const PathInstance* path = frame.Entities().TryGet<PathInstance>(self.PathInstance);
-  lockstep::FrameListView<EntityHandle> nodes;
-  if (path == nullptr || !frame.Heap().TryView(path->PathNodes, nodes)) return EntityHandle::None;
-  std::int32_t index = self.SourceNode;
-  if (self.HasReachedExit()) index += self.FollowPathBackwards ? 1 : -1;
-  if (index < 0 || index >= nodes.Count()) return EntityHandle::None;
-  return nodes[index];
-}
-
-}  // namespace
-
-EntityHandle RecordMethods<FollowPath>::FacingNode(Frame& frame) const { return FacingNodeOf(frame, Self()); }
+EntityHandle RecordMethods<FollowPath>::FacingNode(Frame& frame) const { return looking::FacingNode(frame, Self()); }
 
 FixedVector2 RecordMethods<FollowPath>::GetLookingHorizontalDirection(Frame& frame) const {
-  return HorizontalOf(frame.Entities().TryGet<PathNode>(FacingNode(frame)));
+  const auto& store = frame.Entities();
+  return looking::Horizontal(store.TryGet<PathNode>(looking::FacingNode(frame, Self())));
 }
 
 FixedVector2 RecordMethods<FollowPath>::GetLookingVerticalDirection(Frame& frame, EntityHandle entity) const {
-  return VerticalOf(frame.Entities().TryGet<PathNode>(FacingNode(frame)), frame.Entities().TryGet<VeyTransform>(entity));
+  const auto& store = frame.Entities();
+  return looking::Vertical(store.TryGet<PathNode>(looking::FacingNode(frame, Self())), store.TryGet<VeyTransform>(entity));
 }
 
 FixedVector2 RecordMethods<FollowPath>::GetLookingDirection(Frame& frame, const VeyTransform* transform) const {
-  const PathNode* node = frame.Entities().TryGet<PathNode>(FacingNodeOf(frame, Self()));
-  if (node == nullptr) return {};
-  const FixedVector2 horizontal = HorizontalOf(node);
-  const FixedVector2 vertical = VerticalOf(node, transform);
-  return {horizontal.X + vertical.X, horizontal.Y + vertical.Y};
+  return looking::Direction(frame, Self(), transform);
 }
 
 FixedPoint RecordMethods<FollowPath>::GetDistanceToExit(Frame& frame, EntityHandle entity) const {

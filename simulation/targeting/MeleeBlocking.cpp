@@ -1,5 +1,7 @@
 #include "simulation/targeting/MeleeBlocking.h"
 
+#include <utility>
+
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/targeting/GeneratedRecords.h"
@@ -36,7 +38,7 @@ void UpdateBlock(Frame& frame, EntityHandle entity, Block* self) {
   bool partnerEnded = false;
   if (self->Target.IsValid()) {
     // The partner is looked up on every update: its Block may have been removed since the pairing.
-    const Block* partner = store.TryGet<Block>(self->Target);
+    const Block* partner = std::as_const(store).TryGet<Block>(self->Target);
     if (partner == nullptr || partner->IsDisabled || partner->IgnoreBlock) {
       const BlockState before = self->State;
       self->AbandonBlock();
@@ -44,10 +46,11 @@ void UpdateBlock(Frame& frame, EntityHandle entity, Block* self) {
     }
   }
   if (!partnerEnded && self->IsFighting()) {
-    const Health* health = store.TryGet<Health>(self->Target);
+    const Health* health = std::as_const(store).TryGet<Health>(self->Target);
     if (health == nullptr || !health->IsAlive() || self->IgnoreBlock) self->AbandonBlock();
   }
-  if (const FollowPath* path = store.TryGet<FollowPath>(entity); path != nullptr && path->IsEnabled()) return;
+  const auto& reads = store;
+  if (const FollowPath* path = reads.TryGet<FollowPath>(entity); path != nullptr && path->IsEnabled()) return;
   if (IsSecondary(self->State)) {
     Block* creep = store.TryGet<Block>(self->Target);
     if (creep != nullptr && !IsLive(frame, creep->Target)) {

@@ -7,6 +7,7 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/targeting/GeneratedRecords.h"
+#include "simulation/targeting/LookingDirection.h"
 #include "simulation/targeting/MovementStep.h"
 #include "simulation/targeting/GeneratedAssets.h"
 #include "simulation/units/BoardGeometry.h"
@@ -37,18 +38,30 @@ FixedPoint TimeToCover(FixedPoint distance, FixedPoint speed) {
 
 }  // namespace
 
-FixedVector2 MovementUtils::DirectionOf(FixedVector2 v) {
-  // Along an axis, below 2^31 raw, Normalized's root is exact and its quotient is one: lanes are
-  // mostly straight, so most steps skip the root.
+namespace {
+
+// DirectionOf along an axis: there, below 2^31 raw, Normalized's root is exact and its quotient is
+// one, so the direction is a unit axis vector. False (direction unset) off the axes.
+[[gnu::always_inline]] inline bool AxisDirectionOf(FixedVector2 v, FixedVector2& direction) {
   constexpr std::int64_t ExactBelow = std::int64_t{1} << 31;
   const FixedPoint one = FixedPoint::OneValue();
   if (v.X.Raw == 0 && v.Y.Raw != 0 && v.Y.Raw < ExactBelow && v.Y.Raw > -ExactBelow) {
-    return {FixedPoint::Zero(), v.Y.Raw > 0 ? one : -one};
+    direction = {FixedPoint::Zero(), v.Y.Raw > 0 ? one : -one};
+    return true;
   }
   if (v.Y.Raw == 0 && v.X.Raw != 0 && v.X.Raw < ExactBelow && v.X.Raw > -ExactBelow) {
-    return {v.X.Raw > 0 ? one : -one, FixedPoint::Zero()};
+    direction = {v.X.Raw > 0 ? one : -one, FixedPoint::Zero()};
+    return true;
   }
-  return lockstep::Normalized(v);
+  return false;
+}
+
+}  // namespace
+
+FixedVector2 MovementUtils::DirectionOf(FixedVector2 v) {
+  // Lanes are mostly straight, so most steps skip the root.
+  FixedVector2 direction;
+  return AxisDirectionOf(v, direction) ? direction : lockstep::Normalized(v);
 }
 
 FixedPoint MovementUtils::ConvertToWorldSpeed(FixedPoint speed) { return FixedPoint::FromRaw(speed.Raw * 3 / 10); }
@@ -57,7 +70,8 @@ namespace {
 
 // GetFinalSpeed, inline for the walking step.
 [[gnu::always_inline]] inline FixedPoint FinalSpeedOf(Frame& frame, EntityHandle entity, FixedPoint baseSpeed) {
-  const UnitStats* stats = frame.Entities().TryGet<UnitStats>(entity);
+  const auto& store = frame.Entities();
+  const UnitStats* stats = store.TryGet<UnitStats>(entity);
   if (stats == nullptr) return baseSpeed;
   const FixedPoint stat = std::clamp(FinalValueOf<EStatType::MovementSpeed>(*stats), Constants::MinMovementSpeed, Constants::MaxMovementSpeed);
   return baseSpeed * stat;
@@ -76,8 +90,9 @@ FixedVector3 MovementUtils::PredictPosition(Frame& frame, EntityHandle entity, F
 
 FixedVector3 MovementUtils::PredictPosition(Frame& frame, EntityHandle entity, FixedPoint time,
                                             FixedPoint distanceOffset, FixedPoint& remainingDistanceFromExit) {
-  auto& entities = frame.Entities();
-  const VeyTransform& transform = entities.Get<VeyTransform>(entity);
+  const auto& entities = frame.Entities();
+  // Get has no read-only form: the transform is found through the store as the frame holds it.
+  const VeyTransform& transform = frame.Entities().Get<VeyTransform>(entity);
   const FixedVector3 position = transform.Position;
   remainingDistanceFromExit = FixedPoint::Zero();
   FixedPoint speed = FixedPoint::Zero();
@@ -183,14 +198,26 @@ struct Walker {
     return false;
   }
   const FixedPoint step = deltaTime * speed;
-  if (step * step >= distanceSquared) {
+  const FixedPoint stepSquared = step * step;
+  if (stepSquared >= distanceSquared) {
     transform->Position = onTarget;
     deltaTime -= TimeToCover(lockstep::Sqrt(distanceSquared), speed);
     return true;
   }
-  const FixedVector2 direction = MovementUtils::DirectionOf(toTarget);
-  const FixedVector2 movement = direction * step;
-  const FixedPoint movedSquared = lockstep::SqrMagnitude(movement);
+  // Along an axis the products are exact: the movement is the step itself on the axis, and its
+  // square is the step's, already found short of the target.
+  FixedVector2 direction;
+  FixedVector2 movement;
+  FixedPoint movedSquared;
+  if (AxisDirectionOf(toTarget, direction)) {
+    movement = direction.X.Raw != 0 ? FixedVector2{direction.X.Raw > 0 ? step : -step, FixedPoint::Zero()}
+                                    : FixedVector2{FixedPoint::Zero(), direction.Y.Raw > 0 ? step : -step};
+    movedSquared = stepSquared;
+  } else {
+    direction = lockstep::Normalized(toTarget);
+    movement = direction * step;
+    movedSquared = lockstep::SqrMagnitude(movement);
+  }
   if (movedSquared >= distanceSquared) {
     transform->Position = onTarget;
     deltaTime -= TimeToCover(lockstep::Sqrt(distanceSquared), speed);
@@ -278,7 +305,7 @@ void MovementStep::WalkPath(Frame& frame, EntityHandle entity, Movement& movemen
   FollowPath* followPath = store.TryGet<FollowPath>(entity);
   if (followPath == nullptr || !followPath->IsEnabled()) return;
   FixedPoint dt = frame.DeltaTime();
-  const FixedVector2 facing = followPath->GetLookingDirection(frame, transform);
+  const FixedVector2 facing = looking::Direction(frame, *followPath, transform);
   // While no component has been added or removed since the start, the transform found then is the
   // entity's, and the entity (which the walk reached) still exists: only a removal of its
   // components can end it before the tick's end.
@@ -321,7 +348,8 @@ namespace {
 template <typename TransformOf, typename FollowPathOf>
 bool MovingWith(Frame& frame, EntityHandle entity, const Unit* unit, TransformOf&& transform, FollowPathOf&& followPath) {
   if (unit != nullptr && unit->IsRunningBehavior() && !unit->IsRunningBehaviourCancelable) return false;
-  if (const Block* block = frame.Entities().TryGet<Block>(entity)) {
+  const auto& store = frame.Entities();
+  if (const Block* block = store.TryGet<Block>(entity)) {
     if (block->ShouldMove()) return true;
     if (block->IsBlocking() || block->IsBlocked()) return false;
   }
@@ -333,7 +361,7 @@ bool MovingWith(Frame& frame, EntityHandle entity, const Unit* unit, TransformOf
 }  // namespace
 
 bool RecordMethods<Movement>::IsMoving(Frame& frame, EntityHandle entity) {
-  auto& store = frame.Entities();
+  const auto& store = frame.Entities();
   return MovingWith(
       frame, entity, store.TryGet<Unit>(entity), [&] { return store.TryGet<VeyTransform>(entity); },
       [&] { return store.TryGet<FollowPath>(entity); });
@@ -346,7 +374,7 @@ bool MovementStep::IsMoving(Frame& frame, EntityHandle entity, const Unit& unit,
 }
 
 bool RecordMethods<Movement>::IsHoldingForRangedAttack(Frame& frame, EntityHandle entity) {
-  auto& store = frame.Entities();
+  const auto& store = frame.Entities();
   const Unit* unit = store.TryGet<Unit>(entity);
   return unit != nullptr && IsHoldingForRangedAttack(frame, entity, *unit, store.TryGet<VeyTransform>(entity));
 }

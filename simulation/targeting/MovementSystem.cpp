@@ -43,14 +43,16 @@ const UnitBehavior* RunningBehaviour(Frame& frame, const Unit& unit) {
 void MovementSystem::Update(Frame& frame) {
   if (!UnitsMayMove(frame)) return;
   auto& store = frame.Entities();
+  // What the walk only reads it finds through the read-only store.
+  const auto& reads = store;
   store.ForEach<Movement>([&](EntityHandle entity, Movement& movement) {
-    Unit* unit = store.TryGet<Unit>(entity);
+    const Unit* unit = reads.TryGet<Unit>(entity);
     if (unit == nullptr || !movement.Enabled || movement.IsPaused) return;
-    if (const Spawn* spawn = store.TryGet<Spawn>(entity); spawn != nullptr && !spawn->CanMove()) return;
+    if (const Spawn* spawn = reads.TryGet<Spawn>(entity); spawn != nullptr && !spawn->CanMove()) return;
     // Only read before the heap can change below.
     const UnitBehavior* running = RunningBehaviour(frame, *unit);
     if (running != nullptr && running->ShouldPreventMovement(frame, entity)) return;
-    const Block* block = store.TryGet<Block>(entity);
+    const Block* block = reads.TryGet<Block>(entity);
     if (block != nullptr && !block->IsDisabled && block->IsMovingToIdleByUser()) {
       MeleeBlocking::Move(frame, entity, movement);
       return;
@@ -62,7 +64,7 @@ void MovementSystem::Update(Frame& frame) {
       return;
     }
     MeleeBlocking::Move(frame, entity, movement);
-    const Block* after = store.TryGet<Block>(entity);
+    const Block* after = reads.TryGet<Block>(entity);
     if (after != nullptr && (after->IsBlocked() || after->IsBlocking())) {
       movement.ShouldPlayStartWalkAnimation = true;
       movement.OnExit(frame, entity);
@@ -77,7 +79,8 @@ void MovementSystem::OnSpawn(Frame& frame, EntityHandle entity) {
 void MovementSystem::OnDeath(Frame& frame, EntityHandle entity, EntityHandle) {
   Movement* movement = frame.Entities().TryGet<Movement>(entity);
   if (movement == nullptr) return;
-  const FollowPath* followPath = frame.Entities().TryGet<FollowPath>(entity);
+  const auto& store = frame.Entities();
+  const FollowPath* followPath = store.TryGet<FollowPath>(entity);
   if (followPath != nullptr && followPath->HasReachedExit()) return;
   movement->SetMovementEnabled(false);
 }

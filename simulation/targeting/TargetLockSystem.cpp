@@ -2,11 +2,12 @@
 
 #include "simulation/core/Frame.h"
 #include "simulation/targeting/GeneratedRecords.h"
+#include "simulation/core/Walks.h"
 
 namespace sim {
 
 void TargetLockSystem::Update(Frame& frame) {
-  frame.Entities().ForEach<TargetLock>(
+  ForEachHeld<TargetLock>(frame.Entities(),
       [&](lockstep::EntityHandle entity, TargetLock& lock) { lock.Update(frame, entity); });
 }
 

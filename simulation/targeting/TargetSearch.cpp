@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
@@ -45,7 +46,8 @@ bool StandsOnPath(Frame& frame, EntityHandle sourceEntity, const Unit& sourceUni
     return true;
   }
   const GridManager* grid = GridManager::Instance(frame);
-  const VeyTransform* transform = frame.Entities().TryGet<VeyTransform>(sourceEntity);
+  const auto& store = frame.Entities();
+  const VeyTransform* transform = store.TryGet<VeyTransform>(sourceEntity);
   if (grid == nullptr || transform == nullptr) return true;
   if (sourceUnit.currentTile != 0) return grid->IsTileInPath(frame, sourceUnit.currentTile);
   return grid->IsPositionInPath(frame, FixedVector2{transform->Position.X, transform->Position.Y});
@@ -72,7 +74,7 @@ class Search {
         isAreaEffect_(isAreaEffect),
         targetType_(targetType),
         rangedAbility_(sourceAbility != nullptr && sourceAbility->TargetType == EAbilityTargetType::Ranged),
-        sourceUnit_(sourceEntity.IsValid() ? frame.Entities().TryGet<Unit>(sourceEntity) : nullptr),
+        sourceUnit_(sourceEntity.IsValid() ? std::as_const(frame.Entities()).TryGet<Unit>(sourceEntity) : nullptr),
         hasConditions_(frame.Heap().TryResolve(settings.ExtraConditions, conditions_)),
         plainRange_(TestsPlainRange(settings.RangeType)),
         axisBound_(Abs(finalRange.Raw) < (std::int64_t{1} << 40) ? Abs(finalRange.Raw) + 256

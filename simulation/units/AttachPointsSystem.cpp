@@ -3,11 +3,12 @@
 #include "simulation/core/Frame.h"
 #include "simulation/units/GeneratedRecords.h"
 #include "simulation/units/GeneratedAssets.h"
+#include "simulation/core/Walks.h"
 
 namespace sim {
 
 void AttachPointsSystem::Update(Frame& frame) {
-  frame.Entities().ForEach<AttachPoints, Animator>(
+  ForEachHeld<AttachPoints, Animator>(frame.Entities(),
       [&](EntityHandle, AttachPoints& points, Animator& animator) {
         points.Set(animator.GetAttachPoints(frame), animator.Direction);
       });

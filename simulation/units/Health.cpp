@@ -113,7 +113,8 @@ void RecordMethods<Health>::ApplyHealthData(Frame& frame, const HealthData& data
 void RecordMethods<Health>::Update(Frame& frame, EntityHandle entity) {
   Health& self = Self();
   if (self.CurrentHealth.Raw <= 0) return;
-  if (const auto* stats = frame.Entities().TryGet<UnitStats>(entity)) {
+  const auto& store = frame.Entities();
+  if (const auto* stats = store.TryGet<UnitStats>(entity)) {
     const FixedPoint multiplier = FinalValueOf<EStatType::MaximumHealth>(*stats);
     if (multiplier.Raw > 0 && multiplier != self.CurrentMultiplier) {
       if (self.CurrentMultiplier.Raw > 0) {

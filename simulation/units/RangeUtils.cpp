@@ -19,8 +19,9 @@ std::int64_t WrapMul(std::int64_t a, std::int64_t b) {
 }  // namespace
 
 lockstep::FixedPoint GetFinalRange(Frame& frame, lockstep::EntityHandle entity, lockstep::FixedPoint baseRange) {
-  if (!frame.Entities().Exists(entity)) return baseRange;
-  const auto* stats = frame.Entities().TryGet<UnitStats>(entity);
+  const auto& store = frame.Entities();
+  if (!store.Exists(entity)) return baseRange;
+  const auto* stats = store.TryGet<UnitStats>(entity);
   if (stats == nullptr) return baseRange;
   return baseRange * FinalValueOf<EStatType::Range>(*stats);
 }

@@ -2,11 +2,12 @@
 
 #include "simulation/core/Frame.h"
 #include "simulation/units/GeneratedRecords.h"
+#include "simulation/core/Walks.h"
 
 namespace sim {
 
 void RotationSystem::Update(Frame& frame) {
-  frame.Entities().ForEach<Rotation>([&](EntityHandle entity, Rotation& rotation) { rotation.Update(frame, entity); });
+  ForEachHeld<Rotation>(frame.Entities(), [&](EntityHandle entity, Rotation& rotation) { rotation.Update(frame, entity); });
 }
 
 }  // namespace sim

@@ -2,11 +2,12 @@
 
 #include "simulation/core/Frame.h"
 #include "simulation/units/GeneratedRecords.h"
+#include "simulation/core/Walks.h"
 
 namespace sim {
 
 void SortingOrderSystem::Update(Frame& frame) {
-  frame.Entities().ForEach<Animator, AttachPoints>([](EntityHandle, Animator& animator, AttachPoints& points) {
+  ForEachHeld<Animator, AttachPoints>(frame.Entities(), [](EntityHandle, Animator& animator, AttachPoints& points) {
     animator.SortingOrder = points.GetSortingOrder(EAttachPoint::Floor);
   });
 }

@@ -2,11 +2,12 @@
 
 #include "simulation/core/Frame.h"
 #include "simulation/units/GeneratedRecords.h"
+#include "simulation/core/Walks.h"
 
 namespace sim {
 
 void SpawnDelaySystem::Update(Frame& frame) {
-  frame.Entities().ForEach<SpawnDelay>(
+  ForEachHeld<SpawnDelay>(frame.Entities(),
       [&](lockstep::EntityHandle entity, SpawnDelay& component) { component.Update(frame, entity); });
 }
 

@@ -68,7 +68,7 @@ void InitializeAttachPoints(Frame& frame, lockstep::EntityHandle entity, const U
 // Unit::IsStunned from the entity's Unit already found (null when it has none): its own stun, then
 // its parents' up a bounded chain, so a malformed cycle cannot hang the tick.
 [[gnu::always_inline]] inline bool StunnedFrom(Frame& frame, lockstep::EntityHandle entity, const Unit* unit) {
-  auto& store = frame.Entities();
+  const auto& store = frame.Entities();
   for (std::int32_t depth = 0; depth < 64; ++depth) {
     if (depth > 0) unit = store.TryGet<Unit>(entity);
     if (unit == nullptr) return false;
@@ -140,7 +140,8 @@ class BehaviourOps {
   }
 
   static lockstep::PlayerIndex Owner(Frame& frame, lockstep::EntityHandle entity) {
-    const sim::Owner* owner = frame.Entities().TryGet<sim::Owner>(entity);
+    const auto& store = frame.Entities();
+    const sim::Owner* owner = store.TryGet<sim::Owner>(entity);
     return owner != nullptr ? owner->Player : lockstep::PlayerIndex{};
   }
 
@@ -542,7 +543,8 @@ void RecordMethods<Unit>::SetStunned(bool value, Frame& frame, lockstep::EntityH
 }
 
 bool RecordMethods<Unit>::IsStunned(Frame& frame, lockstep::EntityHandle entity) {
-  return StunnedFrom(frame, entity, frame.Entities().TryGet<Unit>(entity));
+  const auto& store = frame.Entities();
+  return StunnedFrom(frame, entity, store.TryGet<Unit>(entity));
 }
 
 void RecordMethods<Unit>::DisableBehaviours() { ++Self().HasBehavioursDisabledCount; }

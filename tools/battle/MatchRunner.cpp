@@ -635,6 +635,8 @@ PeerRun PlayPeers(const StageSetup& setup, const lockstep::AssetDatabase& assets
     run.Rollbacks[side] = sessions[side].Rollbacks();
     run.ResimulatedTicks[side] = sessions[side].ResimulatedTicks();
     run.Promotions[side] = sessions[side].Promotions();
+    run.CatchUpSteps[side] = sessions[side].CatchUpSteps();
+    run.FrameCopies[side] = sessions[side].FrameCopies();
     matches[side]->Game.SetProfile(nullptr);
   }
   if (firstMismatch[0] && firstMismatch[1] && firstMismatch[0]->first == firstMismatch[1]->first) {

@@ -267,6 +267,9 @@ struct PeerRun {
   std::array<std::int32_t, 2> ResimulatedTicks{};
   // Verified ticks taken over from the predicted frame instead of being stepped.
   std::array<std::int32_t, 2> Promotions{};
+  // Promoted ticks stepped again to bring a verified frame up, and the frames the sessions copied.
+  std::array<std::int32_t, 2> CatchUpSteps{};
+  std::array<std::int32_t, 2> FrameCopies{};
   // Ticks on which the peers' own checksum exchange found a difference.
   std::vector<std::int32_t> PeerMismatches;
   // The first of them once both peers have reported it.

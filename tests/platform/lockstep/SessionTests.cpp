@@ -379,6 +379,7 @@ TEST(Session, APromotingPeerCopiesItsPredictionsTheMoreOftenTheMoreItRollsBack) 
   constexpr std::int32_t From = 1400;
   for (const bool busy : {false, true}) {
     SCOPED_TRACE(busy ? "a rollback every 30 ticks" : "one late rollback");
+    frameCopies = 0;
     PeerPair<RestepCountingGame> peers(Reports);
     auto& a = peers.a;
     auto& b = peers.b;
@@ -390,6 +391,9 @@ TEST(Session, APromotingPeerCopiesItsPredictionsTheMoreOftenTheMoreItRollsBack) 
     std::int32_t rollbacks = 0;
     for (std::int32_t step = 1; step <= Steps; ++step) {
       if (step == From) {
+        // The sessions count the copies and catch-up steps the games saw so far.
+        EXPECT_EQ(a.FrameCopies() + b.FrameCopies(), frameCopies);
+        EXPECT_EQ(a.CatchUpSteps(), games[0].Resteps);
         frameCopies = 0;
         resteps = games[0].Resteps;
         rollbacks = a.Rollbacks();

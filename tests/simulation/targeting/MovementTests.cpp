@@ -111,6 +111,32 @@ TEST_F(MovementFixture, PartialStepMovesKeepsZAndFacesTheTarget) {
   EXPECT_EQ(frame_.Entities().Get<VeyTransform>(unit_).Direction, (FixedVector3{F(0), F(-4), F(0)}));
 }
 
+// A step along an axis moves by the step itself, toward the target's side; off the axes it moves
+// along the normalised direction. All four axes use up the same time for the same step.
+TEST_F(MovementFixture, PartialStepsMoveTowardTheTargetAlongEachAxisAndOffThem) {
+  const FixedPoint dt0 = FixedPoint::FromRaw(12345);
+  const FixedPoint step = dt0 * Move().Speed;
+  const FixedVector2 diagonal{F(3), F(-4)};
+  const FixedVector2 alongDiagonal = lockstep::Normalized(diagonal) * step;
+  struct Case {
+    FixedVector2 target;
+    FixedVector2 moved;
+  };
+  std::vector<FixedPoint> left;
+  for (const Case& c : {Case{{F(4), F(0)}, {step, F(0)}}, Case{{F(-4), F(0)}, {-step, F(0)}},
+                        Case{{F(0), F(4)}, {F(0), step}}, Case{{F(0), F(-4)}, {F(0), -step}},
+                        Case{diagonal, alongDiagonal}}) {
+    frame_.Entities().Get<VeyTransform>(unit_).Position = {F(0), F(0), F(1)};
+    FixedPoint dt = dt0;
+    EXPECT_FALSE(Move().Move(frame_, c.target, dt, {}, nullptr, false));
+    EXPECT_EQ(Position(), (FixedVector3{c.moved.X, c.moved.Y, F(1)})) << c.target.X.Raw << ", " << c.target.Y.Raw;
+    EXPECT_GE(dt, FixedPoint::Zero());
+    EXPECT_LT(dt, dt0);
+    left.push_back(dt);
+  }
+  for (std::size_t i = 1; i < 4; ++i) EXPECT_EQ(left[i], left[0]) << i;
+}
+
 TEST_F(MovementFixture, UpdateRefusesNonPositiveTimeAndMissingEntities) {
   FixedPoint dt = FixedPoint::Zero();
   EXPECT_FALSE(Move().Update(frame_, unit_, {F(1), F(0)}, dt, {}));
