@@ -1,6 +1,8 @@
 #include "platform/lockstep/FrameHeap.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "platform/lockstep/ByteCopy.h"
+#include "platform/lockstep/Checksum.h"
 
 namespace lockstep {
 
@@ -25,12 +28,14 @@ FrameHeap::FrameHeap() : arena_(MaxArenaBytes) {
   // Room for the handles a match uses, so that neither a tick nor a copy into this heap grows the
   // table; a heap that needs more grows it geometrically.
   slots_.reserve(ReservedHandles);
+  kept_.Hashes.reserve(ReservedHandles);
 }
 
 FrameHeap& FrameHeap::operator=(const FrameHeap& other) {
   if (this == &other) return *this;
   arena_ = other.arena_;
   AssignGrowing(slots_, other.slots_);
+  AssignGrowing(kept_.Hashes, other.kept_.Hashes);
   CopyBytes(freeBlocks_.data(), other.freeBlocks_.data(), sizeof freeBlocks_);
   freeHandles_ = other.freeHandles_;
   return *this;
@@ -56,6 +61,7 @@ std::uint32_t FrameHeap::AllocateContainer(std::uint32_t type, std::int32_t capa
     slot = HandleSlot{offset, 0};
   } else {
     slots_.push_back(HandleSlot{offset, 0});
+    kept_.Hashes.push_back(0);
     handle = static_cast<std::uint32_t>(slots_.size());
   }
   Store(offset + HandleField, handle);
@@ -98,6 +104,7 @@ bool FrameHeap::Free(std::uint32_t handle) {
   HandleSlot& slot = slots_[handle - 1];
   if (slot.Offset == NoBlock) return false;
   FreeBlock(slot.Offset);
+  DropHash(handle);
   slot = HandleSlot{NoBlock, freeHandles_};
   freeHandles_ = handle;
   return true;
@@ -106,6 +113,7 @@ bool FrameHeap::Free(std::uint32_t handle) {
 void FrameHeap::ThrowIndexOutOfRange() { throw std::out_of_range("FrameHeap: index out of range"); }
 
 std::uint8_t* FrameHeap::AppendEntry(std::uint32_t handle) {
+  DropHash(handle);
   std::uint32_t offset = slots_[handle - 1].Offset;
   const std::int32_t count = CountAt(offset);
   const std::int32_t capacity = CapacityAt(offset);
@@ -178,6 +186,11 @@ void FrameHeap::Serialize(BitStream& stream) {
 // every byte no field uses zero, so equal heaps write equal bytes, and a writer with a sink hands
 // the table and the arena over in place.
 void FrameHeap::Write(BitStream& stream) const {
+  WriteTables(stream);
+  stream.WriteBytes(arena_.Data(), arena_.Size());
+}
+
+void FrameHeap::WriteTables(BitStream& stream) const {
   static_assert(sizeof(HandleSlot) == 8 && std::has_unique_object_representations_v<HandleSlot>);
   auto put = [&stream](std::uint32_t value) { stream.Serialize(value); };
   put(static_cast<std::uint32_t>(arena_.Size()));
@@ -185,7 +198,44 @@ void FrameHeap::Write(BitStream& stream) const {
   put(freeHandles_);
   stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(slots_.data()), slots_.size() * sizeof(HandleSlot));
   stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(freeBlocks_.data()), sizeof freeBlocks_);
-  stream.WriteBytes(arena_.Data(), arena_.Size());
+}
+
+std::uint64_t FrameHeap::ContainerHash(std::uint32_t offset) const {
+  return Checksum64({arena_.Data() + offset, HeaderBytes + static_cast<std::size_t>(CountAt(offset)) * EntryBytesAt(offset)});
+}
+
+// A live container's bytes past its entries are zero and its block's size follows from its
+// header, so its header and entries stand for the block; a free block is its size class, from
+// the list it is on, and its next offset. With the handle table that is every byte of the arena.
+void FrameHeap::WriteChecksum(BitStream& stream) const {
+  WriteTables(stream);
+  // Gathered a run at a time: one write per run, not per block.
+  std::array<std::uint32_t, 64> run;
+  std::size_t inRun = 0;
+  for (const std::uint32_t head : freeBlocks_) {
+    for (std::uint32_t block = head; block != NoBlock;) {
+      block = Load(block + NextFreeField);
+      run[inRun++] = block;
+      if (inRun == run.size()) {
+        stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(run.data()), sizeof run);
+        inRun = 0;
+      }
+    }
+  }
+  stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(run.data()), inRun * sizeof(std::uint32_t));
+  std::vector<std::uint64_t>& hashes = kept_.Hashes;
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    const std::uint32_t offset = slots_[i].Offset;
+    if (offset == NoBlock) continue;
+#ifndef NDEBUG
+    if (hashes[i] != 0 && hashes[i] != ContainerHash(offset)) {
+      std::fprintf(stderr, "FrameHeap: the kept hash of handle %zu is stale; a write reached its container unseen\n", i + 1);
+      std::abort();
+    }
+#endif
+    if (hashes[i] == 0) hashes[i] = ContainerHash(offset);
+  }
+  stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(hashes.data()), hashes.size() * sizeof(std::uint64_t));
 }
 
 // Reads into a fresh heap and checks every invariant the rest of the class relies on, so nothing
@@ -206,6 +256,7 @@ void FrameHeap::Read(BitStream& stream) {
   }
   freeHandles_ = get();
   slots_.resize(slotCount);
+  kept_.Hashes.assign(slotCount, 0);
   stream.SerializeBytes(reinterpret_cast<std::uint8_t*>(slots_.data()), slots_.size() * sizeof(HandleSlot));
   std::uint32_t freeSlots = 0;
   for (const HandleSlot& slot : slots_) {

@@ -182,8 +182,10 @@ class Frame {
   // bytes), the tick, the heap, the globals and the players' data. Reading replaces this frame's
   // state.
   void Serialize(lockstep::BitStream& stream);
-  // The 64-bit checksum of the serialised state, hashed as the walk goes: no copy is built, and
-  // the entities' structure is hashed again only after it changed.
+  // The 64-bit checksum of the state: the serialised walk hashed as it goes, except that the heap
+  // gives its tables and one hash per container (FrameHeap::WriteChecksum) for its bytes. No copy
+  // is built; the entities' structure and each heap container are hashed again only after they
+  // changed.
   [[nodiscard]] std::uint64_t Checksum();
   // Empty when every entity and frame-heap handle held by the components and the globals is one
   // the state could hold: none, an entity slot's current or an earlier version, a live collection
@@ -267,6 +269,8 @@ class Frame {
   void CopyState(const Frame& other);
   // Serialize after the entities.
   void SerializeAfterEntities(lockstep::BitStream& stream);
+  // The globals and the players' data, which follow the heap.
+  void SerializeAfterHeap(lockstep::BitStream& stream);
   // The player's `Player` component exists and is initialised.
   [[nodiscard]] bool IsPlayerSetUp(lockstep::PlayerIndex playerRef);
   // Raises OnPlayerDataSet under the guard of TickErrors.h; a failed raise changes nothing.

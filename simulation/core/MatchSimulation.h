@@ -19,9 +19,10 @@ class SnapshotRefused : public lockstep::BitStreamError {
 
 // The portable form of a frame: a 16-byte header, then the body, the frame's serialised walk.
 // Header, little-endian: the format version (32 bits), the body's length in bytes (32 bits) and
-// the body's Checksum64 (64 bits), which is the frame's checksum.
+// the body's Checksum64 (64 bits), which guards the body; the frame's checksum is its restored
+// state's (MatchSimulation::Checksum).
 struct SnapshotHeader {
-  static constexpr std::uint32_t FormatVersion = 5;
+  static constexpr std::uint32_t FormatVersion = 6;
   static constexpr std::size_t Bytes = 16;
   // The largest body Restore reads; a rejoining client is sent far less.
   static constexpr std::uint32_t MaxBodyBytes = 64u << 20;
