@@ -12,6 +12,10 @@ namespace lockstep {
 
 std::uint64_t Checksum64(std::span<const std::uint8_t> bytes) { return XXH3_64bits(bytes.data(), bytes.size()); }
 
+std::uint64_t Checksum64(std::span<const std::uint8_t> bytes, std::uint64_t seed) {
+  return XXH3_64bits_withSeed(bytes.data(), bytes.size(), seed);
+}
+
 struct StreamChecksum::State {
   XXH3_state_t Hash;
 };

@@ -20,6 +20,11 @@ namespace {
   throw BitStreamError(std::string("FrameHeap: malformed stream: ") + what);
 }
 
+template <typename T, std::size_t N>
+std::span<const std::uint8_t> BytesOf(std::span<T, N> values) {
+  return {reinterpret_cast<const std::uint8_t*>(values.data()), values.size_bytes()};
+}
+
 }  // namespace
 
 FrameHeap::FrameHeap() : arena_(MaxArenaBytes) {
@@ -29,6 +34,7 @@ FrameHeap::FrameHeap() : arena_(MaxArenaBytes) {
   // table; a heap that needs more grows it geometrically.
   slots_.reserve(ReservedHandles);
   kept_.Hashes.reserve(ReservedHandles);
+  kept_.Stale.reserve(ReservedHandles);
 }
 
 FrameHeap& FrameHeap::operator=(const FrameHeap& other) {
@@ -36,6 +42,10 @@ FrameHeap& FrameHeap::operator=(const FrameHeap& other) {
   arena_ = other.arena_;
   AssignGrowing(slots_, other.slots_);
   AssignGrowing(kept_.Hashes, other.kept_.Hashes);
+  AssignGrowing(kept_.Stale, other.kept_.Stale);
+  kept_.Sum = other.kept_.Sum;
+  kept_.Tables = other.kept_.Tables;
+  kept_.TablesStale = other.kept_.TablesStale;
   CopyBytes(freeBlocks_.data(), other.freeBlocks_.data(), sizeof freeBlocks_);
   freeHandles_ = other.freeHandles_;
   return *this;
@@ -62,8 +72,10 @@ std::uint32_t FrameHeap::AllocateContainer(std::uint32_t type, std::int32_t capa
   } else {
     slots_.push_back(HandleSlot{offset, 0});
     kept_.Hashes.push_back(0);
+    kept_.Stale.push_back(0);
     handle = static_cast<std::uint32_t>(slots_.size());
   }
+  DropHash(handle);
   Store(offset + HandleField, handle);
   Store(offset + TypeField, type);
   Store(offset + CountField, 0);
@@ -73,6 +85,7 @@ std::uint32_t FrameHeap::AllocateContainer(std::uint32_t type, std::int32_t capa
 
 // The block comes back zeroed past its header words, which the caller writes.
 std::uint32_t FrameHeap::AllocateBlock(std::size_t sizeClass) {
+  kept_.TablesStale = true;
   const std::uint32_t blockBytes = ClassBytes(sizeClass);
   std::uint32_t offset = freeBlocks_[sizeClass];
   if (offset != NoBlock) {
@@ -91,6 +104,7 @@ std::uint32_t FrameHeap::BlockBytesAt(std::uint32_t offset) const {
 }
 
 void FrameHeap::FreeBlock(std::uint32_t offset) {
+  kept_.TablesStale = true;
   const std::uint32_t blockBytes = BlockBytesAt(offset);
   std::memset(arena_.Data() + offset, 0, blockBytes);
   const std::size_t sizeClass = ClassOf(blockBytes);
@@ -186,11 +200,6 @@ void FrameHeap::Serialize(BitStream& stream) {
 // every byte no field uses zero, so equal heaps write equal bytes, and a writer with a sink hands
 // the table and the arena over in place.
 void FrameHeap::Write(BitStream& stream) const {
-  WriteTables(stream);
-  stream.WriteBytes(arena_.Data(), arena_.Size());
-}
-
-void FrameHeap::WriteTables(BitStream& stream) const {
   static_assert(sizeof(HandleSlot) == 8 && std::has_unique_object_representations_v<HandleSlot>);
   auto put = [&stream](std::uint32_t value) { stream.Serialize(value); };
   put(static_cast<std::uint32_t>(arena_.Size()));
@@ -198,6 +207,7 @@ void FrameHeap::WriteTables(BitStream& stream) const {
   put(freeHandles_);
   stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(slots_.data()), slots_.size() * sizeof(HandleSlot));
   stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(freeBlocks_.data()), sizeof freeBlocks_);
+  stream.WriteBytes(arena_.Data(), arena_.Size());
 }
 
 std::uint64_t FrameHeap::ContainerHash(std::uint32_t offset) const {
@@ -205,11 +215,15 @@ std::uint64_t FrameHeap::ContainerHash(std::uint32_t offset) const {
 }
 
 // A live container's bytes past its entries are zero and its block's size follows from its
-// header, so its header and entries stand for the block; a free block is its size class, from
-// the list it is on, and its next offset. With the handle table that is every byte of the arena.
-void FrameHeap::WriteChecksum(BitStream& stream) const {
-  WriteTables(stream);
-  // Gathered a run at a time: one write per run, not per block.
+// header, so the tables and the containers' headers and entries stand for every byte of the
+// arena: a free block is its size class, from the list it is on, and its next offset.
+std::uint64_t FrameHeap::TablesHash() const {
+  const std::uint32_t sizes[] = {static_cast<std::uint32_t>(arena_.Size()), static_cast<std::uint32_t>(slots_.size()),
+                                 freeHandles_};
+  std::uint64_t hash = Checksum64(BytesOf(std::span(sizes)));
+  hash = Checksum64(BytesOf(std::span(slots_)), hash);
+  hash = Checksum64(BytesOf(std::span(freeBlocks_)), hash);
+  // The free lists' offsets, a run at a time.
   std::array<std::uint32_t, 64> run;
   std::size_t inRun = 0;
   for (const std::uint32_t head : freeBlocks_) {
@@ -217,25 +231,54 @@ void FrameHeap::WriteChecksum(BitStream& stream) const {
       block = Load(block + NextFreeField);
       run[inRun++] = block;
       if (inRun == run.size()) {
-        stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(run.data()), sizeof run);
+        hash = Checksum64(BytesOf(std::span(run)), hash);
         inRun = 0;
       }
     }
   }
-  stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(run.data()), inRun * sizeof(std::uint32_t));
-  std::vector<std::uint64_t>& hashes = kept_.Hashes;
-  for (std::size_t i = 0; i < slots_.size(); ++i) {
-    const std::uint32_t offset = slots_[i].Offset;
-    if (offset == NoBlock) continue;
+  return Checksum64(BytesOf(std::span(run).first(inRun)), hash);
+}
+
+void FrameHeap::WriteChecksum(BitStream& stream) const {
+  KeptHashes& kept = kept_;
+  const std::size_t handles = slots_.size();
 #ifndef NDEBUG
-    if (hashes[i] != 0 && hashes[i] != ContainerHash(offset)) {
+  std::uint64_t sum = 0;
+  for (std::size_t i = 0; i < handles; ++i) {
+    sum += kept.Hashes[i];
+    if (kept.Stale[i] != 0) continue;
+    const std::uint32_t offset = slots_[i].Offset;
+    if (kept.Hashes[i] != (offset == NoBlock ? 0 : ContainerHash(offset))) {
       std::fprintf(stderr, "FrameHeap: the kept hash of handle %zu is stale; a write reached its container unseen\n", i + 1);
       std::abort();
     }
-#endif
-    if (hashes[i] == 0) hashes[i] = ContainerHash(offset);
   }
-  stream.WriteBytes(reinterpret_cast<const std::uint8_t*>(hashes.data()), hashes.size() * sizeof(std::uint64_t));
+  if (sum != kept.Sum || (!kept.TablesStale && kept.Tables != TablesHash())) {
+    std::fprintf(stderr, "FrameHeap: the kept hash of the tables or the sum of the containers' is stale\n");
+    std::abort();
+  }
+#endif
+  if (kept.TablesStale) {
+    kept.Tables = TablesHash();
+    kept.TablesStale = false;
+  }
+  // Eight flags at a time: most words are all zero.
+  const std::uint8_t* stale = kept.Stale.data();
+  for (std::size_t word = 0; word < handles; word += 8) {
+    std::uint64_t flags = 0;
+    std::memcpy(&flags, stale + word, std::min<std::size_t>(8, handles - word));
+    if (flags == 0) continue;
+    for (std::size_t i = word; i < std::min(word + 8, handles); ++i) {
+      if (stale[i] == 0) continue;
+      const std::uint32_t offset = slots_[i].Offset;
+      kept.Sum -= kept.Hashes[i];
+      kept.Hashes[i] = offset == NoBlock ? 0 : ContainerHash(offset);
+      kept.Sum += kept.Hashes[i];
+      kept.Stale[i] = 0;
+    }
+  }
+  std::uint64_t words[] = {kept.Tables, kept.Sum};
+  for (std::uint64_t& word : words) stream.Serialize(word);
 }
 
 // Reads into a fresh heap and checks every invariant the rest of the class relies on, so nothing
@@ -257,6 +300,7 @@ void FrameHeap::Read(BitStream& stream) {
   freeHandles_ = get();
   slots_.resize(slotCount);
   kept_.Hashes.assign(slotCount, 0);
+  kept_.Stale.assign(slotCount, 1);
   stream.SerializeBytes(reinterpret_cast<std::uint8_t*>(slots_.data()), slots_.size() * sizeof(HandleSlot));
   std::uint32_t freeSlots = 0;
   for (const HandleSlot& slot : slots_) {

@@ -280,13 +280,14 @@ class FrameHeap {
   // unchanged. Bytes are copied as stored (little-endian hosts).
   void Serialize(BitStream& stream);
 
-  // The heap's part of a frame checksum, for a writer: the tables as Serialize writes them (arena
-  // size, handle count and table, free-handle and free-block heads), each free-block list's
-  // offsets in list order, then per handle the 64-bit hash of its live container's header and
-  // entries, 0 for a free handle. Equal heaps write equal bytes, and a container's bytes are hashed
-  // again only after a write to it: each container's hash is kept until a mutable access to it
-  // (a view's writes, the non-const At, ResolveElements) or its free. Debug builds hash every kept
-  // container again and abort, naming the handle, when one is stale.
+  // The heap's part of a frame checksum, for a writer: two 64-bit words, equal for equal heaps.
+  // The first hashes the tables (arena size, handle count and table, free-handle and free-block
+  // heads, each free-block list's offsets in list order); the second is the sum over the live
+  // containers of the hash of each one's header (its handle included) and entries. Both are kept:
+  // the tables are hashed again after an allocation or a free of a block, a container after a
+  // mutable access to it (a view's writes, the non-const At, ResolveElements), its allocation or
+  // its free. Debug builds hash everything kept again and abort, naming the handle, when a kept
+  // hash is stale.
   void WriteChecksum(BitStream& stream) const;
 
   // Arena bytes plus handle-table bytes: what a copy moves.
@@ -407,8 +408,10 @@ class FrameHeap {
   }
   void Store(std::uint32_t at, std::uint32_t v) { std::memcpy(arena_.Data() + at, &v, sizeof v); }
   // The live handle's container may change: its kept hash no longer holds.
-  void DropHash(std::uint32_t handle) { kept_.Hashes[handle - 1] = 0; }
+  void DropHash(std::uint32_t handle) { kept_.Stale[handle - 1] = 1; }
+  // What the kept hashes stand for, hashed afresh.
   [[nodiscard]] std::uint64_t ContainerHash(std::uint32_t offset) const;
+  [[nodiscard]] std::uint64_t TablesHash() const;
 
   std::uint32_t AllocateContainer(std::uint32_t type, std::int32_t capacity);
   std::uint32_t AllocateBlock(std::size_t sizeClass);
@@ -446,8 +449,6 @@ class FrameHeap {
   void ClearEntries(std::uint32_t offset);
 
   void Write(BitStream& stream) const;
-  // What Write and WriteChecksum begin with: the sizes, the handle table and the heads.
-  void WriteTables(BitStream& stream) const;
   void Read(BitStream& stream);
   // True when the arena's bytes from `from` up to `to` are all zero.
   [[nodiscard]] bool ZeroFrom(std::uint32_t from, std::uint32_t to) const {
@@ -460,11 +461,16 @@ class FrameHeap {
   std::vector<HandleSlot> slots_;  // handle h at slots_[h - 1]
   std::array<std::uint32_t, ClassCount> freeBlocks_;
   std::uint32_t freeHandles_ = 0;
-  // Per handle (at h - 1) its container's hash as WriteChecksum last found it, 0 when none is
-  // kept: a free handle, or a container written since. Not state: heaps that keep different hashes
-  // still compare equal. Copies and moves carry it.
+  // What WriteChecksum last found, for the next one. Per handle (at h - 1) its container's hash
+  // then (0 for a handle free then) and whether its container may have changed since; Sum is the
+  // sum of Hashes. Not state: heaps that keep different hashes still compare equal. Copies and
+  // moves carry it.
   struct KeptHashes {
     std::vector<std::uint64_t> Hashes;
+    std::vector<std::uint8_t> Stale;
+    std::uint64_t Sum = 0;
+    std::uint64_t Tables = 0;
+    bool TablesStale = true;
     friend bool operator==(const KeptHashes&, const KeptHashes&) { return true; }
   };
   mutable KeptHashes kept_;
