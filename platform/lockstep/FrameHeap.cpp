@@ -262,20 +262,23 @@ void FrameHeap::WriteChecksum(BitStream& stream) const {
     kept.Tables = TablesHash();
     kept.TablesStale = false;
   }
-  // Eight flags at a time: most words are all zero.
+  const auto refresh = [&](std::size_t i) {
+    const std::uint32_t offset = slots_[i].Offset;
+    kept.Sum -= kept.Hashes[i];
+    kept.Hashes[i] = offset == NoBlock ? 0 : ContainerHash(offset);
+    kept.Sum += kept.Hashes[i];
+    kept.Stale[i] = 0;
+  };
+  // Eight flags (bytes of 0 or 1) at a time: most words are all zero.
   const std::uint8_t* stale = kept.Stale.data();
-  for (std::size_t word = 0; word < handles; word += 8) {
-    std::uint64_t flags = 0;
-    std::memcpy(&flags, stale + word, std::min<std::size_t>(8, handles - word));
-    if (flags == 0) continue;
-    for (std::size_t i = word; i < std::min(word + 8, handles); ++i) {
-      if (stale[i] == 0) continue;
-      const std::uint32_t offset = slots_[i].Offset;
-      kept.Sum -= kept.Hashes[i];
-      kept.Hashes[i] = offset == NoBlock ? 0 : ContainerHash(offset);
-      kept.Sum += kept.Hashes[i];
-      kept.Stale[i] = 0;
-    }
+  std::size_t word = 0;
+  for (; word + 8 <= handles; word += 8) {
+    std::uint64_t flags;
+    std::memcpy(&flags, stale + word, sizeof flags);
+    for (; flags != 0; flags &= flags - 1) refresh(word + static_cast<std::size_t>(std::countr_zero(flags)) / 8);
+  }
+  for (; word < handles; ++word) {
+    if (stale[word] != 0) refresh(word);
   }
   std::uint64_t words[] = {kept.Tables, kept.Sum};
   for (std::uint64_t& word : words) stream.Serialize(word);
