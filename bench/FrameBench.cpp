@@ -234,8 +234,8 @@ void EntityStoreChecksumOfSampleMidMatch(benchmark::State& state) {
 BENCHMARK(EntityStoreChecksumOfSampleMidMatch);
 
 // The checksum of a verified frame, read from the stored state, beside a memcpy of the frame's
-// bytes, a memcpy of the bytes it hashes (the snapshot's body) and one hash of that many
-// contiguous bytes: the last is what the checksum would cost without any walk.
+// bytes, a memcpy of the snapshot's body and one hash of the body's contiguous bytes: what a
+// checksum hashing the whole portable form would cost without any walk.
 template <typename Game>
 void ReportChecksum(benchmark::State& state, Game& game, sim::Frame& frame) {
   (void)frame.Checksum();
@@ -246,8 +246,8 @@ void ReportChecksum(benchmark::State& state, Game& game, sim::Frame& frame) {
   ReportBesideMemcpy(state, FrameBytes(frame), ns);
   state.counters["allocations_per_checksum"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
   const auto body = game.Snapshot(frame);
-  const std::size_t hashed = body.size() - sim::SnapshotHeader::Bytes;
-  const double memcpyHashed = MemcpyNanoseconds(hashed);
+  const std::size_t bodyBytes = body.size() - sim::SnapshotHeader::Bytes;
+  const double memcpyBody = MemcpyNanoseconds(bodyBytes);
   double hashOnce = 1e300;
   for (int round = 0; round < 5; ++round) {
     constexpr int hashes = 200;
@@ -258,10 +258,10 @@ void ReportChecksum(benchmark::State& state, Game& game, sim::Frame& frame) {
     const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
     hashOnce = std::min(hashOnce, spent.count() / hashes);
   }
-  state.counters["hashed_bytes"] = static_cast<double>(hashed);
-  state.counters["hash_of_hashed_ns"] = hashOnce;
-  state.counters["over_memcpy_of_hashed"] = ns / memcpyHashed;
-  state.counters["over_hash_of_hashed"] = ns / hashOnce;
+  state.counters["body_bytes"] = static_cast<double>(bodyBytes);
+  state.counters["hash_of_body_ns"] = hashOnce;
+  state.counters["over_memcpy_of_body"] = ns / memcpyBody;
+  state.counters["over_hash_of_body"] = ns / hashOnce;
 }
 
 void FrameChecksum(benchmark::State& state) {
@@ -282,10 +282,10 @@ struct ByteCounter final : lockstep::ByteSink {
   void Consume(const std::uint8_t*, std::size_t count) override { Bytes += count; }
 };
 
-// The checksum of the tick after a checksummed one, as a session takes it: the bytes it hashes
-// (the stream, with the structure when the tick changed it, and the kinds the tick reached
-// mutably, count x size each) beside the snapshot's body, which the checksum hashed whole before,
-// and its time beside the copy of the frame that each round needs.
+// The checksum of the tick after a checksummed one, as a session takes it: the component kinds
+// the tick reached mutably (count x size each, hashed again) beside the snapshot's body, which
+// the checksum hashed whole before, and its time beside the copy of the frame that each round
+// needs.
 void FrameChecksumAfterATickOfSampleMidMatch(benchmark::State& state) {
   SampleMidMatch match;
   if (!match.Load(state)) return;
@@ -305,9 +305,6 @@ void FrameChecksumAfterATickOfSampleMidMatch(benchmark::State& state) {
     return counter.Bytes;
   };
   const std::size_t body = counted([&](lockstep::BitStream& s) { sim::Frame(stepped).Serialize(s); });
-  const std::size_t data = counted([&](lockstep::BitStream& s) { store.WriteData(s); });
-  const std::size_t structure = counted([&](lockstep::BitStream& s) { sim::Frame(stepped).Entities().Serialize(s); }) - data;
-  const std::size_t kindHashes = counted([&](lockstep::BitStream& s) { lockstep::EntityStore(store).HashData(s); });
   std::size_t kindBytes = 0;
   int kinds = 0;
   for (std::int32_t id = 0; id < store.Registry().Count(); ++id) {
@@ -315,7 +312,6 @@ void FrameChecksumAfterATickOfSampleMidMatch(benchmark::State& state) {
     ++kinds;
     kindBytes += static_cast<std::size_t>(store.ComponentCount(id)) * static_cast<std::size_t>(store.Registry().Kind(id).Size);
   }
-  const std::size_t hashed = body - data - (store.StructureHashKept() ? structure : 0) + kindHashes + kindBytes;
   sim::Frame copy(stepped);
   const double copyNs = NanosecondsPerIteration(state, [&] {
     copy = stepped;
@@ -333,7 +329,6 @@ void FrameChecksumAfterATickOfSampleMidMatch(benchmark::State& state) {
     bothNs = std::min(bothNs, spent.count() / rounds);
   }
   state.counters["body_bytes"] = static_cast<double>(body);
-  state.counters["tick_hashed_bytes"] = static_cast<double>(hashed);
   state.counters["tick_kinds_hashed"] = kinds;
   state.counters["tick_kind_bytes"] = static_cast<double>(kindBytes);
   state.counters["structure_kept"] = store.StructureHashKept() ? 1 : 0;

@@ -11,7 +11,7 @@ namespace lockstep {
 
 // 64-bit checksum of a frame's serialised bytes (XXH3), the same on every machine.
 [[nodiscard]] std::uint64_t Checksum64(std::span<const std::uint8_t> bytes);
-// The same hash under a seed (seed 0 gives Checksum64); chains hashes of pieces.
+// The same hash started from `seed`: pieces hashed in turn, each seeded by the hash before.
 [[nodiscard]] std::uint64_t Checksum64(std::span<const std::uint8_t> bytes, std::uint64_t seed);
 
 // A StreamChecksum's state, kept to continue from later: plain bytes, copied with whatever holds it.

@@ -1,6 +1,8 @@
 #include "platform/lockstep/FrameHeap.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "platform/lockstep/ByteCopy.h"
+#include "platform/lockstep/Checksum.h"
 
 namespace lockstep {
 
@@ -15,6 +18,11 @@ namespace {
 
 [[noreturn]] void Malformed(const char* what) {
   throw BitStreamError(std::string("FrameHeap: malformed stream: ") + what);
+}
+
+template <typename T, std::size_t N>
+std::span<const std::uint8_t> BytesOf(std::span<T, N> values) {
+  return {reinterpret_cast<const std::uint8_t*>(values.data()), values.size_bytes()};
 }
 
 }  // namespace
@@ -25,12 +33,19 @@ FrameHeap::FrameHeap() : arena_(MaxArenaBytes) {
   // Room for the handles a match uses, so that neither a tick nor a copy into this heap grows the
   // table; a heap that needs more grows it geometrically.
   slots_.reserve(ReservedHandles);
+  kept_.Hashes.reserve(ReservedHandles);
+  kept_.Stale.reserve(ReservedHandles);
 }
 
 FrameHeap& FrameHeap::operator=(const FrameHeap& other) {
   if (this == &other) return *this;
   arena_ = other.arena_;
   AssignGrowing(slots_, other.slots_);
+  AssignGrowing(kept_.Hashes, other.kept_.Hashes);
+  AssignGrowing(kept_.Stale, other.kept_.Stale);
+  kept_.Sum = other.kept_.Sum;
+  kept_.Tables = other.kept_.Tables;
+  kept_.TablesStale = other.kept_.TablesStale;
   CopyBytes(freeBlocks_.data(), other.freeBlocks_.data(), sizeof freeBlocks_);
   freeHandles_ = other.freeHandles_;
   return *this;
@@ -56,8 +71,11 @@ std::uint32_t FrameHeap::AllocateContainer(std::uint32_t type, std::int32_t capa
     slot = HandleSlot{offset, 0};
   } else {
     slots_.push_back(HandleSlot{offset, 0});
+    kept_.Hashes.push_back(0);
+    kept_.Stale.push_back(0);
     handle = static_cast<std::uint32_t>(slots_.size());
   }
+  DropHash(handle);
   Store(offset + HandleField, handle);
   Store(offset + TypeField, type);
   Store(offset + CountField, 0);
@@ -67,6 +85,7 @@ std::uint32_t FrameHeap::AllocateContainer(std::uint32_t type, std::int32_t capa
 
 // The block comes back zeroed past its header words, which the caller writes.
 std::uint32_t FrameHeap::AllocateBlock(std::size_t sizeClass) {
+  kept_.TablesStale = true;
   const std::uint32_t blockBytes = ClassBytes(sizeClass);
   std::uint32_t offset = freeBlocks_[sizeClass];
   if (offset != NoBlock) {
@@ -85,6 +104,7 @@ std::uint32_t FrameHeap::BlockBytesAt(std::uint32_t offset) const {
 }
 
 void FrameHeap::FreeBlock(std::uint32_t offset) {
+  kept_.TablesStale = true;
   const std::uint32_t blockBytes = BlockBytesAt(offset);
   std::memset(arena_.Data() + offset, 0, blockBytes);
   const std::size_t sizeClass = ClassOf(blockBytes);
@@ -98,6 +118,7 @@ bool FrameHeap::Free(std::uint32_t handle) {
   HandleSlot& slot = slots_[handle - 1];
   if (slot.Offset == NoBlock) return false;
   FreeBlock(slot.Offset);
+  DropHash(handle);
   slot = HandleSlot{NoBlock, freeHandles_};
   freeHandles_ = handle;
   return true;
@@ -106,6 +127,7 @@ bool FrameHeap::Free(std::uint32_t handle) {
 void FrameHeap::ThrowIndexOutOfRange() { throw std::out_of_range("FrameHeap: index out of range"); }
 
 std::uint8_t* FrameHeap::AppendEntry(std::uint32_t handle) {
+  DropHash(handle);
   std::uint32_t offset = slots_[handle - 1].Offset;
   const std::int32_t count = CountAt(offset);
   const std::int32_t capacity = CapacityAt(offset);
@@ -188,6 +210,80 @@ void FrameHeap::Write(BitStream& stream) const {
   stream.WriteBytes(arena_.Data(), arena_.Size());
 }
 
+std::uint64_t FrameHeap::ContainerHash(std::uint32_t offset) const {
+  return Checksum64({arena_.Data() + offset, HeaderBytes + static_cast<std::size_t>(CountAt(offset)) * EntryBytesAt(offset)});
+}
+
+// A live container's bytes past its entries are zero and its block's size follows from its
+// header, so the tables and the containers' headers and entries stand for every byte of the
+// arena: a free block is its size class, from the list it is on, and its next offset.
+std::uint64_t FrameHeap::TablesHash() const {
+  const std::uint32_t sizes[] = {static_cast<std::uint32_t>(arena_.Size()), static_cast<std::uint32_t>(slots_.size()),
+                                 freeHandles_};
+  std::uint64_t hash = Checksum64(BytesOf(std::span(sizes)));
+  hash = Checksum64(BytesOf(std::span(slots_)), hash);
+  hash = Checksum64(BytesOf(std::span(freeBlocks_)), hash);
+  // The free lists' offsets, a run at a time.
+  std::array<std::uint32_t, 64> run;
+  std::size_t inRun = 0;
+  for (const std::uint32_t head : freeBlocks_) {
+    for (std::uint32_t block = head; block != NoBlock;) {
+      block = Load(block + NextFreeField);
+      run[inRun++] = block;
+      if (inRun == run.size()) {
+        hash = Checksum64(BytesOf(std::span(run)), hash);
+        inRun = 0;
+      }
+    }
+  }
+  return Checksum64(BytesOf(std::span(run).first(inRun)), hash);
+}
+
+void FrameHeap::WriteChecksum(BitStream& stream) const {
+  KeptHashes& kept = kept_;
+  const std::size_t handles = slots_.size();
+#ifndef NDEBUG
+  std::uint64_t sum = 0;
+  for (std::size_t i = 0; i < handles; ++i) {
+    sum += kept.Hashes[i];
+    if (kept.Stale[i] != 0) continue;
+    const std::uint32_t offset = slots_[i].Offset;
+    if (kept.Hashes[i] != (offset == NoBlock ? 0 : ContainerHash(offset))) {
+      std::fprintf(stderr, "FrameHeap: the kept hash of handle %zu is stale; a write reached its container unseen\n", i + 1);
+      std::abort();
+    }
+  }
+  if (sum != kept.Sum || (!kept.TablesStale && kept.Tables != TablesHash())) {
+    std::fprintf(stderr, "FrameHeap: the kept hash of the tables or the sum of the containers' is stale\n");
+    std::abort();
+  }
+#endif
+  if (kept.TablesStale) {
+    kept.Tables = TablesHash();
+    kept.TablesStale = false;
+  }
+  const auto refresh = [&](std::size_t i) {
+    const std::uint32_t offset = slots_[i].Offset;
+    kept.Sum -= kept.Hashes[i];
+    kept.Hashes[i] = offset == NoBlock ? 0 : ContainerHash(offset);
+    kept.Sum += kept.Hashes[i];
+    kept.Stale[i] = 0;
+  };
+  // Eight flags (bytes of 0 or 1) at a time: most words are all zero.
+  const std::uint8_t* stale = kept.Stale.data();
+  std::size_t word = 0;
+  for (; word + 8 <= handles; word += 8) {
+    std::uint64_t flags;
+    std::memcpy(&flags, stale + word, sizeof flags);
+    for (; flags != 0; flags &= flags - 1) refresh(word + static_cast<std::size_t>(std::countr_zero(flags)) / 8);
+  }
+  for (; word < handles; ++word) {
+    if (stale[word] != 0) refresh(word);
+  }
+  std::uint64_t words[] = {kept.Tables, kept.Sum};
+  for (std::uint64_t& word : words) stream.Serialize(word);
+}
+
 // Reads into a fresh heap and checks every invariant the rest of the class relies on, so nothing
 // read can make a later call touch memory outside the arena: the arena's bytes are walked block by
 // block where they were read.
@@ -206,6 +302,8 @@ void FrameHeap::Read(BitStream& stream) {
   }
   freeHandles_ = get();
   slots_.resize(slotCount);
+  kept_.Hashes.assign(slotCount, 0);
+  kept_.Stale.assign(slotCount, 1);
   stream.SerializeBytes(reinterpret_cast<std::uint8_t*>(slots_.data()), slots_.size() * sizeof(HandleSlot));
   std::uint32_t freeSlots = 0;
   for (const HandleSlot& slot : slots_) {

@@ -73,7 +73,8 @@ class FrameList {
   // The stored element itself, without a copy: valid until the list grows or is freed, or the
   // heap is assigned or read. Throws std::out_of_range unless 0 <= index < Count().
   [[nodiscard]] const T& At(std::int32_t index) const;
-  [[nodiscard]] T& At(std::int32_t index) { return const_cast<T&>(std::as_const(*this).At(index)); }
+  // For writing: drops the list's kept checksum hash (see FrameHeap::WriteChecksum).
+  [[nodiscard]] T& At(std::int32_t index) { return *Element(WriteOffset(), index); }
   // Throws std::out_of_range unless 0 <= index < Count().
   void Set(std::int32_t index, const T& value);
   // Past the capacity the list moves to a larger block; the handle stays the same.
@@ -92,6 +93,8 @@ class FrameList {
   friend class FrameHeap;
   FrameList(FrameHeap* heap, std::uint32_t handle) : heap_(heap), handle_(handle) {}
   [[nodiscard]] std::uint32_t Offset() const;
+  // Offset() for a write: the container's kept hash is dropped.
+  [[nodiscard]] std::uint32_t WriteOffset();
   // The element's address; throws std::out_of_range unless 0 <= index < count.
   [[nodiscard]] T* Element(std::uint32_t offset, std::int32_t index) const;
 
@@ -153,6 +156,7 @@ class FrameDictionary {
   friend class FrameHeap;
   FrameDictionary(FrameHeap* heap, std::uint32_t handle) : heap_(heap), handle_(handle) {}
   [[nodiscard]] std::uint32_t Offset() const;
+  [[nodiscard]] std::uint32_t WriteOffset();
   // -1 when absent.
   [[nodiscard]] std::int32_t Find(std::uint32_t offset, const K& key) const;
 
@@ -237,12 +241,14 @@ class FrameHeap {
     view = FrameListView<T>(reinterpret_cast<const T*>(arena_.Data() + offset + HeaderBytes), CountAt(offset));
     return true;
   }
-  // The list's elements in place, looked up once: valid as a FrameListView is. Throws
-  // std::invalid_argument where TryResolve returns false.
+  // The list's elements in place for writing, looked up once: valid as a FrameListView is, and
+  // the list's kept checksum hash is dropped. Throws std::invalid_argument where TryResolve returns
+  // false.
   template <typename T>
   [[nodiscard]] std::span<T> ResolveElements(ListPtr<T> list) {
     const std::uint32_t offset = FindContainer(list.Handle, ListType<T>());
     if (offset == NoBlock) ThrowUnknownHandle();
+    DropHash(list.Handle);
     return {reinterpret_cast<T*>(arena_.Data() + offset + HeaderBytes), static_cast<std::size_t>(CountAt(offset))};
   }
   // True when the handle names a live container of this type: what TryResolve accepts.
@@ -273,6 +279,16 @@ class FrameHeap {
   // consistent heap, unused bytes zero; otherwise it throws BitStreamError and leaves the heap
   // unchanged. Bytes are copied as stored (little-endian hosts).
   void Serialize(BitStream& stream);
+
+  // The heap's part of a frame checksum, for a writer: two 64-bit words, equal for equal heaps.
+  // The first hashes the tables (arena size, handle count and table, free-handle and free-block
+  // heads, each free-block list's offsets in list order); the second is the sum over the live
+  // containers of the hash of each one's header (its handle included) and entries. Both are kept:
+  // the tables are hashed again after an allocation or a free of a block, a container after a
+  // mutable access to it (a view's writes, the non-const At, ResolveElements), its allocation or
+  // its free. Debug builds hash everything kept again and abort, naming the handle, when a kept
+  // hash is stale.
+  void WriteChecksum(BitStream& stream) const;
 
   // Arena bytes plus handle-table bytes: what a copy moves.
   [[nodiscard]] std::size_t BytesInUse() const;
@@ -391,6 +407,11 @@ class FrameHeap {
     return v;
   }
   void Store(std::uint32_t at, std::uint32_t v) { std::memcpy(arena_.Data() + at, &v, sizeof v); }
+  // The live handle's container may change: its kept hash no longer holds.
+  void DropHash(std::uint32_t handle) { kept_.Stale[handle - 1] = 1; }
+  // What the kept hashes stand for, hashed afresh.
+  [[nodiscard]] std::uint64_t ContainerHash(std::uint32_t offset) const;
+  [[nodiscard]] std::uint64_t TablesHash() const;
 
   std::uint32_t AllocateContainer(std::uint32_t type, std::int32_t capacity);
   std::uint32_t AllocateBlock(std::size_t sizeClass);
@@ -440,6 +461,19 @@ class FrameHeap {
   std::vector<HandleSlot> slots_;  // handle h at slots_[h - 1]
   std::array<std::uint32_t, ClassCount> freeBlocks_;
   std::uint32_t freeHandles_ = 0;
+  // What WriteChecksum last found, for the next one. Per handle (at h - 1) its container's hash
+  // then (0 for a handle free then) and whether its container may have changed since; Sum is the
+  // sum of Hashes. Not state: heaps that keep different hashes still compare equal. Copies and
+  // moves carry it.
+  struct KeptHashes {
+    std::vector<std::uint64_t> Hashes;
+    std::vector<std::uint8_t> Stale;
+    std::uint64_t Sum = 0;
+    std::uint64_t Tables = 0;
+    bool TablesStale = true;
+    friend bool operator==(const KeptHashes&, const KeptHashes&) { return true; }
+  };
+  mutable KeptHashes kept_;
 };
 
 template <typename T>
@@ -466,6 +500,13 @@ template <typename T>
     FrameHeap::ThrowIndexOutOfRange();
   }
   return reinterpret_cast<T*>(heap_->arena_.Data() + offset + FrameHeap::HeaderBytes) + index;
+}
+
+template <typename T>
+[[gnu::always_inline]] inline std::uint32_t FrameList<T>::WriteOffset() {
+  const std::uint32_t offset = Offset();
+  heap_->DropHash(handle_);
+  return offset;
 }
 
 template <typename T>
@@ -501,7 +542,7 @@ const T& FrameList<T>::At(std::int32_t index) const {
 
 template <typename T>
 void FrameList<T>::Set(std::int32_t index, const T& value) {
-  std::memcpy(Element(Offset(), index), &value, sizeof(T));
+  std::memcpy(Element(WriteOffset(), index), &value, sizeof(T));
 }
 
 template <typename T>
@@ -513,13 +554,13 @@ void FrameList<T>::Add(const T& value) {
 
 template <typename T>
 void FrameList<T>::RemoveAt(std::int32_t index) {
-  const std::uint32_t offset = Offset();
+  const std::uint32_t offset = WriteOffset();
   heap_->RemoveEntry(offset, index);
 }
 
 template <typename T>
 void FrameList<T>::Clear() {
-  const std::uint32_t offset = Offset();
+  const std::uint32_t offset = WriteOffset();
   heap_->ClearEntries(offset);
 }
 
@@ -540,6 +581,13 @@ template <typename K, typename V>
   if (heap_ == nullptr) [[unlikely]] FrameHeap::ThrowUnknownHandle();
   const std::uint32_t offset = heap_->FindContainer(handle_, FrameHeap::DictionaryType<K, V>());
   if (offset == FrameHeap::NoBlock) [[unlikely]] FrameHeap::ThrowUnknownHandle();
+  return offset;
+}
+
+template <typename K, typename V>
+[[gnu::always_inline]] inline std::uint32_t FrameDictionary<K, V>::WriteOffset() {
+  const std::uint32_t offset = Offset();
+  heap_->DropHash(handle_);
   return offset;
 }
 
@@ -574,7 +622,7 @@ bool FrameDictionary<K, V>::TryGet(const K& key, V& value) const {
 
 template <typename K, typename V>
 void FrameDictionary<K, V>::Set(const K& key, const V& value) {
-  const std::uint32_t offset = Offset();
+  const std::uint32_t offset = WriteOffset();
   const std::int32_t index = Find(offset, key);
   if (index >= 0) {
     std::memcpy(heap_->EntryAt(offset, index) + sizeof(K), &value, sizeof(V));
@@ -596,7 +644,7 @@ bool FrameDictionary<K, V>::Add(const K& key, const V& value) {
 
 template <typename K, typename V>
 bool FrameDictionary<K, V>::Remove(const K& key) {
-  const std::uint32_t offset = Offset();
+  const std::uint32_t offset = WriteOffset();
   const std::int32_t index = Find(offset, key);
   if (index < 0) return false;
   heap_->RemoveEntry(offset, index);
@@ -605,7 +653,7 @@ bool FrameDictionary<K, V>::Remove(const K& key) {
 
 template <typename K, typename V>
 void FrameDictionary<K, V>::Clear() {
-  const std::uint32_t offset = Offset();
+  const std::uint32_t offset = WriteOffset();
   heap_->ClearEntries(offset);
 }
 

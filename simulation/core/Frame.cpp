@@ -160,6 +160,10 @@ void Frame::Serialize(lockstep::BitStream& stream) {
 void Frame::SerializeAfterEntities(lockstep::BitStream& stream) {
   stream.Serialize(number_);
   heap_.Serialize(stream);
+  SerializeAfterHeap(stream);
+}
+
+void Frame::SerializeAfterHeap(lockstep::BitStream& stream) {
   // The globals as they are stored, checked like a component's bytes when read.
   auto* globals = reinterpret_cast<std::uint8_t*>(&globals_);
   if (!stream.Reading()) {
@@ -179,7 +183,10 @@ std::uint64_t Frame::Checksum() {
   scratch.Writer.Restart();
   entities_.HashStructure(scratch.Writer, scratch.Hash);
   entities_.HashData(scratch.Writer);
-  SerializeAfterEntities(scratch.Writer);
+  // SerializeAfterEntities, with the heap's tables and container hashes in place of its bytes.
+  scratch.Writer.Serialize(number_);
+  heap_.WriteChecksum(scratch.Writer);
+  SerializeAfterHeap(scratch.Writer);
   scratch.Writer.Finish();
   return scratch.Hash.Digest();
 }

@@ -185,9 +185,10 @@ class Frame {
   // state.
   void Serialize(lockstep::BitStream& stream);
   // The 64-bit checksum of the state: one hash over the walk of Serialize with the component
-  // bytes replaced by the entity store's per-kind hashes (EntityStore::HashData). No copy is
-  // built; the entities' structure is hashed again only after it changed, a kind's components
-  // only after they were reached mutably.
+  // bytes replaced by the entity store's per-kind hashes (EntityStore::HashData) and the heap's
+  // bytes by its tables' hash and its containers' (FrameHeap::WriteChecksum). No copy is built;
+  // the entities' structure, each kind's components and each heap container are hashed again
+  // only after they changed or were reached mutably.
   [[nodiscard]] std::uint64_t Checksum();
   // Empty when every entity and frame-heap handle held by the components and the globals is one
   // the state could hold: none, an entity slot's current or an earlier version, a live collection
@@ -272,6 +273,8 @@ class Frame {
   void CopyState(const Frame& other);
   // Serialize after the entities.
   void SerializeAfterEntities(lockstep::BitStream& stream);
+  // The globals and the players' data, which follow the heap.
+  void SerializeAfterHeap(lockstep::BitStream& stream);
   // The player's `Player` component exists and is initialised.
   [[nodiscard]] bool IsPlayerSetUp(lockstep::PlayerIndex playerRef);
   // Raises OnPlayerDataSet under the guard of TickErrors.h; a failed raise changes nothing.

@@ -19,7 +19,8 @@ class SnapshotRefused : public lockstep::BitStreamError {
 
 // The portable form of a frame: a 16-byte header, then the body, the frame's serialised walk.
 // Header, little-endian: the format version (32 bits), the body's length in bytes (32 bits) and
-// the body's Checksum64 (64 bits), which guards the body; the frame's checksum is Frame::Checksum.
+// the body's Checksum64 (64 bits), which guards the body; the frame's checksum is its restored
+// state's (MatchSimulation::Checksum).
 struct SnapshotHeader {
   static constexpr std::uint32_t FormatVersion = 6;
   static constexpr std::size_t Bytes = 16;

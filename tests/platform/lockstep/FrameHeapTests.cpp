@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/lockstep/BitStream.h"
+#include "platform/lockstep/Checksum.h"
 #include "platform/lockstep/EntityHandle.h"
 #include "platform/lockstep/FixedPoint.h"
 #include "platform/lockstep/FrameHeap.h"
@@ -491,6 +492,200 @@ TEST(FrameHeapTest, CopyIsIndependentAndAssignmentRollsBack) {
   copy = original;
   EXPECT_EQ(copy, original);
 }
+
+// The heap's part of a frame checksum as one digest, from the hashes the heap keeps.
+std::uint64_t Checksum(const FrameHeap& heap) {
+  StreamChecksum hash;
+  BitStream writer = BitStream::Writer(hash);
+  heap.WriteChecksum(writer);
+  writer.Finish();
+  return hash.Digest();
+}
+
+// The same for a heap read from `heap`'s stream, which keeps no hash: what the state alone gives.
+std::uint64_t FreshChecksum(FrameHeap& heap) {
+  FrameHeap read;
+  Read(read, Write(heap));
+  return Checksum(read);
+}
+
+// Each write starts from a heap whose every container hash is kept. A write that left its
+// container's hash in place would give the checksum of the state before it (debug builds stop at
+// the stale hash instead).
+TEST(FrameHeapTest, EveryWriteDropsItsContainersKeptHash) {
+  using Handles = std::vector<std::uint32_t>;
+  struct WriteCase {
+    const char* why;
+    void (*write)(FrameHeap&, const Handles&);
+  };
+  static constexpr auto Numbers = [](const Handles& h) { return ListPtr<std::int32_t>{h[0]}; };
+  static constexpr auto Units = [](const Handles& h) { return UnitDict{h[2]}; };
+  const WriteCase cases[] = {
+      {"list Set", [](FrameHeap& heap, const Handles& h) { heap.ResolveList(Numbers(h)).Set(0, 99); }},
+      {"list Add within the capacity", [](FrameHeap& heap, const Handles& h) { heap.ResolveList(Numbers(h)).Add(5); }},
+      {"list Add that moves the list",
+       [](FrameHeap& heap, const Handles& h) { heap.ResolveList(ListPtr<Point>{h[3]}).Add(Point{1, 2}); }},
+      {"list RemoveAt", [](FrameHeap& heap, const Handles& h) { heap.ResolveList(Numbers(h)).RemoveAt(1); }},
+      {"list Clear", [](FrameHeap& heap, const Handles& h) { heap.ResolveList(Numbers(h)).Clear(); }},
+      {"a write through the non-const At",
+       [](FrameHeap& heap, const Handles& h) {
+         auto list = heap.ResolveList(Numbers(h));
+         list.At(2) = -3;
+       }},
+      {"a write through TryResolve's view",
+       [](FrameHeap& heap, const Handles& h) {
+         FrameList<std::int32_t> list;
+         ASSERT_TRUE(heap.TryResolve(Numbers(h), list));
+         list.Set(1, 1234);
+       }},
+      {"a write through ResolveElements", [](FrameHeap& heap, const Handles& h) { heap.ResolveElements(Numbers(h))[1] = -1; }},
+      {"dictionary Set of a present key",
+       [](FrameHeap& heap, const Handles& h) { heap.ResolveDictionary(Units(h)).Set(EntityHandle{3, 1}, FixedPoint::FromRaw(1)); }},
+      {"dictionary Set of a new key",
+       [](FrameHeap& heap, const Handles& h) { heap.ResolveDictionary(Units(h)).Set(EntityHandle{9, 1}, FixedPoint::FromRaw(1)); }},
+      {"dictionary Add",
+       [](FrameHeap& heap, const Handles& h) { heap.ResolveDictionary(Units(h)).Add(EntityHandle{8, 2}, FixedPoint::FromRaw(2)); }},
+      {"dictionary Remove", [](FrameHeap& heap, const Handles& h) { heap.ResolveDictionary(Units(h)).Remove(EntityHandle{4, 1}); }},
+      {"dictionary Clear", [](FrameHeap& heap, const Handles& h) { heap.ResolveDictionary(Units(h)).Clear(); }},
+      {"Free", [](FrameHeap& heap, const Handles& h) { heap.Free(h[3]); }},
+      {"a free, then an allocation into the freed handle",
+       [](FrameHeap& heap, const Handles& h) {
+         heap.Free(h[3]);
+         heap.ResolveList(heap.AllocateList<Point>(1)).Add(Point{3, 4});
+       }},
+      {"allocations of a reused and a new handle",
+       [](FrameHeap& heap, const Handles&) {
+         static_cast<void>(heap.AllocateList<std::int64_t>(3));
+         static_cast<void>(heap.AllocateDictionary<std::int32_t, std::int32_t>(0));
+       }},
+  };
+  for (const WriteCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    FrameHeap heap;
+    const Handles handles = BuildSample(heap);
+    const std::uint64_t before = Checksum(heap);
+    ASSERT_EQ(before, FreshChecksum(heap));
+    ASSERT_EQ(Checksum(heap), before) << "from the kept hashes";
+    c.write(heap, handles);
+    EXPECT_NE(Checksum(heap), before);
+    EXPECT_EQ(Checksum(heap), FreshChecksum(heap));
+  }
+
+  // A view resolved before a checksum and written after it.
+  FrameHeap heap;
+  const Handles handles = BuildSample(heap);
+  auto list = heap.ResolveList(Numbers(handles));
+  auto dict = heap.ResolveDictionary(Units(handles));
+  const std::uint64_t before = Checksum(heap);
+  list.Set(0, 77);
+  EXPECT_NE(Checksum(heap), before);
+  EXPECT_EQ(Checksum(heap), FreshChecksum(heap));
+  const std::uint64_t afterList = Checksum(heap);
+  dict.Remove(EntityHandle{1, 1});
+  EXPECT_NE(Checksum(heap), afterList);
+  EXPECT_EQ(Checksum(heap), FreshChecksum(heap));
+}
+
+// Kept hashes travel with the bytes they were taken of: a copy, a move, an assignment over a heap
+// that kept hashes of other contents (a rollback), and a read.
+TEST(FrameHeapTest, CopiesMovesAndReadsKeepOnlyHashesThatHold) {
+  FrameHeap original;
+  const std::vector<std::uint32_t> handles = BuildSample(original);
+  const ListPtr<std::int32_t> numbers{handles[0]};
+  const UnitDict units{handles[2]};
+  const std::uint64_t sum = Checksum(original);
+
+  FrameHeap copy = original;
+  EXPECT_EQ(Checksum(copy), sum);
+  copy.ResolveList(numbers).Set(0, 1);
+  EXPECT_NE(Checksum(copy), sum);
+  EXPECT_EQ(Checksum(copy), FreshChecksum(copy));
+  EXPECT_EQ(Checksum(original), sum);
+
+  copy = original;  // over a kept hash of the written list
+  EXPECT_EQ(Checksum(copy), sum);
+
+  FrameHeap larger;  // more handles than the original, each with a kept hash
+  BuildSample(larger);
+  for (std::int32_t i = 0; i < 20; ++i) larger.ResolveList(larger.AllocateList<std::int32_t>(1)).Add(i);
+  static_cast<void>(Checksum(larger));
+  larger = original;
+  EXPECT_EQ(Checksum(larger), sum);
+  larger.ResolveDictionary(units).Remove(EntityHandle{1, 1});
+  static_cast<void>(larger.AllocateList<Point>(2));
+  EXPECT_EQ(Checksum(larger), FreshChecksum(larger));
+  original = larger;
+  EXPECT_EQ(Checksum(original), Checksum(larger));
+  copy = larger;
+  EXPECT_EQ(Checksum(copy), Checksum(larger));
+
+  const FrameHeap moved = std::move(copy);
+  EXPECT_EQ(Checksum(moved), Checksum(larger));
+
+  FrameHeap read;
+  BuildSample(read);
+  read.ResolveList(numbers).Set(0, 123);
+  static_cast<void>(Checksum(read));
+  Read(read, Write(larger));
+  EXPECT_EQ(Checksum(read), Checksum(larger));
+}
+
+// Three free blocks of one class after a live list, linked in the order given: heaps that differ
+// in the order alone differ only in the free blocks' next offsets.
+Bytes FreeChainStream(std::uint32_t second, std::uint32_t third) {
+  constexpr std::uint32_t NoBlock = 0xFFFFFFFFu;
+  Bytes arena(128, 0);
+  auto store = [&arena](std::size_t at, std::uint32_t value) {
+    for (std::size_t i = 0; i < 4; ++i) arena[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  };
+  const std::uint32_t header[] = {1, 1 | 4 << 2, 1, 1};  // handle, int32 list, count, capacity
+  for (std::size_t i = 0; i < std::size(header); ++i) store(4 * i, header[i]);
+  arena[16] = 7;
+  for (const std::uint32_t block : {32u, 64u, 96u}) store(block + 4, 32);
+  store(32 + 8, second);
+  store(second + 8, third);
+  store(third + 8, NoBlock);
+  BitStream s = BitStream::Writer();
+  std::uint32_t fields[] = {128, 1, 0, 0, 0};  // arena bytes, handles, free-handle head, slot 1
+  for (std::uint32_t& field : fields) s.Serialize(field);
+  for (std::size_t sizeClass = 0; sizeClass < FrameHeap::ClassCount; ++sizeClass) {
+    std::uint32_t head = sizeClass == 1 ? 32u : NoBlock;
+    s.Serialize(head);
+  }
+  s.WriteBytes(arena.data(), arena.size());
+  return s.TakeBytes();
+}
+
+// The checksum stands for every byte of the stream: heaps built by the same calls agree whether
+// they keep hashes or not, and heaps whose free lists alone differ do not.
+TEST(FrameHeapTest, TheChecksumTellsHeapsApartAsTheirStreamsDo) {
+  FrameHeap first;
+  FrameHeap second;
+  BuildSample(first);
+  static_cast<void>(Checksum(first));
+  BuildSample(second);
+  EXPECT_EQ(Checksum(second), Checksum(first));
+
+  FrameHeap inOrder;
+  FrameHeap swapped;
+  Read(inOrder, FreeChainStream(64, 96));
+  Read(swapped, FreeChainStream(96, 64));
+  ASSERT_NE(inOrder, swapped);
+  EXPECT_NE(Checksum(inOrder), Checksum(swapped));
+}
+
+#ifndef NDEBUG
+// A span from ResolveElements kept past a checksum writes where the heap cannot see it: debug
+// builds stop at the next checksum, naming the handle.
+TEST(FrameHeapDeathTest, AWriteThroughASpanKeptPastAChecksumStopsDebugBuilds) {
+  FrameHeap heap;
+  const std::vector<std::uint32_t> handles = BuildSample(heap);
+  const std::span<std::int32_t> elements = heap.ResolveElements(ListPtr<std::int32_t>{handles[0]});
+  static_cast<void>(Checksum(heap));
+  elements[0] = -9;
+  EXPECT_DEATH(static_cast<void>(Checksum(heap)), "kept hash of handle 1 is stale");
+}
+#endif
 
 TEST(FrameHeapTest, SerializeRoundTripRebuildsAnIdenticalHeap) {
   FrameHeap original;

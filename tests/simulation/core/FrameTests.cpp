@@ -243,6 +243,58 @@ TEST(Frame, TheChecksumIsTheSnapshotsWhetherTheStructureHashIsKeptOrNot) {
   EXPECT_EQ(f.target->Checksum(), f.frame->Checksum());
 }
 
+// The heap's part of the checksum is taken from the hashes it keeps per container: each write to a
+// container through the frame, each allocation and free, changes the checksum to the snapshot's,
+// on the frame, on a copy and after assignments either way.
+TEST(Frame, HeapWritesReachTheChecksumAsTheSnapshotsDo) {
+  RestoreFixture f;
+  const auto snapshotChecksum = [&](const Frame& frame) { return f.game.Checksum(f.game.Snapshot(frame)); };
+  Frame& frame = *f.frame;
+  auto damages = [&]() -> lockstep::ListPtr<HealthData>& { return frame.Entities().Get<Health>(f.holder).PendingDamages; };
+  HealthData hit{};
+  hit.Target = f.holder;
+  std::uint64_t last = frame.Checksum();
+  ASSERT_EQ(last, snapshotChecksum(frame));
+  const auto changed = [&](const char* what) {
+    SCOPED_TRACE(what);
+    const std::uint64_t now = frame.Checksum();
+    EXPECT_NE(now, last);
+    EXPECT_EQ(now, snapshotChecksum(frame));
+    EXPECT_EQ(frame.Checksum(), now) << "from the kept hashes";
+    last = now;
+  };
+  for (int i = 1; i <= 5; ++i) {
+    hit.Value = FixedPoint::FromInt(i);
+    frame.Heap().ResolveList(damages()).Add(hit);
+  }
+  changed("adds past the capacity");
+  hit.Value = FixedPoint::FromInt(9);
+  frame.Heap().ResolveList(damages()).Set(0, hit);
+  changed("set");
+  frame.Heap().ResolveElements(damages())[1].Value = FixedPoint::FromInt(-2);
+  changed("a write through ResolveElements");
+  frame.Heap().ResolveList(damages()).RemoveAt(2);
+  changed("remove");
+  frame.Heap().ResolveList(damages()).Clear();
+  changed("clear");
+  frame.Heap().Free(damages());
+  damages() = {};
+  changed("free");
+  damages() = frame.Heap().AllocateList<HealthData>(1);
+  changed("allocation");
+
+  Frame copy(frame);
+  EXPECT_EQ(copy.Checksum(), last);
+  copy.Heap().ResolveList(copy.Entities().Get<Health>(f.holder).PendingDamages).Add(hit);
+  EXPECT_NE(copy.Checksum(), last);
+  EXPECT_EQ(copy.Checksum(), snapshotChecksum(copy));
+  *f.target = copy;
+  EXPECT_EQ(f.target->Checksum(), copy.Checksum());
+  *f.target = frame;  // over the hashes kept for the copy's contents
+  EXPECT_EQ(f.target->Checksum(), last);
+  EXPECT_EQ(frame.Checksum(), last);
+}
+
 // The checksum hashes the stored bytes as they lie, padding and union storage included, so those
 // are zero from construction on: a record built in place or on the stack, and a union switched to
 // another member, whose earlier member was wider.
@@ -296,7 +348,7 @@ TEST(Frame, RestoreRefusesBadSnapshotsSaysWhyAndLeavesTheTargetFrameAsItWas) {
   const auto good = f.game.Snapshot(*f.frame);
   const auto body = f.Body();
   auto withVersion = good;
-  withVersion[0] = 5;  // the same body, whose checksum hashed the component bytes as the data arena holds them
+  withVersion[0] = 5;  // the same body, whose frame checksum hashed the component and heap bytes as stored
   auto longer = good;
   longer.push_back(0);
   auto shorter = good;
