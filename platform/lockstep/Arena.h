@@ -8,7 +8,10 @@ namespace lockstep {
 // Bytes at one fixed address that grow in place up to a capacity reserved at construction, so
 // nothing stored in them ever moves. Address space is reserved, not memory: pages are committed
 // by the system when first touched. Copying copies the bytes in use (a memcpy); the copy has the
-// same capacity at its own address. Moving takes the bytes over; the source is left empty.
+// same capacity at its own address. Moving takes the bytes over; the source is left empty. A
+// released reservation is kept for the next arena of its capacity (up to a bound), with the first
+// of its committed pages, so frames made again and again do not fault their pages in each time;
+// bytes past the ones in use are therefore unspecified, and Grow zeroes what it hands out.
 class ReservedArena {
  public:
   // Offsets handed out by Grow are multiples of this.
@@ -40,6 +43,7 @@ class ReservedArena {
   std::size_t colour_ = 0;  // pages between the reservation's start and base_
   std::uint8_t* base_ = nullptr;
   std::size_t size_ = 0;
+  std::size_t reach_ = 0;  // the most bytes in use since the reservation was taken
   std::size_t capacity_ = 0;
 };
 
