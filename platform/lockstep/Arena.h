@@ -11,7 +11,7 @@ namespace lockstep {
 // same capacity at its own address. Moving takes the bytes over; the source is left empty. A
 // released reservation is kept for the next arena of its capacity (up to a bound), with the first
 // of its committed pages, so frames made again and again do not fault their pages in each time;
-// bytes past the ones in use are therefore unspecified, and Grow zeroes what it hands out.
+// bytes past the ones in use may hold anything, and Grow zeroes what it hands out.
 class ReservedArena {
  public:
   // Offsets handed out by Grow are multiples of this.
