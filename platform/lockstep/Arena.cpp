@@ -58,7 +58,7 @@ class ReservationPool {
       if (kept_.size() < MaxKept) {
         // Pages past KeptBytes go back to the system; the reservation stays.
         const std::size_t keep = (std::min(used, KeptBytes) + PageBytes - 1) / PageBytes * PageBytes;
-        if (used > keep) madvise(base + keep, std::min(used, capacity) - keep, MADV_DONTNEED);
+        if (used > keep) madvise(base + keep, used - keep, MADV_DONTNEED);
         kept_.push_back({base, capacity, colour});
         return;
       }

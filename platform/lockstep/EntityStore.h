@@ -147,6 +147,13 @@ class EntityStore {
   [[nodiscard]] T& Get(EntityHandle entity) {
     return *static_cast<T*>(GetComponent(IdOf<T>(), entity));
   }
+  // Read-only: leaves the kind's kept checksum hash as it is.
+  template <typename T>
+  [[nodiscard]] const T& Get(EntityHandle entity) const {
+    const T* component = TryGet<T>(entity);
+    if (component == nullptr) ThrowMissingComponent(IdOf<T>(), entity);
+    return *component;
+  }
   template <typename T>
   [[nodiscard]] T* TryGet(EntityHandle entity) {
     return static_cast<T*>(TryGetComponent(IdOf<T>(), entity));
@@ -424,6 +431,10 @@ auto EntityStore::Filter() {
 
 template <typename... T, typename F>
 void EntityStore::ForEach(F&& f) {
+  // Many per-tick walks drive by a kind that is mostly absent: its count answers them without
+  // setting the walk up.
+  using Driver = std::tuple_element_t<0, std::tuple<T...>>;
+  if (ComponentCount(IdOf<Driver>()) == 0) return;
   for (auto filter = Filter<T...>(); filter.Next();) {
     f(filter.Entity(), filter.template Reached<T>()...);
   }

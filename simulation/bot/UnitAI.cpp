@@ -14,7 +14,6 @@
 #include "simulation/bot/GeneratedRecords.h"
 #include "simulation/targeting/PathQueries.h"
 #include "simulation/units/RangeUtils.h"
-#include "simulation/core/Walks.h"
 
 namespace sim {
 
@@ -331,7 +330,7 @@ void RecordMethods<AIBotUnit>::GetCandidateUnitPosition(Frame& frame, const Grid
 // ------------------------------------------------------------------ AIBotUnitSystem
 
 void AIBotUnitSystem::Update(Frame& frame) {
-  ForEachHeld<AIBotUnit>(frame.Entities(), [&](EntityHandle entity, AIBotUnit& unit) { unit.Update(frame, entity); });
+  frame.Entities().ForEach<AIBotUnit>([&](EntityHandle entity, AIBotUnit& unit) { unit.Update(frame, entity); });
 }
 
 void AIBotUnitSystem::OnRemoved(Frame& frame, EntityHandle entity, AIBotUnit* component) {

@@ -9,7 +9,6 @@
 #include "simulation/combat/GeneratedRecords.h"
 #include "simulation/targeting/TargetingHooks.h"
 #include "simulation/units/UnitHooks.h"
-#include "simulation/core/Walks.h"
 
 namespace sim {
 
@@ -20,7 +19,7 @@ void ModifiersSystem::Update(Frame& frame) {
 }
 
 void ModifierLockSystem::Update(Frame& frame) {
-  ForEachHeld<ModifierLock>(frame.Entities(),
+  frame.Entities().ForEach<ModifierLock>(
       [&](EntityHandle entity, ModifierLock& lock) { ModifierUtils::UpdateLock(frame, entity, lock); });
 }
 

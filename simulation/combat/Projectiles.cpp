@@ -15,7 +15,6 @@
 #include "simulation/targeting/TargetConditionMethods.h"
 #include "simulation/targeting/TargetMethods.h"
 #include "simulation/units/UnitFactories.h"
-#include "simulation/core/Walks.h"
 
 namespace sim {
 
@@ -268,7 +267,7 @@ void ProjectileUtils::DeinitializeSettings(Frame& frame, ProjectileSettings& set
 }
 
 void ProjectileSystem::Update(Frame& frame) {
-  ForEachHeld<Projectile>(frame.Entities(), [&](EntityHandle entity, Projectile&) { ProjectileUtils::Update(frame, entity); });
+  frame.Entities().ForEach<Projectile>([&](EntityHandle entity, Projectile&) { ProjectileUtils::Update(frame, entity); });
 }
 
 void ProjectileSystem::OnRemoved(Frame& frame, EntityHandle, Projectile* component) {

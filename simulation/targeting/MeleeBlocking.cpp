@@ -49,8 +49,7 @@ void UpdateBlock(Frame& frame, EntityHandle entity, Block* self) {
     const Health* health = std::as_const(store).TryGet<Health>(self->Target);
     if (health == nullptr || !health->IsAlive() || self->IgnoreBlock) self->AbandonBlock();
   }
-  const auto& reads = store;
-  if (const FollowPath* path = reads.TryGet<FollowPath>(entity); path != nullptr && path->IsEnabled()) return;
+  if (const FollowPath* path = std::as_const(store).TryGet<FollowPath>(entity); path != nullptr && path->IsEnabled()) return;
   if (IsSecondary(self->State)) {
     Block* creep = store.TryGet<Block>(self->Target);
     if (creep != nullptr && !IsLive(frame, creep->Target)) {

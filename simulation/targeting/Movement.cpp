@@ -91,8 +91,7 @@ FixedVector3 MovementUtils::PredictPosition(Frame& frame, EntityHandle entity, F
 FixedVector3 MovementUtils::PredictPosition(Frame& frame, EntityHandle entity, FixedPoint time,
                                             FixedPoint distanceOffset, FixedPoint& remainingDistanceFromExit) {
   const auto& entities = frame.Entities();
-  // Get has no read-only form: the transform is found through the store as the frame holds it.
-  const VeyTransform& transform = frame.Entities().Get<VeyTransform>(entity);
+  const VeyTransform& transform = entities.Get<VeyTransform>(entity);
   const FixedVector3 position = transform.Position;
   remainingDistanceFromExit = FixedPoint::Zero();
   FixedPoint speed = FixedPoint::Zero();

@@ -2,12 +2,11 @@
 
 #include "simulation/core/Frame.h"
 #include "simulation/targeting/GeneratedRecords.h"
-#include "simulation/core/Walks.h"
 
 namespace sim {
 
 void TargetLockSystem::Update(Frame& frame) {
-  ForEachHeld<TargetLock>(frame.Entities(),
+  frame.Entities().ForEach<TargetLock>(
       [&](lockstep::EntityHandle entity, TargetLock& lock) { lock.Update(frame, entity); });
 }
 

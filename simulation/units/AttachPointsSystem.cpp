@@ -3,12 +3,11 @@
 #include "simulation/core/Frame.h"
 #include "simulation/units/GeneratedRecords.h"
 #include "simulation/units/GeneratedAssets.h"
-#include "simulation/core/Walks.h"
 
 namespace sim {
 
 void AttachPointsSystem::Update(Frame& frame) {
-  ForEachHeld<AttachPoints, Animator>(frame.Entities(),
+  frame.Entities().ForEach<AttachPoints, Animator>(
       [&](EntityHandle, AttachPoints& points, Animator& animator) {
         points.Set(animator.GetAttachPoints(frame), animator.Direction);
       });

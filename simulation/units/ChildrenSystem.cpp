@@ -2,12 +2,11 @@
 
 #include "simulation/core/Frame.h"
 #include "simulation/units/GeneratedRecords.h"
-#include "simulation/core/Walks.h"
 
 namespace sim {
 
 void ChildrenSystem::Update(Frame& frame) {
-  ForEachHeld<sim::Children>(frame.Entities(), [&](EntityHandle entity, sim::Children& children) { children.Update(frame, entity); });
+  frame.Entities().ForEach<sim::Children>([&](EntityHandle entity, sim::Children& children) { children.Update(frame, entity); });
 }
 
 void ChildrenSystem::OnRemoved(Frame& frame, EntityHandle, sim::Children* component) { component->Deinitalize(frame); }

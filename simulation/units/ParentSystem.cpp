@@ -2,12 +2,11 @@
 
 #include "simulation/core/Frame.h"
 #include "simulation/units/GeneratedRecords.h"
-#include "simulation/core/Walks.h"
 
 namespace sim {
 
 void ParentSystem::Update(Frame& frame) {
-  ForEachHeld<Parent>(frame.Entities(), [&](EntityHandle entity, Parent& link) { link.Update(frame, entity); });
+  frame.Entities().ForEach<Parent>([&](EntityHandle entity, Parent& link) { link.Update(frame, entity); });
 }
 
 void ParentSystem::OnRemoved(Frame& frame, EntityHandle entity, Parent* component) {

@@ -3,12 +3,11 @@
 #include "simulation/core/Frame.h"
 #include "simulation/units/GeneratedRecords.h"
 #include "simulation/core/FrameEvents.h"
-#include "simulation/core/Walks.h"
 
 namespace sim {
 
 void SfxSystem::Update(Frame& frame) {
-  ForEachHeld<SfxInfo>(frame.Entities(), [&](EntityHandle entity, SfxInfo& sfx) { sfx.Update(frame, entity); });
+  frame.Entities().ForEach<SfxInfo>([&](EntityHandle entity, SfxInfo& sfx) { sfx.Update(frame, entity); });
 }
 
 void SfxSystem::OnDeath(Frame& frame, EntityHandle entity, EntityHandle) {

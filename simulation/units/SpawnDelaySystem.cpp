@@ -2,12 +2,11 @@
 
 #include "simulation/core/Frame.h"
 #include "simulation/units/GeneratedRecords.h"
-#include "simulation/core/Walks.h"
 
 namespace sim {
 
 void SpawnDelaySystem::Update(Frame& frame) {
-  ForEachHeld<SpawnDelay>(frame.Entities(),
+  frame.Entities().ForEach<SpawnDelay>(
       [&](lockstep::EntityHandle entity, SpawnDelay& component) { component.Update(frame, entity); });
 }
 

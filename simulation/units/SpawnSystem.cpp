@@ -2,12 +2,11 @@
 
 #include "simulation/core/Frame.h"
 #include "simulation/units/GeneratedRecords.h"
-#include "simulation/core/Walks.h"
 
 namespace sim {
 
 void SpawnSystem::Update(Frame& frame) {
-  ForEachHeld<Spawn>(frame.Entities(), [&](lockstep::EntityHandle entity, Spawn& component) { component.Update(frame, entity); });
+  frame.Entities().ForEach<Spawn>([&](lockstep::EntityHandle entity, Spawn& component) { component.Update(frame, entity); });
 }
 
 void SpawnSystem::OnRespawnTimeCompleted(Frame& frame, EntityHandle entity) {

@@ -1,18 +1,17 @@
 #include "simulation/units/SquadSystem.h"
 
 #include "simulation/core/Frame.h"
-#include "simulation/core/Walks.h"
 
 namespace sim {
 
 void SquadSystem::Update(Frame& frame) {
-  ForEachHeld<Squad>(frame.Entities(), [&](EntityHandle entity, Squad&) { Squad::Update(frame, entity); });
+  frame.Entities().ForEach<Squad>([&](EntityHandle entity, Squad&) { Squad::Update(frame, entity); });
 }
 
 void SquadSystem::OnRemoved(Frame& frame, EntityHandle, Squad* component) { component->Deinitialize(frame); }
 
 void SubUnitSystem::Update(Frame& frame) {
-  ForEachHeld<SubUnit>(frame.Entities(), [&](EntityHandle entity, SubUnit&) { SubUnit::Update(frame, entity); });
+  frame.Entities().ForEach<SubUnit>([&](EntityHandle entity, SubUnit&) { SubUnit::Update(frame, entity); });
 }
 
 void SubUnitSystem::OnAdded(Frame& frame, EntityHandle, SubUnit* component) { component->AllocateList(frame); }

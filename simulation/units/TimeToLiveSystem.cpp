@@ -2,12 +2,11 @@
 
 #include "simulation/core/Frame.h"
 #include "simulation/units/GeneratedRecords.h"
-#include "simulation/core/Walks.h"
 
 namespace sim {
 
 void TimeToLiveSystem::Update(Frame& frame) {
-  ForEachHeld<TimeToLive>(frame.Entities(), [&](lockstep::EntityHandle entity, TimeToLive& component) { component.Update(frame, entity); });
+  frame.Entities().ForEach<TimeToLive>([&](lockstep::EntityHandle entity, TimeToLive& component) { component.Update(frame, entity); });
 }
 
 }  // namespace sim

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -822,6 +823,8 @@ TEST_F(EntityStoreTests, EveryMutableAccessDropsTheKeptHashOfItsKindAlone) {
       {"reads", 0, false, [](EntityStore& s) {
          const EntityStore& c = s;
          EXPECT_EQ(c.TryGet<Position>(Handle{7, 1})->X, 7);
+         EXPECT_EQ(c.Get<Position>(Handle{7, 1}).X, 7);
+         EXPECT_THROW((void)c.Get<Health>(Handle{7, 1}), std::out_of_range);
          EXPECT_TRUE(s.Has<Health>(Handle{3, 1}));
          EXPECT_EQ(s.Count<World>(), 1);
          EXPECT_FALSE(s.Add<Position>(Handle{7, 1}));
