@@ -12,7 +12,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/MatchSimulation.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/match/SystemSetup.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
 #include "simulation/match/GeneratedRecords.h"
 #include "tools/battle/MatchRunner.h"

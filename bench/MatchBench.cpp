@@ -19,7 +19,7 @@
 #include "bench/AllocationCounter.h"
 #include "simulation/FrameDebugText.h"
 #include "simulation/core/Commands.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/match/SystemSetup.h"
 #include "simulation/match/GeneratedRecords.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
 #include "tools/battle/MatchRunner.h"

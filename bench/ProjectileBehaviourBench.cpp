@@ -6,7 +6,7 @@
 #include "bench/AllocationCounter.h"
 #include "simulation/combat/Projectiles.h"
 #include "simulation/core/Frame.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/match/SystemSetup.h"
 #include "simulation/match/GeneratedAssets.h"
 #include "simulation/match/GeneratedRecords.h"
 #include "simulation/targeting/TargetMethods.h"

@@ -6,7 +6,7 @@
 
 #include "bench/AllocationCounter.h"
 #include "simulation/core/Frame.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/core/SystemMakers.h"
 #include "simulation/targeting/MovementSystem.h"
 #include "simulation/targeting/PathManagerSystem.h"
 #include "simulation/targeting/TargetSearch.h"

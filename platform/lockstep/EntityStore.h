@@ -124,6 +124,13 @@ class EntityStore {
     if (entity != nullptr) *entity = storage.Owner(memory_, 0);
     return storage.Data(memory_, data_, 0);
   }
+  [[nodiscard]] const void* TryGetSingletonComponent(std::int32_t typeId, EntityHandle* entity = nullptr) const {
+    assert(Registry().Kind(typeId).IsSingleton());
+    const ComponentStorage& storage = Storage(typeId);
+    if (storage.Count() == 0) return nullptr;
+    if (entity != nullptr) *entity = storage.Owner(memory_, 0);
+    return storage.Data(memory_, data_, 0);
+  }
 
   // The bytes of state a copy moves: the arenas in use and the table of storages.
   [[nodiscard]] std::size_t BytesInUse() const {
@@ -178,6 +185,10 @@ class EntityStore {
   [[nodiscard]] T* TryGetSingleton(EntityHandle* entity = nullptr) {
     return static_cast<T*>(TryGetSingletonComponent(IdOf<T>(), entity));
   }
+  template <typename T>
+  [[nodiscard]] const T* TryGetSingleton(EntityHandle* entity = nullptr) const {
+    return static_cast<const T*>(TryGetSingletonComponent(IdOf<T>(), entity));
+  }
   // Throws std::out_of_range when no entity holds the singleton.
   template <typename T>
   [[nodiscard]] T& GetSingleton(EntityHandle* entity = nullptr);
@@ -193,6 +204,10 @@ class EntityStore {
   // Calls f(EntityHandle, T&...) for each entity of Filter<T...>().
   template <typename... T, typename F>
   void ForEach(F&& f);
+  // Calls f(EntityHandle, const T&) for each entity holding T, in entity-index order: a read that
+  // reaches no kind, so no kept hash is dropped.
+  template <typename T, typename F>
+  void ForEach(F&& f) const;
 
   // The state as it is stored, in two sections of whole bytes. The structure: the structure
   // arena's size, the add serial, the headers of the free regions' list, the entity table (per
@@ -437,6 +452,14 @@ void EntityStore::ForEach(F&& f) {
   if (ComponentCount(IdOf<Driver>()) == 0) return;
   for (auto filter = Filter<T...>(); filter.Next();) {
     f(filter.Entity(), filter.template Reached<T>()...);
+  }
+}
+
+template <typename T, typename F>
+void EntityStore::ForEach(F&& f) const {
+  const ComponentStorage& storage = Storage(IdOf<T>());
+  for (std::int32_t slot = 0; slot < storage.Count(); ++slot) {
+    f(storage.Owner(memory_, slot), *static_cast<const T*>(static_cast<const void*>(storage.Data(memory_, data_, slot))));
   }
 }
 

@@ -8,7 +8,9 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/bot/GeneratedRecords.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/TowerMethods.h"
+#include "simulation/units/EntityExtensions.h"
 
 namespace sim {
 
@@ -186,7 +188,7 @@ FixedPoint WaitingWaveModifierSelection(const Agent& agent) {
   if (gameplay == nullptr || gameplay->State != EGameplayState::WaveModifierSelection || bot == nullptr) {
     return FixedPoint::Zero();
   }
-  const EntityHandle playerEntity = agent.F.FindPlayerEntity(bot->Owner);
+  const EntityHandle playerEntity = rules::FindPlayerEntity(agent.F, bot->Owner);
   if (!playerEntity.IsValid()) return FixedPoint::Zero();
   const WaveModifierManager* manager = WaveModifierManager::Instance(agent.F, playerEntity);
   return Bool(manager != nullptr && manager->WaitingSelection());

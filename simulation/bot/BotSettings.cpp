@@ -4,9 +4,11 @@
 #include <limits>
 
 #include "platform/lockstep/Log.h"
+#include "simulation/bot/FrameBotOperations.h"
 #include "simulation/core/Frame.h"
 #include "simulation/bot/GeneratedRecords.h"
 #include "simulation/core/MathUtils.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
@@ -85,7 +87,7 @@ const BotDifficulty* BotSettingsExtensions::FindBotDifficulty(Frame& frame, lock
     const EBotDifficulty own = frame.GetPlayerData(player.Index()).BotDifficulty;
     if (own != EBotDifficulty::Normal) wanted = own;
   }
-  const ::sim::BotSettings* settings = frame.GetBotSettings();
+  const ::sim::BotSettings* settings = bot::BotSettingsOf(frame);
   return settings != nullptr ? FindDifficulty(*settings, wanted) : nullptr;
 }
 
@@ -93,7 +95,7 @@ std::string BotSettingsExtensions::GetRandomPlayerName(Frame& frame, const BotSe
   const std::vector<std::string>* names = &settings.PlayerName;
   const lockstep::Asset* source = &settings;
   if (names->empty()) {
-    const BotNameSettings* defaults = frame.GetDefaultBotNames();
+    const BotNameSettings* defaults = bot::DefaultBotNamesOf(frame);
     if (defaults == nullptr) {
       ReportEmpty(settings, "PlayerName");
       return {};
@@ -127,8 +129,8 @@ std::vector<PowerCardInfo> BotDeckSettingsExtensions::GetRandomPowers(Frame& fra
   return DrawSlots<PowerCardInfo>(frame, deck, deck.PowerSlots, &BotPowerSlot::Power, level, "a power slot");
 }
 
-bool Frame::TryGetBotDifficulty(lockstep::PlayerIndex player, BotDifficulty& difficulty) {
-  const BotDifficulty* found = BotSettingsExtensions::FindBotDifficulty(*this, player);
+bool bot::TryGetBotDifficulty(Frame& frame, lockstep::PlayerIndex player, BotDifficulty& difficulty) {
+  const BotDifficulty* found = BotSettingsExtensions::FindBotDifficulty(frame, player);
   difficulty = found != nullptr ? *found : BotDifficulty{};
   return found != nullptr;
 }
@@ -136,7 +138,7 @@ bool Frame::TryGetBotDifficulty(lockstep::PlayerIndex player, BotDifficulty& dif
 namespace WaveFPValueExtensions {
 
 lockstep::FixedPoint Get(const std::vector<WaveFPValue>& table, Frame& frame) {
-  const WaveManager* manager = frame.WaveManager();
+  const WaveManager* manager = rules::WaveManagerOf(frame);
   if (manager == nullptr) return lockstep::FixedPoint{};
   lockstep::FixedPoint value{};
   for (const WaveFPValue& entry : table) {

@@ -7,10 +7,13 @@
 #include "simulation/bot/Blackboard.h"
 #include "simulation/bot/BotSystems.h"
 #include "simulation/bot/Considerations.h"
+#include "simulation/bot/FrameBotOperations.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/bot/GeneratedRecords.h"
+#include "simulation/definitions/FrameOperations.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/units/ConfigurationSettings.h"
 #include "simulation/units/ConfigurationValue.h"
 
@@ -88,7 +91,7 @@ void RecordMethods<AIBot>::OnWaveModifierSelectionStart(Frame& frame) {
 }
 
 bool RecordMethods<AIBot>::CheckChanceToIgnoreEmoteReceived(Frame& frame) {
-  const AISettings* settings = frame.GetAISettings();
+  const AISettings* settings = bot::AISettingsOf(frame);
   if (settings == nullptr) return false;
   const FixedPoint chance = settings->CustomConfig.Emotes.ChanceToIgnoreEmoteReceived;
   if (chance <= FixedPoint::Zero()) return false;
@@ -110,7 +113,7 @@ void RecordMethods<AICreepData>::Configure(const IConfiguration& ai, std::int32_
 
 bool AISetupSystem::IsAIEnabled(Frame& frame) {
   if (!frame.Config().PlayVersusBot) return false;
-  const StageSettings* stage = frame.GetStageSettings();
+  const StageSettings* stage = rules::StageSettingsOf(frame);
   return stage == nullptr || !stage->DisableBotAI;
 }
 
@@ -128,16 +131,16 @@ void AISetupSystem::Update(Frame& frame) {
 void AISetupSystem::OnPlayerInitialized(Frame& frame, PlayerIndex player, EntityHandle) {
   if (!frame.IsVerified()) return;
   if (!IsBotPlayer(frame, player) || !IsAIEnabled(frame)) return;
-  const lockstep::EntityPrototypeRef prototype = frame.AIBotEntity();
+  const lockstep::EntityPrototypeRef prototype = bot::AIBotEntity(frame);
   if (!prototype.IsValid()) return;
   auto& store = frame.Entities();
-  const EntityHandle bot = frame.CreateEntity(prototype, {});
+  const EntityHandle bot = definitions::CreateEntity(frame, prototype, {});
   AIBot* state = store.TryGet<AIBot>(bot);
   if (state == nullptr) return;
   state->Initialize(frame, player);
   AIBlackboardComponent* blackboard = store.TryGet<AIBlackboardComponent>(bot);
   if (blackboard == nullptr) return;
-  if (const AISettings* settings = frame.GetAISettings()) {
+  if (const AISettings* settings = bot::AISettingsOf(frame)) {
     if (const auto* initializer = frame.Assets().Get<AIBlackboardInitializer>(settings->BotBlackboardInitializer)) {
       AIBlackboardInitializerExtensions::InitializeBlackboard(frame, *blackboard, *initializer, bot);
     }
@@ -167,7 +170,7 @@ void AISetupSystem::TryAddAIToUnit(Frame& frame, EntityHandle entity) {
   if (unit == nullptr) return;
   const PlayerIndex owner = EntityExtensions::Owner(entity, frame);
   if (!IsBotPlayer(frame, owner) || !IsAIEnabled(frame)) return;
-  const AISettings* settings = frame.GetAISettings();
+  const AISettings* settings = bot::AISettingsOf(frame);
   if (settings == nullptr || !Qualifies(frame, entity, *unit)) return;
   const bool isHero = unit->IsHero();
   const AssetRefUnitSettings unitSettings = unit->Settings;

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "simulation/core/Signals.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/core/SystemMakers.h"
 #include "simulation/bot/GeneratedRecords.h"
 
 namespace sim {

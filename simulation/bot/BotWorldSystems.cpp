@@ -8,6 +8,7 @@
 #include "simulation/bot/AIUtils.h"
 #include "simulation/bot/BotSettings.h"
 #include "simulation/bot/BotSystems.h"
+#include "simulation/bot/FrameBotOperations.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/bot/GeneratedRecords.h"
@@ -187,7 +188,7 @@ void AIUtilityManagerSystem::OnRemoved(Frame& frame, EntityHandle, AIUtilityMana
 
 void InstallBotPlayerHooks() {
   BotPlayerHooks& hooks = InstalledBotPlayerHooks();
-  hooks.BotSettingsOf = [](Frame& frame) { return frame.GetBotSettings(); };
+  hooks.BotSettingsOf = [](Frame& frame) { return bot::BotSettingsOf(frame); };
   hooks.DrawBotPlayer = &DrawBotPlayer;
   hooks.SetUpBotReasoning = &SetUpBotReasoning;
   hooks.OnWaveModifierSelectionStart = &BotWaveModifierSelectionStart;

@@ -1,42 +1,46 @@
+#include "simulation/bot/FrameBotOperations.h"
+
 #include "platform/lockstep/Log.h"
 #include "simulation/bot/GeneratedAssets.h"
 #include "simulation/core/Frame.h"
+#include "simulation/rules/FrameRulesOperations.h"
 
-// The frame's look-ups of the bot's settings.
-namespace sim {
+namespace sim::bot {
 
-const ::sim::BotSettings* Frame::GetBotSettings() {
-  if (settings_.Bot != nullptr) return settings_.Bot;
-  const auto* stage = GetStageSettings();
+const BotSettings* BotSettingsOf(Frame& frame) {
+  SettingsCache& cache = frame.Settings();
+  if (cache.Bot != nullptr) return cache.Bot;
+  const auto* stage = rules::StageSettingsOf(frame);
   if (stage != nullptr && stage->OverrideBotSettings && stage->BotSettings.IsValid()) {
-    settings_.Bot = Assets().Get<::sim::BotSettings>(stage->BotSettings);
+    cache.Bot = frame.Assets().Get<BotSettings>(stage->BotSettings);
   }
-  if (settings_.Bot == nullptr) {
-    if (const auto* terrain = GetTerrainSettings(); terrain != nullptr && terrain->BotSettings.IsValid()) {
-      settings_.Bot = Assets().Get<::sim::BotSettings>(terrain->BotSettings);
+  if (cache.Bot == nullptr) {
+    if (const auto* terrain = rules::TerrainSettingsOf(frame); terrain != nullptr && terrain->BotSettings.IsValid()) {
+      cache.Bot = frame.Assets().Get<BotSettings>(terrain->BotSettings);
     }
   }
-  if (settings_.Bot == nullptr) lockstep::Log::Error("Bot settings not configured");
-  return settings_.Bot;
+  if (cache.Bot == nullptr) lockstep::Log::Error("Bot settings not configured");
+  return cache.Bot;
 }
 
-const ::sim::AISettings* Frame::GetAISettings() {
-  if (settings_.AI != nullptr) return settings_.AI;
-  if (const auto* bot = GetBotSettings(); bot != nullptr && bot->AISettings.IsValid()) {
-    settings_.AI = Assets().Get<::sim::AISettings>(bot->AISettings);
+const AISettings* AISettingsOf(Frame& frame) {
+  SettingsCache& cache = frame.Settings();
+  if (cache.AI != nullptr) return cache.AI;
+  if (const auto* bot = BotSettingsOf(frame); bot != nullptr && bot->AISettings.IsValid()) {
+    cache.AI = frame.Assets().Get<AISettings>(bot->AISettings);
   }
-  if (settings_.AI == nullptr) lockstep::Log::Error("AI settings not configured");
-  return settings_.AI;
+  if (cache.AI == nullptr) lockstep::Log::Error("AI settings not configured");
+  return cache.AI;
 }
 
-const ::sim::BotNameSettings* Frame::GetDefaultBotNames() const {
-  const auto* gameplay = GetGameplaySettings();
-  return gameplay != nullptr ? Assets().Get<::sim::BotNameSettings>(gameplay->BotNames) : nullptr;
+const BotNameSettings* DefaultBotNamesOf(const Frame& frame) {
+  const auto* gameplay = rules::GameplaySettingsOf(frame);
+  return gameplay != nullptr ? frame.Assets().Get<BotNameSettings>(gameplay->BotNames) : nullptr;
 }
 
-lockstep::EntityPrototypeRef Frame::AIBotEntity() {
-  const auto* ai = GetAISettings();
+lockstep::EntityPrototypeRef AIBotEntity(Frame& frame) {
+  const auto* ai = AISettingsOf(frame);
   return ai != nullptr ? ai->BotEntity : lockstep::EntityPrototypeRef{};
 }
 
-}  // namespace sim
+}  // namespace sim::bot

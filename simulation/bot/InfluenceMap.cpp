@@ -10,6 +10,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/bot/GeneratedRecords.h"
 #include "simulation/bot/GeneratedAssets.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/units/BoardGeometry.h"
 
 namespace sim {
@@ -108,7 +109,7 @@ FixedPoint HandicapPercent(Frame& frame, const std::vector<WaveFPValue>& table) 
 bool IsVersusBotUnitOf(Frame& frame, PlayerIndex owner, EntityHandle unit) {
   if (!frame.IsVerified() || !frame.Config().PlayVersusBot) return false;
   if (!frame.Entities().Exists(unit) || EntityExtensions::Owner(unit, frame) != owner) return false;
-  const Player* player = frame.GetPlayer(owner);
+  const Player* player = rules::PlayerOf(frame, owner);
   return player != nullptr && player->IsBot;
 }
 

@@ -6,9 +6,11 @@
 #include "simulation/bot/AIUtils.h"
 #include "simulation/bot/ActionSupport.h"
 #include "simulation/bot/BotActions.h"
+#include "simulation/bot/FrameBotOperations.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/bot/GeneratedRecords.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/TowerMethods.h"
 
 namespace sim {
@@ -143,7 +145,7 @@ void ScanPowerAction::ScanPowerActions(Frame& frame, const AIAction_ScanPowerAct
   lockstep::DictPtr<std::uint16_t, AITileData> flying{};
   map->GetDensityGrid(power.Delay, ground, flying);
 
-  const AISettings* settings = frame.GetAISettings();
+  const AISettings* settings = bot::AISettingsOf(frame);
   const SpellsAIConfig spells = settings != nullptr ? settings->CustomConfig.Spells : SpellsAIConfig{};
   FixedPoint flyingMultiplier = spells.FlyingCreepsWeightMultiplier;
   if (player.Hero.IsValid() && frame.Entities().Exists(player.Hero)) {
@@ -259,7 +261,7 @@ void UsePowerAction::Update(Frame& frame, const AIAction_UsePowerAction& action,
 void BuyMercenaryPowerAction::Update(Frame& frame, EntityHandle entity, AIContext&) {
   if (frame.Config().MercenaryPowersDisabled) return;
   if (const WaveManager* waves = WaveManager::Instance(frame)) {
-    const GameplaySettings* settings = frame.GameplaySettings();
+    const GameplaySettings* settings = rules::GameplaySettingsOf(frame);
     if (settings != nullptr && waves->CurrentWave() < settings->AttackPowerWave) return;
   }
   const BotAgent agent = AgentOf(frame, entity);

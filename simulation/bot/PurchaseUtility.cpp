@@ -8,10 +8,12 @@
 #include "simulation/bot/AIExtensions.h"
 #include "simulation/bot/AIFunctions.h"
 #include "simulation/bot/AIUtils.h"
+#include "simulation/bot/FrameBotOperations.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/bot/GeneratedRecords.h"
 #include "simulation/bot/GeneratedAssets.h"
+#include "simulation/rules/FrameRulesOperations.h"
 
 namespace sim {
 
@@ -28,7 +30,7 @@ namespace {
 constexpr std::int64_t AttackBonusRaw = 6553;  // 0.1, kept raw
 
 const BuyTowerAIConfig* BuyTowerConfig(Frame& frame) {
-  const AISettings* settings = frame.GetAISettings();
+  const AISettings* settings = bot::AISettingsOf(frame);
   return settings != nullptr ? &settings->CustomConfig.BuyTower : nullptr;
 }
 
@@ -91,7 +93,7 @@ FixedPoint AIUtils::ApplyCreepWeightMultipliers(Frame& frame, const Gameplay* ga
   if (gameplay == nullptr) return weight;
   const WaveCreep* waveCreep = frame.Entities().TryGet<WaveCreep>(creep);
   if (waveCreep == nullptr || !waveCreep->IgnoreToEndWave) return weight;
-  const AISettings* settings = frame.GetAISettings();
+  const AISettings* settings = bot::AISettingsOf(frame);
   return settings != nullptr ? weight * settings->CustomConfig.Units.NotEndWaveCreepWeightMultiplier : weight;
 }
 
@@ -381,7 +383,7 @@ FixedPoint AIUtils::GetPurchaseTowerSkillUtility(Frame& frame, EntityHandle hold
 FixedPoint AIUtils::GetBuildTowerCost(Frame& frame, EntityHandle holderEntity, PlayerIndex player,
                                       std::int32_t towerIndex) {
   const TowerHolder* holder = frame.Entities().TryGet<TowerHolder>(holderEntity);
-  const Player* owner = frame.GetPlayer(player);
+  const Player* owner = rules::PlayerOf(frame, player);
   if (holder == nullptr || owner == nullptr) return FixedPoint::Zero();
   std::int64_t cost = owner->GetTowerBuildCost(frame, towerIndex);
   if (holder->IsBlocked) cost += holder->UnblockCost;

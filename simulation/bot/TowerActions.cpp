@@ -8,6 +8,7 @@
 #include "simulation/bot/ActionSupport.h"
 #include "simulation/bot/BotActions.h"
 #include "simulation/bot/BotSettings.h"
+#include "simulation/bot/FrameBotOperations.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/bot/GeneratedRecords.h"
@@ -159,7 +160,7 @@ void ScanTowerAction::ScanTowerActions(Frame& frame, const AIAction_ScanTowerAct
   }
   FixedPoint freeValue = FixedPoint::OneValue();
   if (holderCount > 0) {
-    const AISettings* settings = frame.GetAISettings();
+    const AISettings* settings = bot::AISettingsOf(frame);
     // By reference: a copy would copy the curve's keys on every scan.
     const FixedCurve empty{};
     const FixedCurve& curve = settings != nullptr ? settings->CustomConfig.BuyTower.FreeHoldersUpgradeValue : empty;

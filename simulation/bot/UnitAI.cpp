@@ -9,10 +9,12 @@
 #include "simulation/bot/ActionSupport.h"
 #include "simulation/bot/BotActions.h"
 #include "simulation/bot/BotSystems.h"
+#include "simulation/bot/FrameBotOperations.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/bot/GeneratedRecords.h"
 #include "simulation/targeting/PathQueries.h"
+#include "simulation/units/EntityExtensions.h"
 #include "simulation/units/RangeUtils.h"
 
 namespace sim {
@@ -248,7 +250,7 @@ void RecordMethods<AIBotUnit>::GetCandidateUnitPosition(Frame& frame, const Grid
   const Block* ownBlock = Exists(frame, member) ? store.TryGet<Block>(member) : nullptr;
   const EntityHandle blocking = ownBlock != nullptr && ownBlock->Target.IsValid() ? ownBlock->Target : EntityHandle{};
   const TimeToLive* timeToLive = Exists(frame, member) ? store.TryGet<TimeToLive>(member) : nullptr;
-  const AISettings* settings = frame.GetAISettings();
+  const AISettings* settings = bot::AISettingsOf(frame);
   const UnitsAIConfig units = settings != nullptr ? settings->CustomConfig.Units : UnitsAIConfig{};
   const FixedPoint minTravel = grid.TileSize * units.CreepsMinTilesFromStartForMelees;
   const PathManager* paths = PathManager::Instance(frame);
@@ -410,7 +412,7 @@ void FleeUnitAction::Update(Frame& frame, const AIAction_FleeUnitAction& action,
     position = EntityExtensions::Position(entity, frame);
     offset = unit->MainRange + FixedPoint::OneValue();
   }
-  const AISettings* settings = frame.GetAISettings();
+  const AISettings* settings = bot::AISettingsOf(frame);
   const FixedPoint extra = settings != nullptr ? settings->CustomConfig.Units.FleeExtraDistance : FixedPoint::Zero();
   offset = offset + extra;
   const FixedVector2 destination = PathQueries::GetClosestPathPositionWithOffset(frame, threat, offset, false);

@@ -11,10 +11,12 @@
 #include "simulation/bot/BotActions.h"
 #include "simulation/bot/BotData.h"
 #include "simulation/bot/BotSettings.h"
+#include "simulation/bot/FrameBotOperations.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/bot/GeneratedRecords.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/WaveModifierMethods.h"
 
 namespace sim {
@@ -55,7 +57,7 @@ Utf8String16 StoredTag(std::string_view tag) {
 const BotBoosterSettings* BoosterSettings(Frame& frame, PlayerIndex player) {
   const BotDifficulty* difficulty = BotSettingsExtensions::FindBotDifficulty(frame, player);
   if (difficulty != nullptr && difficulty->OverrideBoosters) return &difficulty->Boosters;
-  const BotSettings* settings = frame.GetBotSettings();
+  const BotSettings* settings = bot::BotSettingsOf(frame);
   return settings != nullptr ? &settings->Boosters : nullptr;
 }
 
@@ -111,7 +113,7 @@ void RecordMethods<AIBotWaveModifiers>::GetOpponentStats(Frame& frame, PlayerInd
   swarm = groundMagic = groundPhysical = flying = FixedPoint::Zero();
   const PlayerIndex opponent = PlayerRefExtensions::Opponent(player);
   const int index = opponent.Index();
-  if (index < 0 || index >= Frame::PlayerCount || !frame.Entities().Exists(frame.FindPlayerEntity(opponent))) return;
+  if (index < 0 || index >= Frame::PlayerCount || !frame.Entities().Exists(rules::FindPlayerEntity(frame, opponent))) return;
   FrameList<AITowerData> utilities;
   if (!frame.Heap().TryResolve(Self().UtilityByOpponentTower, utilities) || utilities.Count() == 0) return;
   const RuntimePlayer& data = frame.GetPlayerData(index);
@@ -167,7 +169,7 @@ void RecordMethods<AIBotWaveModifiers>::OnSelectionStart(Frame& frame, EntityHan
   Self().OpponentTag = StoredTag(opponentTag);
   const WaveModifiersSettings* set = WaveModifierManager::GetWaveModifiersSettings(frame);
   if (set == nullptr) return;
-  const EntityHandle playerEntity = frame.FindPlayerEntity(self.Player);
+  const EntityHandle playerEntity = rules::FindPlayerEntity(frame, self.Player);
   WaveModifierManager* manager = playerEntity.IsValid() ? WaveModifierManager::Instance(frame, playerEntity) : nullptr;
   if (manager == nullptr || manager->PriorityList.Handle == 0) return;
   auto priority = frame.Heap().ResolveList(manager->PriorityList);
@@ -203,7 +205,7 @@ bool RecordMethods<AIBotWaveModifiers>::SelectRandomWithFilter(Frame& frame, Wav
   const char* name = prev ? "FilterPrevSelected" : "FilterWithSelectedTag";
   lockstep::Log::Info("[WaveMods] Filtering {0} options with {1} opponentTag={2} and defaultTag={3}",
                       hasOptions ? options.Count() : 0, name, TagText(opponentTag), TagText(defaultTag));
-  const Player* player = frame.GetPlayer(Self().Player);
+  const Player* player = rules::PlayerOf(frame, Self().Player);
   const std::uint16_t gold = player != nullptr ? player->Gold : 0;
   for (std::int32_t i = 0; hasOptions && i < options.Count(); ++i) {
     const WaveModifierInfo option = options.Get(i);
@@ -309,7 +311,7 @@ void SelectWaveModifierAction::Update(Frame& frame, EntityHandle entity, AIConte
   if (agent.Bot == nullptr) return;
   const PlayerIndex owner = agent.Bot->Owner;
   // A read: the look-up that creates a missing player entity is not wanted here.
-  const EntityHandle playerEntity = frame.FindPlayerEntity(owner);
+  const EntityHandle playerEntity = rules::FindPlayerEntity(frame, owner);
   if (!playerEntity.IsValid()) return;
   WaveModifierManager* manager = WaveModifierManager::Instance(frame, playerEntity);
   if (manager == nullptr || !manager->WaitingSelection()) return;

@@ -24,6 +24,7 @@
 #include "simulation/targeting/TargetSearch.h"
 #include "simulation/units/AnimationSettingsExtensions.h"
 #include "simulation/units/ConfigurationValue.h"
+#include "simulation/units/EntityExtensions.h"
 #include "simulation/units/RangeUtils.h"
 #include "simulation/units/UnitStatValues.h"
 

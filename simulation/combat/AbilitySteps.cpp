@@ -6,6 +6,7 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/combat/GeneratedRecords.h"
+#include "simulation/definitions/FrameOperations.h"
 #include "simulation/targeting/TargetMethods.h"
 #include "simulation/units/AnimationSettingsExtensions.h"
 #include "simulation/units/BoardGeometry.h"
@@ -117,7 +118,7 @@ void PlaySfx(Frame& frame, EntityHandle source, const AbilityBehavior_PlaySfx& s
   const VeyTransform* transform = frame.Entities().TryGet<VeyTransform>(source);
   if (transform == nullptr) return;
   const FixedVector3 p = transform->Position;
-  const EntityHandle sound = frame.CreateGenericSound(PathsUtils::GetPathPlayer(lockstep::FixedVector2{p.X, p.Y}), p);
+  const EntityHandle sound = definitions::CreateGenericSound(frame, PathsUtils::GetPathPlayer(lockstep::FixedVector2{p.X, p.Y}), p);
   frame.Entities().AddOrGet<SfxInfo>(sound).Initialize(step.Sfx, source, p.X, p.Y);
 }
 

@@ -6,6 +6,7 @@
 #include "simulation/core/Constants.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/MathUtils.h"
+#include "simulation/targeting/FrameTargetingOperations.h"
 #include "simulation/targeting/GeneratedRecords.h"
 #include "simulation/targeting/GridManagerMethods.h"
 #include "simulation/targeting/PathQueries.h"
@@ -97,7 +98,7 @@ void FindPathTargetPositions(Frame& frame, UnitBehavior_Ability& a, PlayerIndex 
   auto& store = frame.Entities();
   const FollowPath* follow = store.TryGet<FollowPath>(entity);
   const VeyTransform* transform = store.TryGet<VeyTransform>(entity);
-  const PathManager* manager = frame.PathManager();
+  const PathManager* manager = targeting::PathManagerOf(frame);
   if (follow == nullptr || transform == nullptr || manager == nullptr) return;
   const FollowPath path = *follow;
   const FixedVector2 u{transform->Position.X, transform->Position.Y};
@@ -136,7 +137,7 @@ void GetPositionsInRange(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owne
   }
   std::vector<FixedVector3> positions = MathUtils::FindPositionsInElipse(
       frame, transform->Position, settings.MinRange, settings.Range, std::max<std::int32_t>(settings.MaxTargetCount, 1));
-  const PathManager* manager = frame.PathManager();
+  const PathManager* manager = targeting::PathManagerOf(frame);
   for (FixedVector3& position : positions) {
     if (settings.InPath && manager != nullptr) {
       PathInstance closest{};
@@ -162,7 +163,7 @@ void FindPathPosition(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner) 
     AddTarget(frame, a, a.CurrentTargetedPosition);
     return;
   }
-  PathManager* manager = frame.PathManager();
+  PathManager* manager = targeting::PathManagerOf(frame);
   if (manager == nullptr) return;
   const TargetPathSettings& settings = a.TargetPathSettings;
   const int minLength = settings.ExtraConsecutiveNodes * settings.ExtraNodes + settings.PathStartDistance +

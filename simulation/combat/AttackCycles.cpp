@@ -2,6 +2,7 @@
 
 #include "simulation/core/FrameEvents.h"
 #include "simulation/core/Hooks.h"
+#include "simulation/definitions/FrameOperations.h"
 #include "simulation/units/BoardGeometry.h"
 
 namespace sim::AttackCycles {
@@ -55,7 +56,7 @@ void PlaySfxAtUnit(Frame& frame, EntityHandle entity, const SfxInfo& sfx) {
   if (transform == nullptr) return;
   const lockstep::FixedVector3 p = transform->Position;
   const SfxInfo copy = sfx;
-  const EntityHandle sound = frame.CreateGenericSound(PathsUtils::GetPathPlayer(lockstep::FixedVector2{p.X, p.Y}), p);
+  const EntityHandle sound = definitions::CreateGenericSound(frame, PathsUtils::GetPathPlayer(lockstep::FixedVector2{p.X, p.Y}), p);
   frame.Entities().AddOrGet<SfxInfo>(sound).Initialize(copy, entity, p.X, p.Y);
 }
 

@@ -26,6 +26,7 @@
 #include "simulation/targeting/TargetSearch.h"
 #include "simulation/units/AnimationSettingsExtensions.h"
 #include "simulation/units/ConfigurationValue.h"
+#include "simulation/units/EntityExtensions.h"
 #include "simulation/units/RangeUtils.h"
 
 namespace sim {

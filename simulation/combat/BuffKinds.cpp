@@ -13,6 +13,7 @@
 #include "simulation/core/FrameListExtensions.h"
 #include "simulation/core/Hooks.h"
 #include "simulation/core/MathUtils.h"
+#include "simulation/targeting/EntityMovementSpace.h"
 #include "simulation/targeting/ModifierQueries.h"
 #include "simulation/targeting/TargetSearch.h"
 #include "simulation/combat/GeneratedAssets.h"

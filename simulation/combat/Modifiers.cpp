@@ -9,6 +9,7 @@
 #include "simulation/combat/GeneratedRecords.h"
 #include "simulation/core/FrameEvents.h"
 #include "simulation/core/FrameListExtensions.h"
+#include "simulation/definitions/FrameOperations.h"
 #include "simulation/targeting/TargetSearch.h"
 #include "simulation/units/ConfigurationValue.h"
 #include "simulation/units/RangeUtils.h"
@@ -341,7 +342,7 @@ bool AddModifier(Frame& frame, EntityHandle source, EntityHandle target, const U
   if (const Unit* unit = store.TryGet<Unit>(target); unit != nullptr && unit->ImmuneToModifiers) return false;
   if (IsModifierLocked(frame, target, sourcePlayer)) return false;
   if (TryRefresh(frame, target, id)) return true;
-  const EntityHandle modifier = frame.CreateModifier();
+  const EntityHandle modifier = definitions::CreateModifier(frame);
   AddChild(frame, target, modifier, EAttachPoint::Floor, true, false, false);
   store.AddOrGet<Buff>(modifier).Id = id;
   BuffUtils::Initialize(frame, modifier, source, target, behaviours, views, viewsOnRemove, shaders, sourcePlayer, flags);

@@ -8,6 +8,7 @@
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/targeting/FrameTargetingOperations.h"
 #include "simulation/targeting/GeneratedRecords.h"
 #include "simulation/targeting/TargetConditionMethods.h"
 #include "simulation/targeting/TargetMethods.h"
@@ -109,7 +110,7 @@ ListPtr<TargetPosition> SetPositions(Frame& frame, TargetingPostProcessing_SetPo
 }
 
 FixedVector3 CentreOfNearPath(Frame& frame, FixedVector2 point, int player, bool allowAlternative) {
-  const PathManager* manager = frame.PathManager();
+  const PathManager* manager = targeting::PathManagerOf(frame);
   if (manager == nullptr) return FixedVector3{point.X, point.Y, FixedPoint::Zero()};
   const FixedVector2 p = manager->GetPositionCenterOfNearPath(frame, point, player, allowAlternative);
   return FixedVector3{p.X, p.Y, FixedPoint::Zero()};

@@ -11,6 +11,7 @@
 #include "simulation/core/MathUtils.h"
 #include "simulation/combat/GeneratedAssets.h"
 #include "simulation/units/AnimationSettingsExtensions.h"
+#include "simulation/units/EntityExtensions.h"
 
 namespace sim {
 

@@ -14,6 +14,7 @@
 #include "simulation/targeting/MovementMethods.h"
 #include "simulation/targeting/TargetConditionMethods.h"
 #include "simulation/targeting/TargetMethods.h"
+#include "simulation/units/EntityExtensions.h"
 #include "simulation/units/UnitFactories.h"
 
 namespace sim {

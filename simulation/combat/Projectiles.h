@@ -9,7 +9,7 @@
 #include "simulation/core/GeneratedRecords.h"
 #include "simulation/combat/GeneratedRecords.h"
 #include "simulation/core/Signals.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/core/SystemMakers.h"
 
 namespace sim {
 

@@ -12,6 +12,8 @@
 #include "simulation/core/Hooks.h"
 #include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/combat/GeneratedAssets.h"
+#include "simulation/targeting/FrameTargetingOperations.h"
+#include "simulation/units/EntityExtensions.h"
 #include "simulation/units/PrototypeAssets.h"
 #include "simulation/definitions/PrototypeChecks.h"
 #include "simulation/targeting/GeneratedRecords.h"
@@ -179,7 +181,7 @@ bool RunPortal(Frame& frame, UnitBehavior_SpawnEntityOnEnemyPortal& portal, Play
   if (portal.IsDisabled || portal.AutocastDisabledFlag) return false;
   portal.RemainingTimeToWait -= frame.DeltaTime();
   if (portal.RemainingTimeToWait > FixedPoint::Zero() || portal.EntitySpawned || WaveRefusesCreeps(frame)) return false;
-  PathManager* manager = frame.PathManager();
+  PathManager* manager = targeting::PathManagerOf(frame);
   if (manager == nullptr) return false;
   PathInstance path{};
   if (HasFlag(portal, SpawnEntityOnEnemyPortal_Flags::SpawnOnSpecialSpawnerPath)) {

@@ -6,6 +6,7 @@
 #include "simulation/combat/TargetEffects.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/targeting/TargetConditionMethods.h"
+#include "simulation/units/EntityExtensions.h"
 
 namespace sim {
 

@@ -6,7 +6,7 @@
 #include "platform/lockstep/PlayerIndex.h"
 #include "simulation/combat/GeneratedRecords.h"
 #include "simulation/core/Signals.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/core/SystemMakers.h"
 
 namespace sim {
 

@@ -17,6 +17,7 @@
 #include "simulation/core/MathUtils.h"
 #include "simulation/targeting/TargetSearch.h"
 #include "simulation/units/ConfigurationValue.h"
+#include "simulation/units/EntityExtensions.h"
 #include "simulation/units/RangeUtils.h"
 
 namespace sim {

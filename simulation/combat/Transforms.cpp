@@ -21,6 +21,7 @@
 #include "simulation/targeting/PathInstanceMethods.h"
 #include "simulation/targeting/PathQueries.h"
 #include "simulation/units/BoardGeometry.h"
+#include "simulation/units/EntityExtensions.h"
 #include "simulation/units/UnitFactories.h"
 #include "simulation/units/UnitHooks.h"
 

@@ -18,10 +18,14 @@
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/combat/GeneratedAssets.h"
+#include "simulation/definitions/FrameOperations.h"
+#include "simulation/targeting/FrameTargetingOperations.h"
 #include "simulation/targeting/GeneratedRecords.h"
 #include "simulation/targeting/PathQueries.h"
 #include "simulation/units/BoardGeometry.h"
 #include "simulation/units/ConfigurationValue.h"
+#include "simulation/units/EntityExtensions.h"
+#include "simulation/units/FrameUnitOperations.h"
 #include "simulation/units/SquadMethods.h"
 #include "simulation/units/UnitFactories.h"
 #include "simulation/units/UnitHooks.h"
@@ -70,7 +74,7 @@ std::int8_t DrawSubPath(Frame& frame) {
 
 bool TryGetPath(Frame& frame, std::uint8_t pathNum, std::int8_t subPath, EntityHandle& path) {
   path = EntityHandle::None;
-  const PathManager* manager = frame.PathManager();
+  const PathManager* manager = targeting::PathManagerOf(frame);
   PathInstance instance{};
   return manager != nullptr && manager->TryGetPath(frame, pathNum, subPath, path, instance);
 }
@@ -101,7 +105,7 @@ void FollowSourcePath(Frame& frame, const TargetEffect_Unit& effect, EntityHandl
 void FollowChosenPath(Frame& frame, const TargetEffect_Unit& effect, EntityHandle unit, PlayerIndex owner,
                       PlayerIndex sourcePlayer, const TargetPosition& targetPosition, FixedVector3 worldPosition) {
   auto& store = frame.Entities();
-  PathManager* manager = frame.PathManager();
+  PathManager* manager = targeting::PathManagerOf(frame);
   if (manager == nullptr) PathError("Path/subpath setting invalid");
   const FixedVector2 world{worldPosition.X, worldPosition.Y};
   const PathInstance chosen = Has(effect, EUnitTargetEffectFlags::SpawnOnAlternativePath)
@@ -231,7 +235,7 @@ bool SpawnOne(Frame& frame, const TargetEffect_Unit& effect, EntityHandle source
     if (average == FixedVector3{}) return false;
     store.AddOrGet<Spawn>(unit).Initialize(frame, unit, FixedPoint::Zero(), false, false, false, false);
     if (!state.Squad.IsValid()) {
-      state.Squad = frame.CreateSquad(owner, average);
+      state.Squad = units::CreateSquad(frame, owner, average);
       const Selectable* unitSelectable = store.TryGet<Selectable>(unit);
       if (Selectable* squadSelectable = store.TryGet<Selectable>(state.Squad); squadSelectable != nullptr && unitSelectable != nullptr) {
         squadSelectable->Bounds = unitSelectable->Bounds;
@@ -339,7 +343,7 @@ bool SpawnOne(Frame& frame, const TargetEffect_Unit& effect, EntityHandle source
   VisualEffectUtils::SpawnVisualEffects(frame, effect.VisualEffectsOnSpawn, source, unit, false, FixedVector3{},
                                         TargetPosition{}, false, false, lead, FixedPoint::Zero(), EAttachPoint::Floor);
   if (effect.HasSfx) {
-    const EntityHandle sound = frame.CreateGenericSound(PathsUtils::GetPathPlayer(position), e.Position);
+    const EntityHandle sound = definitions::CreateGenericSound(frame, PathsUtils::GetPathPlayer(position), e.Position);
     SfxInfo sfx = effect.Sfx;
     store.AddOrGet<SfxInfo>(sound).Initialize(sfx, unit, e.Position.X, e.Position.Y);
   }

@@ -10,7 +10,9 @@
 #include "simulation/combat/GeneratedRecords.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/combat/GeneratedAssets.h"
+#include "simulation/definitions/FrameOperations.h"
 #include "simulation/units/BoardGeometry.h"
+#include "simulation/units/EntityExtensions.h"
 #include "simulation/units/UnitFactories.h"
 
 namespace sim::VisualEffectUtils {
@@ -130,7 +132,7 @@ ListPtr<EntityHandle> SpawnVisualEffects(Frame& frame, ListPtr<VisualEffectSetti
     }
     // Earlier entities of this list may have been destroyed by now; the target is looked at again.
     const bool targetAlive = hasTarget && store.Exists(target);
-    const EntityHandle entity = CreateEntity(frame, description.View, spawnPoint, target, frame.GenericVisualEffect());
+    const EntityHandle entity = CreateEntity(frame, description.View, spawnPoint, target, definitions::GenericVisualEffect(frame));
     VisualEffect& effect = store.AddOrGet<VisualEffect>(entity);
     effect.settings = description;
     effect.IsLooped = description.IsLooped;
@@ -196,7 +198,7 @@ ListPtr<EntityHandle> SpawnVisualEffects(Frame& frame, ListPtr<VisualEffectSetti
       const EntityHandle sound =
           description.TargetSettings.FollowTarget
               ? entity
-              : frame.CreateGenericSound(PathsUtils::GetPathPlayer(FixedVector2{spawnPoint.X, spawnPoint.Y}), spawnPoint);
+              : definitions::CreateGenericSound(frame, PathsUtils::GetPathPlayer(FixedVector2{spawnPoint.X, spawnPoint.Y}), spawnPoint);
       store.AddOrGet<SfxInfo>(sound).Initialize(description.Sfx, sound, spawnPoint.X, spawnPoint.Y);
     }
     if (delay != FixedPoint::Zero()) {

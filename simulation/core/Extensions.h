@@ -15,7 +15,6 @@
 namespace sim {
 
 class Frame;
-struct Player;  // the rules' player component
 
 namespace EntityExtensions {
 
@@ -25,30 +24,12 @@ namespace EntityExtensions {
 // A valid handle of an entity that exists and whose `Owner` is the player: what a player's command
 // may name.
 [[nodiscard]] bool IsOwnedBy(lockstep::EntityHandle entity, const Frame& frame, lockstep::PlayerIndex player);
-// Has `Health` with current health above 0.
-[[nodiscard]] bool IsAlive(lockstep::EntityHandle entity, const Frame& frame);
-// The `Unit` level; 1 without a `Unit`.
-[[nodiscard]] std::uint8_t Level(lockstep::EntityHandle entity, const Frame& frame);
 // x and y of the `VeyTransform` position. Throws std::out_of_range without a transform.
 [[nodiscard]] lockstep::FixedVector2 Position(lockstep::EntityHandle entity, const Frame& frame);
-// The squad's idle position, else the block's, else the transform's position.
-[[nodiscard]] lockstep::FixedVector2 IdlePosition(lockstep::EntityHandle entity, const Frame& frame);
 // The transform's direction; (1, 0, 0) without a transform.
 [[nodiscard]] lockstep::FixedVector3 Direction(lockstep::EntityHandle entity, const Frame& frame);
-// Sets the movement space of the entity's `Unit` and `Target`, each where present.
-void ChangeEntityMovementSpace(lockstep::EntityHandle entity, Frame& frame, EMovementSpace space);
-// With `Health`: force-kills it (invulnerability cleared, health 0) and raises OnDeath with no
-// killer and EventDeath; the entity stays. Without: OnBeforeEntityDestroyed, then destroyed at once.
-void KillOrDestroy(lockstep::EntityHandle entity, Frame& frame);
 // OnBeforeEntityDestroyed, then destroyed at once.
 void DestroyInstantly(lockstep::EntityHandle entity, Frame& frame);
-// Writes the transform's direction and hands it to the entity's Animator, each where present.
-void SetDirection(lockstep::EntityHandle entity, Frame& frame, lockstep::FixedVector3 direction);
-// Takes the entity (its children, living barrack soldiers and stored projectiles too) out of play
-// without destroying it; with destroyWithDelay it also lives 0.5 s more.
-void DisappearEntity(Frame& frame, lockstep::EntityHandle entity, bool destroyWithDelay);
-// Brings it back; a time to live that DisappearEntity added keeps running.
-void ReappearEntity(Frame& frame, lockstep::EntityHandle entity);
 
 }  // namespace EntityExtensions
 
@@ -62,10 +43,6 @@ namespace PlayerRefExtensions {
 
 // Player 1 for player 0; player 0 for every other value, none included.
 [[nodiscard]] lockstep::PlayerIndex Opponent(lockstep::PlayerIndex player);
-// The first `Player` component (in entity order) of that player. Throws PlayerNotFoundError.
-[[nodiscard]] ::sim::Player& Component(lockstep::PlayerIndex player, Frame& frame);
-// The entity carrying that `Player` component. Throws PlayerNotFoundError.
-[[nodiscard]] lockstep::EntityHandle Entity(lockstep::PlayerIndex player, Frame& frame);
 
 }  // namespace PlayerRefExtensions
 

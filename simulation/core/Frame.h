@@ -24,17 +24,14 @@
 #include "simulation/core/RuntimePlayer.h"
 #include "simulation/core/Signals.h"
 #include "simulation/core/StepScratch.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/core/SystemMakers.h"
 
 namespace sim {
 
-// Components of the layers above that the frame's look-ups return; only the callers, which see those
-// layers' records, use them.
-struct CardManager;
+// Components of the layers above whose addresses the frame's look-up cache keeps for their layers'
+// look-ups (rules::GameplayOf, rules::PlayerOf).
 struct Gameplay;
-struct PathManager;
 struct Player;
-struct WaveManager;
 
 class FrameSignals;
 
@@ -92,17 +89,14 @@ class SimulationContext {
 };
 
 class GameplaySettings;
-class UnitSettings;
-struct ChildrenSettings;
 class StageSettings;
 class TerrainSettings;
 class BotSettings;
 class AISettings;
-class BotNameSettings;
-struct BotDifficulty;
 
-// The settings assets a frame looks up, cached on the frame object: not serialised, not copied,
-// not rolled back. A look-up that finds nothing caches nothing, so the next one searches again.
+// The settings assets the layers' look-ups find for a frame (rules::GameplaySettingsOf,
+// bot::BotSettingsOf, ...), cached on the frame object: not serialised, not copied, not rolled
+// back. A look-up that finds nothing caches nothing, so the next one searches again.
 struct SettingsCache {
   const ::sim::GameplaySettings* Gameplay = nullptr;
   const ::sim::StageSettings* Stage = nullptr;
@@ -111,7 +105,8 @@ struct SettingsCache {
   const ::sim::AISettings* AI = nullptr;
 };
 
-// Singleton and player look-ups, cached on the frame object under the entity store's layout stamp:
+// The rules' singleton and player look-ups (rules::GameplayOf, rules::PlayerOf), cached on the
+// frame object under the entity store's layout stamp:
 // a component's address holds while the stamp is unchanged, and every add, removal, copy and read
 // of the store renews it, so a cached answer is always the one a search would give. A cached
 // pointer handed out marks its kind as reached (EntityStore::DataReached), as the store's own
@@ -158,6 +153,7 @@ class Frame {
   [[nodiscard]] lockstep::FrameHeap& Heap() { return heap_; }
   [[nodiscard]] const lockstep::FrameHeap& Heap() const { return heap_; }
   [[nodiscard]] SettingsCache& Settings() { return settings_; }
+  [[nodiscard]] LookupCache& Lookups() { return lookups_; }
 
   // The player's data as last set for this frame; defaults until the player's data arrives.
   // Throws std::out_of_range for a player outside the match.
@@ -202,66 +198,6 @@ class Frame {
     const std::vector<std::uint8_t>* PlayerData = nullptr;
   };
   void Step(std::span<const PlayerTick> players, bool verified);
-
-  // Settings look-ups (the match's assets); null when missing, each with its miss message.
-  [[nodiscard]] const ::sim::GameplaySettings* GameplaySettings();
-  [[nodiscard]] const ::sim::GameplaySettings* GetGameplaySettings() const;
-  // Logs "Stage settings not configured" on a miss.
-  [[nodiscard]] const ::sim::StageSettings* GetStageSettings();
-  // Logs "Terrain settings not configured" on a miss.
-  [[nodiscard]] const ::sim::TerrainSettings* GetTerrainSettings();
-  // Logs "Bot settings not configured" on a miss.
-  [[nodiscard]] const ::sim::BotSettings* GetBotSettings();
-  // Logs "AI settings not configured" on a miss.
-  [[nodiscard]] const ::sim::AISettings* GetAISettings();
-  [[nodiscard]] const ::sim::BotNameSettings* GetDefaultBotNames() const;
-  // The bot settings' block for the match's difficulty, or the player's own when its data name one
-  // other than Normal (the nearest block when the asset lacks it); false and a zeroed block without
-  // bot settings or blocks.
-  bool TryGetBotDifficulty(lockstep::PlayerIndex player, ::sim::BotDifficulty& difficulty);
-
-  // The gameplay settings' generic entity prototypes; empty without gameplay settings.
-  [[nodiscard]] lockstep::EntityPrototypeRef GenericVisualEffect();
-  [[nodiscard]] lockstep::EntityPrototypeRef GenericProjectile();
-  [[nodiscard]] lockstep::EntityPrototypeRef SquadPrefab();
-  [[nodiscard]] lockstep::EntityPrototypeRef GenericHolder();
-  [[nodiscard]] lockstep::EntityPrototypeRef GenericSpawnInScene();
-  [[nodiscard]] lockstep::EntityPrototypeRef AIBotEntity();
-
-  // Singletons and players; null when absent.
-  [[nodiscard]] ::sim::WaveManager* WaveManager();
-  [[nodiscard]] ::sim::PathManager* PathManager();
-  [[nodiscard]] ::sim::Gameplay* Gameplay() {
-    if (lookups_.GameplayStamp != entities_.LayoutStamp()) {
-      lookups_.Gameplay = static_cast<::sim::Gameplay*>(entities_.TryGetSingletonComponent(ComponentIds::Gameplay));
-      lookups_.GameplayStamp = entities_.LayoutStamp();
-    }
-    entities_.DataReached(ComponentIds::Gameplay);
-    return lookups_.Gameplay;
-  }
-  // The first `Player` component of that player, in entity order.
-  [[nodiscard]] ::sim::Player* GetPlayer(lockstep::PlayerIndex playerRef);
-  // The entity of that player's `Player` component; on a miss a new empty entity is created
-  // (the player set-up relies on it). Read-only callers use FindPlayerEntity.
-  lockstep::EntityHandle GetPlayerEntity(lockstep::PlayerIndex playerRef);
-  // The entity of that player's `Player` component; none on a miss, creating nothing.
-  [[nodiscard]] lockstep::EntityHandle FindPlayerEntity(lockstep::PlayerIndex playerRef);
-  // The `CardManager` on the player's entity. Throws PlayerNotFoundError without a player.
-  [[nodiscard]] ::sim::CardManager* CardManager(lockstep::PlayerIndex playerRef);
-
-  // Entity factories. An entity prototype reference that names no prototype gives an empty entity.
-  lockstep::EntityHandle CreateEntity(lockstep::EntityPrototypeRef prototype, lockstep::FixedVector3 position);
-  lockstep::EntityHandle CreateModifier();
-  lockstep::EntityHandle CreateSquad(lockstep::PlayerIndex playerRef, lockstep::FixedVector3 position);
-  lockstep::EntityHandle CreateHolder(lockstep::PlayerIndex playerRef, lockstep::FixedVector3 position, std::uint8_t holderIndex,
-                                      lockstep::FixedVector2 rallyPoint, AssetRefAnimationSettings flagAnimations,
-                                      AssetRefAnimationSettings holderAnimations);
-  lockstep::EntityHandle CreateGenericSound(lockstep::PlayerIndex playerRef, lockstep::FixedVector3 position);
-  lockstep::EntityHandle CreateSpawnInScene(lockstep::PlayerIndex playerRef, lockstep::FixedVector3 position,
-                                            lockstep::AssetId unitSettingsId);
-  // Raises the unit's upgrade level by one and OnUnitUpgrade; nothing for an entity without a Unit.
-  void UpgradeTower(lockstep::EntityHandle entity, const UpgradeUnitSettings& upgradeSettings);
-  void SendCreateEmoteEvent(AssetRefEmoteSettings settings, lockstep::PlayerIndex playerRef);
 
   // Component hooks, called by the store through the registry's trampolines.
   template <typename T>

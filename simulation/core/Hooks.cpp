@@ -18,7 +18,7 @@ MatchStateHooks& InstalledMatchStateHooks() {
 }
 
 bool TryGetGameplayState(Frame& frame, EGameplayState& state) {
-  if (frame.Gameplay() == nullptr) return false;
+  if (frame.Entities().ComponentCount(ComponentIds::Gameplay) == 0) return false;
   state = RequireHook(InstalledMatchStateHooks().GameplayState, "MatchStateHooks::GameplayState")(frame);
   return true;
 }

@@ -1,7 +1,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "simulation/core/SystemSetup.h"
+#include "simulation/core/SystemMakers.h"
 
 namespace sim {
 

@@ -1,9 +1,10 @@
+#include "simulation/definitions/FrameOperations.h"
+
 #include "simulation/core/Frame.h"
-#include "simulation/core/FrameSignals.h"
 #include "simulation/core/Hooks.h"
 #include "simulation/definitions/EntityPrototypes.h"
 
-namespace sim {
+namespace sim::definitions {
 
 namespace {
 
@@ -16,40 +17,30 @@ lockstep::EntityPrototypeRef GenericPrototype(Frame& frame, lockstep::EntityProt
 
 }  // namespace
 
-lockstep::EntityPrototypeRef Frame::GenericVisualEffect() {
-  return GenericPrototype(*this, &GameplayDefaults::GenericVisualEffect);
+lockstep::EntityPrototypeRef GenericVisualEffect(Frame& frame) {
+  return GenericPrototype(frame, &GameplayDefaults::GenericVisualEffect);
 }
-lockstep::EntityPrototypeRef Frame::GenericProjectile() {
-  return GenericPrototype(*this, &GameplayDefaults::GenericProjectile);
-}
-lockstep::EntityPrototypeRef Frame::SquadPrefab() {
-  return GenericPrototype(*this, &GameplayDefaults::SquadPrefab);
-}
-lockstep::EntityPrototypeRef Frame::GenericSpawnInScene() {
-  return GenericPrototype(*this, &GameplayDefaults::GenericSpawnInScene);
+lockstep::EntityPrototypeRef GenericProjectile(Frame& frame) { return GenericPrototype(frame, &GameplayDefaults::GenericProjectile); }
+lockstep::EntityPrototypeRef SquadPrefab(Frame& frame) { return GenericPrototype(frame, &GameplayDefaults::SquadPrefab); }
+lockstep::EntityPrototypeRef GenericSpawnInScene(Frame& frame) {
+  return GenericPrototype(frame, &GameplayDefaults::GenericSpawnInScene);
 }
 
-// Factories.
-
-lockstep::EntityHandle Frame::CreateEntity(lockstep::EntityPrototypeRef prototype, lockstep::FixedVector3 position) {
-  const auto* asset = Assets().Get<EntityPrototypeAsset>(lockstep::AssetId{prototype.Value});
-  const lockstep::EntityHandle entity = asset != nullptr ? ::sim::CreateEntity(*this, *asset) : entities_.Create();
-  entities_.AddOrGet<VeyTransform>(entity).Position = position;
+lockstep::EntityHandle CreateEntity(Frame& frame, lockstep::EntityPrototypeRef prototype, lockstep::FixedVector3 position) {
+  const auto* asset = frame.Assets().Get<EntityPrototypeAsset>(lockstep::AssetId{prototype.Value});
+  const lockstep::EntityHandle entity = asset != nullptr ? ::sim::CreateEntity(frame, *asset) : frame.Entities().Create();
+  frame.Entities().AddOrGet<VeyTransform>(entity).Position = position;
   return entity;
 }
 
-lockstep::EntityHandle Frame::CreateModifier() {
-  const auto* asset = Assets().Get<EntityPrototypeAsset>(
-      lockstep::AssetId{GenericPrototype(*this, &GameplayDefaults::GenericModifier).Value});
-  return asset != nullptr ? ::sim::CreateEntity(*this, *asset) : entities_.Create();
+lockstep::EntityHandle CreateModifier(Frame& frame) {
+  const auto* asset = frame.Assets().Get<EntityPrototypeAsset>(
+      lockstep::AssetId{GenericPrototype(frame, &GameplayDefaults::GenericModifier).Value});
+  return asset != nullptr ? ::sim::CreateEntity(frame, *asset) : frame.Entities().Create();
 }
 
-lockstep::EntityHandle Frame::CreateGenericSound(lockstep::PlayerIndex, lockstep::FixedVector3 position) {
-  return CreateEntity(GenericPrototype(*this, &GameplayDefaults::GenericSound), position);
+lockstep::EntityHandle CreateGenericSound(Frame& frame, lockstep::PlayerIndex, lockstep::FixedVector3 position) {
+  return CreateEntity(frame, GenericPrototype(frame, &GameplayDefaults::GenericSound), position);
 }
 
-void Frame::SendCreateEmoteEvent(AssetRefEmoteSettings settings, lockstep::PlayerIndex playerRef) {
-  events::EventCreateEmote(Events(), IsVerified(), Number(), playerRef, settings);
-}
-
-}  // namespace sim
+}  // namespace sim::definitions

@@ -1,4 +1,4 @@
-#include "simulation/core/SystemSetup.h"
+#include "simulation/match/SystemSetup.h"
 
 #include <algorithm>
 #include <set>

@@ -7,9 +7,11 @@
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/rules/GeneratedAssets.h"
+#include "simulation/units/EntityExtensions.h"
 #include "simulation/units/UnitFactories.h"
 
 namespace sim {
@@ -24,7 +26,7 @@ using lockstep::FixedVector3;
 // The formation for the tower's own soldier count plus the player's extra soldiers, capped at the
 // largest one the gameplay settings list.
 const FormationSettings* ResizedFormation(Frame& frame, const FormationSettings* formation, std::int32_t extraSoldiers) {
-  const GameplaySettings* gameplay = frame.GameplaySettings();
+  const GameplaySettings* gameplay = rules::GameplaySettingsOf(frame);
   if (gameplay == nullptr || gameplay->BarrackFormations.empty()) return formation;
   const auto own = formation != nullptr ? static_cast<std::int64_t>(formation->Positions.size()) : 0;
   const auto last = static_cast<std::int64_t>(gameplay->BarrackFormations.size()) - 1;

@@ -4,6 +4,7 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Constants.h"
 #include "simulation/core/Frame.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameEvents.h"
 #include "simulation/core/FrameSignals.h"
@@ -303,7 +304,7 @@ FixedPoint RecordMethods<CardManager>::AddSpellCooldownPercentage(Frame& frame, 
     return FixedPoint::Zero();
   }
   if (percentage == FixedPoint::Zero()) return FixedPoint::Zero();
-  const GameplaySettings* settings = frame.GameplaySettings();
+  const GameplaySettings* settings = rules::GameplaySettingsOf(frame);
   const FixedPoint cap = settings != nullptr ? settings->MaxSpellCooldownReduction : DefaultMaxSpellCooldownReduction;
   const FixedPoint floor = (Hundred - cap) / Hundred;
 

@@ -5,11 +5,13 @@
 #include "simulation/combat/Modifiers.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/rules/GeneratedAssets.h"
 #include "simulation/rules/GeneratedPrototypes.h"
 #include "simulation/units/ConfigurationSettings.h"
 #include "simulation/units/ConfigurationValue.h"
+#include "simulation/units/EntityExtensions.h"
 
 namespace sim {
 
@@ -56,7 +58,7 @@ CreepShinyManager* RecordMethods<CreepShinyManager>::Instance(Frame& frame) {
 }
 
 void RecordMethods<CreepShinyManager>::Init(Frame& frame) {
-  const GameplaySettings* settings = frame.GameplaySettings();
+  const GameplaySettings* settings = rules::GameplaySettingsOf(frame);
   if (settings == nullptr) return;
   Deinitialize(frame);
   MaterializationContext context{};

@@ -2,13 +2,15 @@
 
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GeneratedRecords.h"
+#include "simulation/units/EntityExtensions.h"
 
 namespace sim {
 
 DailyMissions* DailyMissionsSystem::Counters(Frame& frame, PlayerIndex player) {
   if (!player.IsValid()) return nullptr;
-  const EntityHandle entity = frame.FindPlayerEntity(player);
+  const EntityHandle entity = rules::FindPlayerEntity(frame, player);
   return entity == EntityHandle::None ? nullptr : frame.Entities().TryGet<DailyMissions>(entity);
 }
 

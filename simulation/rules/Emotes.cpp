@@ -40,7 +40,7 @@ void RecordMethods<EmoteManager>::UseEmote(Frame& frame, EntityHandle playerEnti
     lockstep::Log::Error("Invalid spell use request. Index: {0}", emoteIndex);
     return;
   }
-  frame.SendCreateEmoteEvent(slot.EmoteSettings, owner);
+  events::EventCreateEmote(frame.Events(), frame.IsVerified(), frame.Number(), owner, slot.EmoteSettings);
   frame.Signals().EmoteSent(playerEntity, owner, emoteIndex);
 }
 

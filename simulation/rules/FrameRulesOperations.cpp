@@ -1,111 +1,151 @@
+#include "simulation/rules/FrameRulesOperations.h"
+
 #include <fmt/format.h>
 
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Extensions.h"
-#include "simulation/core/Frame.h"
 #include "simulation/definitions/EntityPrototypes.h"
+#include "simulation/definitions/FrameOperations.h"
 #include "simulation/rules/GeneratedAssets.h"
 #include "simulation/rules/GeneratedRecords.h"
 
-// The frame's look-ups and factories of the rules' components and settings.
-namespace sim {
+namespace sim::rules {
 
 // Settings look-ups.
 
-const ::sim::GameplaySettings* Frame::GameplaySettings() {
-  if (settings_.Gameplay == nullptr) settings_.Gameplay = GetGameplaySettings();
-  return settings_.Gameplay;
+const GameplaySettings* GameplaySettingsOf(Frame& frame) {
+  SettingsCache& cache = frame.Settings();
+  if (cache.Gameplay == nullptr) cache.Gameplay = GameplaySettingsOf(static_cast<const Frame&>(frame));
+  return cache.Gameplay;
 }
 
-const ::sim::GameplaySettings* Frame::GetGameplaySettings() const {
-  return Assets().Get<::sim::GameplaySettings>(Config().GameplaySettings);
+const GameplaySettings* GameplaySettingsOf(const Frame& frame) {
+  return frame.Assets().Get<GameplaySettings>(frame.Config().GameplaySettings);
 }
 
-const ::sim::StageSettings* Frame::GetStageSettings() {
-  if (settings_.Stage == nullptr) {
-    if (const auto* map = Assets().Get<MapAsset>(Config().Map)) settings_.Stage = Assets().Get<::sim::StageSettings>(map->UserAsset);
-    if (settings_.Stage == nullptr) lockstep::Log::Error("Stage settings not configured");
+const StageSettings* StageSettingsOf(Frame& frame) {
+  SettingsCache& cache = frame.Settings();
+  if (cache.Stage == nullptr) {
+    if (const auto* map = frame.Assets().Get<MapAsset>(frame.Config().Map)) {
+      cache.Stage = frame.Assets().Get<StageSettings>(map->UserAsset);
+    }
+    if (cache.Stage == nullptr) lockstep::Log::Error("Stage settings not configured");
   }
-  return settings_.Stage;
+  return cache.Stage;
 }
 
-const ::sim::TerrainSettings* Frame::GetTerrainSettings() {
-  if (settings_.Terrain != nullptr) return settings_.Terrain;
-  if (Config().TerrainSettings.IsValid()) {
+const TerrainSettings* TerrainSettingsOf(Frame& frame) {
+  SettingsCache& cache = frame.Settings();
+  if (cache.Terrain != nullptr) return cache.Terrain;
+  if (frame.Config().TerrainSettings.IsValid()) {
     // A configured but unknown terrain stores nothing and logs nothing.
-    settings_.Terrain = Assets().Get<::sim::TerrainSettings>(Config().TerrainSettings);
-    return settings_.Terrain;
+    cache.Terrain = frame.Assets().Get<TerrainSettings>(frame.Config().TerrainSettings);
+    return cache.Terrain;
   }
-  if (const auto* stage = GetStageSettings(); stage != nullptr && stage->Terrain.IsValid()) {
-    settings_.Terrain = Assets().Get<::sim::TerrainSettings>(stage->Terrain);
+  if (const auto* stage = StageSettingsOf(frame); stage != nullptr && stage->Terrain.IsValid()) {
+    cache.Terrain = frame.Assets().Get<TerrainSettings>(stage->Terrain);
   }
-  if (settings_.Terrain == nullptr) lockstep::Log::Error("Terrain settings not configured");
-  return settings_.Terrain;
+  if (cache.Terrain == nullptr) lockstep::Log::Error("Terrain settings not configured");
+  return cache.Terrain;
 }
 
-lockstep::EntityPrototypeRef Frame::GenericHolder() {
-  const auto* gameplay = GameplaySettings();
+lockstep::EntityPrototypeRef GenericHolder(Frame& frame) {
+  const auto* gameplay = GameplaySettingsOf(frame);
   return gameplay != nullptr ? gameplay->GenericHolder : lockstep::EntityPrototypeRef{};
 }
 
 // Singletons and players.
 
-::sim::WaveManager* Frame::WaveManager() { return entities_.TryGetSingleton<::sim::WaveManager>(); }
-
-::sim::Player* Frame::GetPlayer(lockstep::PlayerIndex playerRef) {
-  const lockstep::EntityHandle entity = FindPlayerEntity(playerRef);
-  if (entity == lockstep::EntityHandle::None) return nullptr;
-  // FindPlayerEntity has just brought the cache up to the layout: its component is the entity's.
-  if (lookups_.PlayerCount <= LookupCache::MaxPlayers) {
-    for (std::size_t i = 0; i < lookups_.PlayerCount; ++i) {
-      if (lookups_.PlayerEntities[i] != entity) continue;
-      entities_.DataReached(ComponentIds::Player);
-      return lookups_.Players[i];
-    }
+Gameplay* GameplayOf(Frame& frame) {
+  LookupCache& cache = frame.Lookups();
+  lockstep::EntityStore& store = frame.Entities();
+  if (cache.GameplayStamp != store.LayoutStamp()) {
+    cache.Gameplay = static_cast<Gameplay*>(store.TryGetSingletonComponent(ComponentIds::Gameplay));
+    cache.GameplayStamp = store.LayoutStamp();
   }
-  return entities_.TryGet<::sim::Player>(entity);
+  store.DataReached(ComponentIds::Gameplay);
+  return cache.Gameplay;
 }
 
-lockstep::EntityHandle Frame::FindPlayerEntity(lockstep::PlayerIndex playerRef) {
-  if (lookups_.PlayersStamp != entities_.LayoutStamp()) {
-    std::size_t count = 0;
-    for (auto players = entities_.Filter<::sim::Player>(); players.Next(); ++count) {
-      if (count >= LookupCache::MaxPlayers) continue;
-      lookups_.PlayerEntities[count] = players.Entity();
-      lookups_.Players[count] = &players.Reached<::sim::Player>();
+const Gameplay* GameplayOf(const Frame& frame) { return frame.Entities().TryGetSingleton<Gameplay>(); }
+
+WaveManager* WaveManagerOf(Frame& frame) { return frame.Entities().TryGetSingleton<WaveManager>(); }
+
+const WaveManager* WaveManagerOf(const Frame& frame) { return frame.Entities().TryGetSingleton<WaveManager>(); }
+
+Player* PlayerOf(Frame& frame, lockstep::PlayerIndex player) {
+  const lockstep::EntityHandle entity = FindPlayerEntity(frame, player);
+  if (entity == lockstep::EntityHandle::None) return nullptr;
+  // FindPlayerEntity has just brought the cache up to the layout: its component is the entity's.
+  const LookupCache& cache = frame.Lookups();
+  if (cache.PlayerCount <= LookupCache::MaxPlayers) {
+    for (std::size_t i = 0; i < cache.PlayerCount; ++i) {
+      if (cache.PlayerEntities[i] != entity) continue;
+      frame.Entities().DataReached(ComponentIds::Player);
+      return cache.Players[i];
     }
-    lookups_.PlayerCount = count;
-    lookups_.PlayersStamp = entities_.LayoutStamp();
+  }
+  return frame.Entities().TryGet<Player>(entity);
+}
+
+const Player* PlayerOf(const Frame& frame, lockstep::PlayerIndex player) {
+  const Player* found = nullptr;
+  frame.Entities().ForEach<Player>([&](lockstep::EntityHandle, const Player& component) {
+    if (found == nullptr && component.PlayerRef == player) found = &component;
+  });
+  return found;
+}
+
+lockstep::EntityHandle FindPlayerEntity(Frame& frame, lockstep::PlayerIndex player) {
+  LookupCache& cache = frame.Lookups();
+  lockstep::EntityStore& store = frame.Entities();
+  if (cache.PlayersStamp != store.LayoutStamp()) {
+    std::size_t count = 0;
+    for (auto players = store.Filter<Player>(); players.Next(); ++count) {
+      if (count >= LookupCache::MaxPlayers) continue;
+      cache.PlayerEntities[count] = players.Entity();
+      cache.Players[count] = &players.Reached<Player>();
+    }
+    cache.PlayerCount = count;
+    cache.PlayersStamp = store.LayoutStamp();
   }
   // The first in entity order; the PlayerRef is read now, since it may change under one stamp.
-  if (lookups_.PlayerCount <= LookupCache::MaxPlayers) {
-    for (std::size_t i = 0; i < lookups_.PlayerCount; ++i) {
-      if (lookups_.Players[i]->PlayerRef == playerRef) return lookups_.PlayerEntities[i];
+  if (cache.PlayerCount <= LookupCache::MaxPlayers) {
+    for (std::size_t i = 0; i < cache.PlayerCount; ++i) {
+      if (cache.Players[i]->PlayerRef == player) return cache.PlayerEntities[i];
     }
     return lockstep::EntityHandle::None;
   }
-  for (auto players = entities_.Filter<::sim::Player>(); players.Next();) {
-    if (players.Reached<::sim::Player>().PlayerRef == playerRef) return players.Entity();
+  for (auto players = store.Filter<Player>(); players.Next();) {
+    if (players.Reached<Player>().PlayerRef == player) return players.Entity();
   }
   return lockstep::EntityHandle::None;
 }
 
-lockstep::EntityHandle Frame::GetPlayerEntity(lockstep::PlayerIndex playerRef) {
-  const lockstep::EntityHandle found = FindPlayerEntity(playerRef);
-  return found != lockstep::EntityHandle::None ? found : entities_.Create();
+lockstep::EntityHandle FindPlayerEntity(const Frame& frame, lockstep::PlayerIndex player) {
+  lockstep::EntityHandle found = lockstep::EntityHandle::None;
+  frame.Entities().ForEach<Player>([&](lockstep::EntityHandle entity, const Player& component) {
+    if (found == lockstep::EntityHandle::None && component.PlayerRef == player) found = entity;
+  });
+  return found;
 }
 
-::sim::CardManager* Frame::CardManager(lockstep::PlayerIndex playerRef) {
-  return entities_.TryGet<::sim::CardManager>(PlayerRefExtensions::Entity(playerRef, *this));
+lockstep::EntityHandle FindOrCreatePlayerEntity(Frame& frame, lockstep::PlayerIndex player) {
+  const lockstep::EntityHandle found = FindPlayerEntity(frame, player);
+  return found != lockstep::EntityHandle::None ? found : frame.Entities().Create();
 }
 
-lockstep::EntityHandle Frame::CreateHolder(lockstep::PlayerIndex playerRef, lockstep::FixedVector3 position,
-                                           std::uint8_t holderIndex, lockstep::FixedVector2 rallyPoint,
-                                           AssetRefAnimationSettings flagAnimations,
-                                           AssetRefAnimationSettings holderAnimations) {
-  const lockstep::EntityHandle entity = CreateEntity(GenericHolder(), position);
-  entities_.AddOrGet<Owner>(entity).Player = playerRef;
-  if (auto* holder = entities_.TryGet<TowerHolder>(entity)) {
+CardManager* CardManagerOf(Frame& frame, lockstep::PlayerIndex player) {
+  return frame.Entities().TryGet<CardManager>(PlayerRefExtensions::Entity(player, frame));
+}
+
+lockstep::EntityHandle CreateHolder(Frame& frame, lockstep::PlayerIndex player, lockstep::FixedVector3 position,
+                                    std::uint8_t holderIndex, lockstep::FixedVector2 rallyPoint,
+                                    AssetRefAnimationSettings flagAnimations, AssetRefAnimationSettings holderAnimations) {
+  const lockstep::EntityHandle entity = definitions::CreateEntity(frame, GenericHolder(frame), position);
+  auto& store = frame.Entities();
+  store.AddOrGet<Owner>(entity).Player = player;
+  if (auto* holder = store.TryGet<TowerHolder>(entity)) {
     holder->HolderIndex = holderIndex;
     holder->RallyPoint = rallyPoint;
     holder->FlagAnimations = flagAnimations;
@@ -114,13 +154,15 @@ lockstep::EntityHandle Frame::CreateHolder(lockstep::PlayerIndex playerRef, lock
   return entity;
 }
 
-namespace PlayerRefExtensions {
+}  // namespace sim::rules
+
+namespace sim::PlayerRefExtensions {
 
 namespace {
 
-::sim::Player* Find(lockstep::PlayerIndex player, Frame& frame, lockstep::EntityHandle* entity) {
-  ::sim::Player* found = nullptr;
-  frame.Entities().ForEach<::sim::Player>([&](lockstep::EntityHandle e, ::sim::Player& component) {
+Player* Find(lockstep::PlayerIndex player, Frame& frame, lockstep::EntityHandle* entity) {
+  Player* found = nullptr;
+  frame.Entities().ForEach<Player>([&](lockstep::EntityHandle e, Player& component) {
     if (found == nullptr && component.PlayerRef == player) {
       found = &component;
       if (entity != nullptr) *entity = e;
@@ -132,7 +174,7 @@ namespace {
 
 }  // namespace
 
-::sim::Player& Component(lockstep::PlayerIndex player, Frame& frame) { return *Find(player, frame, nullptr); }
+Player& Component(lockstep::PlayerIndex player, Frame& frame) { return *Find(player, frame, nullptr); }
 
 lockstep::EntityHandle Entity(lockstep::PlayerIndex player, Frame& frame) {
   lockstep::EntityHandle entity;
@@ -140,6 +182,4 @@ lockstep::EntityHandle Entity(lockstep::PlayerIndex player, Frame& frame) {
   return entity;
 }
 
-}  // namespace PlayerRefExtensions
-
-}  // namespace sim
+}  // namespace sim::PlayerRefExtensions

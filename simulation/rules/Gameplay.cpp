@@ -6,6 +6,7 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Commands.h"
 #include "simulation/core/Frame.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameEvents.h"
 #include "simulation/core/FrameSignals.h"
@@ -83,7 +84,7 @@ std::string GameplayStateName(EGameplayState state) {
   return std::to_string(static_cast<std::int32_t>(state));
 }
 
-Gameplay* RecordMethods<Gameplay>::Instance(Frame& frame) { return frame.Gameplay(); }
+Gameplay* RecordMethods<Gameplay>::Instance(Frame& frame) { return rules::GameplayOf(frame); }
 
 bool RecordMethods<Gameplay>::IsActive() const {
   switch (Self().State) {
@@ -100,7 +101,7 @@ bool RecordMethods<Gameplay>::IsActive() const {
 
 bool RecordMethods<Gameplay>::IsInGameEvent(EInGameEvent gameEvent) const { return Self().InGameEvent == gameEvent; }
 
-const GameplaySettings* RecordMethods<Gameplay>::GetGameplaySettings(Frame& frame) { return frame.GameplaySettings(); }
+const GameplaySettings* RecordMethods<Gameplay>::GetGameplaySettings(Frame& frame) { return rules::GameplaySettingsOf(frame); }
 
 bool RecordMethods<Gameplay>::TryGetWaveModifierIndex(Frame& frame, const WaveModifierSettings* waveModifierSettings,
                                                       std::uint8_t& index) {
@@ -128,7 +129,7 @@ void RecordMethods<Gameplay>::Initialize(Frame& frame) {
   self.DisableHeroAtStart = false;
   self.IsWaveModifiersDisabled = WaveModifierManager::GetWaveModifiersSettings(frame) == nullptr;
   self.InGameEvent = static_cast<EInGameEvent>(frame.Config().InGameEventType);
-  if (const StageSettings* stage = frame.GetStageSettings()) self.IsEndStageDisabled = stage->DisableEndStage;
+  if (const StageSettings* stage = rules::StageSettingsOf(frame)) self.IsEndStageDisabled = stage->DisableEndStage;
   SetState(frame, EGameplayState::WaitingForPlayers);
   if (self.InGameEvent == EInGameEvent::ONSLAUGHT) {
     if (WaveManager* waves = WaveManager::Instance(frame)) waves->ConsiderAllCreepsToEndWave = true;
@@ -146,7 +147,7 @@ void RecordMethods<Gameplay>::SetState(Frame& frame, EGameplayState state) {
   }
   self.State = state;
   bool found = false;
-  if (const GameplaySettings* settings = frame.GameplaySettings()) {
+  if (const GameplaySettings* settings = rules::GameplaySettingsOf(frame)) {
     for (const StateSettings& entry : settings->States) {
       if (entry.State == state) {
         self.StateTime = entry.DurationSeconds;

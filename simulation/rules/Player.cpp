@@ -10,12 +10,14 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/core/Hooks.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/rules/GeneratedAssets.h"
 #include "simulation/rules/BotPlayerHooks.h"
 #include "simulation/rules/PlayerDataValidation.h"
 #include "simulation/units/ConfigurationSettings.h"
+#include "simulation/units/EntityExtensions.h"
 #include "simulation/units/UnitFactories.h"
 
 namespace sim {
@@ -67,8 +69,8 @@ EmoteInfo EmoteOf(AssetRefEmoteSettings settings) {
 // Player.
 
 Player* RecordMethods<Player>::Instance(Frame& frame, PlayerIndex player, EntityHandle* entity) {
-  if (entity == nullptr) return frame.GetPlayer(player);
-  const EntityHandle found = frame.FindPlayerEntity(player);
+  if (entity == nullptr) return rules::PlayerOf(frame, player);
+  const EntityHandle found = rules::FindPlayerEntity(frame, player);
   *entity = found;
   return found == EntityHandle::None ? nullptr : frame.Entities().TryGet<Player>(found);
 }
@@ -149,7 +151,7 @@ void RecordMethods<Gameplay>::PlayerDataSet(Frame& frame, PlayerIndex player) {
     lockstep::Log::Error("Player data for player {0} outside the match ignored", player.Index());
     return;
   }
-  const GameplaySettings* settings = frame.GameplaySettings();
+  const GameplaySettings* settings = rules::GameplaySettingsOf(frame);
   if (settings == nullptr) {
     // Nothing of a player can be set up without them; the player stays without a Player.
     lockstep::Log::Error("Gameplay settings not configured");
@@ -157,11 +159,11 @@ void RecordMethods<Gameplay>::PlayerDataSet(Frame& frame, PlayerIndex player) {
   }
 
   // A player is set up once.
-  const EntityHandle entity = frame.GetPlayerEntity(player);
+  const EntityHandle entity = rules::FindOrCreatePlayerEntity(frame, player);
   if (frame.Entities().AddOrGet<Player>(entity).Init) return;
 
   // The peer's data is checked before anything of it is applied.
-  const StageSettings* stage = frame.GetStageSettings();
+  const StageSettings* stage = rules::StageSettingsOf(frame);
   RuntimePlayer& data = frame.GetPlayerData(player.Index());
   PlayerDataValidation::Apply(frame, player.Index(), data);
 

@@ -5,6 +5,7 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Constants.h"
 #include "simulation/core/Frame.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/rules/GeneratedAssets.h"
 
@@ -74,7 +75,7 @@ bool Check(const Frame& frame, const RuntimePlayer& data, std::string& why) {
 }  // namespace
 
 std::uint8_t MaxCardLevel(const Frame& frame) {
-  const GameplaySettings* settings = frame.GetGameplaySettings();
+  const GameplaySettings* settings = rules::GameplaySettingsOf(frame);
   return settings != nullptr && settings->MaxCardLevel != 0 ? settings->MaxCardLevel : DefaultMaxCardLevel;
 }
 

@@ -4,11 +4,13 @@
 
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Frame.h"
+#include "simulation/definitions/FrameOperations.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/rules/GeneratedAssets.h"
 #include "simulation/rules/GeneratedPrototypes.h"
 #include "simulation/definitions/PrototypeChecks.h"
+#include "simulation/targeting/FrameTargetingOperations.h"
 #include "simulation/units/ConfigurationSettings.h"
 #include "simulation/units/UnitFactories.h"
 
@@ -115,7 +117,7 @@ void RecordMethods<PowerBehavior_SpawnUnit>::Spawn(Frame& frame, PlayerIndex pla
   const PowerBehavior_SpawnUnit& self = Self();
   FixedVector3 spawnPosition = position;
   // Asked in every case: the query draws from the frame's generator.
-  if (const PathManager* paths = frame.PathManager(); paths != nullptr) {
+  if (const PathManager* paths = targeting::PathManagerOf(frame); paths != nullptr) {
     PathInstance path{};
     EntityHandle pathEntity = EntityHandle::None;
     FixedVector2 point = paths->GetClosestPathToPosition(frame, FixedVector2{position.X, position.Y}, path, pathEntity,
@@ -134,7 +136,7 @@ void RecordMethods<PowerBehavior_SpawnUnit>::Spawn(Frame& frame, PlayerIndex pla
       CreateUnit(frame, player, spawnPosition, *settings, level, EntityHandle::None, 1, ESpawnerType::Spell);
   if (buildTime > FixedPoint::Zero()) StartSpawn(frame, unit, buildTime, true);
   if (self.HasSfx) {
-    const EntityHandle sound = frame.CreateGenericSound(player, position);
+    const EntityHandle sound = definitions::CreateGenericSound(frame, player, position);
     frame.Entities().AddOrGet<SfxInfo>(sound).Initialize(self.Sfx, unit, position.X, position.Y);
   }
   frame.Signals().OnSpellUnitSpawned(unit, player);
@@ -183,7 +185,7 @@ void RecordMethods<PowerBehavior_SpawnUnits>::Spawn(Frame& frame, PlayerIndex pl
   }
 
   if (self.HasSfx) {
-    const EntityHandle sound = frame.CreateGenericSound(player, position);
+    const EntityHandle sound = definitions::CreateGenericSound(frame, player, position);
     store.AddOrGet<SfxInfo>(sound).Initialize(self.Sfx, sound, position.X, position.Y);
   }
 }

@@ -6,6 +6,7 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/Hooks.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GeneratedAssets.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/targeting/TargetingHooks.h"
@@ -28,7 +29,7 @@ void CopyCreepShiny(Frame& frame, lockstep::EntityHandle from, lockstep::EntityH
 }
 
 bool WaveLetsCreepsSpawn(Frame& frame) {
-  const WaveManager* manager = frame.WaveManager();
+  const WaveManager* manager = rules::WaveManagerOf(frame);
   return manager == nullptr || manager->CanSpawnNewCreeps();
 }
 
@@ -37,17 +38,17 @@ void ApplyCreepLevelMultipliers(Frame& frame, lockstep::EntityHandle creep) {
 }
 
 bool IsPlayerSetUp(Frame& frame, lockstep::PlayerIndex playerRef) {
-  const Player* player = frame.GetPlayer(playerRef);
+  const Player* player = rules::PlayerOf(frame, playerRef);
   return player != nullptr && player->Init;
 }
 
 EGameplayState GameplayState(Frame& frame) {
-  if (const Gameplay* gameplay = frame.Gameplay()) return gameplay->State;
+  if (const Gameplay* gameplay = rules::GameplayOf(frame)) return gameplay->State;
   return frame.Entities().GetSingleton<Gameplay>().State;  // throws: no Gameplay
 }
 
 bool ReadGameplayDefaults(Frame& frame, GameplayDefaults& defaults) {
-  const GameplaySettings* settings = frame.GameplaySettings();
+  const GameplaySettings* settings = rules::GameplaySettingsOf(frame);
   if (settings == nullptr) return false;
   defaults.GenericVisualEffect = settings->GenericVisualEffect;
   defaults.GenericProjectile = settings->GenericProjectile;

@@ -3,7 +3,7 @@
 #include "platform/lockstep/FixedVector.h"
 #include "platform/lockstep/PlayerIndex.h"
 #include "simulation/core/Signals.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/core/SystemMakers.h"
 
 namespace sim {
 

@@ -7,6 +7,7 @@
 
 #include "simulation/core/Frame.h"
 #include "simulation/core/GatheredEntities.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/rules/BehaviourOwner.h"
@@ -83,13 +84,13 @@ void RecordMethods<StageRandomizer>::Deinitialize(Frame& frame, EntityHandle ent
 // Manager.
 
 const StageRandomizerSettings* RecordMethods<StageRandomizerManager>::GetPositiveStageRandomizer(Frame& frame) {
-  const GameplaySettings* gameplay = frame.GameplaySettings();
+  const GameplaySettings* gameplay = rules::GameplaySettingsOf(frame);
   if (gameplay == nullptr) return nullptr;
   return Configured(frame, gameplay->ForcePositiveRandomizer, frame.Config().StagePositiveRandomizerId);
 }
 
 const StageRandomizerSettings* RecordMethods<StageRandomizerManager>::GetNegativeStageRandomizer(Frame& frame) {
-  const GameplaySettings* gameplay = frame.GameplaySettings();
+  const GameplaySettings* gameplay = rules::GameplaySettingsOf(frame);
   if (gameplay == nullptr) return nullptr;
   return Configured(frame, gameplay->ForceNegativeRandomizer, frame.Config().StageNegativeRandomizerId);
 }
@@ -105,7 +106,7 @@ void RecordMethods<StageRandomizerManager>::GetRandomizerForEditor(Frame& frame,
   });
   if (positive != nullptr && negative != nullptr) return;
 
-  const GameplaySettings* gameplay = frame.GameplaySettings();
+  const GameplaySettings* gameplay = rules::GameplaySettingsOf(frame);
   std::vector<RandomizerRef> shuffled;
   if (gameplay != nullptr) shuffled = gameplay->AllStageRandomizers;
   const auto n = static_cast<std::int32_t>(shuffled.size());

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "simulation/core/Signals.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/core/SystemMakers.h"
 #include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {

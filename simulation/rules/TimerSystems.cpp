@@ -2,6 +2,7 @@
 
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameEvents.h"
 #include "simulation/rules/GeneratedAssets.h"
@@ -51,9 +52,9 @@ void EndWaveOnslaughtSystem::OnWaveCleared(Frame& frame, PlayerIndex player) {
 }
 
 void EndWaveOnslaughtSystem::CreateOnslaughtTimer(Frame& frame, PlayerIndex playerWhoHaveRemainingCreeps) {
-  const EntityHandle entity = frame.FindPlayerEntity(playerWhoHaveRemainingCreeps);
+  const EntityHandle entity = rules::FindPlayerEntity(frame, playerWhoHaveRemainingCreeps);
   if (entity == EntityHandle::None || frame.Entities().Has<EndWaveOnslaught>(entity)) return;
-  const GameplaySettings* settings = frame.GameplaySettings();
+  const GameplaySettings* settings = rules::GameplaySettingsOf(frame);
   if (settings == nullptr) return;
   frame.Entities().AddOrGet<EndWaveOnslaught>(entity).Initialize(frame, playerWhoHaveRemainingCreeps,
                                                                  settings->InGameEvents.EndWaveOnslaughtTimer);

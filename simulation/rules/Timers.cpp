@@ -6,9 +6,11 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameEvents.h"
 #include "simulation/rules/GeneratedAssets.h"
+#include "simulation/units/EntityExtensions.h"
 
 namespace sim {
 
@@ -24,7 +26,7 @@ bool Over(FixedPoint time) { return time <= FixedPoint::Zero(); }
 
 // The entity of the player's Player component; none (and nothing created) when the player has
 // none, so the timers of a player that is not set up are skipped rather than thrown on.
-EntityHandle PlayerEntity(Frame& frame, PlayerIndex player) { return frame.FindPlayerEntity(player); }
+EntityHandle PlayerEntity(Frame& frame, PlayerIndex player) { return rules::FindPlayerEntity(frame, player); }
 
 }  // namespace
 
@@ -35,7 +37,7 @@ void RecordMethods<Gameplay>::CreateGoldTimer(Frame& frame, PlayerIndex playerWh
   if (entity == EntityHandle::None) return;
   auto& store = frame.Entities();
   if (store.Has<GoldTimer>(entity) || store.Count<GoldTimer>() > 0) return;
-  const GameplaySettings* settings = frame.GameplaySettings();
+  const GameplaySettings* settings = rules::GameplaySettingsOf(frame);
   if (settings == nullptr) return;
   store.AddOrGet<GoldTimer>(entity).Initialize(frame, playerWhoKilledAllCreeps, settings->GoldOnWaveCompleted);
 }
@@ -45,7 +47,7 @@ void RecordMethods<Gameplay>::CreateEndWaveTimer(Frame& frame, PlayerIndex playe
   if (entity == EntityHandle::None) return;
   auto& store = frame.Entities();
   if (store.Has<EndWaveTimer>(entity)) return;
-  const GameplaySettings* settings = frame.GameplaySettings();
+  const GameplaySettings* settings = rules::GameplaySettingsOf(frame);
   if (settings == nullptr) return;
   store.AddOrGet<EndWaveTimer>(entity).Initialize(frame, playerWhoKilledAllCreeps, settings->EndWaveTimer);
 }
@@ -183,7 +185,7 @@ EventOnslaught* RecordMethods<EventOnslaught>::Instance(Frame& frame) {
 void RecordMethods<EventOnslaught>::StartDisableSpawnsTimer(Frame& frame) {
   EventOnslaught& self = Self();
   self.DisableSpawns = true;
-  const GameplaySettings* settings = frame.GameplaySettings();
+  const GameplaySettings* settings = rules::GameplaySettingsOf(frame);
   self.TimeToDisableSpawns =
       settings != nullptr ? settings->InGameEvents.EndWaveOnslaughtTimer.TimeToDisableSpawns : FixedPoint::Zero();
 }

@@ -5,6 +5,7 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Constants.h"
 #include "simulation/core/Frame.h"
+#include "simulation/definitions/FrameOperations.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/rules/GeneratedAssets.h"
@@ -46,7 +47,7 @@ void PlayTowerSound(Frame& frame, EntityHandle tower, const SfxInfoSettings_Prot
   std::memset(static_cast<void*>(&request), 0, sizeof request);
   request.Prefix = sound.Prefix;
   request.DelayFrame = sound.DelayFrame;
-  const EntityHandle entity = frame.CreateGenericSound(side, position);
+  const EntityHandle entity = definitions::CreateGenericSound(frame, side, position);
   frame.Entities().AddOrGet<SfxInfo>(entity).Initialize(request, tower, position.X, position.Y);
 }
 

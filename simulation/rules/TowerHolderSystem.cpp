@@ -9,6 +9,7 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/rules/CommandsOfTick.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
 
@@ -48,7 +49,7 @@ void TowerHolderSystem::OnInit(Frame& frame) {
     const VeyTransform* transform = store.TryGet<VeyTransform>(entity);
     const lockstep::FixedVector3 position = transform != nullptr ? transform->Position : lockstep::FixedVector3{};
     const EntityHandle mirror =
-        frame.CreateHolder(second, FixedVector3Extensions::FlipSide(position), holder.HolderIndex,
+        rules::CreateHolder(frame, second, FixedVector3Extensions::FlipSide(position), holder.HolderIndex,
                            FixedVector2Extensions::FlipSide(holder.RallyPoint), holder.FlagAnimations, holder.HolderAnimations);
     AddUnitComponents(frame, mirror, EntityExtensions::Owner(mirror, frame));
   }

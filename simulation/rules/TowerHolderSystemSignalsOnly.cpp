@@ -9,6 +9,7 @@
 #include "simulation/core/FrameEvents.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/rules/GeneratedAssets.h"
+#include "simulation/units/FrameUnitOperations.h"
 #include "simulation/units/UnitFactories.h"
 
 namespace sim {
@@ -157,7 +158,7 @@ void TowerHolderSystemSignalsOnly::TryUpgradingTower(Frame& frame, PlayerIndex p
   Pay(*buyer, price);
   store.Get<Tower>(tower).AddCost(price);
   Tower::PlayUpgradeSFX(frame, tower);
-  frame.UpgradeTower(tower, *entry);
+  units::UpgradeTower(frame, tower, *entry);
   events::TowerUpgraded(frame.Events(), frame.IsVerified(), frame.Number(), player, tower);
 }
 

@@ -11,6 +11,7 @@
 #include "simulation/core/Hooks.h"
 #include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/rules/BotPlayerHooks.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
 
@@ -211,7 +212,7 @@ void RecordMethods<Tutorial>::OnWaveCreepSpawned(Frame& frame, EntityHandle cree
   auto& store = frame.Entities();
   const Owner* owner = store.TryGet<Owner>(creep);
   if (owner != nullptr && owner->Player.Index() == Constants::BotPlayer) return;
-  const WaveManager* waves = frame.WaveManager();
+  const WaveManager* waves = rules::WaveManagerOf(frame);
   if (waves == nullptr || waves->GetRemainingWaveCreeps(frame) > LastCreepEntries) return;
   Health* health = store.TryGet<Health>(creep);
   UnitStats* stats = store.TryGet<UnitStats>(creep);

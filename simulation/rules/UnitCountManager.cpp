@@ -4,6 +4,7 @@
 
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GeneratedAssets.h"
 #include "simulation/rules/GeneratedPrototypes.h"
 #include "simulation/units/SpawnCount.h"
@@ -78,7 +79,7 @@ void Deinitialize(Frame& frame, UnitCountManager& manager) {
 void UnitCountManagerSystem::Update(Frame& frame) {
   auto& store = frame.Entities();
   if (store.Count<UnitCountManager>() > 0) return;
-  const GameplaySettings* settings = frame.GameplaySettings();
+  const GameplaySettings* settings = rules::GameplaySettingsOf(frame);
   if (settings == nullptr) return;
   std::vector<PlayerIndex> players;
   store.ForEach<Player>([&](EntityHandle, Player& player) { players.push_back(player.PlayerRef); });

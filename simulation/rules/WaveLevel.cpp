@@ -2,6 +2,7 @@
 
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/rules/GeneratedAssets.h"
 #include "simulation/units/CreepLevelMultipliers.h"
@@ -43,7 +44,7 @@ void RecordMethods<WaveLevelManager>::Init(Frame&) {
 void RecordMethods<WaveLevelManager>::UpdateMultipliers(Frame& frame) {
   const std::int32_t level = InGameEventMatch(frame) ? frame.Config().CreepLevel : ArenaLevel(frame);
   if (level < 1) return;
-  const GameplaySettings* settings = frame.GameplaySettings();
+  const GameplaySettings* settings = rules::GameplaySettingsOf(frame);
   if (settings == nullptr) return;
   Self().multipliers = CreepLevelMultipliersExtensions::SetMultipliersByCreepLevel(Self().multipliers, frame, level,
                                                                                    settings->CreepLevelMultipliers);
@@ -53,7 +54,7 @@ void RecordMethods<WaveLevelManager>::UpdateOnlyArmorMultipliers(Frame& frame) {
   if (InGameEventMatch(frame)) return;
   const std::int32_t level = ArenaLevel(frame);
   if (level < 1) return;
-  const GameplaySettings* settings = frame.GameplaySettings();
+  const GameplaySettings* settings = rules::GameplaySettingsOf(frame);
   if (settings == nullptr) return;
   Self().multipliers = CreepLevelMultipliersExtensions::SetMultipliersByCreepLevel(
       Self().multipliers, frame, level, settings->CreepArmorLevelMultipliers);
@@ -89,7 +90,7 @@ void RecordMethods<BoosterLevelManager>::UpdateMultipliers(Frame& frame) {
   if (player.Index() < 0 || player.Index() >= Frame::PlayerCount) return;
   const std::uint8_t boosterLevel = frame.GetPlayerData(player.Index()).BoosterLevel;
   if (boosterLevel == 0) return;
-  const GameplaySettings* settings = frame.GameplaySettings();
+  const GameplaySettings* settings = rules::GameplaySettingsOf(frame);
   if (settings == nullptr) return;
   Self().multipliers = CreepLevelMultipliersExtensions::SetMultipliersByAverageCardLevel(
       Self().multipliers, frame, FixedPoint::FromInt(boosterLevel), settings->BoosterLevelMultipliers);

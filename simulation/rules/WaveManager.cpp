@@ -10,13 +10,16 @@
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameEvents.h"
 #include "simulation/core/FrameListExtensions.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/rules/GeneratedAssets.h"
 #include "simulation/rules/WaveSchedule.h"
+#include "simulation/targeting/FrameTargetingOperations.h"
 #include "simulation/units/BoardGeometry.h"
+#include "simulation/units/EntityExtensions.h"
 #include "simulation/units/UnitFactories.h"
 
 namespace sim {
@@ -139,7 +142,7 @@ void RecordMethods<Wave>::Deinitialize(Frame& frame) {
 
 // ---------------------------------------------------------------- WaveManager
 
-WaveManager* RecordMethods<WaveManager>::Instance(Frame& frame) { return frame.WaveManager(); }
+WaveManager* RecordMethods<WaveManager>::Instance(Frame& frame) { return rules::WaveManagerOf(frame); }
 
 void RecordMethods<WaveManager>::Initialize(Frame& frame, const StageWaveSettings* stageWaveSettings,
                                             std::uint8_t balanceIndex) {
@@ -273,7 +276,7 @@ void RecordMethods<WaveManager>::Update(Frame& frame) {
 bool RecordMethods<WaveManager>::SpawnUnit(Frame& frame, WavePathType path, WaveSubpathType subPath,
                                            AssetRefUnitSettings unitSettings, EWaveFlags flags, bool isShiny,
                                            std::uint8_t level, WaveCreepType type) {
-  const PathManager* paths = frame.PathManager();
+  const PathManager* paths = targeting::PathManagerOf(frame);
   EntityHandle pathEntity = EntityHandle::None;
   PathInstance pathInstance{};
   if (paths == nullptr || !FindPath(frame, *paths, path, subPath, pathEntity, pathInstance)) {
@@ -389,7 +392,7 @@ std::int32_t RecordMethods<WaveManager>::GetRemainingWaveCreeps(Frame& frame) co
 std::uint32_t RecordMethods<WaveManager>::GetCurrentTick() const { return Self().CurrentTick; }
 
 const StageWaveSettings* RecordMethods<WaveManager>::GetCurrentWave(Frame& frame) const {
-  const StageSettings* stage = frame.GetStageSettings();
+  const StageSettings* stage = rules::StageSettingsOf(frame);
   if (stage == nullptr || Self().CurrentBalance >= stage->Waves.size()) return nullptr;
   return frame.Assets().Get<StageWaveSettings>(stage->Waves[Self().CurrentBalance]);
 }

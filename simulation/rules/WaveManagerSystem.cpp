@@ -4,6 +4,7 @@
 
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Frame.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/rules/GeneratedAssets.h"
@@ -13,7 +14,7 @@ namespace sim {
 void WaveManagerSystem::OnInit(Frame& frame) {
   const StageWaveSettings* waveSet = nullptr;
   std::int32_t balance = 0;
-  if (const StageSettings* stage = frame.GetStageSettings(); stage != nullptr && !stage->Waves.empty()) {
+  if (const StageSettings* stage = rules::StageSettingsOf(frame); stage != nullptr && !stage->Waves.empty()) {
     balance = MathUtils::GetRandomNumber(frame, 0, static_cast<std::int32_t>(stage->Waves.size()) - 1);
     waveSet = frame.Assets().Get<StageWaveSettings>(stage->Waves[static_cast<std::size_t>(balance)]);
   }

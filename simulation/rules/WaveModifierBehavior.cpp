@@ -9,6 +9,7 @@
 #include "simulation/combat/TargetEffects.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/MathUtils.h"

@@ -9,6 +9,7 @@
 #include "simulation/core/Constants.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/GatheredEntities.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameEvents.h"
 #include "simulation/core/FrameListExtensions.h"
@@ -71,13 +72,13 @@ bool RecordMethods<WaveModifierManager>::WaitingSelection() const {
 
 const WaveModifiersSettings* RecordMethods<WaveModifierManager>::GetWaveModifiersSettings(Frame& frame) {
   const auto& assets = frame.Assets();
-  if (const StageSettings* stage = frame.GetStageSettings()) {
+  if (const StageSettings* stage = rules::StageSettingsOf(frame)) {
     if (stage->DisableWaveModifiers) return nullptr;
     if (stage->OverrideWaveModifiers && stage->WaveModifiers.IsValid()) {
       if (const auto* set = assets.Get<WaveModifiersSettings>(stage->WaveModifiers)) return set;
     }
   }
-  if (const TerrainSettings* terrain = frame.GetTerrainSettings(); terrain != nullptr && terrain->WaveModifiers.IsValid()) {
+  if (const TerrainSettings* terrain = rules::TerrainSettingsOf(frame); terrain != nullptr && terrain->WaveModifiers.IsValid()) {
     if (const auto* set = assets.Get<WaveModifiersSettings>(terrain->WaveModifiers)) return set;
   }
   lockstep::Log::Error("Wave modifier settings not configured");
@@ -280,7 +281,7 @@ void RecordMethods<WaveModifierManager>::GenerateOptions(Frame& frame, EntityHan
   WaveModifierManager& self = Self();
   WaveModifierOptions& options = self.CurrentWaveModifierOptions;
   const WaveModifiersSettings* set = GetWaveModifiersSettings(frame);
-  const GameplaySettings* gameplay = frame.GameplaySettings();
+  const GameplaySettings* gameplay = rules::GameplaySettingsOf(frame);
   options.Selected = WaveModifierInfo{};
   if (set == nullptr || gameplay == nullptr) {
     // Nothing can be offered: the player does not hold up the selection.
@@ -342,7 +343,7 @@ void RecordMethods<WaveModifierManager>::SelectModifier(Frame& frame, EntityHand
     lockstep::Log::Error("Timeout for wave modifier selection");
     return;
   }
-  const GameplaySettings* gameplay = frame.GameplaySettings();
+  const GameplaySettings* gameplay = rules::GameplaySettingsOf(frame);
   auto& heap = frame.Heap();
   FrameList<WaveModifierInfo> list;
   if (gameplay == nullptr || !heap.TryResolve(options.List, list) || list.Count() == 0) return;

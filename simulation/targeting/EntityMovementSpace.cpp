@@ -1,5 +1,6 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/targeting/EntityMovementSpace.h"
 #include "simulation/targeting/GeneratedRecords.h"
 
 namespace sim::EntityExtensions {

@@ -8,6 +8,7 @@
 #include "simulation/targeting/LookingDirection.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/units/BoardGeometry.h"
+#include "simulation/units/EntityExtensions.h"
 #include "simulation/units/UnitHooks.h"
 
 namespace sim {

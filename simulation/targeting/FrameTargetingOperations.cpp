@@ -1,8 +1,12 @@
+#include "simulation/targeting/FrameTargetingOperations.h"
+
 #include "simulation/core/Frame.h"
 #include "simulation/targeting/GeneratedRecords.h"
 
-namespace sim {
+namespace sim::targeting {
 
-::sim::PathManager* Frame::PathManager() { return entities_.TryGetSingleton<::sim::PathManager>(); }
+PathManager* PathManagerOf(Frame& frame) { return frame.Entities().TryGetSingleton<PathManager>(); }
 
-}  // namespace sim
+const PathManager* PathManagerOf(const Frame& frame) { return frame.Entities().TryGetSingleton<PathManager>(); }
+
+}  // namespace sim::targeting

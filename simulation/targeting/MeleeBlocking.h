@@ -2,7 +2,7 @@
 
 #include "platform/lockstep/EntityHandle.h"
 #include "simulation/core/Signals.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/core/SystemMakers.h"
 
 namespace sim {
 

@@ -12,6 +12,7 @@
 #include "simulation/targeting/GeneratedAssets.h"
 #include "simulation/units/BoardGeometry.h"
 #include "simulation/units/ConfigurationValue.h"
+#include "simulation/units/EntityExtensions.h"
 #include "simulation/units/UnitStatValues.h"
 
 namespace sim {

@@ -1,5 +1,6 @@
 #include "simulation/core/Constants.h"
 #include "simulation/core/Frame.h"
+#include "simulation/targeting/FrameTargetingOperations.h"
 #include "simulation/targeting/GeneratedRecords.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/targeting/PathQueries.h"
@@ -167,7 +168,7 @@ FixedVector2 RecordMethods<PathInstance>::GetPosAligned(FixedVector2 currentPos,
 
 // ---------------------------------------------------------------- PathManager
 
-PathManager* RecordMethods<PathManager>::Instance(Frame& frame) { return frame.PathManager(); }
+PathManager* RecordMethods<PathManager>::Instance(Frame& frame) { return targeting::PathManagerOf(frame); }
 
 void RecordMethods<PathManager>::Initialize(Frame& frame) {
   PathManager& self = Self();
@@ -453,7 +454,7 @@ int RecordMethods<PathManager>::GetPathCount(Frame& frame) const {
 FixedVector2 PathQueries::GetCenteredPostion(Frame& frame, std::uint8_t pathNum, FixedVector2 positionToCenter,
                                             int invertYForPlayer) {
   FixedVector2 result = FoldUp(positionToCenter);
-  if (const PathManager* manager = frame.PathManager(); manager != nullptr) {
+  if (const PathManager* manager = targeting::PathManagerOf(frame); manager != nullptr) {
     EntityHandle entity = EntityHandle::None;
     PathInstance centre{};
     manager->TryGetPath(frame, pathNum, 0, entity, centre);
@@ -478,7 +479,7 @@ FixedVector2 PathQueries::GetClosestPathPositionWithOffset(Frame& frame, FixedVe
   pathEntity = EntityHandle::None;
   startNode = 0;
   FixedVector2 c = p;
-  const PathManager* manager = frame.PathManager();
+  const PathManager* manager = targeting::PathManagerOf(frame);
   if (manager != nullptr) {
     PathInstance closestPath{};
     c = manager->GetClosestPathToPosition(frame, p, closestPath, pathEntity, false, subpath);

@@ -4,6 +4,7 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/GeneratedComponentKinds.h"
+#include "simulation/targeting/FrameTargetingOperations.h"
 #include "simulation/targeting/GeneratedRecords.h"
 #include "simulation/core/FrameListExtensions.h"
 #include "simulation/core/MathUtils.h"
@@ -51,7 +52,7 @@ bool IsExitKey(const TargetSorter& sorter) {
 // Remaining distance along the path nearest to the entity, from the nearest point on it, walking
 // forward. The path query draws from the frame's generator; 0 without a path manager.
 FixedPoint DistanceToExit(Frame& frame, EntityHandle entity) {
-  const PathManager* manager = frame.PathManager();
+  const PathManager* manager = targeting::PathManagerOf(frame);
   if (manager == nullptr) return FixedPoint::Zero();
   PathInstance path{};
   EntityHandle pathEntity = EntityHandle::None;

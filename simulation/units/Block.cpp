@@ -1,6 +1,7 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/MathUtils.h"
+#include "simulation/units/EntityExtensions.h"
 #include "simulation/units/GeneratedAssets.h"
 #include "simulation/units/ConfigurationValue.h"
 #include "simulation/units/GeneratedRecords.h"

@@ -2,6 +2,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/core/Hooks.h"
+#include "simulation/units/EntityExtensions.h"
 #include "simulation/units/GeneratedAssets.h"
 #include "simulation/units/UnitFactories.h"
 #include "simulation/units/GeneratedRecords.h"

@@ -1,5 +1,6 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/units/EntityExtensions.h"
 #include "simulation/units/GeneratedRecords.h"
 
 namespace sim {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "simulation/core/SystemSetup.h"
+#include "simulation/core/SystemMakers.h"
 
 namespace sim {
 

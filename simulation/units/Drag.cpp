@@ -5,6 +5,7 @@
 #include "simulation/core/Hooks.h"
 #include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/units/ConfigurationValue.h"
+#include "simulation/units/EntityExtensions.h"
 #include "simulation/units/GeneratedRecords.h"
 #include "simulation/units/UnitEventActions.h"
 #include "simulation/units/UnitHooks.h"

@@ -3,6 +3,7 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
+#include "simulation/units/EntityExtensions.h"
 #include "simulation/units/GeneratedRecords.h"
 
 // The entity helpers that read the units' components.

@@ -5,6 +5,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/core/Hooks.h"
+#include "simulation/units/EntityExtensions.h"
 #include "simulation/units/GeneratedRecords.h"
 #include "simulation/units/UnitHooks.h"
 

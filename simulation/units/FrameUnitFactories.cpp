@@ -1,3 +1,4 @@
+#include "simulation/definitions/FrameOperations.h"
 #include "simulation/units/UnitFactories.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@ lockstep::EntityHandle CreateUnit(Frame& frame, lockstep::PlayerIndex playerRef,
                                   const UnitSettings& settings, std::uint8_t level, lockstep::EntityHandle source,
                                   std::uint8_t upgradeLevel, ESpawnerType spawnerType) {
   auto& store = frame.Entities();
-  const lockstep::EntityHandle entity = frame.CreateEntity(settings.Prefab, position);
+  const lockstep::EntityHandle entity = definitions::CreateEntity(frame, settings.Prefab, position);
   if (level == 0) level = 1;
   if (upgradeLevel == 0) upgradeLevel = 1;
   store.AddOrGet<Unit>(entity).Initialize(frame, playerRef, entity, settings, level, upgradeLevel, source, spawnerType);
@@ -64,7 +65,7 @@ lockstep::EntityHandle CreateView(Frame& frame, const ViewSettings& view, lockst
   auto& store = frame.Entities();
   const AnimationSettings* animation = AnimationSettingsExtensions::GetAnimation(frame, view.Animations, target);
   const bool ownPrototype = animation != nullptr && HasFlag(animation->Type, AnimationSettingsType::Prototype);
-  const lockstep::EntityHandle entity = frame.CreateEntity(ownPrototype ? animation->EntityPrototype : defaultPrototype,
+  const lockstep::EntityHandle entity = definitions::CreateEntity(frame, ownPrototype ? animation->EntityPrototype : defaultPrototype,
                                                            lockstep::FixedVector3{});
   if (ownPrototype && animation->FxDuration.Raw > 0) {
     if (auto* particle = store.TryGet<Particle>(entity); particle != nullptr && !particle->HasCustomTTLAfterProjectileArrives) {
@@ -87,7 +88,7 @@ lockstep::EntityHandle CreateEntity(Frame& frame, const ViewSettings& view, lock
 
 lockstep::EntityHandle CreateProjectile(Frame& frame, const ViewSettings& view, lockstep::EntityHandle target,
                                         lockstep::FixedVector3 position, std::uint8_t variation) {
-  const lockstep::EntityHandle entity = CreateEntity(frame, view, position, target, frame.GenericProjectile());
+  const lockstep::EntityHandle entity = CreateEntity(frame, view, position, target, definitions::GenericProjectile(frame));
   if (auto* animator = frame.Entities().TryGet<Animator>(entity)) animator->PlayIdleLooped(frame, variation);
   return entity;
 }

@@ -8,7 +8,7 @@
 #include "platform/lockstep/PlayerIndex.h"
 #include "simulation/units/GeneratedRecords.h"
 #include "simulation/core/Signals.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/core/SystemMakers.h"
 
 namespace sim {
 

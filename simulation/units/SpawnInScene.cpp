@@ -5,6 +5,8 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/units/EntityExtensions.h"
+#include "simulation/units/FrameUnitOperations.h"
 #include "simulation/units/GeneratedAssets.h"
 #include "simulation/units/UnitFactories.h"
 
@@ -46,7 +48,7 @@ void SpawnInSceneSystem::OnInit(Frame& frame) {
     mirrors.push_back({FixedVector3{p.X, -p.Y, p.Z}, scene.Settings.Id});
   });
   for (const Mirror& mirror : mirrors) {
-    frame.CreateSpawnInScene(lockstep::PlayerIndex::None, mirror.Position, mirror.Settings);
+    units::CreateSpawnInScene(frame, lockstep::PlayerIndex::None, mirror.Position, mirror.Settings);
   }
   std::vector<EntityHandle> placements;
   store.ForEach<SpawnInScene>([&](EntityHandle entity, SpawnInScene&) { placements.push_back(entity); });

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/lockstep/EntityHandle.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/core/SystemMakers.h"
 
 namespace sim {
 

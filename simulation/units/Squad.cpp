@@ -2,7 +2,10 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
+#include "simulation/definitions/FrameOperations.h"
 #include "simulation/units/BoardGeometry.h"
+#include "simulation/units/EntityExtensions.h"
+#include "simulation/units/FrameUnitOperations.h"
 #include "simulation/units/GeneratedRecords.h"
 
 namespace sim {
@@ -91,7 +94,7 @@ void RecordMethods<Squad>::AddMember(Frame& frame, EntityHandle squadEntity, std
 EntityHandle RecordMethods<Squad>::CreateFor(Frame& frame, lockstep::PlayerIndex owner, lockstep::FixedVector3 position,
                                              EntityHandle first) {
   auto& store = frame.Entities();
-  const EntityHandle squad = frame.CreateSquad(owner, position);
+  const EntityHandle squad = units::CreateSquad(frame, owner, position);
   const Selectable* firstSelectable = store.TryGet<Selectable>(first);
   if (Selectable* squadSelectable = store.TryGet<Selectable>(squad); squadSelectable != nullptr && firstSelectable != nullptr) {
     squadSelectable->Bounds = firstSelectable->Bounds;
@@ -126,7 +129,7 @@ void RecordMethods<Squad>::SetIdlePosition(Frame& frame, EntityHandle squadEntit
   if (!taunts) return;
   const VeyTransform* transform = store.TryGet<VeyTransform>(squadEntity);
   const FixedVector3 p = transform != nullptr ? transform->Position : FixedVector3{worldPosition.X, worldPosition.Y, {}};
-  const EntityHandle sound = frame.CreateGenericSound(PathsUtils::GetPathPlayer(FixedVector2{p.X, p.Y}), p);
+  const EntityHandle sound = definitions::CreateGenericSound(frame, PathsUtils::GetPathPlayer(FixedVector2{p.X, p.Y}), p);
   if (store.Exists(sound)) store.AddOrGet<SfxInfo>(sound).Initialize(taunt, squadEntity, p.X, p.Y);
 }
 

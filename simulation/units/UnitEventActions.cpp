@@ -4,6 +4,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/Hooks.h"
 #include "simulation/core/GeneratedComponentKinds.h"
+#include "simulation/definitions/FrameOperations.h"
 #include "simulation/units/GeneratedRecords.h"
 #include "simulation/units/BoardGeometry.h"
 #include "simulation/units/UnitHooks.h"
@@ -17,7 +18,7 @@ void PlaySfx(Frame& frame, lockstep::EntityHandle source, const UnitAbility_Play
   if (transform == nullptr) return;
   const lockstep::FixedVector3 position = transform->Position;
   const lockstep::PlayerIndex player = PathsUtils::GetPathPlayer(lockstep::FixedVector2{position.X, position.Y});
-  const lockstep::EntityHandle sound = frame.CreateGenericSound(player, position);
+  const lockstep::EntityHandle sound = definitions::CreateGenericSound(frame, player, position);
   frame.Entities().AddOrGet<SfxInfo>(sound).Initialize(action.Sfx, source, position.X, position.Y);
 }
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "simulation/core/SystemSetup.h"
+#include "simulation/core/SystemMakers.h"
 
 namespace sim::testing {
 

@@ -16,7 +16,7 @@
 #include "platform/lockstep/Transport.h"
 #include "simulation/FrameDebugText.h"
 #include "simulation/core/Commands.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/match/SystemSetup.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
 #include "tools/battle/PlayerData.h"
 

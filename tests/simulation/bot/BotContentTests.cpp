@@ -2,6 +2,7 @@
 
 #include "simulation/bot/BotSystems.h"
 #include "simulation/definitions/EntityPrototypes.h"
+#include "simulation/match/SystemSetup.h"
 #include "tests/simulation/bot/BotFixture.h"
 
 namespace sim::bottest {

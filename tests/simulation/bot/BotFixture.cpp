@@ -1,3 +1,4 @@
+#include "simulation/match/SystemSetup.h"
 #include "tests/simulation/bot/BotFixture.h"
 
 #include <utility>

@@ -28,7 +28,7 @@
 #include "simulation/bot/BotContentChecks.h"
 #include "simulation/bot/Considerations.h"
 #include "simulation/core/Frame.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/core/SystemMakers.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
 
 namespace sim::bottest {

@@ -14,7 +14,9 @@
 #include "simulation/bot/BotActions.h"
 #include "simulation/bot/BotInputs.h"
 #include "simulation/bot/BotSystems.h"
+#include "simulation/bot/FrameBotOperations.h"
 #include "simulation/core/Extensions.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/TowerMethods.h"
 #include "tests/simulation/bot/BotMatch.h"
 
@@ -58,7 +60,7 @@ struct PlayingBot : BotMatch {
     AIContext context;
     return AIFunctionExtensions::ExecuteFP(F(), function, agent, context);
   }
-  Player& BotPlayer() { return *F().GetPlayer(P1); }
+  Player& BotPlayer() { return *rules::PlayerOf(F(), P1); }
   // A free holder of the bot: the first holder of player 0 mirrored onto the bot's board.
   EntityHandle BotHolder() {
     auto& store = F().Entities();
@@ -160,7 +162,7 @@ TEST(BotInputs, FallbacksAndEdgeValues) {
     FixedPoint Expected;
   };
   const auto key = [](const char* name) { return AIBlackboardValueKey{name}; };
-  const auto gold = [&](std::uint16_t value) { return [&f, value] { f.GetPlayer(P1)->Gold = value; }; };
+  const auto gold = [&](std::uint16_t value) { return [&f, value] { rules::PlayerOf(f, P1)->Gold = value; }; };
   const auto none = [] {};
   const std::vector<Case> cases = {
       {"cost ratio 150 / 100", [&](AIFunction& fn) {
@@ -250,10 +252,10 @@ TEST(BotInputs, FallbacksAndEdgeValues) {
   const std::int32_t entities = store.EntityCount();
   AIFunction waiting;
   waiting.Variant = V::InputWaitingWaveModifierSelection;
-  match.F().Gameplay()->State = EGameplayState::WaveModifierSelection;
+  rules::GameplayOf(match.F())->State = EGameplayState::WaveModifierSelection;
   EXPECT_EQ(match.Input(waiting, orphan), FixedPoint::Zero());
   EXPECT_EQ(store.EntityCount(), entities);
-  match.F().Gameplay()->State = EGameplayState::Match;
+  rules::GameplayOf(match.F())->State = EGameplayState::Match;
 }
 
 TEST(BotInputs, BlockingCountsAShootingRangedUnitOnlyWhenItsBlockFights) {
@@ -463,7 +465,7 @@ struct PowerScan : PlayingBot {
   }
   FixedPoint TileWeight() {
     AIManager* map = AIManager::Instance(F(), P1);
-    const AISettings* settings = F().GetAISettings();
+    const AISettings* settings = bot::AISettingsOf(F());
     AITileDirection sector{};
     lockstep::DictPtr<std::uint16_t, AITileData> ground{}, flying{};
     map->GetDensityGrid(FixedPoint::Zero(), ground, flying);
@@ -578,7 +580,7 @@ TEST(UnitAI, AMeleeUnitLeavesACreepAloneUntilItHasWalkedTheMinimumTiles) {
     EXPECT_TRUE(store.Get<FollowPath>(creep).GetDistanceToExitAndTotalDistance(f, creep, toExit, total));
     return total - toExit;
   };
-  const FixedPoint minimum = GridManager::Instance(f)->TileSize * f.GetAISettings()->CustomConfig.Units.CreepsMinTilesFromStartForMelees;
+  const FixedPoint minimum = GridManager::Instance(f)->TileSize * bot::AISettingsOf(f)->CustomConfig.Units.CreepsMinTilesFromStartForMelees;
   ASSERT_LT(travelled(), minimum);
   AIManager::Instance(f, P1)->LastFrameAbsoluteMaximum = FixedPoint::OneValue();
   const auto unitFor = [&](bool ranged) {
@@ -650,7 +652,7 @@ TEST(WaveModifierChoice, WithTooLittleGoldForEveryOptionTheBotTakesTheRandomOpti
   match.StepUntilState(EGameplayState::WaveModifierSelection);
   match.bot = match.BotEntity();
   Frame& f = match.F();
-  const EntityHandle playerEntity = f.FindPlayerEntity(P1);
+  const EntityHandle playerEntity = rules::FindPlayerEntity(f, P1);
   WaveModifierManager* manager = WaveModifierManager::Instance(f, playerEntity);
   ASSERT_NE(manager, nullptr);
   ASSERT_TRUE(manager->WaitingSelection());

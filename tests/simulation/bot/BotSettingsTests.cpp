@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "simulation/bot/BotSettings.h"
+#include "simulation/bot/FrameBotOperations.h"
 #include "tests/simulation/bot/BotFixture.h"
 
 namespace sim::bottest {
@@ -71,12 +72,12 @@ TEST(BotSettings, TheMatchDifficultyGivesWayToThePlayersOwn) {
   bot.Config.BotDifficulty = static_cast<std::uint8_t>(EBotDifficulty::Hard);
   bot.Start("");
   BotDifficulty block{};
-  ASSERT_TRUE(bot.F().TryGetBotDifficulty(lockstep::PlayerIndex::FromIndex(1), block));
+  ASSERT_TRUE(bot::TryGetBotDifficulty(bot.F(), lockstep::PlayerIndex::FromIndex(1), block));
   EXPECT_EQ(block.CardLevelDifference, 1) << "the match's Hard";
   bot.F().GetPlayerData(1).BotDifficulty = EBotDifficulty::VeryPT;
-  ASSERT_TRUE(bot.F().TryGetBotDifficulty(lockstep::PlayerIndex::FromIndex(1), block));
+  ASSERT_TRUE(bot::TryGetBotDifficulty(bot.F(), lockstep::PlayerIndex::FromIndex(1), block));
   EXPECT_EQ(block.CardLevelDifference, -1) << "the player's VeryPT, nearest Easy";
-  ASSERT_TRUE(bot.F().TryGetBotDifficulty(lockstep::PlayerIndex::None, block));
+  ASSERT_TRUE(bot::TryGetBotDifficulty(bot.F(), lockstep::PlayerIndex::None, block));
   EXPECT_EQ(block.CardLevelDifference, 1) << "no player: the match's";
 }
 
@@ -85,7 +86,7 @@ TEST(BotSettings, WithoutBotSettingsThereIsNoDifficulty) {
   bot.Start("");
   BotDifficulty block{};
   lockstep::LogCapture capture;
-  EXPECT_FALSE(bot.F().TryGetBotDifficulty(lockstep::PlayerIndex::FromIndex(1), block));
+  EXPECT_FALSE(bot::TryGetBotDifficulty(bot.F(), lockstep::PlayerIndex::FromIndex(1), block));
 }
 
 TEST(BotSettings, NamesComeFromTheSettingsElseTheDefaultList) {

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "simulation/core/SystemSetup.h"
+#include "simulation/match/SystemSetup.h"
 #include "simulation/definitions/EntityPrototypes.h"
 #include "simulation/match/GeneratedAssets.h"
 #include "tests/simulation/combat/CombatFixture.h"

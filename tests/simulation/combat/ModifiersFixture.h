@@ -20,7 +20,7 @@
 #include "simulation/combat/TargetEffects.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/core/SystemMakers.h"
 #include "simulation/units/UnitHooks.h"
 #include "simulation/combat/GeneratedAssets.h"
 #include "tests/support/LayerSystems.h"

@@ -2,8 +2,9 @@
 // owner when the creep dies.
 #include <gtest/gtest.h>
 
-#include "simulation/core/SystemSetup.h"
+#include "simulation/match/SystemSetup.h"
 #include "simulation/match/GeneratedRecords.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "tests/simulation/combat/ModifiersFixture.h"
 
 namespace sim::testing::modifiers {
@@ -19,7 +20,7 @@ class ModifiersMatchTest : public ModifiersTest {
 TEST_F(ModifiersMatchTest, DeathPathCompletionAndMatchEndEndModifiers) {
   BuffBehavior gold{};
   gold.ChangeGoldReward()->ExtraGold = Ratio(1, 2);
-  const auto playerGold = [this](PlayerIndex player) { return F().GetPlayer(player)->Gold; };
+  const auto playerGold = [this](PlayerIndex player) { return rules::PlayerOf(F(), player)->Gold; };
   Store().AddOrGet<Player>(Store().Create()).PlayerRef = P1;
 
   const EntityHandle dying = NewUnit();

@@ -10,6 +10,7 @@
 #include "platform/lockstep/FrameRandom.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/definitions/EntityPrototypes.h"
+#include "simulation/units/EntityExtensions.h"
 #include "tests/simulation/combat/PathsFixture.h"
 
 namespace sim::testing {

@@ -8,7 +8,7 @@
 #include "simulation/combat/SpawnPatterns.h"
 #include "simulation/core/Constants.h"
 #include "simulation/core/Frame.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/core/SystemMakers.h"
 #include "tests/support/LayerSystems.h"
 
 namespace sim {

@@ -12,7 +12,7 @@
 #include "simulation/combat/TargetEffects.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/Signals.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/core/SystemMakers.h"
 #include "simulation/combat/GeneratedAssets.h"
 #include "tests/support/LayerSystems.h"
 #include "tests/support/MatchStateStandIn.h"

@@ -1,7 +1,7 @@
 // The unit effect's check of the wave, whose manager is the rules'.
 #include <gtest/gtest.h>
 
-#include "simulation/core/SystemSetup.h"
+#include "simulation/match/SystemSetup.h"
 #include "simulation/match/GeneratedRecords.h"
 #include "tests/simulation/combat/UnitEffectFixture.h"
 

@@ -15,7 +15,7 @@
 #include "simulation/combat/Modifiers.h"
 #include "simulation/combat/VisualEffects.h"
 #include "simulation/core/Frame.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/core/SystemMakers.h"
 #include "simulation/combat/GeneratedAssets.h"
 #include "tests/support/LayerSystems.h"
 #include "tests/support/MatchStateStandIn.h"

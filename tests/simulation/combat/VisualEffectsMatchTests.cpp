@@ -1,7 +1,7 @@
 // The spawn conditions that ask whether the target is a tower, whose component is the rules'.
 #include <gtest/gtest.h>
 
-#include "simulation/core/SystemSetup.h"
+#include "simulation/match/SystemSetup.h"
 #include "simulation/match/GeneratedRecords.h"
 #include "tests/simulation/combat/VisualEffectsFixture.h"
 

@@ -7,8 +7,11 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/core/SystemMakers.h"
 #include "simulation/match/GeneratedRecords.h"
+#include "simulation/rules/FrameRulesOperations.h"
+#include "simulation/targeting/EntityMovementSpace.h"
+#include "simulation/units/EntityExtensions.h"
 
 namespace sim {
 namespace {

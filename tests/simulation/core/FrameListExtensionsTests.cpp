@@ -11,7 +11,7 @@
 #include "platform/lockstep/EntityHandle.h"
 #include "platform/lockstep/FrameRandom.h"
 #include "simulation/core/Frame.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/core/SystemMakers.h"
 
 namespace sim {
 namespace {

@@ -16,7 +16,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/MatchSimulation.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/match/SystemSetup.h"
 #include "simulation/match/GeneratedAssets.h"
 
 namespace sim {

@@ -13,7 +13,7 @@
 
 #include "platform/lockstep/FrameRandom.h"
 #include "simulation/core/Frame.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/core/SystemMakers.h"
 
 namespace sim {
 namespace {

@@ -14,7 +14,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/Signals.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/match/SystemSetup.h"
 
 namespace sim {
 namespace {

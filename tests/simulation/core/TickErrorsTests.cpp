@@ -9,8 +9,9 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/MatchSimulation.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/core/SystemMakers.h"
 #include "simulation/match/GeneratedRecords.h"
+#include "simulation/rules/FrameRulesOperations.h"
 
 namespace sim {
 namespace {
@@ -122,7 +123,7 @@ class SetUpSystem : public ListedSystem, public ISignalOnPlayerDataSet {
  public:
   SetUpSystem() : ListedSystem("SetUpSystem", lockstep::SystemKind::SignalOnly) {}
   void OnPlayerDataSet(Frame& f, lockstep::PlayerIndex player) override {
-    const EntityHandle e = f.GetPlayerEntity(player);
+    const EntityHandle e = rules::FindOrCreatePlayerEntity(f, player);
     auto& component = f.Entities().AddOrGet<Player>(e);
     component.PlayerRef = player;
     component.Init = true;
@@ -153,7 +154,7 @@ TEST(TickErrors, AFailedPlayerSetUpLeavesTheFrameAsBeforeAndTheNextDataSetsThePl
 
   ASSERT_EQ(capture.Lines().size(), 1u);
   EXPECT_EQ(capture.Lines()[0].Text, "OnPlayerDataSet of player 0 failed: broken deck");
-  EXPECT_EQ(failed->GetPlayer(lockstep::PlayerIndex::FromIndex(0)), nullptr) << "no half-built player";
+  EXPECT_EQ(rules::PlayerOf(*failed, lockstep::PlayerIndex::FromIndex(0)), nullptr) << "no half-built player";
   EXPECT_EQ(failed->GetPlayerData(0).GetCurrentArenaIndex(), 4) << "the data received is kept";
   untouched->GetPlayerData(0) = failed->GetPlayerData(0);
   EXPECT_EQ(failed->Checksum(), untouched->Checksum()) << "entities, heap and generator as before the raise";
@@ -162,7 +163,7 @@ TEST(TickErrors, AFailedPlayerSetUpLeavesTheFrameAsBeforeAndTheNextDataSetsThePl
   const auto good = RuntimePlayer::ToByteArray(data, 8192);
   inputs[0].PlayerData = &good;
   game.Step(*failed, inputs, true);
-  const Player* player = failed->GetPlayer(lockstep::PlayerIndex::FromIndex(0));
+  const Player* player = rules::PlayerOf(*failed, lockstep::PlayerIndex::FromIndex(0));
   ASSERT_NE(player, nullptr);
   EXPECT_TRUE(player->Init);
   EXPECT_EQ(capture.Lines().size(), 1u);

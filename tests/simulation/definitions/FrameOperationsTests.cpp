@@ -4,12 +4,15 @@
 #include <string>
 
 #include "platform/lockstep/Log.h"
+#include "simulation/bot/FrameBotOperations.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/MatchSimulation.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/match/SystemSetup.h"
 #include "simulation/definitions/EntityPrototypes.h"
 #include "simulation/match/GeneratedAssets.h"
+#include "simulation/rules/FrameRulesOperations.h"
+#include "simulation/units/FrameUnitOperations.h"
 
 namespace sim {
 namespace {
@@ -51,11 +54,11 @@ TEST(FrameOperations, SettingsResolveThroughMapStageTerrainAndBotAndAreCached) {
   SimulationContext context(config, SystemSetup::CreateSystems(), 60, &assets);
   Frame frame(context);
   lockstep::LogCapture capture;
-  EXPECT_EQ(frame.GetStageSettings(), stage);
-  EXPECT_EQ(frame.GetTerrainSettings(), terrain) << "the stage's terrain when the match names none";
-  EXPECT_EQ(frame.GetBotSettings(), bot) << "the terrain's bot without a stage override";
-  EXPECT_EQ(frame.GetAISettings(), ai);
-  EXPECT_EQ(frame.AIBotEntity().Value, 77u);
+  EXPECT_EQ(rules::StageSettingsOf(frame), stage);
+  EXPECT_EQ(rules::TerrainSettingsOf(frame), terrain) << "the stage's terrain when the match names none";
+  EXPECT_EQ(bot::BotSettingsOf(frame), bot) << "the terrain's bot without a stage override";
+  EXPECT_EQ(bot::AISettingsOf(frame), ai);
+  EXPECT_EQ(bot::AIBotEntity(frame).Value, 77u);
   EXPECT_TRUE(capture.Lines().empty());
   EXPECT_EQ(frame.Settings().Stage, stage) << "found settings are cached";
   Frame copy(frame);
@@ -66,14 +69,14 @@ TEST(FrameOperations, MissingSettingsLogTheirMessageOnEveryLookUp) {
   SimulationContext context(RuntimeConfig{}, SystemSetup::CreateSystems());
   Frame frame(context);
   lockstep::LogCapture capture;
-  EXPECT_EQ(frame.GetAISettings(), nullptr);
-  EXPECT_EQ(frame.GetAISettings(), nullptr);
+  EXPECT_EQ(bot::AISettingsOf(frame), nullptr);
+  EXPECT_EQ(bot::AISettingsOf(frame), nullptr);
   EXPECT_EQ(Lines(capture, "AI settings not configured"), 2u) << "a miss is not cached";
   EXPECT_GE(Lines(capture, "Bot settings not configured"), 2u);
   EXPECT_GE(Lines(capture, "Terrain settings not configured"), 2u);
   EXPECT_GE(Lines(capture, "Stage settings not configured"), 2u);
-  EXPECT_EQ(frame.GameplaySettings(), nullptr);
-  EXPECT_EQ(frame.GenericHolder().Value, 0u);
+  EXPECT_EQ(rules::GameplaySettingsOf(frame), nullptr);
+  EXPECT_EQ(rules::GenericHolder(frame).Value, 0u);
 }
 
 // The Gameplay and player look-ups keep component addresses across checksums, so each answer
@@ -87,21 +90,21 @@ TEST(FrameOperations, CachedLookUpsDropTheKeptHashOfTheirKind) {
   const PlayerIndex one = PlayerIndex::FromIndex(1);
   entities.AddOrGet<Player>(entities.Create()).PlayerRef = one;
   entities.AddOrGet<Gameplay>(entities.Create());
-  ASSERT_NE(frame.Gameplay(), nullptr);
-  ASSERT_NE(frame.GetPlayer(one), nullptr);
+  ASSERT_NE(rules::GameplayOf(frame), nullptr);
+  ASSERT_NE(rules::PlayerOf(frame, one), nullptr);
   const std::uint64_t stamp = entities.LayoutStamp();
   const std::uint64_t first = frame.Checksum();
   ASSERT_EQ(entities.LayoutStamp(), stamp) << "the caches answer from what they took before";
   ASSERT_TRUE(entities.DataHashKept(TypeIdOf<Gameplay>()));
   ASSERT_TRUE(entities.DataHashKept(TypeIdOf<Player>()));
 
-  frame.Gameplay()->State = EGameplayState::WaveModifierSelection;
+  rules::GameplayOf(frame)->State = EGameplayState::WaveModifierSelection;
   EXPECT_FALSE(entities.DataHashKept(TypeIdOf<Gameplay>()));
   const std::uint64_t second = frame.Checksum();
   EXPECT_NE(second, first);
   EXPECT_EQ(second, game.Checksum(game.Snapshot(frame)));
 
-  frame.GetPlayer(one)->Gold = 77;
+  rules::PlayerOf(frame, one)->Gold = 77;
   EXPECT_FALSE(entities.DataHashKept(TypeIdOf<Player>()));
   const std::uint64_t third = frame.Checksum();
   EXPECT_NE(third, second);
@@ -113,14 +116,14 @@ TEST(FrameOperations, PlayerLookUpsCreateAnEntityOnlyWhenAskedTo) {
   Frame frame(context);
   const EntityHandle owner = frame.Entities().Create();
   frame.Entities().AddOrGet<Player>(owner).PlayerRef = PlayerIndex::FromIndex(1);
-  EXPECT_EQ(frame.FindPlayerEntity(PlayerIndex::FromIndex(1)), owner);
-  EXPECT_EQ(frame.GetPlayer(PlayerIndex::FromIndex(1)), frame.Entities().TryGet<Player>(owner));
+  EXPECT_EQ(rules::FindPlayerEntity(frame, PlayerIndex::FromIndex(1)), owner);
+  EXPECT_EQ(rules::PlayerOf(frame, PlayerIndex::FromIndex(1)), frame.Entities().TryGet<Player>(owner));
 
   const auto before = frame.Entities().EntityCount();
-  EXPECT_EQ(frame.FindPlayerEntity(PlayerIndex::FromIndex(0)), EntityHandle::None);
-  EXPECT_EQ(frame.GetPlayer(PlayerIndex::FromIndex(0)), nullptr);
+  EXPECT_EQ(rules::FindPlayerEntity(frame, PlayerIndex::FromIndex(0)), EntityHandle::None);
+  EXPECT_EQ(rules::PlayerOf(frame, PlayerIndex::FromIndex(0)), nullptr);
   EXPECT_EQ(frame.Entities().EntityCount(), before) << "read-only look-ups create nothing";
-  const EntityHandle made = frame.GetPlayerEntity(PlayerIndex::FromIndex(0));
+  const EntityHandle made = rules::FindOrCreatePlayerEntity(frame, PlayerIndex::FromIndex(0));
   EXPECT_TRUE(frame.Entities().Exists(made));
   EXPECT_EQ(frame.Entities().EntityCount(), before + 1) << "the set-up's look-up creates the entity";
 }
@@ -138,28 +141,28 @@ TEST(FrameOperations, PlayerAndGameplayLookUpsFollowTheState) {
   const EntityHandle second = entities.Create();
   entities.AddOrGet<Player>(first).PlayerRef = one;
   entities.AddOrGet<Player>(second).PlayerRef = zero;
-  EXPECT_EQ(frame.FindPlayerEntity(zero), second);
-  EXPECT_EQ(frame.FindPlayerEntity(one), first);
-  EXPECT_EQ(frame.Gameplay(), nullptr);
+  EXPECT_EQ(rules::FindPlayerEntity(frame, zero), second);
+  EXPECT_EQ(rules::FindPlayerEntity(frame, one), first);
+  EXPECT_EQ(rules::GameplayOf(frame), nullptr);
 
   entities.Get<Player>(second).PlayerRef = one;
-  EXPECT_EQ(frame.FindPlayerEntity(zero), EntityHandle::None) << "a reference changed in place";
-  EXPECT_EQ(frame.FindPlayerEntity(one), first) << "the first in entity order";
+  EXPECT_EQ(rules::FindPlayerEntity(frame, zero), EntityHandle::None) << "a reference changed in place";
+  EXPECT_EQ(rules::FindPlayerEntity(frame, one), first) << "the first in entity order";
 
   const Frame before(frame);
   entities.Remove<Player>(first);
   const EntityHandle holder = entities.Create();
   Gameplay& gameplay = entities.AddOrGet<Gameplay>(holder);
-  EXPECT_EQ(frame.FindPlayerEntity(one), second);
-  EXPECT_EQ(frame.Gameplay(), &gameplay);
+  EXPECT_EQ(rules::FindPlayerEntity(frame, one), second);
+  EXPECT_EQ(rules::GameplayOf(frame), &gameplay);
 
   frame = before;
-  EXPECT_EQ(frame.FindPlayerEntity(one), first) << "rolled back";
-  EXPECT_EQ(frame.Gameplay(), nullptr);
+  EXPECT_EQ(rules::FindPlayerEntity(frame, one), first) << "rolled back";
+  EXPECT_EQ(rules::GameplayOf(frame), nullptr);
   Frame copy(frame);
-  copy.Entities().Get<Player>(copy.FindPlayerEntity(one)).PlayerRef = zero;
-  EXPECT_EQ(copy.FindPlayerEntity(zero), first);
-  EXPECT_EQ(frame.FindPlayerEntity(zero), EntityHandle::None) << "a copy answers for itself";
+  copy.Entities().Get<Player>(rules::FindPlayerEntity(copy, one)).PlayerRef = zero;
+  EXPECT_EQ(rules::FindPlayerEntity(copy, zero), first);
+  EXPECT_EQ(rules::FindPlayerEntity(frame, zero), EntityHandle::None) << "a copy answers for itself";
 
   // Players beyond the cached few: the last one is still found.
   EntityHandle last = EntityHandle::None;
@@ -168,8 +171,8 @@ TEST(FrameOperations, PlayerAndGameplayLookUpsFollowTheState) {
     entities.AddOrGet<Player>(last).PlayerRef = one;
   }
   entities.Get<Player>(last).PlayerRef = zero;
-  EXPECT_EQ(frame.FindPlayerEntity(zero), last);
-  EXPECT_EQ(frame.FindPlayerEntity(one), first);
+  EXPECT_EQ(rules::FindPlayerEntity(frame, zero), last);
+  EXPECT_EQ(rules::FindPlayerEntity(frame, one), first);
 }
 
 TEST(FrameOperations, FactoriesBuildFromTheGenericPrototypes) {
@@ -184,23 +187,23 @@ TEST(FrameOperations, FactoriesBuildFromTheGenericPrototypes) {
   Frame frame(context);
 
   AssetRefAnimationSettings flag{AssetId{20}};
-  const EntityHandle holder = frame.CreateHolder(PlayerIndex::FromIndex(1), {{}, lockstep::FixedPoint::FromInt(2), {}}, 3,
+  const EntityHandle holder = rules::CreateHolder(frame, PlayerIndex::FromIndex(1), {{}, lockstep::FixedPoint::FromInt(2), {}}, 3,
                                                  {lockstep::FixedPoint::FromInt(1), {}}, flag, {});
   EXPECT_EQ(frame.Entities().Get<TowerHolder>(holder).HolderIndex, 3);
   EXPECT_EQ(frame.Entities().Get<TowerHolder>(holder).FlagAnimations, flag);
   EXPECT_EQ(frame.Entities().Get<Owner>(holder).Player, PlayerIndex::FromIndex(1));
   EXPECT_EQ(frame.Entities().Get<VeyTransform>(holder).Position.Y, lockstep::FixedPoint::FromInt(2));
 
-  const EntityHandle squad = frame.CreateSquad(PlayerIndex::FromIndex(0), {lockstep::FixedPoint::FromInt(4), lockstep::FixedPoint::FromInt(5), {}});
+  const EntityHandle squad = units::CreateSquad(frame, PlayerIndex::FromIndex(0), {lockstep::FixedPoint::FromInt(4), lockstep::FixedPoint::FromInt(5), {}});
   EXPECT_EQ(frame.Entities().Get<Squad>(squad).IdlePosition.X, lockstep::FixedPoint::FromInt(4))
       << "a missing squad prototype still gives the squad its place";
 
   const EntityHandle tower = frame.Entities().Create();
   frame.Entities().AddOrGet<Unit>(tower).UpgradeLevel = 1;
-  frame.UpgradeTower(tower, UpgradeUnitSettings{});
+  units::UpgradeTower(frame, tower, UpgradeUnitSettings{});
   EXPECT_EQ(frame.Entities().Get<Unit>(tower).UpgradeLevel, 2);
   const EntityHandle plain = frame.Entities().Create();
-  frame.UpgradeTower(plain, UpgradeUnitSettings{});
+  units::UpgradeTower(frame, plain, UpgradeUnitSettings{});
   EXPECT_FALSE(frame.Entities().Has<Unit>(plain));
 }
 

@@ -5,7 +5,7 @@
 
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Frame.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/match/SystemSetup.h"
 #include "simulation/definitions/EntityPrototypes.h"
 #include "simulation/match/GeneratedPrototypes.h"
 #include "simulation/definitions/PrototypeChecks.h"

@@ -11,6 +11,7 @@
 #include "simulation/match/GeneratedPrototypes.h"
 #include "simulation/rules/TowerBarrackSystem.h"
 #include "simulation/rules/TowerHolderSystemSignalsOnly.h"
+#include "simulation/units/FrameUnitOperations.h"
 #include "tests/simulation/rules/RulesFixture.h"
 
 namespace sim::rulestest {
@@ -326,7 +327,7 @@ TEST(BarrackUpgrade, EachLiveSoldierIsUpgradedWithTheEntrysSoldierConfigurationA
   entry.HasSfx = true;
   entry.Barrack.SoldierConfiguration = AssetRefConfigurationSettings{AssetId{21}};
   entry.Barrack.SoldierAnimation = AssetRefBaseAnimationSettings{AssetId{31}};
-  frame.UpgradeTower(tower, entry);
+  units::UpgradeTower(frame, tower, entry);
 
   ASSERT_EQ(heard->calls.size(), 3u) << "two live soldiers, then the tower";
   for (int i = 0; i < 2; ++i) {

@@ -15,6 +15,7 @@
 #include "simulation/core/FrameSignals.h"
 #include "simulation/match/GeneratedPrototypes.h"
 #include "simulation/rules/DailyMissionsSystem.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/units/ConfigurationSettings.h"
 #include "tests/simulation/rules/RulesFixture.h"
 
@@ -121,7 +122,7 @@ class CardMatch : public RulesMatch {
     const EntityHandle entity = PlayerEntity(player);
     auto& manager = F().Entities().AddOrGet<CardManager>(entity);
     if (manager.AvailablePowers.Handle == 0) {
-      manager.Initialize(F(), entity, Pl(player), F().GetPlayerData(player).Powers, *F().GameplaySettings());
+      manager.Initialize(F(), entity, Pl(player), F().GetPlayerData(player).Powers, *rules::GameplaySettingsOf(F()));
     }
     return F().Entities().Get<CardManager>(entity);
   }

@@ -16,6 +16,7 @@
 #include "simulation/definitions/authoring/ConfigurationImporter.h"
 #include "simulation/rules/TowerHolderSystemSignalsOnly.h"
 #include "simulation/units/ConfigurationSettings.h"
+#include "simulation/units/EntityExtensions.h"
 #include "simulation/units/UnitFactories.h"
 #include "tests/simulation/rules/RulesFixture.h"
 

@@ -6,6 +6,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/rules/DailyMissionsSystem.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
@@ -37,7 +38,7 @@ class DailyMissionsTest : public ::testing::Test {
 
   lockstep::EntityStore& Store() { return frame_->Entities(); }
   FrameSignals Signals() { return frame_->Signals(); }
-  DailyMissions& Of(PlayerIndex player) { return Store().Get<DailyMissions>(frame_->FindPlayerEntity(player)); }
+  DailyMissions& Of(PlayerIndex player) { return Store().Get<DailyMissions>(rules::FindPlayerEntity(*frame_, player)); }
 
   EntityHandle MakeUnit(PlayerIndex owner, bool waveCreep = false, ESpawnerType spawner = ESpawnerType::None) {
     const EntityHandle entity = Store().Create();
@@ -62,7 +63,7 @@ class DailyMissionsTest : public ::testing::Test {
 
 TEST_F(DailyMissionsTest, TowerRequestsAndSpellsCountForTheirPlayer) {
   Of(Player0).Towers.BuildCount = 4;
-  Signals().OnPlayerInitialized(Player0, frame_->FindPlayerEntity(Player0));
+  Signals().OnPlayerInitialized(Player0, rules::FindPlayerEntity(*frame_, Player0));
   EXPECT_EQ(Of(Player0).Towers.BuildCount, 4u) << "a second set-up keeps the counters";
 
   Signals().BuyTower(Player0, EntityHandle::None, {});
@@ -124,11 +125,11 @@ TEST_F(DailyMissionsTest, OnlyDamageBetweenPlayersFromSpellsAndHeroesCounts) {
 }
 
 TEST_F(DailyMissionsTest, APlayerWithoutCountersCountsNothing) {
-  Store().Remove<DailyMissions>(frame_->FindPlayerEntity(Player1));
+  Store().Remove<DailyMissions>(rules::FindPlayerEntity(*frame_, Player1));
   Signals().BuyTower(Player1, EntityHandle::None, {});
   Signals().OnDeath(MakeUnit(Player0, true), EntityHandle::None);
   Signals().BuyTower(PlayerIndex::None, EntityHandle::None, {});
-  EXPECT_FALSE(Store().Has<DailyMissions>(frame_->FindPlayerEntity(Player1)));
+  EXPECT_FALSE(Store().Has<DailyMissions>(rules::FindPlayerEntity(*frame_, Player1)));
   EXPECT_EQ(Of(Player0).Towers.BuildCount, 0u);
 }
 

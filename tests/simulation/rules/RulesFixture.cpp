@@ -8,9 +8,11 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/FrameEvents.h"
 #include "simulation/core/FrameSignals.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/match/SystemSetup.h"
 #include "simulation/match/GeneratedPrototypes.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/rules/FrameRulesOperations.h"
+#include "simulation/units/EntityExtensions.h"
 #include "tests/support/TickCount.h"
 
 namespace sim::rulestest {
@@ -101,7 +103,7 @@ EGameplayState RulesMatch::State() {
   return ::sim::Player::Instance(*frame_, PlayerIndex::FromIndex(player));
 }
 
-EntityHandle RulesMatch::PlayerEntity(int player) { return frame_->FindPlayerEntity(PlayerIndex::FromIndex(player)); }
+EntityHandle RulesMatch::PlayerEntity(int player) { return rules::FindPlayerEntity(*frame_, PlayerIndex::FromIndex(player)); }
 
 ::sim::WaveManager* RulesMatch::WaveManager() { return ::sim::WaveManager::Instance(*frame_); }
 

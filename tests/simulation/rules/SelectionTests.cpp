@@ -14,9 +14,12 @@
 #include "simulation/core/Commands.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/FrameSignals.h"
+#include "simulation/definitions/FrameOperations.h"
 #include "simulation/match/GeneratedPrototypes.h"
 #include "simulation/rules/SelectableSystem.h"
 #include "simulation/rules/TappableSystem.h"
+#include "simulation/units/EntityExtensions.h"
+#include "simulation/units/FrameUnitOperations.h"
 #include "simulation/units/UnitFactories.h"
 #include "tests/simulation/rules/RulesFixture.h"
 
@@ -301,7 +304,7 @@ TEST(Taps, ATappedBuffTakesItsModifierOffTheUnitItSitsOn) {
   auto& store = m.F().Entities();
   const EntityHandle unit = m.Spawn(0, Id::Walker, At(0, -6));
   store.AddOrGet<Modifiers>(unit);
-  const EntityHandle buffEntity = m.F().CreateModifier();
+  const EntityHandle buffEntity = definitions::CreateModifier(m.F());
   Buff& buff = store.AddOrGet<Buff>(buffEntity);
   buff.Target = unit;
   buff.Id = Utf8String24::FromString("curse");
@@ -420,7 +423,7 @@ struct SquadOfTwo {
 };
 SquadOfTwo MakeSquad(SelectionMatch& m, FixedVector2 at) {
   SquadOfTwo made{};
-  made.Squad = m.F().CreateSquad(P0, At3(at));
+  made.Squad = units::CreateSquad(m.F(), P0, At3(at));
   auto& squad = m.F().Entities().Get<Squad>(made.Squad);
   squad.Entities = m.F().Heap().AllocateList<EntityHandle>(8);
   squad.EntitiesOffsets = m.F().Heap().AllocateList<FixedVector2>(8);

@@ -6,6 +6,7 @@
 
 #include "simulation/core/Extensions.h"
 #include "simulation/rules/TimerSystems.h"
+#include "simulation/units/EntityExtensions.h"
 #include "tests/simulation/rules/RulesFixture.h"
 
 namespace sim::rulestest {

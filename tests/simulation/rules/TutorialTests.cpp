@@ -12,6 +12,7 @@
 #include "simulation/core/Commands.h"
 #include "simulation/match/GeneratedPrototypes.h"
 #include "simulation/rules/DailyMissionsSystem.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/units/UnitFactories.h"
 #include "tests/simulation/rules/RulesFixture.h"
 
@@ -302,7 +303,7 @@ TEST(TutorialCommands, PauseKeepsTheStateToReturnToAndResumeOnlyLeavesAPause) {
   m.WalkerWave(10);
   if (!m.Begin()) return;
   auto& hand = m.F().Entities().AddOrGet<CardManager>(m.PlayerEntity(0));
-  hand.Initialize(m.F(), m.PlayerEntity(0), Pl(0), {RulesMatch::Power(0, 1)}, *m.F().GameplaySettings());
+  hand.Initialize(m.F(), m.PlayerEntity(0), Pl(0), {RulesMatch::Power(0, 1)}, *rules::GameplaySettingsOf(m.F()));
   lockstep::FrameList<PowerState> powers = m.F().Heap().ResolveList(hand.AvailablePowers);
   PowerState running = powers[0];
   running.CooldownRemaining = Seconds(5);

@@ -12,12 +12,13 @@
 #include "simulation/core/FrameEvents.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/MatchSimulation.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/core/SystemMakers.h"
 #include "simulation/definitions/EntityPrototypes.h"
 #include "simulation/match/GeneratedAssets.h"
 #include "simulation/match/GeneratedPrototypes.h"
 #include "simulation/definitions/authoring/ConfigurationImporter.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/WaveManagerSystem.h"
 #include "simulation/targeting/PathManagerSystem.h"
 #include "simulation/units/ConfigurationSettings.h"
@@ -86,7 +87,7 @@ class WaveLog : public ListedSystem,
   void OnWaveBaseSpawnsCompleted(Frame&) override { ++baseCompleted; }
   void OnWaveCreepSpawned(Frame& f, EntityHandle entity) override {
     spawned.push_back(entity);
-    remaining.push_back(f.WaveManager()->GetRemainingWaveCreeps(f));
+    remaining.push_back(rules::WaveManagerOf(f)->GetRemainingWaveCreeps(f));
   }
   std::vector<std::int8_t> starts;
   int baseCompleted = 0;
@@ -336,7 +337,7 @@ TEST_F(WaveTest, EachSpawnMakesOneMirroredCreepPerPlayer) {
 
 TEST_F(WaveTest, APlayerFacingADisabledOpponentGetsNoCreep) {
   StartWith({OneSpawnAt(F(0))});
-  frame_->GetPlayer(Player1)->IsDisabled = true;
+  rules::PlayerOf(*frame_, Player1)->IsDisabled = true;
   Manager().StartNextWave(*frame_);
   Tick();
   EXPECT_TRUE(Creeps(Player0).empty()) << "player 0's creeps would walk against the disabled player 1";

@@ -10,6 +10,7 @@
 
 #include "simulation/core/Extensions.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/units/ConfigurationSettings.h"
 #include "simulation/units/ConfigurationValue.h"
 #include "tests/simulation/rules/RulesFixture.h"
@@ -71,7 +72,7 @@ class BehaviorMatch : public RulesMatch {
       const EntityHandle entity = PlayerEntity(player);
       auto& manager = F().Entities().AddOrGet<CardManager>(entity);
       if (manager.AvailablePowers.Handle == 0) {
-        manager.Initialize(F(), entity, Pl(player), F().GetPlayerData(player).Powers, *F().GameplaySettings());
+        manager.Initialize(F(), entity, Pl(player), F().GetPlayerData(player).Powers, *rules::GameplaySettingsOf(F()));
       }
     }
     return true;

@@ -10,7 +10,7 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/core/SystemMakers.h"
 #include "simulation/targeting/FollowPathSystem.h"
 #include "simulation/targeting/MovementSystem.h"
 #include "simulation/targeting/GeneratedRecords.h"

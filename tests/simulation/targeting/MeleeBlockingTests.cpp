@@ -6,6 +6,7 @@
 
 #include "simulation/core/Frame.h"
 #include "simulation/match/GeneratedRecords.h"
+#include "simulation/match/SystemSetup.h"
 #include "simulation/targeting/MeleeBlocking.h"
 #include "simulation/targeting/MovementSystem.h"
 #include "simulation/units/ConfigurationValue.h"

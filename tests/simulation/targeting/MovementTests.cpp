@@ -6,7 +6,7 @@
 
 #include "simulation/core/Constants.h"
 #include "simulation/core/Frame.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/core/SystemMakers.h"
 #include "simulation/targeting/GeneratedRecords.h"
 
 namespace sim {

@@ -8,7 +8,7 @@
 
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Frame.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/core/SystemMakers.h"
 #include "simulation/targeting/TargetSearch.h"
 #include "simulation/units/ConfigurationValue.h"
 #include "simulation/targeting/GeneratedRecords.h"

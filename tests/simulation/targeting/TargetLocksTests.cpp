@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "simulation/core/Frame.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/core/SystemMakers.h"
 #include "simulation/targeting/GeneratedAssets.h"
 #include "simulation/targeting/TargetLockSystem.h"
 #include "simulation/targeting/TargetSearch.h"

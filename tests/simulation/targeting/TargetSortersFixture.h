@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "simulation/core/Frame.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/core/SystemMakers.h"
 #include "simulation/targeting/GeneratedRecords.h"
 #include "simulation/targeting/TargetSorters.h"
 

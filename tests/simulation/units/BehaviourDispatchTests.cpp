@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "simulation/core/Frame.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/match/SystemSetup.h"
 #include "simulation/match/GeneratedAssets.h"
 
 namespace sim {

@@ -1,7 +1,7 @@
 // Tower settings, the rules' unit settings of a tower, name their configuration as unit settings do.
 #include <gtest/gtest.h>
 
-#include "simulation/core/SystemSetup.h"
+#include "simulation/match/SystemSetup.h"
 #include "simulation/match/GeneratedAssets.h"
 #include "tests/simulation/units/ConfigurationSettingsFixture.h"
 

@@ -11,6 +11,7 @@
 #include "simulation/definitions/authoring/ConfigurationImporter.h"
 #include "simulation/units/ConfigurationSettings.h"
 #include "simulation/units/ConfigurationSystem.h"
+#include "simulation/units/FrameUnitOperations.h"
 #include "simulation/units/UnitFactories.h"
 
 namespace sim {
@@ -85,13 +86,13 @@ TEST_F(ConfigurationSystemTest, ACreatedUnitTakesItsTreeAtItsLevel) {
 
 TEST_F(ConfigurationSystemTest, AnUpgradeSwitchesToItsTreeAndConfiguresAgain) {
   const EntityHandle unit = Create(1);
-  frame_->UpgradeTower(unit, settings_->UpgradeSettings[0]);
+  units::UpgradeTower(*frame_, unit, settings_->UpgradeSettings[0]);
   EXPECT_EQ(frame_->Entities().Get<Configuration>(unit).Settings, settings_->UpgradeSettings[0].Configuration);
   EXPECT_EQ(frame_->Entities().Get<Health>(unit).MaxHealth, FixedPoint::FromInt(500));
   EXPECT_EQ(frame_->Entities().Get<Unit>(unit).LivesPenalty, 4);
 
   UpgradeUnitSettings noTree{};
-  frame_->UpgradeTower(unit, noTree);
+  units::UpgradeTower(*frame_, unit, noTree);
   EXPECT_EQ(frame_->Entities().Get<Configuration>(unit).Settings, settings_->UpgradeSettings[0].Configuration)
       << "an entry without a tree keeps the current one";
 }

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "simulation/core/Frame.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/match/SystemSetup.h"
 #include "simulation/definitions/authoring/ConfigurationImporter.h"
 #include "simulation/units/ConfigurationSettings.h"
 #include "simulation/units/CreepLevelMultipliers.h"

@@ -2,8 +2,9 @@
 
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/match/SystemSetup.h"
 #include "simulation/match/GeneratedRecords.h"
+#include "simulation/units/EntityExtensions.h"
 
 namespace sim {
 namespace {

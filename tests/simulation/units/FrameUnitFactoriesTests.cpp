@@ -6,7 +6,7 @@
 
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/core/SystemMakers.h"
 #include "simulation/definitions/EntityPrototypes.h"
 #include "simulation/match/GeneratedAssets.h"
 #include "simulation/targeting/MovementMethods.h"

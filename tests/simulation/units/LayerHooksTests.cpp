@@ -13,9 +13,12 @@
 #include "simulation/core/Hooks.h"
 #include "simulation/core/RuntimePlayer.h"
 #include "simulation/combat/TowerHooks.h"
+#include "simulation/definitions/FrameOperations.h"
 #include "simulation/rules/BotPlayerHooks.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/WaveModifierSystem.h"
 #include "simulation/units/ConfigurationValue.h"
+#include "simulation/units/EntityExtensions.h"
 #include "simulation/units/UnitSystemSignalOnly.h"
 #include "simulation/match/GeneratedRecords.h"
 #include "simulation/targeting/ModifierQueries.h"
@@ -206,11 +209,11 @@ TEST_F(LayerHooksTest, EveryStyleOfCallThrowsNamingAnUnsetHookWhereTheLayerAbove
     store.Get<Unit>(creep).GoldReward = 3;
     UnitSystemSignalOnly::TryGiveGoldReward(frame_, creep, store.Get<Unit>(creep));
   });
-  EXPECT_EQ(frame_.GetPlayer(second)->Gold, 3) << "paid once, to the player who did not own it";
+  EXPECT_EQ(rules::PlayerOf(frame_, second)->Gold, 3) << "paid once, to the player who did not own it";
   ExpectLoudWhenUnset(state.ApplyLivesPenalty, "MatchStateHooks::ApplyLivesPenalty",
                       [&] { UnitSystemSignalOnly::ApplyLivesPenalty(frame_, creep, second, 2); });
-  EXPECT_EQ(frame_.GetPlayer(second)->Lives, 18);
-  EXPECT_EQ(frame_.GetPlayer(second)->LastAttacker, creep);
+  EXPECT_EQ(rules::PlayerOf(frame_, second)->Lives, 18);
+  EXPECT_EQ(rules::PlayerOf(frame_, second)->LastAttacker, creep);
 
   const EntityHandle livesAsLevel = With([&](EntityHandle e) {
     store.AddOrGet<Owner>(e).Player = second;
@@ -221,13 +224,13 @@ TEST_F(LayerHooksTest, EveryStyleOfCallThrowsNamingAnUnsetHookWhereTheLayerAbove
                       [&] { store.Get<Health>(livesAsLevel).Configure(frame_, livesAsLevel, none, 1); });
 
   // The generic prototypes are asked only when the configuration names gameplay settings.
-  EXPECT_EQ(frame_.GenericProjectile(), lockstep::EntityPrototypeRef{}) << "no gameplay settings configured";
+  EXPECT_EQ(definitions::GenericProjectile(frame_), lockstep::EntityPrototypeRef{}) << "no gameplay settings configured";
   RuntimeConfig configured;
   configured.GameplaySettings.Id = lockstep::AssetId{7};
   SimulationContext context(configured, {}, 60);
   Frame withSettings(context);
   ExpectLoudWhenUnset(state.ReadGameplayDefaults, "MatchStateHooks::ReadGameplayDefaults",
-                      [&] { EXPECT_EQ(withSettings.GenericProjectile(), lockstep::EntityPrototypeRef{}); });
+                      [&] { EXPECT_EQ(definitions::GenericProjectile(withSettings), lockstep::EntityPrototypeRef{}); });
 
   const EntityHandle walker = With([&](EntityHandle e) { store.AddOrGet<FollowPath>(e); });
   ExpectLoudWhenUnset(units.StopFollowingPath, "UnitHooks::StopFollowingPath",
@@ -259,7 +262,7 @@ TEST_F(LayerHooksTest, WithoutTheLayerAbovesComponentsNoHookIsAsked) {
   EXPECT_EQ(unit.GoldReward, 0) << "the reward is spent even with nobody to pay";
   EXPECT_NO_THROW(UnitSystemSignalOnly::ApplyLivesPenalty(frame_, creep, lockstep::PlayerIndex::FromIndex(1), 2));
   EXPECT_NO_THROW(EntityExtensions::DisappearEntity(frame_, creep, false));
-  EXPECT_EQ(frame_.GenericVisualEffect(), lockstep::EntityPrototypeRef{});
+  EXPECT_EQ(definitions::GenericVisualEffect(frame_), lockstep::EntityPrototypeRef{});
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/core/SystemMakers.h"
 #include "simulation/units/GeneratedAssets.h"
 #include "simulation/units/SpawnCount.h"
 #include "tests/support/LayerSystems.h"

@@ -5,7 +5,8 @@
 
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/core/SystemMakers.h"
+#include "simulation/units/EntityExtensions.h"
 #include "simulation/units/GeneratedAssets.h"
 #include "simulation/units/SpawnInScene.h"
 #include "tests/support/LayerSystems.h"

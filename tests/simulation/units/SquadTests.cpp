@@ -6,7 +6,7 @@
 
 #include "simulation/core/Frame.h"
 #include "simulation/core/Signals.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/core/SystemMakers.h"
 #include "simulation/units/GeneratedAssets.h"
 #include "simulation/units/GeneratedRecords.h"
 

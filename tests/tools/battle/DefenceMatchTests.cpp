@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "simulation/core/SystemSetup.h"
+#include "simulation/match/SystemSetup.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
 #include "tools/battle/MatchRunner.h"
 #include "tools/battle/Report.h"

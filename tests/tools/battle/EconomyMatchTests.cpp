@@ -16,8 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "simulation/core/SystemSetup.h"
+#include "simulation/match/SystemSetup.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "tools/battle/MatchRunner.h"
 #include "tools/battle/Report.h"
 
@@ -158,7 +159,7 @@ class Replay {
   }
 
   [[nodiscard]] sim::DailyMissions& Missions(std::int32_t player) {
-    return frame_->Entities().Get<sim::DailyMissions>(frame_->FindPlayerEntity(PlayerIndex::FromIndex(player)));
+    return frame_->Entities().Get<sim::DailyMissions>(sim::rules::FindPlayerEntity(*frame_, PlayerIndex::FromIndex(player)));
   }
 
   [[nodiscard]] EntityHandle TowerOn(EntityHandle holder) { return frame_->Entities().Get<sim::TowerHolder>(holder).Tower; }

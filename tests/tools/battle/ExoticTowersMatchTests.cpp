@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "simulation/core/Extensions.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/match/SystemSetup.h"
 #include "simulation/match/GeneratedAssets.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
 #include "simulation/rules/GeneratedRecords.h"
+#include "simulation/units/EntityExtensions.h"
 #include "tests/tools/battle/SampleMatch.h"
 #include "tools/battle/MatchRunner.h"
 #include "tools/battle/PlayerData.h"

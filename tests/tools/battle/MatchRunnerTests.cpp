@@ -13,9 +13,10 @@
 #include "platform/lockstep/Transport.h"
 #include "simulation/core/Commands.h"
 #include "simulation/core/FrameEvents.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/match/SystemSetup.h"
 #include "simulation/match/GeneratedDebugText.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "tools/battle/MatchRunner.h"
 #include "tools/battle/Report.h"
 
@@ -237,7 +238,7 @@ TEST(MatchRunner, ADesyncIsReportedDownToTheFieldWithBothFramesWritten) {
     }
     options.Hook = [&c](const std::string& run, sim::Frame& frame, bool) {
       if (run != c.Run || frame.Number() != 80) return;
-      if (sim::Player* player = frame.GetPlayer(lockstep::PlayerIndex::FromIndex(0))) player->Gold += 7;
+      if (sim::Player* player = sim::rules::PlayerOf(frame, lockstep::PlayerIndex::FromIndex(0))) player->Gold += 7;
     };
     const VerifyRun run = Verify(setup, SampleContent(), MatchInputs(DefaultScript()), 120, {}, {}, options);
     ASSERT_TRUE(run.FirstDifference.has_value());
@@ -454,7 +455,7 @@ TEST(MatchRunner, APeerDesyncSnapshotIsThatPeersFrameOfTheTick) {
   const MatchInputs inputs(DefaultScript());
   const RunHook diverge = [](const std::string& run, sim::Frame& frame, bool) {
     if ((run != "peer 1" && run != "local") || frame.Number() != Tick) return;
-    if (sim::Player* player = frame.GetPlayer(lockstep::PlayerIndex::FromIndex(0))) player->Gold += 7;
+    if (sim::Player* player = sim::rules::PlayerOf(frame, lockstep::PlayerIndex::FromIndex(0))) player->Gold += 7;
   };
   PeerOptions peerOptions;
   peerOptions.Hook = diverge;

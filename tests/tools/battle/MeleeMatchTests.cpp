@@ -10,7 +10,8 @@
 #include <string>
 
 #include "platform/lockstep/FixedVector.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/match/SystemSetup.h"
+#include "simulation/rules/FrameRulesOperations.h"
 #include "tools/battle/MatchRunner.h"
 #include "tools/battle/Report.h"
 #include "tests/tools/battle/SampleMatch.h"
@@ -82,7 +83,7 @@ Holding WatchHolding(const StageSetup& setup, const MatchInputs& inputs) {
       result.LongestHeld[player] = std::max(result.LongestHeld[player], h.Ticks);
       result.FarthestDrift[player] = std::max(result.FarthestDrift[player], lockstep::Distance(h.First, at));
     });
-    const auto* gameplay = frame->Gameplay();
+    const auto* gameplay = sim::rules::GameplayOf(*frame);
     if (gameplay != nullptr && (gameplay->State == sim::EGameplayState::MatchEnd || gameplay->State == sim::EGameplayState::Deactivate)) break;
   }
   return result;

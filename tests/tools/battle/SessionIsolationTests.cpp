@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/lockstep/Log.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/match/SystemSetup.h"
 #include "tests/tools/battle/SampleMatch.h"
 #include "tools/battle/MatchRunner.h"
 #include "tools/battle/PlayerData.h"

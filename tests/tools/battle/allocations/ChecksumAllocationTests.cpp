@@ -7,7 +7,7 @@
 
 #include "bench/AllocationCounter.h"
 #include "simulation/core/Frame.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/match/SystemSetup.h"
 #include "simulation/match/GeneratedRecords.h"
 
 namespace battle {

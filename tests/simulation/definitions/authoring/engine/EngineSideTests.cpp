@@ -12,7 +12,7 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/EngineScene.h"
 #include "simulation/core/Frame.h"
-#include "simulation/core/SystemSetup.h"
+#include "simulation/match/SystemSetup.h"
 #include "simulation/definitions/EntityPrototypes.h"
 #include "simulation/definitions/authoring/ContentLoader.h"
 #include "simulation/definitions/authoring/engine/EngineSide.h"
