@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -248,10 +249,11 @@ struct SelectiveGame : ToyGame {
   }
 };
 
-// Promoted ticks leave the verified frame behind: whenever it is read it has caught up with the
-// verified tick and holds what a local run has there, a tick the game does not let be promoted is
-// stepped as verified, and every verified tick is stepped, stepped again to catch up, or promoted.
-TEST(Session, APromotedVerifiedFrameCatchesUpWhenRead) {
+// Promoted ticks leave the verified frame behind, where it cannot be read: once caught up it is at
+// the verified tick and holds what a local run has there, a tick the game does not let be promoted
+// is stepped as verified, and every verified tick is stepped, stepped again to catch up, or promoted.
+TEST(Session, APromotedVerifiedFrameCatchesUpWhenAsked) {
+  std::int32_t behind = 0;
   ToyGame reference;
   auto local = reference.CreateFrame();
   for (const auto& [delay, jitter] : {std::pair{3, 0}, std::pair{3, 4}, std::pair{6, 2}}) {
@@ -268,6 +270,12 @@ TEST(Session, APromotedVerifiedFrameCatchesUpWhenRead) {
       a.Step();
       b.Step();
       if (step % 37 != 0) continue;
+      if (!a.CaughtUp()) {
+        ++behind;
+        EXPECT_THROW((void)a.VerifiedFrame(), std::logic_error) << "step " << step;
+      }
+      a.CatchUp();
+      ASSERT_TRUE(a.CaughtUp());
       const ToyFrame& verified = a.VerifiedFrame();
       while (local->Tick < a.VerifiedTick()) reference.Step(*local, none, true);
       ASSERT_EQ(verified.Tick, a.VerifiedTick()) << "step " << step;
@@ -287,6 +295,7 @@ TEST(Session, APromotedVerifiedFrameCatchesUpWhenRead) {
       ASSERT_EQ(checksum, reference.Checksum(reference.Snapshot(*replay))) << "tick " << tick;
     }
   }
+  EXPECT_GT(behind, 0) << "the verified frame was never behind when read";
 }
 
 // A promoting game whose frames count the copies made of them.
@@ -354,6 +363,7 @@ TEST(Session, APromotedCopyOfAKeptTickIsItsKeptFrame) {
       reference.Step(*local, inputs, true);
       ASSERT_EQ(checksum, reference.Checksum(reference.Snapshot(*local))) << "tick " << tick;
     }
+    a.CatchUp();
     EXPECT_EQ(a.VerifiedFrame().State, local->State);
   }
 }
