@@ -10,7 +10,7 @@
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/SystemSetup.h"
 #include "simulation/match/GeneratedPrototypes.h"
-#include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/authoring/ContentLoader.h"
 #include "tests/support/TickCount.h"
 
 namespace sim::rulestest {

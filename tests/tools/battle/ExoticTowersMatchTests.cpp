@@ -14,7 +14,7 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/SystemSetup.h"
 #include "simulation/match/GeneratedAssets.h"
-#include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/authoring/ContentLoader.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "tests/tools/battle/SampleMatch.h"
 #include "tools/battle/MatchRunner.h"

@@ -15,7 +15,7 @@
 #include "simulation/core/FrameEvents.h"
 #include "simulation/core/SystemSetup.h"
 #include "simulation/match/GeneratedDebugText.h"
-#include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/authoring/ContentLoader.h"
 #include "tools/battle/MatchRunner.h"
 #include "tools/battle/Report.h"
 
