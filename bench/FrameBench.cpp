@@ -13,7 +13,7 @@
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/MatchSimulation.h"
 #include "simulation/match/SystemSetup.h"
-#include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/authoring/ContentLoader.h"
 #include "simulation/match/GeneratedRecords.h"
 #include "tools/battle/MatchRunner.h"
 

@@ -21,7 +21,7 @@
 #include "simulation/core/Commands.h"
 #include "simulation/match/SystemSetup.h"
 #include "simulation/match/GeneratedRecords.h"
-#include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/authoring/ContentLoader.h"
 #include "tools/battle/MatchRunner.h"
 
 namespace {

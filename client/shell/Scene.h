@@ -19,7 +19,7 @@ class Scene;
 class UIFrontend;
 
 // What every updatable scene component receives each frame. The simulation session and its
-// predicted frame join it with the match session; the client includes no simulation header yet.
+// predicted frame join it with the match session; the shell includes no simulation header.
 struct SceneContext {
   client::Game* Game = nullptr;
   Scene* ActiveScene = nullptr;

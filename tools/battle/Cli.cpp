@@ -14,7 +14,7 @@
 
 #include <fmt/format.h>
 
-#include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/authoring/ContentLoader.h"
 #include "tools/battle/MatchRunner.h"
 #include "tools/battle/PlayerData.h"
 #include "tools/battle/Report.h"

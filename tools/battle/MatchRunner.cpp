@@ -17,7 +17,7 @@
 #include "simulation/FrameDebugText.h"
 #include "simulation/core/Commands.h"
 #include "simulation/match/SystemSetup.h"
-#include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/authoring/ContentLoader.h"
 #include "tools/battle/PlayerData.h"
 
 namespace battle {

@@ -6,7 +6,7 @@
 
 #include "platform/lockstep/BitStream.h"
 #include "platform/lockstep/Log.h"
-#include "simulation/definitions/authoring/JsonReader.h"
+#include "simulation/authoring/JsonReader.h"
 #include "tools/battle/ScriptValues.h"
 
 namespace battle {

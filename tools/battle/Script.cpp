@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "simulation/core/Commands.h"
-#include "simulation/definitions/authoring/ContentLoader.h"
-#include "simulation/definitions/authoring/JsonReader.h"
+#include "simulation/authoring/ContentLoader.h"
+#include "simulation/authoring/JsonReader.h"
 #include "tools/battle/ScriptValues.h"
 
 namespace battle {

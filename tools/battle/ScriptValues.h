@@ -13,7 +13,7 @@
 #include "platform/lockstep/AssetDatabase.h"
 #include "platform/lockstep/EntityHandle.h"
 #include "platform/lockstep/PlayerIndex.h"
-#include "simulation/definitions/authoring/JsonReader.h"
+#include "simulation/authoring/JsonReader.h"
 
 namespace battle {
 

@@ -118,16 +118,16 @@ def generate_writers(prototypes, types, out_dir, write):
     kinds = component_prototypes(prototypes, types)
     h = [HEADER, "#pragma once", "", "#include <nlohmann/json.hpp>", "",
          "#include \"simulation/match/GeneratedPrototypes.h\"",
-         "#include \"simulation/definitions/authoring/JsonWriter.h\"", "", "namespace sim {", ""]
+         "#include \"simulation/authoring/JsonWriter.h\"", "", "namespace sim {", ""]
     for n in names:
         h.append(f"void WritePrototype(nlohmann::json& json, const {n}_Prototype& prototype, authoring::JsonWriter& writer);")
     h += ["", "namespace authoring {",
           "// {\"Kind\": {fields}}, the form ReadComponentPrototype reads.",
           "[[nodiscard]] nlohmann::json WriteComponentPrototype(const ComponentPrototypeBase& prototype, JsonWriter& writer);",
           "}  // namespace authoring", "", "}  // namespace sim"]
-    c = [HEADER, "#include \"simulation/definitions/authoring/GeneratedPrototypeWriters.h\"", "",
+    c = [HEADER, "#include \"simulation/authoring/GeneratedPrototypeWriters.h\"", "",
          "#include \"simulation/match/GeneratedPrototypeVisitor.h\"",
-         "#include \"simulation/definitions/authoring/GeneratedPrototypeReaders.h\"", "", "namespace sim {", ""]
+         "#include \"simulation/authoring/GeneratedPrototypeReaders.h\"", "", "namespace sim {", ""]
     for n in names:
         keys = prototype_keys(prototypes[n], types)
         c.append(f"void WritePrototype(nlohmann::json& json, const {n}_Prototype& prototype, authoring::JsonWriter& writer) {{")
@@ -270,7 +270,7 @@ def generate_engine(prototypes, adapters, types, out_dir, write):
     validate_adapters(adapters, prototypes, types)
     order = adapter_ordered(adapters, prototypes, types)
     kinds = component_prototypes(prototypes, types)
-    inc = "simulation/definitions/authoring/engine"
+    inc = "simulation/authoring/engine"
     h = [HEADER, "#pragma once", "", "#include <array>", "#include <string>", "#include <vector>", "",
          "#include <nlohmann/json.hpp>", "",
          "#include \"platform/engine/Object.h\"",
@@ -297,8 +297,8 @@ def generate_engine(prototypes, adapters, types, out_dir, write):
     h.append("}  // namespace sim::authoring")
 
     c = [HEADER, f"#include \"{inc}/GeneratedAdapters.h\"", "",
-         "#include \"simulation/definitions/authoring/GeneratedPrototypeReaders.h\"",
-         "#include \"simulation/definitions/authoring/GeneratedPrototypeWriters.h\"", "",
+         "#include \"simulation/authoring/GeneratedPrototypeReaders.h\"",
+         "#include \"simulation/authoring/GeneratedPrototypeWriters.h\"", "",
          "namespace sim::Adapters {", ""]
     for name in order:
         c.append(f"::sim::{name}_Prototype {name}_Prototype::Convert(const ::sim::authoring::AuthoredEntityConverter& converter) const {{")
@@ -384,8 +384,8 @@ def generate_engine(prototypes, adapters, types, out_dir, write):
           "void RegisterEntityComponents(engine::ComponentRegistry& registry, const AuthoringAssets& assets);", "",
           "}  // namespace sim::authoring"]
     wc = [HEADER, f"#include \"{inc}/GeneratedEntityComponents.h\"", "",
-          "#include \"simulation/definitions/authoring/GeneratedPrototypeReaders.h\"",
-          "#include \"simulation/definitions/authoring/GeneratedPrototypeWriters.h\"", "",
+          "#include \"simulation/authoring/GeneratedPrototypeReaders.h\"",
+          "#include \"simulation/authoring/GeneratedPrototypeWriters.h\"", "",
           "namespace sim::authoring {", "",
           "std::span<const WrapperKind> WrapperKinds() {",
           "  static constexpr WrapperKind kinds[] = {"]

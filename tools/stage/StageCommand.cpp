@@ -8,9 +8,9 @@
 
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/EngineScene.h"
-#include "simulation/definitions/authoring/ContentLoader.h"
-#include "simulation/definitions/authoring/engine/EngineSide.h"
-#include "simulation/definitions/authoring/engine/SceneExport.h"
+#include "simulation/authoring/ContentLoader.h"
+#include "simulation/authoring/engine/EngineSide.h"
+#include "simulation/authoring/engine/SceneExport.h"
 #include "tools/stage/bake/Background.h"
 #include "tools/stage/bake/GridBake.h"
 #include "tools/stage/bake/StageLayers.h"

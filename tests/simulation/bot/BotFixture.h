@@ -29,7 +29,7 @@
 #include "simulation/bot/Considerations.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/SystemMakers.h"
-#include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/authoring/ContentLoader.h"
 
 namespace sim::bottest {
 

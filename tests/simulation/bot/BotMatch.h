@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/authoring/ContentLoader.h"
 #include "tests/simulation/rules/RulesFixture.h"
 
 namespace sim::bottest {

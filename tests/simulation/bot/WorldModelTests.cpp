@@ -11,7 +11,7 @@
 
 #include "simulation/bot/AIUtils.h"
 #include "simulation/core/Extensions.h"
-#include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/authoring/ContentLoader.h"
 #include "tests/simulation/bot/BotFixture.h"
 #include "tests/simulation/bot/BotMatch.h"
 #include "tests/simulation/rules/RulesFixture.h"

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "simulation/combat/Abilities.h"
-#include "simulation/definitions/authoring/ConfigurationImporter.h"
+#include "simulation/authoring/ConfigurationImporter.h"
 #include "simulation/match/SystemSetup.h"
 #include "simulation/units/ConfigurationValue.h"
 #include "tests/simulation/combat/CombatFixture.h"

@@ -13,7 +13,7 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/match/GeneratedPrototypes.h"
-#include "simulation/definitions/authoring/ConfigurationImporter.h"
+#include "simulation/authoring/ConfigurationImporter.h"
 #include "simulation/rules/TowerHolderSystemSignalsOnly.h"
 #include "simulation/units/ConfigurationSettings.h"
 #include "simulation/units/EntityExtensions.h"

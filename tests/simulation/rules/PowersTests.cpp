@@ -13,7 +13,7 @@
 
 #include "simulation/core/Constants.h"
 #include "simulation/match/GeneratedPrototypes.h"
-#include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/authoring/ContentLoader.h"
 #include "simulation/rules/DailyMissionsSystem.h"
 #include "simulation/rules/Powers.h"
 #include "simulation/units/ConfigurationSettings.h"

@@ -10,7 +10,7 @@
 #include "simulation/core/FrameSignals.h"
 #include "simulation/match/SystemSetup.h"
 #include "simulation/match/GeneratedPrototypes.h"
-#include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/authoring/ContentLoader.h"
 #include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/units/EntityExtensions.h"
 #include "tests/support/TickCount.h"

@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "simulation/match/GeneratedPrototypes.h"
-#include "simulation/definitions/authoring/ConfigurationImporter.h"
-#include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/authoring/ConfigurationImporter.h"
+#include "simulation/authoring/ContentLoader.h"
 #include "simulation/rules/StageRandomizersSystem.h"
 #include "tests/simulation/rules/RulesFixture.h"
 

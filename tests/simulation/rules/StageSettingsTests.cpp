@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "simulation/definitions/authoring/ConfigurationImporter.h"
-#include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/authoring/ConfigurationImporter.h"
+#include "simulation/authoring/ContentLoader.h"
 #include "tests/simulation/rules/RulesFixture.h"
 
 namespace sim::rulestest {

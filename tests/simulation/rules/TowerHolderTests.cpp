@@ -15,8 +15,8 @@
 #include "platform/lockstep/BitStream.h"
 #include "simulation/core/Commands.h"
 #include "simulation/match/GeneratedPrototypes.h"
-#include "simulation/definitions/authoring/ConfigurationImporter.h"
-#include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/authoring/ConfigurationImporter.h"
+#include "simulation/authoring/ContentLoader.h"
 #include "simulation/units/ConfigurationSettings.h"
 #include "tests/simulation/rules/RulesFixture.h"
 

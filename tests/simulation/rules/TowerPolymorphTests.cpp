@@ -8,7 +8,7 @@
 
 #include "simulation/combat/TowerHooks.h"
 #include "simulation/core/Extensions.h"
-#include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/authoring/ContentLoader.h"
 #include "simulation/rules/Powers.h"
 #include "simulation/rules/TowerHolderSystemSignalsOnly.h"
 #include "tests/simulation/rules/RulesFixture.h"

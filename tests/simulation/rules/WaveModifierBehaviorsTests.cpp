@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "simulation/core/Extensions.h"
-#include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/authoring/ContentLoader.h"
 #include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/units/ConfigurationSettings.h"
 #include "simulation/units/ConfigurationValue.h"

@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "simulation/core/Commands.h"
-#include "simulation/definitions/authoring/ConfigurationImporter.h"
-#include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/authoring/ConfigurationImporter.h"
+#include "simulation/authoring/ContentLoader.h"
 #include "simulation/rules/WaveModifierSystem.h"
 #include "tests/simulation/rules/RulesFixture.h"
 

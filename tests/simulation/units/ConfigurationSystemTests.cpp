@@ -8,7 +8,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/definitions/EntityPrototypes.h"
 #include "simulation/match/GeneratedAssets.h"
-#include "simulation/definitions/authoring/ConfigurationImporter.h"
+#include "simulation/authoring/ConfigurationImporter.h"
 #include "simulation/units/ConfigurationSettings.h"
 #include "simulation/units/ConfigurationSystem.h"
 #include "simulation/units/FrameUnitOperations.h"

@@ -6,7 +6,7 @@
 
 #include "simulation/core/Frame.h"
 #include "simulation/match/SystemSetup.h"
-#include "simulation/definitions/authoring/ConfigurationImporter.h"
+#include "simulation/authoring/ConfigurationImporter.h"
 #include "simulation/units/ConfigurationSettings.h"
 #include "simulation/units/CreepLevelMultipliers.h"
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "simulation/match/SystemSetup.h"
-#include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/authoring/ContentLoader.h"
 #include "simulation/rules/FrameRulesOperations.h"
 #include "tools/battle/MatchRunner.h"
 #include "tools/battle/Report.h"

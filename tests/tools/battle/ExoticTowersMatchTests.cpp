@@ -14,7 +14,7 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/match/SystemSetup.h"
 #include "simulation/match/GeneratedAssets.h"
-#include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/authoring/ContentLoader.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/units/EntityExtensions.h"
 #include "tests/tools/battle/SampleMatch.h"

@@ -15,7 +15,7 @@
 #include "simulation/core/FrameEvents.h"
 #include "simulation/match/SystemSetup.h"
 #include "simulation/match/GeneratedDebugText.h"
-#include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/authoring/ContentLoader.h"
 #include "simulation/rules/FrameRulesOperations.h"
 #include "tools/battle/MatchRunner.h"
 #include "tools/battle/Report.h"

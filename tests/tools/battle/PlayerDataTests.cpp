@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/authoring/ContentLoader.h"
 #include "tools/battle/MatchRunner.h"
 #include "tools/battle/PlayerData.h"
 #include "tools/battle/Report.h"

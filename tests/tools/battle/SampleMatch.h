@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/authoring/ContentLoader.h"
 #include "tools/battle/MatchRunner.h"
 
 namespace battle::testing {

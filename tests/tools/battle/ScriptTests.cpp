@@ -6,7 +6,7 @@
 
 #include "platform/lockstep/BitStream.h"
 #include "simulation/core/Commands.h"
-#include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/authoring/ContentLoader.h"
 #include "tools/battle/Script.h"
 
 namespace battle {

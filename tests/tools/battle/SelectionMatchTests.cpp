@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/authoring/ContentLoader.h"
 #include "simulation/match/GeneratedRecords.h"
 #include "tools/battle/MatchRunner.h"
 #include "tools/battle/Report.h"

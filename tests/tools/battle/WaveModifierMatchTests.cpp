@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/authoring/ContentLoader.h"
 #include "simulation/core/Frame.h"
 #include "tools/battle/MatchRunner.h"
 

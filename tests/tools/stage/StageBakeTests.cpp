@@ -12,9 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include "simulation/definitions/EntityPrototypes.h"
-#include "simulation/definitions/authoring/ContentLoader.h"
-#include "simulation/definitions/authoring/GeneratedPrototypeWriters.h"
-#include "simulation/definitions/authoring/engine/AuthoredEntity.h"
+#include "simulation/authoring/ContentLoader.h"
+#include "simulation/authoring/GeneratedPrototypeWriters.h"
+#include "simulation/authoring/engine/AuthoredEntity.h"
 #include "tools/battle/Cli.h"
 #include "tests/tools/stage/StageTestSupport.h"
 #include "tools/stage/StageCommand.h"

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "simulation/definitions/authoring/engine/SceneExport.h"
+#include "simulation/authoring/engine/SceneExport.h"
 
 namespace stage {
 

@@ -6,7 +6,7 @@
 
 #include "platform/lockstep/FixedMath.h"
 #include "simulation/core/MathUtils.h"
-#include "simulation/definitions/authoring/engine/SceneExport.h"
+#include "simulation/authoring/engine/SceneExport.h"
 #include "simulation/targeting/GeneratedRecords.h"
 #include "simulation/units/BoardGeometry.h"
 

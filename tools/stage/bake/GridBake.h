@@ -16,7 +16,7 @@
 #include "platform/lockstep/FixedPoint.h"
 #include "platform/lockstep/FixedVector.h"
 #include "simulation/match/GeneratedPrototypes.h"
-#include "simulation/definitions/authoring/engine/GeneratedEntityComponents.h"
+#include "simulation/authoring/engine/GeneratedEntityComponents.h"
 
 namespace stage {
 

@@ -3,7 +3,7 @@
 #include <limits>
 #include <vector>
 
-#include "simulation/definitions/authoring/engine/SceneExport.h"
+#include "simulation/authoring/engine/SceneExport.h"
 #include "tools/stage/bake/GridBake.h"
 
 namespace stage {

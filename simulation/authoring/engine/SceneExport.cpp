@@ -1,8 +1,8 @@
-#include "simulation/definitions/authoring/engine/SceneExport.h"
+#include "simulation/authoring/engine/SceneExport.h"
 
 #include "simulation/match/GeneratedPrototypeVisitor.h"
-#include "simulation/definitions/authoring/GeneratedPrototypeWriters.h"
-#include "simulation/definitions/authoring/engine/EntityComponentBase.h"
+#include "simulation/authoring/GeneratedPrototypeWriters.h"
+#include "simulation/authoring/engine/EntityComponentBase.h"
 
 namespace sim::authoring {
 

@@ -14,10 +14,10 @@
 #include "simulation/core/Frame.h"
 #include "simulation/match/SystemSetup.h"
 #include "simulation/definitions/EntityPrototypes.h"
-#include "simulation/definitions/authoring/ContentLoader.h"
-#include "simulation/definitions/authoring/engine/EngineSide.h"
-#include "simulation/definitions/authoring/engine/GeneratedEntityComponents.h"
-#include "simulation/definitions/authoring/engine/SceneExport.h"
+#include "simulation/authoring/ContentLoader.h"
+#include "simulation/authoring/engine/EngineSide.h"
+#include "simulation/authoring/engine/GeneratedEntityComponents.h"
+#include "simulation/authoring/engine/SceneExport.h"
 #include "tools/stage/StageCommand.h"
 
 namespace sim::authoring {

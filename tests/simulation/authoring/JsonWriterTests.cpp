@@ -8,10 +8,10 @@
 #include "simulation/definitions/EntityPrototypes.h"
 #include "simulation/match/GeneratedPrototypeVisitor.h"
 #include "simulation/units/PrototypeAssets.h"
-#include "simulation/definitions/authoring/ContentLoader.h"
-#include "simulation/definitions/authoring/GeneratedPrototypeReaders.h"
-#include "simulation/definitions/authoring/GeneratedPrototypeWriters.h"
-#include "simulation/definitions/authoring/JsonWriter.h"
+#include "simulation/authoring/ContentLoader.h"
+#include "simulation/authoring/GeneratedPrototypeReaders.h"
+#include "simulation/authoring/GeneratedPrototypeWriters.h"
+#include "simulation/authoring/JsonWriter.h"
 
 namespace sim::authoring {
 namespace {

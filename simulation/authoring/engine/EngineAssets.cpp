@@ -1,10 +1,10 @@
-#include "simulation/definitions/authoring/engine/EngineAssets.h"
+#include "simulation/authoring/engine/EngineAssets.h"
 
 #include <functional>
 #include <string_view>
 
 #include "platform/lockstep/Log.h"
-#include "simulation/definitions/authoring/GeneratedPrototypeReaders.h"
+#include "simulation/authoring/GeneratedPrototypeReaders.h"
 
 namespace sim::authoring {
 

@@ -12,8 +12,8 @@
 #include "simulation/definitions/EntityPrototypes.h"
 #include "simulation/match/GeneratedAssets.h"
 #include "simulation/units/PrototypeAssets.h"
-#include "simulation/definitions/authoring/ContentLoader.h"
-#include "simulation/definitions/authoring/JsonReader.h"
+#include "simulation/authoring/ContentLoader.h"
+#include "simulation/authoring/JsonReader.h"
 
 namespace sim::authoring {
 namespace {

@@ -1,4 +1,4 @@
-#include "simulation/definitions/authoring/JsonReader.h"
+#include "simulation/authoring/JsonReader.h"
 
 #include <algorithm>
 #include <charconv>

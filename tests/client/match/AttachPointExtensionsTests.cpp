@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "client/ui/AttachPointExtensions.h"
+#include "client/match/AttachPointExtensions.h"
 #include "simulation/core/RecordMethods.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "simulation/definitions/authoring/JsonReader.h"
+#include "simulation/authoring/JsonReader.h"
 
 namespace sim::authoring {
 

@@ -1,4 +1,4 @@
-#include "client/ui/AttachPointExtensions.h"
+#include "client/match/AttachPointExtensions.h"
 
 #include "simulation/core/RecordMethods.h"
 

@@ -7,10 +7,10 @@
 
 #include "platform/engine/ComponentRegistry.h"
 #include "simulation/definitions/ComponentPrototype.h"
-#include "simulation/definitions/authoring/GeneratedPrototypeReaders.h"
-#include "simulation/definitions/authoring/GeneratedPrototypeWriters.h"
-#include "simulation/definitions/authoring/engine/AuthoredEntity.h"
-#include "simulation/definitions/authoring/engine/EntityComponent.h"
+#include "simulation/authoring/GeneratedPrototypeReaders.h"
+#include "simulation/authoring/GeneratedPrototypeWriters.h"
+#include "simulation/authoring/engine/AuthoredEntity.h"
+#include "simulation/authoring/engine/EntityComponent.h"
 
 namespace sim::authoring {
 

@@ -1,4 +1,4 @@
-#include "simulation/definitions/authoring/JsonWriter.h"
+#include "simulation/authoring/JsonWriter.h"
 
 namespace sim::authoring {
 

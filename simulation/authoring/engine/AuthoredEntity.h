@@ -10,8 +10,8 @@
 #include "platform/engine/Object.h"
 #include "platform/lockstep/AssetDatabase.h"
 #include "simulation/definitions/PrototypeChecks.h"
-#include "simulation/definitions/authoring/JsonReader.h"
-#include "simulation/definitions/authoring/JsonWriter.h"
+#include "simulation/authoring/JsonReader.h"
+#include "simulation/authoring/JsonWriter.h"
 
 namespace sim::authoring {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/engine/ComponentRegistry.h"
-#include "simulation/definitions/authoring/engine/AuthoredEntity.h"
+#include "simulation/authoring/engine/AuthoredEntity.h"
 
 namespace sim::authoring {
 

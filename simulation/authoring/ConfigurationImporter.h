@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/lockstep/AssetDatabase.h"
-#include "simulation/definitions/authoring/JsonReader.h"
+#include "simulation/authoring/JsonReader.h"
 #include "simulation/units/ConfigurationSettings.h"
 #include "simulation/units/ConfigurationValue.h"
 

@@ -1,6 +1,6 @@
-#include "simulation/definitions/authoring/engine/EngineSide.h"
+#include "simulation/authoring/engine/EngineSide.h"
 
-#include "simulation/definitions/authoring/engine/GeneratedEntityComponents.h"
+#include "simulation/authoring/engine/GeneratedEntityComponents.h"
 
 namespace sim::authoring {
 

@@ -1,4 +1,4 @@
-#include "simulation/definitions/authoring/ConfigurationImporter.h"
+#include "simulation/authoring/ConfigurationImporter.h"
 
 #include <charconv>
 #include <limits>
@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/lockstep/Log.h"
-#include "simulation/definitions/authoring/GeneratedPrototypeReaders.h"
+#include "simulation/authoring/GeneratedPrototypeReaders.h"
 
 namespace sim::authoring {
 

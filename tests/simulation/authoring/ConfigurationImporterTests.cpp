@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/lockstep/Log.h"
-#include "simulation/definitions/authoring/ConfigurationImporter.h"
-#include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/authoring/ConfigurationImporter.h"
+#include "simulation/authoring/ContentLoader.h"
 
 namespace sim::authoring {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "platform/engine/EngineScene.h"
 #include "simulation/definitions/EntityPrototypes.h"
-#include "simulation/definitions/authoring/JsonWriter.h"
-#include "simulation/definitions/authoring/engine/AuthoredEntity.h"
+#include "simulation/authoring/JsonWriter.h"
+#include "simulation/authoring/engine/AuthoredEntity.h"
 
 namespace sim::authoring {
 

@@ -1,4 +1,4 @@
-#include "simulation/definitions/authoring/ContentLoader.h"
+#include "simulation/authoring/ContentLoader.h"
 
 #include <algorithm>
 #include <fstream>
@@ -15,10 +15,10 @@
 #include "simulation/definitions/EntityPrototypes.h"
 #include "simulation/units/PrototypeAssets.h"
 #include "simulation/rules/WaveSchedule.h"
-#include "simulation/definitions/authoring/ConfigurationImporter.h"
-#include "simulation/definitions/authoring/GeneratedAssetReaders.h"
-#include "simulation/definitions/authoring/GeneratedPrototypeReaders.h"
-#include "simulation/definitions/authoring/JsonReader.h"
+#include "simulation/authoring/ConfigurationImporter.h"
+#include "simulation/authoring/GeneratedAssetReaders.h"
+#include "simulation/authoring/GeneratedPrototypeReaders.h"
+#include "simulation/authoring/JsonReader.h"
 
 namespace sim::authoring {
 

@@ -1,6 +1,6 @@
 #include "platform/lockstep/FixedPoint.h"
-#include "simulation/definitions/authoring/engine/GeneratedEntityComponents.h"
-#include "simulation/definitions/authoring/engine/SceneExport.h"
+#include "simulation/authoring/engine/GeneratedEntityComponents.h"
+#include "simulation/authoring/engine/SceneExport.h"
 
 namespace sim::authoring {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/lockstep/Log.h"
-#include "simulation/definitions/authoring/ContentLoader.h"
-#include "simulation/definitions/authoring/engine/EngineAssets.h"
+#include "simulation/authoring/ContentLoader.h"
+#include "simulation/authoring/engine/EngineAssets.h"
 
 namespace sim::authoring {
 namespace {

@@ -1,13 +1,13 @@
-#include "simulation/definitions/authoring/engine/AuthoredEntity.h"
+#include "simulation/authoring/engine/AuthoredEntity.h"
 
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <stdexcept>
 
-#include "simulation/definitions/authoring/GeneratedAssetReaders.h"
-#include "simulation/definitions/authoring/engine/EntityComponentBase.h"
-#include "simulation/definitions/authoring/engine/GeneratedEntityComponents.h"
+#include "simulation/authoring/GeneratedAssetReaders.h"
+#include "simulation/authoring/engine/EntityComponentBase.h"
+#include "simulation/authoring/engine/GeneratedEntityComponents.h"
 
 namespace sim::authoring {
 
