@@ -150,9 +150,9 @@ def all_fields(assets, name):
 
 
 def holder_layer(t, layers, file_layers):
-    """An asset kind's or settings record's layer: its schema file's; a file naming no layer of
-    records (or none) puts it in the lowest."""
-    layer = file_layers.get(t.where.split(":")[0], layers[0])
+    """An asset kind's or settings record's layer: its schema file's; a file of a layer that holds no
+    records (as definitions) puts it in the lowest."""
+    layer = file_layers[t.where.split(":")[0]]
     return layer if layer in layers else layers[0]
 
 

@@ -1,6 +1,6 @@
 """Places every generated type in a layer of the simulation, for one record header per layer.
 
-Each schema file names its layer (`layer units`); a file without one belongs to the lowest layer.
+A schema file's folder names its layer (simulation/units/schema/ holds units' declarations).
 A type belongs to its file's layer, unless:
   * its operations are written by hand (a `RecordMethods<T>` specialisation in a `*Methods.h` header
     of a layer's folder): then it belongs to that layer;
@@ -48,14 +48,14 @@ def methods_headers(source_root, layer):
 
 
 def place(types, events, signals, file_layers, layers, methods):
-    """Sets t.layer on every type; returns nothing. file_layers maps a schema file name to its layer."""
+    """Sets t.layer on every type; returns nothing. file_layers maps a schema file to its layer."""
     rank = {layer: i for i, layer in enumerate(layers)}
     lowest = layers[0]
     for name, t in types.items():
         if name in methods:
             t.layer = methods[name][0]
         else:
-            t.layer = file_layers.get(t.where.split(":")[0], lowest)
+            t.layer = file_layers.get(t.where.split(":")[0], lowest)  # built-in types: the lowest
         if t.layer not in rank:
             raise SchemaError(f"{t.where}: layer '{t.layer}' is not one of {', '.join(layers)}")
     for name in methods:

@@ -2,9 +2,11 @@
 """Record generator: reads the record schema and emits the C++ records.
 
 Usage:
-  recordgen.py --check SCHEMA_DIR            parse and validate, print a summary
-  recordgen.py --table SCHEMA_DIR            print every type with group, seed and size
-  recordgen.py --out OUT_DIR SCHEMA_DIR      write the generated sources
+  recordgen.py --check SCHEMA_DIR...         parse and validate, print a summary
+  recordgen.py --table SCHEMA_DIR...         print every type with group, seed, size and layer
+  recordgen.py --out OUT_DIR SCHEMA_DIR...   write the generated sources
+
+Each SCHEMA_DIR is a layer's simulation/<layer>/schema folder: its files declare that layer's types.
 
 The rules it applies:
   * declaration order: fields by ordinal name, collections under name + "Ptr";
@@ -59,7 +61,7 @@ LOADED_PROTOTYPES = {}
 LOADED_ASSETS = ({}, {})
 LOADED_SIGNALS = []
 LOADED_ADAPTERS = {}
-# Schema file name -> the layer its declarations belong to (its `layer` line).
+# Schema file (its label, simulation/<layer>/schema/<name>) -> the layer of its declarations.
 FILE_LAYERS = {}
 # The prototype rules import this module by name, also when it runs as a script.
 sys.modules.setdefault("recordgen", sys.modules[__name__])
@@ -124,22 +126,39 @@ class Type:
         self.storage_offset = 0   # unions
 
 
-def parse_schema_dir(path):
+def folder_layer(path):
+    """(layer, label) of a schema folder: simulation/<layer>/schema holds the layer's declarations;
+    the label is that path, from simulation/ on, which names the folder's files in messages."""
+    parts = os.path.normpath(os.path.abspath(path)).split(os.sep)
+    if parts[-1] != "schema" or "simulation" not in parts[:-2]:
+        raise SchemaError(f"{path}: a schema folder is simulation/<layer>/schema")
+    start = len(parts) - 3 - parts[-3::-1].index("simulation")
+    return "/".join(parts[start + 1:-1]), "/".join(parts[start:])
+
+
+def parse_schema_dirs(folders):
+    """Reads the .schema files of every folder (simulation/<layer>/schema), in the order given."""
     types = {}
     FILE_LAYERS.clear()
-    files = sorted(f for f in os.listdir(path) if f.endswith(".schema"))
-    if not files:
-        raise SchemaError(f"{path}: no .schema files")
-    for name in files:
-        parse_file(os.path.join(path, name), types)
+    found = False
+    for folder in folders:
+        layer, label = folder_layer(folder)
+        if not os.path.isdir(folder):
+            raise SchemaError(f"{folder}: no such schema folder")
+        for name in sorted(f for f in os.listdir(folder) if f.endswith(".schema")):
+            FILE_LAYERS[f"{label}/{name}"] = layer
+            parse_file(os.path.join(folder, name), f"{label}/{name}", types)
+            found = True
+    if not found:
+        raise SchemaError(f"{', '.join(folders)}: no .schema files")
     return types
 
 
-def parse_file(path, types):
+def parse_file(path, label, types):
     current = None
     with open(path, encoding="utf-8") as handle:
         for number, raw in enumerate(handle, 1):
-            where = f"{os.path.basename(path)}:{number}"
+            where = f"{label}:{number}"
             line = raw.split("#", 1)[0].rstrip()
             if not line.strip():
                 continue
@@ -155,14 +174,6 @@ def parse_file(path, types):
 
 def parse_declaration(words, where, types):
     keyword = words[0]
-    if keyword == "layer":
-        file = where.split(":")[0]
-        if len(words) != 2:
-            raise SchemaError(f"{where}: expected 'layer Name'")
-        if file in FILE_LAYERS:
-            raise SchemaError(f"{where}: {file} already names its layer")
-        FILE_LAYERS[file] = words[1]
-        return None
     if keyword in ("enum", "flags"):
         if len(words) != 3 or words[2] not in INT_KINDS:
             raise SchemaError(f"{where}: expected '{keyword} Name u8|i8|u16|i32|u32'")
@@ -657,8 +668,8 @@ def set_type_order(orders):
             TYPE_RANK[(t.order_width, name)] = rank
 
 
-def load(schema_dir):
-    types = parse_schema_dir(schema_dir)
+def load(schema_dirs):
+    types = parse_schema_dirs(schema_dirs)
     orders = [t for t in types.values() if t.group == "order"]
     placements = sorted((t for t in types.values() if t.group == "seed"), key=lambda t: t.where)
     signals = sorted((t for t in types.values() if t.group == "signal"), key=lambda t: (t.where.split(":")[0], int(t.where.split(":")[1])))
@@ -1425,7 +1436,8 @@ def write_if_changed(path, text):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("schema_dir")
+    parser.add_argument("schema_dirs", nargs="+", metavar="SCHEMA_DIR",
+                        help="a layer's schema folder, simulation/<layer>/schema")
     parser.add_argument("--check", action="store_true")
     parser.add_argument("--table", action="store_true")
     parser.add_argument("--out", help="the generated root: one record header per layer under simulation/<layer>/")
@@ -1439,7 +1451,7 @@ def main():
     parser.add_argument("--engine-out", help="write the engine side's adapters and authoring wrappers")
     args = parser.parse_args()
     try:
-        types, order, ordered, warnings, events = load(args.schema_dir)
+        types, order, ordered, warnings, events = load(args.schema_dirs)
     except SchemaError as error:
         print(f"recordgen: error: {error}", file=sys.stderr)
         return 1

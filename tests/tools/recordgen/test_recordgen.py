@@ -20,27 +20,35 @@ order 8
 """
 
 
+def write_schema(directory, files):
+    """Writes schema files {"<layer>/<name>": text} into the layers' folders under directory
+    (simulation/<layer>/schema/); returns the folders, in the order the files first name them."""
+    folders = []
+    for key, body in files.items():
+        layer, name = key.rsplit("/", 1)
+        folder = os.path.join(directory, "simulation", layer, "schema")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, name), "w", encoding="utf-8") as handle:
+            handle.write(body)
+        if folder not in folders:
+            folders.append(folder)
+    return folders
+
+
 def load(text, layout=LAYOUT):
     with tempfile.TemporaryDirectory() as directory:
-        for name, body in (("a.schema", text), ("layout.schema", layout)):
-            with open(os.path.join(directory, name), "w", encoding="utf-8") as handle:
-                handle.write(body)
-        return recordgen.load(directory)
+        return recordgen.load(write_schema(directory, {"core/a.schema": text, "core/layout.schema": layout}))
 
 
 def load_tree(directory, files, layout, methods):
-    """Loads schema files {name: text} beside the layers' methods headers {layer: text} in a source
-    tree under directory."""
-    schema = os.path.join(directory, "schema")
-    os.makedirs(schema)
-    for name, body in dict(files, **{"layout.schema": layout}).items():
-        with open(os.path.join(schema, name), "w", encoding="utf-8") as handle:
-            handle.write(body)
+    """Loads schema files {"<layer>/<name>": text} beside the layers' methods headers {layer: text}
+    in a source tree under directory."""
+    folders = write_schema(directory, dict(files, **{"core/layout.schema": layout}))
     for layer, text in (methods or {}).items():
         os.makedirs(os.path.join(directory, "simulation", layer), exist_ok=True)
         with open(os.path.join(directory, "simulation", layer, "ThingMethods.h"), "w", encoding="utf-8") as handle:
             handle.write(text)
-    return recordgen.load(schema)
+    return recordgen.load(folders)
 
 
 class Refusals(unittest.TestCase):
@@ -174,7 +182,7 @@ class AssetDefaults(unittest.TestCase):
 
 
 class Layers(unittest.TestCase):
-    """Each schema file names its layer; the generator writes one record header per layer."""
+    """Each layer's schema files sit in its folder; the generator writes one record header per layer."""
 
     LAYERS = ["core", "units", "targeting"]
     # Nested records of 4 bytes take places in the walk order of that width.
@@ -196,8 +204,8 @@ class Layers(unittest.TestCase):
 
     def test_a_record_lands_in_its_files_layer_and_moves_down_to_whoever_holds_it(self):
         types, written = self.generate({
-            "a.schema": "layer core\nrecord Low\n  Part Shared\n",
-            "b.schema": "layer targeting\nrecord Shared\n  Inner Deep\nrecord Deep\n  V i32\nrecord Own\n  V i32\n",
+            "core/a.schema": "record Low\n  Part Shared\n",
+            "targeting/b.schema": "record Shared\n  Inner Deep\nrecord Deep\n  V i32\nrecord Own\n  V i32\n",
         })
         self.assertEqual({n: types[n].layer for n in ("Low", "Shared", "Deep", "Own")},
                          {"Low": "core", "Shared": "core", "Deep": "core", "Own": "targeting"})
@@ -211,9 +219,28 @@ class Layers(unittest.TestCase):
         self.assertIn('#include "simulation/targeting/GeneratedRecords.h"', top)
         self.assertIn("f(static_cast<Own*>(nullptr), GeneratedTypes[", top)
 
+    def test_a_layer_without_schema_files_holds_nothing_and_links_its_neighbours(self):
+        _, written = self.generate({"core/a.schema": "component Low 1\n  V i32\n",
+                                    "targeting/b.schema": "component High 2\n  V i32\n"})
+        units = written["simulation/units/GeneratedRecords.h"]
+        self.assertIn('#include "simulation/core/GeneratedRecords.h"', units)
+        self.assertNotIn("struct", units)
+        self.assertIn('#include "simulation/units/GeneratedRecords.h"', written["simulation/targeting/GeneratedRecords.h"])
+        self.assertIn("void RegisterUnitsComponents(ComponentTable& table) {\n  (void)table;\n}",
+                      written["simulation/units/GeneratedComponents.cpp"])
+
+    def test_a_schema_folder_is_a_layers_schema_folder(self):
+        with tempfile.TemporaryDirectory() as directory:
+            for folder, message in [(os.path.join(directory, "schema"), "a schema folder is simulation/<layer>/schema"),
+                                    (os.path.join(directory, "simulation", "units", "schema"), "no such schema folder")]:
+                with self.subTest(folder):
+                    with self.assertRaises(recordgen.SchemaError) as caught:
+                        recordgen.load([folder])
+                    self.assertIn(message, str(caught.exception))
+
     def test_a_layers_header_includes_its_own_operations_only(self):
         _, written = self.generate(
-            {"a.schema": "layer core\nrecord Low\n  V i32\n", "b.schema": "layer units\nrecord Thing\n  V i32\n"},
+            {"core/a.schema": "record Low\n  V i32\n", "units/b.schema": "record Thing\n  V i32\n"},
             {"units": "template <>\nstruct RecordMethods<Thing> : RecordSelf<Thing> {};\n"})
         self.assertIn('#include "simulation/units/ThingMethods.h"', written["simulation/units/GeneratedRecords.h"])
         for layer in ("core", "targeting"):
@@ -221,7 +248,7 @@ class Layers(unittest.TestCase):
 
     def test_a_record_with_operations_follows_them_and_lists_of_it_stay_handles(self):
         types, written = self.generate(
-            {"a.schema": "layer core\nrecord Thing\n  V i32\nrecord Low\n  Things list<Thing>\n"},
+            {"core/a.schema": "record Thing\n  V i32\nrecord Low\n  Things list<Thing>\n"},
             {"units": "template <>\nstruct RecordMethods<Thing> : RecordSelf<Thing> {};\n"})
         self.assertEqual((types["Thing"].layer, types["Low"].layer), ("units", "core"))
         core = written["simulation/core/GeneratedRecords.h"]
@@ -230,8 +257,8 @@ class Layers(unittest.TestCase):
 
     def test_events_follow_their_fields_and_signals_bring_theirs_down(self):
         types, written = self.generate({
-            "a.schema": "layer core\nevent EventHit 0 every\n  Hit Hit\nsignal OnHit\n  carried Carried\n",
-            "b.schema": "layer units\nrecord Hit\n  V i32\nrecord Carried\n  V i32\n",
+            "core/a.schema": "event EventHit 0 every\n  Hit Hit\nsignal OnHit\n  carried Carried\n",
+            "units/b.schema": "record Hit\n  V i32\nrecord Carried\n  V i32\n",
         })
         self.assertEqual(types["Carried"].layer, "core")
         self.assertIn("struct EventHit :", written["simulation/units/GeneratedRecords.h"])
@@ -241,8 +268,8 @@ class Layers(unittest.TestCase):
 
     def test_each_layer_registers_its_own_components_and_core_keeps_every_kinds_place(self):
         _, written = self.generate({
-            "a.schema": "layer core\ncomponent Low 2\n  V i32\n",
-            "b.schema": "layer targeting\ncomponent High 1 singleton\n  V i32\n  W FixedPoint\n",
+            "core/a.schema": "component Low 2\n  V i32\n",
+            "targeting/b.schema": "component High 1 singleton\n  V i32\n  W FixedPoint\n",
         })
         kinds = written["simulation/core/GeneratedComponentKinds.h"]
         self.assertLess(kinds.index('{"High", 16, 8, true}'), kinds.index('{"Low", 4, 4, false}'), "by type id")
@@ -258,20 +285,21 @@ class Layers(unittest.TestCase):
 
     def test_component_positions_with_a_gap_are_refused(self):
         with self.assertRaises(recordgen.SchemaError) as caught:
-            self.generate({"a.schema": "layer core\ncomponent A 1\n  V i32\ncomponent B 3\n  V i32\n"})
+            self.generate({"core/a.schema": "component A 1\n  V i32\ncomponent B 3\n  V i32\n"})
         self.assertIn("B has 3 where 2 is free", str(caught.exception))
 
     def test_refusals(self):
         cases = [
             ("a record with operations held by value below them",
-             {"a.schema": "layer core\nrecord Low\n  Part Thing\n", "b.schema": "layer units\nrecord Thing\n  V i32\n"},
+             {"core/a.schema": "record Low\n  Part Thing\n", "units/b.schema": "record Thing\n  V i32\n"},
              {"units": "template <>\nstruct RecordMethods<Thing> : RecordSelf<Thing> {};\n"},
              "make its operations free functions of units"),
-            ("a layer that is not in the table", {"a.schema": "layer nowhere\nrecord R\n  V i32\n"}, None,
+            ("a layer that is not in the table", {"nowhere/a.schema": "record R\n  V i32\n"}, None,
              "layer 'nowhere' is not one of core, units, targeting"),
-            ("operations of a record the schema does not declare", {"a.schema": "layer core\nrecord R\n  V i32\n"},
+            ("operations of a record the schema does not declare", {"core/a.schema": "record R\n  V i32\n"},
              {"units": "template <>\nstruct RecordMethods<Missing> : RecordSelf<Missing> {};\n"}, "names no generated record"),
-            ("a file naming its layer twice", {"a.schema": "layer core\nlayer units\n"}, None, "already names its layer"),
+            ("a layer line, which the file's folder replaces", {"core/a.schema": "layer core\n"}, None,
+             "unknown declaration 'layer'"),
         ]
         for what, files, methods, message in cases:
             with self.subTest(what):
@@ -287,9 +315,9 @@ class LayeredPrototypes(unittest.TestCase):
     LAYOUT = Layers.LAYOUT
     THING = {"units": "template <>\nstruct RecordMethods<Thing> : RecordSelf<Thing> {};\n"}
     SCHEMA = {
-        "a.schema": "layer core\ncomponent Low 1\n  Things list<Thing>\n  V i32\nprototype Low\n  Things\n  V\n"
+        "core/a.schema": "component Low 1\n  Things list<Thing>\n  V i32\nprototype Low\n  Things\n  V\n"
                     "asset Kit\n  Things Thing[]\n  Count i32\n",
-        "b.schema": "layer units\nrecord Thing\n  V i32\nprototype Thing\n  V\n"
+        "units/b.schema": "record Thing\n  V i32\nprototype Thing\n  V\n"
                     "component Own 2\n  V i32\nprototype Own\n  V\nasset UnitKit\n  Own Own\n",
     }
 
@@ -349,7 +377,7 @@ class LayeredPrototypes(unittest.TestCase):
 
     def test_a_single_value_of_a_layer_above_is_refused(self):
         files = dict(self.SCHEMA)
-        files["a.schema"] += "asset Bad\n  One Thing\n"
+        files["core/a.schema"] += "asset Bad\n  One Thing\n"
         with self.assertRaises(recordgen.SchemaError) as caught:
             self.generate(files, self.THING)
         self.assertIn("Bad.One of layer core holds 'Thing' of layer units; only an array of prototypes may hold a layer above",
