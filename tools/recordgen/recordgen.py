@@ -115,6 +115,7 @@ class Type:
         self.width = None         # enums: int kind
         self.position = None      # components
         self.singleton = False
+        self.fields_layer = None  # components: the lower layer that holds their fields record
         self.asset_kind = None
         self.walk_override = None
         self.size = 0
@@ -174,6 +175,8 @@ def parse_file(path, label, types):
 
 def parse_declaration(words, where, types):
     keyword = words[0]
+    if keyword != "component" and "fields" in words[1:]:
+        raise SchemaError(f"{where}: only a component declares its fields in a lower layer ('fields Layer')")
     if keyword in ("enum", "flags"):
         if len(words) != 3 or words[2] not in INT_KINDS:
             raise SchemaError(f"{where}: expected '{keyword} Name u8|i8|u16|i32|u32'")
@@ -184,11 +187,16 @@ def parse_declaration(words, where, types):
             raise SchemaError(f"{where}: expected 'record Name'")
         t = Type("record", words[1], where)
     elif keyword == "component":
-        if len(words) not in (3, 4) or not words[2].isdigit() or (len(words) == 4 and words[3] != "singleton"):
-            raise SchemaError(f"{where}: expected 'component Name Position [singleton]'")
+        rest = words[3:]
+        singleton = rest[:1] == ["singleton"]
+        rest = rest[1:] if singleton else rest
+        fields_layer = rest[1] if len(rest) == 2 and rest[0] == "fields" else None
+        if len(words) < 3 or not words[2].isdigit() or (rest and fields_layer is None):
+            raise SchemaError(f"{where}: expected 'component Name Position [singleton] [fields Layer]'")
         t = Type("component", words[1], where)
         t.position = int(words[2])
-        t.singleton = len(words) == 4
+        t.singleton = singleton
+        t.fields_layer = fields_layer
     elif keyword == "union":
         if len(words) != 2:
             raise SchemaError(f"{where}: expected 'union Name'")
@@ -937,15 +945,13 @@ def emit_visit_handles(out, visits, which):
     out.append("  }")
 
 
-def emit_record(t, out, src, types):
-    n = t.name
-    kind_comment = "component" if t.group == "component" else "record"
-    out.append(f"// Generated {kind_comment}: fields stored in walk order, padding zeroed.")
-    out.append(f"struct {n} : ::sim::RecordMethods<{n}> {{")
-    out.append(f"  static constexpr std::int32_t Seed = {t.seed};")
-    if t.group == "component":
-        out.append(f"  static constexpr std::int32_t ComponentPosition = {t.position};")
-        out.append(f"  static constexpr bool IsSingleton = {'true' if t.singleton else 'false'};")
+def fields_name(t):
+    """The record of a component's fields, declared in a lower layer (`fields Layer`)."""
+    return t.name + "Fields"
+
+
+def emit_data_members(t, out, types):
+    """A record's fields in walk order with its zeroed padding and filler."""
     offset = 0
     pad = 0
     for f in t.walk_fields:
@@ -958,6 +964,47 @@ def emit_record(t, out, src, types):
     if t.size > offset:
         label = "_filler" if t.filler else f"_padding{pad}"
         out.append(f"  std::uint8_t {label}[{t.size - offset}]{{}};")
+
+
+def emit_fields_record(t, out, types):
+    """The fields of a component whose operations keep it in a layer above, for the layers between
+    to read: the component's layout, and its type id."""
+    n = fields_name(t)
+    out.append(f"// The fields of component {t.name}, whose operations are written in {t.layer}: its walk order and")
+    out.append("// layout, padding zeroed. The store's typed forms reach the component through it (its type id).")
+    out.append(f"struct {n} {{")
+    out.append(f"  static constexpr std::int32_t ComponentPosition = {t.position};")
+    emit_data_members(t, out, types)
+    out.append("};")
+    out.append("")
+
+
+def emit_fields_checks(t, src):
+    """Checks that a component holds exactly its fields record's bytes."""
+    n, fields = t.name, fields_name(t)
+    src.append(f"// {n} holds nothing but {fields}, laid out alike.")
+    src.append(f"static_assert(sizeof({n}) == sizeof({fields}) && alignof({n}) == alignof({fields}));")
+    src.append(f"static_assert(std::is_standard_layout_v<{n}> && std::is_standard_layout_v<{fields}>);")
+    for f in t.walk_fields:
+        src.append(f"static_assert(offsetof({n}, {f.name}) == offsetof({fields}, {f.name}));")
+    src.append("")
+
+
+def emit_record(t, out, src, types):
+    n = t.name
+    if t.fields_layer is None:
+        kind_comment = "component" if t.group == "component" else "record"
+        out.append(f"// Generated {kind_comment}: fields stored in walk order, padding zeroed.")
+        out.append(f"struct {n} : ::sim::RecordMethods<{n}> {{")
+    else:
+        out.append(f"// Generated component: its fields are {fields_name(t)} ({t.fields_layer}), which the layers below read.")
+        out.append(f"struct {n} : ::sim::{fields_name(t)}, ::sim::RecordMethods<{n}> {{")
+    out.append(f"  static constexpr std::int32_t Seed = {t.seed};")
+    if t.group == "component":
+        out.append(f"  static constexpr std::int32_t ComponentPosition = {t.position};")
+        out.append(f"  static constexpr bool IsSingleton = {'true' if t.singleton else 'false'};")
+    if t.fields_layer is None:
+        emit_data_members(t, out, types)
     out.append("")
     out.append("  void Serialize(lockstep::FrameSerializer& s);")
     out.append("  [[nodiscard]] std::int32_t GetHashCode() const;")
@@ -1002,6 +1049,8 @@ def emit_record(t, out, src, types):
     src.append("}")
     storedform.emit_definition(t, src, types)
     src.append("")
+    if t.fields_layer is not None:
+        emit_fields_checks(t, src)
 
 
 def emit_union(t, out, src, types):
@@ -1173,13 +1222,15 @@ def emit_event_walk(events, header):
     header.append("")
 
 
-def emit_asserts(t, out):
+def emit_asserts(t, out, name=None):
+    """Size, alignment and field offsets of a type, or of `name` laid out as it (a fields record)."""
     if t.group in ("enum", "flags", "framework", "reserved"):
         return
-    out.append(f"static_assert(sizeof({t.name}) == {t.size} && alignof({t.name}) <= {max(t.align, 1)} && std::is_trivially_copyable_v<{t.name}>);")
+    name = name or t.name
+    out.append(f"static_assert(sizeof({name}) == {t.size} && alignof({name}) <= {max(t.align, 1)} && std::is_trivially_copyable_v<{name}>);")
     if t.group in ("record", "component"):
         for f in t.walk_fields:
-            out.append(f"static_assert(offsetof({t.name}, {f.name}) == {f.offset});")
+            out.append(f"static_assert(offsetof({name}, {f.name}) == {f.offset});")
 
 
 RECORDS_NOTE = "// Generated by tools/recordgen from simulation/core/schema. Do not edit."
@@ -1231,6 +1282,8 @@ def generate_layer(layer, below, below_layers, types, order, ordered, events, me
     """One layer's record header and source: its enumerations, its records with their operations,
     and (in the lowest layer) the events and the table of every type's name and seed."""
     own = [name for name in order if types[name].layer == layer]
+    # Components of layers above whose fields record is this layer's.
+    lowered = [name for name in order if types[name].fields_layer == layer]
     header = [RECORDS_NOTE, "#pragma once", ""]
     if layer == lowest:
         header += ["#include <cstddef>", "#include <cstdint>", "#include <cstring>", "#include <string>",
@@ -1246,7 +1299,7 @@ def generate_layer(layer, below, below_layers, types, order, ordered, events, me
     for t in sorted((types[n] for n in own if types[n].group in ("enum", "flags")), key=lambda t: t.name):
         emit_enum(t, body)
     structs = [name for name in own if types[name].group not in ("enum", "flags", "framework", "reserved")]
-    above = sorted({e for name in own for e in getattr(types[name], "named_above", ())
+    above = sorted({e for name in own + lowered for e in getattr(types[name], "named_above", ())
                     if types[e].layer != layer and types[e].layer not in below_layers})
     if structs:
         body.append("// Collections name their element types before those are defined.")
@@ -1271,9 +1324,13 @@ def generate_layer(layer, below, below_layers, types, order, ordered, events, me
     for name in order:
         if types[name].layer == layer:
             emit_type(types[name], body, src, types)
+        elif name in lowered:
+            emit_fields_record(types[name], body, types)
     header.extend(body)
     for name in own:
         emit_asserts(types[name], header)
+    for name in lowered:
+        emit_asserts(types[name], header, fields_name(types[name]))
     header.append("")
     if layer == lowest:
         emit_type_table_declarations(header, types)

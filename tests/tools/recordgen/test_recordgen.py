@@ -1,6 +1,8 @@
 """The record generator's refusals and the emission order every compiler needs."""
 
 import os
+import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -49,6 +51,21 @@ def load_tree(directory, files, layout, methods):
         with open(os.path.join(directory, "simulation", layer, "ThingMethods.h"), "w", encoding="utf-8") as handle:
             handle.write(text)
     return recordgen.load(folders)
+
+
+def generate_records(directory, files, methods, layers, layout):
+    """Generates the records of files {"<layer>/<name>": schema text} with methods {layer: header
+    text} under directory/out; returns the loaded types and the written files by path relative to
+    the generated root."""
+    types, order, ordered, _, events = load_tree(directory, files, layout, methods)
+    out = os.path.join(directory, "out")
+    recordgen.generate(types, order, ordered, events, out, layers, "match", directory)
+    written = {}
+    for root, _, names in os.walk(out):
+        for name in names:
+            with open(os.path.join(root, name), encoding="utf-8") as handle:
+                written[os.path.relpath(os.path.join(root, name), out)] = handle.read()
+    return types, written
 
 
 class Refusals(unittest.TestCase):
@@ -189,18 +206,8 @@ class Layers(unittest.TestCase):
     LAYOUT = LAYOUT.replace("  collection\n", "  collection\n  Shared\n  Deep\n  Thing\n")
 
     def generate(self, files, methods=None):
-        """Generates files {name: schema text} with methods {layer: header text}; returns the
-        loaded types and the written files by path relative to the generated root."""
         with tempfile.TemporaryDirectory() as directory:
-            types, order, ordered, _, events = load_tree(directory, files, self.LAYOUT, methods)
-            out = os.path.join(directory, "out")
-            recordgen.generate(types, order, ordered, events, out, self.LAYERS, "match", directory)
-            written = {}
-            for root, _, names in os.walk(out):
-                for name in names:
-                    with open(os.path.join(root, name), encoding="utf-8") as handle:
-                        written[os.path.relpath(os.path.join(root, name), out)] = handle.read()
-            return types, written
+            return generate_records(directory, files, methods, self.LAYERS, self.LAYOUT)
 
     def test_a_record_lands_in_its_files_layer_and_moves_down_to_whoever_holds_it(self):
         types, written = self.generate({
@@ -305,6 +312,119 @@ class Layers(unittest.TestCase):
             with self.subTest(what):
                 with self.assertRaises(recordgen.SchemaError) as caught:
                     self.generate(files, methods)
+                self.assertIn(message, str(caught.exception))
+
+
+def struct_body(text, head):
+    """The lines of the struct that starts with `head`, up to its closing brace."""
+    start = text.index(head)
+    return text[start:text.index("\n};\n", start)]
+
+
+class FieldsDeclaredLower(unittest.TestCase):
+    """`component Match 1 fields core`: the component keeps its operations' layer, and core reads its
+    fields through the record MatchFields, laid out as the component."""
+
+    LAYERS = ["core", "units", "rules"]
+    LAYOUT = Layers.LAYOUT
+    METHODS = {"rules": "#pragma once\n\nnamespace sim {\n\nstruct Match;\nstruct Thing;\n"
+                        "template <>\nstruct RecordMethods<Match> : RecordSelf<Match> {\n"
+                        "  [[nodiscard]] bool Running() const;\n};\n"
+                        "template <>\nstruct RecordMethods<Thing> : RecordSelf<Thing> {};\n\n}  // namespace sim\n"}
+    SCHEMA = {"core/a.schema": "reserve record after Shared\nevent EventNone 0 never\n",
+              "rules/b.schema": "component Match 1 singleton fields core\n  State i32\n  Part Shared\n"
+                                "  Things list<Thing>\n  Score FixedPoint\n"
+                                "record Shared\n  V i32\nrecord Thing\n  V i32\n"}
+
+    def generate(self, files=None, methods=None, directory=None):
+        files = self.SCHEMA if files is None else files
+        methods = self.METHODS if methods is None else methods
+        if directory is not None:
+            return generate_records(directory, files, methods, self.LAYERS, self.LAYOUT)
+        with tempfile.TemporaryDirectory() as directory:
+            return generate_records(directory, files, methods, self.LAYERS, self.LAYOUT)
+
+    def test_the_fields_record_is_the_lower_layers_and_the_component_derives_from_it(self):
+        types, written = self.generate()
+        self.assertEqual({n: types[n].layer for n in ("Match", "Shared", "Thing")},
+                         {"Match": "rules", "Shared": "core", "Thing": "rules"}, "what the fields hold moves down")
+        core = written["simulation/core/GeneratedRecords.h"]
+        fields = struct_body(core, "struct MatchFields {")
+        for line in ("  static constexpr std::int32_t ComponentPosition = 1;", "  std::int32_t State;",
+                     "  ::sim::Shared Part;", "  lockstep::ListPtr<::sim::Thing> Things;",
+                     "  std::uint8_t _padding0[4]{};", "  lockstep::FixedPoint Score;"):
+            self.assertIn(line, fields)
+        self.assertNotIn("Seed", fields, "a fields record takes no seed")
+        self.assertIn("struct Thing;", core, "a list element with operations above stays a handle")
+        self.assertIn("static_assert(offsetof(MatchFields, Score) == 16);", core)
+        rules = written["simulation/rules/GeneratedRecords.h"]
+        component = struct_body(rules, "struct Match : ::sim::MatchFields, ::sim::RecordMethods<Match> {")
+        self.assertIn("static constexpr bool IsSingleton = true;", component)
+        self.assertNotIn(" State;", component, "the component holds no data of its own")
+        self.assertNotIn("struct MatchFields", rules)
+        source = written["simulation/rules/GeneratedRecords.cpp"]
+        for line in ("static_assert(sizeof(Match) == sizeof(MatchFields) && alignof(Match) == alignof(MatchFields));",
+                     "static_assert(std::is_standard_layout_v<Match> && std::is_standard_layout_v<MatchFields>);",
+                     "static_assert(offsetof(Match, State) == offsetof(MatchFields, State));",
+                     "static_assert(offsetof(Match, Score) == offsetof(MatchFields, Score));"):
+            self.assertIn(line, source)
+
+    def test_seeds_tables_and_the_components_operations_stay_as_without_it(self):
+        types, written = self.generate()
+        plain_files = {name: text.replace(" fields core", "") for name, text in self.SCHEMA.items()}
+        plain_types, plain = self.generate(plain_files)
+        self.assertEqual({n: (t.seed, t.size, t.align) for n, t in types.items()},
+                         {n: (t.seed, t.size, t.align) for n, t in plain_types.items()})
+        for path in ("simulation/core/GeneratedComponentKinds.h", "simulation/match/GeneratedRecords.h",
+                     "simulation/match/GeneratedTestSupport.h", "simulation/rules/GeneratedComponents.cpp"):
+            self.assertEqual(written[path], plain[path], path)
+        def operations(source):
+            start = source.index("void Match::Serialize(")
+            return source[start:source.index("\n\n", start)]
+        self.assertEqual(operations(written["simulation/rules/GeneratedRecords.cpp"]),
+                         operations(plain["simulation/rules/GeneratedRecords.cpp"]))
+
+    def test_the_emitted_records_compile_and_share_the_components_type_id(self):
+        compiler = os.environ.get("RECORDGEN_CXX") or shutil.which("c++")
+        if compiler is None:
+            self.skipTest("no C++ compiler (RECORDGEN_CXX)")
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..")
+        with tempfile.TemporaryDirectory() as directory:
+            self.generate(directory=directory)
+            check = os.path.join(directory, "check.cpp")
+            with open(check, "w", encoding="utf-8") as handle:
+                handle.write('#include "simulation/core/ComponentRegistration.h"\n'
+                             '#include "simulation/rules/GeneratedRecords.cpp"\n'
+                             "static_assert(sim::TypeIdOf<sim::MatchFields>() == sim::TypeIdOf<sim::Match>());\n"
+                             "static_assert(std::is_base_of_v<sim::MatchFields, sim::Match>);\n")
+            run = subprocess.run([compiler, "-std=c++20", "-fsyntax-only", "-Wall", "-Wextra", "-Werror",
+                                  "-I", os.path.join(directory, "out"), "-I", directory, "-I", root, check],
+                                 capture_output=True, text=True)
+            self.assertEqual(run.returncode, 0, run.stderr)
+
+    def test_refusals(self):
+        match = self.SCHEMA["rules/b.schema"]
+        low = {"core/low.schema": "component Low 2 fields units\n  V i32\n"}
+        low_methods = {"core": "template <>\nstruct RecordMethods<Low> : RecordSelf<Low> {};\n"}
+        cases = [
+            ("a fields layer above the component's own", low, low_methods, "fields layer units of Low is not below its own layer, core"),
+            ("a fields layer that is the component's own", {"rules/b.schema": match.replace("fields core", "fields rules")},
+             None, "fields layer rules of Match is not below its own layer, rules"),
+            ("an unknown fields layer", {"rules/b.schema": match.replace("fields core", "fields nowhere")}, None,
+             "fields layer 'nowhere' of Match is not one of core, units, rules"),
+            ("fields on a record", {"rules/b.schema": match + "record Other fields core\n  V i32\n"}, None,
+             "b.schema:10: only a component declares its fields in a lower layer"),
+            ("a component without operations", {"rules/b.schema": match + "component Plain 2 fields core\n  V i32\n"},
+             None, "Plain has no hand-written operations to keep it in rules: declare it in core's schema"),
+            ("a field of a type with operations above, held by value", {"rules/b.schema": match.replace("  State i32\n", "  State i32\n  Held Thing\n")}, None,
+             "make its operations free functions of rules, or move MatchFields up"),
+            ("a fields clause without its layer", {"rules/b.schema": match.replace("fields core", "fields")}, None,
+             "b.schema:1: expected 'component Name Position [singleton] [fields Layer]'"),
+        ]
+        for what, files, methods, message in cases:
+            with self.subTest(what):
+                with self.assertRaises(recordgen.SchemaError) as caught:
+                    self.generate(dict(self.SCHEMA, **files), dict(self.METHODS, **(methods or {})))
                 self.assertIn(message, str(caught.exception))
 
 
