@@ -20,7 +20,8 @@ import glob
 import os
 import re
 
-from recordgen import SchemaError, dependencies, fields_name
+from layout import dependencies
+from schema import SchemaError, fields_name
 
 METHODS = re.compile(r"^\s*struct\s+RecordMethods<([A-Za-z_][A-Za-z0-9_]*)>", re.MULTILINE)
 
@@ -49,15 +50,15 @@ def methods_headers(source_root, layer):
     return found
 
 
-def place(types, events, signals, file_layers, layers, methods):
-    """Sets t.layer on every type; returns nothing. file_layers maps a schema file to its layer."""
+def place(types, events, signals, layers, methods):
+    """Sets t.layer on every type and event."""
     rank = {layer: i for i, layer in enumerate(layers)}
     lowest = layers[0]
     for name, t in types.items():
         if name in methods:
             t.layer = methods[name][0]
         else:
-            t.layer = file_layers.get(t.where.split(":")[0], lowest)  # built-in types: the lowest
+            t.layer = t.file_layer or lowest  # built-in types: the lowest
         if t.layer not in rank:
             raise SchemaError(f"{t.where}: layer '{t.layer}' is not one of {', '.join(layers)}")
     for name in methods:

@@ -12,7 +12,7 @@ import recordgen  # noqa: E402
 import assets  # noqa: E402
 import prototypes  # noqa: E402
 import signals  # noqa: E402
-import layers  # noqa: E402
+from schema import SchemaError  # noqa: E402
 
 LAYOUT = """order 4
   i32
@@ -57,15 +57,15 @@ def generate_records(directory, files, methods, layers, layout):
     """Generates the records of files {"<layer>/<name>": schema text} with methods {layer: header
     text} under directory/out; returns the loaded types and the written files by path relative to
     the generated root."""
-    types, order, ordered, _, events = load_tree(directory, files, layout, methods)
+    schema = load_tree(directory, files, layout, methods)
     out = os.path.join(directory, "out")
-    recordgen.generate(types, order, ordered, events, out, layers, "match", directory)
+    recordgen.generate_records(schema, out, layers, "match", directory)
     written = {}
     for root, _, names in os.walk(out):
         for name in names:
             with open(os.path.join(root, name), encoding="utf-8") as handle:
                 written[os.path.relpath(os.path.join(root, name), out)] = handle.read()
-    return types, written
+    return schema.types, written
 
 
 class Refusals(unittest.TestCase):
@@ -91,43 +91,43 @@ class Refusals(unittest.TestCase):
     def test_each_is_refused_with_its_reason(self):
         for what, schema, message in self.CASES:
             with self.subTest(what):
-                with self.assertRaises(recordgen.SchemaError) as caught:
+                with self.assertRaises(SchemaError) as caught:
                     load(schema)
                 self.assertIn(message, str(caught.exception))
 
     def test_a_well_formed_schema_loads(self):
-        types, order, ordered, warnings, events = load("record R\n  V i32\n  W FixedPoint\n")
-        self.assertEqual([f.name for f in types["R"].walk_fields], ["V", "W"])
-        self.assertEqual(warnings, [])
+        schema = load("record R\n  V i32\n  W FixedPoint\n")
+        self.assertEqual([f.name for f in schema.types["R"].walk_fields], ["V", "W"])
+        self.assertEqual(schema.warnings, [])
 
 
 class Order(unittest.TestCase):
     def test_seed_placements_come_from_the_schema(self):
-        types, _, ordered, _, _ = load("record A\n  V i32\nrecord B\n  V i32\nrecord C\n  V i32\nseed record A last\n")
-        self.assertEqual([n for n in ordered if n in ("A", "B", "C")], ["B", "C", "A"])
-        self.assertLess(types["C"].seed, types["A"].seed)
+        schema = load("record A\n  V i32\nrecord B\n  V i32\nrecord C\n  V i32\nseed record A last\n")
+        self.assertEqual([n for n in schema.ordered if n in ("A", "B", "C")], ["B", "C", "A"])
+        self.assertLess(schema.types["C"].seed, schema.types["A"].seed)
 
     def test_collection_elements_are_emitted_before_their_holder(self):
         # "Holder" sorts before "Item" by name; the element must still come first.
-        _, order, _, _, _ = load("record Holder\n  Items list<Item>\nrecord Item\n  V i32\n")
+        order = load("record Holder\n  Items list<Item>\nrecord Item\n  V i32\n").order
         self.assertLess(order.index("Item"), order.index("Holder"))
 
     def test_a_collection_of_its_own_holder_is_no_cycle(self):
-        _, order, _, _, _ = load("record Node\n  Children list<Node>\n")
+        order = load("record Node\n  Children list<Node>\n").order
         self.assertIn("Node", order)
 
     def test_prototypes_order_the_element_types_of_their_lists(self):
-        types, _, _, _, _ = load("record Holder\n  Items list<Item>\nrecord Item\n  V i32\n"
-                                 "prototype Holder\n  Items\nprototype Item\n  V\n")
-        names = prototypes.ordered_prototypes(recordgen.LOADED_PROTOTYPES, types)
+        schema = load("record Holder\n  Items list<Item>\nrecord Item\n  V i32\n"
+                      "prototype Holder\n  Items\nprototype Item\n  V\n")
+        names = prototypes.ordered_prototypes(schema.prototypes, schema.types)
         self.assertLess(names.index("Item"), names.index("Holder"))
 
 
 class Signals(unittest.TestCase):
     def test_interfaces_handler_list_and_raisers_follow_the_file(self):
-        load("record Hit\n  V i32\nsignal OnHit\n  entity EntityHandle\n  hit Hit*\nsignal OnReady\n")
+        schema = load("record Hit\n  V i32\nsignal OnHit\n  entity EntityHandle\n  hit Hit*\nsignal OnReady\n")
         written = {}
-        signals.generate(recordgen.LOADED_SIGNALS, {}, "out", lambda path, text: written.__setitem__(path, text))
+        signals.generate(schema.signals, {}, "out", lambda path, text: written.__setitem__(path, text))
         interfaces = written["out/GeneratedSignals.h"]
         self.assertIn("virtual void OnHit(Frame& f, lockstep::EntityHandle entity, ::sim::Hit* hit) = 0;", interfaces)
         self.assertIn("virtual void OnReady(Frame& f) = 0;", interfaces)
@@ -144,10 +144,10 @@ class SingleAuthoredLists(unittest.TestCase):
               "prototype Attack\n  Back single\n  Other\n")
 
     def generate(self, schema):
-        types, _, _, _, _ = load(schema)
+        loaded = load(schema)
         written = {}
-        prototypes.place(recordgen.LOADED_PROTOTYPES, types, ["core"])
-        prototypes.generate_prototypes(recordgen.LOADED_PROTOTYPES, types, ["core"], "match", "out",
+        prototypes.place(loaded.prototypes, loaded.types, ["core"])
+        prototypes.generate_prototypes(loaded.prototypes, loaded.types, ["core"], "match", "out",
                                        lambda path, text: written.__setitem__(path, text))
         return written
 
@@ -165,7 +165,7 @@ class SingleAuthoredLists(unittest.TestCase):
     def test_only_a_list_of_records_or_unions_is_authored_single(self):
         for field in ("Count", "Counts"):
             with self.subTest(field):
-                with self.assertRaises(recordgen.SchemaError) as caught:
+                with self.assertRaises(SchemaError) as caught:
                     load(self.SCHEMA.replace("  Back single\n", f"  {field} single\n"))
                 self.assertIn(f"Attack.{field} is authored single but is not a list of records or unions", str(caught.exception))
 
@@ -176,12 +176,11 @@ class AssetDefaults(unittest.TestCase):
               "asset Kind\n  Flag bool default=true\n  Count u8 default=3\n  Plain FixedPoint\n  Param Param\n")
 
     def test_omitted_fields_start_at_their_defaults(self):
-        types, _, _, _, _ = load(self.SCHEMA)
+        schema = load(self.SCHEMA)
         written = {}
-        kinds, settings = recordgen.LOADED_ASSETS
-        prototypes.place(recordgen.LOADED_PROTOTYPES, types, ["core"])
-        assets.place(kinds, settings, types, recordgen.LOADED_PROTOTYPES, ["core"], recordgen.FILE_LAYERS)
-        assets.generate_assets(kinds, settings, types, recordgen.LOADED_PROTOTYPES, ["core"], "match", "out",
+        prototypes.place(schema.prototypes, schema.types, ["core"])
+        assets.place(schema.assets, schema.settings, schema.types, schema.prototypes, ["core"])
+        assets.generate_assets(schema.assets, schema.settings, schema.types, schema.prototypes, ["core"], "match", "out",
                                lambda path, text: written.__setitem__(path, text))
         header = written["out/simulation/definitions/GeneratedAssets.h"]
         for line in ("::sim::Source Source{::sim::Source::Value};", "lockstep::FixedPoint Factor{lockstep::FixedPoint::FromRaw(98304)};",
@@ -193,7 +192,7 @@ class AssetDefaults(unittest.TestCase):
                                      ("an inexact fixed point", "F FixedPoint default=0.1", "not exact in fixed point"),
                                      ("an array", "A bool[] default=true", "an array takes no default")]:
             with self.subTest(what):
-                with self.assertRaises(recordgen.SchemaError) as caught:
+                with self.assertRaises(SchemaError) as caught:
                     load("enum Source i32\n  None 0\nasset Kind\n  " + field + "\n")
                 self.assertIn(message, str(caught.exception))
 
@@ -241,7 +240,7 @@ class Layers(unittest.TestCase):
             for folder, message in [(os.path.join(directory, "schema"), "a schema folder is simulation/<layer>/schema"),
                                     (os.path.join(directory, "simulation", "units", "schema"), "no such schema folder")]:
                 with self.subTest(folder):
-                    with self.assertRaises(recordgen.SchemaError) as caught:
+                    with self.assertRaises(SchemaError) as caught:
                         recordgen.load([folder])
                     self.assertIn(message, str(caught.exception))
 
@@ -291,7 +290,7 @@ class Layers(unittest.TestCase):
         self.assertEqual(calls, sorted(calls), "from the lowest layer up")
 
     def test_component_positions_with_a_gap_are_refused(self):
-        with self.assertRaises(recordgen.SchemaError) as caught:
+        with self.assertRaises(SchemaError) as caught:
             self.generate({"core/a.schema": "component A 1\n  V i32\ncomponent B 3\n  V i32\n"})
         self.assertIn("B has 3 where 2 is free", str(caught.exception))
 
@@ -310,7 +309,7 @@ class Layers(unittest.TestCase):
         ]
         for what, files, methods, message in cases:
             with self.subTest(what):
-                with self.assertRaises(recordgen.SchemaError) as caught:
+                with self.assertRaises(SchemaError) as caught:
                     self.generate(files, methods)
                 self.assertIn(message, str(caught.exception))
 
@@ -423,7 +422,7 @@ class FieldsDeclaredLower(unittest.TestCase):
         ]
         for what, files, methods, message in cases:
             with self.subTest(what):
-                with self.assertRaises(recordgen.SchemaError) as caught:
+                with self.assertRaises(SchemaError) as caught:
                     self.generate(dict(self.SCHEMA, **files), dict(self.METHODS, **(methods or {})))
                 self.assertIn(message, str(caught.exception))
 
@@ -443,19 +442,12 @@ class LayeredPrototypes(unittest.TestCase):
 
     def generate(self, files, methods=None):
         with tempfile.TemporaryDirectory() as directory:
-            types, order, ordered, _, events = load_tree(directory, files, self.LAYOUT, methods)
+            schema = load_tree(directory, files, self.LAYOUT, methods)
             written = {}
             write = lambda path, text: written.__setitem__(os.path.relpath(path, "out"), text)  # noqa: E731
-            recordgen.generate(types, order, ordered, events, os.path.join(directory, "records"), self.LAYERS, "match",
-                               directory)
-            kinds, settings = recordgen.LOADED_ASSETS
-            prototypes.place(recordgen.LOADED_PROTOTYPES, types, self.LAYERS)
-            assets.place(kinds, settings, types, recordgen.LOADED_PROTOTYPES, self.LAYERS, recordgen.FILE_LAYERS)
-            prototypes.generate_prototypes(recordgen.LOADED_PROTOTYPES, types, self.LAYERS, "match", "out", write)
-            assets.generate_assets(kinds, settings, types, recordgen.LOADED_PROTOTYPES, self.LAYERS, "match", "out", write)
-            import registration
-            registration.generate(types, self.LAYERS, "match", "out", write)
-            return types, written
+            recordgen.generate_records(schema, "out", self.LAYERS, "match", directory, write)
+            recordgen.generate_prototypes(schema, "out", self.LAYERS, "match", directory, write)
+            return schema.types, written
 
     def test_each_layer_holds_its_own_prototypes_and_includes_the_layer_below(self):
         _, written = self.generate(self.SCHEMA, self.THING)
@@ -498,14 +490,10 @@ class LayeredPrototypes(unittest.TestCase):
     def test_a_single_value_of_a_layer_above_is_refused(self):
         files = dict(self.SCHEMA)
         files["core/a.schema"] += "asset Bad\n  One Thing\n"
-        with self.assertRaises(recordgen.SchemaError) as caught:
+        with self.assertRaises(SchemaError) as caught:
             self.generate(files, self.THING)
         self.assertIn("Bad.One of layer core holds 'Thing' of layer units; only an array of prototypes may hold a layer above",
                       str(caught.exception))
-
-
-if __name__ == "__main__":
-    unittest.main()
 
 
 ADAPTER_LAYOUT = LAYOUT + "  EntityHandle\n"
@@ -531,19 +519,23 @@ prototype Settings
                 ("an adapter of no prototype", "adapter Missing\n", "adapter 'Missing' has no prototype"),
                 ("an adapter declared twice", "adapter Tower\nadapter Tower\n", "adapter 'Tower' is already declared")]:
             with self.subTest(what):
-                with self.assertRaises(recordgen.SchemaError) as caught:
-                    types = load(self.SCHEMA + extra, ADAPTER_LAYOUT)[0]
-                    enginedata.generate_engine(recordgen.LOADED_PROTOTYPES, recordgen.LOADED_ADAPTERS, types, "/nonexistent", None)
+                with self.assertRaises(SchemaError) as caught:
+                    schema = load(self.SCHEMA + extra, ADAPTER_LAYOUT)
+                    enginedata.generate_engine(schema.prototypes, schema.adapters, schema.types, "/nonexistent", None)
                 self.assertIn(message, str(caught.exception))
 
     def test_links_become_authored_objects_and_the_rest_is_copied(self):
         import enginedata
-        types = load(self.SCHEMA + "adapter Tower\n", ADAPTER_LAYOUT)[0]
+        schema = load(self.SCHEMA + "adapter Tower\n", ADAPTER_LAYOUT)
         written = {}
         with tempfile.TemporaryDirectory() as directory:
-            enginedata.generate_engine(recordgen.LOADED_PROTOTYPES, recordgen.LOADED_ADAPTERS, types, directory,
+            enginedata.generate_engine(schema.prototypes, schema.adapters, schema.types, directory,
                                        lambda path, text: written.__setitem__(os.path.basename(path), text))
         adapters = written["GeneratedAdapters.cpp"]
         self.assertIn("result.Holder = converter.Convert(Holder);", adapters)
         self.assertIn("result.Cost = Cost;", adapters)
         self.assertIn("EntityComponentBase<::sim::Tower_Prototype, Adapters::Tower_Prototype>", written["GeneratedEntityComponents.h"])
+
+
+if __name__ == "__main__":
+    unittest.main()
