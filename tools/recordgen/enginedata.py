@@ -11,7 +11,7 @@ From the prototypes of the schema the generator emits:
 import os
 
 from prototypes import authored_cpp, component_prototypes, element_bases, field_cpp, value_kind
-from readers import key_dispatch
+from readers import AUTHORING, key_dispatch
 from schema import GENERATED_NOTE, SchemaError
 
 
@@ -197,7 +197,7 @@ def generate_engine(prototypes, adapters, types, out_dir, write):
     validate_adapters(adapters, prototypes, types)
     order = adapter_ordered(adapters, prototypes, types)
     kinds = component_prototypes(prototypes, types)
-    inc = "simulation/definitions/authoring/engine"
+    inc = f"{AUTHORING}/engine"
     h = [GENERATED_NOTE, "#pragma once", "", "#include <array>", "#include <string>", "#include <vector>", "",
          "#include <nlohmann/json.hpp>", "",
          "#include \"platform/engine/Object.h\"",
@@ -224,8 +224,8 @@ def generate_engine(prototypes, adapters, types, out_dir, write):
     h.append("}  // namespace sim::authoring")
 
     c = [GENERATED_NOTE, f"#include \"{inc}/GeneratedAdapters.h\"", "",
-         "#include \"simulation/definitions/authoring/GeneratedPrototypeReaders.h\"",
-         "#include \"simulation/definitions/authoring/GeneratedPrototypeWriters.h\"", "",
+         f"#include \"{AUTHORING}/GeneratedPrototypeReaders.h\"",
+         f"#include \"{AUTHORING}/GeneratedPrototypeWriters.h\"", "",
          "namespace sim::Adapters {", ""]
     for name in order:
         c.append(f"::sim::{name}_Prototype {name}_Prototype::Convert(const ::sim::authoring::AuthoredEntityConverter& converter) const {{")
@@ -307,8 +307,8 @@ def generate_engine(prototypes, adapters, types, out_dir, write):
           "void RegisterEntityComponents(engine::ComponentRegistry& registry, const AuthoringAssets& assets);", "",
           "}  // namespace sim::authoring"]
     wc = [GENERATED_NOTE, f"#include \"{inc}/GeneratedEntityComponents.h\"", "",
-          "#include \"simulation/definitions/authoring/GeneratedPrototypeReaders.h\"",
-          "#include \"simulation/definitions/authoring/GeneratedPrototypeWriters.h\"", "",
+          f"#include \"{AUTHORING}/GeneratedPrototypeReaders.h\"",
+          f"#include \"{AUTHORING}/GeneratedPrototypeWriters.h\"", "",
           "namespace sim::authoring {", "",
           "std::span<const WrapperKind> WrapperKinds() {",
           "  static constexpr WrapperKind kinds[] = {"]

@@ -1,7 +1,7 @@
-"""The content readers and writers of authored data (simulation/definitions/authoring/): a reader per
-prototype, settings record and asset kind that fills it from JSON with a clear error for every bad
-value, the members of every enumeration by name, and a JSON writer per prototype, the inverse of
-its reader.
+"""The content readers and writers of authored data, included from the content reader's folder
+(AUTHORING): a reader per prototype, settings record and asset kind that fills it from JSON with a
+clear error for every bad value, the members of every enumeration by name, and a JSON writer per
+prototype, the inverse of its reader.
 """
 
 import os
@@ -9,6 +9,9 @@ import os
 from assets import all_fields
 from prototypes import component_prototypes
 from schema import GENERATED_NOTE
+
+# The folder of the content reader's library, where its generated files are included from.
+AUTHORING = "simulation/definitions/authoring"
 
 
 def key_dispatch(keys):
@@ -29,7 +32,7 @@ def generate_readers(prototypes, types, out_dir, write):
          "#pragma once", "", "#include <memory>", "#include <span>", "#include <string_view>", "",
          "#include <nlohmann/json.hpp>", "",
          "#include \"simulation/match/GeneratedPrototypes.h\"",
-         "#include \"simulation/definitions/authoring/JsonReader.h\"", "", "namespace sim {", ""]
+         f"#include \"{AUTHORING}/JsonReader.h\"", "", "namespace sim {", ""]
     for name in names:
         h.append(f"void ReadPrototype(const nlohmann::json& json, {name}_Prototype& prototype, authoring::JsonReader& reader);")
     h.append("")
@@ -44,7 +47,7 @@ def generate_readers(prototypes, types, out_dir, write):
     h.append("")
     h.append("}  // namespace sim")
     c = [GENERATED_NOTE,
-         "#include \"simulation/definitions/authoring/GeneratedPrototypeReaders.h\"", "", "namespace sim {", ""]
+         f"#include \"{AUTHORING}/GeneratedPrototypeReaders.h\"", "", "namespace sim {", ""]
     for e in enums:
         t = types[e]
         flags = "true" if t.group == "flags" else "false"
@@ -109,8 +112,8 @@ def generate_asset_readers(assets, settings, out_dir, write):
          "#pragma once", "", "#include <map>", "#include <memory>", "#include <string>", "",
          "#include <nlohmann/json.hpp>", "",
          "#include \"simulation/match/GeneratedAssets.h\"",
-         "#include \"simulation/definitions/authoring/GeneratedPrototypeReaders.h\"",
-         "#include \"simulation/definitions/authoring/JsonReader.h\"", "", "namespace sim {", ""]
+         f"#include \"{AUTHORING}/GeneratedPrototypeReaders.h\"",
+         f"#include \"{AUTHORING}/JsonReader.h\"", "", "namespace sim {", ""]
     for name in sorted(settings):
         h.append(f"void ReadPrototype(const nlohmann::json& json, {name}& settings, authoring::JsonReader& reader);")
     h.append("")
@@ -124,7 +127,7 @@ def generate_asset_readers(assets, settings, out_dir, write):
     h.append("")
     h.append("}  // namespace sim")
     c = [GENERATED_NOTE,
-         "#include \"simulation/definitions/authoring/GeneratedAssetReaders.h\"", "", "namespace sim {", ""]
+         f"#include \"{AUTHORING}/GeneratedAssetReaders.h\"", "", "namespace sim {", ""]
 
     def body(target, fields, skip_header):
         out = ["  if (!reader.ExpectObject(json)) return;" if not skip_header else "",
@@ -193,16 +196,16 @@ def generate_writers(prototypes, types, out_dir, write):
     kinds = component_prototypes(prototypes, types)
     h = [GENERATED_NOTE, "#pragma once", "", "#include <nlohmann/json.hpp>", "",
          "#include \"simulation/match/GeneratedPrototypes.h\"",
-         "#include \"simulation/definitions/authoring/JsonWriter.h\"", "", "namespace sim {", ""]
+         f"#include \"{AUTHORING}/JsonWriter.h\"", "", "namespace sim {", ""]
     for n in names:
         h.append(f"void WritePrototype(nlohmann::json& json, const {n}_Prototype& prototype, authoring::JsonWriter& writer);")
     h += ["", "namespace authoring {",
           "// {\"Kind\": {fields}}, the form ReadComponentPrototype reads.",
           "[[nodiscard]] nlohmann::json WriteComponentPrototype(const ComponentPrototypeBase& prototype, JsonWriter& writer);",
           "}  // namespace authoring", "", "}  // namespace sim"]
-    c = [GENERATED_NOTE, "#include \"simulation/definitions/authoring/GeneratedPrototypeWriters.h\"", "",
+    c = [GENERATED_NOTE, f"#include \"{AUTHORING}/GeneratedPrototypeWriters.h\"", "",
          "#include \"simulation/match/GeneratedPrototypeVisitor.h\"",
-         "#include \"simulation/definitions/authoring/GeneratedPrototypeReaders.h\"", "", "namespace sim {", ""]
+         f"#include \"{AUTHORING}/GeneratedPrototypeReaders.h\"", "", "namespace sim {", ""]
     for n in names:
         keys = prototype_keys(prototypes[n], types)
         c.append(f"void WritePrototype(nlohmann::json& json, const {n}_Prototype& prototype, authoring::JsonWriter& writer) {{")
