@@ -8,7 +8,7 @@ of its storage past that member zero. `CheckStored` says which rule the bytes br
 null. Handles are checked against the restored state elsewhere.
 """
 
-from recordgen import INT_KINDS
+from schema import INT_KINDS
 
 TYPE_RANGE = {"u8": (0, 255), "i8": (-128, 127), "u16": (0, 65535), "i32": (-2**31, 2**31 - 1), "u32": (0, 2**32 - 1)}
 

@@ -1,6 +1,8 @@
 """The record generator's refusals and the emission order every compiler needs."""
 
 import os
+import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -10,7 +12,7 @@ import recordgen  # noqa: E402
 import assets  # noqa: E402
 import prototypes  # noqa: E402
 import signals  # noqa: E402
-import layers  # noqa: E402
+from schema import SchemaError  # noqa: E402
 
 LAYOUT = """order 4
   i32
@@ -20,27 +22,50 @@ order 8
 """
 
 
+def write_schema(directory, files):
+    """Writes schema files {"<layer>/<name>": text} into the layers' folders under directory
+    (simulation/<layer>/schema/); returns the folders, in the order the files first name them."""
+    folders = []
+    for key, body in files.items():
+        layer, name = key.rsplit("/", 1)
+        folder = os.path.join(directory, "simulation", layer, "schema")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, name), "w", encoding="utf-8") as handle:
+            handle.write(body)
+        if folder not in folders:
+            folders.append(folder)
+    return folders
+
+
 def load(text, layout=LAYOUT):
     with tempfile.TemporaryDirectory() as directory:
-        for name, body in (("a.schema", text), ("layout.schema", layout)):
-            with open(os.path.join(directory, name), "w", encoding="utf-8") as handle:
-                handle.write(body)
-        return recordgen.load(directory)
+        return recordgen.load(write_schema(directory, {"core/a.schema": text, "core/layout.schema": layout}))
 
 
 def load_tree(directory, files, layout, methods):
-    """Loads schema files {name: text} beside the layers' methods headers {layer: text} in a source
-    tree under directory."""
-    schema = os.path.join(directory, "schema")
-    os.makedirs(schema)
-    for name, body in dict(files, **{"layout.schema": layout}).items():
-        with open(os.path.join(schema, name), "w", encoding="utf-8") as handle:
-            handle.write(body)
+    """Loads schema files {"<layer>/<name>": text} beside the layers' methods headers {layer: text}
+    in a source tree under directory."""
+    folders = write_schema(directory, dict(files, **{"core/layout.schema": layout}))
     for layer, text in (methods or {}).items():
         os.makedirs(os.path.join(directory, "simulation", layer), exist_ok=True)
         with open(os.path.join(directory, "simulation", layer, "ThingMethods.h"), "w", encoding="utf-8") as handle:
             handle.write(text)
-    return recordgen.load(schema)
+    return recordgen.load(folders)
+
+
+def generate_records(directory, files, methods, layers, layout):
+    """Generates the records of files {"<layer>/<name>": schema text} with methods {layer: header
+    text} under directory/out; returns the loaded types and the written files by path relative to
+    the generated root."""
+    schema = load_tree(directory, files, layout, methods)
+    out = os.path.join(directory, "out")
+    recordgen.generate_records(schema, out, layers, "match", directory)
+    written = {}
+    for root, _, names in os.walk(out):
+        for name in names:
+            with open(os.path.join(root, name), encoding="utf-8") as handle:
+                written[os.path.relpath(os.path.join(root, name), out)] = handle.read()
+    return schema.types, written
 
 
 class Refusals(unittest.TestCase):
@@ -66,43 +91,43 @@ class Refusals(unittest.TestCase):
     def test_each_is_refused_with_its_reason(self):
         for what, schema, message in self.CASES:
             with self.subTest(what):
-                with self.assertRaises(recordgen.SchemaError) as caught:
+                with self.assertRaises(SchemaError) as caught:
                     load(schema)
                 self.assertIn(message, str(caught.exception))
 
     def test_a_well_formed_schema_loads(self):
-        types, order, ordered, warnings, events = load("record R\n  V i32\n  W FixedPoint\n")
-        self.assertEqual([f.name for f in types["R"].walk_fields], ["V", "W"])
-        self.assertEqual(warnings, [])
+        schema = load("record R\n  V i32\n  W FixedPoint\n")
+        self.assertEqual([f.name for f in schema.types["R"].walk_fields], ["V", "W"])
+        self.assertEqual(schema.warnings, [])
 
 
 class Order(unittest.TestCase):
     def test_seed_placements_come_from_the_schema(self):
-        types, _, ordered, _, _ = load("record A\n  V i32\nrecord B\n  V i32\nrecord C\n  V i32\nseed record A last\n")
-        self.assertEqual([n for n in ordered if n in ("A", "B", "C")], ["B", "C", "A"])
-        self.assertLess(types["C"].seed, types["A"].seed)
+        schema = load("record A\n  V i32\nrecord B\n  V i32\nrecord C\n  V i32\nseed record A last\n")
+        self.assertEqual([n for n in schema.ordered if n in ("A", "B", "C")], ["B", "C", "A"])
+        self.assertLess(schema.types["C"].seed, schema.types["A"].seed)
 
     def test_collection_elements_are_emitted_before_their_holder(self):
         # "Holder" sorts before "Item" by name; the element must still come first.
-        _, order, _, _, _ = load("record Holder\n  Items list<Item>\nrecord Item\n  V i32\n")
+        order = load("record Holder\n  Items list<Item>\nrecord Item\n  V i32\n").order
         self.assertLess(order.index("Item"), order.index("Holder"))
 
     def test_a_collection_of_its_own_holder_is_no_cycle(self):
-        _, order, _, _, _ = load("record Node\n  Children list<Node>\n")
+        order = load("record Node\n  Children list<Node>\n").order
         self.assertIn("Node", order)
 
     def test_prototypes_order_the_element_types_of_their_lists(self):
-        types, _, _, _, _ = load("record Holder\n  Items list<Item>\nrecord Item\n  V i32\n"
-                                 "prototype Holder\n  Items\nprototype Item\n  V\n")
-        names = prototypes.ordered_prototypes(recordgen.LOADED_PROTOTYPES, types)
+        schema = load("record Holder\n  Items list<Item>\nrecord Item\n  V i32\n"
+                      "prototype Holder\n  Items\nprototype Item\n  V\n")
+        names = prototypes.ordered_prototypes(schema.prototypes, schema.types)
         self.assertLess(names.index("Item"), names.index("Holder"))
 
 
 class Signals(unittest.TestCase):
     def test_interfaces_handler_list_and_raisers_follow_the_file(self):
-        load("record Hit\n  V i32\nsignal OnHit\n  entity EntityHandle\n  hit Hit*\nsignal OnReady\n")
+        schema = load("record Hit\n  V i32\nsignal OnHit\n  entity EntityHandle\n  hit Hit*\nsignal OnReady\n")
         written = {}
-        signals.generate(recordgen.LOADED_SIGNALS, {}, "out", lambda path, text: written.__setitem__(path, text))
+        signals.generate(schema.signals, {}, "out", lambda path, text: written.__setitem__(path, text))
         interfaces = written["out/GeneratedSignals.h"]
         self.assertIn("virtual void OnHit(Frame& f, lockstep::EntityHandle entity, ::sim::Hit* hit) = 0;", interfaces)
         self.assertIn("virtual void OnReady(Frame& f) = 0;", interfaces)
@@ -119,10 +144,10 @@ class SingleAuthoredLists(unittest.TestCase):
               "prototype Attack\n  Back single\n  Other\n")
 
     def generate(self, schema):
-        types, _, _, _, _ = load(schema)
+        loaded = load(schema)
         written = {}
-        prototypes.place(recordgen.LOADED_PROTOTYPES, types, ["core"])
-        prototypes.generate_prototypes(recordgen.LOADED_PROTOTYPES, types, ["core"], "match", "out",
+        prototypes.place(loaded.prototypes, loaded.types, ["core"])
+        prototypes.generate_prototypes(loaded.prototypes, loaded.types, ["core"], "match", "out",
                                        lambda path, text: written.__setitem__(path, text))
         return written
 
@@ -140,7 +165,7 @@ class SingleAuthoredLists(unittest.TestCase):
     def test_only_a_list_of_records_or_unions_is_authored_single(self):
         for field in ("Count", "Counts"):
             with self.subTest(field):
-                with self.assertRaises(recordgen.SchemaError) as caught:
+                with self.assertRaises(SchemaError) as caught:
                     load(self.SCHEMA.replace("  Back single\n", f"  {field} single\n"))
                 self.assertIn(f"Attack.{field} is authored single but is not a list of records or unions", str(caught.exception))
 
@@ -151,12 +176,11 @@ class AssetDefaults(unittest.TestCase):
               "asset Kind\n  Flag bool default=true\n  Count u8 default=3\n  Plain FixedPoint\n  Param Param\n")
 
     def test_omitted_fields_start_at_their_defaults(self):
-        types, _, _, _, _ = load(self.SCHEMA)
+        schema = load(self.SCHEMA)
         written = {}
-        kinds, settings = recordgen.LOADED_ASSETS
-        prototypes.place(recordgen.LOADED_PROTOTYPES, types, ["core"])
-        assets.place(kinds, settings, types, recordgen.LOADED_PROTOTYPES, ["core"], recordgen.FILE_LAYERS)
-        assets.generate_assets(kinds, settings, types, recordgen.LOADED_PROTOTYPES, ["core"], "match", "out",
+        prototypes.place(schema.prototypes, schema.types, ["core"])
+        assets.place(schema.assets, schema.settings, schema.types, schema.prototypes, ["core"])
+        assets.generate_assets(schema.assets, schema.settings, schema.types, schema.prototypes, ["core"], "match", "out",
                                lambda path, text: written.__setitem__(path, text))
         header = written["out/simulation/definitions/GeneratedAssets.h"]
         for line in ("::sim::Source Source{::sim::Source::Value};", "lockstep::FixedPoint Factor{lockstep::FixedPoint::FromRaw(98304)};",
@@ -168,36 +192,26 @@ class AssetDefaults(unittest.TestCase):
                                      ("an inexact fixed point", "F FixedPoint default=0.1", "not exact in fixed point"),
                                      ("an array", "A bool[] default=true", "an array takes no default")]:
             with self.subTest(what):
-                with self.assertRaises(recordgen.SchemaError) as caught:
+                with self.assertRaises(SchemaError) as caught:
                     load("enum Source i32\n  None 0\nasset Kind\n  " + field + "\n")
                 self.assertIn(message, str(caught.exception))
 
 
 class Layers(unittest.TestCase):
-    """Each schema file names its layer; the generator writes one record header per layer."""
+    """Each layer's schema files sit in its folder; the generator writes one record header per layer."""
 
     LAYERS = ["core", "units", "targeting"]
     # Nested records of 4 bytes take places in the walk order of that width.
     LAYOUT = LAYOUT.replace("  collection\n", "  collection\n  Shared\n  Deep\n  Thing\n")
 
     def generate(self, files, methods=None):
-        """Generates files {name: schema text} with methods {layer: header text}; returns the
-        loaded types and the written files by path relative to the generated root."""
         with tempfile.TemporaryDirectory() as directory:
-            types, order, ordered, _, events = load_tree(directory, files, self.LAYOUT, methods)
-            out = os.path.join(directory, "out")
-            recordgen.generate(types, order, ordered, events, out, self.LAYERS, "match", directory)
-            written = {}
-            for root, _, names in os.walk(out):
-                for name in names:
-                    with open(os.path.join(root, name), encoding="utf-8") as handle:
-                        written[os.path.relpath(os.path.join(root, name), out)] = handle.read()
-            return types, written
+            return generate_records(directory, files, methods, self.LAYERS, self.LAYOUT)
 
     def test_a_record_lands_in_its_files_layer_and_moves_down_to_whoever_holds_it(self):
         types, written = self.generate({
-            "a.schema": "layer core\nrecord Low\n  Part Shared\n",
-            "b.schema": "layer targeting\nrecord Shared\n  Inner Deep\nrecord Deep\n  V i32\nrecord Own\n  V i32\n",
+            "core/a.schema": "record Low\n  Part Shared\n",
+            "targeting/b.schema": "record Shared\n  Inner Deep\nrecord Deep\n  V i32\nrecord Own\n  V i32\n",
         })
         self.assertEqual({n: types[n].layer for n in ("Low", "Shared", "Deep", "Own")},
                          {"Low": "core", "Shared": "core", "Deep": "core", "Own": "targeting"})
@@ -211,9 +225,28 @@ class Layers(unittest.TestCase):
         self.assertIn('#include "simulation/targeting/GeneratedRecords.h"', top)
         self.assertIn("f(static_cast<Own*>(nullptr), GeneratedTypes[", top)
 
+    def test_a_layer_without_schema_files_holds_nothing_and_links_its_neighbours(self):
+        _, written = self.generate({"core/a.schema": "component Low 1\n  V i32\n",
+                                    "targeting/b.schema": "component High 2\n  V i32\n"})
+        units = written["simulation/units/GeneratedRecords.h"]
+        self.assertIn('#include "simulation/core/GeneratedRecords.h"', units)
+        self.assertNotIn("struct", units)
+        self.assertIn('#include "simulation/units/GeneratedRecords.h"', written["simulation/targeting/GeneratedRecords.h"])
+        self.assertIn("void RegisterUnitsComponents(ComponentTable& table) {\n  (void)table;\n}",
+                      written["simulation/units/GeneratedComponents.cpp"])
+
+    def test_a_schema_folder_is_a_layers_schema_folder(self):
+        with tempfile.TemporaryDirectory() as directory:
+            for folder, message in [(os.path.join(directory, "schema"), "a schema folder is simulation/<layer>/schema"),
+                                    (os.path.join(directory, "simulation", "units", "schema"), "no such schema folder")]:
+                with self.subTest(folder):
+                    with self.assertRaises(SchemaError) as caught:
+                        recordgen.load([folder])
+                    self.assertIn(message, str(caught.exception))
+
     def test_a_layers_header_includes_its_own_operations_only(self):
         _, written = self.generate(
-            {"a.schema": "layer core\nrecord Low\n  V i32\n", "b.schema": "layer units\nrecord Thing\n  V i32\n"},
+            {"core/a.schema": "record Low\n  V i32\n", "units/b.schema": "record Thing\n  V i32\n"},
             {"units": "template <>\nstruct RecordMethods<Thing> : RecordSelf<Thing> {};\n"})
         self.assertIn('#include "simulation/units/ThingMethods.h"', written["simulation/units/GeneratedRecords.h"])
         for layer in ("core", "targeting"):
@@ -221,7 +254,7 @@ class Layers(unittest.TestCase):
 
     def test_a_record_with_operations_follows_them_and_lists_of_it_stay_handles(self):
         types, written = self.generate(
-            {"a.schema": "layer core\nrecord Thing\n  V i32\nrecord Low\n  Things list<Thing>\n"},
+            {"core/a.schema": "record Thing\n  V i32\nrecord Low\n  Things list<Thing>\n"},
             {"units": "template <>\nstruct RecordMethods<Thing> : RecordSelf<Thing> {};\n"})
         self.assertEqual((types["Thing"].layer, types["Low"].layer), ("units", "core"))
         core = written["simulation/core/GeneratedRecords.h"]
@@ -230,8 +263,8 @@ class Layers(unittest.TestCase):
 
     def test_events_follow_their_fields_and_signals_bring_theirs_down(self):
         types, written = self.generate({
-            "a.schema": "layer core\nevent EventHit 0 every\n  Hit Hit\nsignal OnHit\n  carried Carried\n",
-            "b.schema": "layer units\nrecord Hit\n  V i32\nrecord Carried\n  V i32\n",
+            "core/a.schema": "event EventHit 0 every\n  Hit Hit\nsignal OnHit\n  carried Carried\n",
+            "units/b.schema": "record Hit\n  V i32\nrecord Carried\n  V i32\n",
         })
         self.assertEqual(types["Carried"].layer, "core")
         self.assertIn("struct EventHit :", written["simulation/units/GeneratedRecords.h"])
@@ -241,8 +274,8 @@ class Layers(unittest.TestCase):
 
     def test_each_layer_registers_its_own_components_and_core_keeps_every_kinds_place(self):
         _, written = self.generate({
-            "a.schema": "layer core\ncomponent Low 2\n  V i32\n",
-            "b.schema": "layer targeting\ncomponent High 1 singleton\n  V i32\n  W FixedPoint\n",
+            "core/a.schema": "component Low 2\n  V i32\n",
+            "targeting/b.schema": "component High 1 singleton\n  V i32\n  W FixedPoint\n",
         })
         kinds = written["simulation/core/GeneratedComponentKinds.h"]
         self.assertLess(kinds.index('{"High", 16, 8, true}'), kinds.index('{"Low", 4, 4, false}'), "by type id")
@@ -257,26 +290,140 @@ class Layers(unittest.TestCase):
         self.assertEqual(calls, sorted(calls), "from the lowest layer up")
 
     def test_component_positions_with_a_gap_are_refused(self):
-        with self.assertRaises(recordgen.SchemaError) as caught:
-            self.generate({"a.schema": "layer core\ncomponent A 1\n  V i32\ncomponent B 3\n  V i32\n"})
+        with self.assertRaises(SchemaError) as caught:
+            self.generate({"core/a.schema": "component A 1\n  V i32\ncomponent B 3\n  V i32\n"})
         self.assertIn("B has 3 where 2 is free", str(caught.exception))
 
     def test_refusals(self):
         cases = [
             ("a record with operations held by value below them",
-             {"a.schema": "layer core\nrecord Low\n  Part Thing\n", "b.schema": "layer units\nrecord Thing\n  V i32\n"},
+             {"core/a.schema": "record Low\n  Part Thing\n", "units/b.schema": "record Thing\n  V i32\n"},
              {"units": "template <>\nstruct RecordMethods<Thing> : RecordSelf<Thing> {};\n"},
              "make its operations free functions of units"),
-            ("a layer that is not in the table", {"a.schema": "layer nowhere\nrecord R\n  V i32\n"}, None,
+            ("a layer that is not in the table", {"nowhere/a.schema": "record R\n  V i32\n"}, None,
              "layer 'nowhere' is not one of core, units, targeting"),
-            ("operations of a record the schema does not declare", {"a.schema": "layer core\nrecord R\n  V i32\n"},
+            ("operations of a record the schema does not declare", {"core/a.schema": "record R\n  V i32\n"},
              {"units": "template <>\nstruct RecordMethods<Missing> : RecordSelf<Missing> {};\n"}, "names no generated record"),
-            ("a file naming its layer twice", {"a.schema": "layer core\nlayer units\n"}, None, "already names its layer"),
+            ("a layer line, which the file's folder replaces", {"core/a.schema": "layer core\n"}, None,
+             "unknown declaration 'layer'"),
         ]
         for what, files, methods, message in cases:
             with self.subTest(what):
-                with self.assertRaises(recordgen.SchemaError) as caught:
+                with self.assertRaises(SchemaError) as caught:
                     self.generate(files, methods)
+                self.assertIn(message, str(caught.exception))
+
+
+def struct_body(text, head):
+    """The lines of the struct that starts with `head`, up to its closing brace."""
+    start = text.index(head)
+    return text[start:text.index("\n};\n", start)]
+
+
+class FieldsDeclaredLower(unittest.TestCase):
+    """`component Match 1 fields core`: the component keeps its operations' layer, and core reads its
+    fields through the record MatchFields, laid out as the component."""
+
+    LAYERS = ["core", "units", "rules"]
+    LAYOUT = Layers.LAYOUT
+    METHODS = {"rules": "#pragma once\n\nnamespace sim {\n\nstruct Match;\nstruct Thing;\n"
+                        "template <>\nstruct RecordMethods<Match> : RecordSelf<Match> {\n"
+                        "  [[nodiscard]] bool Running() const;\n};\n"
+                        "template <>\nstruct RecordMethods<Thing> : RecordSelf<Thing> {};\n\n}  // namespace sim\n"}
+    SCHEMA = {"core/a.schema": "reserve record after Shared\nevent EventNone 0 never\n",
+              "rules/b.schema": "component Match 1 singleton fields core\n  State i32\n  Part Shared\n"
+                                "  Things list<Thing>\n  Score FixedPoint\n"
+                                "record Shared\n  V i32\nrecord Thing\n  V i32\n"}
+
+    def generate(self, files=None, methods=None, directory=None):
+        files = self.SCHEMA if files is None else files
+        methods = self.METHODS if methods is None else methods
+        if directory is not None:
+            return generate_records(directory, files, methods, self.LAYERS, self.LAYOUT)
+        with tempfile.TemporaryDirectory() as directory:
+            return generate_records(directory, files, methods, self.LAYERS, self.LAYOUT)
+
+    def test_the_fields_record_is_the_lower_layers_and_the_component_derives_from_it(self):
+        types, written = self.generate()
+        self.assertEqual({n: types[n].layer for n in ("Match", "Shared", "Thing")},
+                         {"Match": "rules", "Shared": "core", "Thing": "rules"}, "what the fields hold moves down")
+        core = written["simulation/core/GeneratedRecords.h"]
+        fields = struct_body(core, "struct MatchFields {")
+        for line in ("  static constexpr std::int32_t ComponentPosition = 1;", "  std::int32_t State;",
+                     "  ::sim::Shared Part;", "  lockstep::ListPtr<::sim::Thing> Things;",
+                     "  std::uint8_t _padding0[4]{};", "  lockstep::FixedPoint Score;"):
+            self.assertIn(line, fields)
+        self.assertNotIn("Seed", fields, "a fields record takes no seed")
+        self.assertIn("struct Thing;", core, "a list element with operations above stays a handle")
+        self.assertIn("static_assert(offsetof(MatchFields, Score) == 16);", core)
+        rules = written["simulation/rules/GeneratedRecords.h"]
+        component = struct_body(rules, "struct Match : ::sim::MatchFields, ::sim::RecordMethods<Match> {")
+        self.assertIn("static constexpr bool IsSingleton = true;", component)
+        self.assertNotIn(" State;", component, "the component holds no data of its own")
+        self.assertNotIn("struct MatchFields", rules)
+        source = written["simulation/rules/GeneratedRecords.cpp"]
+        for line in ("static_assert(sizeof(Match) == sizeof(MatchFields) && alignof(Match) == alignof(MatchFields));",
+                     "static_assert(std::is_standard_layout_v<Match> && std::is_standard_layout_v<MatchFields>);",
+                     "static_assert(offsetof(Match, State) == offsetof(MatchFields, State));",
+                     "static_assert(offsetof(Match, Score) == offsetof(MatchFields, Score));"):
+            self.assertIn(line, source)
+
+    def test_seeds_tables_and_the_components_operations_stay_as_without_it(self):
+        types, written = self.generate()
+        plain_files = {name: text.replace(" fields core", "") for name, text in self.SCHEMA.items()}
+        plain_types, plain = self.generate(plain_files)
+        self.assertEqual({n: (t.seed, t.size, t.align) for n, t in types.items()},
+                         {n: (t.seed, t.size, t.align) for n, t in plain_types.items()})
+        for path in ("simulation/core/GeneratedComponentKinds.h", "simulation/match/GeneratedRecords.h",
+                     "simulation/match/GeneratedTestSupport.h", "simulation/rules/GeneratedComponents.cpp"):
+            self.assertEqual(written[path], plain[path], path)
+        def operations(source):
+            start = source.index("void Match::Serialize(")
+            return source[start:source.index("\n\n", start)]
+        self.assertEqual(operations(written["simulation/rules/GeneratedRecords.cpp"]),
+                         operations(plain["simulation/rules/GeneratedRecords.cpp"]))
+
+    def test_the_emitted_records_compile_and_share_the_components_type_id(self):
+        compiler = os.environ.get("RECORDGEN_CXX") or shutil.which("c++")
+        if compiler is None:
+            self.skipTest("no C++ compiler (RECORDGEN_CXX)")
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..")
+        with tempfile.TemporaryDirectory() as directory:
+            self.generate(directory=directory)
+            check = os.path.join(directory, "check.cpp")
+            with open(check, "w", encoding="utf-8") as handle:
+                handle.write('#include "simulation/core/ComponentRegistration.h"\n'
+                             '#include "simulation/rules/GeneratedRecords.cpp"\n'
+                             "static_assert(sim::TypeIdOf<sim::MatchFields>() == sim::TypeIdOf<sim::Match>());\n"
+                             "static_assert(std::is_base_of_v<sim::MatchFields, sim::Match>);\n")
+            run = subprocess.run([compiler, "-std=c++20", "-fsyntax-only", "-Wall", "-Wextra", "-Werror",
+                                  "-I", os.path.join(directory, "out"), "-I", directory, "-I", root, check],
+                                 capture_output=True, text=True)
+            self.assertEqual(run.returncode, 0, run.stderr)
+
+    def test_refusals(self):
+        match = self.SCHEMA["rules/b.schema"]
+        low = {"core/low.schema": "component Low 2 fields units\n  V i32\n"}
+        low_methods = {"core": "template <>\nstruct RecordMethods<Low> : RecordSelf<Low> {};\n"}
+        cases = [
+            ("a fields layer above the component's own", low, low_methods, "fields layer units of Low is not below its own layer, core"),
+            ("a fields layer that is the component's own", {"rules/b.schema": match.replace("fields core", "fields rules")},
+             None, "fields layer rules of Match is not below its own layer, rules"),
+            ("an unknown fields layer", {"rules/b.schema": match.replace("fields core", "fields nowhere")}, None,
+             "fields layer 'nowhere' of Match is not one of core, units, rules"),
+            ("fields on a record", {"rules/b.schema": match + "record Other fields core\n  V i32\n"}, None,
+             "b.schema:10: only a component declares its fields in a lower layer"),
+            ("a component without operations", {"rules/b.schema": match + "component Plain 2 fields core\n  V i32\n"},
+             None, "Plain has no hand-written operations to keep it in rules: declare it in core's schema"),
+            ("a field of a type with operations above, held by value", {"rules/b.schema": match.replace("  State i32\n", "  State i32\n  Held Thing\n")}, None,
+             "make its operations free functions of rules, or move MatchFields up"),
+            ("a fields clause without its layer", {"rules/b.schema": match.replace("fields core", "fields")}, None,
+             "b.schema:1: expected 'component Name Position [singleton] [fields Layer]'"),
+        ]
+        for what, files, methods, message in cases:
+            with self.subTest(what):
+                with self.assertRaises(SchemaError) as caught:
+                    self.generate(dict(self.SCHEMA, **files), dict(self.METHODS, **(methods or {})))
                 self.assertIn(message, str(caught.exception))
 
 
@@ -287,27 +434,20 @@ class LayeredPrototypes(unittest.TestCase):
     LAYOUT = Layers.LAYOUT
     THING = {"units": "template <>\nstruct RecordMethods<Thing> : RecordSelf<Thing> {};\n"}
     SCHEMA = {
-        "a.schema": "layer core\ncomponent Low 1\n  Things list<Thing>\n  V i32\nprototype Low\n  Things\n  V\n"
+        "core/a.schema": "component Low 1\n  Things list<Thing>\n  V i32\nprototype Low\n  Things\n  V\n"
                     "asset Kit\n  Things Thing[]\n  Count i32\n",
-        "b.schema": "layer units\nrecord Thing\n  V i32\nprototype Thing\n  V\n"
+        "units/b.schema": "record Thing\n  V i32\nprototype Thing\n  V\n"
                     "component Own 2\n  V i32\nprototype Own\n  V\nasset UnitKit\n  Own Own\n",
     }
 
     def generate(self, files, methods=None):
         with tempfile.TemporaryDirectory() as directory:
-            types, order, ordered, _, events = load_tree(directory, files, self.LAYOUT, methods)
+            schema = load_tree(directory, files, self.LAYOUT, methods)
             written = {}
             write = lambda path, text: written.__setitem__(os.path.relpath(path, "out"), text)  # noqa: E731
-            recordgen.generate(types, order, ordered, events, os.path.join(directory, "records"), self.LAYERS, "match",
-                               directory)
-            kinds, settings = recordgen.LOADED_ASSETS
-            prototypes.place(recordgen.LOADED_PROTOTYPES, types, self.LAYERS)
-            assets.place(kinds, settings, types, recordgen.LOADED_PROTOTYPES, self.LAYERS, recordgen.FILE_LAYERS)
-            prototypes.generate_prototypes(recordgen.LOADED_PROTOTYPES, types, self.LAYERS, "match", "out", write)
-            assets.generate_assets(kinds, settings, types, recordgen.LOADED_PROTOTYPES, self.LAYERS, "match", "out", write)
-            import registration
-            registration.generate(types, self.LAYERS, "match", "out", write)
-            return types, written
+            recordgen.generate_records(schema, "out", self.LAYERS, "match", directory, write)
+            recordgen.generate_prototypes(schema, "out", self.LAYERS, "match", directory, write)
+            return schema.types, written
 
     def test_each_layer_holds_its_own_prototypes_and_includes_the_layer_below(self):
         _, written = self.generate(self.SCHEMA, self.THING)
@@ -349,15 +489,11 @@ class LayeredPrototypes(unittest.TestCase):
 
     def test_a_single_value_of_a_layer_above_is_refused(self):
         files = dict(self.SCHEMA)
-        files["a.schema"] += "asset Bad\n  One Thing\n"
-        with self.assertRaises(recordgen.SchemaError) as caught:
+        files["core/a.schema"] += "asset Bad\n  One Thing\n"
+        with self.assertRaises(SchemaError) as caught:
             self.generate(files, self.THING)
         self.assertIn("Bad.One of layer core holds 'Thing' of layer units; only an array of prototypes may hold a layer above",
                       str(caught.exception))
-
-
-if __name__ == "__main__":
-    unittest.main()
 
 
 ADAPTER_LAYOUT = LAYOUT + "  EntityHandle\n"
@@ -383,19 +519,23 @@ prototype Settings
                 ("an adapter of no prototype", "adapter Missing\n", "adapter 'Missing' has no prototype"),
                 ("an adapter declared twice", "adapter Tower\nadapter Tower\n", "adapter 'Tower' is already declared")]:
             with self.subTest(what):
-                with self.assertRaises(recordgen.SchemaError) as caught:
-                    types = load(self.SCHEMA + extra, ADAPTER_LAYOUT)[0]
-                    enginedata.generate_engine(recordgen.LOADED_PROTOTYPES, recordgen.LOADED_ADAPTERS, types, "/nonexistent", None)
+                with self.assertRaises(SchemaError) as caught:
+                    schema = load(self.SCHEMA + extra, ADAPTER_LAYOUT)
+                    enginedata.generate_engine(schema.prototypes, schema.adapters, schema.types, "/nonexistent", None)
                 self.assertIn(message, str(caught.exception))
 
     def test_links_become_authored_objects_and_the_rest_is_copied(self):
         import enginedata
-        types = load(self.SCHEMA + "adapter Tower\n", ADAPTER_LAYOUT)[0]
+        schema = load(self.SCHEMA + "adapter Tower\n", ADAPTER_LAYOUT)
         written = {}
         with tempfile.TemporaryDirectory() as directory:
-            enginedata.generate_engine(recordgen.LOADED_PROTOTYPES, recordgen.LOADED_ADAPTERS, types, directory,
+            enginedata.generate_engine(schema.prototypes, schema.adapters, schema.types, directory,
                                        lambda path, text: written.__setitem__(os.path.basename(path), text))
         adapters = written["GeneratedAdapters.cpp"]
         self.assertIn("result.Holder = converter.Convert(Holder);", adapters)
         self.assertIn("result.Cost = Cost;", adapters)
         self.assertIn("EntityComponentBase<::sim::Tower_Prototype, Adapters::Tower_Prototype>", written["GeneratedEntityComponents.h"])
+
+
+if __name__ == "__main__":
+    unittest.main()
