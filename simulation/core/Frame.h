@@ -212,7 +212,7 @@ class Frame {
   // The globals and the players' data, which follow the heap.
   void SerializeAfterHeap(lockstep::BitStream& stream);
   // The player's `Player` component exists and is initialised.
-  [[nodiscard]] bool IsPlayerSetUp(lockstep::PlayerIndex playerRef);
+  [[nodiscard]] bool IsPlayerSetUp(lockstep::PlayerIndex playerRef) const;
   // Raises OnPlayerDataSet under the guard of TickErrors.h; a failed raise changes nothing.
   void RaisePlayerDataSet(lockstep::PlayerIndex player);
 

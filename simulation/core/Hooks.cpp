@@ -17,9 +17,10 @@ MatchStateHooks& InstalledMatchStateHooks() {
   return hooks;
 }
 
-bool TryGetGameplayState(Frame& frame, EGameplayState& state) {
-  if (frame.Entities().ComponentCount(ComponentIds::Gameplay) == 0) return false;
-  state = RequireHook(InstalledMatchStateHooks().GameplayState, "MatchStateHooks::GameplayState")(frame);
+bool TryGetGameplayState(const Frame& frame, EGameplayState& state) {
+  const GameplayFields* gameplay = frame.Entities().TryGetSingleton<GameplayFields>();
+  if (gameplay == nullptr) return false;
+  state = gameplay->State;
   return true;
 }
 

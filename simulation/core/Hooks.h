@@ -49,10 +49,6 @@ struct GameplayDefaults {
 // (InstallRulesUnitHooks); each is asked only once the component or asset it reads exists, the
 // players' only when the frame has `Player` components.
 struct MatchStateHooks {
-  // The player's `Player` component exists and is initialised.
-  bool (*IsPlayerSetUp)(Frame& frame, lockstep::PlayerIndex player) = nullptr;
-  // The state of the `Gameplay` singleton.
-  EGameplayState (*GameplayState)(Frame& frame) = nullptr;
   // Fills the defaults from the configured gameplay settings; false when the asset is not found.
   bool (*ReadGameplayDefaults)(Frame& frame, GameplayDefaults& defaults) = nullptr;
   // The player's lives. Throws PlayerNotFoundError.
@@ -73,8 +69,9 @@ struct MatchStateHooks {
 // The process's hooks: the same on every peer, installed before the first match.
 [[nodiscard]] MatchStateHooks& InstalledMatchStateHooks();
 
-// The gameplay state; false, and `state` untouched, when the frame has no Gameplay.
-[[nodiscard]] bool TryGetGameplayState(Frame& frame, EGameplayState& state);
+// The gameplay state the rules maintain in their `Gameplay` singleton; false, and `state`
+// untouched, when the frame has none.
+[[nodiscard]] bool TryGetGameplayState(const Frame& frame, EGameplayState& state);
 
 // The gameplay defaults; false, and `defaults` untouched, when the configuration names no gameplay
 // settings or they are not found.

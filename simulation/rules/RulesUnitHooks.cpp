@@ -9,7 +9,6 @@
 #include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GeneratedAssets.h"
 #include "simulation/rules/GeneratedRecords.h"
-#include "simulation/targeting/TargetingHooks.h"
 #include "simulation/units/UnitFactories.h"
 #include "simulation/units/UnitHooks.h"
 
@@ -35,16 +34,6 @@ bool WaveLetsCreepsSpawn(Frame& frame) {
 
 void ApplyCreepLevelMultipliers(Frame& frame, lockstep::EntityHandle creep) {
   if (const WaveLevelManager* arena = WaveLevelManager::Instance(frame)) arena->ApplyMultipliersToCreep(frame, creep);
-}
-
-bool IsPlayerSetUp(Frame& frame, lockstep::PlayerIndex playerRef) {
-  const Player* player = rules::PlayerOf(frame, playerRef);
-  return player != nullptr && player->Init;
-}
-
-EGameplayState GameplayState(Frame& frame) {
-  if (const Gameplay* gameplay = rules::GameplayOf(frame)) return gameplay->State;
-  return frame.Entities().GetSingleton<Gameplay>().State;  // throws: no Gameplay
 }
 
 bool ReadGameplayDefaults(Frame& frame, GameplayDefaults& defaults) {
@@ -107,8 +96,6 @@ void AddTutorialUnitSettings(Frame& frame, lockstep::EntityHandle entity, bool n
   frame.Entities().AddOrGet<TutorialUnitSettings>(entity).NonBlockableByEnemy = nonBlockableByEnemy;
 }
 
-TowerType TowerTypeOf(Frame& frame, lockstep::EntityHandle tower) { return frame.Entities().Get<Tower>(tower).TowerType; }
-
 lockstep::ListPtr<lockstep::EntityHandle> BarrackSoldiers(Frame& frame, lockstep::EntityHandle barrack) {
   return frame.Entities().Get<TowerBarrack>(barrack).Soldiers;
 }
@@ -161,11 +148,8 @@ void InstallRulesUnitHooks() {
   InstalledUnitHooks().BarrackSoldiers = &BarrackSoldiers;
   InstalledUnitHooks().SpawnsAtIdlePosition = &SpawnsAtIdlePosition;
   InstalledUnitHooks().TowerSkillChildren = &TowerSkillChildren;
-  InstalledTargetingHooks().TowerTypeOf = &TowerTypeOf;
   InstalledUnitHooks().AddTutorialUnitSettings = &AddTutorialUnitSettings;
   MatchStateHooks& state = InstalledMatchStateHooks();
-  state.IsPlayerSetUp = &IsPlayerSetUp;
-  state.GameplayState = &GameplayState;
   state.ReadGameplayDefaults = &ReadGameplayDefaults;
   state.PlayerLives = &PlayerLives;
   state.PayUnitGoldReward = &PayUnitGoldReward;

@@ -51,12 +51,6 @@
 
 namespace {
 
-#if BATTLE_TEST_LAYER >= 1 && BATTLE_TEST_LAYER <= 3
-sim::EGameplayState StandInGameplayState(sim::Frame& frame) {
-  return frame.Entities().GetSingleton<sim::Gameplay>().State;
-}
-#endif
-
 #if BATTLE_TEST_LAYER == 3
 void InstallNoTowers() {
   sim::TowerHooks& towers = sim::InstalledTowerHooks();
@@ -88,7 +82,6 @@ const bool installed = [] {
 #endif
 #if BATTLE_TEST_LAYER >= 1 && BATTLE_TEST_LAYER <= 3
   table.Add<sim::Gameplay>();
-  sim::InstalledMatchStateHooks().GameplayState = &StandInGameplayState;
 #endif
 #if BATTLE_TEST_LAYER >= 2
   sim::InstallTargetingUnitHooks();

@@ -23,7 +23,6 @@
 #include "simulation/match/GeneratedRecords.h"
 #include "simulation/targeting/ModifierQueries.h"
 #include "simulation/targeting/TargetSearch.h"
-#include "simulation/targeting/TargetingHooks.h"
 #include "simulation/units/UnitHooks.h"
 
 namespace sim {
@@ -103,8 +102,6 @@ TEST_F(LayerHooksTest, AnEntityWithoutUpperComponentsNeedsNoHook) {
   Unset effects(hooks.SetModifierEffectsEnabled);
   Unset movement(hooks.WriteMovementEnabled);
   Unset target(hooks.WriteTargetDisabled);
-  Unset modifiers(InstalledTargetingHooks().HasModifier24);
-  Unset state(InstalledMatchStateHooks().GameplayState);
   const EntityHandle plain = With([&](EntityHandle e) { frame_.Entities().AddOrGet<Unit>(e); });
   EXPECT_NO_THROW(EntityExtensions::DisappearEntity(frame_, plain, false));
   EXPECT_NO_THROW(EntityExtensions::ReappearEntity(frame_, plain));
@@ -129,59 +126,6 @@ TEST_F(LayerHooksTest, ChildrenReadTowersAndVisualEffectsThroughHooks) {
   frame_.Heap().ResolveList(store.Get<Children>(parent).List).Add(effect);
   ExpectLoudWhenUnset(hooks.LoopedVisualEffectFadeOut, "UnitHooks::LoopedVisualEffectFadeOut",
                       [&] { store.Get<Children>(parent).OnParentDeath(frame_); });
-}
-
-TEST_F(LayerHooksTest, TargetingAndTheFrameReadTheLayersAboveThroughHooks) {
-  auto& store = frame_.Entities();
-  TargetingHooks& targeting = InstalledTargetingHooks();
-  const EntityHandle modified = With([&](EntityHandle e) { store.AddOrGet<Modifiers>(e); });
-  ExpectLoudWhenUnset(targeting.HasModifier24, "TargetingHooks::HasModifier24", [&] {
-    EXPECT_FALSE(ModifierQueries::HasModifier(frame_, modified, Utf8String24::FromString("slow")));
-  });
-  ExpectLoudWhenUnset(targeting.HasModifier16, "TargetingHooks::HasModifier16", [&] {
-    EXPECT_FALSE(ModifierQueries::HasModifier(frame_, modified, Utf8String16::FromString("slow")));
-  });
-  ExpectLoudWhenUnset(targeting.HasBuffImmunitiesType, "TargetingHooks::HasBuffImmunitiesType", [&] {
-    EXPECT_FALSE(ModifierQueries::HasBuffImmunitiesType(frame_, modified, EBuff::STUN, EHealthAction::None));
-  });
-
-  // A search for one tower type asks each tower found for its type.
-  const EntityHandle tower = With([&](EntityHandle e) {
-    store.AddOrGet<Owner>(e).Player = lockstep::PlayerIndex::FromIndex(1);
-    store.AddOrGet<Target>(e).OwnerPlayerRef = lockstep::PlayerIndex::FromIndex(1);
-    store.AddOrGet<Health>(e).CurrentHealth = lockstep::FixedPoint::FromInt(10);
-    store.AddOrGet<VeyTransform>(e);
-    store.AddOrGet<Unit>(e).UnitType = EUnitType::Tower;
-    store.AddOrGet<Tower>(e).TowerType = TowerType::Archer;
-  });
-  TargetingSettings settings{};
-  settings.Alliance = ETargetAlliance::Enemy;
-  settings.RangeType = ERangeType::AllScreen;
-  settings.MaxTargetCount = 1;
-  settings.UnitType = UnitTypeTarget::Tower;
-  settings.TargetTowerType = TowerType::Archer;
-  ExpectLoudWhenUnset(targeting.TowerTypeOf, "TargetingHooks::TowerTypeOf", [&] {
-    TargetSearcher::SearchLists lists;
-    TargetSearcher::FindTargets(frame_, {}, lockstep::PlayerIndex::FromIndex(0), settings, EntityHandle::None, false,
-                                nullptr, EAbilityTargetType::Melee, lists);
-    EXPECT_EQ(lists.Result, std::vector<EntityHandle>{tower});
-  });
-
-  const EntityHandle gameplay = With([&](EntityHandle e) { store.AddOrGet<Gameplay>(e).State = EGameplayState::MatchEnd; });
-  static_cast<void>(gameplay);
-  ExpectLoudWhenUnset(InstalledMatchStateHooks().GameplayState, "MatchStateHooks::GameplayState", [&] {
-    EGameplayState state{};
-    ASSERT_TRUE(TryGetGameplayState(frame_, state));
-    EXPECT_EQ(state, EGameplayState::MatchEnd);
-  });
-
-  // A player's data arriving while a Player exists asks the rules whether it is set up yet.
-  With([&](EntityHandle e) { store.AddOrGet<Player>(e).PlayerRef = lockstep::PlayerIndex::FromIndex(0); });
-  const std::vector<std::uint8_t> data = RuntimePlayer::ToByteArray(RuntimePlayer{}, 8192);
-  ExpectLoudWhenUnset(InstalledMatchStateHooks().IsPlayerSetUp, "MatchStateHooks::IsPlayerSetUp", [&] {
-    const Frame::PlayerTick ticks[2] = {{{}, &data}, {}};
-    frame_.Step(ticks, true);
-  });
 }
 
 // Each style of call under the one rule: a read of a player, a match-state action, an asset read
