@@ -24,11 +24,6 @@ bool TryGetGameplayState(const Frame& frame, EGameplayState& state) {
   return true;
 }
 
-bool TryGetGameplayDefaults(Frame& frame, GameplayDefaults& defaults) {
-  if (!frame.Config().GameplaySettings.IsValid()) return false;
-  return RequireHook(InstalledMatchStateHooks().ReadGameplayDefaults, "MatchStateHooks::ReadGameplayDefaults")(frame, defaults);
-}
-
 bool HasPlayers(Frame& frame) { return frame.Entities().ComponentCount(ComponentIds::Player) != 0; }
 
 }  // namespace sim

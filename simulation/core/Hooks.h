@@ -34,23 +34,10 @@ template <typename Hook>
   return hook;
 }
 
-// The values of the match's gameplay settings (the rules' asset) that the layers below read.
-struct GameplayDefaults {
-  lockstep::EntityPrototypeRef GenericVisualEffect;
-  lockstep::EntityPrototypeRef GenericProjectile;
-  lockstep::EntityPrototypeRef SquadPrefab;
-  lockstep::EntityPrototypeRef GenericSpawnInScene;
-  lockstep::EntityPrototypeRef GenericModifier;
-  lockstep::EntityPrototypeRef GenericSound;
-  lockstep::FixedPoint TimeToStartRegeneration;
-};
-
 // What the layers below the rules ask of the rules' match state. The rules install them
 // (InstallRulesUnitHooks); each is asked only once the component or asset it reads exists, the
 // players' only when the frame has `Player` components.
 struct MatchStateHooks {
-  // Fills the defaults from the configured gameplay settings; false when the asset is not found.
-  bool (*ReadGameplayDefaults)(Frame& frame, GameplayDefaults& defaults) = nullptr;
   // The player's lives. Throws PlayerNotFoundError.
   std::uint16_t (*PlayerLives)(Frame& frame, lockstep::PlayerIndex player) = nullptr;
   // A killed or escaped unit's gold reward, with the payee's gold multiplier, to the player who
@@ -72,10 +59,6 @@ struct MatchStateHooks {
 // The gameplay state the rules maintain in their `Gameplay` singleton; false, and `state`
 // untouched, when the frame has none.
 [[nodiscard]] bool TryGetGameplayState(const Frame& frame, EGameplayState& state);
-
-// The gameplay defaults; false, and `defaults` untouched, when the configuration names no gameplay
-// settings or they are not found.
-[[nodiscard]] bool TryGetGameplayDefaults(Frame& frame, GameplayDefaults& defaults);
 
 // Whether the frame has a `Player` component: without one there is nobody to pay or to charge, and
 // the players' hooks are not asked.

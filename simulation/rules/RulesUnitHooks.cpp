@@ -36,19 +36,6 @@ void ApplyCreepLevelMultipliers(Frame& frame, lockstep::EntityHandle creep) {
   if (const WaveLevelManager* arena = WaveLevelManager::Instance(frame)) arena->ApplyMultipliersToCreep(frame, creep);
 }
 
-bool ReadGameplayDefaults(Frame& frame, GameplayDefaults& defaults) {
-  const GameplaySettings* settings = rules::GameplaySettingsOf(frame);
-  if (settings == nullptr) return false;
-  defaults.GenericVisualEffect = settings->GenericVisualEffect;
-  defaults.GenericProjectile = settings->GenericProjectile;
-  defaults.SquadPrefab = settings->SquadPrefab;
-  defaults.GenericSpawnInScene = settings->GenericSpawnInScene;
-  defaults.GenericModifier = settings->GenericModifier;
-  defaults.GenericSound = settings->GenericSound;
-  defaults.TimeToStartRegeneration = settings->TimeToStartRegeneration;
-  return true;
-}
-
 std::uint16_t PlayerLives(Frame& frame, lockstep::PlayerIndex player) {
   return PlayerRefExtensions::Component(player, frame).Lives;
 }
@@ -150,7 +137,6 @@ void InstallRulesUnitHooks() {
   InstalledUnitHooks().TowerSkillChildren = &TowerSkillChildren;
   InstalledUnitHooks().AddTutorialUnitSettings = &AddTutorialUnitSettings;
   MatchStateHooks& state = InstalledMatchStateHooks();
-  state.ReadGameplayDefaults = &ReadGameplayDefaults;
   state.PlayerLives = &PlayerLives;
   state.PayUnitGoldReward = &PayUnitGoldReward;
   state.AddGold = &AddGold;

@@ -16,6 +16,8 @@
 #include "simulation/units/RangeUtils.h"
 #include "simulation/units/GeneratedAssets.h"
 #include "simulation/units/GeneratedPrototypes.h"
+#include "simulation/definitions/FrameOperations.h"
+#include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/definitions/PrototypeChecks.h"
 #include "simulation/units/AnimationSettingsExtensions.h"
 #include "simulation/units/UnitBehaviorReads.h"
@@ -279,8 +281,8 @@ void RecordMethods<Unit>::Initialize(Frame& frame, lockstep::PlayerIndex owner, 
     store.AddOrGet<Resistances>(entity).Initialize(settings);
   }
   if (settings.HasRegeneration) {
-    if (GameplayDefaults gameplay; TryGetGameplayDefaults(frame, gameplay)) {
-      store.AddOrGet<Regeneration>(entity).Initialize(frame, entity, settings, gameplay.TimeToStartRegeneration);
+    if (const GameplayBaseSettings* gameplay = definitions::GameplayBaseSettingsOf(frame)) {
+      store.AddOrGet<Regeneration>(entity).Initialize(frame, entity, settings, gameplay->TimeToStartRegeneration);
     }
   }
   if (store.HasComponent(ComponentIds::Movement, entity) || store.HasComponent(ComponentIds::FollowPath, entity)) {

@@ -167,15 +167,6 @@ TEST_F(LayerHooksTest, EveryStyleOfCallThrowsNamingAnUnsetHookWhereTheLayerAbove
   ExpectLoudWhenUnset(state.PlayerLives, "MatchStateHooks::PlayerLives",
                       [&] { store.Get<Health>(livesAsLevel).Configure(frame_, livesAsLevel, none, 1); });
 
-  // The generic prototypes are asked only when the configuration names gameplay settings.
-  EXPECT_EQ(definitions::GenericProjectile(frame_), lockstep::EntityPrototypeRef{}) << "no gameplay settings configured";
-  RuntimeConfig configured;
-  configured.GameplaySettings.Id = lockstep::AssetId{7};
-  SimulationContext context(configured, {}, 60);
-  Frame withSettings(context);
-  ExpectLoudWhenUnset(state.ReadGameplayDefaults, "MatchStateHooks::ReadGameplayDefaults",
-                      [&] { EXPECT_EQ(definitions::GenericProjectile(withSettings), lockstep::EntityPrototypeRef{}); });
-
   const EntityHandle walker = With([&](EntityHandle e) { store.AddOrGet<FollowPath>(e); });
   ExpectLoudWhenUnset(units.StopFollowingPath, "UnitHooks::StopFollowingPath",
                       [&] { store.AddOrGet<SpawnDelay>(walker).Initialize(frame_, walker, 2); });
@@ -198,7 +189,6 @@ TEST_F(LayerHooksTest, WithoutTheLayerAbovesComponentsNoHookIsAsked) {
   MatchStateHooks& state = InstalledMatchStateHooks();
   Unset pay(state.PayUnitGoldReward);
   Unset lives(state.ApplyLivesPenalty);
-  Unset defaults(state.ReadGameplayDefaults);
   Unset stop(InstalledUnitHooks().StopFollowingPath);
   const EntityHandle creep = With([&](EntityHandle e) { frame_.Entities().AddOrGet<Unit>(e).GoldReward = 3; });
   Unit& unit = frame_.Entities().Get<Unit>(creep);
