@@ -3,22 +3,27 @@
 #include <httplib.h>
 
 #include <iostream>
+#include <stdexcept>
 
 namespace services {
-namespace {
 
 using Handler = Answer (Game::*)(Call&);
 
-struct Route {
+struct RouteEntry {
   const char* Method;
   const char* Name;  // as the client addresses it
   const char* Tail;  // what follows the name: "", "(id)", "(id)/" or "(id)/summon"
   bool Session;
   Handler Run;
+  // Reads first: a GET runs in a read transaction and again as a write if it writes after all
+  // (the level-up GET always writes, and a session whose account's deletion has come is removed).
+  bool Writes() const { return std::string(Method) != "GET" || Run == &Game::LevelUpCard; }
 };
 
+namespace {
+
 // Every route exactly as the client addresses it.
-const Route Routes[] = {
+const RouteEntry Routes[] = {
     {"POST", "users/new-user-guest", "", false, &Game::SignUp},
     {"POST", "users/login-by-player-id", "", true, &Game::Login},
     {"POST", "users/user-token", "", false, &Game::RefreshToken},
@@ -78,7 +83,7 @@ const Route Routes[] = {
     {"POST", "logic/events/", "(id)/summon", true, &Game::PlaySummon},
 };
 
-std::string Pattern(const Route& route) {
+std::string Pattern(const RouteEntry& route) {
   std::string pattern = "/";
   for (const char* c = route.Name; *c; ++c) {
     if (*c == '.' || *c == '(' || *c == ')' || *c == '+' || *c == '*' || *c == '?') pattern += '\\';
@@ -95,94 +100,194 @@ std::string Bearer(const httplib::Request& request) {
   return value.rfind(prefix, 0) == 0 ? value.substr(prefix.size()) : std::string();
 }
 
+// Where an answer carried its session token, a stored answer holds this mark instead; a raw
+// 0x01 byte never appears in JSON text.
+const std::string TokenMark = "\x01token\x01";
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  if (from.empty()) return text;
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string RandomKey() {
+  std::random_device device;
+  std::string key;
+  for (int i = 0; i < 32; ++i) key += static_cast<char>(device() & 0xFF);
+  return key;
+}
+
 }  // namespace
+
+StorePool::StorePool(std::string path, std::size_t connections)
+    : path_(std::move(path)), bound_(path_ == ":memory:" || path_.empty() ? 1 : std::max<std::size_t>(connections, 1)) {
+  idle_.push_back(std::make_unique<Store>(path_, true));
+  open_ = 1;
+}
+
+StorePool::Lease StorePool::Take() {
+  std::unique_lock lock(mutex_);
+  returned_.wait(lock, [this] { return !idle_.empty() || open_ < bound_; });
+  if (!idle_.empty()) {
+    auto store = std::move(idle_.back());
+    idle_.pop_back();
+    return Lease(*this, std::move(store));
+  }
+  ++open_;
+  lock.unlock();
+  try {
+    return Lease(*this, std::make_unique<Store>(path_, false));
+  } catch (...) {
+    std::lock_guard again(mutex_);
+    --open_;
+    returned_.notify_one();
+    throw;
+  }
+}
+
+void StorePool::Return(std::unique_ptr<Store> store) {
+  {
+    std::lock_guard lock(mutex_);
+    idle_.push_back(std::move(store));
+  }
+  returned_.notify_one();
+}
 
 BackendServer::BackendServer(BackendOptions options)
     : options_(std::move(options)),
       seed_(LoadSeed(options_.ContentFolder)),
-      store_(std::make_unique<Store>(options_.DbPath)),
+      stores_(options_.DbPath, options_.Connections.Workers),
+      receipts_(options_.ReceiptKey.empty() ? RandomKey() : options_.ReceiptKey),
       draws_(std::random_device{}()),
-      server_(std::make_unique<httplib::Server>()) {
+      setup_{seed_, identity_, receipts_, [this] { return Now(); }, draws_, options_.SessionSeconds, options_.Settings} {
   for (const auto& line : seed_.Log) Log(line);
-  game_ = std::make_unique<Game>(*store_, seed_, identity_, receipts_, [this] { return Now(); }, draws_,
-                                 options_.SessionSeconds);
+  ConnectionLimits limits = options_.Connections;
+  if (!options_.KeepAlive) limits.KeepAliveRequests = 1;
+  server_ = std::make_unique<GuardedServer>(limits, [this](const std::string& line) { Log(line); });
   Register();
 }
 
 BackendServer::~BackendServer() { Stop(); }
 
 std::int64_t BackendServer::Now() const {
-  // Called with mutex_ held, from inside a request.
-  if (hooks_.Clock != 0) return hooks_.Clock;
+  if (const std::int64_t set = clock_; set != 0) return set;
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 void BackendServer::Log(const std::string& line) const {
-  // Request threads log after leaving the store's lock.
   std::lock_guard lock(logMutex_);
   if (options_.Log) options_.Log(line);
   else std::cerr << line << '\n';
 }
 
+template <class Change>
+auto BackendServer::Write(Change change) {
+  auto store = stores_.Take();
+  std::lock_guard lock(writer_);
+  store->BeginWrite();
+  try {
+    if constexpr (std::is_void_v<decltype(change(*store))>) {
+      change(*store);
+      store->Commit();
+    } else {
+      auto result = change(*store);
+      store->Commit();
+      return result;
+    }
+  } catch (...) {
+    store->Rollback();
+    throw;
+  }
+}
+
+BackendServer::Reply BackendServer::Serve(const RouteEntry& route, const httplib::Request& request, Store& store, bool write) {
+  std::unique_lock<std::mutex> writing(writer_, std::defer_lock);
+  if (write) {
+    writing.lock();
+    store.BeginWrite();
+  } else {
+    store.BeginRead();
+  }
+  try {
+    Game game(store, setup_);
+    Call call;
+    call.Request = &request;
+    if (route.Session) {
+      call.Token = Bearer(request);
+      call.UserId = game.Authenticate(call.Token);
+    }
+    const std::string key = request.get_header_value("Idempotency-Key");
+    // Every route that takes a key writes, so its key is looked up and stored in the write.
+    const bool replayable = route.Session && std::string(route.Method) != "GET" && !key.empty();
+    const std::int64_t now = Now();
+    const std::string fingerprint = replayable ? request.method + " " + request.path + " " + Sha256(request.body) : "";
+    if (replayable) {
+      if (auto stored = store.Answer(call.UserId, key); stored && stored->Created > now - options_.AnswerSeconds) {
+        if (stored->Request != fingerprint) throw Refusal(422, "the idempotency key was sent with another request");
+        // The answer carries the caller's session, or a new one of the account it switched to.
+        const std::string token = stored->TokenUser == call.UserId ? call.Token : game.IssueToken(stored->TokenUser);
+        Reply reply{stored->Status, Replace(stored->Body, TokenMark, token)};
+        store.Commit();
+        return reply;
+      }
+    }
+    const Answer answer = (game.*(route.Run))(call);
+    Reply reply{answer.Status, answer.Body.dump()};
+    if (replayable) {
+      const auto& [tokenUser, token] = game.Issued() ? *game.Issued() : std::pair{call.UserId, call.Token};
+      store.PutAnswer(call.UserId, key, {fingerprint, reply.Status, Replace(reply.Body, token, TokenMark), tokenUser, now},
+                      now - options_.AnswerSeconds);
+    }
+    store.Commit();
+    return reply;
+  } catch (const Refusal& refusal) {
+    store.Rollback();
+    return {refusal.Status, Json{{"msg", refusal.what()}}.dump()};
+  } catch (...) {
+    store.Rollback();
+    throw;
+  }
+}
+
 void BackendServer::Register() {
-  if (!options_.KeepAlive) server_->set_keep_alive_max_count(1);
   server_->Get("/healthy", [](const httplib::Request&, httplib::Response& response) { response.status = 200; });
   server_->Get("/ip", [](const httplib::Request& request, httplib::Response& response) {
     response.set_content(request.remote_addr, "text/plain");
   });
 
-  for (const Route& route : Routes) {
+  for (const RouteEntry& route : Routes) {
     auto handle = [this, &route](const httplib::Request& request, httplib::Response& response) {
-      int status = 200;
-      std::string body;
+      Reply reply;
       std::chrono::milliseconds delay{0};
+      int failure = 0;
       {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(hooksMutex_);
         if (auto d = hooks_.Delays.find(route.Name); d != hooks_.Delays.end()) delay = d->second;
-        bool inTransaction = false;
-        try {
-          if (auto f = hooks_.Failures.find(route.Name); f != hooks_.Failures.end()) {
-            throw Refusal(f->second, "failed on purpose");
-          }
-          Call call;
-          call.Request = &request;
-          if (route.Session) {
-            call.Token = Bearer(request);
-            call.UserId = game_->Authenticate(call.Token);
-          }
-          const std::string key = request.get_header_value("Idempotency-Key");
-          const bool replayable = route.Session && std::string(route.Method) != "GET" && !key.empty();
-          std::optional<Store::StoredAnswer> stored;
-          if (replayable) stored = store_->Answer(call.UserId, key);
-          if (stored) {
-            status = stored->Status;
-            body = stored->Body;
-          } else {
-            store_->Begin();
-            inTransaction = true;
-            const Answer answer = ((*game_).*(route.Run))(call);
-            status = answer.Status;
-            body = answer.Body.dump();
-            if (replayable) store_->PutAnswer(call.UserId, key, {status, body});
-            store_->Commit();
-            inTransaction = false;
-          }
-        } catch (const Refusal& refusal) {
-          if (inTransaction) store_->Rollback();
-          status = refusal.Status;
-          body = Json{{"msg", refusal.what()}}.dump();
-        } catch (const std::exception& error) {
-          if (inTransaction) store_->Rollback();
-          status = 500;
-          body = Json{{"msg", "internal error"}}.dump();
-          Log(std::string("backend: ") + route.Name + ": " + error.what());
-        }
+        if (auto f = hooks_.Failures.find(route.Name); f != hooks_.Failures.end()) failure = f->second;
       }
-      // The answer is held back outside the lock, so other requests go on meanwhile.
+      try {
+        if (failure != 0) throw Refusal(failure, "failed on purpose");
+        auto store = stores_.Take();
+        bool write = route.Writes();
+        while (true) {
+          try {
+            reply = Serve(route, request, *store, write);
+            break;
+          } catch (const NeedsWrite&) {
+            write = true;  // rolled back; run again as a write
+          }
+        }
+      } catch (const Refusal& refusal) {
+        reply = {refusal.Status, Json{{"msg", refusal.what()}}.dump()};
+      } catch (const std::exception& error) {
+        reply = {500, Json{{"msg", "internal error"}}.dump()};
+        Log(std::string("backend: ") + route.Name + ": " + error.what());
+      }
+      // The answer is held back outside any transaction, so other requests go on meanwhile.
       if (delay.count() > 0) std::this_thread::sleep_for(delay);
-      response.status = status;
-      response.set_content(body, "application/json");
-      Log(std::string(route.Method) + " /" + route.Name + " " + std::to_string(status));
+      response.status = reply.Status;
+      response.set_content(reply.Body, "application/json");
+      Log(std::string(route.Method) + " /" + route.Name + " " + std::to_string(reply.Status));
     };
     const std::string pattern = Pattern(route);
     const std::string method = route.Method;
@@ -194,53 +299,52 @@ void BackendServer::Register() {
 }
 
 int BackendServer::Start(int port) {
-  const int bound = port == 0 ? server_->bind_to_any_port("127.0.0.1") : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
+  const int bound = server_->Bind(port);
   if (bound < 0) throw std::runtime_error("backend: cannot listen on 127.0.0.1:" + std::to_string(port));
   listener_ = std::thread([this] { server_->listen_after_bind(); });
   return bound;
 }
 
-bool BackendServer::Listen(int port) { return server_->listen("127.0.0.1", port); }
+bool BackendServer::Listen(int port, const std::function<void()>& listening) {
+  if (server_->Bind(port) < 0) return false;
+  if (listening) listening();
+  return server_->listen_after_bind();
+}
 
 void BackendServer::Stop() {
+  server_->Stopping();
   server_->stop();
   if (listener_.joinable()) listener_.join();
 }
 
 void BackendServer::DelayRoute(const std::string& route, std::chrono::milliseconds delay) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(hooksMutex_);
   hooks_.Delays[route] = delay;
 }
 
 void BackendServer::FailRoute(const std::string& route, int status) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(hooksMutex_);
   if (status == 0) hooks_.Failures.erase(route);
   else hooks_.Failures[route] = status;
 }
 
 void BackendServer::ExpireSessions(const std::string& userId) {
-  std::lock_guard lock(mutex_);
-  store_->ExpireSessions(userId);
+  Write([&](Store& store) { store.ExpireSessions(userId); });
 }
 
 void BackendServer::BarPlayer(const std::string& playerId) {
-  std::lock_guard lock(mutex_);
-  game_->BarPlayer(playerId);
+  Write([&](Store& store) { Game(store, setup_).BarPlayer(playerId); });
 }
 
-void BackendServer::SetClock(std::int64_t unixSeconds) {
-  std::lock_guard lock(mutex_);
-  hooks_.Clock = unixSeconds;
-}
+void BackendServer::SetClock(std::int64_t unixSeconds) { clock_ = unixSeconds; }
 
 void BackendServer::SeedDraws(std::uint64_t seed) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(writer_);
   draws_.seed(seed);
 }
 
 std::optional<Json> BackendServer::Document(const std::string& kind, const std::string& id) {
-  std::lock_guard lock(mutex_);
-  return store_->Get(kind, id);
+  return Write([&](Store& store) { return store.Get(kind, id); });
 }
 
 }  // namespace services

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -11,34 +13,73 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "services/backend/Connections.h"
 #include "services/backend/Game.h"
 #include "services/backend/Seed.h"
 #include "services/backend/Store.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace services {
+
+struct RouteEntry;
 
 struct BackendOptions {
   std::string DbPath = ":memory:";
   std::filesystem::path ContentFolder;
   std::int64_t SessionSeconds = 7 * 24 * 3600;
-  // Off closes each connection after one answer, so a stop never waits for an idle client.
+  // Off closes each connection after one answer.
   bool KeepAlive = true;
+  ConnectionLimits Connections;
+  SettingsLimits Settings;
+  std::int64_t AnswerSeconds = 24 * 3600;  // how long a request's answer is kept for its key
+  // The key the receipt double checks receipts with; empty: a random one, so no receipt passes.
+  std::string ReceiptKey;
   // Receives one line per request (verb, route, status) and the seed's lines; never a token or
   // a body. Empty: standard error.
   std::function<void(const std::string&)> Log;
 };
 
+// The open connections to the database, one per request at a time, opened as needed up to a
+// bound (one for an in-memory database, which a connection of its own would not see).
+class StorePool {
+ public:
+  // Opens and checks the first connection; throws std::runtime_error naming the file.
+  StorePool(std::string path, std::size_t connections);
+  class Lease {
+   public:
+    Lease(StorePool& pool, std::unique_ptr<Store> store) : pool_(pool), store_(std::move(store)) {}
+    ~Lease() { pool_.Return(std::move(store_)); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    Store& operator*() const { return *store_; }
+    Store* operator->() const { return store_.get(); }
+
+   private:
+    StorePool& pool_;
+    std::unique_ptr<Store> store_;
+  };
+  Lease Take();
+
+ private:
+  void Return(std::unique_ptr<Store> store);
+  std::string path_;
+  std::size_t bound_;
+  std::mutex mutex_;
+  std::condition_variable returned_;
+  std::vector<std::unique_ptr<Store>> idle_;
+  std::size_t open_ = 0;
+};
+
 // The loopback game backend: every route of the web API on cpp-httplib, state in SQLite.
 // Every route but sign-up and refresh needs the bearer token of a live session. A mutating
-// route repeated with the same "Idempotency-Key" answers its stored answer again.
+// route repeated with the same "Idempotency-Key" answers its stored answer again, for a day;
+// the key sent with another route or body is refused (422). Reads run side by side on
+// connections of their own; writes run one at a time, each in one transaction.
 class BackendServer {
  public:
-  // Throws std::runtime_error when the database or the seed cannot be read.
+  // Throws std::runtime_error when the database (damaged, or not a database) or the seed
+  // cannot be read.
   explicit BackendServer(BackendOptions options);
   ~BackendServer();
   BackendServer(const BackendServer&) = delete;
@@ -46,8 +87,9 @@ class BackendServer {
 
   // Listens on 127.0.0.1 in a thread of its own; port 0 takes a free port. Returns the port.
   int Start(int port = 0);
-  // Listens on 127.0.0.1 until Stop(); false when the port cannot be bound.
-  bool Listen(int port);
+  // Listens on 127.0.0.1 until Stop(), calling `listening` once bound; false when the port
+  // cannot be bound.
+  bool Listen(int port, const std::function<void()>& listening = {});
   void Stop();
 
   // Test hooks. A route is named as the client addresses it, without ids ("settings/user/").
@@ -63,23 +105,32 @@ class BackendServer {
   struct Hooks {
     std::map<std::string, std::chrono::milliseconds> Delays;
     std::map<std::string, int> Failures;
-    std::int64_t Clock = 0;
+  };
+  struct Reply {
+    int Status = 200;
+    std::string Body;
   };
   void Register();
+  Reply Serve(const RouteEntry& route, const httplib::Request& request, Store& store, bool write);
+  // Runs `change` in a write transaction of its own.
+  template <class Change>
+  auto Write(Change change);
   std::int64_t Now() const;
   void Log(const std::string& line) const;
 
   BackendOptions options_;
   Seed seed_;
-  std::unique_ptr<Store> store_;
+  StorePool stores_;
   DoubleIdentityVerifier identity_;
   DoubleReceiptVerifier receipts_;
   std::mt19937_64 draws_;
-  std::unique_ptr<Game> game_;
-  std::unique_ptr<httplib::Server> server_;
+  std::atomic<std::int64_t> clock_{0};
+  GameSetup setup_;
+  std::unique_ptr<GuardedServer> server_;
   std::thread listener_;
-  mutable std::mutex mutex_;  // one request at a time touches the store
+  std::mutex writer_;  // one write transaction at a time
   mutable std::mutex logMutex_;
+  std::mutex hooksMutex_;
   Hooks hooks_;
 };
 

@@ -1,10 +1,12 @@
 #include "services/backend/Game.h"
 
 #include <httplib.h>
+#include <nettle/hmac.h>
 #include <nettle/sha2.h>
 
 #include <cstdio>
 #include <ctime>
+#include <limits>
 
 namespace services {
 namespace {
@@ -19,6 +21,8 @@ std::string Hex(const unsigned char* bytes, std::size_t count) {
   return text;
 }
 
+}  // namespace
+
 std::string Sha256(const std::string& text) {
   sha256_ctx context;
   sha256_init(&context);
@@ -28,7 +32,80 @@ std::string Sha256(const std::string& text) {
   return Hex(digest, sizeof digest);
 }
 
+std::optional<std::string> DoubleReceiptVerifier::Transaction(const std::string&, const std::string& receipt,
+                                                              const std::string& storeId) const {
+  const std::string prefix = "receipt:" + storeId + ":";
+  if (storeId.empty() || receipt.rfind(prefix, 0) != 0) return std::nullopt;
+  const auto colon = receipt.rfind(':');
+  if (colon < prefix.size()) return std::nullopt;
+  const std::string transaction = receipt.substr(prefix.size(), colon - prefix.size());
+  if (transaction.empty()) return std::nullopt;
+  const std::string expected = SignReceipt(key_, storeId, transaction);
+  // Compared in full whatever differs first.
+  if (expected.size() != receipt.size()) return std::nullopt;
+  unsigned char difference = 0;
+  for (std::size_t i = 0; i < expected.size(); ++i) difference |= static_cast<unsigned char>(expected[i] ^ receipt[i]);
+  if (difference != 0) return std::nullopt;
+  return transaction;
+}
+
+std::string SignReceipt(const std::string& key, const std::string& storeId, const std::string& transactionId) {
+  hmac_sha256_ctx context;
+  hmac_sha256_set_key(&context, key.size(), reinterpret_cast<const std::uint8_t*>(key.data()));
+  const std::string text = storeId + ":" + transactionId;
+  hmac_sha256_update(&context, text.size(), reinterpret_cast<const std::uint8_t*>(text.data()));
+  unsigned char digest[SHA256_DIGEST_SIZE];
+  hmac_sha256_digest(&context, sizeof digest, digest);
+  return "receipt:" + text + ":" + Hex(digest, sizeof digest);
+}
+
+namespace body {
+
+namespace {
+const Json* Member(const Json& object, const char* key) {
+  auto it = object.find(key);
+  return it == object.end() || it->is_null() ? nullptr : &*it;
+}
+[[noreturn]] void WrongType(const char* key, const char* kind) {
+  throw Refusal(400, std::string(key) + " must be " + kind);
+}
 }  // namespace
+
+std::string Text(const Json& object, const char* key) {
+  const Json* member = Member(object, key);
+  if (member == nullptr) return "";
+  if (!member->is_string()) WrongType(key, "a text");
+  return member->get<std::string>();
+}
+
+bool Flag(const Json& object, const char* key, bool fallback) {
+  auto it = object.find(key);
+  if (it == object.end()) return fallback;
+  if (!it->is_boolean()) WrongType(key, "true or false");
+  return it->get<bool>();
+}
+
+int Integer(const Json& object, const char* key, int fallback) {
+  auto it = object.find(key);
+  if (it == object.end()) return fallback;
+  if (!it->is_number_integer()) WrongType(key, "a whole number");
+  if (it->is_number_unsigned() ? it->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+                               : (it->get<std::int64_t>() < std::numeric_limits<int>::min() ||
+                                  it->get<std::int64_t>() > std::numeric_limits<int>::max())) {
+    WrongType(key, "a 32-bit number");
+  }
+  return it->get<int>();
+}
+
+const Json& Object(const Json& object, const char* key) {
+  static const Json empty = Json::object();
+  const Json* member = Member(object, key);
+  if (member == nullptr) return empty;
+  if (!member->is_object()) WrongType(key, "an object");
+  return *member;
+}
+
+}  // namespace body
 
 std::string Call::Param(const char* name) const {
   return Request->has_param(name) ? Request->get_param_value(name) : std::string();
@@ -37,28 +114,36 @@ std::string Call::Param(const char* name) const {
 bool Call::Has(const char* name) const { return Request->has_param(name); }
 
 Json Call::Body() const {
-  Json body = Json::parse(Request->body, nullptr, false);
+  // Refused while it is parsed, before anything copies (recursively) a deep value.
+  constexpr int maxDepth = 64;
+  Json body = Json::parse(
+      Request->body,
+      [](int depth, Json::parse_event_t event, Json&) {
+        const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+        if (opens && depth >= maxDepth) throw Refusal(400, "the body is nested too deep");
+        return true;
+      },
+      false);
   if (body.is_discarded() || !body.is_object()) throw Refusal(400, "a JSON object body is expected");
   return body;
 }
 
 std::string Call::PathId(int index) const { return Request->matches[static_cast<std::size_t>(index)].str(); }
 
-Game::Game(Store& store, const Seed& seed, const IIdentityVerifier& identity, const IReceiptVerifier& receipts,
-           Clock clock, std::mt19937_64& draws, std::int64_t sessionSeconds)
+Game::Game(Store& store, GameSetup& setup)
     : store_(store),
-      seed_(seed),
-      identity_(identity),
-      receipts_(receipts),
-      clock_(std::move(clock)),
-      draws_(draws),
-      sessionSeconds_(sessionSeconds) {}
+      setup_(setup),
+      seed_(setup.Tables),
+      identity_(setup.Identity),
+      receipts_(setup.Receipts),
+      clock_(setup.Now),
+      draws_(setup.Draws) {}
 
 std::string Game::NewId(const char* prefix) {
   std::random_device device;
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%s%010llx%06llx%08x", prefix, static_cast<unsigned long long>(clock_()),
-                static_cast<unsigned long long>(++counter_ & 0xFFFFFF), device());
+                static_cast<unsigned long long>(++setup_.Counter & 0xFFFFFF), device());
   return buffer;
 }
 
@@ -77,7 +162,8 @@ std::string Game::IssueToken(const std::string& userId) {
   unsigned char bytes[32];
   for (auto& b : bytes) b = static_cast<unsigned char>(device());
   const std::string token = Hex(bytes, sizeof bytes);
-  store_.PutSession(Sha256(token), userId, clock_() + sessionSeconds_);
+  store_.PutSession(Sha256(token), userId, clock_() + setup_.SessionSeconds);
+  issued_.emplace(userId, token);
   return token;
 }
 
@@ -88,14 +174,18 @@ std::string Game::Authenticate(const std::string& token) {
   auto user = store_.Get("user", *userId);
   if (!user) throw Refusal(401, "invalid session");
   if (user->value("srv_banned", false)) throw Refusal(403, "banned");
-  if (DeleteIfDue(*userId)) throw Refusal(401, "invalid session");
+  if (DeleteIfDue(*user)) throw Refusal(401, "invalid session");
   return *userId;
 }
 
 bool Game::DeleteIfDue(const std::string& userId) {
   auto user = store_.Get("user", userId);
-  if (!user || !user->contains("srv_deletionAt") || (*user)["srv_deletionAt"].get<std::int64_t>() > clock_()) return false;
-  store_.RemovePlayer(userId);
+  return user && DeleteIfDue(*user);
+}
+
+bool Game::DeleteIfDue(const Json& user) {
+  if (!user.contains("srv_deletionAt") || user["srv_deletionAt"].get<std::int64_t>() > clock_()) return false;
+  store_.RemovePlayer(user["_id"].get<std::string>());
   return true;
 }
 
@@ -114,7 +204,16 @@ Json Game::User(const std::string& userId) {
   return *user;
 }
 
-void Game::SaveUser(const Json& user) { store_.Put("user", user["_id"].get<std::string>(), user["_id"].get<std::string>(), user); }
+void Game::SaveUser(const Json& user) {
+  const std::string id = user["_id"].get<std::string>();
+  store_.Put("user", id, id, user);
+  store_.PutRank({id, "", user.value("medals", 0), user.value("region", "")});
+}
+
+void Game::SaveSettings(const std::string& userId, const Json& settings) {
+  store_.Put("settings", userId, userId, settings);
+  store_.RenameRank(userId, settings.value("userName", ""));
+}
 
 Json Game::RenderUser(const std::string& userId, const std::string& token) {
   Json user = User(userId);
@@ -172,11 +271,11 @@ std::string Game::CreateAccount(const std::string& playerId, const std::string& 
   for (const auto& card : Cards(userId)) deck["referenceCardIds"].push_back(card["_id"]);
   store_.Put("deck", deck["_id"], userId, deck);
 
-  store_.Put("settings", userId, userId,
-             {{"_id", NewId("s")}, {"userId", userId}, {"userName", "Player"}, {"createdAt", now}, {"updatedAt", now},
-              {"firstRun", true}, {"acceptedTerms", false}, {"feedbackFormCompleted", false},
-              {"tutorialDeckCompleted", 0}, {"tutorialStageCompleted", 0}, {"tutorialOpenChestCompleted", false},
-              {"lastDailyReload", now}, {"alreadyPurchased", false}, {"changeName", false}, {"changeNameCount", 0}});
+  SaveSettings(userId,
+               {{"_id", NewId("s")}, {"userId", userId}, {"userName", "Player"}, {"createdAt", now}, {"updatedAt", now},
+                {"firstRun", true}, {"acceptedTerms", false}, {"feedbackFormCompleted", false},
+                {"tutorialDeckCompleted", 0}, {"tutorialStageCompleted", 0}, {"tutorialOpenChestCompleted", false},
+                {"lastDailyReload", now}, {"alreadyPurchased", false}, {"changeName", false}, {"changeNameCount", 0}});
 
   Json actions = {{"trophyRoadRewardsClaimed", Json::array()}, {"playerXpRewardsClaimed", Json::array()},
                   {"missionRoadRewardsClaimedDaily", Json::array()}, {"missionRoadRewardsClaimedWeekly", Json::array()},

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -30,26 +32,55 @@ class IIdentityVerifier {
   virtual bool Verify(const std::string& playerId, const std::string& accessToken, const std::string& provider) const = 0;
 };
 
-// Checks a store receipt of a real-money offer.
+// Checks a store receipt of a real-money offer: the store transaction it proves, none when it
+// is not a receipt of this offer.
 class IReceiptVerifier {
  public:
   virtual ~IReceiptVerifier() = default;
-  virtual bool Verify(const std::string& store, const std::string& receipt, const std::string& storeId) const = 0;
+  virtual std::optional<std::string> Transaction(const std::string& store, const std::string& receipt,
+                                                 const std::string& storeId) const = 0;
 };
 
-// The doubles: an access token reads "identity:" + the player id; a receipt reads
-// "receipt:" + the offer's store id.
+// The identity double: an access token reads "identity:" + the player id.
 class DoubleIdentityVerifier final : public IIdentityVerifier {
  public:
   bool Verify(const std::string& playerId, const std::string& accessToken, const std::string&) const override {
     return !playerId.empty() && accessToken == "identity:" + playerId;
   }
 };
+
+// The receipt double, until the store subsystem brings signed receipts: a receipt reads
+// "receipt:" + store id + ":" + transaction id + ":" + the HMAC-SHA-256 (hexadecimal) of
+// store id + ":" + transaction id under the server's receipt key.
 class DoubleReceiptVerifier final : public IReceiptVerifier {
  public:
-  bool Verify(const std::string&, const std::string& receipt, const std::string& storeId) const override {
-    return !storeId.empty() && receipt == "receipt:" + storeId;
-  }
+  explicit DoubleReceiptVerifier(std::string key) : key_(std::move(key)) {}
+  std::optional<std::string> Transaction(const std::string& store, const std::string& receipt,
+                                         const std::string& storeId) const override;
+
+ private:
+  std::string key_;
+};
+
+// The SHA-256 of a text, in hexadecimal.
+std::string Sha256(const std::string& text);
+
+// A receipt the double takes, as the store would sign it.
+std::string SignReceipt(const std::string& key, const std::string& storeId, const std::string& transactionId);
+
+// Members of a JSON body with their types checked: another type (or null, where no null is
+// taken) is a refusal (400); a missing member gives the fallback.
+namespace body {
+std::string Text(const Json& object, const char* key);  // "" when missing or null
+bool Flag(const Json& object, const char* key, bool fallback);
+int Integer(const Json& object, const char* key, int fallback);
+const Json& Object(const Json& object, const char* key);  // an empty object when missing or null
+}  // namespace body
+
+// The bounds of what a player may store in the settings.
+struct SettingsLimits {
+  std::size_t TextBytes = 64;  // one text or date-time member
+  std::size_t Bytes = 4096;    // the whole settings document
 };
 
 // One request as a route sees it.
@@ -59,7 +90,7 @@ struct Call {
   std::string Token;   // the caller's live session token
   std::string Param(const char* name) const;  // a form field, "" when missing
   bool Has(const char* name) const;
-  Json Body() const;               // the JSON object body; 400 otherwise
+  Json Body() const;               // the JSON object body, at most 64 deep; 400 otherwise
   std::string PathId(int index) const;  // a captured path segment
 };
 
@@ -68,19 +99,34 @@ struct Answer {
   Json Body;
 };
 
+// What the games of every request share; outlives them.
+struct GameSetup {
+  using Clock = std::function<std::int64_t()>;  // Unix seconds
+  const Seed& Tables;
+  const IIdentityVerifier& Identity;
+  const IReceiptVerifier& Receipts;
+  Clock Now;
+  std::mt19937_64& Draws;  // drawn from by writing requests only, one at a time
+  std::int64_t SessionSeconds;
+  SettingsLimits Settings;
+  std::atomic<std::uint64_t> Counter{0};
+};
+
 // The game's rules over the store: every route applies its change and answers its record
-// with the state after it.
+// with the state after it. One Game serves one request on its connection's store.
 class Game {
  public:
-  using Clock = std::function<std::int64_t()>;  // Unix seconds
-  Game(Store& store, const Seed& seed, const IIdentityVerifier& identity, const IReceiptVerifier& receipts,
-       Clock clock, std::mt19937_64& draws, std::int64_t sessionSeconds);
+  Game(Store& store, GameSetup& setup);
 
   // The caller of a bearer token; a refusal (401) for an unknown, expired or deleted session.
   std::string Authenticate(const std::string& token);
   void BarPlayer(const std::string& playerId);
   // Removes an account whose scheduled deletion has come; true when it did.
   bool DeleteIfDue(const std::string& userId);
+  bool DeleteIfDue(const Json& user);
+  // The account of the last session this request issued, with its token; none when it issued none.
+  const std::optional<std::pair<std::string, std::string>>& Issued() const { return issued_; }
+  std::string IssueToken(const std::string& userId);
 
   // Accounts and users
   Answer SignUp(Call& call);
@@ -147,10 +193,10 @@ class Game {
   // Player state
   std::string NewId(const char* prefix);
   std::string Now() const;
-  std::string IssueToken(const std::string& userId);
   std::string CreateAccount(const std::string& playerId, const std::string& provider);
   Json User(const std::string& userId);
-  void SaveUser(const Json& user);
+  void SaveUser(const Json& user);  // and its leaderboard row
+  void SaveSettings(const std::string& userId, const Json& settings);  // and the name on the leaderboard
   Json RenderUser(const std::string& userId, const std::string& token);
   Json Settings(const std::string& userId);
   Json Actions(const std::string& userId);
@@ -174,13 +220,13 @@ class Game {
   Answer OpenAtOnce(Call& call, Json& user, const Json& content, const char* origin);
 
   Store& store_;
+  GameSetup& setup_;
   const Seed& seed_;
   const IIdentityVerifier& identity_;
   const IReceiptVerifier& receipts_;
-  Clock clock_;
+  const GameSetup::Clock& clock_;
   std::mt19937_64& draws_;
-  std::int64_t sessionSeconds_;
-  std::uint64_t counter_ = 0;
+  std::optional<std::pair<std::string, std::string>> issued_;
 };
 
 }  // namespace services

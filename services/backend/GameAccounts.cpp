@@ -1,6 +1,7 @@
 // Accounts, settings, admin settings, actions, feedback and data deletion.
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 #include "services/backend/Game.h"
 
@@ -63,10 +64,10 @@ Answer Game::RefreshToken(Call& call) {
 
 Answer Game::SetPlayerId(Call& call) {
   const Json body = call.Body();
-  const std::string device = body.value("playerIdOnDevice", ""), linked = body.value("playerIdLinked", "");
-  const std::string keep = body.value("keepDataFromLinked", ""), provider = body.value("linked", "");
+  const std::string device = body::Text(body, "playerIdOnDevice"), linked = body::Text(body, "playerIdLinked");
+  const std::string keep = body::Text(body, "keepDataFromLinked"), provider = body::Text(body, "linked");
   if (device.empty() || linked.empty() || (keep != "true" && keep != "false")) throw Refusal(400, "bad account switch");
-  if (!identity_.Verify(linked, body.value("unity-token", ""), provider)) throw Refusal(401, "identity not verified");
+  if (!identity_.Verify(linked, body::Text(body, "unity-token"), provider)) throw Refusal(401, "identity not verified");
   // The session must be the account the device's player id is bound to.
   if (store_.LinkedUser(device) != call.UserId) throw Refusal(401, "invalid session");
   const auto linkedUser = store_.LinkedUser(linked);
@@ -87,8 +88,19 @@ Answer Game::CompareByPlayerId(Call& call) {
   if (!first || *first != call.UserId) throw Refusal(404, "not found");
   const auto second = store_.LinkedUser(call.Param("playerId2"));
   if (!second) throw Refusal(404, "not found");
-  // Neither record carries a token.
-  return {200, {{"user1", RenderUser(*first, "")}, {"user2", RenderUser(*second, "")}}};
+  // The other player is shown only with an identity of a store account, and only what a
+  // profile shows; neither record carries a token.
+  const Json other = User(*second);
+  auto linkedTo = [&](const char* provider) {
+    const char* member = IdentityMember(provider);
+    return other.value("type", Json()) == provider || (other.contains(member) && other[member].is_string() && !other[member].get<std::string>().empty());
+  };
+  if (!linkedTo("google") && !linkedTo("apple")) throw Refusal(404, "not found");
+  Json shown = Json::object();
+  for (const char* member : {"_id", "playerXP", "playerLevel", "trophies"}) {
+    if (other.contains(member)) shown[member] = other[member];
+  }
+  return {200, {{"user1", RenderUser(*first, "")}, {"user2", shown}}};
 }
 
 Answer Game::UserSettings(Call& call) {
@@ -97,12 +109,56 @@ Answer Game::UserSettings(Call& call) {
                 {"userActions", Actions(call.UserId)}}};
 }
 
+namespace {
+
+// The members a player may set, with what each must hold.
+enum class Setting { Flag, Count, Time, OptionalTime, OptionalText };
+struct EditableSetting {
+  const char* Key;
+  Setting Kind;
+};
+const EditableSetting EditableSettings[] = {
+    {"firstRun", Setting::Flag},
+    {"acceptedTerms", Setting::Flag},
+    {"tutorialDeckCompleted", Setting::Count},
+    {"tutorialStageCompleted", Setting::Count},
+    {"tutorialOpenChestCompleted", Setting::Flag},
+    {"lastDailyReload", Setting::Time},
+    {"lastSpecialOfferLoaded1", Setting::OptionalText},
+    {"lastSpecialOfferLoaded2", Setting::OptionalText},
+    {"lastSpecialOfferTimestamp1", Setting::Time},
+    {"lastSpecialOfferTimestamp2", Setting::Time},
+    {"lastStarterPackShownTimestamp", Setting::OptionalTime},
+    {"lastArenaPackShownTimestamp", Setting::OptionalTime},
+};
+
+void CheckSetting(const EditableSetting& setting, const Json& value, const SettingsLimits& limits) {
+  const std::string key = setting.Key;
+  const bool optional = setting.Kind == Setting::OptionalTime || setting.Kind == Setting::OptionalText;
+  if (value.is_null() && optional) return;
+  switch (setting.Kind) {
+    case Setting::Flag:
+      if (!value.is_boolean()) throw Refusal(400, key + " must be true or false");
+      return;
+    case Setting::Count:
+      if (!value.is_number_integer() || value.get<std::int64_t>() < 0 || value.get<std::int64_t>() > std::numeric_limits<std::int32_t>::max()) {
+        throw Refusal(400, key + " must be a count");
+      }
+      return;
+    default:
+      if (!value.is_string()) throw Refusal(400, key + " must be a text");
+      if (value.get_ref<const std::string&>().size() > limits.TextBytes) throw Refusal(413, key + " is too long");
+  }
+}
+
+}  // namespace
+
 Answer Game::EditSettings(Call& call) {
   const Json body = call.Body();
-  if (body.contains("userId") && !body["userId"].is_null()) RequireSelf(call, body.value("userId", ""));
+  if (body.contains("userId") && !body["userId"].is_null()) RequireSelf(call, body::Text(body, "userId"));
   Json settings = Settings(call.UserId);
   Json user = User(call.UserId);
-  const bool changeName = body.value("changeName", false);
+  const bool changeName = body::Flag(body, "changeName", false);
   if (changeName) {
     if (!body.contains("userName") || !body["userName"].is_string()) throw Refusal(400, "userName is required");
     const std::string name = body["userName"];
@@ -121,15 +177,16 @@ Answer Game::EditSettings(Call& call) {
     settings["changeNameCount"] = count + 1;
   }
   // The client may set its own flags and times; balances, names and the feedback chest are the backend's.
-  for (const char* key : {"firstRun", "acceptedTerms", "tutorialDeckCompleted", "tutorialStageCompleted",
-                          "tutorialOpenChestCompleted", "lastDailyReload", "lastSpecialOfferLoaded1",
-                          "lastSpecialOfferLoaded2", "lastSpecialOfferTimestamp1", "lastSpecialOfferTimestamp2",
-                          "lastStarterPackShownTimestamp", "lastArenaPackShownTimestamp"}) {
-    if (body.contains(key)) settings[key] = body[key];
+  for (const auto& setting : EditableSettings) {
+    auto value = body.find(setting.Key);
+    if (value == body.end()) continue;
+    CheckSetting(setting, *value, setup_.Settings);
+    settings[setting.Key] = *value;
   }
   settings["changeName"] = false;
   settings["updatedAt"] = Now();
-  store_.Put("settings", call.UserId, call.UserId, settings);
+  if (settings.dump().size() > setup_.Settings.Bytes) throw Refusal(413, "the settings are too large");
+  SaveSettings(call.UserId, settings);
   SaveUser(user);
   return {200, {{"settings", settings}, {"userData", RenderUser(call.UserId, call.Token)},
                 {"userActions", Actions(call.UserId)}}};

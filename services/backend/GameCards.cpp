@@ -100,7 +100,7 @@ Answer Game::NewDeck(Call& call) {
 
 Answer Game::EditDeck(Call& call) {
   const Json body = call.Body();
-  auto deck = store_.Get("deck", body.value("_id", ""));
+  auto deck = store_.Get("deck", body::Text(body, "_id"));
   if (!deck || deck->value("userId", "") != call.UserId) throw Refusal(404, "deck not found");
   if (!body.contains("referenceCardIds") || !body["referenceCardIds"].is_array()) throw Refusal(400, "referenceCardIds is required");
   std::vector<std::string> ids;
@@ -109,7 +109,8 @@ Answer Game::EditDeck(Call& call) {
     ids.push_back(id);
   }
   CheckOwned(store_, call.UserId, ids);
-  const bool active = body.value("activeDeck", false);
+  const bool active = body::Flag(body, "activeDeck", false);
+  if (body.contains("name") && !body["name"].is_null() && !body["name"].is_string()) throw Refusal(400, "name must be a text");
   if (active) {
     for (auto other : store_.List("deck", call.UserId)) {
       other["activeDeck"] = false;
@@ -170,15 +171,32 @@ Json Stars(bool value = false) {
 }
 }  // namespace
 
+namespace {
+// The members of a match-start report the backend reads back: another type is refused, so a
+// stored match never breaks a later answer.
+void CheckMatchReport(const Json& body) {
+  for (const char* key : {"trophiesBot", "stars", "trophies", "gold", "realStarsEarned", "medalsWins", "medalsBot"}) {
+    body::Integer(body, key, 0);
+  }
+  for (const char* key : {"userId", "isBot", "win", "arena", "userDeck", "matchType", "matchTypeDetail", "eventId"}) {
+    body::Text(body, key);
+  }
+  for (const char* key : {"rewardsWin", "rewardsLost", "userIds", "usersDecks", "eventRewards"}) {
+    if (body.contains(key) && !body[key].is_null() && !body[key].is_array()) throw Refusal(400, std::string(key) + " must be a list");
+  }
+}
+}  // namespace
+
 Answer Game::StartMatch(Call& call) {
   const Json body = call.Body();
-  RequireSelf(call, body.value("userId", ""));
+  CheckMatchReport(body);
+  RequireSelf(call, body::Text(body, "userId"));
   const std::string photon = body.contains("idPhoton") && body["idPhoton"].is_string() ? body["idPhoton"].get<std::string>() : "";
   if (photon.empty()) throw Refusal(400, "idPhoton is required");
   const std::string matchId = call.UserId + ":" + photon;
   Json match = body;
   match["_id"] = matchId;
-  match["userIds"] = Json::array({call.UserId, body.value("isBot", "false") == "true" ? "bot" : ""});
+  match["userIds"] = Json::array({call.UserId, body::Text(body, "isBot") == "true" ? "bot" : ""});
   match["startMatch"] = Now();
   match["status"] = "started";
   match["createdAt"] = match["updatedAt"] = Now();
@@ -192,21 +210,21 @@ Answer Game::StartMatch(Call& call) {
 
 Answer Game::FinishMatch(Call& call) {
   const Json body = call.Body();
-  RequireSelf(call, body.value("userId", ""));
+  RequireSelf(call, body::Text(body, "userId"));
   const std::string photon = body.contains("idPhoton") && body["idPhoton"].is_string() ? body["idPhoton"].get<std::string>() : "";
   auto match = store_.Get("match", call.UserId + ":" + photon);
   if (!match) throw Refusal(404, "match not found");
   if (match->value("status", "") == "finished") throw Refusal(422, "match already finished");
-  const std::string winText = body.value("win", "");
+  const std::string winText = body::Text(body, "win");
   if (winText != "true" && winText != "false") throw Refusal(400, "win must be true or false");
-  const bool win = winText == "true", tutorial = body.value("tutorialStars", false);
+  const bool win = winText == "true", tutorial = body::Flag(body, "tutorialStars", false);
 
   Json user = User(call.UserId);
   Json actions = Actions(call.UserId);
   Json starsResult = Stars();
   int stars = 0;
   for (const char* flag : {"survivor", "unbreakable", "conqueror", "blitz", "slayer", "challenger"}) {
-    const bool earned = win && !tutorial && body.value(flag, false);
+    const bool earned = win && !tutorial && body::Flag(body, flag, false);
     starsResult[flag] = earned;
     stars += earned ? 1 : 0;
   }
@@ -230,13 +248,13 @@ Answer Game::FinishMatch(Call& call) {
       user["currentArena"] = a.value("_Id", "");
     }
   }
-  if (body.contains("missions") && body["missions"].is_object()) {
-    const Json& missions = body["missions"];
-    CountMission(actions, "TowersBuilt", missions.value("towers", Json::object()).value("buildCount", 0));
-    CountMission(actions, "SpellsCast", missions.value("spells", Json::object()).value("castCount", 0));
-    if (missions.contains("creeps") && missions["creeps"].is_object()) {
-      CountMission(actions, "CreepsKilled", missions["creeps"].value("deathCount", 0));
-      user["totalCreepsKilled"] = user.value("totalCreepsKilled", 0) + missions["creeps"].value("deathCount", 0);
+  if (const Json& missions = body::Object(body, "missions"); !missions.empty()) {
+    CountMission(actions, "TowersBuilt", body::Integer(body::Object(missions, "towers"), "buildCount", 0));
+    CountMission(actions, "SpellsCast", body::Integer(body::Object(missions, "spells"), "castCount", 0));
+    if (missions.contains("creeps") && !missions["creeps"].is_null()) {
+      const int killed = body::Integer(body::Object(missions, "creeps"), "deathCount", 0);
+      CountMission(actions, "CreepsKilled", killed);
+      user["totalCreepsKilled"] = user.value("totalCreepsKilled", 0) + killed;
     }
   }
   CountMission(actions, "MatchesPlayed", 1);

@@ -115,7 +115,7 @@ Answer Game::FormChestToUser(Call& call) {
   const Json* content = seed_.ChestReward(seed_.FeedbackChest);
   if (content == nullptr) throw Refusal(422, "no feedback chest");
   settings["feedbackFormCompleted"] = true;
-  store_.Put("settings", call.UserId, call.UserId, settings);
+  SaveSettings(call.UserId, settings);
   Json chest = ChestInstance(call.UserId, *content, "form");
   chest.erase("srv_origin");
   return {200, {{"chest", chest}, {"settings", settings}, {"userActions", Actions(call.UserId)}}};
@@ -300,7 +300,7 @@ Answer Game::ClaimMissionReward(Call& call) {
 
 Answer Game::ClaimManyMissionRewards(Call& call) {
   const Json body = call.Body();
-  const RoadKind kind = RoadOf(body.value("missionRoadType", ""));
+  const RoadKind kind = RoadOf(body::Text(body, "missionRoadType"));
   if (!body.contains("rewardIds") || !body["rewardIds"].is_array()) throw Refusal(400, "rewardIds is required");
   Json user = User(call.UserId);
   Json actions = Actions(call.UserId);
@@ -334,25 +334,19 @@ Answer Game::ClaimManyMissionRewards(Call& call) {
 Answer Game::Leaderboard(Call& call) {
   RequireSelf(call, call.PathId(1));
   const Json self = User(call.UserId);
-  std::vector<Json> users = store_.ListAll("user");
-  std::stable_sort(users.begin(), users.end(), [](const Json& a, const Json& b) { return a.value("medals", 0) > b.value("medals", 0); });
+  const Store::Rank own{call.UserId, "", self.value("medals", 0), self.value("region", "")};
   auto board = [&](const std::string& region, Json& position) {
     Json rows = Json::array();
-    int rank = 0;
-    for (const auto& user : users) {
-      if (!region.empty() && user.value("region", "") != region) continue;
-      ++rank;
-      if (user["_id"] == self["_id"]) position = rank;
-      if (rows.size() < 50) {
-        rows.push_back({{"userId", user["_id"]}, {"userName", Settings(user["_id"]).value("userName", "")},
-                        {"medals", user.value("medals", 0)}, {"_id", user["_id"]}, {"region", user.value("region", "")}});
-      }
+    for (const auto& rank : store_.TopRanks(region, 50)) {
+      rows.push_back({{"userId", rank.UserId}, {"userName", rank.Name}, {"medals", rank.Medals}, {"_id", rank.UserId},
+                      {"region", rank.Region}});
     }
+    position = store_.Position(region, own);
     return Json{{"users", rows}, {"rewards", Json::array()}, {"region", region.empty() ? "global" : region},
                 {"parentLeaderboard", ""}, {"_id", region.empty() ? "global" : "local-" + region}, {"createdAt", Now()}};
   };
   Json global = nullptr, local = nullptr;
-  Json answer = {{"leaderboardGlobal", board("", global)}, {"leaderboardLocal", board(self.value("region", ""), local)}};
+  Json answer = {{"leaderboardGlobal", board("", global)}, {"leaderboardLocal", board(own.Region, local)}};
   answer["currentPositionGlobal"] = global;
   answer["currentPositionLocal"] = local;
   return {200, answer};

@@ -47,8 +47,10 @@ Answer Game::PurchaseConfirmation(Call& call) {
     throw Refusal(422, "purchase limit reached");
   }
   const bool realMoney = offer->contains("costUSD") && (*offer)["costUSD"].is_number();
-  if (realMoney && !receipts_.Verify(call.Param("store"), call.Param("receipt"), offer->value("storeId", ""))) {
-    throw Refusal(422, "receipt not valid");
+  if (realMoney) {
+    const auto transaction = receipts_.Transaction(call.Param("store"), call.Param("receipt"), offer->value("storeId", ""));
+    if (!transaction) throw Refusal(422, "receipt not valid");
+    if (!store_.UseTransaction(*transaction, call.UserId)) throw Refusal(422, "receipt already used");
   }
   const int gems = Cost(*offer, "costHardCoin"), gold = Cost(*offer, "costSoftCoin");
   if (user.value("gems", 0) < gems) throw Refusal(421, "not enough gems");
@@ -79,7 +81,7 @@ Answer Game::PurchaseConfirmation(Call& call) {
                          {"store", call.Param("store")}, {"receipt", realMoney ? "verified" : ""},
                          {"createdAt", Now()}, {"updatedAt", Now()}};
   store_.Put("purchase", purchase["_id"], call.UserId, purchase);
-  store_.Put("settings", call.UserId, call.UserId, settings);
+  SaveSettings(call.UserId, settings);
   store_.Put("actions", call.UserId, call.UserId, actions);
   SaveUser(user);
   return {200, {{"user", RenderUser(call.UserId, call.Token)}, {"purchase", purchase}, {"inAppPurchase", *offer},

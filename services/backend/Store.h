@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,18 +9,25 @@
 #include <nlohmann/json.hpp>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace services {
 
 using Json = nlohmann::json;
 
+// Thrown by a write on a connection opened for reading: the request runs again as a write.
+struct NeedsWrite {};
+
 // The backend's state in one SQLite file: per-player documents by kind and id, sessions by
-// token hash, identity links and stored answers of repeated requests. Prepared statements
-// only. Not thread-safe: the server serialises calls.
+// token hash, identity links, the leaderboard's ranks, used receipt transactions and stored
+// answers of repeated requests. Prepared statements only, kept per connection. One Store is
+// one connection, used by one thread at a time; the file is in WAL mode, so readers on other
+// connections never wait for the writer.
 class Store {
  public:
-  // Throws std::runtime_error when the file cannot be opened or set up.
-  explicit Store(const std::string& path);
+  // Throws std::runtime_error when the file cannot be opened or set up, or when `check` finds
+  // it damaged (PRAGMA quick_check); the message names the file.
+  Store(const std::string& path, bool check);
   ~Store();
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
@@ -29,8 +37,6 @@ class Store {
   void Remove(const std::string& kind, const std::string& id);
   // Documents of one player, in id order.
   std::vector<Json> List(const std::string& kind, const std::string& userId);
-  // Every document of a kind, in id order.
-  std::vector<Json> ListAll(const std::string& kind);
   void RemovePlayer(const std::string& userId);
 
   void PutSession(const std::string& tokenHash, const std::string& userId, std::int64_t expires);
@@ -41,21 +47,50 @@ class Store {
   void Link(const std::string& playerId, const std::string& userId);
   std::optional<std::string> LinkedUser(const std::string& playerId);
 
+  // The leaderboard: one row per player, ordered by medals, most first, then by user id.
+  struct Rank {
+    std::string UserId;
+    std::string Name;
+    std::int64_t Medals = 0;
+    std::string Region;
+  };
+  // Writes the row's medals and region; a new row's name is empty until it is renamed.
+  void PutRank(const Rank& rank);
+  void RenameRank(const std::string& userId, const std::string& name);
+  // The first `count` rows, of one region or (empty) of all.
+  std::vector<Rank> TopRanks(const std::string& region, int count);
+  // The 1-based position of the player's row among the region's (empty: all) rows.
+  std::int64_t Position(const std::string& region, const Rank& rank);
+
+  // Records a receipt's store transaction; false when it was used before.
+  bool UseTransaction(const std::string& transactionId, const std::string& userId);
+
   struct StoredAnswer {
-    int Status;
-    std::string Body;
+    std::string Request;  // what the key was first sent with: method, path and a hash of the body
+    int Status = 0;
+    std::string Body;       // the session token it carried replaced by a mark
+    std::string TokenUser;  // the account whose session token it carried
+    std::int64_t Created = 0;
   };
   std::optional<StoredAnswer> Answer(const std::string& userId, const std::string& key);
-  void PutAnswer(const std::string& userId, const std::string& key, const StoredAnswer& answer);
+  // Stores the answer and removes every answer created before `expired`.
+  void PutAnswer(const std::string& userId, const std::string& key, const StoredAnswer& answer, std::int64_t expired);
 
-  void Begin();
+  // A read transaction sees one snapshot; a write transaction is the only writer (the caller
+  // serialises them) and refuses nothing.
+  void BeginRead();
+  void BeginWrite();
   void Commit();
   void Rollback();
 
  private:
   class Statement;
+  sqlite3_stmt* Prepared(const char* sql);
   void Exec(const char* sql);
+  void Writing() const;
   sqlite3* db_ = nullptr;
+  std::map<const char*, sqlite3_stmt*> statements_;
+  bool writable_ = true;
 };
 
 }  // namespace services

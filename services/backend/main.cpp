@@ -1,7 +1,9 @@
 // battle-backend: the loopback game backend as a process.
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 
 #include "services/backend/BackendServer.h"
@@ -14,10 +16,20 @@ void StopOnSignal(int) {
 
 int Usage(const char* message) {
   if (message != nullptr) std::cerr << "battle-backend: " << message << '\n';
-  std::cerr << "usage: battle-backend --port N --db FILE [--content DIR]\n"
+  std::cerr << "usage: battle-backend --port N --db FILE [--content DIR] [limits]\n"
                "Serves the game's web API on 127.0.0.1:N with its state in the SQLite file FILE,\n"
                "seeded from DIR/backend/*.json (default: the source tree's content/).\n"
-               "Exit status: 0 after a stop signal, 1 when it cannot start, 2 for bad arguments.\n";
+               "Limits (defaults in brackets):\n"
+               "  --workers N              connections served at once [64]\n"
+               "  --body-limit BYTES       a request body [65536]\n"
+               "  --head-limit BYTES       a request line and headers [32768]\n"
+               "  --request-timeout MS     a request from its first byte to its last [10000]\n"
+               "  --keep-alive-timeout MS  the wait for a connection's next request [5000]\n"
+               "  --settings-text-limit BYTES  one text of the settings [64]\n"
+               "  --settings-limit BYTES   the whole settings [4096]\n"
+               "  --receipt-key KEY        the key store receipts are signed with [random: none passes]\n"
+               "Exit status: 0 after a stop signal, 1 when it cannot start (a damaged database\n"
+               "included), 2 for bad arguments.\n";
   return message == nullptr ? 0 : 2;
 }
 }  // namespace
@@ -26,22 +38,38 @@ int main(int argc, char** argv) {
   services::BackendOptions options;
   options.ContentFolder = BATTLE_CONTENT_DIR;
   int port = -1;
+  // A positive number no larger than `most`, or -1.
+  auto number = [](const std::string& value, long long most) {
+    char* end = nullptr;
+    const long long parsed = std::strtoll(value.c_str(), &end, 10);
+    return end == value.c_str() || *end != '\0' || parsed < 1 || parsed > most ? -1 : parsed;
+  };
+  auto& limits = options.Connections;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") return Usage(nullptr);
     if (i + 1 >= argc) return Usage(("missing value after " + arg).c_str());
     const std::string value = argv[++i];
-    if (arg == "--port") {
-      char* end = nullptr;
-      const long parsed = std::strtol(value.c_str(), &end, 10);
-      if (end == value.c_str() || *end != '\0' || parsed < 1 || parsed > 65535) return Usage("--port takes 1 to 65535");
-      port = static_cast<int>(parsed);
-    } else if (arg == "--db") {
-      options.DbPath = value;
-    } else if (arg == "--content") {
-      options.ContentFolder = value;
-    } else {
-      return Usage(("unknown option " + arg).c_str());
+    const long long parsed = number(value, 1LL << 40);
+    const auto need = [&](long long most) {
+      if (parsed < 0 || parsed > most) throw std::invalid_argument(arg + " takes 1 to " + std::to_string(most));
+      return parsed;
+    };
+    try {
+      if (arg == "--port") port = static_cast<int>(need(65535));
+      else if (arg == "--db") options.DbPath = value;
+      else if (arg == "--content") options.ContentFolder = value;
+      else if (arg == "--workers") limits.Workers = static_cast<std::size_t>(need(4096));
+      else if (arg == "--body-limit") limits.BodyBytes = static_cast<std::size_t>(need(1LL << 30));
+      else if (arg == "--head-limit") limits.HeadBytes = static_cast<std::size_t>(need(1LL << 24));
+      else if (arg == "--request-timeout") limits.RequestTime = std::chrono::milliseconds(need(3600000));
+      else if (arg == "--keep-alive-timeout") limits.KeepAliveTime = std::chrono::milliseconds(need(3600000));
+      else if (arg == "--settings-text-limit") options.Settings.TextBytes = static_cast<std::size_t>(need(1LL << 20));
+      else if (arg == "--settings-limit") options.Settings.Bytes = static_cast<std::size_t>(need(1LL << 24));
+      else if (arg == "--receipt-key") options.ReceiptKey = value;
+      else return Usage(("unknown option " + arg).c_str());
+    } catch (const std::invalid_argument& error) {
+      return Usage(error.what());
     }
   }
   if (port < 0) return Usage("--port is required");
@@ -51,8 +79,7 @@ int main(int argc, char** argv) {
     running = &server;
     std::signal(SIGINT, StopOnSignal);
     std::signal(SIGTERM, StopOnSignal);
-    std::cerr << "battle-backend: listening on 127.0.0.1:" << port << '\n';
-    if (!server.Listen(port)) {
+    if (!server.Listen(port, [&] { std::cerr << "battle-backend: listening on 127.0.0.1:" << port << '\n'; })) {
       std::cerr << "battle-backend: cannot listen on 127.0.0.1:" << port << '\n';
       return 1;
     }

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace services {
+
+// What one connection may send and how long it may take.
+struct ConnectionLimits {
+  std::size_t HeadBytes = 32 * 1024;  // request line and headers
+  std::size_t BodyBytes = 64 * 1024;  // a longer body is answered 413 unread
+  std::chrono::milliseconds RequestTime{10000};  // from a request's first byte to its body's last
+  std::chrono::milliseconds ReadTime{5000};      // one wait for bytes; also the wait for a first request
+  std::chrono::milliseconds WriteTime{5000};     // one wait for the client to take an answer
+  std::chrono::milliseconds KeepAliveTime{5000};  // the wait for the next request on a connection
+  std::size_t KeepAliveRequests = 1000;           // answers on one connection
+  std::size_t Workers = 64;                       // connections served at once
+  int Backlog = 1024;                             // connections waiting to be accepted
+};
+
+// The workers that serve connections, with the count of connections waiting for one.
+class WorkerPool final : public httplib::TaskQueue {
+ public:
+  explicit WorkerPool(std::size_t workers);
+  ~WorkerPool() override;
+  void enqueue(std::function<void()> job) override;
+  void shutdown() override;
+  std::size_t Waiting() const;
+
+ private:
+  void Work();
+  mutable std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> jobs_;
+  std::vector<std::thread> threads_;
+  bool stopping_ = false;
+};
+
+// cpp-httplib's server with each connection served under ConnectionLimits: a request's head
+// and body are bounded in bytes and time (431, 413 and 408 answered, then the connection is
+// closed), answers go out without Nagle's delay, and a connection waiting for its next request
+// gives its worker up as soon as another connection waits for one.
+class GuardedServer final : public httplib::Server {
+ public:
+  using Logger = std::function<void(const std::string&)>;
+  GuardedServer(const ConnectionLimits& limits, Logger log);
+
+  // Binds 127.0.0.1:port (0: a free port) with the limits' backlog; the port, or -1.
+  int Bind(int port);
+  // Waits stop at once from now on; call before stop().
+  void Stopping() { stopping_ = true; }
+
+ private:
+  bool process_and_close_socket(socket_t sock) override;
+
+  ConnectionLimits limits_;
+  Logger log_;
+  std::atomic<bool> stopping_{false};
+  std::atomic<WorkerPool*> pool_{nullptr};
+  socket_t listening_ = INVALID_SOCKET;
+};
+
+}  // namespace services
