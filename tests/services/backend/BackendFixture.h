@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,15 +28,36 @@ T Await(const web::Future<T>& future) {
   return future.Get();
 }
 
-// An in-process backend on 127.0.0.1, a fresh in-memory database per test, and the client's
-// endpoint client pointed at it.
+// A fresh database file for one test, removed with its log files.
+struct TemporaryDatabase {
+  TemporaryDatabase() {
+    static std::atomic<int> count{0};
+    Path = (std::filesystem::temp_directory_path() /
+            ("battle-backend-test-" + std::to_string(::getpid()) + "-" + std::to_string(count++) + ".db"))
+               .string();
+  }
+  ~TemporaryDatabase() {
+    for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(Path + end);
+  }
+  std::string Path;
+};
+
+// The key the test backend's receipt double checks receipts with.
+inline const std::string ReceiptKey = "test-receipt-key";
+
+// An in-process backend on 127.0.0.1 with a fresh database file per test, and the client's
+// endpoint client pointed at it; connections are kept alive, as clients keep them.
 class BackendTest : public ::testing::Test {
  protected:
   void SetUp() override {
     services::BackendOptions options;
     options.ContentFolder = BATTLE_CONTENT_DIR;
-    options.KeepAlive = false;
-    options.Log = [this](const std::string& line) { log.push_back(line); };
+    options.DbPath = database.Path;
+    options.ReceiptKey = ReceiptKey;
+    options.Log = [this](const std::string& line) {
+      std::lock_guard lock(logMutex);
+      log.push_back(line);
+    };
     server = std::make_unique<services::BackendServer>(options);
     server->SeedDraws(7);
     base = "http://127.0.0.1:" + std::to_string(server->Start(0)) + "/";
@@ -54,9 +80,10 @@ class BackendTest : public ::testing::Test {
     backend::LoginData Login;
   };
 
-  Player SignUp(const std::string& playerId) {
+  Player SignUp(const std::string& playerId,
+               Authentication::IdentityProvider identity = Authentication::IdentityProvider::Guest) {
     Player player;
-    player.Auth = {playerId, "identity:" + playerId, Authentication::IdentityProvider::Guest};
+    player.Auth = {playerId, "identity:" + playerId, identity};
     const auto result = Await(provider.SignUpByPlayerId(backend::RoutesUrl::USERS_POST_NEW_GUEST, player.Auth));
     EXPECT_EQ(result.status, backend::ResultType::Success) << result.error.response;
     if (result.loginData) {
@@ -73,8 +100,10 @@ class BackendTest : public ::testing::Test {
     return result.userSettings ? *result.userSettings->userData : backend::UserData{};
   }
 
+  TemporaryDatabase database;
   std::unique_ptr<services::BackendServer> server;
   std::string base;
+  std::mutex logMutex;
   std::vector<std::string> log;
   backend::WebRequestsDataProvider provider;
 };

@@ -2,6 +2,7 @@
 
 #include "client/backend/RoutesUrl.h"
 #include "client/backend/Utils.h"
+#include "services/backend/Game.h"
 #include "services/backend/Seed.h"
 #include "tests/services/backend/BackendFixture.h"
 
@@ -158,7 +159,8 @@ TEST_F(BackendTest, EveryRouteAnswersAfterSignUp) {
   EXPECT_OK(Await(provider.GetInAppPurchaseById(R::URL_GET_IN_APP_PURCHASE_BY_ID, p.Token, "offer-gold")));
   EXPECT_EQ(Await(provider.PostPurchaseConfirmation(R::URL_POST_PURCHASE_CONFIRMATION, p.Token, "offer-gems", "Google", "forged", "")).error.code,
             ErrorCode::ValidationError);
-  const auto gems = Await(provider.PostPurchaseConfirmation(R::URL_POST_PURCHASE_CONFIRMATION, p.Token, "offer-gems", "Google", "receipt:gems_small", ""));
+  const auto gems = Await(provider.PostPurchaseConfirmation(R::URL_POST_PURCHASE_CONFIRMATION, p.Token, "offer-gems", "Google",
+                                                            services::SignReceipt(ReceiptKey, "gems_small", "t-1"), ""));
   EXPECT_OK(gems);
   EXPECT_EQ(gems.purchaseConfirmationData->user->gems, User(p).gems);
   EXPECT_OK(Await(provider.UnlockChestCycle(R::UNLOCK_CHEST_CYCLE, p.Token)));
@@ -194,11 +196,13 @@ TEST_F(BackendTest, EveryRouteAnswersAfterSignUp) {
   const auto set = Await(provider.SetUserSettings(R::SETTINGS_PUT_EDIT, p.Token, settings));
   EXPECT_OK(set);
   EXPECT_TRUE(set.userSettings->settings->acceptedTerms);
-  Player other = SignUp("player-2");
+  Player other = SignUp("player-2", Authentication::IdentityProvider::Google);
   const auto compared = Await(provider.PostUserCompareByPlayerId(R::USERS_POST_COMPARE_BY_PLAYERID, p.Token, "player-1", "player-2"));
   EXPECT_OK(compared);
   EXPECT_FALSE(compared.userCompareData->user1->token.has_value());
-  EXPECT_FALSE(compared.userCompareData->user2->token.has_value());
+  EXPECT_EQ(compared.userCompareData->user1->gems, User(p).gems) << "the caller's own record is whole";
+  EXPECT_EQ(compared.userCompareData->user2->_id, other.UserId);
+  EXPECT_EQ(compared.userCompareData->user2->gold, 0) << "another player's balances are not shown";
   EXPECT_EQ(Await(provider.PostUserCompareByPlayerId(R::USERS_POST_COMPARE_BY_PLAYERID, p.Token, "player-2", "player-1")).error.response,
             R"(HTTP/1.1 404 Not Found {"msg":"not found"})");
   EXPECT_EQ(Await(provider.GetUserSettings(R::USER_SETTINGS_GET, p.Token, other.UserId)).error.code, ErrorCode::Unknown)
