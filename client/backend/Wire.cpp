@@ -50,4 +50,20 @@ std::string ReadText(const Json& value) {
   throw WireError("expected a text");
 }
 
+msgpack::object_handle UnpackBounded(const std::string& bytes) {
+  // Every element takes at least a byte and every map entry two, so no declared count or length
+  // beyond the bytes' own can be met.
+  const std::size_t size = bytes.size();
+  const msgpack::unpack_limit limit(size, size / 2, size, size, size, MaxPackDepth);
+  try {
+    return msgpack::unpack(bytes.data(), size, nullptr, nullptr, limit);
+  } catch (const msgpack::unpack_error& error) {
+    throw WireError(std::string("MessagePack: ") + error.what());
+  } catch (const std::bad_alloc&) {
+    throw WireError("MessagePack: too large");
+  } catch (const std::exception& error) {
+    throw WireError(std::string("MessagePack: ") + error.what());
+  }
+}
+
 }  // namespace backend::wire

@@ -213,6 +213,10 @@ OrderedJson Write(const T& value) {
 
 using Packer = msgpack::packer<msgpack::sbuffer>;
 
+constexpr std::size_t MaxPackDepth = 64;
+// Unpacks one MessagePack value; throws WireError for bytes that are not one within the bounds.
+msgpack::object_handle UnpackBounded(const std::string& bytes);
+
 template <class T>
 void Pack(Packer& packer, const T& value);
 
@@ -334,16 +338,20 @@ std::string ToMessagePack(const T& value) {
   return std::string(buffer.data(), buffer.size());
 }
 
+// Parses MessagePack bytes into a record. A declared count or length the bytes cannot hold, or
+// nesting deeper than wire::MaxPackDepth, is refused before anything is allocated for it; every
+// failure is a WireError.
 template <class T>
 T FromMessagePack(const std::string& bytes) {
-  msgpack::object_handle handle;
-  try {
-    handle = msgpack::unpack(bytes.data(), bytes.size());
-  } catch (const msgpack::unpack_error& error) {
-    throw WireError(error.what());
-  }
+  const msgpack::object_handle handle = wire::UnpackBounded(bytes);
   T out{};
-  wire::Unpack(handle.get(), out);
+  try {
+    wire::Unpack(handle.get(), out);
+  } catch (const WireError&) {
+    throw;
+  } catch (const std::exception& error) {
+    throw WireError(std::string("MessagePack element of the wrong type: ") + error.what());
+  }
   return out;
 }
 

@@ -161,6 +161,63 @@ TEST(Wire, MessagePackWritesArraysByKeyAndReadsThemBack) {
   EXPECT_THROW(FromMessagePack<Mission>(std::string("\xc1", 1)), WireError);
 }
 
+// Headers that declare more than the bytes hold, or stop short, and values of the wrong shape:
+// each is a WireError, never an allocation failure or another exception.
+TEST(Wire, MessagePackRefusesTruncatedAndOversizedHeadersAsWireErrors) {
+  struct Case {
+    const char* why;
+    std::string bytes;
+  };
+  const auto bytes = [](std::initializer_list<unsigned char> list) { return std::string(list.begin(), list.end()); };
+  const Case cases[] = {
+      {"array32 of 4 billion elements, none there", bytes({0xdd, 0xff, 0xff, 0xff, 0xff})},
+      {"array32 of 2 elements, one there", bytes({0xdd, 0x00, 0x00, 0x00, 0x02, 0xc0})},
+      {"array16 of 65535", bytes({0xdc, 0xff, 0xff, 0xc0})},
+      {"array32 header cut", bytes({0xdd, 0xff})},
+      {"map32 of 4 billion entries", bytes({0xdf, 0xff, 0xff, 0xff, 0xff})},
+      {"map16 with a key and no value", bytes({0xde, 0x00, 0x01, 0xc0})},
+      {"str32 of 4 GiB", bytes({0xdb, 0xff, 0xff, 0xff, 0xff, 'a'})},
+      {"str16 longer than the bytes", bytes({0xda, 0x01, 0x00, 'a', 'b'})},
+      {"str8 header cut", bytes({0xd9})},
+      {"bin32 of 4 GiB", bytes({0xc6, 0xff, 0xff, 0xff, 0xff})},
+      {"bin8 longer than the bytes", bytes({0xc4, 0x10, 0x00})},
+      {"ext32 of 4 GiB", bytes({0xc9, 0xff, 0xff, 0xff, 0xff, 0x01})},
+      {"fixext16 cut", bytes({0xd8, 0x01, 0x00})},
+      {"float64 cut", bytes({0xcb, 0x00, 0x00})},
+      {"uint64 cut", bytes({0xcf, 0x01})},
+      {"the reserved byte", bytes({0xc1})},
+      {"nothing", std::string()},
+      {"a text where the record's array is", bytes({0xa1, 'x'})},
+      {"a text where a flag is", bytes({0x96, 0xc0, 0xc0, 0xc0, 0xc0, 0xc0, 0xa1, 'x'})},
+      {"a number past 32 bits where one is", bytes({0x97, 0xc0, 0xc0, 0xc0, 0xc0, 0xc0, 0xc2, 0xce, 0xff, 0xff, 0xff, 0xff})},
+      {"a list where a text is", bytes({0x91, 0x90})},
+      {"a map where the card list is", bytes({0x91, 0x80})},
+  };
+  for (const auto& c : cases) {
+    EXPECT_THROW(FromMessagePack<CardReferenceData>(c.bytes), WireError) << c.why;
+  }
+  EXPECT_THROW(FromMessagePack<CardsReferencesData>(bytes({0x91, 0xdd, 0xff, 0xff, 0xff, 0xff})), WireError)
+      << "a nested list of 4 billion cards";
+
+  std::string deep(wire::MaxPackDepth + 1, '\x91');
+  deep += '\xc0';
+  EXPECT_THROW(FromMessagePack<CardsReferencesData>(deep), WireError) << "nested deeper than the limit";
+  std::string shallow(wire::MaxPackDepth - 1, '\x91');
+  shallow += '\xc0';
+  EXPECT_THROW(FromMessagePack<CardsReferencesData>(shallow), WireError) << "within the depth, but not a catalogue";
+
+  // Every cut of a whole catalogue is refused; the whole one reads.
+  CardsReferencesData catalogue;
+  catalogue.cardReference = std::vector<CardReferenceData>(3);
+  (*catalogue.cardReference)[2].name = "archer";
+  (*catalogue.cardReference)[2].rarity = 2;
+  const std::string whole = ToMessagePack(catalogue);
+  for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+    EXPECT_THROW(FromMessagePack<CardsReferencesData>(whole.substr(0, cut)), WireError) << "cut at " << cut;
+  }
+  EXPECT_EQ(FromMessagePack<CardsReferencesData>(whole).cardReference->at(2).name, "archer");
+}
+
 TEST(Records, OperationsOfTheRecords) {
   CardData card;
   for (auto [name, expected] : {std::pair{"MG_TowerArcherCardData", "archer"}, {"MG_HeroKnightData", "knight"},
