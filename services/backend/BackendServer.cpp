@@ -301,7 +301,13 @@ void BackendServer::Register() {
 int BackendServer::Start(int port) {
   const int bound = server_->Bind(port);
   if (bound < 0) throw std::runtime_error("backend: cannot listen on 127.0.0.1:" + std::to_string(port));
-  listener_ = std::thread([this] { server_->listen_after_bind(); });
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  listener_ = std::thread([this, ended] {
+    server_->listen_after_bind();
+    *ended = true;
+  });
+  // A stop before the server runs would be lost: it returns once the server runs.
+  while (!server_->is_running() && !*ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return bound;
 }
 

@@ -107,6 +107,15 @@ class GuardedStream final : public httplib::Stream {
   }
 
   bool MustClose() const { return failed_ || closeAfter_; }
+  // Drops what is left of a body the route did not read (a GET's), so the next request starts
+  // at its own first byte; false when it does not come in time.
+  bool SkipBody() {
+    char skipped[4096];
+    while (!failed_ && !inHead_ && !chunked_ && bodyLeft_ > 0) {
+      if (read(skipped, sizeof skipped) <= 0) return false;
+    }
+    return !failed_;
+  }
   // The status answered here for a broken limit, 0 when none.
   int Refused() const { return refused_; }
 
@@ -353,7 +362,7 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
       stream.get_remote_ip_and_port(ip, port);
       log_("backend: refused a request from " + ip + ": " + std::to_string(stream.Refused()));
     }
-    if (!ok || closed || stream.MustClose()) break;
+    if (!ok || closed || stream.MustClose() || !stream.SkipBody()) break;
   }
   if (stream.MustClose()) {
     // What the client still sends is dropped for a moment, so closing does not reset the

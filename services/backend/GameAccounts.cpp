@@ -132,6 +132,40 @@ const EditableSetting EditableSettings[] = {
     {"lastArenaPackShownTimestamp", Setting::OptionalTime},
 };
 
+// An ISO 8601 date-time as the client reads one: a date, then optionally a time of day with
+// a fraction, and a zone.
+bool IsDateTime(const std::string& text) {
+  std::size_t at = 0;
+  auto digits = [&](int count, int least, int most) {
+    int value = 0;
+    for (int i = 0; i < count; ++i, ++at) {
+      if (at >= text.size() || !std::isdigit(static_cast<unsigned char>(text[at]))) return false;
+      value = value * 10 + (text[at] - '0');
+    }
+    return value >= least && value <= most;
+  };
+  auto take = [&](char c) {
+    if (at >= text.size() || text[at] != c) return false;
+    ++at;
+    return true;
+  };
+  if (!digits(4, 1, 9999) || !take('-') || !digits(2, 1, 12) || !take('-') || !digits(2, 1, 31)) return false;
+  if (take('T') || take(' ')) {
+    if (!digits(2, 0, 23) || !take(':') || !digits(2, 0, 59)) return false;
+    if (take(':') && !digits(2, 0, 60)) return false;
+    if (take('.') || take(',')) {
+      if (!digits(1, 0, 9)) return false;
+      while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+    }
+  }
+  if (!take('Z') && (take('+') || take('-'))) {
+    if (!digits(2, 0, 99)) return false;
+    take(':');
+    if (!digits(2, 0, 99)) return false;
+  }
+  return at == text.size();
+}
+
 void CheckSetting(const EditableSetting& setting, const Json& value, const SettingsLimits& limits) {
   const std::string key = setting.Key;
   const bool optional = setting.Kind == Setting::OptionalTime || setting.Kind == Setting::OptionalText;
@@ -148,6 +182,7 @@ void CheckSetting(const EditableSetting& setting, const Json& value, const Setti
     default:
       if (!value.is_string()) throw Refusal(400, key + " must be a text");
       if (value.get_ref<const std::string&>().size() > limits.TextBytes) throw Refusal(413, key + " is too long");
+      if (setting.Kind != Setting::OptionalText && !IsDateTime(value.get<std::string>())) throw Refusal(400, key + " must be a date-time");
   }
 }
 

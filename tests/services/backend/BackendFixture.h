@@ -58,12 +58,15 @@ class BackendTest : public ::testing::Test {
       std::lock_guard lock(logMutex);
       log.push_back(line);
     };
+    Configure(options);
     server = std::make_unique<services::BackendServer>(options);
+    port = server->Start(0);
     server->SeedDraws(7);
-    base = "http://127.0.0.1:" + std::to_string(server->Start(0)) + "/";
+    base = "http://127.0.0.1:" + std::to_string(port) + "/";
     backend::WebRequestsDataProvider::URL_BASE() = base;
     backend::TaskUtils::PublicIpUrl() = base + "ip";
   }
+  virtual void Configure(services::BackendOptions&) {}
   void TearDown() override {
     server->Stop();
     if (HasFailure()) {
@@ -94,6 +97,21 @@ class BackendTest : public ::testing::Test {
     return player;
   }
 
+  // One request as sent: `token` goes in the authorization header as given.
+  web::HttpResponse Send(const std::string& method, const std::string& path, const std::optional<std::string>& body,
+                         const std::string& token, const std::string& contentType = "application/json",
+                         std::vector<std::pair<std::string, std::string>> headers = {}) {
+    web::HttpRequest request;
+    request.Method = method;
+    request.Url = base + path;
+    if (!token.empty()) headers.emplace_back("authorization", token);
+    if (body) headers.emplace_back("Content-Type", contentType);
+    request.Headers = std::move(headers);
+    request.Body = body;
+    request.TimeoutSeconds = 10;
+    return Await(backend::WebRequests::Client().Send(request));
+  }
+
   backend::UserData User(const Player& player) {
     const auto result = Await(provider.GetUserSettings(backend::RoutesUrl::USER_SETTINGS_GET, player.Token, player.UserId));
     EXPECT_EQ(result.status, backend::ResultType::Success);
@@ -102,6 +120,7 @@ class BackendTest : public ::testing::Test {
 
   TemporaryDatabase database;
   std::unique_ptr<services::BackendServer> server;
+  int port = 0;
   std::string base;
   std::mutex logMutex;
   std::vector<std::string> log;
