@@ -119,6 +119,25 @@ std::string RandomKey() {
 
 }  // namespace
 
+void TurnLock::lock() {
+  std::unique_lock lock(mutex_);
+  if (!held_ && waiting_.empty()) {
+    held_ = true;
+    return;
+  }
+  std::condition_variable turn;
+  waiting_.push_back(&turn);
+  turn.wait(lock, [&] { return !held_ && waiting_.front() == &turn; });
+  waiting_.pop_front();
+  held_ = true;
+}
+
+void TurnLock::unlock() {
+  std::lock_guard lock(mutex_);
+  held_ = false;
+  if (!waiting_.empty()) waiting_.front()->notify_one();
+}
+
 StorePool::StorePool(std::string path, std::size_t connections)
     : path_(std::move(path)), bound_(path_ == ":memory:" || path_.empty() ? 1 : std::max<std::size_t>(connections, 1)) {
   idle_.push_back(std::make_unique<Store>(path_, true));
@@ -165,9 +184,29 @@ BackendServer::BackendServer(BackendOptions options)
   if (!options_.KeepAlive) limits.KeepAliveRequests = 1;
   server_ = std::make_unique<GuardedServer>(limits, [this](const std::string& line) { Log(line); });
   Register();
+  checkpointer_ = std::thread([this] {
+    std::unique_lock lock(checkpointMutex_);
+    while (!checkpointWake_.wait_for(lock, std::chrono::milliseconds(200), [this] { return closing_; })) {
+      lock.unlock();
+      try {
+        stores_.Take()->Checkpoint();
+      } catch (const std::exception& error) {
+        Log(std::string("backend: checkpoint: ") + error.what());
+      }
+      lock.lock();
+    }
+  });
 }
 
-BackendServer::~BackendServer() { Stop(); }
+BackendServer::~BackendServer() {
+  Stop();
+  {
+    std::lock_guard lock(checkpointMutex_);
+    closing_ = true;
+  }
+  checkpointWake_.notify_all();
+  checkpointer_.join();
+}
 
 std::int64_t BackendServer::Now() const {
   if (const std::int64_t set = clock_; set != 0) return set;
@@ -201,7 +240,7 @@ auto BackendServer::Write(Change change) {
 }
 
 BackendServer::Reply BackendServer::Serve(const RouteEntry& route, const httplib::Request& request, Store& store, bool write) {
-  std::unique_lock<std::mutex> writing(writer_, std::defer_lock);
+  std::unique_lock<TurnLock> writing(writer_, std::defer_lock);
   if (write) {
     writing.lock();
     store.BeginWrite();

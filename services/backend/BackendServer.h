@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -38,6 +39,18 @@ struct BackendOptions {
   // Receives one line per request (verb, route, status) and the seed's lines; never a token or
   // a body. Empty: standard error.
   std::function<void(const std::string&)> Log;
+};
+
+// A lock taken in the order it was asked for, so no writer waits behind later ones.
+class TurnLock {
+ public:
+  void lock();
+  void unlock();
+
+ private:
+  std::mutex mutex_;
+  bool held_ = false;
+  std::deque<std::condition_variable*> waiting_;
 };
 
 // The open connections to the database, one per request at a time, opened as needed up to a
@@ -128,7 +141,12 @@ class BackendServer {
   GameSetup setup_;
   std::unique_ptr<GuardedServer> server_;
   std::thread listener_;
-  std::mutex writer_;  // one write transaction at a time
+  TurnLock writer_;  // one write transaction at a time
+  // Checkpoints run beside the writers, not inside a commit.
+  std::thread checkpointer_;
+  std::mutex checkpointMutex_;
+  std::condition_variable checkpointWake_;
+  bool closing_ = false;
   mutable std::mutex logMutex_;
   std::mutex hooksMutex_;
   Hooks hooks_;

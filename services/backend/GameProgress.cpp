@@ -334,19 +334,19 @@ Answer Game::ClaimManyMissionRewards(Call& call) {
 Answer Game::Leaderboard(Call& call) {
   RequireSelf(call, call.PathId(1));
   const Json self = User(call.UserId);
-  const Store::Rank own{call.UserId, "", self.value("medals", 0), self.value("region", "")};
+  const std::string ownRegion = self.value("region", "");
   auto board = [&](const std::string& region, Json& position) {
     Json rows = Json::array();
     for (const auto& rank : store_.TopRanks(region, 50)) {
       rows.push_back({{"userId", rank.UserId}, {"userName", rank.Name}, {"medals", rank.Medals}, {"_id", rank.UserId},
                       {"region", rank.Region}});
     }
-    position = store_.Position(region, own);
+    if (auto at = store_.Position(call.UserId, !region.empty())) position = *at;
     return Json{{"users", rows}, {"rewards", Json::array()}, {"region", region.empty() ? "global" : region},
                 {"parentLeaderboard", ""}, {"_id", region.empty() ? "global" : "local-" + region}, {"createdAt", Now()}};
   };
   Json global = nullptr, local = nullptr;
-  Json answer = {{"leaderboardGlobal", board("", global)}, {"leaderboardLocal", board(own.Region, local)}};
+  Json answer = {{"leaderboardGlobal", board("", global)}, {"leaderboardLocal", board(ownRegion, local)}};
   answer["currentPositionGlobal"] = global;
   answer["currentPositionLocal"] = local;
   return {200, answer};

@@ -89,6 +89,7 @@ Store::Store(const std::string& path, bool check) {
     // In WAL mode NORMAL writes each commit to the log before COMMIT returns and syncs at
     // checkpoints: a process crash loses nothing committed, only a power cut could.
     Exec("PRAGMA synchronous=NORMAL");
+    Exec("PRAGMA wal_autocheckpoint=0");
     Exec("CREATE TABLE IF NOT EXISTS docs (kind TEXT NOT NULL, id TEXT NOT NULL, user_id TEXT NOT NULL, data TEXT NOT NULL, PRIMARY KEY (kind, id))");
     Exec("CREATE INDEX IF NOT EXISTS docs_by_user ON docs (kind, user_id, id)");
     Exec("CREATE TABLE IF NOT EXISTS sessions (token_hash TEXT PRIMARY KEY, user_id TEXT NOT NULL, expires INTEGER NOT NULL)");
@@ -102,16 +103,21 @@ Store::Store(const std::string& path, bool check) {
          "PRIMARY KEY (user_id, key))");
     Exec("CREATE INDEX IF NOT EXISTS answers_by_age ON answers (created)");
     const bool newRanks = !HasTable(db_, "ranks");
+    // Each row keeps its positions, globally and in its region, moved as rows come and go.
     Exec("CREATE TABLE IF NOT EXISTS ranks (user_id TEXT PRIMARY KEY, name TEXT NOT NULL, medals INTEGER NOT NULL, "
-         "region TEXT NOT NULL)");
+         "region TEXT NOT NULL, global_position INTEGER NOT NULL, local_position INTEGER NOT NULL)");
     Exec("CREATE INDEX IF NOT EXISTS ranks_global ON ranks (medals DESC, user_id)");
     Exec("CREATE INDEX IF NOT EXISTS ranks_local ON ranks (region, medals DESC, user_id)");
     if (newRanks) {
       // A database written before the ranks table: filled from the accounts once.
-      Exec("INSERT INTO ranks (user_id, name, medals, region) "
+      Exec("INSERT INTO ranks (user_id, name, medals, region, global_position, local_position) "
            "SELECT u.id, COALESCE(json_extract(s.data, '$.userName'), ''), COALESCE(json_extract(u.data, '$.medals'), 0), "
-           "COALESCE(json_extract(u.data, '$.region'), '') FROM docs u "
+           "COALESCE(json_extract(u.data, '$.region'), ''), 0, 0 FROM docs u "
            "LEFT JOIN docs s ON s.kind = 'settings' AND s.id = u.id WHERE u.kind = 'user'");
+      Exec("WITH ordered AS (SELECT user_id, ROW_NUMBER() OVER (ORDER BY medals DESC, user_id) AS g, "
+           "ROW_NUMBER() OVER (PARTITION BY region ORDER BY medals DESC, user_id) AS l FROM ranks) "
+           "UPDATE ranks SET global_position = ordered.g, local_position = ordered.l FROM ordered "
+           "WHERE ordered.user_id = ranks.user_id");
     }
   } catch (const std::exception& error) {
     for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
@@ -182,12 +188,13 @@ void Store::RemovePlayer(const std::string& userId) {
   Writing();
   static const char* const statements[] = {
       "DELETE FROM docs WHERE user_id = ?", "DELETE FROM sessions WHERE user_id = ?", "DELETE FROM links WHERE user_id = ?",
-      "DELETE FROM answers WHERE user_id = ?", "DELETE FROM ranks WHERE user_id = ?"};
+      "DELETE FROM answers WHERE user_id = ?"};
   for (const char* sql : statements) {
     Statement s(*this, sql);
     s.Bind(userId);
     s.Step();
   }
+  if (auto rank = StoredRank(userId)) Unrank(*rank);
 }
 
 void Store::PutSession(const std::string& tokenHash, const std::string& userId, std::int64_t expires) {
@@ -225,12 +232,59 @@ std::optional<std::string> Store::LinkedUser(const std::string& playerId) {
   return s.Text(0);
 }
 
+std::optional<Store::Rank> Store::StoredRank(const std::string& userId) {
+  Statement s(*this, "SELECT name, medals, region FROM ranks WHERE user_id = ?");
+  s.Bind(userId);
+  if (!s.Step()) return std::nullopt;
+  return Rank{userId, s.Text(0), s.Int(1), s.Text(2)};
+}
+
+void Store::Shift(const Rank& rank, std::int64_t by) {
+  static const char* const statements[] = {
+      "UPDATE ranks SET global_position = global_position + ?1 WHERE medals = ?2 AND user_id > ?3 AND ?4 = ?4",
+      "UPDATE ranks SET global_position = global_position + ?1 WHERE medals < ?2 AND ?3 = ?3 AND ?4 = ?4",
+      "UPDATE ranks SET local_position = local_position + ?1 WHERE region = ?4 AND medals = ?2 AND user_id > ?3",
+      "UPDATE ranks SET local_position = local_position + ?1 WHERE region = ?4 AND medals < ?2 AND ?3 = ?3"};
+  for (const char* sql : statements) {
+    Statement s(*this, sql);
+    s.Bind(by).Bind(rank.Medals).Bind(rank.UserId).Bind(rank.Region);
+    s.Step();
+  }
+}
+
+void Store::Unrank(const Rank& rank) {
+  Shift(rank, -1);
+  Statement s(*this, "DELETE FROM ranks WHERE user_id = ?");
+  s.Bind(rank.UserId);
+  s.Step();
+}
+
+std::int64_t Store::Place(const Rank& rank, bool local) {
+  // The row just before it: the last of its medals with a lower id, else the last with more medals.
+  {
+    Statement s(*this, local ? "SELECT local_position FROM ranks WHERE region = ?3 AND medals = ?1 AND user_id < ?2 ORDER BY user_id DESC LIMIT 1"
+                             : "SELECT global_position FROM ranks WHERE medals = ?1 AND user_id < ?2 AND ?3 = ?3 ORDER BY user_id DESC LIMIT 1");
+    s.Bind(rank.Medals).Bind(rank.UserId).Bind(rank.Region);
+    if (s.Step()) return s.Int(0) + 1;
+  }
+  Statement s(*this, local ? "SELECT local_position FROM ranks WHERE region = ?2 AND medals > ?1 ORDER BY medals, user_id DESC LIMIT 1"
+                           : "SELECT global_position FROM ranks WHERE medals > ?1 AND ?2 = ?2 ORDER BY medals, user_id DESC LIMIT 1");
+  s.Bind(rank.Medals).Bind(rank.Region);
+  return s.Step() ? s.Int(0) + 1 : 1;
+}
+
 void Store::PutRank(const Rank& rank) {
   Writing();
-  Statement s(*this, "INSERT INTO ranks (user_id, name, medals, region) VALUES (?, '', ?, ?) ON CONFLICT (user_id) "
-                     "DO UPDATE SET medals = excluded.medals, region = excluded.region "
-                     "WHERE medals <> excluded.medals OR region <> excluded.region");
-  s.Bind(rank.UserId).Bind(rank.Medals).Bind(rank.Region);
+  std::string name;
+  if (auto stored = StoredRank(rank.UserId)) {
+    if (stored->Medals == rank.Medals && stored->Region == rank.Region) return;
+    name = stored->Name;
+    Unrank(*stored);
+  }
+  const std::int64_t global = Place(rank, false), local = Place(rank, true);
+  Shift(rank, 1);
+  Statement s(*this, "INSERT INTO ranks (user_id, name, medals, region, global_position, local_position) VALUES (?, ?, ?, ?, ?, ?)");
+  s.Bind(rank.UserId).Bind(name).Bind(rank.Medals).Bind(rank.Region).Bind(global).Bind(local);
   s.Step();
 }
 
@@ -251,15 +305,11 @@ std::vector<Store::Rank> Store::TopRanks(const std::string& region, int count) {
   return out;
 }
 
-std::int64_t Store::Position(const std::string& region, const Rank& rank) {
-  Statement s(*this, region.empty()
-                         ? "SELECT (SELECT COUNT(*) FROM ranks WHERE ?1 = '' AND medals > ?2) + "
-                           "(SELECT COUNT(*) FROM ranks WHERE medals = ?2 AND user_id < ?3)"
-                         : "SELECT (SELECT COUNT(*) FROM ranks WHERE region = ?1 AND medals > ?2) + "
-                           "(SELECT COUNT(*) FROM ranks WHERE region = ?1 AND medals = ?2 AND user_id < ?3)");
-  s.Bind(region).Bind(rank.Medals).Bind(rank.UserId);
-  s.Step();
-  return s.Int(0) + 1;
+std::optional<std::int64_t> Store::Position(const std::string& userId, bool local) {
+  Statement s(*this, local ? "SELECT local_position FROM ranks WHERE user_id = ?" : "SELECT global_position FROM ranks WHERE user_id = ?");
+  s.Bind(userId);
+  if (!s.Step()) return std::nullopt;
+  return s.Int(0);
 }
 
 bool Store::UseTransaction(const std::string& transactionId, const std::string& userId) {
@@ -302,6 +352,13 @@ void Store::BeginWrite() {
 }
 
 void Store::Commit() { Exec("COMMIT"); }
+
+void Store::Checkpoint() {
+  if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) != SQLITE_OK &&
+      sqlite3_errcode(db_) != SQLITE_BUSY) {
+    throw std::runtime_error(sqlite3_errmsg(db_));
+  }
+}
 
 void Store::Rollback() {
   if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");

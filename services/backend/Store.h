@@ -47,7 +47,8 @@ class Store {
   void Link(const std::string& playerId, const std::string& userId);
   std::optional<std::string> LinkedUser(const std::string& playerId);
 
-  // The leaderboard: one row per player, ordered by medals, most first, then by user id.
+  // The leaderboard: one row per player, ordered by medals, most first, then by user id; each
+  // row keeps its position among all rows and among its region's.
   struct Rank {
     std::string UserId;
     std::string Name;
@@ -59,8 +60,8 @@ class Store {
   void RenameRank(const std::string& userId, const std::string& name);
   // The first `count` rows, of one region or (empty) of all.
   std::vector<Rank> TopRanks(const std::string& region, int count);
-  // The 1-based position of the player's row among the region's (empty: all) rows.
-  std::int64_t Position(const std::string& region, const Rank& rank);
+  // The 1-based position of the player's row among all rows or its region's; none without a row.
+  std::optional<std::int64_t> Position(const std::string& userId, bool local);
 
   // Records a receipt's store transaction; false when it was used before.
   bool UseTransaction(const std::string& transactionId, const std::string& userId);
@@ -82,12 +83,21 @@ class Store {
   void BeginWrite();
   void Commit();
   void Rollback();
+  // Copies committed pages from the log into the file as far as no reader needs them; commits
+  // never do (they would sync the file while holding the writers up).
+  void Checkpoint();
 
  private:
   class Statement;
   sqlite3_stmt* Prepared(const char* sql);
   void Exec(const char* sql);
   void Writing() const;
+  std::optional<Rank> StoredRank(const std::string& userId);
+  // Moves the positions of the rows after `rank` by `by`.
+  void Shift(const Rank& rank, std::int64_t by);
+  void Unrank(const Rank& rank);
+  // The position a row of `rank` takes.
+  std::int64_t Place(const Rank& rank, bool local);
   sqlite3* db_ = nullptr;
   std::map<const char*, sqlite3_stmt*> statements_;
   bool writable_ = true;

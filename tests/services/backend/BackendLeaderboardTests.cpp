@@ -67,6 +67,21 @@ TEST_F(LeaderboardTest, RanksByMedalsThenIdGloballyAndByRegion) {
   ASSERT_EQ(read.status, ResultType::Success) << read.error.response;
   EXPECT_EQ(read.leaderboardUiData->currentPositionGlobal, 6);
 
+  // Positions move as accounts come and go.
+  const Player later = SignUp("player-z");
+  auto positions = [&](const Player& who) {
+    const Json board = Json::parse(*Send("GET", "logic/leaderboard-ui/" + who.UserId, std::nullopt, who.Token).Body);
+    return std::pair{board["currentPositionGlobal"].get<int>(), board["currentPositionLocal"].get<int>()};
+  };
+  EXPECT_EQ(positions(later), (std::pair{7, 6}));
+  ASSERT_EQ(Send("DELETE", "privacy-framework/coordinated-deletion-system", std::nullopt, p.Token).StatusCode, 200);
+  const auto status = Json::parse(*Send("GET", "privacy-framework/user", std::nullopt, p.Token).Body);
+  server->SetClock(status["scheduleTime"].get<std::int64_t>());
+  EXPECT_EQ(Send("POST", "users/user-token", "playerId=player-l&unity-token=identity:player-l", "", "application/x-www-form-urlencoded")
+                .StatusCode,
+            404) << "the account is removed";
+  EXPECT_EQ(positions(SignUp("player-z")), (std::pair{6, 5})) << "a new session, a month on";
+
   // The old stored answers, which held tokens, are gone.
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open_v2(database.Path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
