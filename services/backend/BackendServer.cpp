@@ -271,7 +271,7 @@ BackendServer::Reply BackendServer::Serve(const RouteEntry& route, const httplib
       }
     }
     const Answer answer = (game.*(route.Run))(call);
-    Reply reply{answer.Status, answer.Body.dump()};
+    Reply reply{answer.Status, answer.Text.empty() ? answer.Body.dump() : answer.Text};
     if (replayable) {
       const auto& [tokenUser, token] = game.Issued() ? *game.Issued() : std::pair{call.UserId, call.Token};
       store.PutAnswer(call.UserId, key, {fingerprint, reply.Status, Replace(reply.Body, token, TokenMark), tokenUser, now},

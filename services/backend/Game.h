@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -95,8 +97,17 @@ struct Call {
 };
 
 struct Answer {
+  Answer() = default;
+  Answer(int status, Json body) : Status(status), Body(std::move(body)) {}
   int Status = 200;
   Json Body;
+  std::string Text;  // when not empty, the body as it goes out, in place of Body's text
+};
+
+// The top rows of each leaderboard as JSON text, with the ranks' version they were read at.
+struct BoardCache {
+  std::mutex Mutex;
+  std::map<std::string, std::pair<std::int64_t, std::string>> Rows;  // by region; "" for all
 };
 
 // What the games of every request share; outlives them.
@@ -110,6 +121,7 @@ struct GameSetup {
   std::int64_t SessionSeconds;
   SettingsLimits Settings;
   std::atomic<std::uint64_t> Counter{0};
+  BoardCache Boards{};
 };
 
 // The game's rules over the store: every route applies its change and answers its record

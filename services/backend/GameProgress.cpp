@@ -335,21 +335,40 @@ Answer Game::Leaderboard(Call& call) {
   RequireSelf(call, call.PathId(1));
   const Json self = User(call.UserId);
   const std::string ownRegion = self.value("region", "");
-  auto board = [&](const std::string& region, Json& position) {
-    Json rows = Json::array();
+  // The rows change only with the ranks: read again once their version moved.
+  const std::int64_t version = store_.RanksVersion();
+  auto rows = [&](const std::string& region) {
+    BoardCache& cache = setup_.Boards;
+    {
+      std::lock_guard lock(cache.Mutex);
+      if (auto it = cache.Rows.find(region); it != cache.Rows.end() && it->second.first == version) return it->second.second;
+    }
+    Json list = Json::array();
     for (const auto& rank : store_.TopRanks(region, 50)) {
-      rows.push_back({{"userId", rank.UserId}, {"userName", rank.Name}, {"medals", rank.Medals}, {"_id", rank.UserId},
+      list.push_back({{"userId", rank.UserId}, {"userName", rank.Name}, {"medals", rank.Medals}, {"_id", rank.UserId},
                       {"region", rank.Region}});
     }
-    if (auto at = store_.Position(call.UserId, !region.empty())) position = *at;
-    return Json{{"users", rows}, {"rewards", Json::array()}, {"region", region.empty() ? "global" : region},
-                {"parentLeaderboard", ""}, {"_id", region.empty() ? "global" : "local-" + region}, {"createdAt", Now()}};
+    std::string text = list.dump();
+    std::lock_guard lock(cache.Mutex);
+    cache.Rows[region] = {version, text};
+    return text;
   };
-  Json global = nullptr, local = nullptr;
-  Json answer = {{"leaderboardGlobal", board("", global)}, {"leaderboardLocal", board(ownRegion, local)}};
-  answer["currentPositionGlobal"] = global;
-  answer["currentPositionLocal"] = local;
-  return {200, answer};
+  // Written as the JSON of {"currentPositionGlobal", "currentPositionLocal", "leaderboardGlobal",
+  // "leaderboardLocal"} would be, members in order.
+  const std::string now = Json(Now()).dump();
+  auto board = [&](const std::string& region) {
+    return R"({"_id":)" + Json(region.empty() ? "global" : "local-" + region).dump() + R"(,"createdAt":)" + now +
+           R"(,"parentLeaderboard":"","region":)" + Json(region.empty() ? "global" : region).dump() +
+           R"(,"rewards":[],"users":)" + rows(region) + "}";
+  };
+  auto position = [&](bool local) {
+    const auto at = store_.Position(call.UserId, local);
+    return at ? std::to_string(*at) : std::string("null");
+  };
+  Answer answer;
+  answer.Text = R"({"currentPositionGlobal":)" + position(false) + R"(,"currentPositionLocal":)" + position(!ownRegion.empty()) +
+                R"(,"leaderboardGlobal":)" + board("") + R"(,"leaderboardLocal":)" + board(ownRegion) + "}";
+  return answer;
 }
 
 Answer Game::LeaderboardRewards(Call&) { return {200, {{"leaderboards", seed_.LeaderboardRewards}}}; }

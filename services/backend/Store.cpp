@@ -108,6 +108,8 @@ Store::Store(const std::string& path, bool check) {
          "region TEXT NOT NULL, global_position INTEGER NOT NULL, local_position INTEGER NOT NULL)");
     Exec("CREATE INDEX IF NOT EXISTS ranks_global ON ranks (medals DESC, user_id)");
     Exec("CREATE INDEX IF NOT EXISTS ranks_local ON ranks (region, medals DESC, user_id)");
+    Exec("CREATE TABLE IF NOT EXISTS ranks_version (id INTEGER PRIMARY KEY CHECK (id = 0), version INTEGER NOT NULL)");
+    Exec("INSERT OR IGNORE INTO ranks_version (id, version) VALUES (0, 0)");
     if (newRanks) {
       // A database written before the ranks table: filled from the accounts once.
       Exec("INSERT INTO ranks (user_id, name, medals, region, global_position, local_position) "
@@ -257,6 +259,17 @@ void Store::Unrank(const Rank& rank) {
   Statement s(*this, "DELETE FROM ranks WHERE user_id = ?");
   s.Bind(rank.UserId);
   s.Step();
+  RanksChanged();
+}
+
+void Store::RanksChanged() {
+  Statement s(*this, "UPDATE ranks_version SET version = version + 1 WHERE id = 0");
+  s.Step();
+}
+
+std::int64_t Store::RanksVersion() {
+  Statement s(*this, "SELECT version FROM ranks_version WHERE id = 0");
+  return s.Step() ? s.Int(0) : 0;
 }
 
 std::int64_t Store::Place(const Rank& rank, bool local) {
@@ -286,6 +299,7 @@ void Store::PutRank(const Rank& rank) {
   Statement s(*this, "INSERT INTO ranks (user_id, name, medals, region, global_position, local_position) VALUES (?, ?, ?, ?, ?, ?)");
   s.Bind(rank.UserId).Bind(name).Bind(rank.Medals).Bind(rank.Region).Bind(global).Bind(local);
   s.Step();
+  RanksChanged();
 }
 
 void Store::RenameRank(const std::string& userId, const std::string& name) {
@@ -293,6 +307,7 @@ void Store::RenameRank(const std::string& userId, const std::string& name) {
   Statement s(*this, "UPDATE ranks SET name = ? WHERE user_id = ? AND name <> ?");
   s.Bind(name).Bind(userId).Bind(name);
   s.Step();
+  if (sqlite3_changes(db_) > 0) RanksChanged();
 }
 
 std::vector<Store::Rank> Store::TopRanks(const std::string& region, int count) {

@@ -58,6 +58,8 @@ class Store {
   // Writes the row's medals and region; a new row's name is empty until it is renamed.
   void PutRank(const Rank& rank);
   void RenameRank(const std::string& userId, const std::string& name);
+  // Moves on with every change of a row.
+  std::int64_t RanksVersion();
   // The first `count` rows, of one region or (empty) of all.
   std::vector<Rank> TopRanks(const std::string& region, int count);
   // The 1-based position of the player's row among all rows or its region's; none without a row.
@@ -96,6 +98,7 @@ class Store {
   // Moves the positions of the rows after `rank` by `by`.
   void Shift(const Rank& rank, std::int64_t by);
   void Unrank(const Rank& rank);
+  void RanksChanged();
   // The position a row of `rank` takes.
   std::int64_t Place(const Rank& rank, bool local);
   sqlite3* db_ = nullptr;
