@@ -345,6 +345,9 @@ int GuardedServer::Bind(int port) {
 bool GuardedServer::process_and_close_socket(socket_t sock) {
   const int on = 1;
   setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  // Room for a whole answer at once (the kernel starts a connection with 16 KiB).
+  const int sendBuffer = 256 * 1024;
+  setsockopt(sock, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
   GuardedStream stream(sock, limits_, limits_.ReadTime, limits_.WriteTime, stopping_);
   const auto othersWait = [this] {
     WorkerPool* pool = pool_;

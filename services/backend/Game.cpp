@@ -175,6 +175,7 @@ std::string Game::Authenticate(const std::string& token) {
   if (!user) throw Refusal(401, "invalid session");
   if (user->value("srv_banned", false)) throw Refusal(403, "banned");
   if (DeleteIfDue(*user)) throw Refusal(401, "invalid session");
+  caller_ = std::move(*user);
   return *userId;
 }
 
@@ -185,7 +186,9 @@ bool Game::DeleteIfDue(const std::string& userId) {
 
 bool Game::DeleteIfDue(const Json& user) {
   if (!user.contains("srv_deletionAt") || user["srv_deletionAt"].get<std::int64_t>() > clock_()) return false;
-  store_.RemovePlayer(user["_id"].get<std::string>());
+  const std::string id = user["_id"].get<std::string>();
+  if (caller_ && (*caller_)["_id"] == id) caller_.reset();
+  store_.RemovePlayer(id);
   return true;
 }
 
@@ -199,6 +202,7 @@ void Game::BarPlayer(const std::string& playerId) {
 }
 
 Json Game::User(const std::string& userId) {
+  if (caller_ && (*caller_)["_id"] == userId) return *caller_;
   auto user = store_.Get("user", userId);
   if (!user) throw Refusal(404, "user not found");
   return *user;
@@ -207,6 +211,7 @@ Json Game::User(const std::string& userId) {
 void Game::SaveUser(const Json& user) {
   const std::string id = user["_id"].get<std::string>();
   store_.Put("user", id, id, user);
+  if (caller_ && (*caller_)["_id"] == id) caller_ = user;
   store_.PutRank({id, "", user.value("medals", 0), user.value("region", "")});
 }
 

@@ -239,6 +239,7 @@ class Game {
   const GameSetup::Clock& clock_;
   std::mt19937_64& draws_;
   std::optional<std::pair<std::string, std::string>> issued_;
+  std::optional<Json> caller_;  // the caller's account as this request last read or wrote it
 };
 
 }  // namespace services
