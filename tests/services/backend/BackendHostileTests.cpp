@@ -2,7 +2,10 @@
 // well-behaved client, and no hostile request is answered with an internal error.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -234,6 +237,7 @@ TEST_F(HostileTest, EveryRouteRefusesMissingOrForgedSessionsAndBigBodies) {
     }
   }
   std::vector<std::string> internalErrors;
+  std::lock_guard lock(logMutex);
   for (const auto& line : log) {
     if (line.find(" 500") != std::string::npos) internalErrors.push_back(line);
   }
@@ -508,6 +512,72 @@ TEST_F(HostileTest, TheComparisonShowsLittleAndOnlyOfStoreLinkedPlayers) {
     EXPECT_EQ(keys, (std::vector<std::string>{"_id", "playerLevel", "playerXP", "trophies"})) << second;
     EXPECT_EQ(shown["_id"], userId);
   }
+}
+
+TEST_F(HostileTest, AKeptAliveConnectionAnswersWithoutWaitingForAcknowledgements) {
+  const Player p = SignUp("player-q");
+  RawClient client(port);
+  const std::string request = Head("GET", "admin-settings/", p.Token, 0);
+  // With Nagle's algorithm on, each answer's second segment waits for a delayed acknowledgement
+  // (about 40 ms); 50 answers would take 2 s.
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_TRUE(client.Send(request));
+    ASSERT_EQ(client.ReadStatus(), 200) << i;
+  }
+  EXPECT_LT(std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start).count(), ServedWithin.count());
+}
+
+// Spawns battle-backend on a free port with `db`; its pid, after it answers /healthy.
+pid_t SpawnBackend(const std::string& db, int& port) {
+  port = 0;
+  const int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+  port = ntohs(address.sin_port);
+  close(probe);
+  const std::string portText = std::to_string(port);
+  const char* argv[] = {BATTLE_BACKEND_BINARY, "--port", portText.c_str(), "--db", db.c_str(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, BATTLE_BACKEND_BINARY, nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return 0;
+  for (int i = 0; i < 200; ++i) {
+    RawClient client(port);
+    if (client.Connected() && client.Send("GET /healthy HTTP/1.1\r\nConnection: close\r\n\r\n") && client.ReadStatus() == 200) return pid;
+    std::this_thread::sleep_for(milliseconds(25));
+  }
+  return pid;
+}
+
+TEST(BattleBackend, AnAnsweredWriteOutlivesAKill) {
+  TemporaryDatabase database;
+  int port = 0;
+  pid_t pid = SpawnBackend(database.Path, port);
+  ASSERT_GT(pid, 0);
+  backend::WebRequestsDataProvider::URL_BASE() = "http://127.0.0.1:" + std::to_string(port) + "/";
+  backend::WebRequestsDataProvider provider;
+  const AuthData auth{"player-9", "identity:player-9", Authentication::IdentityProvider::Guest};
+  const auto signedUp = Await(provider.SignUpByPlayerId(R::USERS_POST_NEW_GUEST, auth));
+  ASSERT_EQ(signedUp.status, ResultType::Success);
+  const std::string token = "Bearer " + *signedUp.loginData->user->token;
+  const auto bought = Await(provider.PostPurchaseConfirmation(R::URL_POST_PURCHASE_CONFIRMATION, token, "offer-gold", "Google", "", ""));
+  ASSERT_EQ(bought.status, ResultType::Success);
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+
+  pid = SpawnBackend(database.Path, port);
+  ASSERT_GT(pid, 0);
+  backend::WebRequestsDataProvider::URL_BASE() = "http://127.0.0.1:" + std::to_string(port) + "/";
+  const auto again = Await(provider.SignUpByPlayerId(R::USERS_POST_NEW_GUEST, auth));
+  ASSERT_EQ(again.status, ResultType::Success);
+  EXPECT_EQ(again.loginData->user->_id, signedUp.loginData->user->_id);
+  EXPECT_EQ(again.loginData->user->gold, 700) << "the purchase answered before the kill is kept";
+  kill(pid, SIGTERM);
+  waitpid(pid, &status, 0);
 }
 
 TEST(BattleBackend, ADamagedDatabaseStopsTheStartNamingTheFile) {
