@@ -8,7 +8,6 @@
 #include "simulation/core/Frame.h"
 #include "simulation/combat/GeneratedRecords.h"
 #include "simulation/targeting/TargetingHooks.h"
-#include "simulation/units/UnitHooks.h"
 
 namespace sim {
 
@@ -66,39 +65,6 @@ void AddBuffSystems(SystemMakers& makers) {
 
 namespace {
 
-void RemoveModifiersByPlayer(Frame& frame, EntityHandle entity, PlayerIndex player) {
-  ModifierUtils::RemoveModifierByPlayer(frame, entity, player, nullptr);
-}
-
-void RemoveAllModifiers(Frame& frame, EntityHandle entity, bool includeNotRemovable, bool isDying) {
-  ModifierUtils::RemoveAll(frame, entity, includeNotRemovable, isDying);
-}
-
-// A unit's event action that takes back what it inflicted: every modifier it applied, on every
-// unit of the match.
-void RemoveInflictedModifiers(Frame& frame, EntityHandle source) {
-  const GatheredEntities carriers = EntitiesWith<Modifiers>(frame.Entities());
-  for (const EntityHandle entity : carriers) ModifierUtils::RemoveModifierByOwner(frame, entity, source);
-}
-
-// A unit's event action that shows its views: at its attach point when it is animated, else on
-// the unit itself.
-void SpawnUnitVfx(Frame& frame, EntityHandle source, const UnitAbility_SpawnVFX& action) {
-  auto& store = frame.Entities();
-  if (!store.Has<Animator>(source)) {
-    VisualEffectUtils::SpawnVisualEffects(frame, action.VisualEffects, source, source, false, lockstep::FixedVector3{},
-                                          TargetPosition{}, false, false, lockstep::FixedPoint::Zero(),
-                                          lockstep::FixedPoint::Zero(), EAttachPoint::Floor);
-    return;
-  }
-  lockstep::FixedVector3 position{};
-  if (const VeyTransform* transform = store.TryGet<VeyTransform>(source)) position = transform->Position;
-  if (const AttachPoints* points = store.TryGet<AttachPoints>(source)) position = position + points->GetOffset(action.AttachPoint);
-  VisualEffectUtils::SpawnVisualEffects(frame, action.VisualEffects, position, source, false, source, lockstep::FixedVector3{},
-                                        TargetPosition{}, false, false, lockstep::FixedPoint::Zero(), 0,
-                                        lockstep::FixedPoint::Zero());
-}
-
 // The entities of a list handle, copied first: the calls on them may change the heap.
 GatheredEntities EntitiesOf(Frame& frame, lockstep::ListPtr<EntityHandle> list) {
   GatheredEntities entities;
@@ -106,26 +72,6 @@ GatheredEntities EntitiesOf(Frame& frame, lockstep::ListPtr<EntityHandle> list) 
   if (list.Handle == 0 || !frame.Heap().TryResolve(list, resolved)) return entities;
   for (std::int32_t i = 0; i < resolved.Count(); ++i) entities.push_back(resolved[i]);
   return entities;
-}
-
-// A unit that disappears hides its modifiers' views with it, and shows them when it reappears.
-void SetModifierEffectsEnabled(Frame& frame, EntityHandle entity, bool enabled) {
-  const auto* modifiers = frame.Entities().TryGet<Modifiers>(entity);
-  if (modifiers == nullptr) return;
-  for (const auto modifier : EntitiesOf(frame, modifiers->ModifierList)) {
-    const auto* buff = frame.Entities().TryGet<Buff>(modifier);
-    if (buff == nullptr) continue;
-    for (const auto effect : EntitiesOf(frame, buff->VisualEffects)) {
-      if (auto* animator = frame.Entities().TryGet<Animator>(effect)) enabled ? animator->Enable() : animator->Disable();
-    }
-  }
-}
-
-bool LoopedVisualEffectFadeOut(Frame& frame, EntityHandle entity, lockstep::FixedPoint& fadeOut) {
-  const VisualEffect* effect = frame.Entities().TryGet<VisualEffect>(entity);
-  if (effect == nullptr || !effect->IsLooped) return false;
-  fadeOut = effect->settings.LoopSettings.FadeOut;
-  return true;
 }
 
 // Calls visit(buff) for the entity's modifiers from the last to the first until it returns true.
@@ -164,19 +110,61 @@ bool HasBuffImmunitiesType(Frame& frame, EntityHandle entity, EBuff kind, EHealt
 
 }  // namespace
 
-void InstallModifierUnitHooks() {
-  UnitHooks& hooks = InstalledUnitHooks();
-  hooks.RemoveModifiersByPlayer = &RemoveModifiersByPlayer;
-  hooks.RemoveAllModifiers = &RemoveAllModifiers;
-  hooks.PlayVisualEffectExit = &VisualEffectUtils::PlayExit;
-  hooks.RemoveInflictedModifiers = &RemoveInflictedModifiers;
-  hooks.SpawnUnitVfx = &SpawnUnitVfx;
-  hooks.SetModifierEffectsEnabled = &SetModifierEffectsEnabled;
-  hooks.LoopedVisualEffectFadeOut = &LoopedVisualEffectFadeOut;
+void InstallModifierTargetingHooks() {
   TargetingHooks& targeting = InstalledTargetingHooks();
   targeting.HasModifier24 = &HasModifierWithId<Utf8String24>;
   targeting.HasModifier16 = &HasModifierWithId<Utf8String16>;
   targeting.HasBuffImmunitiesType = &HasBuffImmunitiesType;
 }
+
+
+namespace UnitCombat {
+
+// A unit's event action that takes back what it inflicted: every modifier it applied, on every
+// unit of the match.
+void RemoveInflictedModifiers(Frame& frame, EntityHandle source) {
+  const GatheredEntities carriers = EntitiesWith<Modifiers>(frame.Entities());
+  for (const EntityHandle entity : carriers) ModifierUtils::RemoveModifierByOwner(frame, entity, source);
+}
+
+// A unit's event action that shows its views: at its attach point when it is animated, else on
+// the unit itself.
+void SpawnUnitVfx(Frame& frame, EntityHandle source, const UnitAbility_SpawnVFX& action) {
+  auto& store = frame.Entities();
+  if (!store.Has<Animator>(source)) {
+    VisualEffectUtils::SpawnVisualEffects(frame, action.VisualEffects, source, source, false, lockstep::FixedVector3{},
+                                          TargetPosition{}, false, false, lockstep::FixedPoint::Zero(),
+                                          lockstep::FixedPoint::Zero(), EAttachPoint::Floor);
+    return;
+  }
+  lockstep::FixedVector3 position{};
+  if (const VeyTransform* transform = store.TryGet<VeyTransform>(source)) position = transform->Position;
+  if (const AttachPoints* points = store.TryGet<AttachPoints>(source)) position = position + points->GetOffset(action.AttachPoint);
+  VisualEffectUtils::SpawnVisualEffects(frame, action.VisualEffects, position, source, false, source, lockstep::FixedVector3{},
+                                        TargetPosition{}, false, false, lockstep::FixedPoint::Zero(), 0,
+                                        lockstep::FixedPoint::Zero());
+}
+
+// A unit that disappears hides its modifiers' views with it, and shows them when it reappears.
+void SetModifierEffectsEnabled(Frame& frame, EntityHandle entity, bool enabled) {
+  const auto* modifiers = frame.Entities().TryGet<Modifiers>(entity);
+  if (modifiers == nullptr) return;
+  for (const auto modifier : EntitiesOf(frame, modifiers->ModifierList)) {
+    const auto* buff = frame.Entities().TryGet<Buff>(modifier);
+    if (buff == nullptr) continue;
+    for (const auto effect : EntitiesOf(frame, buff->VisualEffects)) {
+      if (auto* animator = frame.Entities().TryGet<Animator>(effect)) enabled ? animator->Enable() : animator->Disable();
+    }
+  }
+}
+
+bool LoopedVisualEffectFadeOut(Frame& frame, EntityHandle entity, lockstep::FixedPoint& fadeOut) {
+  const VisualEffect* effect = frame.Entities().TryGet<VisualEffect>(entity);
+  if (effect == nullptr || !effect->IsLooped) return false;
+  fadeOut = effect->settings.LoopSettings.FadeOut;
+  return true;
+}
+
+}  // namespace UnitCombat
 
 }  // namespace sim

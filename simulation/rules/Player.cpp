@@ -18,7 +18,7 @@
 #include "simulation/rules/PlayerDataValidation.h"
 #include "simulation/units/ConfigurationSettings.h"
 #include "simulation/units/EntityExtensions.h"
-#include "simulation/units/UnitFactories.h"
+#include "simulation/lifecycle/UnitFactories.h"
 
 namespace sim {
 

@@ -10,7 +10,7 @@
 #include "simulation/rules/GeneratedAssets.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/targeting/TargetingHooks.h"
-#include "simulation/units/UnitFactories.h"
+#include "simulation/lifecycle/UnitFactories.h"
 #include "simulation/units/UnitHooks.h"
 
 namespace sim {

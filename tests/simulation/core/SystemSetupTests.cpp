@@ -215,6 +215,18 @@ OnLevelUp: ConfigurationSystem
 OnRespawnTimeCompleted: SpawnSystem HealthSystem UnitSystemSignalOnly
 OnWaveCreepSpawned: TutorialSystem AISetupSystem WaveLevelSystem
 OnHeroSpawned: AIManagerSystem
+InitializeUnit: UnitSystemSignalOnly
+InitializeSpawn: UnitSystemSignalOnly
+StopBehaviour: UnitSystemSignalOnly
+SetUnitStunned: UnitSystemSignalOnly
+DisappearEntity: UnitSystemSignalOnly
+ReappearEntity: UnitSystemSignalOnly
+RunBehaviourNow: UnitSystemSignalOnly
+CastAbility: UnitSystemSignalOnly
+OnUnitDamageReceived: UnitSystemSignalOnly
+OnDeathAnimationCompleted: UnitSystemSignalOnly
+OnUnitDestinationReached: UnitSystemSignalOnly
+RemoveModifiersByPlayer: UnitSystemSignalOnly
 UseEmote: EmotesManagerSystem
 EmoteSent: AIBotSystem
 OnPathCompleted: ModifiersSystemOnlySignals BlockSystemSignalsOnly UnitSystemSignalOnly TargetSystem

@@ -1,3 +1,5 @@
+#include "simulation/lifecycle/BehaviourDispatch.h"
+#include "simulation/lifecycle/UnitLife.h"
 #include "tests/simulation/rules/RulesFixture.h"
 
 #include <cstring>
@@ -201,7 +203,7 @@ EntityHandle RulesMatch::AddWaveCreep(int owner, bool ignoreToEndWave) {
   store.AddOrGet<VeyTransform>(entity);
   store.Add<Health>(entity);
   const auto* settings = assets_.Get<UnitSettings>(lockstep::AssetId{Ids::Creep});
-  store.AddOrGet<Unit>(entity).Initialize(*frame_, PlayerIndex::FromIndex(owner), entity, *settings, 1, 1,
+  lifecycle::Initialize(*frame_, store.AddOrGet<Unit>(entity), PlayerIndex::FromIndex(owner), entity, *settings, 1, 1,
                                           EntityHandle::None, ESpawnerType::None);
   store.AddOrGet<WaveCreep>(entity).IgnoreToEndWave = ignoreToEndWave;
   return entity;
