@@ -9,7 +9,7 @@ namespace sim {
 class Frame;
 
 // What the target search, conditions and sorters read of the components of the layers above:
-// combat installs the modifier queries (InstallModifierUnitHooks), the rules the tower type
+// combat installs the modifier queries (InstallModifierTargetingHooks), the rules the tower type
 // (InstallRulesUnitHooks). Each is asked only of an entity that has the component it reads
 // (ComponentIds); unset, it throws (RequireHook).
 struct TargetingHooks {

@@ -3,7 +3,7 @@
 
 #include "simulation/match/SystemSetup.h"
 #include "simulation/match/GeneratedRecords.h"
-#include "tests/simulation/lifecycle/UnitEffectFixture.h"
+#include "tests/simulation/combat/UnitEffectFixture.h"
 
 namespace sim::testing::unit_effect {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/simulation/lifecycle/UnitEffectFixture.h"
+#include "tests/simulation/combat/UnitEffectFixture.h"
 
 namespace sim::testing::unit_effect {
 namespace {
