@@ -14,11 +14,9 @@
 #include "simulation/core/FrameEvents.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/Signals.h"
-#include "simulation/lifecycle/BehaviourDispatch.h"
 #include "simulation/lifecycle/SpawnDelaySystem.h"
 #include "simulation/lifecycle/SpawnSystem.h"
 #include "simulation/lifecycle/Spawn.h"
-#include "simulation/lifecycle/UnitLife.h"
 #include "simulation/units/GeneratedRecords.h"
 #include "tests/support/TickCount.h"
 

@@ -3,9 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "simulation/lifecycle/BehaviourDispatch.h"
 #include "simulation/lifecycle/Spawn.h"
-#include "simulation/lifecycle/UnitLife.h"
 #include "simulation/targeting/SpawnDelay.h"
 #include "tests/simulation/lifecycle/SpawnFixture.h"
 

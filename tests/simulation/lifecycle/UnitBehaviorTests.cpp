@@ -9,7 +9,6 @@
 
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Frame.h"
-#include "simulation/lifecycle/BehaviourDispatch.h"
 #include "simulation/lifecycle/BehaviourPasses.h"
 #include "simulation/lifecycle/UnitLife.h"
 #include "simulation/lifecycle/UnitScheduling.h"

@@ -2,7 +2,6 @@
 
 // The combat fixture's frame with the life cycle's systems, and a unit's behaviour passes.
 
-#include "simulation/lifecycle/BehaviourDispatch.h"
 #include "simulation/lifecycle/UnitLife.h"
 #include "tests/simulation/combat/CombatFixture.h"
 

@@ -7,7 +7,6 @@
 
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
-#include "simulation/lifecycle/BehaviourDispatch.h"
 #include "simulation/lifecycle/UnitLife.h"
 #include "simulation/match/GeneratedAssets.h"
 #include "simulation/lifecycle/UnitSystem.h"

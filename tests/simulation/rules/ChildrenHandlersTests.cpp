@@ -12,10 +12,8 @@
 
 #include "simulation/core/Extensions.h"
 #include "simulation/core/FrameSignals.h"
-#include "simulation/lifecycle/BehaviourDispatch.h"
 #include "simulation/lifecycle/Children.h"
 #include "simulation/lifecycle/UnitFactories.h"
-#include "simulation/lifecycle/UnitLife.h"
 #include "simulation/match/GeneratedPrototypes.h"
 #include "simulation/authoring/ConfigurationImporter.h"
 #include "simulation/rules/TowerHolderSystemSignalsOnly.h"

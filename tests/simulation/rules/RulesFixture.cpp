@@ -1,4 +1,3 @@
-#include "simulation/lifecycle/BehaviourDispatch.h"
 #include "simulation/lifecycle/UnitLife.h"
 #include "tests/simulation/rules/RulesFixture.h"
 

@@ -15,7 +15,6 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/definitions/FrameOperations.h"
-#include "simulation/lifecycle/BehaviourDispatch.h"
 #include "simulation/lifecycle/UnitFactories.h"
 #include "simulation/lifecycle/UnitLife.h"
 #include "simulation/match/GeneratedPrototypes.h"
