@@ -11,6 +11,7 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/FrameEvents.h"
 #include "simulation/core/FrameListExtensions.h"
+#include "simulation/core/FrameSignals.h"
 #include "simulation/core/Hooks.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/targeting/EntityMovementSpace.h"
@@ -472,9 +473,7 @@ void SetUntargetable(Frame& frame, const BuffBehavior& behaviour, const Buff& bu
 }
 
 void PayGoldReward(Frame& frame, const BuffBehavior_ChangeGoldReward& self, const Buff& buff) {
-  if (!HasPlayers(frame)) return;
-  RequireHook(InstalledMatchStateHooks().AddGold, "MatchStateHooks::AddGold")(
-      frame, EntityExtensions::Owner(buff.Target, frame), self.ExtraGold.CeilToInt());
+  frame.Signals().AddPlayerGold(EntityExtensions::Owner(buff.Target, frame), self.ExtraGold.CeilToInt());
 }
 
 // Turns the unit back once, and only when this buff turned it: behaviours are disabled by a count.

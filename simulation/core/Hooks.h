@@ -38,13 +38,9 @@ template <typename Hook>
 // (InstallRulesUnitHooks); each is asked only once the component or asset it reads exists, the
 // players' only when the frame has `Player` components.
 struct MatchStateHooks {
-  // The player's lives. Throws PlayerNotFoundError.
-  std::uint16_t (*PlayerLives)(Frame& frame, lockstep::PlayerIndex player) = nullptr;
   // A killed or escaped unit's gold reward, with the payee's gold multiplier, to the player who
   // does not own it.
   void (*PayUnitGoldReward)(Frame& frame, lockstep::PlayerIndex unitOwner, std::int64_t reward) = nullptr;
-  // Gold added to the player's, clamped to what a player holds.
-  void (*AddGold)(Frame& frame, lockstep::PlayerIndex player, std::int64_t gold) = nullptr;
   // Lives the defender loses to an escaped unit (never below none); the unit becomes its last attacker.
   void (*ApplyLivesPenalty)(Frame& frame, lockstep::EntityHandle attacker, lockstep::PlayerIndex defender,
                             std::int32_t penalty) = nullptr;

@@ -159,14 +159,6 @@ TEST_F(LayerHooksTest, EveryStyleOfCallThrowsNamingAnUnsetHookWhereTheLayerAbove
   EXPECT_EQ(rules::PlayerOf(frame_, second)->Lives, 18);
   EXPECT_EQ(rules::PlayerOf(frame_, second)->LastAttacker, creep);
 
-  const EntityHandle livesAsLevel = With([&](EntityHandle e) {
-    store.AddOrGet<Owner>(e).Player = second;
-    store.AddOrGet<Health>(e).UsePlayerLivesAsLevel = true;
-  });
-  ConfigurationValue none;
-  ExpectLoudWhenUnset(state.PlayerLives, "MatchStateHooks::PlayerLives",
-                      [&] { store.Get<Health>(livesAsLevel).Configure(frame_, livesAsLevel, none, 1); });
-
   const EntityHandle walker = With([&](EntityHandle e) { store.AddOrGet<FollowPath>(e); });
   ExpectLoudWhenUnset(units.StopFollowingPath, "UnitHooks::StopFollowingPath",
                       [&] { store.AddOrGet<SpawnDelay>(walker).Initialize(frame_, walker, 2); });
