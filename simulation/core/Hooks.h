@@ -14,10 +14,10 @@ namespace sim {
 
 class Frame;
 
-// The one rule of the hooks (MatchStateHooks, UnitHooks, TargetingHooks, TowerHooks,
-// BotPlayerHooks): a lower layer asks a hook only where the answer or the work lies in the layer
-// above (the entity or frame holds that layer's component, the configuration names its asset, the
-// player is a bot), and always through RequireHook. There an unset hook is a fault of set-up: the
+// The one rule of the hooks (MatchStateHooks, UnitHooks, TargetingHooks, TowerHooks): a lower
+// layer asks a hook only where the answer or the work lies in the layer above (the entity or frame
+// holds that layer's component, the configuration names its asset), and always through
+// RequireHook. There an unset hook is a fault of set-up: the
 // process never installed the layer that owns it. It throws std::logic_error naming the hook,
 // which inside a tick is a fault of code under the tick's rule (platform/lockstep/TickErrors.h):
 // the nearest guard logs it and skips the rest of the guarded work. Every peer runs the same build

@@ -96,7 +96,6 @@ std::vector<SystemPtr> SystemSetup::CreateSystems() {
     InstallCombatUnitHooks();
     InstallModifierUnitHooks();
     InstallRulesUnitHooks();
-    InstallBotPlayerHooks();
     return true;
   }();
   static_cast<void>(hooksInstalled);

@@ -225,6 +225,11 @@ DragSelectable: SelectableSystem
 OnTowerSkillPurchased: ChildrenSystem AIUtilityManagerSystem
 OnWaveStart: AIManagerSystem
 OnWaveBaseSpawnsCompleted: EventOnslaughtSystem
+DrawBotPlayer: AISetupSystem
+SetUpBotReasoning: AISetupSystem
+OnWaveModifierSelectionStart: AIBotSystem
+SetBotDisabled: AIBotSystem
+RemoveBotUnits: AIBotUnitSystem
 OnMapChanged: GameplaySystem
 OnPlayerDataSet: GameplaySystem
 added AIBlackboardComponent: BotComponentSystem

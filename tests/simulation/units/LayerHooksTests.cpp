@@ -14,9 +14,7 @@
 #include "simulation/core/RuntimePlayer.h"
 #include "simulation/combat/TowerHooks.h"
 #include "simulation/definitions/FrameOperations.h"
-#include "simulation/rules/BotPlayerHooks.h"
 #include "simulation/rules/FrameRulesOperations.h"
-#include "simulation/rules/WaveModifierSystem.h"
 #include "simulation/units/ConfigurationValue.h"
 #include "simulation/units/EntityExtensions.h"
 #include "simulation/units/UnitSystemSignalOnly.h"
@@ -167,14 +165,6 @@ TEST_F(LayerHooksTest, EveryStyleOfCallThrowsNamingAnUnsetHookWhereTheLayerAbove
   ExpectLoudWhenUnset(InstalledTowerHooks().IsTower, "TowerHooks::IsTower", [&] {
     EXPECT_TRUE(RequireTowerHooks().IsTower(frame_, tower));
   });
-
-  // This binary installs no bot layer: a stand-in plays the installed hook.
-  With([&](EntityHandle e) { store.AddOrGet<AIBotWaveModifiers>(e); });
-  auto& botStart = InstalledBotPlayerHooks().OnWaveModifierSelectionStart;
-  botStart = [](Frame&) {};
-  ExpectLoudWhenUnset(botStart, "BotPlayerHooks::OnWaveModifierSelectionStart",
-                      [&] { WaveModifierSystem::OnSelectionStart(frame_); });
-  botStart = nullptr;
 }
 
 TEST_F(LayerHooksTest, WithoutTheLayerAbovesComponentsNoHookIsAsked) {
