@@ -132,9 +132,10 @@ void AISetupSystem::Update(Frame& frame) {
   }
 }
 
-void AISetupSystem::DrawBotPlayer(Frame& frame, PlayerIndex player) {
+void AISetupSystem::DrawBotPlayer(Frame& frame, PlayerIndex player, bool* drawn) {
   const BotSettings* settings = bot::BotSettingsOf(frame);
   if (settings == nullptr) return;
+  *drawn = true;
   RuntimePlayer& data = frame.GetPlayerData(player.Index());
   const RuntimePlayer& opponent = frame.GetPlayerData(1 - player.Index());
   if (data.BoosterLevel == 0) data.BoosterLevel = opponent.BoosterLevel;

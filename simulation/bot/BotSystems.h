@@ -110,7 +110,7 @@ class AISetupSystem : public ListedSystem,
   void Update(Frame& frame) override;
   // Where the match has bot settings: the opponent's booster level and arena when the bot's are
   // unset, then the drawn name, and the drawn deck when the bot brought no hero.
-  void DrawBotPlayer(Frame& frame, PlayerIndex player) override;
+  void DrawBotPlayer(Frame& frame, PlayerIndex player, bool* drawn) override;
   // Adds and initialises the influence map and the supply-and-demand bookkeeping.
   void SetUpBotReasoning(Frame& frame, PlayerIndex player, EntityHandle entity) override;
   void OnPlayerInitialized(Frame& frame, PlayerIndex player, EntityHandle entity) override;

@@ -178,11 +178,10 @@ void RecordMethods<Gameplay>::PlayerDataSet(Frame& frame, PlayerIndex player) {
   }
 
   // The bot branch, taken by the bot where the match has bot settings: the opponent's booster
-  // level and arena when the bot's are unset, a drawn name and deck. Taken or not, it decides
-  // whether the stage's deck overrides apply; the bot's look-up keeps the settings it finds in the
-  // frame's settings cache.
-  if (isBot) frame.Signals().DrawBotPlayer(player);
-  const bool botBranchTaken = isBot && frame.Settings().Bot != nullptr;
+  // level and arena when the bot's are unset, a drawn name and deck. The bot answers whether it was
+  // taken, which decides whether the stage's deck overrides apply.
+  bool botBranchTaken = false;
+  if (isBot) frame.Signals().DrawBotPlayer(player, &botBranchTaken);
 
   // The stage's overrides; a bot that drew its own deck keeps it.
   if (stage != nullptr) {

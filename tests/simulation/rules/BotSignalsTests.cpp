@@ -49,7 +49,7 @@ class BotStandIn : public ListedSystem,
 
   std::vector<std::string> Calls;
 
-  void DrawBotPlayer(Frame& f, PlayerIndex player) override {
+  void DrawBotPlayer(Frame& f, PlayerIndex player, bool*) override {
     Calls.push_back("DrawBotPlayer(" + std::to_string(player.Index()) + "): " + PlayerFacts(f, player));
   }
   void SetUpBotReasoning(Frame& f, PlayerIndex player, EntityHandle entity) override {
