@@ -468,9 +468,7 @@ void SetUntargetable(Frame& frame, const BuffBehavior& behaviour, const Buff& bu
 }
 
 void PayGoldReward(Frame& frame, const BuffBehavior_ChangeGoldReward& self, const Buff& buff) {
-  if (!HasPlayers(frame)) return;
-  RequireHook(InstalledMatchStateHooks().AddGold, "MatchStateHooks::AddGold")(
-      frame, EntityExtensions::Owner(buff.Target, frame), self.ExtraGold.CeilToInt());
+  frame.Signals().AddPlayerGold(EntityExtensions::Owner(buff.Target, frame), self.ExtraGold.CeilToInt());
 }
 
 // Turns the unit back once, and only when this buff turned it: behaviours are disabled by a count.

@@ -47,9 +47,6 @@ class ModifiersSystemOnlySignals : public ListedSystem,
 // The modifier and lock systems, by name.
 void AddBuffSystems(SystemMakers& makers);
 
-// The board's reads of modifiers (TargetingHooks).
-void InstallModifierTargetingHooks();
-
 // What a unit's life asks of its modifiers and visual effects.
 namespace UnitCombat {
 

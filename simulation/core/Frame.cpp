@@ -288,10 +288,13 @@ void Frame::Step(std::span<const PlayerTick> players, bool verified) {
   commands_.fill(nullptr);
 }
 
-bool Frame::IsPlayerSetUp(lockstep::PlayerIndex playerRef) {
-  // The rules own the Player component; without one no player can be set up.
-  if (entities_.ComponentCount(ComponentIds::Player) == 0) return false;
-  return RequireHook(InstalledMatchStateHooks().IsPlayerSetUp, "MatchStateHooks::IsPlayerSetUp")(*this, playerRef);
+bool Frame::IsPlayerSetUp(lockstep::PlayerIndex playerRef) const {
+  // The rules set players up: the first Player of that player, in entity order, says so.
+  const PlayerFields* found = nullptr;
+  entities_.ForEach<PlayerFields>([&](lockstep::EntityHandle, const PlayerFields& player) {
+    if (found == nullptr && player.PlayerRef == playerRef) found = &player;
+  });
+  return found != nullptr && found->Init;
 }
 
 void Frame::RaisePlayerDataSet(lockstep::PlayerIndex player) {

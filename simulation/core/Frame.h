@@ -88,7 +88,7 @@ class SimulationContext {
   std::unique_ptr<StepScratch> scratch_ = std::make_unique<StepScratch>();
 };
 
-class GameplaySettings;
+class GameplayBaseSettings;
 class StageSettings;
 class TerrainSettings;
 class BotSettings;
@@ -98,7 +98,7 @@ class AISettings;
 // bot::BotSettingsOf, ...), cached on the frame object: not serialised, not copied, not rolled
 // back. A look-up that finds nothing caches nothing, so the next one searches again.
 struct SettingsCache {
-  const ::sim::GameplaySettings* Gameplay = nullptr;
+  const ::sim::GameplayBaseSettings* Gameplay = nullptr;  // a GameplaySettings of the rules
   const ::sim::StageSettings* Stage = nullptr;
   const ::sim::TerrainSettings* Terrain = nullptr;
   const ::sim::BotSettings* Bot = nullptr;
@@ -212,7 +212,7 @@ class Frame {
   // The globals and the players' data, which follow the heap.
   void SerializeAfterHeap(lockstep::BitStream& stream);
   // The player's `Player` component exists and is initialised.
-  [[nodiscard]] bool IsPlayerSetUp(lockstep::PlayerIndex playerRef);
+  [[nodiscard]] bool IsPlayerSetUp(lockstep::PlayerIndex playerRef) const;
   // Raises OnPlayerDataSet under the guard of TickErrors.h; a failed raise changes nothing.
   void RaisePlayerDataSet(lockstep::PlayerIndex player);
 

@@ -17,15 +17,11 @@ MatchStateHooks& InstalledMatchStateHooks() {
   return hooks;
 }
 
-bool TryGetGameplayState(Frame& frame, EGameplayState& state) {
-  if (frame.Entities().ComponentCount(ComponentIds::Gameplay) == 0) return false;
-  state = RequireHook(InstalledMatchStateHooks().GameplayState, "MatchStateHooks::GameplayState")(frame);
+bool TryGetGameplayState(const Frame& frame, EGameplayState& state) {
+  const GameplayFields* gameplay = frame.Entities().TryGetSingleton<GameplayFields>();
+  if (gameplay == nullptr) return false;
+  state = gameplay->State;
   return true;
-}
-
-bool TryGetGameplayDefaults(Frame& frame, GameplayDefaults& defaults) {
-  if (!frame.Config().GameplaySettings.IsValid()) return false;
-  return RequireHook(InstalledMatchStateHooks().ReadGameplayDefaults, "MatchStateHooks::ReadGameplayDefaults")(frame, defaults);
 }
 
 bool HasPlayers(Frame& frame) { return frame.Entities().ComponentCount(ComponentIds::Player) != 0; }

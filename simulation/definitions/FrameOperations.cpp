@@ -1,29 +1,34 @@
 #include "simulation/definitions/FrameOperations.h"
 
 #include "simulation/core/Frame.h"
-#include "simulation/core/Hooks.h"
 #include "simulation/definitions/EntityPrototypes.h"
+#include "simulation/definitions/GeneratedAssets.h"
 
 namespace sim::definitions {
 
 namespace {
 
-// The generic prototypes come from the gameplay settings, the rules' asset, through the match
-// state's hook; without gameplay settings they are empty.
-lockstep::EntityPrototypeRef GenericPrototype(Frame& frame, lockstep::EntityPrototypeRef GameplayDefaults::*field) {
-  GameplayDefaults defaults;
-  return TryGetGameplayDefaults(frame, defaults) ? defaults.*field : lockstep::EntityPrototypeRef{};
+// Empty without gameplay settings.
+lockstep::EntityPrototypeRef GenericPrototype(Frame& frame, lockstep::EntityPrototypeRef GameplayBaseSettings::*field) {
+  const GameplayBaseSettings* settings = GameplayBaseSettingsOf(frame);
+  return settings != nullptr ? settings->*field : lockstep::EntityPrototypeRef{};
 }
 
 }  // namespace
 
-lockstep::EntityPrototypeRef GenericVisualEffect(Frame& frame) {
-  return GenericPrototype(frame, &GameplayDefaults::GenericVisualEffect);
+const GameplayBaseSettings* GameplayBaseSettingsOf(Frame& frame) {
+  SettingsCache& cache = frame.Settings();
+  if (cache.Gameplay == nullptr) cache.Gameplay = frame.Assets().Get<GameplayBaseSettings>(frame.Config().GameplaySettings);
+  return cache.Gameplay;
 }
-lockstep::EntityPrototypeRef GenericProjectile(Frame& frame) { return GenericPrototype(frame, &GameplayDefaults::GenericProjectile); }
-lockstep::EntityPrototypeRef SquadPrefab(Frame& frame) { return GenericPrototype(frame, &GameplayDefaults::SquadPrefab); }
+
+lockstep::EntityPrototypeRef GenericVisualEffect(Frame& frame) {
+  return GenericPrototype(frame, &GameplayBaseSettings::GenericVisualEffect);
+}
+lockstep::EntityPrototypeRef GenericProjectile(Frame& frame) { return GenericPrototype(frame, &GameplayBaseSettings::GenericProjectile); }
+lockstep::EntityPrototypeRef SquadPrefab(Frame& frame) { return GenericPrototype(frame, &GameplayBaseSettings::SquadPrefab); }
 lockstep::EntityPrototypeRef GenericSpawnInScene(Frame& frame) {
-  return GenericPrototype(frame, &GameplayDefaults::GenericSpawnInScene);
+  return GenericPrototype(frame, &GameplayBaseSettings::GenericSpawnInScene);
 }
 
 lockstep::EntityHandle CreateEntity(Frame& frame, lockstep::EntityPrototypeRef prototype, lockstep::FixedVector3 position) {
@@ -35,12 +40,12 @@ lockstep::EntityHandle CreateEntity(Frame& frame, lockstep::EntityPrototypeRef p
 
 lockstep::EntityHandle CreateModifier(Frame& frame) {
   const auto* asset = frame.Assets().Get<EntityPrototypeAsset>(
-      lockstep::AssetId{GenericPrototype(frame, &GameplayDefaults::GenericModifier).Value});
+      lockstep::AssetId{GenericPrototype(frame, &GameplayBaseSettings::GenericModifier).Value});
   return asset != nullptr ? ::sim::CreateEntity(frame, *asset) : frame.Entities().Create();
 }
 
 lockstep::EntityHandle CreateGenericSound(Frame& frame, lockstep::PlayerIndex, lockstep::FixedVector3 position) {
-  return CreateEntity(frame, GenericPrototype(frame, &GameplayDefaults::GenericSound), position);
+  return CreateEntity(frame, GenericPrototype(frame, &GameplayBaseSettings::GenericSound), position);
 }
 
 }  // namespace sim::definitions

@@ -1,6 +1,6 @@
 #pragma once
 
-// Entity factories on a frame, and the generic entity prototypes the gameplay settings name.
+// Entity factories on a frame, and what the gameplay settings give the layers below the rules.
 
 #include "platform/lockstep/EntityHandle.h"
 #include "platform/lockstep/FixedVector.h"
@@ -10,8 +10,13 @@
 namespace sim {
 
 class Frame;
+class GameplayBaseSettings;
 
 namespace definitions {
+
+// The match's gameplay settings as the layers below the rules read them; null when the
+// configuration names none that is loaded. Shares the frame's cache with rules::GameplaySettingsOf.
+[[nodiscard]] const GameplayBaseSettings* GameplayBaseSettingsOf(Frame& frame);
 
 // The gameplay settings' generic entity prototypes; empty without gameplay settings.
 [[nodiscard]] lockstep::EntityPrototypeRef GenericVisualEffect(Frame& frame);

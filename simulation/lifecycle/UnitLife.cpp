@@ -18,6 +18,8 @@
 #include "simulation/units/RangeUtils.h"
 #include "simulation/units/GeneratedAssets.h"
 #include "simulation/units/GeneratedPrototypes.h"
+#include "simulation/definitions/FrameOperations.h"
+#include "simulation/definitions/GeneratedAssets.h"
 #include "simulation/definitions/PrototypeChecks.h"
 #include "simulation/units/AnimationSettingsExtensions.h"
 #include "simulation/units/UnitBehaviorReads.h"
@@ -157,8 +159,8 @@ void Initialize(Frame& frame, Unit& unit, lockstep::PlayerIndex owner, lockstep:
     store.AddOrGet<Resistances>(entity).Initialize(settings);
   }
   if (settings.HasRegeneration) {
-    if (GameplayDefaults gameplay; TryGetGameplayDefaults(frame, gameplay)) {
-      store.AddOrGet<Regeneration>(entity).Initialize(frame, entity, settings, gameplay.TimeToStartRegeneration);
+    if (const GameplayBaseSettings* gameplay = definitions::GameplayBaseSettingsOf(frame)) {
+      store.AddOrGet<Regeneration>(entity).Initialize(frame, entity, settings, gameplay->TimeToStartRegeneration);
     }
   }
   if (Movement* movement = store.TryGet<Movement>(entity)) movement->Initialize(frame, entity, settings);

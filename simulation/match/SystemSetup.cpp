@@ -90,11 +90,9 @@ SystemPtr SystemSetup::CreateListed(std::string_view name, SystemKind kind) {
 }
 
 std::vector<SystemPtr> SystemSetup::CreateSystems() {
-  // The layers below the rules and the bot reach them through hooks; a match installs them all once.
+  // The units' reads and writes of the rules go through hooks; a match installs them once.
   static const bool hooksInstalled = [] {
-    InstallModifierTargetingHooks();
     InstallRulesUnitHooks();
-    InstallBotPlayerHooks();
     return true;
   }();
   static_cast<void>(hooksInstalled);

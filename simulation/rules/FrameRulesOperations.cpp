@@ -16,7 +16,9 @@ namespace sim::rules {
 const GameplaySettings* GameplaySettingsOf(Frame& frame) {
   SettingsCache& cache = frame.Settings();
   if (cache.Gameplay == nullptr) cache.Gameplay = GameplaySettingsOf(static_cast<const Frame&>(frame));
-  return cache.Gameplay;
+  // Whoever filled the cache looked the asset up by the configuration's typed reference, which only
+  // a GameplaySettings answers.
+  return static_cast<const GameplaySettings*>(cache.Gameplay);
 }
 
 const GameplaySettings* GameplaySettingsOf(const Frame& frame) {
@@ -168,7 +170,7 @@ Player* Find(lockstep::PlayerIndex player, Frame& frame, lockstep::EntityHandle*
       if (entity != nullptr) *entity = e;
     }
   });
-  if (found == nullptr) throw PlayerNotFoundError(fmt::format("Player {0} doesn't exist.", player.Index()));
+  if (found == nullptr) ThrowPlayerNotFound(player);
   return found;
 }
 

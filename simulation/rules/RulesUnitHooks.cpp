@@ -9,7 +9,6 @@
 #include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GeneratedAssets.h"
 #include "simulation/rules/GeneratedRecords.h"
-#include "simulation/targeting/TargetingHooks.h"
 #include "simulation/lifecycle/UnitFactories.h"
 #include "simulation/units/UnitHooks.h"
 
@@ -37,33 +36,6 @@ void ApplyCreepLevelMultipliers(Frame& frame, lockstep::EntityHandle creep) {
   if (const WaveLevelManager* arena = WaveLevelManager::Instance(frame)) arena->ApplyMultipliersToCreep(frame, creep);
 }
 
-bool IsPlayerSetUp(Frame& frame, lockstep::PlayerIndex playerRef) {
-  const Player* player = rules::PlayerOf(frame, playerRef);
-  return player != nullptr && player->Init;
-}
-
-EGameplayState GameplayState(Frame& frame) {
-  if (const Gameplay* gameplay = rules::GameplayOf(frame)) return gameplay->State;
-  return frame.Entities().GetSingleton<Gameplay>().State;  // throws: no Gameplay
-}
-
-bool ReadGameplayDefaults(Frame& frame, GameplayDefaults& defaults) {
-  const GameplaySettings* settings = rules::GameplaySettingsOf(frame);
-  if (settings == nullptr) return false;
-  defaults.GenericVisualEffect = settings->GenericVisualEffect;
-  defaults.GenericProjectile = settings->GenericProjectile;
-  defaults.SquadPrefab = settings->SquadPrefab;
-  defaults.GenericSpawnInScene = settings->GenericSpawnInScene;
-  defaults.GenericModifier = settings->GenericModifier;
-  defaults.GenericSound = settings->GenericSound;
-  defaults.TimeToStartRegeneration = settings->TimeToStartRegeneration;
-  return true;
-}
-
-std::uint16_t PlayerLives(Frame& frame, lockstep::PlayerIndex player) {
-  return PlayerRefExtensions::Component(player, frame).Lives;
-}
-
 std::uint16_t ClampedGold(std::int64_t gold) { return static_cast<std::uint16_t>(std::clamp<std::int64_t>(gold, 0, 65535)); }
 
 // The last player in entity order who is not the owner.
@@ -75,15 +47,6 @@ void PayUnitGoldReward(Frame& frame, lockstep::PlayerIndex unitOwner, std::int64
   if (paid == nullptr) return;
   const std::int64_t bonus = (lockstep::FixedPoint::FromInt(reward) * paid->GoldMultiplier).CeilToInt();
   paid->Gold = ClampedGold(paid->Gold + reward + bonus);
-}
-
-// The last player of that index in entity order.
-void AddGold(Frame& frame, lockstep::PlayerIndex playerRef, std::int64_t gold) {
-  Player* paid = nullptr;
-  frame.Entities().ForEach<Player>([&](lockstep::EntityHandle, Player& player) {
-    if (player.PlayerRef == playerRef) paid = &player;
-  });
-  if (paid != nullptr) paid->Gold = ClampedGold(paid->Gold + gold);
 }
 
 void ApplyLivesPenalty(Frame& frame, lockstep::EntityHandle attacker, lockstep::PlayerIndex defender, std::int32_t penalty) {
@@ -106,8 +69,6 @@ void KilledKillToWinUnit(Frame& frame, lockstep::PlayerIndex playerRef, bool has
 void AddTutorialUnitSettings(Frame& frame, lockstep::EntityHandle entity, bool nonBlockableByEnemy) {
   frame.Entities().AddOrGet<TutorialUnitSettings>(entity).NonBlockableByEnemy = nonBlockableByEnemy;
 }
-
-TowerType TowerTypeOf(Frame& frame, lockstep::EntityHandle tower) { return frame.Entities().Get<Tower>(tower).TowerType; }
 
 lockstep::ListPtr<lockstep::EntityHandle> BarrackSoldiers(Frame& frame, lockstep::EntityHandle barrack) {
   return frame.Entities().Get<TowerBarrack>(barrack).Soldiers;
@@ -161,15 +122,9 @@ void InstallRulesUnitHooks() {
   InstalledUnitHooks().BarrackSoldiers = &BarrackSoldiers;
   InstalledUnitHooks().SpawnsAtIdlePosition = &SpawnsAtIdlePosition;
   InstalledUnitHooks().TowerSkillChildren = &TowerSkillChildren;
-  InstalledTargetingHooks().TowerTypeOf = &TowerTypeOf;
   InstalledUnitHooks().AddTutorialUnitSettings = &AddTutorialUnitSettings;
   MatchStateHooks& state = InstalledMatchStateHooks();
-  state.IsPlayerSetUp = &IsPlayerSetUp;
-  state.GameplayState = &GameplayState;
-  state.ReadGameplayDefaults = &ReadGameplayDefaults;
-  state.PlayerLives = &PlayerLives;
   state.PayUnitGoldReward = &PayUnitGoldReward;
-  state.AddGold = &AddGold;
   state.ApplyLivesPenalty = &ApplyLivesPenalty;
   state.KilledKillToWinUnit = &KilledKillToWinUnit;
 }

@@ -8,8 +8,8 @@ namespace sim {
 
 class Frame;
 
-// What the target conditions and sorters ask of a unit's modifiers: false without Modifiers, else
-// combat's answer through TargetingHooks.
+// What the target conditions and sorters ask of a unit's modifiers, which combat maintains: false
+// without Modifiers.
 namespace ModifierQueries {
 
 // Whether any modifier of the entity's Modifiers list carries that id (ordinal text comparison),

@@ -10,8 +10,6 @@
 #include "simulation/targeting/GeneratedRecords.h"
 #include "simulation/units/RangeUtils.h"
 #include "simulation/core/GeneratedComponentKinds.h"
-#include "simulation/core/Hooks.h"
-#include "simulation/targeting/TargetingHooks.h"
 
 namespace sim::TargetSearcher {
 
@@ -154,8 +152,7 @@ bool Search::Validate(const Candidate& candidate) {
   }
   if ((mask & UnitTypeTarget::Tower) == UnitTypeTarget::Tower && settings.TargetTowerType != TowerType::Default &&
       frame.Entities().HasComponent(ComponentIds::Tower, candidate.Entity) &&
-      settings.TargetTowerType !=
-          RequireHook(InstalledTargetingHooks().TowerTypeOf, "TargetingHooks::TowerTypeOf")(frame, candidate.Entity)) {
+      settings.TargetTowerType != std::as_const(frame.Entities()).Get<TowerFields>(candidate.Entity).TowerType) {
     return false;
   }
   if (settings.UnitTags != static_cast<EUnitTags>(0) &&

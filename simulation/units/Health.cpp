@@ -73,8 +73,7 @@ void RecordMethods<Health>::Configure(Frame& frame, EntityHandle entity, const I
                                       std::int32_t level) {
   Health& self = Self();
   if (self.UsePlayerLivesAsLevel) {
-    level = RequireHook(InstalledMatchStateHooks().PlayerLives, "MatchStateHooks::PlayerLives")(
-        frame, EntityExtensions::Owner(entity, frame));
+    level = PlayerRefExtensions::Fields(EntityExtensions::Owner(entity, frame), frame).Lives;
   }
   FixedPoint health;
   // MaxHealth already carries the multiplier, so only a configured base is scaled.

@@ -1,11 +1,11 @@
 // Linked into the test binary of one layer (BATTLE_TEST_LAYER: 0 core and definitions, 1 units,
 // 2 targeting, 3 combat, 4 lifecycle, 5 rules, 6 bot): installs the component kinds of that layer
 // and the ones below it, and no others, before any test runs. A kind of a layer above keeps its type
-// id and refuses to be stored. From combat up the binary also installs its layers' hooks, as a match
-// does.
+// id and refuses to be stored. From the rules up the binary also installs its layers' hooks, as a
+// match does.
 //
 // Below the rules one kind of theirs stands in for the match state: the `Gameplay` singleton,
-// whose record is plain data, with a match-state hook that reads its state. A test of units,
+// whose record is plain data and whose fields the layers below read. A test of units,
 // targeting, combat or the life cycle sets the state the code under test asks for, as the rules'
 // state machine would; nothing of the rules' code is linked. Combat's and the life cycle's binaries
 // also answer the tower hooks as a board without towers would: nothing is a tower or a barrack, so a
@@ -26,7 +26,6 @@
 #endif
 #if BATTLE_TEST_LAYER >= 3
 #include "simulation/combat/TowerHooks.h"
-#include "simulation/combat/ModifiersSystem.h"
 #endif
 #if BATTLE_TEST_LAYER >= 5
 #include "simulation/rules/RulesUnitHooks.h"
@@ -48,12 +47,6 @@
 #endif
 
 namespace {
-
-#if BATTLE_TEST_LAYER >= 1 && BATTLE_TEST_LAYER <= 4
-sim::EGameplayState StandInGameplayState(sim::Frame& frame) {
-  return frame.Entities().GetSingleton<sim::Gameplay>().State;
-}
-#endif
 
 #if BATTLE_TEST_LAYER >= 3 && BATTLE_TEST_LAYER <= 4
 void InstallNoTowers() {
@@ -86,10 +79,6 @@ const bool installed = [] {
 #endif
 #if BATTLE_TEST_LAYER >= 1 && BATTLE_TEST_LAYER <= 4
   table.Add<sim::Gameplay>();
-  sim::InstalledMatchStateHooks().GameplayState = &StandInGameplayState;
-#endif
-#if BATTLE_TEST_LAYER >= 3
-  sim::InstallModifierTargetingHooks();
 #endif
 #if BATTLE_TEST_LAYER >= 3 && BATTLE_TEST_LAYER <= 4
   InstallNoTowers();

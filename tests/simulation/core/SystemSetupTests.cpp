@@ -196,6 +196,7 @@ UseMercenaryPower: CardManagerSystem
 OnDeath: StageRandomizersSystem PerksSystem WaveModifierSystem StoreProjectilesSystem SelectableSystem SfxSystem MovementSystem ModifiersSystemOnlySignals BlockSystemSignalsOnly UnitSystemSignalOnly FollowPathSystem TargetSystem DailyMissionsSystem
 OnPendingDamageAdded: ModifiersSystemOnlySignals
 OnHealthChanged: DailyMissionsSystem
+AddPlayerGold: GameplaySystem
 BuyTower: TowerHolderSystemSignalsOnly DailyMissionsSystem
 BuyHolder: TowerHolderSystemSignalsOnly
 HolderBought: StageRandomizersSystem
@@ -236,6 +237,11 @@ DragSelectable: SelectableSystem
 OnTowerSkillPurchased: ChildrenSystem AIUtilityManagerSystem
 OnWaveStart: AIManagerSystem
 OnWaveBaseSpawnsCompleted: EventOnslaughtSystem
+DrawBotPlayer: AISetupSystem
+SetUpBotReasoning: AISetupSystem
+OnWaveModifierSelectionStart: AIBotSystem
+SetBotDisabled: AIBotSystem
+RemoveBotUnits: AIBotUnitSystem
 OnMapChanged: GameplaySystem
 OnPlayerDataSet: GameplaySystem
 added AIBlackboardComponent: BotComponentSystem

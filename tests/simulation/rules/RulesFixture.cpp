@@ -80,7 +80,9 @@ bool RulesMatch::UseContentBoard(std::string* error) {
 #endif
 }
 
-void RulesMatch::Start() {
+void RulesMatch::Start() { Start(SystemSetup::CreateSystems()); }
+
+void RulesMatch::Start(std::vector<SystemPtr> systems) {
   ASSERT_FALSE(started_) << "Start() twice";
   started_ = true;
   for (auto& asset : own_) {
@@ -88,7 +90,7 @@ void RulesMatch::Start() {
     EXPECT_TRUE(assets_.Add(std::move(asset))) << "asset id " << id.Value << " taken";
   }
   own_.clear();
-  context_ = std::make_unique<SimulationContext>(config_, SystemSetup::CreateSystems(), 60, &assets_);
+  context_ = std::make_unique<SimulationContext>(config_, std::move(systems), 60, &assets_);
   frame_ = std::make_unique<Frame>(*context_);
   LoadMap(*frame_, *map_);
 }

@@ -14,18 +14,15 @@
 #include "simulation/core/RuntimePlayer.h"
 #include "simulation/combat/TowerHooks.h"
 #include "simulation/definitions/FrameOperations.h"
-#include "simulation/lifecycle/EntityPresence.h"
 #include "simulation/lifecycle/Children.h"
-#include "simulation/rules/BotPlayerHooks.h"
+#include "simulation/lifecycle/EntityPresence.h"
 #include "simulation/rules/FrameRulesOperations.h"
-#include "simulation/rules/WaveModifierSystem.h"
 #include "simulation/units/ConfigurationValue.h"
 #include "simulation/units/EntityExtensions.h"
 #include "simulation/lifecycle/UnitSystemSignalOnly.h"
 #include "simulation/match/GeneratedRecords.h"
 #include "simulation/targeting/ModifierQueries.h"
 #include "simulation/targeting/TargetSearch.h"
-#include "simulation/targeting/TargetingHooks.h"
 #include "simulation/units/UnitHooks.h"
 
 namespace sim {
@@ -93,8 +90,6 @@ TEST_F(LayerHooksTest, ADisappearingEntityReadsABarracksSoldiersThroughItsHook) 
 TEST_F(LayerHooksTest, AnEntityWithoutUpperComponentsNeedsNoHook) {
   UnitHooks& hooks = InstalledUnitHooks();
   Unset soldiers(hooks.BarrackSoldiers);
-  Unset modifiers(InstalledTargetingHooks().HasModifier24);
-  Unset state(InstalledMatchStateHooks().GameplayState);
   const EntityHandle plain = With([&](EntityHandle e) { frame_.Entities().AddOrGet<Unit>(e); });
   EXPECT_NO_THROW(lifecycle::DisappearEntity(frame_, plain, false));
   EXPECT_NO_THROW(lifecycle::ReappearEntity(frame_, plain));
@@ -113,59 +108,6 @@ TEST_F(LayerHooksTest, ATowerSkillsChildrenAreReadThroughAHook) {
   });
   ExpectLoudWhenUnset(hooks.TowerSkillChildren, "UnitHooks::TowerSkillChildren",
                       [&] { lifecycle::OnTowerSkillPurchased(frame_, tower, 0); });
-}
-
-TEST_F(LayerHooksTest, TargetingAndTheFrameReadTheLayersAboveThroughHooks) {
-  auto& store = frame_.Entities();
-  TargetingHooks& targeting = InstalledTargetingHooks();
-  const EntityHandle modified = With([&](EntityHandle e) { store.AddOrGet<Modifiers>(e); });
-  ExpectLoudWhenUnset(targeting.HasModifier24, "TargetingHooks::HasModifier24", [&] {
-    EXPECT_FALSE(ModifierQueries::HasModifier(frame_, modified, Utf8String24::FromString("slow")));
-  });
-  ExpectLoudWhenUnset(targeting.HasModifier16, "TargetingHooks::HasModifier16", [&] {
-    EXPECT_FALSE(ModifierQueries::HasModifier(frame_, modified, Utf8String16::FromString("slow")));
-  });
-  ExpectLoudWhenUnset(targeting.HasBuffImmunitiesType, "TargetingHooks::HasBuffImmunitiesType", [&] {
-    EXPECT_FALSE(ModifierQueries::HasBuffImmunitiesType(frame_, modified, EBuff::STUN, EHealthAction::None));
-  });
-
-  // A search for one tower type asks each tower found for its type.
-  const EntityHandle tower = With([&](EntityHandle e) {
-    store.AddOrGet<Owner>(e).Player = lockstep::PlayerIndex::FromIndex(1);
-    store.AddOrGet<Target>(e).OwnerPlayerRef = lockstep::PlayerIndex::FromIndex(1);
-    store.AddOrGet<Health>(e).CurrentHealth = lockstep::FixedPoint::FromInt(10);
-    store.AddOrGet<VeyTransform>(e);
-    store.AddOrGet<Unit>(e).UnitType = EUnitType::Tower;
-    store.AddOrGet<Tower>(e).TowerType = TowerType::Archer;
-  });
-  TargetingSettings settings{};
-  settings.Alliance = ETargetAlliance::Enemy;
-  settings.RangeType = ERangeType::AllScreen;
-  settings.MaxTargetCount = 1;
-  settings.UnitType = UnitTypeTarget::Tower;
-  settings.TargetTowerType = TowerType::Archer;
-  ExpectLoudWhenUnset(targeting.TowerTypeOf, "TargetingHooks::TowerTypeOf", [&] {
-    TargetSearcher::SearchLists lists;
-    TargetSearcher::FindTargets(frame_, {}, lockstep::PlayerIndex::FromIndex(0), settings, EntityHandle::None, false,
-                                nullptr, EAbilityTargetType::Melee, lists);
-    EXPECT_EQ(lists.Result, std::vector<EntityHandle>{tower});
-  });
-
-  const EntityHandle gameplay = With([&](EntityHandle e) { store.AddOrGet<Gameplay>(e).State = EGameplayState::MatchEnd; });
-  static_cast<void>(gameplay);
-  ExpectLoudWhenUnset(InstalledMatchStateHooks().GameplayState, "MatchStateHooks::GameplayState", [&] {
-    EGameplayState state{};
-    ASSERT_TRUE(TryGetGameplayState(frame_, state));
-    EXPECT_EQ(state, EGameplayState::MatchEnd);
-  });
-
-  // A player's data arriving while a Player exists asks the rules whether it is set up yet.
-  With([&](EntityHandle e) { store.AddOrGet<Player>(e).PlayerRef = lockstep::PlayerIndex::FromIndex(0); });
-  const std::vector<std::uint8_t> data = RuntimePlayer::ToByteArray(RuntimePlayer{}, 8192);
-  ExpectLoudWhenUnset(InstalledMatchStateHooks().IsPlayerSetUp, "MatchStateHooks::IsPlayerSetUp", [&] {
-    const Frame::PlayerTick ticks[2] = {{{}, &data}, {}};
-    frame_.Step(ticks, true);
-  });
 }
 
 // Each style of call under the one rule: a read of a player, a match-state action, an asset read
@@ -198,42 +140,16 @@ TEST_F(LayerHooksTest, EveryStyleOfCallThrowsNamingAnUnsetHookWhereTheLayerAbove
   EXPECT_EQ(rules::PlayerOf(frame_, second)->Lives, 18);
   EXPECT_EQ(rules::PlayerOf(frame_, second)->LastAttacker, creep);
 
-  const EntityHandle livesAsLevel = With([&](EntityHandle e) {
-    store.AddOrGet<Owner>(e).Player = second;
-    store.AddOrGet<Health>(e).UsePlayerLivesAsLevel = true;
-  });
-  ConfigurationValue none;
-  ExpectLoudWhenUnset(state.PlayerLives, "MatchStateHooks::PlayerLives",
-                      [&] { store.Get<Health>(livesAsLevel).Configure(frame_, livesAsLevel, none, 1); });
-
-  // The generic prototypes are asked only when the configuration names gameplay settings.
-  EXPECT_EQ(definitions::GenericProjectile(frame_), lockstep::EntityPrototypeRef{}) << "no gameplay settings configured";
-  RuntimeConfig configured;
-  configured.GameplaySettings.Id = lockstep::AssetId{7};
-  SimulationContext context(configured, {}, 60);
-  Frame withSettings(context);
-  ExpectLoudWhenUnset(state.ReadGameplayDefaults, "MatchStateHooks::ReadGameplayDefaults",
-                      [&] { EXPECT_EQ(definitions::GenericProjectile(withSettings), lockstep::EntityPrototypeRef{}); });
-
   const EntityHandle tower = With([&](EntityHandle e) { store.AddOrGet<Tower>(e); });
   ExpectLoudWhenUnset(InstalledTowerHooks().IsTower, "TowerHooks::IsTower", [&] {
     EXPECT_TRUE(RequireTowerHooks().IsTower(frame_, tower));
   });
-
-  // This binary installs no bot layer: a stand-in plays the installed hook.
-  With([&](EntityHandle e) { store.AddOrGet<AIBotWaveModifiers>(e); });
-  auto& botStart = InstalledBotPlayerHooks().OnWaveModifierSelectionStart;
-  botStart = [](Frame&) {};
-  ExpectLoudWhenUnset(botStart, "BotPlayerHooks::OnWaveModifierSelectionStart",
-                      [&] { WaveModifierSystem::OnSelectionStart(frame_); });
-  botStart = nullptr;
 }
 
 TEST_F(LayerHooksTest, WithoutTheLayerAbovesComponentsNoHookIsAsked) {
   MatchStateHooks& state = InstalledMatchStateHooks();
   Unset pay(state.PayUnitGoldReward);
   Unset lives(state.ApplyLivesPenalty);
-  Unset defaults(state.ReadGameplayDefaults);
   const EntityHandle creep = With([&](EntityHandle e) { frame_.Entities().AddOrGet<Unit>(e).GoldReward = 3; });
   Unit& unit = frame_.Entities().Get<Unit>(creep);
   EXPECT_NO_THROW(UnitSystemSignalOnly::TryGiveGoldReward(frame_, creep, unit));
