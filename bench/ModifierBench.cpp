@@ -8,6 +8,7 @@
 #include "simulation/combat/TargetEffects.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/MatchSimulation.h"
+#include "simulation/lifecycle/UnitFactories.h"
 #include "simulation/match/SystemSetup.h"
 #include "simulation/definitions/EntityPrototypes.h"
 #include "simulation/match/GeneratedAssets.h"

@@ -6,6 +6,7 @@
 #include "bench/AllocationCounter.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/MatchSimulation.h"
+#include "simulation/lifecycle/UnitFactories.h"
 #include "simulation/match/SystemSetup.h"
 #include "simulation/definitions/EntityPrototypes.h"
 #include "simulation/match/GeneratedAssets.h"

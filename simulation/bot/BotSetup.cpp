@@ -1,10 +1,14 @@
-// The bot's set-up: its entity, its units' reasoners, its creeps' tuning, and the AIBot state.
+// The bot's set-up: its part of a bot player's set-up, its entity, its units' reasoners, its creeps'
+// tuning, and the AIBot state with the tutorial's switches.
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "platform/lockstep/Log.h"
 #include "simulation/bot/Blackboard.h"
+#include "simulation/bot/BotSettings.h"
 #include "simulation/bot/BotSystems.h"
 #include "simulation/bot/Considerations.h"
 #include "simulation/bot/FrameBotOperations.h"
@@ -128,6 +132,45 @@ void AISetupSystem::Update(Frame& frame) {
   }
 }
 
+void AISetupSystem::DrawBotPlayer(Frame& frame, PlayerIndex player, bool* drawn) {
+  const BotSettings* settings = bot::BotSettingsOf(frame);
+  if (settings == nullptr) return;
+  *drawn = true;
+  RuntimePlayer& data = frame.GetPlayerData(player.Index());
+  const RuntimePlayer& opponent = frame.GetPlayerData(1 - player.Index());
+  if (data.BoosterLevel == 0) data.BoosterLevel = opponent.BoosterLevel;
+  if (data.CurrentArenaIndex < 1) data.CurrentArenaIndex = opponent.CurrentArenaIndex;
+
+  const bool drawsDeck = !data.Hero.Settings.IsValid();
+  if (drawsDeck || data.PlayerName.ByteCount == 0) {
+    const std::string name = BotSettingsExtensions::GetRandomPlayerName(frame, *settings);
+    if (name.size() <= static_cast<std::size_t>(Utf8String24::MaxByteCount)) {
+      data.PlayerName = Utf8String24::FromString(name);
+    } else {
+      lockstep::Log::Error("Bot asset {0} is misconfigured: the name {1} is too long", settings->Path, name);
+    }
+  }
+  if (!drawsDeck) return;
+  // Under bot against bot the first player is set up before its opponent has cards (average 0):
+  // cards of level 0 would be empty slots.
+  const auto level = static_cast<std::uint8_t>(std::clamp<std::int64_t>(opponent.GetAvgCardLevel().RoundToInt(), 1, 255));
+  const BotDeckSettings* deck = settings->Deck.IsValid() ? frame.Assets().Get<BotDeckSettings>(settings->Deck) : nullptr;
+  if (deck == nullptr) {
+    lockstep::Log::Error("Bot asset {0} is misconfigured: no deck", settings->Path);
+    return;
+  }
+  data.Hero = BotDeckSettingsExtensions::GetRandomHero(frame, *deck, level);
+  data.Towers = BotDeckSettingsExtensions::GetRandomTowers(frame, *deck, level);
+  data.Powers = BotDeckSettingsExtensions::GetRandomPowers(frame, *deck, level);
+}
+
+void AISetupSystem::SetUpBotReasoning(Frame& frame, PlayerIndex player, EntityHandle entity) {
+  frame.Entities().AddOrGet<AIManager>(entity);
+  frame.Entities().Get<AIManager>(entity).Initialize(frame, player, entity);
+  frame.Entities().AddOrGet<AIUtilityManager>(entity);
+  frame.Entities().Get<AIUtilityManager>(entity).Initialize(frame, frame.GetPlayerData(player.Index()));
+}
+
 void AISetupSystem::OnPlayerInitialized(Frame& frame, PlayerIndex player, EntityHandle) {
   if (!frame.IsVerified()) return;
   if (!IsBotPlayer(frame, player) || !IsAIEnabled(frame)) return;
@@ -238,6 +281,18 @@ void AIBotSystem::EmoteSent(Frame& frame, EntityHandle, PlayerIndex player, std:
 void AIBotSystem::OnGameplayStateChanged(Frame& frame, EGameplayState newState) {
   if (newState != EGameplayState::WaveModifierSelection) return;
   frame.Entities().ForEach<AIBot>([&](EntityHandle, AIBot& bot) { bot.OnWaveModifierSelectionStart(frame); });
+}
+
+void AIBotSystem::SetBotDisabled(Frame& frame, BotSwitch which, lockstep::FrameBool disabled) {
+  frame.Entities().ForEach<AIBot>([&](EntityHandle, AIBot& bot) {
+    switch (which) {
+      case BotSwitch::Towers: bot.TowersDisabled = disabled; break;
+      case BotSwitch::Spells: bot.SpellsDisabled = disabled; break;
+      case BotSwitch::Units: bot.UnitsDisabled = disabled; break;
+    }
+  });
+  if (which != BotSwitch::Units) return;
+  frame.Entities().ForEach<AIBotUnit>([&](EntityHandle, AIBotUnit& unit) { unit.IsDisabled = disabled; });
 }
 
 void AIBotSystem::OnRemoved(Frame& frame, EntityHandle, AIBotWaveModifiers* component) {

@@ -88,9 +88,12 @@ class AIUtilityManagerSystem : public ListedSystem,
   void OnRemoved(Frame& frame, EntityHandle entity, AIUtilityManager* component) override;
 };
 
-// Decides whether the bot AI runs, creates the bot's entity, gives bot units their reasoners, marks
-// creeps with bot tuning, and ticks every reasoner while the gameplay is active.
+// Decides whether the bot AI runs, takes the bot's part of a bot player's set-up (its drawn name
+// and deck, its reasoning components), creates the bot's entity, gives bot units their reasoners,
+// marks creeps with bot tuning, and ticks every reasoner while the gameplay is active.
 class AISetupSystem : public ListedSystem,
+                      public ISignalDrawBotPlayer,
+                      public ISignalSetUpBotReasoning,
                       public ISignalOnPlayerInitialized,
                       public ISignalOnGameplayStateChanged,
                       public ISignalOnComponentAdded<Selectable>,
@@ -105,6 +108,11 @@ class AISetupSystem : public ListedSystem,
   // Agents are collected first: actions create units (and their agents, which start next tick)
   // and may destroy agents, which are skipped.
   void Update(Frame& frame) override;
+  // Where the match has bot settings: the opponent's booster level and arena when the bot's are
+  // unset, then the drawn name, and the drawn deck when the bot brought no hero.
+  void DrawBotPlayer(Frame& frame, PlayerIndex player, bool* drawn) override;
+  // Adds and initialises the influence map and the supply-and-demand bookkeeping.
+  void SetUpBotReasoning(Frame& frame, PlayerIndex player, EntityHandle entity) override;
   void OnPlayerInitialized(Frame& frame, PlayerIndex player, EntityHandle entity) override;
   void OnGameplayStateChanged(Frame& frame, EGameplayState newState) override;
   void OnAdded(Frame& frame, EntityHandle entity, Selectable* component) override;
@@ -124,10 +132,13 @@ class AISetupSystem : public ListedSystem,
   std::vector<EntityHandle> selectables_;
 };
 
-// Ticks the bot entities' cooldowns and feeds them emotes and selection starts.
+// Ticks the bot entities' cooldowns, feeds them emotes and selection starts, and keeps the
+// tutorial's switches of their decisions.
 class AIBotSystem : public ListedSystem,
                     public ISignalEmoteSent,
                     public ISignalOnGameplayStateChanged,
+                    public ISignalOnWaveModifierSelectionStart,
+                    public ISignalSetBotDisabled,
                     public ISignalOnComponentRemoved<AIBotWaveModifiers> {
  public:
   AIBotSystem() : ListedSystem("AIBotSystem", lockstep::SystemKind::PerTick) {}
@@ -135,23 +146,23 @@ class AIBotSystem : public ListedSystem,
   void Update(Frame& frame) override;
   void EmoteSent(Frame& frame, EntityHandle playerEntity, PlayerIndex player, std::uint8_t emoteIndex) override;
   void OnGameplayStateChanged(Frame& frame, EGameplayState newState) override;
+  // Every bot's wave-modifier preferences, before the offers are drawn.
+  void OnWaveModifierSelectionStart(Frame& frame) override;
+  // Sets the switch on every bot; for Units also on every bot-driven unit.
+  void SetBotDisabled(Frame& frame, BotSwitch which, lockstep::FrameBool disabled) override;
   void OnRemoved(Frame& frame, EntityHandle entity, AIBotWaveModifiers* component) override;
 };
 
 // Ticks every bot unit's idle time and move cooldown.
-class AIBotUnitSystem : public ListedSystem, public ISignalOnComponentRemoved<AIBotUnit> {
+class AIBotUnitSystem : public ListedSystem, public ISignalRemoveBotUnits, public ISignalOnComponentRemoved<AIBotUnit> {
  public:
   AIBotUnitSystem() : ListedSystem("AIBotUnitSystem", lockstep::SystemKind::PerTick) {}
 
   void Update(Frame& frame) override;
+  // Takes the bot's bookkeeping off every unit that has it.
+  void RemoveBotUnits(Frame& frame) override;
   void OnRemoved(Frame& frame, EntityHandle entity, AIBotUnit* component) override;
 };
-
-// Every bot's preferences at a wave-modifier selection start, before the offers are drawn.
-void BotWaveModifierSelectionStart(Frame& frame);
-
-// The player set-up's bot hooks: a bot's drawn name and deck, and its reasoning components.
-void InstallBotPlayerHooks();
 
 // The bot's systems: component hooks, the bot timer, set-up, the bot and its units, the world model.
 void AddBotSystems(SystemMakers& makers);

@@ -1,4 +1,4 @@
-// The systems of the bot's world model and the bot's part of the player set-up.
+// The systems of the bot's world model.
 
 #include <algorithm>
 #include <array>
@@ -12,8 +12,6 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/bot/GeneratedRecords.h"
-#include "simulation/bot/BotTutorialSwitches.h"
-#include "simulation/rules/BotPlayerHooks.h"
 
 namespace sim {
 
@@ -60,37 +58,6 @@ void ForEachManager(Frame& frame, F&& f) {
   for (const auto& [entity, player] : Managers<T>(frame)) {
     if (T* manager = frame.Entities().TryGet<T>(entity)) f(*manager, entity, player);
   }
-}
-
-void DrawBotPlayer(Frame& frame, const BotSettings& settings, RuntimePlayer& data, const RuntimePlayer& opponent) {
-  const bool drawsDeck = !data.Hero.Settings.IsValid();
-  if (drawsDeck || data.PlayerName.ByteCount == 0) {
-    const std::string name = BotSettingsExtensions::GetRandomPlayerName(frame, settings);
-    if (name.size() <= static_cast<std::size_t>(Utf8String24::MaxByteCount)) {
-      data.PlayerName = Utf8String24::FromString(name);
-    } else {
-      lockstep::Log::Error("Bot asset {0} is misconfigured: the name {1} is too long", settings.Path, name);
-    }
-  }
-  if (!drawsDeck) return;
-  // Under bot against bot the first player is set up before its opponent has cards (average 0):
-  // cards of level 0 would be empty slots.
-  const auto level = static_cast<std::uint8_t>(std::clamp<std::int64_t>(opponent.GetAvgCardLevel().RoundToInt(), 1, 255));
-  const BotDeckSettings* deck = settings.Deck.IsValid() ? frame.Assets().Get<BotDeckSettings>(settings.Deck) : nullptr;
-  if (deck == nullptr) {
-    lockstep::Log::Error("Bot asset {0} is misconfigured: no deck", settings.Path);
-    return;
-  }
-  data.Hero = BotDeckSettingsExtensions::GetRandomHero(frame, *deck, level);
-  data.Towers = BotDeckSettingsExtensions::GetRandomTowers(frame, *deck, level);
-  data.Powers = BotDeckSettingsExtensions::GetRandomPowers(frame, *deck, level);
-}
-
-void SetUpBotReasoning(Frame& frame, PlayerIndex player, EntityHandle entity, const RuntimePlayer& data) {
-  frame.Entities().AddOrGet<AIManager>(entity);
-  frame.Entities().Get<AIManager>(entity).Initialize(frame, player, entity);
-  frame.Entities().AddOrGet<AIUtilityManager>(entity);
-  frame.Entities().Get<AIUtilityManager>(entity).Initialize(frame, data);
 }
 
 }  // namespace
@@ -184,16 +151,6 @@ void AIUtilityManagerSystem::OnGameplayStateChanged(Frame& frame, EGameplayState
 
 void AIUtilityManagerSystem::OnRemoved(Frame& frame, EntityHandle, AIUtilityManager* component) {
   component->FreeLists(frame);
-}
-
-void InstallBotPlayerHooks() {
-  BotPlayerHooks& hooks = InstalledBotPlayerHooks();
-  hooks.BotSettingsOf = [](Frame& frame) { return bot::BotSettingsOf(frame); };
-  hooks.DrawBotPlayer = &DrawBotPlayer;
-  hooks.SetUpBotReasoning = &SetUpBotReasoning;
-  hooks.OnWaveModifierSelectionStart = &BotWaveModifierSelectionStart;
-  hooks.SetBotDisabled = &SetBotDisabled;
-  hooks.RemoveBotUnits = &RemoveBotUnits;
 }
 
 }  // namespace sim

@@ -335,6 +335,13 @@ void AIBotUnitSystem::Update(Frame& frame) {
   frame.Entities().ForEach<AIBotUnit>([&](EntityHandle entity, AIBotUnit& unit) { unit.Update(frame, entity); });
 }
 
+void AIBotUnitSystem::RemoveBotUnits(Frame& frame) {
+  // Collected first: removing while the walk runs would move the entries under it.
+  std::vector<EntityHandle> units;
+  frame.Entities().ForEach<AIBotUnit>([&](EntityHandle entity, AIBotUnit&) { units.push_back(entity); });
+  for (const EntityHandle entity : units) frame.Entities().Remove<AIBotUnit>(entity);
+}
+
 void AIBotUnitSystem::OnRemoved(Frame& frame, EntityHandle entity, AIBotUnit* component) {
   component->Deinitialize(frame, entity);
 }

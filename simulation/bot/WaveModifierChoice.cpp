@@ -11,6 +11,7 @@
 #include "simulation/bot/BotActions.h"
 #include "simulation/bot/BotData.h"
 #include "simulation/bot/BotSettings.h"
+#include "simulation/bot/BotSystems.h"
 #include "simulation/bot/FrameBotOperations.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
@@ -339,8 +340,7 @@ void SendEmoteAction::Update(Frame& frame, EntityHandle entity, AIContext&) {
   emotes->UseEmote(frame, playerEntity, owner, slot);
 }
 
-// The wave-modifier system's call at each selection start, before the offers are drawn.
-void BotWaveModifierSelectionStart(Frame& frame) {
+void AIBotSystem::OnWaveModifierSelectionStart(Frame& frame) {
   // One per bot player: a fixed list collects them without allocating.
   std::array<EntityHandle, Frame::PlayerCount> bots{};
   std::size_t count = 0;

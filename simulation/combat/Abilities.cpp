@@ -7,6 +7,7 @@
 #include "simulation/combat/AbilityLocks.h"
 #include "simulation/combat/AbilityTargets.h"
 #include "simulation/combat/PostProcessing.h"
+#include "simulation/combat/UnitDeath.h"
 #include "simulation/combat/ModifierSteps.h"
 #include "simulation/combat/ProjectileBehaviours.h"
 #include "simulation/combat/ProjectileMovement.h"
@@ -474,7 +475,7 @@ void OnAbilityEnd(Frame& frame, UnitBehavior_Ability& a, EntityHandle entity) {
   if (Has(a, EAbilityFlags::DestroyAfterFiniteUses) && Exists(frame, entity) &&
       FixedPoint::FromInt(a.GlobalPerformCount) >= a.NumberOfUses) {
     if (frame.Entities().Has<Unit>(entity)) {
-      Unit::PlayDeathAnimationOrDestroy(frame, entity);
+      combat::PlayDeathAnimationOrDestroy(frame, entity);
     } else {
       EntityExtensions::KillOrDestroy(entity, frame);
     }

@@ -7,12 +7,15 @@
 #include "platform/lockstep/PlayerIndex.h"
 #include "simulation/core/GeneratedRecords.h"
 #include "simulation/combat/GeneratedRecords.h"
-#include "simulation/units/UnitHooks.h"
 
 namespace sim {
 
 class Frame;
 class IConfiguration;
+
+// How far a behaviour's run got on the stored entry, before any copy: nothing decided; an idle
+// ability's search found targets (the start's remaining checks and steps are left); the run decided.
+enum class AloneRun : std::uint8_t { Undecided, Searched, Decided };
 
 // The data-driven ability: how it finds targets, starts, performs, loops and ends. Every operation
 // works on the caller's copy of the list entry (the unit writes it back), and `entity` is the unit

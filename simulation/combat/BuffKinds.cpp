@@ -11,6 +11,7 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/FrameEvents.h"
 #include "simulation/core/FrameListExtensions.h"
+#include "simulation/core/FrameSignals.h"
 #include "simulation/core/Hooks.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/targeting/EntityMovementSpace.h"
@@ -204,15 +205,10 @@ void StartStun(Frame& frame, BuffBehavior_Stun& self, Buff& buff) {
   const EntityHandle target = buff.Target;
   Unit* unit = frame.Entities().TryGet<Unit>(target);
   if (unit == nullptr || self.Holds) return;
-  const std::int32_t running = unit->GetRunningBehavior(frame);
-  if (running >= 0) {
-    FrameList<UnitBehavior> behaviours = frame.Heap().ResolveList(unit->Behaviors);
-    UnitBehavior behaviour = behaviours.Get(running);
-    behaviour.StopRunning(frame, EntityExtensions::Owner(target, frame), target);
-    if (frame.Heap().TryResolve(unit->Behaviors, behaviours) && running < behaviours.Count()) behaviours.Set(running, behaviour);
-  }
-  if (Unit* still = frame.Entities().TryGet<Unit>(target)) {
-    still->SetStunned(true, frame, target);
+  // The unit's life stops its running behaviour, then counts the stun.
+  if (const std::int32_t running = unit->GetRunningBehavior(frame); running >= 0) frame.Signals().StopBehaviour(target, running);
+  if (frame.Entities().Has<Unit>(target)) {
+    frame.Signals().SetUnitStunned(target, true);
     self.Holds = true;
   }
 }
@@ -222,7 +218,7 @@ void StartStun(Frame& frame, BuffBehavior_Stun& self, Buff& buff) {
 void EndStun(Frame& frame, BuffBehavior_Stun& self, const Buff& buff) {
   if (!self.Holds) return;
   self.Holds = false;
-  if (Unit* unit = frame.Entities().TryGet<Unit>(buff.Target)) unit->SetStunned(false, frame, buff.Target);
+  if (frame.Entities().Has<Unit>(buff.Target)) frame.Signals().SetUnitStunned(buff.Target, false);
 }
 
 // ---------------------------------------------------------------- Damage
@@ -472,9 +468,7 @@ void SetUntargetable(Frame& frame, const BuffBehavior& behaviour, const Buff& bu
 }
 
 void PayGoldReward(Frame& frame, const BuffBehavior_ChangeGoldReward& self, const Buff& buff) {
-  if (!HasPlayers(frame)) return;
-  RequireHook(InstalledMatchStateHooks().AddGold, "MatchStateHooks::AddGold")(
-      frame, EntityExtensions::Owner(buff.Target, frame), self.ExtraGold.CeilToInt());
+  frame.Signals().AddPlayerGold(EntityExtensions::Owner(buff.Target, frame), self.ExtraGold.CeilToInt());
 }
 
 // Turns the unit back once, and only when this buff turned it: behaviours are disabled by a count.

@@ -9,7 +9,7 @@
 #include "simulation/combat/TargetEffects.h"
 #include "simulation/combat/VisualEffects.h"
 #include "simulation/targeting/TargetConditionMethods.h"
-#include "simulation/units/UnitEventActions.h"
+#include "simulation/combat/UnitEventActions.h"
 
 namespace sim {
 

@@ -7,7 +7,6 @@
 #include "simulation/combat/VisualEffects.h"
 #include "simulation/core/Frame.h"
 #include "simulation/combat/GeneratedRecords.h"
-#include "simulation/units/UnitHooks.h"
 
 namespace sim {
 
@@ -65,13 +64,18 @@ void AddBuffSystems(SystemMakers& makers) {
 
 namespace {
 
-void RemoveModifiersByPlayer(Frame& frame, EntityHandle entity, PlayerIndex player) {
-  ModifierUtils::RemoveModifierByPlayer(frame, entity, player, nullptr);
+// The entities of a list handle, copied first: the calls on them may change the heap.
+GatheredEntities EntitiesOf(Frame& frame, lockstep::ListPtr<EntityHandle> list) {
+  GatheredEntities entities;
+  lockstep::FrameList<EntityHandle> resolved;
+  if (list.Handle == 0 || !frame.Heap().TryResolve(list, resolved)) return entities;
+  for (std::int32_t i = 0; i < resolved.Count(); ++i) entities.push_back(resolved[i]);
+  return entities;
 }
 
-void RemoveAllModifiers(Frame& frame, EntityHandle entity, bool includeNotRemovable, bool isDying) {
-  ModifierUtils::RemoveAll(frame, entity, includeNotRemovable, isDying);
-}
+}  // namespace
+
+namespace UnitCombat {
 
 // A unit's event action that takes back what it inflicted: every modifier it applied, on every
 // unit of the match.
@@ -98,15 +102,6 @@ void SpawnUnitVfx(Frame& frame, EntityHandle source, const UnitAbility_SpawnVFX&
                                         lockstep::FixedPoint::Zero());
 }
 
-// The entities of a list handle, copied first: the calls on them may change the heap.
-GatheredEntities EntitiesOf(Frame& frame, lockstep::ListPtr<EntityHandle> list) {
-  GatheredEntities entities;
-  lockstep::FrameList<EntityHandle> resolved;
-  if (list.Handle == 0 || !frame.Heap().TryResolve(list, resolved)) return entities;
-  for (std::int32_t i = 0; i < resolved.Count(); ++i) entities.push_back(resolved[i]);
-  return entities;
-}
-
 // A unit that disappears hides its modifiers' views with it, and shows them when it reappears.
 void SetModifierEffectsEnabled(Frame& frame, EntityHandle entity, bool enabled) {
   const auto* modifiers = frame.Entities().TryGet<Modifiers>(entity);
@@ -127,17 +122,6 @@ bool LoopedVisualEffectFadeOut(Frame& frame, EntityHandle entity, lockstep::Fixe
   return true;
 }
 
-}  // namespace
-
-void InstallModifierUnitHooks() {
-  UnitHooks& hooks = InstalledUnitHooks();
-  hooks.RemoveModifiersByPlayer = &RemoveModifiersByPlayer;
-  hooks.RemoveAllModifiers = &RemoveAllModifiers;
-  hooks.PlayVisualEffectExit = &VisualEffectUtils::PlayExit;
-  hooks.RemoveInflictedModifiers = &RemoveInflictedModifiers;
-  hooks.SpawnUnitVfx = &SpawnUnitVfx;
-  hooks.SetModifierEffectsEnabled = &SetModifierEffectsEnabled;
-  hooks.LoopedVisualEffectFadeOut = &LoopedVisualEffectFadeOut;
-}
+}  // namespace UnitCombat
 
 }  // namespace sim

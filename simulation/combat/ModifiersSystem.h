@@ -47,7 +47,18 @@ class ModifiersSystemOnlySignals : public ListedSystem,
 // The modifier and lock systems, by name.
 void AddBuffSystems(SystemMakers& makers);
 
-// The points where the unit rules and the board reach modifiers and visual effects.
-void InstallModifierUnitHooks();
+// What a unit's life asks of its modifiers and visual effects.
+namespace UnitCombat {
+
+// The event action that takes back every modifier the source applied, on every unit of the match.
+void RemoveInflictedModifiers(Frame& frame, EntityHandle source);
+// The event action that shows the source's views: at its attach point when animated, else on it.
+void SpawnUnitVfx(Frame& frame, EntityHandle source, const UnitAbility_SpawnVFX& action);
+// The animators of the visual effects of the unit's modifiers switched on or off.
+void SetModifierEffectsEnabled(Frame& frame, EntityHandle entity, bool enabled);
+// A visual effect's fade-out when it is looped; false otherwise (or for an entity that is none).
+[[nodiscard]] bool LoopedVisualEffectFadeOut(Frame& frame, EntityHandle entity, lockstep::FixedPoint& fadeOut);
+
+}  // namespace UnitCombat
 
 }  // namespace sim

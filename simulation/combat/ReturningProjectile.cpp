@@ -7,7 +7,7 @@
 #include "simulation/combat/TargetEffects.h"
 #include "simulation/targeting/ModifierQueries.h"
 #include "simulation/targeting/TargetConditionMethods.h"
-#include "simulation/units/UnitEventActions.h"
+#include "simulation/combat/UnitEventActions.h"
 
 namespace sim {
 

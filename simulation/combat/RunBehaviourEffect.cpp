@@ -1,5 +1,6 @@
 #include "simulation/combat/TargetEffects.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/FrameSignals.h"
 #include "simulation/combat/GeneratedRecords.h"
 
 namespace sim {
@@ -19,21 +20,12 @@ void TargetEffects::ApplyRunBehavior(Frame& frame, const TargetEffect_RunBehavio
     runner = projectile->SourceEntity;
   }
   for (std::int32_t i = 0;; ++i) {
-    Unit* unit = store.TryGet<Unit>(runner);
+    const Unit* unit = store.TryGet<Unit>(runner);
     lockstep::FrameList<UnitBehavior> list;
     if (unit == nullptr || !frame.Heap().TryResolve(unit->Behaviors, list) || i >= list.Count()) return;
-    UnitBehavior behavior = list[i];
-    if (!behavior.Name().Equals(effect.Name)) continue;
-    if (behavior.Field() == UnitBehavior::ABILITY) behavior.Ability()->CastRequested = true;
-    const std::uint8_t level = unit->Level;
-    const std::uint8_t upgradeLevel = unit->UpgradeLevel;
-    const lockstep::ListPtr<UnitBehavior> ptr = unit->Behaviors;
-    static_cast<void>(behavior.TryRunNow(frame, sourcePlayer, runner, level, upgradeLevel));
-    // The run may have replaced the list (an upgrade); only the same list takes the entry back.
-    unit = store.TryGet<Unit>(runner);
-    if (unit != nullptr && unit->Behaviors == ptr && frame.Heap().TryResolve(ptr, list) && i < list.Count()) {
-      list.Set(i, behavior);
-    }
+    if (!list[i].Name().Equals(effect.Name)) continue;
+    // The unit's life runs it at once on a copy, its cast request set, and writes it back.
+    frame.Signals().RunBehaviourNow(runner, i, sourcePlayer);
   }
 }
 

@@ -8,9 +8,11 @@
 #include "platform/lockstep/TickErrors.h"
 #include "simulation/combat/Modifiers.h"
 #include "simulation/combat/UnitEffect.h"
+#include "simulation/combat/UnitDeath.h"
 #include "simulation/combat/VisualEffects.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/FrameSignals.h"
 #include "simulation/core/Hooks.h"
 #include "simulation/combat/GeneratedRecords.h"
 #include "simulation/core/FrameEvents.h"
@@ -363,10 +365,10 @@ void KillEntity(Frame& frame, const TargetEffect_Instakill& effect, EntityHandle
   EntityExtensions::KillOrDestroy(target, frame);
   if ((flags & static_cast<std::int32_t>(EInstakillTargetEffectFlags::DontPlayDeathAnimation)) != 0 &&
       store.Exists(target) && store.Has<Animator>(target) && store.Has<Unit>(target)) {
-    Unit::OnDeathAnimationCompleted(frame, target);
+    combat::OnDeathAnimationCompleted(frame, target);
     if (Animator* animator = store.TryGet<Animator>(target)) animator->Disable();
   }
-  if (effect.DisappearUnitOnDeath && store.Exists(target)) EntityExtensions::DisappearEntity(frame, target, true);
+  if (effect.DisappearUnitOnDeath && store.Exists(target)) frame.Signals().DisappearEntity(target, true);
 }
 
 void ApplyHeal(Frame& frame, const TargetEffect_Heal& effect, EntityHandle source, EntityHandle target,

@@ -10,19 +10,21 @@
 #include "simulation/combat/AttackCycles.h"
 #include "simulation/combat/TargetEffects.h"
 #include "simulation/combat/TowerHooks.h"
+#include "simulation/combat/UnitCreation.h"
 #include "simulation/combat/VisualEffects.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/FrameSignals.h"
 #include "simulation/core/Hooks.h"
 #include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/combat/GeneratedAssets.h"
 #include "simulation/targeting/FollowPathMethods.h"
+#include "simulation/targeting/FrameTargetingOperations.h"
 #include "simulation/targeting/PathInstanceMethods.h"
 #include "simulation/targeting/PathQueries.h"
 #include "simulation/units/BoardGeometry.h"
 #include "simulation/units/EntityExtensions.h"
-#include "simulation/units/UnitFactories.h"
 #include "simulation/units/UnitHooks.h"
 
 namespace sim::Transforms {
@@ -94,16 +96,13 @@ void StunUnit(Frame& frame, EntityHandle target, const TowerHooks& towers) {
   lockstep::FrameList<UnitBehavior> behaviours;
   if (frame.Heap().TryResolve(own.Behaviors, behaviours)) {
     for (std::int32_t i = 0; i < behaviours.Count(); ++i) {
-      UnitBehavior running = behaviours.Get(i);
-      if (running.Id() != own.RunningBehaviourId) continue;
-      running.StopRunning(frame, EntityExtensions::Owner(target, frame), target);
-      if (frame.Heap().TryResolve(store.Get<Unit>(target).Behaviors, behaviours) && i < behaviours.Count()) {
-        behaviours.Set(i, running);
-      }
+      if (behaviours.Get(i).Id() != own.RunningBehaviourId) continue;
+      // The unit's life stops it on a copy written back.
+      frame.Signals().StopBehaviour(target, i);
       break;
     }
   }
-  store.Get<Unit>(target).SetStunned(true, frame, target);
+  frame.Signals().SetUnitStunned(target, true);
   if (Movement* movement = store.TryGet<Movement>(target)) movement->Enabled = false;
   if (Animator* animator = store.TryGet<Animator>(target)) animator->PlayIdleLooped(frame, 0);
 }
@@ -193,7 +192,8 @@ void PolymorphUnit(Frame& frame, BuffBehavior_Polymorph& self, EntityHandle targ
   const std::uint8_t level = old.Level;
   const FixedVector3 at = store.Has<VeyTransform>(target) ? store.Get<VeyTransform>(target).Position : FixedVector3{};
   const EntityHandle unit =
-      CreateUnit(frame, EntityExtensions::Owner(target, frame), at, *settings, level, EntityHandle::None, 1, ESpawnerType::None);
+      combat::CreateUnit(frame, EntityExtensions::Owner(target, frame), at, *settings, level, EntityHandle::None, 1,
+                         ESpawnerType::None);
   self.unitPolymorphed = unit;
   if (!IsUsable(frame, unit)) return;
   // The reward goes onto the new unit itself: the settings asset is shared by every unit of its
@@ -259,7 +259,7 @@ void PolymorphTower(Frame& frame, BuffBehavior_Polymorph& self, Buff& buff, Enti
   MoveLocks(frame, target, tower);
   ConfigureRevertTower(frame, self, tower, target);
   BuffUtils::SetFinished(buff, true);
-  EntityExtensions::DisappearEntity(frame, target, false);
+  frame.Signals().DisappearEntity(target, false);
 }
 
 void Polymorph(Frame& frame, BuffBehavior_Polymorph& self, Buff& buff, const TowerHooks& towers) {
@@ -314,7 +314,7 @@ bool ArrivalPoint(Frame& frame, const BuffBehavior_Teleport& self, const Buff& b
         if (position.Y > FixedPoint::Zero()) p.Y = -p.Y;
       }
     }
-    Unit::ChangeAlliance(frame, target);
+    targeting::ChangeAlliance(frame, target);
     if (WaveCreep* wave = store.TryGet<WaveCreep>(target)) wave->IgnoreToEndWave = true;
     RestartWalk(frame, target, path, EntityExtensions::Owner(target, frame), node);
     point = FixedVector2{p.X, -p.Y};
@@ -366,7 +366,7 @@ void Teleport(Frame& frame, BuffBehavior_Teleport& self, Buff& buff) {
     const FixedVector2 offset = MathUtils::RandomPointOnRadiusCircumference(frame, self.ReappearRadius);
     VeyTransform& transform = store.Get<VeyTransform>(target);
     transform.Position = FixedVector3{point.X + offset.X, point.Y + offset.Y, transform.Position.Z};
-    EntityExtensions::ReappearEntity(frame, target);
+    frame.Signals().ReappearEntity(target);
     if (Block* block = store.TryGet<Block>(target)) {
       // The post moves to the arrival point, and the pair the unit was part of lets go on both sides.
       block->MoveIdlePositionByUser(frame, point, false);
@@ -430,7 +430,7 @@ void EndPolymorph(Frame& frame, BuffBehavior_Polymorph& self, Buff& buff) {
     towers.StunSoldiers(frame, other, false);
   }
   events::OnChangeTower(frame.Events(), frame.IsVerified(), frame.Number(), target, other);
-  if (!self.RevertPolymorph) EntityExtensions::ReappearEntity(frame, other);
+  if (!self.RevertPolymorph) frame.Signals().ReappearEntity(other);
 }
 
 void StartTeleport(Frame& frame, BuffBehavior_Teleport& self, Buff& buff) {
@@ -440,7 +440,7 @@ void StartTeleport(Frame& frame, BuffBehavior_Teleport& self, Buff& buff) {
     const PlayerIndex opponent = PlayerRefExtensions::Opponent(EntityExtensions::Owner(target, frame));
     ModifierUtils::RemoveModifierByPlayer(frame, target, opponent, &buff.Id);
   }
-  EntityExtensions::DisappearEntity(frame, target, false);
+  frame.Signals().DisappearEntity(target, false);
   if (Unit* unit = frame.Entities().TryGet<Unit>(target)) unit->SetImmuneToModifiers();
   self.ElapsedTime = FixedPoint::Zero();
 }

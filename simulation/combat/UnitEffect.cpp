@@ -7,6 +7,7 @@
 
 #include "platform/lockstep/Log.h"
 #include "simulation/combat/SpawnPatterns.h"
+#include "simulation/combat/UnitCreation.h"
 #include "simulation/combat/VisualEffects.h"
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
@@ -22,6 +23,7 @@
 #include "simulation/targeting/FrameTargetingOperations.h"
 #include "simulation/targeting/GeneratedRecords.h"
 #include "simulation/targeting/PathQueries.h"
+#include "simulation/targeting/SpawnDelay.h"
 #include "simulation/units/BoardGeometry.h"
 #include "simulation/units/ConfigurationValue.h"
 #include "simulation/units/EntityExtensions.h"
@@ -228,12 +230,12 @@ bool SpawnOne(Frame& frame, const TargetEffect_Unit& effect, EntityHandle source
     return true;
   }
   const EntityHandle unit =
-      CreateUnit(frame, owner, e.Position, *settings, effect.Level, source, effect.UpgradeLevel, ESpawnerType::None);
+      combat::CreateUnit(frame, owner, e.Position, *settings, effect.Level, source, effect.UpgradeLevel, ESpawnerType::None);
   if (effect.SetCasterDirection) EntityExtensions::SetDirection(unit, frame, EntityExtensions::Direction(source, frame));
 
   if (Has(effect, EUnitTargetEffectFlags::SpawnAsSquad)) {
     if (average == FixedVector3{}) return false;
-    store.AddOrGet<Spawn>(unit).Initialize(frame, unit, FixedPoint::Zero(), false, false, false, false);
+    frame.Signals().InitializeSpawn(unit, FixedPoint::Zero(), false, false, false, false);
     if (!state.Squad.IsValid()) {
       state.Squad = units::CreateSquad(frame, owner, average);
       const Selectable* unitSelectable = store.TryGet<Selectable>(unit);
@@ -248,7 +250,7 @@ bool SpawnOne(Frame& frame, const TargetEffect_Unit& effect, EntityHandle source
 
   const std::optional<std::int64_t> spawnDelay = SpawnDelayTicks(frame, effect, i, multipliers);
   const std::int64_t delay = spawnDelay.value_or(0);
-  if (spawnDelay) store.AddOrGet<SpawnDelay>(unit).Initialize(frame, unit, static_cast<std::uint16_t>(delay));
+  if (spawnDelay) targeting::InitializeSpawnDelay(frame, store.AddOrGet<SpawnDelay>(unit), unit, static_cast<std::uint16_t>(delay));
 
   if (TimeToLive* life = store.TryGet<TimeToLive>(unit)) {
     life->FadeOutTime = FixedPoint::Zero();

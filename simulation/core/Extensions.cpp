@@ -1,5 +1,7 @@
 #include "simulation/core/Extensions.h"
 
+#include <fmt/format.h>
+
 #include "platform/lockstep/FixedMath.h"
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Frame.h"
@@ -45,6 +47,19 @@ namespace PlayerRefExtensions {
 
 lockstep::PlayerIndex Opponent(lockstep::PlayerIndex player) {
   return lockstep::PlayerIndex::FromIndex(player == lockstep::PlayerIndex::FromIndex(0) ? 1 : 0);
+}
+
+void ThrowPlayerNotFound(lockstep::PlayerIndex player) {
+  throw PlayerNotFoundError(fmt::format("Player {0} doesn't exist.", player.Index()));
+}
+
+const PlayerFields& Fields(lockstep::PlayerIndex player, const Frame& frame) {
+  const PlayerFields* found = nullptr;
+  frame.Entities().ForEach<PlayerFields>([&](lockstep::EntityHandle, const PlayerFields& component) {
+    if (found == nullptr && component.PlayerRef == player) found = &component;
+  });
+  if (found == nullptr) ThrowPlayerNotFound(player);
+  return *found;
 }
 
 }  // namespace PlayerRefExtensions

@@ -41,6 +41,12 @@ class PlayerNotFoundError : public std::runtime_error {
 
 namespace PlayerRefExtensions {
 
+// Throws PlayerNotFoundError "Player {0} doesn't exist." for the player's index.
+[[noreturn]] void ThrowPlayerNotFound(lockstep::PlayerIndex player);
+// The fields of the first `Player` component (in entity order) of that player, which the rules
+// maintain. Throws PlayerNotFoundError.
+[[nodiscard]] const PlayerFields& Fields(lockstep::PlayerIndex player, const Frame& frame);
+
 // Player 1 for player 0; player 0 for every other value, none included.
 [[nodiscard]] lockstep::PlayerIndex Opponent(lockstep::PlayerIndex player);
 

@@ -14,10 +14,10 @@ namespace sim {
 
 class Frame;
 
-// The one rule of the hooks (MatchStateHooks, UnitHooks, TargetingHooks, TowerHooks,
-// BotPlayerHooks): a lower layer asks a hook only where the answer or the work lies in the layer
-// above (the entity or frame holds that layer's component, the configuration names its asset, the
-// player is a bot), and always through RequireHook. There an unset hook is a fault of set-up: the
+// The one rule of the hooks (MatchStateHooks, UnitHooks, TargetingHooks, TowerHooks): a lower
+// layer asks a hook only where the answer or the work lies in the layer above (the entity or frame
+// holds that layer's component, the configuration names its asset), and always through
+// RequireHook. There an unset hook is a fault of set-up: the
 // process never installed the layer that owns it. It throws std::logic_error naming the hook,
 // which inside a tick is a fault of code under the tick's rule (platform/lockstep/TickErrors.h):
 // the nearest guard logs it and skips the rest of the guarded work. Every peer runs the same build
@@ -38,13 +38,9 @@ template <typename Hook>
 // (InstallRulesUnitHooks); each is asked only once the component or asset it reads exists, the
 // players' only when the frame has `Player` components.
 struct MatchStateHooks {
-  // The player's lives. Throws PlayerNotFoundError.
-  std::uint16_t (*PlayerLives)(Frame& frame, lockstep::PlayerIndex player) = nullptr;
   // A killed or escaped unit's gold reward, with the payee's gold multiplier, to the player who
   // does not own it.
   void (*PayUnitGoldReward)(Frame& frame, lockstep::PlayerIndex unitOwner, std::int64_t reward) = nullptr;
-  // Gold added to the player's, clamped to what a player holds.
-  void (*AddGold)(Frame& frame, lockstep::PlayerIndex player, std::int64_t gold) = nullptr;
   // Lives the defender loses to an escaped unit (never below none); the unit becomes its last attacker.
   void (*ApplyLivesPenalty)(Frame& frame, lockstep::EntityHandle attacker, lockstep::PlayerIndex defender,
                             std::int32_t penalty) = nullptr;

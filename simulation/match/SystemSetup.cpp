@@ -8,12 +8,11 @@
 #include "simulation/bot/BotSystems.h"
 #include "simulation/combat/ModifiersSystem.h"
 #include "simulation/combat/CombatSystems.h"
-#include "simulation/combat/CombatUnitHooks.h"
+#include "simulation/lifecycle/LifecycleSystems.h"
 #include "simulation/match/MatchComponents.h"
 #include "simulation/rules/RulesSystems.h"
 #include "simulation/rules/RulesUnitHooks.h"
 #include "simulation/targeting/TargetingSystems.h"
-#include "simulation/targeting/TargetingUnitHooks.h"
 #include "simulation/units/UnitsSystems.h"
 
 namespace sim {
@@ -30,6 +29,7 @@ const SystemMakers& BuiltSystems() {
     AddUnitsSystems(all);
     AddBuffSystems(all);
     AddCombatSystems(all);
+    AddLifecycleSystems(all);
     AddRulesSystems(all);
     AddBotSystems(all);
     return all;
@@ -90,13 +90,9 @@ SystemPtr SystemSetup::CreateListed(std::string_view name, SystemKind kind) {
 }
 
 std::vector<SystemPtr> SystemSetup::CreateSystems() {
-  // The unit rules reach the layers above them through hooks; a match installs them all once.
+  // The units' reads and writes of the rules go through hooks; a match installs them once.
   static const bool hooksInstalled = [] {
-    InstallTargetingUnitHooks();
-    InstallCombatUnitHooks();
-    InstallModifierUnitHooks();
     InstallRulesUnitHooks();
-    InstallBotPlayerHooks();
     return true;
   }();
   static_cast<void>(hooksInstalled);

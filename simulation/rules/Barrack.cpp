@@ -7,12 +7,14 @@
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/lifecycle/Spawn.h"
+#include "simulation/lifecycle/UnitLife.h"
 #include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/rules/GeneratedAssets.h"
 #include "simulation/units/EntityExtensions.h"
-#include "simulation/units/UnitFactories.h"
+#include "simulation/lifecycle/UnitFactories.h"
 
 namespace sim {
 
@@ -41,7 +43,7 @@ void BindSpawnToTower(Frame& frame, EntityHandle soldier, EntityHandle tower) {
   if (spawn == nullptr) return;
   spawn->SpawnAuthority = tower;
   spawn->State = SpawnState::SpawnRequested;
-  spawn->Restart(frame, soldier);
+  lifecycle::Restart(frame, *spawn, soldier);
 }
 
 void SetLeash(MovementRange& range, FixedVector2 centre, FixedPoint radius) {
@@ -174,7 +176,7 @@ void RecordMethods<TowerBarrack>::StunSoldiers(Frame& frame, bool value) {
   for (std::int32_t i = 0; i < soldiers.Count(); ++i) handles.push_back(soldiers[i]);
   for (const EntityHandle soldier : handles) {
     if (!soldier.IsValid() || !store.Exists(soldier) || !EntityExtensions::IsAlive(soldier, frame)) continue;
-    if (Unit* unit = store.TryGet<Unit>(soldier)) unit->SetStunned(value, frame, soldier);
+    if (Unit* unit = store.TryGet<Unit>(soldier)) lifecycle::SetStunned(frame, *unit, soldier, value);
   }
 }
 

@@ -170,7 +170,7 @@ Player* Find(lockstep::PlayerIndex player, Frame& frame, lockstep::EntityHandle*
       if (entity != nullptr) *entity = e;
     }
   });
-  if (found == nullptr) throw PlayerNotFoundError(fmt::format("Player {0} doesn't exist.", player.Index()));
+  if (found == nullptr) ThrowPlayerNotFound(player);
   return found;
 }
 

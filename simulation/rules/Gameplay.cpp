@@ -6,6 +6,7 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Commands.h"
 #include "simulation/core/Frame.h"
+#include "simulation/lifecycle/UnitLife.h"
 #include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameEvents.h"
@@ -64,7 +65,7 @@ void FreezeUnit(Frame& frame, EntityHandle entity) {
   if (Movement* movement = store.TryGet<Movement>(entity)) movement->SetMovementEnabled(false);
   if (Spawn* spawn = store.TryGet<Spawn>(entity)) spawn->IsDisabled = true;
   if (Despawn* despawn = store.TryGet<Despawn>(entity)) despawn->IsDisabled = true;
-  if (Unit* current = store.TryGet<Unit>(entity)) current->DisableBehaviours(frame, entity);
+  if (Unit* current = store.TryGet<Unit>(entity)) lifecycle::DisableBehaviours(frame, *current, entity);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include "simulation/rules/GameplaySystem.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/FrameSignals.h"
 #include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
@@ -29,6 +33,14 @@ void GameplaySystem::OnMapChanged(Frame&, lockstep::AssetId) {}
 
 void GameplaySystem::OnPlayerDataSet(Frame& frame, PlayerIndex player) {
   if (Gameplay* gameplay = Gameplay::Instance(frame)) gameplay->PlayerDataSet(frame, player);
+}
+
+void GameplaySystem::AddPlayerGold(Frame& frame, PlayerIndex player, std::int32_t gold) {
+  Player* paid = nullptr;
+  frame.Entities().ForEach<Player>([&](EntityHandle, Player& component) {
+    if (component.PlayerRef == player) paid = &component;
+  });
+  if (paid != nullptr) paid->Gold = static_cast<std::uint16_t>(std::clamp<std::int64_t>(std::int64_t{paid->Gold} + gold, 0, 65535));
 }
 
 }  // namespace sim

@@ -7,7 +7,10 @@ namespace sim {
 
 // The gameplay state machine: creates Gameplay on simulation start, advances it every
 // tick and sets the players up when their data arrives.
-class GameplaySystem : public ListedSystem, public ISignalOnMapChanged, public ISignalOnPlayerDataSet {
+class GameplaySystem : public ListedSystem,
+                       public ISignalOnMapChanged,
+                       public ISignalOnPlayerDataSet,
+                       public ISignalAddPlayerGold {
  public:
   GameplaySystem() : ListedSystem("GameplaySystem", lockstep::SystemKind::PerTick) {}
 
@@ -17,6 +20,8 @@ class GameplaySystem : public ListedSystem, public ISignalOnMapChanged, public I
   // framework does not have and no rule reads: nothing to do.
   void OnMapChanged(Frame& frame, lockstep::AssetId previousMap) override;
   void OnPlayerDataSet(Frame& frame, PlayerIndex player) override;
+  // To the last player of that index in entity order, clamped to what a player holds.
+  void AddPlayerGold(Frame& frame, PlayerIndex player, std::int32_t gold) override;
 };
 
 }  // namespace sim

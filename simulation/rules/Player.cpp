@@ -9,16 +9,14 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/GeneratedComponentKinds.h"
-#include "simulation/core/Hooks.h"
 #include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/rules/GeneratedAssets.h"
-#include "simulation/rules/BotPlayerHooks.h"
 #include "simulation/rules/PlayerDataValidation.h"
 #include "simulation/units/ConfigurationSettings.h"
 #include "simulation/units/EntityExtensions.h"
-#include "simulation/units/UnitFactories.h"
+#include "simulation/lifecycle/UnitFactories.h"
 
 namespace sim {
 
@@ -173,23 +171,17 @@ void RecordMethods<Gameplay>::PlayerDataSet(Frame& frame, PlayerIndex player) {
   // A bot needs no ready command.
   const RuntimeConfig& config = frame.Config();
   const bool isBot = config.BotVsBot || (config.PlayVersusBot && player.Index() == Constants::BotPlayer);
-  const BotSettings* botSettings =
-      isBot ? RequireHook(InstalledBotPlayerHooks().BotSettingsOf, "BotPlayerHooks::BotSettingsOf")(frame) : nullptr;
   {
     Player& component = frame.Entities().Get<Player>(entity);
     component.IsReady = isBot;
     component.IsBot = isBot;
   }
 
-  // The bot branch: the opponent's booster level and arena when the bot's are unset, a drawn name
-  // and deck. Taken or not, it decides whether the stage's deck overrides apply.
-  if (isBot && botSettings != nullptr) {
-    const RuntimePlayer& opponent = frame.GetPlayerData(1 - player.Index());
-    if (data.BoosterLevel == 0) data.BoosterLevel = opponent.BoosterLevel;
-    if (data.CurrentArenaIndex < 1) data.CurrentArenaIndex = opponent.CurrentArenaIndex;
-    RequireHook(InstalledBotPlayerHooks().DrawBotPlayer, "BotPlayerHooks::DrawBotPlayer")(frame, *botSettings, data, opponent);
-  }
-  const bool botBranchTaken = isBot && botSettings != nullptr;
+  // The bot branch, taken by the bot where the match has bot settings: the opponent's booster
+  // level and arena when the bot's are unset, a drawn name and deck. The bot answers whether it was
+  // taken, which decides whether the stage's deck overrides apply.
+  bool botBranchTaken = false;
+  if (isBot) frame.Signals().DrawBotPlayer(player, &botBranchTaken);
 
   // The stage's overrides; a bot that drew its own deck keeps it.
   if (stage != nullptr) {
@@ -240,7 +232,7 @@ void RecordMethods<Gameplay>::PlayerDataSet(Frame& frame, PlayerIndex player) {
 
   // A predicted frame gives a bot no reasoning components; the verified replay of the tick adds them.
   if (isBot && frame.IsVerified()) {
-    RequireHook(InstalledBotPlayerHooks().SetUpBotReasoning, "BotPlayerHooks::SetUpBotReasoning")(frame, player, entity, data);
+    frame.Signals().SetUpBotReasoning(player, entity);
   }
 
   // Last, so that its handlers (daily missions, booster level) see a complete player.

@@ -12,7 +12,7 @@
 #include "simulation/definitions/PrototypeChecks.h"
 #include "simulation/targeting/FrameTargetingOperations.h"
 #include "simulation/units/ConfigurationSettings.h"
-#include "simulation/units/UnitFactories.h"
+#include "simulation/lifecycle/UnitFactories.h"
 
 namespace sim {
 

@@ -9,7 +9,7 @@
 #include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GeneratedAssets.h"
 #include "simulation/rules/GeneratedRecords.h"
-#include "simulation/units/UnitFactories.h"
+#include "simulation/lifecycle/UnitFactories.h"
 #include "simulation/units/UnitHooks.h"
 
 namespace sim {
@@ -36,10 +36,6 @@ void ApplyCreepLevelMultipliers(Frame& frame, lockstep::EntityHandle creep) {
   if (const WaveLevelManager* arena = WaveLevelManager::Instance(frame)) arena->ApplyMultipliersToCreep(frame, creep);
 }
 
-std::uint16_t PlayerLives(Frame& frame, lockstep::PlayerIndex player) {
-  return PlayerRefExtensions::Component(player, frame).Lives;
-}
-
 std::uint16_t ClampedGold(std::int64_t gold) { return static_cast<std::uint16_t>(std::clamp<std::int64_t>(gold, 0, 65535)); }
 
 // The last player in entity order who is not the owner.
@@ -51,15 +47,6 @@ void PayUnitGoldReward(Frame& frame, lockstep::PlayerIndex unitOwner, std::int64
   if (paid == nullptr) return;
   const std::int64_t bonus = (lockstep::FixedPoint::FromInt(reward) * paid->GoldMultiplier).CeilToInt();
   paid->Gold = ClampedGold(paid->Gold + reward + bonus);
-}
-
-// The last player of that index in entity order.
-void AddGold(Frame& frame, lockstep::PlayerIndex playerRef, std::int64_t gold) {
-  Player* paid = nullptr;
-  frame.Entities().ForEach<Player>([&](lockstep::EntityHandle, Player& player) {
-    if (player.PlayerRef == playerRef) paid = &player;
-  });
-  if (paid != nullptr) paid->Gold = ClampedGold(paid->Gold + gold);
 }
 
 void ApplyLivesPenalty(Frame& frame, lockstep::EntityHandle attacker, lockstep::PlayerIndex defender, std::int32_t penalty) {
@@ -137,9 +124,7 @@ void InstallRulesUnitHooks() {
   InstalledUnitHooks().TowerSkillChildren = &TowerSkillChildren;
   InstalledUnitHooks().AddTutorialUnitSettings = &AddTutorialUnitSettings;
   MatchStateHooks& state = InstalledMatchStateHooks();
-  state.PlayerLives = &PlayerLives;
   state.PayUnitGoldReward = &PayUnitGoldReward;
-  state.AddGold = &AddGold;
   state.ApplyLivesPenalty = &ApplyLivesPenalty;
   state.KilledKillToWinUnit = &KilledKillToWinUnit;
 }

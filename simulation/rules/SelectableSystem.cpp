@@ -9,6 +9,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/VeyLog.h"
+#include "simulation/lifecycle/UnitLife.h"
 #include "simulation/rules/CommandsOfTick.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/targeting/TargetSearch.h"
@@ -122,7 +123,7 @@ void SelectableSystem::DragSelectable(Frame& frame, EntityHandle entity, FixedVe
   const VeyTransform* transform = store.TryGet<VeyTransform>(unitEntity);
   if (transform == nullptr || !TargetSearcher::IsTargetInCasterSide(worldPosition, *transform)) return;
 
-  unit.OnDragEnded(frame, unitEntity, worldPosition);
+  lifecycle::OnDragEnded(frame, unit, unitEntity, worldPosition);
   // The behaviours' drag handlers may have changed the store.
   if (!IsLive(frame, entity)) return;
   if (const EntityHandle squad = SquadOf(frame, entity, unitEntity); squad.IsValid()) {

@@ -1,5 +1,6 @@
 #include "simulation/rules/TappableSystem.h"
 
+#include "simulation/combat/Tap.h"
 #include "simulation/core/Commands.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
@@ -41,7 +42,7 @@ bool TappableSystem::ProcessCommand(Frame& frame, PlayerIndex sender, const TapC
     VeyLog::InvalidCommand("Tapped entity that the player does not own.");
     return false;
   }
-  store.Get<SelectableTappable>(command.Entity).Tap(frame, command.Entity);
+  combat::Tap(frame, store.Get<SelectableTappable>(command.Entity), command.Entity);
   return true;
 }
 

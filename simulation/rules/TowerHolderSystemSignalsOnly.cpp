@@ -5,12 +5,14 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Constants.h"
 #include "simulation/core/Frame.h"
+#include "simulation/lifecycle/Spawn.h"
+#include "simulation/lifecycle/UnitLife.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameEvents.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/rules/GeneratedAssets.h"
 #include "simulation/units/FrameUnitOperations.h"
-#include "simulation/units/UnitFactories.h"
+#include "simulation/lifecycle/UnitFactories.h"
 
 namespace sim {
 
@@ -111,7 +113,7 @@ void TowerHolderSystemSignalsOnly::TryBuyingTower(Frame& frame, PlayerIndex play
   }
   // The build time: a progress bar, children hidden while it runs.
   if (Constants::TowersBuildTime > FixedPoint::Zero()) {
-    store.AddOrGet<Spawn>(tower).Initialize(frame, tower, Constants::TowersBuildTime, true, true, false, false);
+    lifecycle::Initialize(frame, store.AddOrGet<Spawn>(tower), tower, Constants::TowersBuildTime, true, true, false, false);
   }
 
   store.Get<Tower>(tower).Holder = holder;
@@ -217,7 +219,7 @@ void TowerHolderSystemSignalsOnly::SellTowerInternal(Frame& frame, PlayerIndex p
   const EntityHandle holder = component->Holder;
   const std::uint16_t refund = component->SellGoldRefund();
 
-  if (store.Has<Unit>(tower)) Unit::OnDeath(frame, tower);
+  if (store.Has<Unit>(tower)) lifecycle::OnDeath(frame, tower);
   if (holder.IsValid() && store.Exists(holder) && store.Has<TowerHolder>(holder)) TowerHolder::Free(frame, holder);
   // The death sequence may have moved the Player components; look the seller up again.
   if (Player* again = Player::Instance(frame, player)) again->AddGold(refund);

@@ -8,9 +8,6 @@
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
-#include "simulation/core/Hooks.h"
-#include "simulation/core/GeneratedComponentKinds.h"
-#include "simulation/rules/BotPlayerHooks.h"
 #include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
@@ -46,13 +43,6 @@ std::int64_t WholeGold(FixedPoint value) { return value.RoundToInt(); }
 template <typename F>
 void ForEachPlayer(Frame& frame, F&& f) {
   frame.Entities().ForEach<Player>([&](EntityHandle, Player& player) { f(player); });
-}
-
-// The bot's components belong to the layer above: reached through its hooks.
-void SetBotDisabled(Frame& frame, BotSwitch which, bool disabled) {
-  auto& store = frame.Entities();
-  if (store.ComponentCount(ComponentIds::AIBot) == 0 && store.ComponentCount(ComponentIds::AIBotUnit) == 0) return;
-  RequireHook(InstalledBotPlayerHooks().SetBotDisabled, "BotPlayerHooks::SetBotDisabled")(frame, which, disabled);
 }
 
 void SetEntitiesPaused(Frame& frame, bool paused) {
@@ -131,9 +121,7 @@ void RecordMethods<Tutorial>::Update(Frame& frame) {
       ProcessCommand(frame, request.Sender, *request.Command);
       continue;
     }
-    if (frame.Entities().ComponentCount(ComponentIds::AIBotUnit) != 0) {
-      RequireHook(InstalledBotPlayerHooks().RemoveBotUnits, "BotPlayerHooks::RemoveBotUnits")(frame);
-    }
+    frame.Signals().RemoveBotUnits();
   }
 }
 
@@ -166,12 +154,12 @@ void RecordMethods<Tutorial>::ProcessCommand(Frame& frame, PlayerIndex sender, c
       });
       break;
     }
-    case Type::DisableTowersAI: SetBotDisabled(frame, BotSwitch::Towers, true); break;
-    case Type::EnableTowersAI: SetBotDisabled(frame, BotSwitch::Towers, false); break;
-    case Type::DisableSpellsAI: SetBotDisabled(frame, BotSwitch::Spells, true); break;
-    case Type::EnableSpellsAI: SetBotDisabled(frame, BotSwitch::Spells, false); break;
-    case Type::DisableUnitsAI: SetBotDisabled(frame, BotSwitch::Units, true); break;
-    case Type::EnableUnitsAI: SetBotDisabled(frame, BotSwitch::Units, false); break;
+    case Type::DisableTowersAI: frame.Signals().SetBotDisabled(BotSwitch::Towers, true); break;
+    case Type::EnableTowersAI: frame.Signals().SetBotDisabled(BotSwitch::Towers, false); break;
+    case Type::DisableSpellsAI: frame.Signals().SetBotDisabled(BotSwitch::Spells, true); break;
+    case Type::EnableSpellsAI: frame.Signals().SetBotDisabled(BotSwitch::Spells, false); break;
+    case Type::DisableUnitsAI: frame.Signals().SetBotDisabled(BotSwitch::Units, true); break;
+    case Type::EnableUnitsAI: frame.Signals().SetBotDisabled(BotSwitch::Units, false); break;
     case Type::DisableEndWave:
       if (gameplay != nullptr) gameplay->IsEndWaveDisabled = true;
       break;

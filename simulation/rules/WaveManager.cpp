@@ -20,7 +20,7 @@
 #include "simulation/targeting/FrameTargetingOperations.h"
 #include "simulation/units/BoardGeometry.h"
 #include "simulation/units/EntityExtensions.h"
-#include "simulation/units/UnitFactories.h"
+#include "simulation/lifecycle/UnitFactories.h"
 
 namespace sim {
 

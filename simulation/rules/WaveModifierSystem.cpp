@@ -7,10 +7,8 @@
 
 #include "simulation/core/Commands.h"
 #include "simulation/core/Frame.h"
-#include "simulation/core/Hooks.h"
-#include "simulation/core/GeneratedComponentKinds.h"
+#include "simulation/core/FrameSignals.h"
 #include "simulation/core/GatheredEntities.h"
-#include "simulation/rules/BotPlayerHooks.h"
 #include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
@@ -51,11 +49,9 @@ void WaveModifierSystem::OnGameplayStateChanged(Frame& frame, EGameplayState new
 }
 
 // The bots' own selection start (which fills their priority lists) belongs to the bot and comes
-// first once it exists; then every manager draws its offer, in component order.
+// first; then every manager draws its offer, in component order.
 void WaveModifierSystem::OnSelectionStart(Frame& frame) {
-  if (frame.Entities().ComponentCount(ComponentIds::AIBotWaveModifiers) != 0) {
-    RequireHook(InstalledBotPlayerHooks().OnWaveModifierSelectionStart, "BotPlayerHooks::OnWaveModifierSelectionStart")(frame);
-  }
+  frame.Signals().OnWaveModifierSelectionStart();
   for (const EntityHandle entity : EntitiesWith<WaveModifierManager>(frame.Entities())) {
     if (WaveModifierManager* manager = WaveModifierManager::Instance(frame, entity)) manager->GenerateOptions(frame, entity);
   }

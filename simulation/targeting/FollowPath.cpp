@@ -9,7 +9,6 @@
 #include "simulation/core/FrameSignals.h"
 #include "simulation/units/BoardGeometry.h"
 #include "simulation/units/EntityExtensions.h"
-#include "simulation/units/UnitHooks.h"
 
 namespace sim {
 
@@ -109,8 +108,7 @@ void RecordMethods<FollowPath>::OnDestinationReached(Frame& frame, EntityHandle 
         SetFollowPathDirection(frame, entity, false);
         // Turned about at its owner's entry: what the opponent put on it goes.
         if (frame.Entities().HasComponent(ComponentIds::Modifiers, entity)) {
-          RequireHook(InstalledUnitHooks().RemoveModifiersByPlayer, "UnitHooks::RemoveModifiersByPlayer")(
-              frame, entity, PlayerRefExtensions::Opponent(owner));
+          frame.Signals().RemoveModifiersByPlayer(entity, PlayerRefExtensions::Opponent(owner));
         }
         return;
       }

@@ -172,7 +172,8 @@ void RecordMethods<Animator>::OnAnimationCompleted(Frame& frame, EntityHandle en
   const N name = current != nullptr ? current->animationName : N::NONE;
   if (name == N::DEATH || name == N::DEATH2) {
     self.IsDisabled = true;
-    Unit::OnDeathAnimationCompleted(frame, entity);
+    // The unit's end (its destruction or respawn) is its life's.
+    frame.Signals().OnDeathAnimationCompleted(entity);
     // The death completion may have destroyed the entity, or moved the animators.
     if (!frame.Entities().Exists(entity)) return;
     Animator* after = frame.Entities().TryGet<Animator>(entity);

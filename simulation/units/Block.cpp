@@ -1,3 +1,4 @@
+#include "simulation/core/FrameSignals.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/MathUtils.h"
@@ -163,7 +164,7 @@ FixedVector2 RecordMethods<Block>::GetTargetingCenter(Frame& frame, EntityHandle
 
 void RecordMethods<Block>::OnDestinationReached(Frame& frame, EntityHandle entity) {
   auto& store = frame.Entities();
-  if (Unit* unit = store.TryGet<Unit>(entity)) unit->OnDestinationReached(frame, entity);
+  if (store.Has<Unit>(entity)) frame.Signals().OnUnitDestinationReached(entity);
   if (Animator* animator = store.TryGet<Animator>(entity)) animator->PlayIdleLooped(frame, 0);
   if (store.Has<TowerBarrackSoldiersDisableActiveAbilities>(entity)) {
     TowerBarrackSoldiersDisableActiveAbilities::Deinitialize(frame, entity);

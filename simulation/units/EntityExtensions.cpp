@@ -36,4 +36,9 @@ void KillOrDestroy(lockstep::EntityHandle entity, Frame& frame) {
   DestroyInstantly(entity, frame);
 }
 
+void SetDirection(lockstep::EntityHandle entity, Frame& frame, lockstep::FixedVector3 direction) {
+  if (auto* transform = frame.Entities().TryGet<VeyTransform>(entity)) transform->Direction = direction;
+  if (auto* animator = frame.Entities().TryGet<Animator>(entity)) animator->SetDirection(frame, entity, direction);
+}
+
 }  // namespace sim::EntityExtensions

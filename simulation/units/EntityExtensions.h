@@ -24,11 +24,6 @@ namespace EntityExtensions {
 void KillOrDestroy(lockstep::EntityHandle entity, Frame& frame);
 // Writes the transform's direction and hands it to the entity's Animator, each where present.
 void SetDirection(lockstep::EntityHandle entity, Frame& frame, lockstep::FixedVector3 direction);
-// Takes the entity (its children, living barrack soldiers and stored projectiles too) out of play
-// without destroying it; with destroyWithDelay it also lives 0.5 s more.
-void DisappearEntity(Frame& frame, lockstep::EntityHandle entity, bool destroyWithDelay);
-// Brings it back; a time to live that DisappearEntity added keeps running.
-void ReappearEntity(Frame& frame, lockstep::EntityHandle entity);
 
 }  // namespace EntityExtensions
 

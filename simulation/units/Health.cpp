@@ -37,7 +37,7 @@ bool RemoveHealth(Frame& frame, EntityHandle entity, const HealthData& data) {
 // Applies the queued records, those queued by the handlers while draining included, then empties
 // the queue. Kept out of line: most units have nothing queued on most ticks.
 [[gnu::noinline]] void DrainPendingDamages(Frame& frame, EntityHandle entity, lockstep::ListPtr<HealthData> handle) {
-  if (Unit* unit = frame.Entities().TryGet<Unit>(entity)) unit->OnUnitDamageReceived(frame, entity);
+  if (frame.Entities().Has<Unit>(entity)) frame.Signals().OnUnitDamageReceived(entity);
   // A handler that destroys the unit frees the queue, hence the look-up on each step.
   lockstep::FrameList<HealthData> queue;
   for (std::int32_t i = 0; frame.Heap().TryResolve(handle, queue) && i < queue.Count(); ++i) {
@@ -73,8 +73,7 @@ void RecordMethods<Health>::Configure(Frame& frame, EntityHandle entity, const I
                                       std::int32_t level) {
   Health& self = Self();
   if (self.UsePlayerLivesAsLevel) {
-    level = RequireHook(InstalledMatchStateHooks().PlayerLives, "MatchStateHooks::PlayerLives")(
-        frame, EntityExtensions::Owner(entity, frame));
+    level = PlayerRefExtensions::Fields(EntityExtensions::Owner(entity, frame), frame).Lives;
   }
   FixedPoint health;
   // MaxHealth already carries the multiplier, so only a configured base is scaled.

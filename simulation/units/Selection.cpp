@@ -9,7 +9,6 @@
 #include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/units/EntityExtensions.h"
 #include "simulation/units/GeneratedRecords.h"
-#include "simulation/units/UnitHooks.h"
 
 namespace sim {
 
@@ -83,26 +82,6 @@ bool RecordMethods<SelectableTappable>::ActionRemoveModifier() const {
 }
 void RecordMethods<SelectableTappable>::SetActionRemoveModifier(bool value) {
   SetBit(Self().ActionsOnTap, EActionsOnTap::RemoveModifier, value);
-}
-
-void RecordMethods<SelectableTappable>::Tap(Frame& frame, lockstep::EntityHandle entity) {
-  SelectableTappable& self = Self();
-  if (self.TapsCount < std::numeric_limits<std::uint8_t>::max()) ++self.TapsCount;
-  if (self.TapsCount < self.TapsToAction) return;
-  // Copied first: the actions below may destroy the entity and with it this component.
-  const bool removeModifier = ActionRemoveModifier();
-  const bool killUnit = ActionKillUnit();
-  const Utf8String24 modifier = self.ModifierID;
-  if (removeModifier) {
-    if (frame.Entities().HasComponent(ComponentIds::Buff, entity)) {
-      RequireHook(InstalledUnitHooks().RemoveModifierByID, "UnitHooks::RemoveModifierByID")(frame, entity, modifier);
-    }
-  }
-  // A unit already dead (playing its death, or waiting to respawn) is not killed again: a second
-  // death would run the death sequence, and pay its reward, twice.
-  auto& store = frame.Entities();
-  const bool dead = store.Has<Health>(entity) && !EntityExtensions::IsAlive(entity, frame);
-  if (killUnit && store.Exists(entity) && !dead) EntityExtensions::KillOrDestroy(entity, frame);
 }
 
 }  // namespace sim

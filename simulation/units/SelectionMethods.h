@@ -27,7 +27,8 @@ struct RecordMethods<Selectable> : RecordSelf<Selectable> {
   void FollowFacing(bool facesLeft);
 };
 
-// Taps a unit receives and what the tap that reaches TapsToAction (and every one after) does.
+// Taps a unit receives and what the tap that reaches TapsToAction (and every one after) does (the
+// tap itself: simulation/combat/Tap.h).
 template <>
 struct RecordMethods<SelectableTappable> : RecordSelf<SelectableTappable> {
   void Initialize(EActionsOnTap actions, std::uint8_t tapsToAction);
@@ -36,12 +37,6 @@ struct RecordMethods<SelectableTappable> : RecordSelf<SelectableTappable> {
   void SetActionKillUnit(bool value);
   [[nodiscard]] bool ActionRemoveModifier() const;
   void SetActionRemoveModifier(bool value);
-
-  // One tap: TapsCount goes up by one and stops at 255, so a unit tapped that often keeps acting
-  // instead of wrapping back below TapsToAction. From TapsToAction on: RemoveModifier takes the
-  // modifier named ModifierID off the unit a tapped buff entity sits on, then KillUnit ends the
-  // tapped entity unless it is already dead.
-  void Tap(Frame& frame, lockstep::EntityHandle entity);
 };
 
 }  // namespace sim

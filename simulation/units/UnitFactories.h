@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "platform/lockstep/EntityHandle.h"
 #include "platform/lockstep/FixedVector.h"
@@ -13,19 +12,10 @@
 namespace sim {
 
 class Frame;
-class UnitSettings;
-struct ChildrenSettings;
 
-// The factories of units and views: they need the units' own operations, so they live with them.
-// A unit from its settings' prefab at the position, initialised, with its children created
-// (and signalled) before its own OnUnitCreated; then OnUnitUpgrade above upgrade level 1 and
-// OnHeroSpawned for a hero. A level or upgrade level of 0 counts as 1.
-lockstep::EntityHandle CreateUnit(Frame& frame, lockstep::PlayerIndex playerRef, lockstep::FixedVector3 position,
-                                  const UnitSettings& settings, std::uint8_t level, lockstep::EntityHandle source,
-                                  std::uint8_t upgradeLevel, ESpawnerType spawnerType);
-// The child units of a unit, at the parent's position, each attached with its entry's point.
-void CreateChildren(Frame& frame, lockstep::EntityHandle entity, const std::vector<ChildrenSettings>& childrenSettings,
-                    lockstep::PlayerIndex playerRef, std::uint8_t level, std::uint8_t upgradeLevel);
+// The factories of views and the parent links of units; the units themselves are made by the
+// life cycle (simulation/lifecycle/UnitFactories.h).
+
 // Adds (or reuses) the child's Parent and links it, which lists the child in the parent's Children.
 void AddChild(Frame& frame, lockstep::EntityHandle parentEntity, lockstep::EntityHandle childEntity, EAttachPoint attachPoint,
               bool isDynamic, bool preventMovement, bool ignoreParentAbilities);

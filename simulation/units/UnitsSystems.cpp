@@ -2,8 +2,6 @@
 
 #include "simulation/units/AnimatorSystem.h"
 #include "simulation/units/AttachPointsSystem.h"
-#include "simulation/units/ChildrenSystem.h"
-#include "simulation/units/ConfigurationSystem.h"
 #include "simulation/units/DespawnSystem.h"
 #include "simulation/units/FadeInSceneSystem.h"
 #include "simulation/units/HealthSystem.h"
@@ -14,14 +12,9 @@
 #include "simulation/units/SfxSystem.h"
 #include "simulation/units/SortingOrderSystem.h"
 #include "simulation/units/SpawnCount.h"
-#include "simulation/units/SpawnDelaySystem.h"
-#include "simulation/units/SpawnInScene.h"
-#include "simulation/units/SpawnSystem.h"
 #include "simulation/units/SquadSystem.h"
 #include "simulation/units/TimeToLiveSystem.h"
 #include "simulation/units/UnitStatsSystem.h"
-#include "simulation/units/UnitSystem.h"
-#include "simulation/units/UnitSystemSignalOnly.h"
 
 namespace sim {
 
@@ -29,8 +22,6 @@ void AddUnitsSystems(SystemMakers& makers) {
   AddSystemMakers(makers, {
       {"AnimatorSystem", &MakeSystem<AnimatorSystem>},
       {"AttachPointsSystem", &MakeSystem<AttachPointsSystem>},
-      {"ChildrenSystem", &MakeSystem<ChildrenSystem>},
-      {"ConfigurationSystem", &MakeSystem<ConfigurationSystem>},
       {"DespawnSystem", &MakeSystem<DespawnSystem>},
       {"FadeInSceneSystem", &MakeSystem<FadeInSceneSystem>},
       {"HealthSystem", &MakeSystem<HealthSystem>},
@@ -41,15 +32,10 @@ void AddUnitsSystems(SystemMakers& makers) {
       {"SfxSystem", &MakeSystem<SfxSystem>},
       {"SortingOrderSystem", &MakeSystem<SortingOrderSystem>},
       {"SpawnCountSystem", &MakeSystem<SpawnCountSystem>},
-      {"SpawnDelaySystem", &MakeSystem<SpawnDelaySystem>},
-      {"SpawnInSceneSystem", &MakeSystem<SpawnInSceneSystem>},
-      {"SpawnSystem", &MakeSystem<SpawnSystem>},
       {"SquadSystem", &MakeSystem<SquadSystem>},
       {"SubUnitSystem", &MakeSystem<SubUnitSystem>},
       {"TimeToLiveSystem", &MakeSystem<TimeToLiveSystem>},
       {"UnitStatsSystem", &MakeSystem<UnitStatsSystem>},
-      {"UnitSystem", &MakeSystem<UnitSystem>},
-      {"UnitSystemSignalOnly", &MakeSystem<UnitSystemSignalOnly>},
   });
 }
 

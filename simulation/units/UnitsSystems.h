@@ -4,7 +4,7 @@
 
 namespace sim {
 
-// The unit systems: life cycle, stats, health, timers, spawning, animation, parents and children.
+// The unit systems of the local rules: stats, health, timers, animation, squads, parents.
 void AddUnitsSystems(SystemMakers& makers);
 
 }  // namespace sim

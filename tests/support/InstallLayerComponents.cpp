@@ -1,13 +1,15 @@
 // Linked into the test binary of one layer (BATTLE_TEST_LAYER: 0 core and definitions, 1 units,
-// 2 targeting, 3 combat, 4 rules, 5 bot): installs the component kinds of that layer and the ones
-// below it, and no others, before any test runs. A kind of a layer above keeps its type id and
-// refuses to be stored. From targeting up the binary also installs its layers' hooks, as a match does.
+// 2 targeting, 3 combat, 4 lifecycle, 5 rules, 6 bot): installs the component kinds of that layer
+// and the ones below it, and no others, before any test runs. A kind of a layer above keeps its type
+// id and refuses to be stored. From the rules up the binary also installs its layers' hooks, as a
+// match does.
 //
 // Below the rules one kind of theirs stands in for the match state: the `Gameplay` singleton,
-// whose record is plain data, with a match-state hook that reads its state. A test of units,
-// targeting or combat sets the state the code under test asks for, as the rules' state machine
-// would; nothing of the rules' code is linked. Combat's binary also answers the tower hooks as a
-// board without towers would: nothing is a tower or a barrack, so a polymorph acts on units only.
+// whose record is plain data and whose fields the layers below read. A test of units,
+// targeting, combat or the life cycle sets the state the code under test asks for, as the rules'
+// state machine would; nothing of the rules' code is linked. Combat's and the life cycle's binaries
+// also answer the tower hooks as a board without towers would: nothing is a tower or a barrack, so a
+// polymorph acts on units only.
 #include "simulation/core/ComponentTable.h"
 #include "simulation/core/GeneratedComponents.h"
 #include "simulation/units/GeneratedComponents.h"
@@ -18,19 +20,14 @@
 #ifndef BATTLE_TEST_NO_PROTOTYPES
 #include "simulation/definitions/GeneratedPrototypes.h"
 #endif
-#if BATTLE_TEST_LAYER >= 1 && BATTLE_TEST_LAYER <= 3
+#if BATTLE_TEST_LAYER >= 1 && BATTLE_TEST_LAYER <= 4
 #include "simulation/core/Hooks.h"
 #include "simulation/rules/GeneratedRecords.h"
 #endif
-#if BATTLE_TEST_LAYER >= 2
-#include "simulation/targeting/TargetingUnitHooks.h"
-#endif
 #if BATTLE_TEST_LAYER >= 3
-#include "simulation/combat/CombatUnitHooks.h"
 #include "simulation/combat/TowerHooks.h"
-#include "simulation/combat/ModifiersSystem.h"
 #endif
-#if BATTLE_TEST_LAYER >= 4
+#if BATTLE_TEST_LAYER >= 5
 #include "simulation/rules/RulesUnitHooks.h"
 #endif
 #if BATTLE_TEST_LAYER >= 1
@@ -42,16 +39,16 @@
 #if BATTLE_TEST_LAYER >= 3
 #include "simulation/combat/GeneratedPrototypes.h"
 #endif
-#if BATTLE_TEST_LAYER >= 4
+#if BATTLE_TEST_LAYER >= 5
 #include "simulation/rules/GeneratedPrototypes.h"
 #endif
-#if BATTLE_TEST_LAYER >= 5
+#if BATTLE_TEST_LAYER >= 6
 #include "simulation/bot/GeneratedPrototypes.h"
 #endif
 
 namespace {
 
-#if BATTLE_TEST_LAYER == 3
+#if BATTLE_TEST_LAYER >= 3 && BATTLE_TEST_LAYER <= 4
 void InstallNoTowers() {
   sim::TowerHooks& towers = sim::InstalledTowerHooks();
   towers.IsTower = [](sim::Frame&, lockstep::EntityHandle) { return false; };
@@ -74,26 +71,19 @@ const bool installed = [] {
 #if BATTLE_TEST_LAYER >= 3
   sim::RegisterCombatComponents(table);
 #endif
-#if BATTLE_TEST_LAYER >= 4
+#if BATTLE_TEST_LAYER >= 5
   sim::RegisterRulesComponents(table);
 #endif
-#if BATTLE_TEST_LAYER >= 5
+#if BATTLE_TEST_LAYER >= 6
   sim::RegisterBotComponents(table);
 #endif
-#if BATTLE_TEST_LAYER >= 1 && BATTLE_TEST_LAYER <= 3
+#if BATTLE_TEST_LAYER >= 1 && BATTLE_TEST_LAYER <= 4
   table.Add<sim::Gameplay>();
 #endif
-#if BATTLE_TEST_LAYER >= 2
-  sim::InstallTargetingUnitHooks();
-#endif
-#if BATTLE_TEST_LAYER >= 3
-  sim::InstallCombatUnitHooks();
-  sim::InstallModifierUnitHooks();
-#endif
-#if BATTLE_TEST_LAYER == 3
+#if BATTLE_TEST_LAYER >= 3 && BATTLE_TEST_LAYER <= 4
   InstallNoTowers();
 #endif
-#if BATTLE_TEST_LAYER >= 4
+#if BATTLE_TEST_LAYER >= 5
   sim::InstallRulesUnitHooks();
 #endif
   // Then the materialisers of those layers' component prototypes.
@@ -109,10 +99,10 @@ const bool installed = [] {
 #if BATTLE_TEST_LAYER >= 3
   sim::RegisterCombatPrototypes(table);
 #endif
-#if BATTLE_TEST_LAYER >= 4
+#if BATTLE_TEST_LAYER >= 5
   sim::RegisterRulesPrototypes(table);
 #endif
-#if BATTLE_TEST_LAYER >= 5
+#if BATTLE_TEST_LAYER >= 6
   sim::RegisterBotPrototypes(table);
 #endif
   sim::InstallComponents(table);

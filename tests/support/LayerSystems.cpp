@@ -10,6 +10,9 @@
 #include "simulation/combat/CombatSystems.h"
 #include "simulation/combat/ModifiersSystem.h"
 #endif
+#if BATTLE_TEST_LAYER >= 4
+#include "simulation/lifecycle/LifecycleSystems.h"
+#endif
 
 namespace sim::testing {
 
@@ -24,6 +27,9 @@ std::vector<SystemPtr> LayerSystems() {
 #if BATTLE_TEST_LAYER >= 3
   AddBuffSystems(makers);
   AddCombatSystems(makers);
+#endif
+#if BATTLE_TEST_LAYER >= 4
+  AddLifecycleSystems(makers);
 #endif
   std::vector<SystemPtr> systems;
   for (const auto& [name, make] : makers) systems.push_back(make());

@@ -19,8 +19,10 @@ def validate(signals, types, settings):
                 raise SchemaError(f"{where}: '{base}' is neither a record nor a settings record")
             if not type_text.endswith("&") and base not in INT_KINDS and base not in SIGNAL_VALUES and base not in types:
                 raise SchemaError(f"{where}: unknown type '{base}'")
-            if type_text.endswith("*") and (base not in types or types[base].group not in ("record", "component")):
-                raise SchemaError(f"{where}: only records pass by pointer ('{base}')")
+            # By pointer: a record the raiser holds, or a single value the handlers answer in.
+            if type_text.endswith("*") and base not in INT_KINDS and base not in SIGNAL_VALUES and (
+                    base not in types or types[base].group not in ("record", "component")):
+                raise SchemaError(f"{where}: only records and single values pass by pointer ('{base}')")
 
 
 def parameter_cpp(type_text):
@@ -34,7 +36,8 @@ def parameter_cpp(type_text):
     if type_text.endswith("&"):
         return f"const {cpp}&"
     if type_text.endswith("*"):
-        return f"{cpp}*"
+        # An answer is a plain value of the handler's, not a record's stored form.
+        return "bool*" if base == "bool" else f"{cpp}*"
     return cpp
 
 

@@ -119,6 +119,24 @@ TEST(BotSetUp, UnderBotAgainstBotTheFirstPlayerStillGetsCardsOfLevelOne) {
   }
 }
 
+// The bot's branch answers whether the stage's deck overrides apply: not to a bot that drew its deck.
+TEST(BotSetUp, TheStagesTowersGoToABotWithoutBotSettingsOnly) {
+  const TowerCardInfo stageTower = RulesMatch::Tower(5, 0);
+  for (const bool botSettings : {true, false}) {
+    SCOPED_TRACE(botSettings ? "with bot settings" : "without bot settings");
+    BotMatch match;
+    if (!botSettings) match.Terrain().BotSettings = AssetRefBotSettings{};
+    match.Stage().OverrideTowers = true;
+    match.Stage().Towers.List = {stageTower.Settings};
+    match.StartReadyMatch(RulesMatch::DeckData(3), RulesMatch::EmptyData("bot"));
+    const auto& towers = match.Data(1).Towers;
+    const bool stages = towers.size() == 1 && towers[0].Settings == stageTower.Settings;
+    EXPECT_EQ(stages, !botSettings) << DeckText(match.Data(1));
+    ASSERT_EQ(match.Data(0).Towers.size(), 1u) << "the player always gets the stage's";
+    EXPECT_EQ(match.Data(0).Towers[0].Settings, stageTower.Settings);
+  }
+}
+
 // ------------------------------------------------------------------ influence map
 
 TEST(InfluenceMap, ALookAheadTimeNamesALayer) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "simulation/combat/Abilities.h"
 #include "simulation/combat/GeneratedAssets.h"
 #include "simulation/core/Frame.h"
 #include "tests/support/LayerSystems.h"
@@ -101,7 +102,7 @@ class CombatTest : public ::testing::Test {
     std::uint8_t id = 1;
     for (const UnitBehavior_Ability& ability : abilities) {
       UnitBehavior behavior = UnitBehavior::FromAbility(ability);
-      behavior.Initialize(frame_, entity);
+      Abilities::Initialize(frame_, entity, *behavior.Ability());
       behavior.SetId(id++);
       frame_.Heap().ResolveList(entities.Get<Unit>(entity).Behaviors).Add(behavior);
     }
@@ -126,12 +127,6 @@ class CombatTest : public ::testing::Test {
     UnitSettings settings{};
     settings.Health.BaseHealth = health;
     frame_.Entities().AddOrGet<Health>(entity).Initialize(frame_, settings, 1);
-  }
-
-  // One pass of the unit's two behaviour passes, as UnitSystem runs them.
-  void Tick(lockstep::EntityHandle unit) {
-    frame_.Entities().Get<Unit>(unit).Update(frame_, unit);
-    frame_.Entities().Get<Unit>(unit).LateUpdate(frame_, unit);
   }
 
   // The damage queued on the entity and not yet applied.

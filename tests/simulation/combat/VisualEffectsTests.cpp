@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "simulation/combat/UnitDeath.h"
 #include "tests/simulation/combat/VisualEffectsFixture.h"
 
 namespace sim::testing::visual_effects {
@@ -150,7 +151,7 @@ TEST_F(VisualEffectsTest, ADyingParentEndsItsLoopedEffects) {
   const EntityHandle animated = Spawn({looped}, parent, parent).at(0);
   ASSERT_TRUE(Store().Has<TimeToLive>(timed));
   ASSERT_FALSE(Store().Has<TimeToLive>(animated));
-  Store().Get<Children>(parent).OnParentDeath(F());
+  combat::OnParentDeath(F(), Store().Get<Children>(parent));
   EXPECT_EQ(Store().Get<TimeToLive>(timed).ElapsedTime, Store().Get<TimeToLive>(timed).TargetTime);
   EXPECT_TRUE(Store().Get<Animator>(animated).IsPlaying(F(), ANIMATION_NAME_ENUM::END1));
 }

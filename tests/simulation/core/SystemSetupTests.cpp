@@ -196,6 +196,7 @@ UseMercenaryPower: CardManagerSystem
 OnDeath: StageRandomizersSystem PerksSystem WaveModifierSystem StoreProjectilesSystem SelectableSystem SfxSystem MovementSystem ModifiersSystemOnlySignals BlockSystemSignalsOnly UnitSystemSignalOnly FollowPathSystem TargetSystem DailyMissionsSystem
 OnPendingDamageAdded: ModifiersSystemOnlySignals
 OnHealthChanged: DailyMissionsSystem
+AddPlayerGold: GameplaySystem
 BuyTower: TowerHolderSystemSignalsOnly DailyMissionsSystem
 BuyHolder: TowerHolderSystemSignalsOnly
 HolderBought: StageRandomizersSystem
@@ -215,6 +216,18 @@ OnLevelUp: ConfigurationSystem
 OnRespawnTimeCompleted: SpawnSystem HealthSystem UnitSystemSignalOnly
 OnWaveCreepSpawned: TutorialSystem AISetupSystem WaveLevelSystem
 OnHeroSpawned: AIManagerSystem
+InitializeUnit: UnitSystemSignalOnly
+InitializeSpawn: UnitSystemSignalOnly
+StopBehaviour: UnitSystemSignalOnly
+SetUnitStunned: UnitSystemSignalOnly
+DisappearEntity: UnitSystemSignalOnly
+ReappearEntity: UnitSystemSignalOnly
+RunBehaviourNow: UnitSystemSignalOnly
+CastAbility: UnitSystemSignalOnly
+OnUnitDamageReceived: UnitSystemSignalOnly
+OnDeathAnimationCompleted: UnitSystemSignalOnly
+OnUnitDestinationReached: UnitSystemSignalOnly
+RemoveModifiersByPlayer: UnitSystemSignalOnly
 UseEmote: EmotesManagerSystem
 EmoteSent: AIBotSystem
 OnPathCompleted: ModifiersSystemOnlySignals BlockSystemSignalsOnly UnitSystemSignalOnly TargetSystem
@@ -224,6 +237,11 @@ DragSelectable: SelectableSystem
 OnTowerSkillPurchased: ChildrenSystem AIUtilityManagerSystem
 OnWaveStart: AIManagerSystem
 OnWaveBaseSpawnsCompleted: EventOnslaughtSystem
+DrawBotPlayer: AISetupSystem
+SetUpBotReasoning: AISetupSystem
+OnWaveModifierSelectionStart: AIBotSystem
+SetBotDisabled: AIBotSystem
+RemoveBotUnits: AIBotUnitSystem
 OnMapChanged: GameplaySystem
 OnPlayerDataSet: GameplaySystem
 added AIBlackboardComponent: BotComponentSystem

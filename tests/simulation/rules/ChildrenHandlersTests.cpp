@@ -12,6 +12,8 @@
 
 #include "simulation/core/Extensions.h"
 #include "simulation/core/FrameSignals.h"
+#include "simulation/lifecycle/Children.h"
+#include "simulation/lifecycle/UnitFactories.h"
 #include "simulation/match/GeneratedPrototypes.h"
 #include "simulation/authoring/ConfigurationImporter.h"
 #include "simulation/rules/TowerHolderSystemSignalsOnly.h"
@@ -174,14 +176,14 @@ TEST(ChildrenHandlers, AMovingParentTurnsItsChildrenButNotOneBusyWithABehaviour)
   EntityExtensions::SetDirection(parent, m.F(), left);
 
   // Standing still: nobody turns.
-  m.F().Entities().Get<::sim::Children>(parent).Update(m.F(), parent);
+  lifecycle::Update(m.F(), m.F().Entities().Get<::sim::Children>(parent), parent);
   EXPECT_EQ(EntityExtensions::Direction(idle, m.F()).X, FixedPoint::FromInt(1));
 
   // Walking its path.
   store.AddOrGet<Movement>(parent).Enabled = true;
   store.AddOrGet<FollowPath>(parent).Flags = 1;
   ASSERT_TRUE(Movement::IsMoving(m.F(), parent));
-  m.F().Entities().Get<::sim::Children>(parent).Update(m.F(), parent);
+  lifecycle::Update(m.F(), m.F().Entities().Get<::sim::Children>(parent), parent);
   EXPECT_EQ(EntityExtensions::Direction(idle, m.F()), left);
   EXPECT_EQ(EntityExtensions::Direction(plain, m.F()), left);
   EXPECT_EQ(EntityExtensions::Direction(busy, m.F()).X, FixedPoint::FromInt(1));

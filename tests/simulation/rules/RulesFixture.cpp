@@ -1,3 +1,4 @@
+#include "simulation/lifecycle/UnitLife.h"
 #include "tests/simulation/rules/RulesFixture.h"
 
 #include <cstring>
@@ -79,7 +80,9 @@ bool RulesMatch::UseContentBoard(std::string* error) {
 #endif
 }
 
-void RulesMatch::Start() {
+void RulesMatch::Start() { Start(SystemSetup::CreateSystems()); }
+
+void RulesMatch::Start(std::vector<SystemPtr> systems) {
   ASSERT_FALSE(started_) << "Start() twice";
   started_ = true;
   for (auto& asset : own_) {
@@ -87,7 +90,7 @@ void RulesMatch::Start() {
     EXPECT_TRUE(assets_.Add(std::move(asset))) << "asset id " << id.Value << " taken";
   }
   own_.clear();
-  context_ = std::make_unique<SimulationContext>(config_, SystemSetup::CreateSystems(), 60, &assets_);
+  context_ = std::make_unique<SimulationContext>(config_, std::move(systems), 60, &assets_);
   frame_ = std::make_unique<Frame>(*context_);
   LoadMap(*frame_, *map_);
 }
@@ -201,7 +204,7 @@ EntityHandle RulesMatch::AddWaveCreep(int owner, bool ignoreToEndWave) {
   store.AddOrGet<VeyTransform>(entity);
   store.Add<Health>(entity);
   const auto* settings = assets_.Get<UnitSettings>(lockstep::AssetId{Ids::Creep});
-  store.AddOrGet<Unit>(entity).Initialize(*frame_, PlayerIndex::FromIndex(owner), entity, *settings, 1, 1,
+  lifecycle::Initialize(*frame_, store.AddOrGet<Unit>(entity), PlayerIndex::FromIndex(owner), entity, *settings, 1, 1,
                                           EntityHandle::None, ESpawnerType::None);
   store.AddOrGet<WaveCreep>(entity).IgnoreToEndWave = ignoreToEndWave;
   return entity;

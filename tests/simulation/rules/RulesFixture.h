@@ -36,6 +36,7 @@
 #include "platform/lockstep/Command.h"
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/SystemMakers.h"
 #include "simulation/definitions/EntityPrototypes.h"
 #include "simulation/match/GeneratedAssets.h"
 #include "simulation/units/ConfigurationValue.h"
@@ -145,6 +146,8 @@ class RulesMatch {
 
   // Builds the session context with the full system list and the frame, and loads the map.
   void Start();
+  // The same over another list: a test's stand-ins in place of some of the match's systems.
+  void Start(std::vector<SystemPtr> systems);
   [[nodiscard]] bool Started() const { return started_; }
 
   Frame& F() { return *frame_; }

@@ -15,6 +15,8 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/definitions/FrameOperations.h"
+#include "simulation/lifecycle/UnitFactories.h"
+#include "simulation/lifecycle/UnitLife.h"
 #include "simulation/match/GeneratedPrototypes.h"
 #include "simulation/rules/SelectableSystem.h"
 #include "simulation/rules/TappableSystem.h"
@@ -524,7 +526,7 @@ TEST(DragReactions, TargetEffectOnDragActsFromItsDelayOnEveryTickUntilTheDragEnd
   m.SetBehaviour(unit, behaviour);
 
   // A unit arriving somewhere without a drag ends nothing.
-  m.Of<Unit>(unit).OnDestinationReached(m.F(), unit);
+  lifecycle::OnDestinationReached(m.F(), m.Of<Unit>(unit), unit);
   EXPECT_EQ(m.SoundsOf(unit), 0);
 
   // A drop closer than the threshold starts nothing.
@@ -568,11 +570,11 @@ TEST(DragReactions, TeleportOnDragVanishesThenReappearsAtTheDrop) {
   const FixedVector2 drop = tile.Centre + At(2, 0);
 
   // A stunned unit only keeps the drop point.
-  m.Of<Unit>(unit).SetStunned(true, m.F(), unit);
+  lifecycle::SetStunned(m.F(), m.Of<Unit>(unit), unit, true);
   m.Drag(unit, drop, tile.Index);
   EXPECT_FALSE(m.Behaviour(unit).TryTeleportOnDrag()->Dragged);
   EXPECT_EQ(m.Behaviour(unit).TryTeleportOnDrag()->DestinationPos, At3(drop));
-  m.Of<Unit>(unit).SetStunned(false, m.F(), unit);
+  lifecycle::SetStunned(m.F(), m.Of<Unit>(unit), unit, false);
 
   m.Drag(unit, drop, tile.Index);
   EXPECT_TRUE(m.Behaviour(unit).TryTeleportOnDrag()->Dragged);

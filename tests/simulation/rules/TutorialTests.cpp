@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "simulation/core/Commands.h"
+#include "simulation/lifecycle/UnitFactories.h"
 #include "simulation/match/GeneratedPrototypes.h"
 #include "simulation/rules/DailyMissionsSystem.h"
 #include "simulation/rules/FrameRulesOperations.h"

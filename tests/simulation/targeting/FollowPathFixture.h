@@ -40,7 +40,8 @@ class CompletionLog : public ListedSystem, public ISignalOnPathCompleted {
 // A board with one authored path and creeps walking it through the movement system.
 class PathFixture : public ::testing::Test {
  protected:
-  PathFixture() {
+  // `extra`: systems of the layers above that a derived fixture's test needs, after the board's.
+  explicit PathFixture(std::vector<SystemPtr> extra = {}) {
     std::vector<SystemPtr> roots;
     auto log = std::make_unique<CompletionLog>();
     log_ = log.get();
@@ -51,6 +52,7 @@ class PathFixture : public ::testing::Test {
     auto followPath = std::make_unique<FollowPathSystem>();
     followPath_ = followPath.get();
     roots.push_back(std::move(followPath));
+    for (SystemPtr& system : extra) roots.push_back(std::move(system));
     context_ = std::make_unique<SimulationContext>(RuntimeConfig{}, std::move(roots), 60, nullptr);
     frame_ = std::make_unique<Frame>(*context_);
     SetGameplayState(*frame_, EGameplayState::Match);

@@ -61,7 +61,8 @@ class AnimatorTest : public ::testing::Test {
   static constexpr AssetId RotatingAnimationsId{101};
   static constexpr AssetId PrototypeAnimationsId{102};
 
-  AnimatorTest() {
+  // `extra`: systems of the layers above that a derived fixture's test needs, after the probe.
+  explicit AnimatorTest(std::vector<SystemPtr> extra = {}) {
     unit_ = AddAsset<AnimationSettings>(UnitAnimationsId);
     auto* unit = unit_;
     unit->Path = "units/knight";
@@ -98,6 +99,7 @@ class AnimatorTest : public ::testing::Test {
     auto probe = std::make_unique<DestroyProbe>();
     probe_ = probe.get();
     roots.push_back(std::move(probe));
+    for (SystemPtr& system : extra) roots.push_back(std::move(system));
     context_ = std::make_unique<SimulationContext>(RuntimeConfig{}, std::move(roots), 60, &assets_);
     frame_ = std::make_unique<Frame>(*context_);
     SetGameplayState(F(), EGameplayState::Match);

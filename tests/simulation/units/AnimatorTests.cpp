@@ -272,22 +272,6 @@ TEST_F(AnimatorTest, ADeathWithPlayIdleOnCompletedPlaysIdleAndNeverReachesTheDea
   EXPECT_FALSE(Of(entity).IsDisabled);
 }
 
-TEST_F(AnimatorTest, ADeathCompletionThatDestroysTheUnitEndsTheCompletion) {
-  // Two units so the destroyed one's animator is not the last in storage: continuing on it would
-  // play idle on the survivor's slot.
-  const EntityHandle dying = Animated();
-  const EntityHandle survivor = Animated();
-  Store().Add<Unit>(dying);
-  Of(survivor).PlayWalk(F());
-  Of(dying).PlayAnimation(F(), Of(dying).GetCurrentDeathAnimation(), 0);
-  Tick(31);
-  EXPECT_FALSE(Store().Exists(dying));
-  EXPECT_EQ(probe_->Announced, std::vector<EntityHandle>{dying});
-  ASSERT_TRUE(Store().Exists(survivor));
-  EXPECT_TRUE(Of(survivor).IsPlayingWalk(F())) << "the survivor's animation is untouched";
-  EXPECT_FALSE(Of(survivor).IsDisabled);
-}
-
 TEST_F(AnimatorTest, ADeathCompletionThatKeepsTheUnitDisablesItOnIdle) {
   const EntityHandle entity = Animated();
   Store().Add<Unit>(entity);

@@ -14,12 +14,12 @@
 #include "simulation/core/RuntimePlayer.h"
 #include "simulation/combat/TowerHooks.h"
 #include "simulation/definitions/FrameOperations.h"
-#include "simulation/rules/BotPlayerHooks.h"
+#include "simulation/lifecycle/Children.h"
+#include "simulation/lifecycle/EntityPresence.h"
 #include "simulation/rules/FrameRulesOperations.h"
-#include "simulation/rules/WaveModifierSystem.h"
 #include "simulation/units/ConfigurationValue.h"
 #include "simulation/units/EntityExtensions.h"
-#include "simulation/units/UnitSystemSignalOnly.h"
+#include "simulation/lifecycle/UnitSystemSignalOnly.h"
 #include "simulation/match/GeneratedRecords.h"
 #include "simulation/targeting/ModifierQueries.h"
 #include "simulation/targeting/TargetSearch.h"
@@ -74,44 +74,32 @@ class LayerHooksTest : public ::testing::Test {
   Frame frame_;
 };
 
-TEST_F(LayerHooksTest, ADisappearingEntityReadsEachUpperComponentThroughItsHook) {
+TEST_F(LayerHooksTest, ADisappearingEntityReadsABarracksSoldiersThroughItsHook) {
   auto& store = frame_.Entities();
   UnitHooks& hooks = InstalledUnitHooks();
   const auto disappear = [&](EntityHandle e) {
     return [this, e] {
-      EntityExtensions::DisappearEntity(frame_, e, false);
-      EntityExtensions::ReappearEntity(frame_, e);
+      lifecycle::DisappearEntity(frame_, e, false);
+      lifecycle::ReappearEntity(frame_, e);
     };
   };
   const EntityHandle barrack = With([&](EntityHandle e) { store.AddOrGet<TowerBarrack>(e); });
   ExpectLoudWhenUnset(hooks.BarrackSoldiers, "UnitHooks::BarrackSoldiers", disappear(barrack));
-  const EntityHandle storing = With([&](EntityHandle e) { store.AddOrGet<StoreProjectiles>(e); });
-  ExpectLoudWhenUnset(hooks.StoredProjectiles, "UnitHooks::StoredProjectiles", disappear(storing));
-  const EntityHandle modified = With([&](EntityHandle e) { store.AddOrGet<Modifiers>(e); });
-  ExpectLoudWhenUnset(hooks.SetModifierEffectsEnabled, "UnitHooks::SetModifierEffectsEnabled", disappear(modified));
-  const EntityHandle walker = With([&](EntityHandle e) { store.AddOrGet<Movement>(e); });
-  ExpectLoudWhenUnset(hooks.WriteMovementEnabled, "UnitHooks::WriteMovementEnabled", disappear(walker));
-  const EntityHandle targeted = With([&](EntityHandle e) { store.AddOrGet<Target>(e); });
-  ExpectLoudWhenUnset(hooks.WriteTargetDisabled, "UnitHooks::WriteTargetDisabled", disappear(targeted));
 }
 
 TEST_F(LayerHooksTest, AnEntityWithoutUpperComponentsNeedsNoHook) {
   UnitHooks& hooks = InstalledUnitHooks();
   Unset soldiers(hooks.BarrackSoldiers);
-  Unset stored(hooks.StoredProjectiles);
-  Unset effects(hooks.SetModifierEffectsEnabled);
-  Unset movement(hooks.WriteMovementEnabled);
-  Unset target(hooks.WriteTargetDisabled);
   const EntityHandle plain = With([&](EntityHandle e) { frame_.Entities().AddOrGet<Unit>(e); });
-  EXPECT_NO_THROW(EntityExtensions::DisappearEntity(frame_, plain, false));
-  EXPECT_NO_THROW(EntityExtensions::ReappearEntity(frame_, plain));
+  EXPECT_NO_THROW(lifecycle::DisappearEntity(frame_, plain, false));
+  EXPECT_NO_THROW(lifecycle::ReappearEntity(frame_, plain));
   EXPECT_FALSE(ModifierQueries::HasModifier(frame_, plain, Utf8String24::FromString("slow")));
   EGameplayState read = EGameplayState::Match;
   EXPECT_FALSE(TryGetGameplayState(frame_, read));
   EXPECT_EQ(read, EGameplayState::Match) << "left untouched without a Gameplay";
 }
 
-TEST_F(LayerHooksTest, ChildrenReadTowersAndVisualEffectsThroughHooks) {
+TEST_F(LayerHooksTest, ATowerSkillsChildrenAreReadThroughAHook) {
   auto& store = frame_.Entities();
   UnitHooks& hooks = InstalledUnitHooks();
   const EntityHandle tower = With([&](EntityHandle e) {
@@ -119,13 +107,7 @@ TEST_F(LayerHooksTest, ChildrenReadTowersAndVisualEffectsThroughHooks) {
     store.AddOrGet<Tower>(e);
   });
   ExpectLoudWhenUnset(hooks.TowerSkillChildren, "UnitHooks::TowerSkillChildren",
-                      [&] { Children::OnTowerSkillPurchased(frame_, tower, 0); });
-
-  const EntityHandle parent = With([&](EntityHandle e) { store.AddOrGet<Children>(e).Initialize(frame_); });
-  const EntityHandle effect = With([&](EntityHandle e) { store.AddOrGet<VisualEffect>(e); });
-  frame_.Heap().ResolveList(store.Get<Children>(parent).List).Add(effect);
-  ExpectLoudWhenUnset(hooks.LoopedVisualEffectFadeOut, "UnitHooks::LoopedVisualEffectFadeOut",
-                      [&] { store.Get<Children>(parent).OnParentDeath(frame_); });
+                      [&] { lifecycle::OnTowerSkillPurchased(frame_, tower, 0); });
 }
 
 // Each style of call under the one rule: a read of a player, a match-state action, an asset read
@@ -133,7 +115,6 @@ TEST_F(LayerHooksTest, ChildrenReadTowersAndVisualEffectsThroughHooks) {
 TEST_F(LayerHooksTest, EveryStyleOfCallThrowsNamingAnUnsetHookWhereTheLayerAboveTakesPart) {
   auto& store = frame_.Entities();
   MatchStateHooks& state = InstalledMatchStateHooks();
-  UnitHooks& units = InstalledUnitHooks();
   const lockstep::PlayerIndex first = lockstep::PlayerIndex::FromIndex(0);
   const lockstep::PlayerIndex second = lockstep::PlayerIndex::FromIndex(1);
   for (const lockstep::PlayerIndex index : {first, second}) {
@@ -159,43 +140,22 @@ TEST_F(LayerHooksTest, EveryStyleOfCallThrowsNamingAnUnsetHookWhereTheLayerAbove
   EXPECT_EQ(rules::PlayerOf(frame_, second)->Lives, 18);
   EXPECT_EQ(rules::PlayerOf(frame_, second)->LastAttacker, creep);
 
-  const EntityHandle livesAsLevel = With([&](EntityHandle e) {
-    store.AddOrGet<Owner>(e).Player = second;
-    store.AddOrGet<Health>(e).UsePlayerLivesAsLevel = true;
-  });
-  ConfigurationValue none;
-  ExpectLoudWhenUnset(state.PlayerLives, "MatchStateHooks::PlayerLives",
-                      [&] { store.Get<Health>(livesAsLevel).Configure(frame_, livesAsLevel, none, 1); });
-
-  const EntityHandle walker = With([&](EntityHandle e) { store.AddOrGet<FollowPath>(e); });
-  ExpectLoudWhenUnset(units.StopFollowingPath, "UnitHooks::StopFollowingPath",
-                      [&] { store.AddOrGet<SpawnDelay>(walker).Initialize(frame_, walker, 2); });
-
   const EntityHandle tower = With([&](EntityHandle e) { store.AddOrGet<Tower>(e); });
   ExpectLoudWhenUnset(InstalledTowerHooks().IsTower, "TowerHooks::IsTower", [&] {
     EXPECT_TRUE(RequireTowerHooks().IsTower(frame_, tower));
   });
-
-  // This binary installs no bot layer: a stand-in plays the installed hook.
-  With([&](EntityHandle e) { store.AddOrGet<AIBotWaveModifiers>(e); });
-  auto& botStart = InstalledBotPlayerHooks().OnWaveModifierSelectionStart;
-  botStart = [](Frame&) {};
-  ExpectLoudWhenUnset(botStart, "BotPlayerHooks::OnWaveModifierSelectionStart",
-                      [&] { WaveModifierSystem::OnSelectionStart(frame_); });
-  botStart = nullptr;
 }
 
 TEST_F(LayerHooksTest, WithoutTheLayerAbovesComponentsNoHookIsAsked) {
   MatchStateHooks& state = InstalledMatchStateHooks();
   Unset pay(state.PayUnitGoldReward);
   Unset lives(state.ApplyLivesPenalty);
-  Unset stop(InstalledUnitHooks().StopFollowingPath);
   const EntityHandle creep = With([&](EntityHandle e) { frame_.Entities().AddOrGet<Unit>(e).GoldReward = 3; });
   Unit& unit = frame_.Entities().Get<Unit>(creep);
   EXPECT_NO_THROW(UnitSystemSignalOnly::TryGiveGoldReward(frame_, creep, unit));
   EXPECT_EQ(unit.GoldReward, 0) << "the reward is spent even with nobody to pay";
   EXPECT_NO_THROW(UnitSystemSignalOnly::ApplyLivesPenalty(frame_, creep, lockstep::PlayerIndex::FromIndex(1), 2));
-  EXPECT_NO_THROW(EntityExtensions::DisappearEntity(frame_, creep, false));
+  EXPECT_NO_THROW(lifecycle::DisappearEntity(frame_, creep, false));
   EXPECT_EQ(definitions::GenericVisualEffect(frame_), lockstep::EntityPrototypeRef{});
 }
 

@@ -83,7 +83,8 @@ class Refusals(unittest.TestCase):
          "record R\n  V i32\nseed record R after Missing\n", "'Missing' is not a record"),
         ("a type-order width listed twice", "record R\n  V i32\norder 4\n  i32\n", "width 4 already has an order"),
         ("a signal parameter of an unknown type", "signal OnHit\n  damage Missing\n", "unknown type 'Missing'"),
-        ("a signal passing a value by pointer", "signal OnHit\n  damage i32*\n", "only records pass by pointer"),
+        ("a signal passing a union by pointer", "record M\n  V i32\nunion U\n  First 1 M\nsignal OnHit\n  u U*\n",
+         "only records and single values pass by pointer"),
         ("a signal declared twice", "signal OnHit\nsignal OnHit\n", "signal 'OnHit' is already declared"),
         ("a signal parameter repeated", "signal OnHit\n  a i32\n  a i32\n", "parameter 'a' repeated"),
     ]
@@ -125,15 +126,17 @@ class Order(unittest.TestCase):
 
 class Signals(unittest.TestCase):
     def test_interfaces_handler_list_and_raisers_follow_the_file(self):
-        schema = load("record Hit\n  V i32\nsignal OnHit\n  entity EntityHandle\n  hit Hit*\nsignal OnReady\n")
+        schema = load("record Hit\n  V i32\nsignal OnHit\n  entity EntityHandle\n  hit Hit*\n  taken bool*\n"
+                      "signal OnReady\n")
         written = {}
         signals.generate(schema.signals, {}, "out", lambda path, text: written.__setitem__(path, text))
         interfaces = written["out/GeneratedSignals.h"]
-        self.assertIn("virtual void OnHit(Frame& f, lockstep::EntityHandle entity, ::sim::Hit* hit) = 0;", interfaces)
+        self.assertIn("virtual void OnHit(Frame& f, lockstep::EntityHandle entity, ::sim::Hit* hit, bool* taken) = 0;",
+                      interfaces)
         self.assertIn("virtual void OnReady(Frame& f) = 0;", interfaces)
         self.assertLess(interfaces.index("    ISignalOnHit"), interfaces.index("    ISignalOnReady"))
         raisers = written["out/GeneratedFrameSignals.h"]
-        self.assertIn("h.OnHit(frame_, entity, hit);", raisers)
+        self.assertIn("h.OnHit(frame_, entity, hit, taken);", raisers)
 
 
 class SingleAuthoredLists(unittest.TestCase):
