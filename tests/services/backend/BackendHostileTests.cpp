@@ -11,11 +11,12 @@
 #include <sys/wait.h>
 
 #include <atomic>
-#include <fstream>
-#include <iterator>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -36,11 +37,20 @@ using R = RoutesUrl;
 
 constexpr milliseconds ServedWithin{1500};
 
-class HostileTest : public BackendTest {
+class BackendHostileTest : public BackendTest {
  protected:
   void Configure(services::BackendOptions& options) override {
     // Short enough that a head that never ends is cut within the test.
     options.Connections.RequestTime = milliseconds(2500);
+  }
+  void SetUp() override {
+    BackendTest::SetUp();
+    bystander = SignUp("bystander");
+  }
+  // Whatever a test attacked with, a well-behaved client is still served.
+  void TearDown() override {
+    ExpectServed(bystander, "after the attacks");
+    BackendTest::TearDown();
   }
 
   // A well-behaved client's cheap authenticated read, answered within the bound.
@@ -62,21 +72,23 @@ class HostileTest : public BackendTest {
   }
 
   Json Body(const web::HttpResponse& answer) { return Json::parse(answer.Body.value_or("null"), nullptr, false); }
+
+  Player bystander;
 };
 
 // Each row starts its attackers, lets a well-behaved client be served while they hold, then
 // checks what the attackers were answered.
 struct AttackRow {
   const char* name;
-  std::function<void(HostileTest&, int port, const std::string& token, const std::function<void()>& served)> run;
+  std::function<void(BackendHostileTest&, int port, const std::string& token, const std::function<void()>& served)> run;
 };
 
-TEST_F(HostileTest, EachAttackLeavesAWellBehavedClientServed) {
+TEST_F(BackendHostileTest, EachAttackLeavesAWellBehavedClientServed) {
   const Player attacker = SignUp("attacker");
   const Player player = SignUp("player");
   const AttackRow rows[] = {
       {"a settings edit nested 20,000 deep is refused before anything copies it",
-       [](HostileTest&, int port, const std::string& token, const std::function<void()>& served) {
+       [](BackendHostileTest&, int port, const std::string& token, const std::function<void()>& served) {
          const std::string deep = std::string(20000, '[') + std::string(20000, ']');
          const std::string body = R"({"firstRun": )" + deep + "}";
          RawClient client(port);
@@ -85,7 +97,7 @@ TEST_F(HostileTest, EachAttackLeavesAWellBehavedClientServed) {
          served();
        }},
       {"a 2 MB body is refused unread, with or without a session",
-       [](HostileTest&, int port, const std::string& token, const std::function<void()>& served) {
+       [](BackendHostileTest&, int port, const std::string& token, const std::function<void()>& served) {
          for (const std::string& session : {token, std::string()}) {
            RawClient client(port);
            // Only the head goes out: the refusal comes before any byte of the body.
@@ -96,7 +108,7 @@ TEST_F(HostileTest, EachAttackLeavesAWellBehavedClientServed) {
          served();
        }},
       {"20 trickling and 32 idle keep-alive clients at once",
-       [](HostileTest&, int port, const std::string&, const std::function<void()>& served) {
+       [](BackendHostileTest&, int port, const std::string&, const std::function<void()>& served) {
          std::vector<std::unique_ptr<RawClient>> idle, trickling;
          for (int i = 0; i < 32; ++i) {
            idle.push_back(std::make_unique<RawClient>(port));
@@ -122,7 +134,7 @@ TEST_F(HostileTest, EachAttackLeavesAWellBehavedClientServed) {
          trickle.join();
        }},
       {"100,000 headers",
-       [](HostileTest&, int port, const std::string&, const std::function<void()>& served) {
+       [](BackendHostileTest&, int port, const std::string&, const std::function<void()>& served) {
          RawClient client(port);
          std::string head = "GET /healthy HTTP/1.1\r\nHost: 127.0.0.1\r\n";
          for (int i = 0; i < 100000; ++i) head += "X-" + std::to_string(i) + ": 1\r\n";
@@ -132,7 +144,7 @@ TEST_F(HostileTest, EachAttackLeavesAWellBehavedClientServed) {
          served();
        }},
       {"a connection that sends nothing",
-       [](HostileTest&, int port, const std::string&, const std::function<void()>& served) {
+       [](BackendHostileTest&, int port, const std::string&, const std::function<void()>& served) {
          std::vector<std::unique_ptr<RawClient>> silent;
          for (int i = 0; i < 40; ++i) silent.push_back(std::make_unique<RawClient>(port));
          served();
@@ -213,7 +225,7 @@ std::vector<RouteCase> EveryRoute(const std::string& userId) {
   };
 }
 
-TEST_F(HostileTest, EveryRouteRefusesMissingOrForgedSessionsAndBigBodies) {
+TEST_F(BackendHostileTest, EveryRouteRefusesMissingOrForgedSessionsAndBigBodies) {
   const Player p = SignUp("player-r");
   for (const auto& route : EveryRoute(p.UserId)) {
     SCOPED_TRACE(std::string(route.method) + " /" + route.path);
@@ -224,7 +236,7 @@ TEST_F(HostileTest, EveryRouteRefusesMissingOrForgedSessionsAndBigBodies) {
     }
     for (const std::string& token : {p.Token, std::string()}) {
       RawClient client(port);
-      ASSERT_TRUE(client.Send(HostileTest::Head(route.method, route.path, token, 2 * 1024 * 1024)));
+      ASSERT_TRUE(client.Send(BackendHostileTest::Head(route.method, route.path, token, 2 * 1024 * 1024)));
       EXPECT_EQ(client.ReadStatus(), 413);
     }
     // Junk of every shape, as JSON and as a form: refused or answered, never an internal error.
@@ -252,7 +264,7 @@ struct JsonRoute {
   std::vector<const char*> members;
 };
 
-TEST_F(HostileTest, WrongTypedMembersOfJsonBodiesAreRefused) {
+TEST_F(BackendHostileTest, WrongTypedMembersOfJsonBodiesAreRefused) {
   const Player p = SignUp("player-t");
   const std::string deckId = *p.Login.userDecks->front()._id;
   const std::string cardId = *p.Login.cards->front()._id;
@@ -277,12 +289,18 @@ TEST_F(HostileTest, WrongTypedMembersOfJsonBodiesAreRefused) {
        {"userId", "win", "survivor", "tutorialStars", "missions"}},
   };
   const Json wrong[] = {5, -1, 1.5, "x", true, Json::array(), Json::object(), Json::array({Json::array({1})}), 1e30};
+  const std::set<std::string> lists = {"missionIds", "rewardIds", "referenceCardIds", "rewardsWin"};
   for (const auto& route : routes) {
     SCOPED_TRACE(std::string(route.method) + " /" + route.path);
-    // A text member given a number is a 400.
+    // A text member given a number is a 400, and so is every member given a shape it never takes.
     Json numbered = route.body;
     numbered[route.members.front()] = route.members.front() == std::string("changeName") ? Json("yes") : Json(5);
     EXPECT_EQ(Send(route.method, route.path, numbered.dump(), p.Token).StatusCode, 400);
+    for (const char* member : route.members) {
+      Json body = route.body;
+      body[member] = lists.count(member) ? Json::object() : Json::array({1});
+      EXPECT_EQ(Send(route.method, route.path, body.dump(), p.Token).StatusCode, 400) << member << " = " << body[member].dump();
+    }
     for (const char* member : route.members) {
       for (const auto& value : wrong) {
         Json body = route.body;
@@ -300,7 +318,7 @@ TEST_F(HostileTest, WrongTypedMembersOfJsonBodiesAreRefused) {
   EXPECT_EQ(Await(provider.LoginByPlayerId(R::USERS_POST_BY_PLAYER_ID, p.Auth, p.Token)).status, ResultType::Success);
 }
 
-TEST_F(HostileTest, AnotherPlayersIdsFindNothing) {
+TEST_F(BackendHostileTest, AnotherPlayersIdsFindNothing) {
   const Player victim = SignUp("victim");
   const Player thief = SignUp("thief");
   const std::string& id = victim.UserId;
@@ -335,7 +353,7 @@ TEST_F(HostileTest, AnotherPlayersIdsFindNothing) {
   EXPECT_EQ(User(victim).gems, 20);
 }
 
-TEST_F(HostileTest, SettingsEditsCheckEachKeysTypeAndSize) {
+TEST_F(BackendHostileTest, SettingsEditsCheckEachKeysTypeAndSize) {
   const Player p = SignUp("player-e");
   struct Case {
     const char* key;
@@ -381,7 +399,7 @@ TEST_F(HostileTest, SettingsEditsCheckEachKeysTypeAndSize) {
   EXPECT_EQ(read.status, ResultType::Success) << "the client still reads its settings: " << read.error.response;
 }
 
-TEST_F(HostileTest, AKeyAnswersOnlyItsOwnRequestHoldsNoTokenAndExpires) {
+TEST_F(BackendHostileTest, AKeyAnswersOnlyItsOwnRequestHoldsNoTokenAndExpires) {
   const Player p = SignUp("player-k");
   const Player other = SignUp("player-o");
   const std::string form = "application/x-www-form-urlencoded";
@@ -443,7 +461,7 @@ TEST_F(HostileTest, AKeyAnswersOnlyItsOwnRequestHoldsNoTokenAndExpires) {
   sqlite3_close(db);
 }
 
-TEST_F(HostileTest, ConcurrentSendsOfOneKeyApplyOnce) {
+TEST_F(BackendHostileTest, ConcurrentSendsOfOneKeyApplyOnce) {
   const Player p = SignUp("player-c");
   std::vector<std::thread> senders;
   std::atomic<int> ok{0};
@@ -462,7 +480,7 @@ TEST_F(HostileTest, ConcurrentSendsOfOneKeyApplyOnce) {
   EXPECT_EQ(User(p).gold, 700);
 }
 
-TEST_F(HostileTest, AReceiptsTransactionAppliesOnceAndForgedOnesChangeNothing) {
+TEST_F(BackendHostileTest, AReceiptsTransactionAppliesOnceAndForgedOnesChangeNothing) {
   const Player p = SignUp("player-m");
   const Player other = SignUp("player-n");
   auto confirm = [&](const Player& who, const std::string& receipt) {
@@ -490,7 +508,7 @@ TEST_F(HostileTest, AReceiptsTransactionAppliesOnceAndForgedOnesChangeNothing) {
   EXPECT_EQ(confirm(other, services::SignReceipt(ReceiptKey, "gems_small", "tx-2")).StatusCode, 200);
 }
 
-TEST_F(HostileTest, TheComparisonShowsLittleAndOnlyOfStoreLinkedPlayers) {
+TEST_F(BackendHostileTest, TheComparisonShowsLittleAndOnlyOfStoreLinkedPlayers) {
   const Player p = SignUp("player-v");
   SignUp("guest-w");
   const Player google = SignUp("google-w", Authentication::IdentityProvider::Google);
@@ -514,7 +532,7 @@ TEST_F(HostileTest, TheComparisonShowsLittleAndOnlyOfStoreLinkedPlayers) {
   }
 }
 
-TEST_F(HostileTest, AKeptAliveConnectionAnswersWithoutWaitingForAcknowledgements) {
+TEST_F(BackendHostileTest, AKeptAliveConnectionAnswersWithoutWaitingForAcknowledgements) {
   const Player p = SignUp("player-q");
   RawClient client(port);
   const std::string request = Head("GET", "admin-settings/", p.Token, 0);

@@ -13,7 +13,7 @@ using services::Json;
 
 // A database written before the leaderboard had its own table: accounts with their medals and
 // regions, and their names in the settings.
-class LeaderboardTest : public BackendTest {
+class BackendLeaderboardTest : public BackendTest {
  protected:
   void Configure(services::BackendOptions&) override {
     sqlite3* db = nullptr;
@@ -46,7 +46,7 @@ std::vector<std::string> Names(const Json& board) {
   return names;
 }
 
-TEST_F(LeaderboardTest, RanksByMedalsThenIdGloballyAndByRegion) {
+TEST_F(BackendLeaderboardTest, RanksByMedalsThenIdGloballyAndByRegion) {
   const Player p = SignUp("player-l");  // 0 medals, region "eu", an id after every old one
   const auto answer = Send("GET", "logic/leaderboard-ui/" + p.UserId, std::nullopt, p.Token);
   ASSERT_EQ(answer.StatusCode, 200);

@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace backend_tests {
@@ -69,6 +71,7 @@ class RawClient {
   }
   // True when the server closed the connection within `wait`.
   bool ClosedWithin(std::chrono::milliseconds wait) {
+    if (fd_ < 0) return true;
     pollfd entry{fd_, POLLIN, 0};
     if (::poll(&entry, 1, static_cast<int>(wait.count())) <= 0) return false;
     char buffer[4096];
