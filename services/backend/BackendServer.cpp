@@ -104,6 +104,9 @@ std::string Bearer(const httplib::Request& request) {
 // 0x01 byte never appears in JSON text.
 const std::string TokenMark = "\x01token\x01";
 
+// The log's pages (of 4 KiB) past which the checkpoints restart it.
+constexpr std::int64_t RestartLogPages = 4096;
+
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
   if (from.empty()) return text;
   for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) text.replace(at, from.size(), to);
@@ -189,7 +192,13 @@ BackendServer::BackendServer(BackendOptions options)
     while (!checkpointWake_.wait_for(lock, std::chrono::milliseconds(200), [this] { return closing_; })) {
       lock.unlock();
       try {
-        stores_.Take()->Checkpoint();
+        // Most pages are copied beside the writers; the few that came meanwhile, and the
+        // restart of the log, between two of them.
+        auto store = stores_.Take();
+        if (store->Checkpoint() > RestartLogPages) {
+          std::lock_guard writing(writer_);
+          store->Checkpoint(true);
+        }
       } catch (const std::exception& error) {
         Log(std::string("backend: checkpoint: ") + error.what());
       }

@@ -368,11 +368,14 @@ void Store::BeginWrite() {
 
 void Store::Commit() { Exec("COMMIT"); }
 
-void Store::Checkpoint() {
-  if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) != SQLITE_OK &&
+std::int64_t Store::Checkpoint(bool restart) {
+  int logged = 0, copied = 0;
+  if (sqlite3_wal_checkpoint_v2(db_, nullptr, restart ? SQLITE_CHECKPOINT_RESTART : SQLITE_CHECKPOINT_PASSIVE, &logged,
+                                &copied) != SQLITE_OK &&
       sqlite3_errcode(db_) != SQLITE_BUSY) {
     throw std::runtime_error(sqlite3_errmsg(db_));
   }
+  return logged;
 }
 
 void Store::Rollback() {

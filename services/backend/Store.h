@@ -86,8 +86,11 @@ class Store {
   void Commit();
   void Rollback();
   // Copies committed pages from the log into the file as far as no reader needs them; commits
-  // never do (they would sync the file while holding the writers up).
-  void Checkpoint();
+  // never do (they would sync the file while holding the writers up). Returns the pages the
+  // log holds. `restart` also waits for the readers to leave the log, so the next commit
+  // writes it from its start: without one the log grows while writers keep coming. No write
+  // transaction may run meanwhile.
+  std::int64_t Checkpoint(bool restart = false);
 
  private:
   class Statement;
