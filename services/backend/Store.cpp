@@ -49,6 +49,8 @@ class Store::Statement {
 
 namespace {
 
+constexpr int BusyMilliseconds = 5000;
+
 bool HasTable(sqlite3* db, const char* name) {
   sqlite3_stmt* statement = nullptr;
   sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", -1, &statement, nullptr);
@@ -76,7 +78,7 @@ Store::Store(const std::string& path, bool check) {
     throw std::runtime_error("store: cannot open " + path + ": " + message);
   }
   try {
-    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_busy_timeout(db_, BusyMilliseconds);
     if (check) {
       Statement quick(*this, "PRAGMA quick_check");
       std::string problems;
@@ -370,11 +372,12 @@ void Store::Commit() { Exec("COMMIT"); }
 
 std::int64_t Store::Checkpoint(bool restart) {
   int logged = 0, copied = 0;
-  if (sqlite3_wal_checkpoint_v2(db_, nullptr, restart ? SQLITE_CHECKPOINT_RESTART : SQLITE_CHECKPOINT_PASSIVE, &logged,
-                                &copied) != SQLITE_OK &&
-      sqlite3_errcode(db_) != SQLITE_BUSY) {
-    throw std::runtime_error(sqlite3_errmsg(db_));
-  }
+  // A restart holds the writers up: it waits for the readers briefly, else the next one tries.
+  if (restart) sqlite3_busy_timeout(db_, 10);
+  const int code = sqlite3_wal_checkpoint_v2(db_, nullptr, restart ? SQLITE_CHECKPOINT_RESTART : SQLITE_CHECKPOINT_PASSIVE,
+                                             &logged, &copied);
+  if (restart) sqlite3_busy_timeout(db_, BusyMilliseconds);
+  if (code != SQLITE_OK && sqlite3_errcode(db_) != SQLITE_BUSY) throw std::runtime_error(sqlite3_errmsg(db_));
   return logged;
 }
 
