@@ -11,7 +11,7 @@
 #include "simulation/targeting/TargetConditionMethods.h"
 #include "simulation/targeting/TargetSearch.h"
 #include "simulation/units/ConfigurationValue.h"
-#include "simulation/units/UnitHooks.h"
+#include "simulation/combat/WaveReads.h"
 
 namespace sim {
 

@@ -22,7 +22,7 @@
 #include "simulation/units/ConfigurationValue.h"
 #include "simulation/units/RangeUtils.h"
 #include "simulation/units/UnitFactories.h"
-#include "simulation/units/UnitHooks.h"
+#include "simulation/units/EntityExtensions.h"
 
 namespace sim::BuffKinds {
 
@@ -148,7 +148,7 @@ bool BarrackStat(EStatType type) { return type == EStatType::Damage || type == E
 template <typename Visit>
 void ForEachSoldier(Frame& frame, EntityHandle tower, Visit&& visit) {
   FrameList<EntityHandle> soldiers;
-  if (!frame.Heap().TryResolve(BarrackSoldiersOf(frame, tower), soldiers)) return;
+  if (!frame.Heap().TryResolve(EntityExtensions::BarrackSoldiers(tower, frame), soldiers)) return;
   for (std::int32_t i = 0; i < soldiers.Count(); ++i) {
     const EntityHandle soldier = soldiers.Get(i);
     if (UnitStats* stats = Exists(frame, soldier) ? frame.Entities().TryGet<UnitStats>(soldier) : nullptr) visit(*stats);

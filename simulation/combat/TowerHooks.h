@@ -14,7 +14,7 @@ class Frame;
 
 // What a polymorph asks of the match rules' towers and barracks: it swaps a tower for a
 // temporary one and back, and stuns a barrack's soldiers while it works (their list comes through
-// BarrackSoldiersOf). The rules install them (InstallRulesUnitHooks), as SystemSetup::CreateSystems
+// EntityExtensions::BarrackSoldiers). The rules install them (InstallRulesUnitHooks), as SystemSetup::CreateSystems
 // does for a match.
 struct TowerHooks {
   // Whether the entity is a built tower (it carries a Tower).

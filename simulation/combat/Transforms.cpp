@@ -15,7 +15,6 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
-#include "simulation/core/Hooks.h"
 #include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/combat/GeneratedAssets.h"
@@ -25,7 +24,6 @@
 #include "simulation/targeting/PathQueries.h"
 #include "simulation/units/BoardGeometry.h"
 #include "simulation/units/EntityExtensions.h"
-#include "simulation/units/UnitHooks.h"
 
 namespace sim::Transforms {
 
@@ -63,7 +61,7 @@ lockstep::ListPtr<VisualEffectSettings> EffectsFor(const BuffBehavior_Polymorph&
 GatheredEntities LiveSoldiers(Frame& frame, EntityHandle barrack) {
   GatheredEntities live;
   if (!IsUsable(frame, barrack)) return live;
-  const lockstep::ListPtr<EntityHandle> soldiers = BarrackSoldiersOf(frame, barrack);
+  const lockstep::ListPtr<EntityHandle> soldiers = EntityExtensions::BarrackSoldiers(barrack, frame);
   for (std::int32_t i = 0; i < AttackCycles::CountOf(frame, soldiers); ++i) {
     const EntityHandle soldier = AttackCycles::ViewOf(frame, soldiers)[i];
     if (IsUsable(frame, soldier) && frame.Entities().Has<Unit>(soldier) && EntityExtensions::IsAlive(soldier, frame)) {
@@ -199,9 +197,7 @@ void PolymorphUnit(Frame& frame, BuffBehavior_Polymorph& self, EntityHandle targ
   // The reward goes onto the new unit itself: the settings asset is shared by every unit of its
   // kind and is no part of the frame, so it is never written during a match.
   if (Unit* created = store.TryGet<Unit>(unit)) created->GoldReward = reward;
-  if (frame.Entities().HasComponent(ComponentIds::CreepShiny, target)) {
-    RequireHook(InstalledUnitHooks().CopyCreepShiny, "UnitHooks::CopyCreepShiny")(frame, target, unit);
-  }
+  frame.Signals().OnUnitPolymorphed(target, unit);
   if (const WaveCreep* wave = store.TryGet<WaveCreep>(target)) {
     const WaveCreep copy = *wave;
     store.AddOrGet<WaveCreep>(unit) = copy;

@@ -30,7 +30,7 @@
 #include "simulation/units/FrameUnitOperations.h"
 #include "simulation/units/SquadMethods.h"
 #include "simulation/units/UnitFactories.h"
-#include "simulation/units/UnitHooks.h"
+#include "simulation/combat/WaveReads.h"
 
 namespace sim {
 

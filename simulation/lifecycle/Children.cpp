@@ -3,16 +3,18 @@
 
 #include "simulation/lifecycle/Children.h"
 
+#include <utility>
+
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/GeneratedComponentKinds.h"
-#include "simulation/core/Hooks.h"
 #include "simulation/combat/GeneratedRecords.h"
 #include "simulation/lifecycle/UnitFactories.h"
+#include "simulation/targeting/GeneratedAssets.h"
+#include "simulation/targeting/TowerSkills.h"
 #include "simulation/units/EntityExtensions.h"
 #include "simulation/units/GeneratedAssets.h"
 #include "simulation/units/UnitFactories.h"
-#include "simulation/units/UnitHooks.h"
 
 namespace sim::lifecycle {
 
@@ -49,11 +51,11 @@ void OnUnitUpgrade(Frame& frame, lockstep::EntityHandle entity,
 void OnTowerSkillPurchased(Frame& frame, lockstep::EntityHandle tower, std::int32_t skillIndex) {
   auto& store = frame.Entities();
   const Unit* unit = store.TryGet<Unit>(tower);
-  if (!store.HasComponent(ComponentIds::Tower, tower) || unit == nullptr) return;
-  const std::vector<ChildrenSettings>* children =
-      RequireHook(InstalledUnitHooks().TowerSkillChildren, "UnitHooks::TowerSkillChildren")(frame, tower, skillIndex);
-  if (children == nullptr || children->empty()) return;
-  CreateChildren(frame, tower, *children, EntityExtensions::Owner(tower, frame), unit->Level, unit->UpgradeLevel);
+  const TowerFields* built = std::as_const(store).TryGet<TowerFields>(tower);
+  if (built == nullptr || unit == nullptr) return;
+  const UnlockableSkillSettings* skill = UnlockableSkillOf(frame, *built, skillIndex);
+  if (skill == nullptr || skill->Children.empty()) return;
+  CreateChildren(frame, tower, skill->Children, EntityExtensions::Owner(tower, frame), unit->Level, unit->UpgradeLevel);
 }
 
 }  // namespace sim::lifecycle

@@ -1,14 +1,15 @@
 #include "simulation/lifecycle/ConfigurationSystem.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "simulation/core/Frame.h"
-#include "simulation/core/Hooks.h"
 #include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/combat/GeneratedRecords.h"
 #include "simulation/lifecycle/BehaviourDispatch.h"
 #include "simulation/units/GeneratedAssets.h"
 #include "simulation/units/ConfigurationSettings.h"
 #include "simulation/units/ConfigurationValue.h"
-#include "simulation/units/UnitHooks.h"
 
 namespace sim {
 
@@ -53,10 +54,20 @@ void ConfigurationSystem::ConfigureUnit(Frame& frame, EntityHandle entity) {
     if (root->TryGetValue("goldReward", level, value)) configured->GoldReward = value;
     if (root->TryGetValue("livesPenalty", level, value)) configured->LivesPenalty = value;
   }
-  if (store.HasComponent(ComponentIds::CreepShiny, entity)) {
-    RequireHook(InstalledUnitHooks().ConfigureCreepShiny, "UnitHooks::ConfigureCreepShiny")(frame, entity, *root, level);
-  }
+  ConfigureShinyGoldReward(frame, entity, *root, level);
   ConfigureBehaviours(frame, entity, *root);
+}
+
+void ConfigurationSystem::ConfigureShinyGoldReward(Frame& frame, EntityHandle entity, const IConfiguration& configuration,
+                                                   std::int32_t level) {
+  auto& store = frame.Entities();
+  if (!store.HasComponent(ComponentIds::CreepShiny, entity)) return;
+  Unit* unit = store.TryGet<Unit>(entity);
+  lockstep::FixedPoint value{};
+  if (unit != nullptr &&
+      (configuration.TryGetValue("goldRewardShiny", level, value) || configuration.TryGetValue("goldReward", level, value))) {
+    unit->GoldReward = static_cast<std::uint16_t>(std::clamp<std::int64_t>(value.FloorToInt(), 0, 65535));
+  }
 }
 
 void ConfigurationSystem::ConfigureBehaviours(Frame& frame, EntityHandle entity, const ConfigurationValue& root) {

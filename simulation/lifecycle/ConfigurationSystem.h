@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "simulation/core/Signals.h"
 #include "simulation/core/SystemMakers.h"
 
@@ -22,6 +24,10 @@ class ConfigurationSystem : public ListedSystem,
   static void ConfigureUnit(Frame& frame, EntityHandle entity);
   // Every named behaviour of the unit with the root's child node of its name.
   static void ConfigureBehaviours(Frame& frame, EntityHandle entity, const class ConfigurationValue& root);
+  // A shiny creep's (the rules' CreepShiny) gold reward: "goldRewardShiny" at the level, else
+  // "goldReward"; unchanged without either, and for a unit that is not shiny.
+  static void ConfigureShinyGoldReward(Frame& frame, EntityHandle entity, const class IConfiguration& configuration,
+                                       std::int32_t level);
 };
 
 }  // namespace sim

@@ -12,7 +12,6 @@
 #include "simulation/combat/ModifiersSystem.h"
 #include "simulation/lifecycle/BehaviourDispatch.h"
 #include "simulation/lifecycle/UnitLife.h"
-#include "simulation/units/UnitHooks.h"
 
 namespace sim::lifecycle {
 
@@ -38,7 +37,7 @@ bool IsSoldierInPlay(Frame& frame, lockstep::EntityHandle soldier) {
 // The soldiers of a barrack (the rules') and the projectiles a unit stores (combat's); none for an
 // entity without the component.
 GatheredEntities BarrackSoldiers(Frame& frame, lockstep::EntityHandle entity) {
-  return EntitiesOf(frame, BarrackSoldiersOf(frame, entity));
+  return EntitiesOf(frame, EntityExtensions::BarrackSoldiers(entity, frame));
 }
 
 GatheredEntities StoredProjectiles(Frame& frame, lockstep::EntityHandle entity) {

@@ -1,13 +1,12 @@
 #include "simulation/lifecycle/Spawn.h"
 
+#include <utility>
+
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameEvents.h"
-#include "simulation/core/GeneratedComponentKinds.h"
-#include "simulation/core/Hooks.h"
 #include "simulation/combat/GeneratedRecords.h"
 #include "simulation/lifecycle/UnitLife.h"
 #include "simulation/targeting/PathQueries.h"
-#include "simulation/units/UnitHooks.h"
 
 namespace sim::lifecycle {
 
@@ -71,8 +70,8 @@ void PlaceReleasedUnit(Frame& frame, EntityHandle entity, EntityHandle authority
     return;
   }
   if (transform == nullptr) return;
-  if (block != nullptr && store.HasComponent(ComponentIds::TowerBarrack, authority) &&
-      RequireHook(InstalledUnitHooks().SpawnsAtIdlePosition, "UnitHooks::SpawnsAtIdlePosition")(frame, authority)) {
+  const TowerBarrackFields* barrack = std::as_const(store).TryGet<TowerBarrackFields>(authority);
+  if (block != nullptr && barrack != nullptr && barrack->ShouldSpawnAtIdlePosition) {
     transform->Position = FixedVector3{block->IdlePosition.X, block->IdlePosition.Y, FixedPoint::Zero()};
     return;
   }

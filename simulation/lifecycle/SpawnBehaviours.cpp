@@ -1,6 +1,7 @@
 #include "simulation/lifecycle/SpawnBehaviours.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/lockstep/Log.h"
 #include "simulation/combat/Abilities.h"
@@ -9,9 +10,9 @@
 #include "simulation/combat/VisualEffects.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
-#include "simulation/core/Hooks.h"
-#include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/combat/GeneratedAssets.h"
+#include "simulation/combat/GeneratedRecords.h"
+#include "simulation/combat/WaveReads.h"
 #include "simulation/targeting/FrameTargetingOperations.h"
 #include "simulation/units/EntityExtensions.h"
 #include "simulation/units/PrototypeAssets.h"
@@ -21,8 +22,8 @@
 #include "simulation/units/AnimationSettingsExtensions.h"
 #include "simulation/units/BoardGeometry.h"
 #include "simulation/units/ConfigurationValue.h"
+#include "simulation/units/CreepLevelMultipliers.h"
 #include "simulation/lifecycle/UnitFactories.h"
-#include "simulation/units/UnitHooks.h"
 
 namespace sim {
 
@@ -70,8 +71,10 @@ void SpawnUnitInPlace(Frame& frame, const UnitBehaviorSpawnType_Unit& spawn, Pla
   }
   EntityExtensions::SetDirection(unit, frame, direction);
   if (store.Has<WaveCreep>(unit)) {
-    if (frame.Entities().ComponentCount(ComponentIds::WaveLevelManager) != 0) {
-      RequireHook(InstalledUnitHooks().ApplyCreepLevelMultipliers, "UnitHooks::ApplyCreepLevelMultipliers")(frame, unit);
+    // The match's creep level multipliers, copied: the stat modifiers they add may move the singleton.
+    if (const WaveLevelManagerFields* arena = std::as_const(store).TryGetSingleton<WaveLevelManagerFields>()) {
+      const CreepLevelMultipliers multipliers = arena->multipliers;
+      CreepLevelMultipliersExtensions::ApplyMultipliers(multipliers, frame, unit);
     }
   }
 }

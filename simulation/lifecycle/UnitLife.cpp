@@ -25,7 +25,6 @@
 #include "simulation/units/UnitBehaviorReads.h"
 #include "simulation/lifecycle/UnitScheduling.h"
 #include "simulation/combat/UnitEventActions.h"
-#include "simulation/units/UnitHooks.h"
 #include "simulation/combat/UnitDeath.h"
 #include "simulation/lifecycle/BehaviourDispatch.h"
 #include "simulation/lifecycle/BehaviourPasses.h"
@@ -228,8 +227,7 @@ void Initialize(Frame& frame, Unit& unit, lockstep::PlayerIndex owner, lockstep:
   }
 
   if (settings.HasTutorialSettings) {
-    RequireHook(InstalledUnitHooks().AddTutorialUnitSettings, "UnitHooks::AddTutorialUnitSettings")(
-        frame, entity, settings.TutorialSettings.NonBlockableByEnemy);
+    store.AddOrGet<TutorialUnitSettings>(entity).NonBlockableByEnemy = settings.TutorialSettings.NonBlockableByEnemy;
   }
 
   // Components added above may have moved this unit in its store.

@@ -18,7 +18,6 @@
 #include "simulation/lifecycle/UnitFactories.h"
 #include "simulation/lifecycle/UnitLife.h"
 #include "simulation/units/GeneratedAssets.h"
-#include "simulation/units/UnitHooks.h"
 
 namespace sim {
 
@@ -49,7 +48,7 @@ void UnitSystemSignalOnly::ApplyLivesPenalty(Frame& frame, EntityHandle entity, 
 
 void UnitSystemSignalOnly::OnDeath(Frame& frame, EntityHandle entity, EntityHandle) {
   auto& store = frame.Entities();
-  const auto soldiersPtr = BarrackSoldiersOf(frame, entity);
+  const auto soldiersPtr = EntityExtensions::BarrackSoldiers(entity, frame);
   if (!soldiersPtr.IsNone()) {
     auto soldiers = frame.Heap().ResolveList(soldiersPtr);
     for (std::int32_t i = 0; i < soldiers.Count(); ++i) {

@@ -90,7 +90,7 @@ SystemPtr SystemSetup::CreateListed(std::string_view name, SystemKind kind) {
 }
 
 std::vector<SystemPtr> SystemSetup::CreateSystems() {
-  // The units' reads and writes of the rules go through hooks; a match installs them once.
+  // The tower and match-state reads and writes of the rules go through hooks; a match installs them once.
   static const bool hooksInstalled = [] {
     InstallRulesUnitHooks();
     return true;

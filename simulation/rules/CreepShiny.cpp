@@ -1,10 +1,10 @@
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #include "simulation/combat/Modifiers.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/lifecycle/ConfigurationSystem.h"
 #include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/rules/GeneratedAssets.h"
@@ -18,36 +18,17 @@ namespace sim {
 using lockstep::EntityHandle;
 using lockstep::FixedPoint;
 
-namespace {
-
-std::uint16_t ToGold(FixedPoint value) {
-  return static_cast<std::uint16_t>(std::clamp<std::int64_t>(value.FloorToInt(), 0, 65535));
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------- CreepShiny
 
 void RecordMethods<CreepShiny>::Initialize(Frame& frame, EntityHandle creep) {
   if (const ConfigurationValue* configuration = GetConfigurationValue(frame, frame.Assets(), creep)) {
-    Configure(frame, creep, *configuration, EntityExtensions::Level(creep, frame));
+    ConfigurationSystem::ConfigureShinyGoldReward(frame, creep, *configuration, EntityExtensions::Level(creep, frame));
   }
   if (const CreepShinyManager* manager = CreepShinyManager::Instance(frame)) {
     // The manager's effect is shared by every shiny creep: each application works on a copy.
     ModifierUtils::ApplyEffect(frame, manager->Modifier, EntityHandle::None,
                                WaveModifierBehaviorCombat::OnEntity(creep, EAttachPoint::Floor),
                                EntityExtensions::Owner(creep, frame), FixedPoint::Zero(), ERangeType::FiniteRange);
-  }
-}
-
-void RecordMethods<CreepShiny>::Configure(Frame& frame, EntityHandle creep, const IConfiguration& configuration,
-                                          std::int32_t level) {
-  auto& store = frame.Entities();
-  Unit* unit = store.TryGet<Unit>(creep);
-  if (unit == nullptr || !store.Has<CreepShiny>(creep)) return;
-  FixedPoint value{};
-  if (configuration.TryGetValue("goldRewardShiny", level, value) || configuration.TryGetValue("goldReward", level, value)) {
-    unit->GoldReward = ToGold(value);
   }
 }
 

@@ -17,4 +17,10 @@ void CreepShinyManagerSystem::OnRemoved(Frame& frame, EntityHandle, CreepShinyMa
   component->Deinitialize(frame);
 }
 
+void CreepShinyManagerSystem::OnUnitPolymorphed(Frame& frame, EntityHandle unit, EntityHandle replacement) {
+  if (!frame.Entities().Has<CreepShiny>(unit)) return;
+  frame.Entities().AddOrGet<CreepShiny>(replacement);
+  CreepShiny::Initialize(frame, replacement);
+}
+
 }  // namespace sim

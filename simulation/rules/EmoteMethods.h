@@ -11,7 +11,6 @@ namespace sim {
 
 class Frame;
 class GameplaySettings;
-class IConfiguration;
 
 struct CreepShiny;
 struct CreepShinyManager;
@@ -32,14 +31,13 @@ struct RecordMethods<EmoteManager> : RecordSelf<EmoteManager> {
   void Deinitialize(Frame& frame);
 };
 
-// Marks a wave creep that pays the shiny gold reward.
+// Marks a wave creep that pays the shiny gold reward (the life cycle's configuration sets it:
+// ConfigurationSystem::ConfigureShinyGoldReward).
 template <>
 struct RecordMethods<CreepShiny> : RecordSelf<CreepShiny> {
-  // Applies the shiny gold reward of the creep's configuration at its level.
+  // Applies the shiny gold reward of the creep's configuration at its level and the manager's
+  // shiny modifier.
   static void Initialize(Frame& frame, lockstep::EntityHandle creep);
-  // With CreepShiny: "goldRewardShiny" at the level, else "goldReward"; otherwise unchanged.
-  static void Configure(Frame& frame, lockstep::EntityHandle creep, const IConfiguration& configuration,
-                        std::int32_t level);
 };
 
 // The modifier shared by every shiny creep, built from the gameplay settings.

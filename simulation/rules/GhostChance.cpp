@@ -3,6 +3,7 @@
 
 #include "simulation/combat/Projectiles.h"
 #include "simulation/combat/TargetEffects.h"
+#include "simulation/combat/WaveReads.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/rules/GeneratedRecords.h"
@@ -97,7 +98,7 @@ bool RecordMethods<WaveModifierBehavior_GhostChance>::OnUnitDeath(Frame& frame, 
   if (EntityExtensions::Owner(deadUnit, frame) == player) return false;
   if (IsOverGhostCountLocalLimit(frame, entity)) return false;
   if (IsOverGhostCountGlobalLimit(frame, player)) return false;
-  if (!CheckCanSpawnNewCreeps(frame)) return false;
+  if (!CanSpawnNewCreeps(frame)) return false;
   SpawnProjectile(frame, entity, deadUnit, player, level);
   return true;
 }
@@ -138,11 +139,6 @@ bool RecordMethods<WaveModifierBehavior_GhostChance>::IsOverGhostCountGlobalLimi
   });
   return managerEntity.IsValid() &&
          UnitCountManagers::IsOverGlobalLimit(frame, managerEntity, Self().SpawnGroupCondition.Group);
-}
-
-bool RecordMethods<WaveModifierBehavior_GhostChance>::CheckCanSpawnNewCreeps(Frame& frame) {
-  const WaveManager* manager = WaveManager::Instance(frame);
-  return manager == nullptr || manager->CanSpawnNewCreeps();
 }
 
 void RecordMethods<WaveModifierBehavior_GhostChance>::SpawnProjectile(Frame& frame, EntityHandle entity,

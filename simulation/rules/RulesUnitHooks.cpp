@@ -10,31 +10,10 @@
 #include "simulation/rules/GeneratedAssets.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/lifecycle/UnitFactories.h"
-#include "simulation/units/UnitHooks.h"
 
 namespace sim {
 
 namespace {
-
-void ConfigureCreepShiny(Frame& frame, lockstep::EntityHandle entity, const IConfiguration& configuration,
-                         std::int32_t level) {
-  if (frame.Entities().Has<CreepShiny>(entity)) CreepShiny::Configure(frame, entity, configuration, level);
-}
-
-void CopyCreepShiny(Frame& frame, lockstep::EntityHandle from, lockstep::EntityHandle to) {
-  if (!frame.Entities().Has<CreepShiny>(from)) return;
-  frame.Entities().AddOrGet<CreepShiny>(to);
-  CreepShiny::Initialize(frame, to);
-}
-
-bool WaveLetsCreepsSpawn(Frame& frame) {
-  const WaveManager* manager = rules::WaveManagerOf(frame);
-  return manager == nullptr || manager->CanSpawnNewCreeps();
-}
-
-void ApplyCreepLevelMultipliers(Frame& frame, lockstep::EntityHandle creep) {
-  if (const WaveLevelManager* arena = WaveLevelManager::Instance(frame)) arena->ApplyMultipliersToCreep(frame, creep);
-}
 
 std::uint16_t ClampedGold(std::int64_t gold) { return static_cast<std::uint16_t>(std::clamp<std::int64_t>(gold, 0, 65535)); }
 
@@ -66,26 +45,6 @@ void KilledKillToWinUnit(Frame& frame, lockstep::PlayerIndex playerRef, bool has
   });
 }
 
-void AddTutorialUnitSettings(Frame& frame, lockstep::EntityHandle entity, bool nonBlockableByEnemy) {
-  frame.Entities().AddOrGet<TutorialUnitSettings>(entity).NonBlockableByEnemy = nonBlockableByEnemy;
-}
-
-lockstep::ListPtr<lockstep::EntityHandle> BarrackSoldiers(Frame& frame, lockstep::EntityHandle barrack) {
-  return frame.Entities().Get<TowerBarrack>(barrack).Soldiers;
-}
-
-bool SpawnsAtIdlePosition(Frame& frame, lockstep::EntityHandle barrack) {
-  return frame.Entities().Get<TowerBarrack>(barrack).ShouldSpawnAtIdlePosition;
-}
-
-const std::vector<ChildrenSettings>* TowerSkillChildren(Frame& frame, lockstep::EntityHandle tower, std::int32_t skillIndex) {
-  const TowerSettings* settings = frame.Assets().Get<TowerSettings>(frame.Entities().Get<Tower>(tower).TowerSettings);
-  if (settings == nullptr || skillIndex < 0 || static_cast<std::size_t>(skillIndex) >= settings->UnlockableSkillSettings.size()) {
-    return nullptr;
-  }
-  return &settings->UnlockableSkillSettings[static_cast<std::size_t>(skillIndex)].Children;
-}
-
 bool IsTower(Frame& frame, lockstep::EntityHandle entity) { return frame.Entities().Has<Tower>(entity); }
 
 lockstep::EntityHandle HolderOf(Frame& frame, lockstep::EntityHandle tower) {
@@ -115,14 +74,6 @@ void InstallRulesUnitHooks() {
   towers.HolderOf = &HolderOf;
   towers.CreateTower = &CreateTower;
   towers.StunSoldiers = &StunSoldiers;
-  InstalledUnitHooks().ConfigureCreepShiny = &ConfigureCreepShiny;
-  InstalledUnitHooks().CanSpawnNewCreeps = &WaveLetsCreepsSpawn;
-  InstalledUnitHooks().ApplyCreepLevelMultipliers = &ApplyCreepLevelMultipliers;
-  InstalledUnitHooks().CopyCreepShiny = &CopyCreepShiny;
-  InstalledUnitHooks().BarrackSoldiers = &BarrackSoldiers;
-  InstalledUnitHooks().SpawnsAtIdlePosition = &SpawnsAtIdlePosition;
-  InstalledUnitHooks().TowerSkillChildren = &TowerSkillChildren;
-  InstalledUnitHooks().AddTutorialUnitSettings = &AddTutorialUnitSettings;
   MatchStateHooks& state = InstalledMatchStateHooks();
   state.PayUnitGoldReward = &PayUnitGoldReward;
   state.ApplyLivesPenalty = &ApplyLivesPenalty;

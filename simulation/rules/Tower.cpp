@@ -10,6 +10,7 @@
 #include "simulation/core/FrameSignals.h"
 #include "simulation/rules/GeneratedAssets.h"
 #include "simulation/definitions/PrototypeChecks.h"
+#include "simulation/targeting/TowerSkills.h"
 #include "simulation/units/BoardGeometry.h"
 #include "simulation/units/ConfigurationSettings.h"
 
@@ -142,11 +143,9 @@ bool RecordMethods<Tower>::HasLockedSkill() const { return !(Self().IsSkill1Unlo
 TowerSkillAbility RecordMethods<Tower>::GetUnlockableSkillByIndex(Frame& frame, EntityHandle tower, std::int32_t index) {
   auto& store = frame.Entities();
   const Tower* self = store.TryGet<Tower>(tower);
-  const TowerSettings* settings = self != nullptr ? SettingsOf(frame, *self) : nullptr;
-  if (settings == nullptr || index < 0 || static_cast<std::size_t>(index) >= settings->UnlockableSkillSettings.size()) {
-    return {};
-  }
-  const UnlockableSkillSettings& record = settings->UnlockableSkillSettings[static_cast<std::size_t>(index)];
+  const UnlockableSkillSettings* skill = self != nullptr ? UnlockableSkillOf(frame, *self, index) : nullptr;
+  if (skill == nullptr) return {};
+  const UnlockableSkillSettings& record = *skill;
   EntityHandle carrier = EntityHandle::None;
   if (record.Source == UnlockableSkillSource::Tower) {
     carrier = tower;
@@ -182,9 +181,9 @@ void RecordMethods<Tower>::UnlockSkill(Frame& frame, EntityHandle tower, std::in
   if (self == nullptr) return;
   if (index == 0) self->IsSkill1Unlocked = true;
   if (index == 1) self->IsSkill2Unlocked = true;
-  const TowerSettings* settings = SettingsOf(frame, *self);
-  if (settings == nullptr || index < 0 || static_cast<std::size_t>(index) >= settings->UnlockableSkillSettings.size()) return;
-  const UnlockableSkillSettings& record = settings->UnlockableSkillSettings[static_cast<std::size_t>(index)];
+  const UnlockableSkillSettings* skill = UnlockableSkillOf(frame, *self, index);
+  if (skill == nullptr) return;
+  const UnlockableSkillSettings& record = *skill;
   const auto name = PrototypeChecks::AssignFixedString<Utf8String16>(record.Name, MaterializationContext{});
 
   if (record.Source == UnlockableSkillSource::Tower) {

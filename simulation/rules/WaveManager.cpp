@@ -417,9 +417,7 @@ bool RecordMethods<WaveManager>::WaveCompleted() const {
 
 std::int32_t RecordMethods<WaveManager>::CurrentWave() const { return Self().CurrentWaveIndex + 1; }
 
-bool RecordMethods<WaveManager>::CanSpawnNewCreeps() const {
-  return !(HasFlag(WaveManagerFlags::WaveBaseCompleted) && Self().ExtraSpawnsDisabled);
-}
+bool RecordMethods<WaveManager>::CanSpawnNewCreeps() const { return ::sim::CanSpawnNewCreeps(Self()); }
 
 bool RecordMethods<WaveManager>::GetIsBossWave() const { return Self().CurrentWaveIndex + 1 >= Self().TotalWaves; }
 

@@ -7,6 +7,7 @@
 #include "platform/lockstep/EntityHandle.h"
 #include "platform/lockstep/FixedPoint.h"
 #include "platform/lockstep/PlayerIndex.h"
+#include "simulation/combat/WaveReads.h"
 #include "simulation/core/RecordMethods.h"
 
 namespace sim {
@@ -21,16 +22,6 @@ struct AIPathWaveData;
 struct Wave;
 struct WaveManager;
 struct WaveSpawn;
-
-// WaveManager::Flags bits.
-namespace WaveManagerFlags {
-inline constexpr std::uint8_t IsRunning = 1 << 0;
-inline constexpr std::uint8_t AllWavesCompleted = 1 << 1;
-inline constexpr std::uint8_t WavePlayer0Completed = 1 << 2;
-inline constexpr std::uint8_t FinalWave = 1 << 3;
-inline constexpr std::uint8_t WavePlayer1Completed = 1 << 4;
-inline constexpr std::uint8_t WaveBaseCompleted = 1 << 5;
-}  // namespace WaveManagerFlags
 
 // One wave's schedule of spawns.
 template <>

@@ -115,7 +115,6 @@ struct RecordMethods<WaveModifierBehavior_GhostChance> : RecordSelf<WaveModifier
   [[nodiscard]] bool UnitExtraConditions(Frame& frame, lockstep::EntityHandle deadUnit) const;
   [[nodiscard]] bool IsOverGhostCountLocalLimit(Frame& frame, lockstep::EntityHandle entity) const;
   [[nodiscard]] bool IsOverGhostCountGlobalLimit(Frame& frame, lockstep::PlayerIndex player) const;
-  [[nodiscard]] static bool CheckCanSpawnNewCreeps(Frame& frame);
   // Draws a path of the player and sends the projectile there from the dead unit.
   void SpawnProjectile(Frame& frame, lockstep::EntityHandle entity, lockstep::EntityHandle deadUnit,
                        lockstep::PlayerIndex player, std::int32_t level);

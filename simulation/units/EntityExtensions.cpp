@@ -19,6 +19,11 @@ std::uint8_t Level(lockstep::EntityHandle entity, const Frame& frame) {
   return unit != nullptr ? unit->Level : std::uint8_t{1};
 }
 
+lockstep::ListPtr<lockstep::EntityHandle> BarrackSoldiers(lockstep::EntityHandle entity, const Frame& frame) {
+  const auto* barrack = frame.Entities().TryGet<TowerBarrackFields>(entity);
+  return barrack != nullptr ? barrack->Soldiers : lockstep::ListPtr<lockstep::EntityHandle>{};
+}
+
 lockstep::FixedVector2 IdlePosition(lockstep::EntityHandle entity, const Frame& frame) {
   if (const auto* squad = frame.Entities().TryGet<Squad>(entity)) return squad->IdlePosition;
   if (const auto* block = frame.Entities().TryGet<Block>(entity)) return block->IdlePosition;

@@ -6,6 +6,7 @@
 
 #include "platform/lockstep/EntityHandle.h"
 #include "platform/lockstep/FixedVector.h"
+#include "platform/lockstep/RecordSupport.h"
 
 namespace sim {
 
@@ -24,6 +25,9 @@ namespace EntityExtensions {
 void KillOrDestroy(lockstep::EntityHandle entity, Frame& frame);
 // Writes the transform's direction and hands it to the entity's Animator, each where present.
 void SetDirection(lockstep::EntityHandle entity, Frame& frame, lockstep::FixedVector3 direction);
+// The soldier list of the entity's barrack (the rules' TowerBarrack, read through its fields);
+// none for an entity without one.
+[[nodiscard]] lockstep::ListPtr<lockstep::EntityHandle> BarrackSoldiers(lockstep::EntityHandle entity, const Frame& frame);
 
 }  // namespace EntityExtensions
 

@@ -1,5 +1,5 @@
 // Linked into the test and benchmark binaries that build system lists of their own: the hooks a
-// match installs through SystemSetup (the rules' part of the units' hooks) are installed here
+// match installs through SystemSetup (the rules' tower and match-state hooks) are installed here
 // before any test runs.
 #include "simulation/rules/RulesUnitHooks.h"
 

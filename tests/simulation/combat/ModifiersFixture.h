@@ -21,7 +21,6 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/SystemMakers.h"
-#include "simulation/units/UnitHooks.h"
 #include "simulation/combat/GeneratedAssets.h"
 #include "tests/support/LayerSystems.h"
 #include "tests/support/MatchStateStandIn.h"

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "simulation/combat/Modifiers.h"
@@ -24,6 +25,19 @@ using lockstep::PlayerIndex;
 
 constexpr AssetId Sheep{504};
 
+// Records each polymorph's announcement of the unit it replaced, running a test's check as it is
+// raised (the rules' shiny mark is handed on there in a match).
+class Replacements : public ListedSystem, public ISignalOnUnitPolymorphed {
+ public:
+  Replacements() : ListedSystem("Replacements", lockstep::SystemKind::SignalOnly) {}
+  void OnUnitPolymorphed(Frame& f, EntityHandle unit, EntityHandle replacement) override {
+    if (AtRaise) AtRaise(f, unit, replacement);
+    Raised.emplace_back(unit, replacement);
+  }
+  std::vector<std::pair<EntityHandle, EntityHandle>> Raised;
+  std::function<void(Frame&, EntityHandle, EntityHandle)> AtRaise;
+};
+
 template <typename T>
 T Zeroed() {
   T value;
@@ -35,6 +49,7 @@ class UnitLifeRequestsTest : public UnitEffectTest {
  protected:
   UnitLifeRequestsTest() : UnitEffectTest(WithRecorder()) {
     requests_ = recorder_;
+    replacements_ = replacementRecorder_;
     AddKind(Sheep, lockstep::EntityPrototypeRef{9100});
   }
 
@@ -43,6 +58,9 @@ class UnitLifeRequestsTest : public UnitEffectTest {
     auto recorder = std::make_unique<UnitLifeRequests>();
     recorder_ = recorder.get();
     systems.push_back(std::move(recorder));
+    auto replacements = std::make_unique<Replacements>();
+    replacementRecorder_ = replacements.get();
+    systems.push_back(std::move(replacements));
     return systems;
   }
 
@@ -71,8 +89,24 @@ class UnitLifeRequestsTest : public UnitEffectTest {
     return creep;
   }
 
+  // A polymorph on the creep into the kind, player 0's buff, stepped once.
+  void Polymorph(EntityHandle creep, AssetId kind) {
+    auto polymorph = Zeroed<BuffBehavior>();
+    auto& self = *polymorph.Polymorph();
+    self.Flags = EPolymorphFlags::DontWaitForVisualEffects;
+    self.Duration = Fx(1);
+    self.PerformTime = Fx(1);
+    self.UnitGround = AssetRefUnitSettings{kind};
+    self.UnitFlying = AssetRefUnitSettings{kind};
+    self.UnitHero = AssetRefUnitSettings{kind};
+    AddBuff(creep, polymorph, Creep(Player0, Fx(0), Fx(2)));
+    ModifierUtils::Update(frame_, creep);
+  }
+
   static inline UnitLifeRequests* recorder_ = nullptr;
+  static inline Replacements* replacementRecorder_ = nullptr;
   UnitLifeRequests* requests_ = nullptr;
+  Replacements* replacements_ = nullptr;
 };
 
 TEST_F(UnitLifeRequestsTest, EachEffectAndBuffRaisesItsRequestWhereItNeedsTheUnitsLife) {
@@ -183,17 +217,8 @@ TEST_F(UnitLifeRequestsTest, EachEffectAndBuffRaisesItsRequestWhereItNeedsTheUni
       {"a polymorph replaces its unit",
        [&] {
          const EntityHandle creep = RunningCreep();
-         auto polymorph = Zeroed<BuffBehavior>();
-         auto& self = *polymorph.Polymorph();
-         self.Flags = EPolymorphFlags::DontWaitForVisualEffects;
-         self.Duration = Fx(1);
-         self.PerformTime = Fx(1);
-         self.UnitGround = AssetRefUnitSettings{Sheep};
-         self.UnitFlying = AssetRefUnitSettings{Sheep};
-         self.UnitHero = AssetRefUnitSettings{Sheep};
-         AddBuff(creep, polymorph, Creep(Player0, Fx(0), Fx(2)));
          const std::size_t before = requests_->Raised.size();
-         ModifierUtils::Update(frame_, creep);
+         Polymorph(creep, Sheep);
          EXPECT_GT(requests_->Raised.size(), before);
          EntityHandle sheep = EntityHandle::None;
          frame_.Entities().ForEach<Health>([&](EntityHandle entity, Health&) {
@@ -230,6 +255,40 @@ TEST_F(UnitLifeRequestsTest, EachEffectAndBuffRaisesItsRequestWhereItNeedsTheUni
     const std::vector<std::string> expected = c.Trigger();
     EXPECT_EQ(requests_->Raised, expected);
     requests_->AtRequest = nullptr;
+  }
+}
+
+// The polymorph announces the unit it replaced once the new unit is made and set up, before it
+// copies the creep's wave and path and retires the creep; nothing when it made no unit.
+TEST_F(UnitLifeRequestsTest, APolymorphAnnouncesTheReplacedUnitOnceItsReplacementIsMade) {
+  constexpr AssetId Unknown{999};
+  for (const AssetId kind : {Sheep, Unknown}) {
+    SCOPED_TRACE(kind == Sheep ? "a known kind" : "an unknown kind");
+    requests_->Raised.clear();
+    replacements_->Raised.clear();
+    const EntityHandle creep = RunningCreep();
+    frame_.Entities().Get<Unit>(creep).GoldReward = 4;
+    frame_.Entities().AddOrGet<WaveCreep>(creep).Type = WaveCreepType::Booster;
+    std::size_t setUpRequests = 0;
+    replacements_->AtRaise = [&](Frame& f, EntityHandle unit, EntityHandle replacement) {
+      setUpRequests = requests_->Raised.size();
+      EXPECT_EQ(f.Entities().Get<Unit>(unit).GoldReward, 4) << "the replaced unit still pays";
+      EXPECT_FALSE(f.Entities().Has<TimeToLive>(unit));
+      EXPECT_FALSE(f.Entities().Has<WaveCreep>(replacement)) << "the wave is copied after";
+    };
+    Polymorph(creep, kind);
+    replacements_->AtRaise = nullptr;
+    if (kind != Sheep) {
+      EXPECT_TRUE(replacements_->Raised.empty());
+      continue;
+    }
+    ASSERT_EQ(replacements_->Raised.size(), 1u);
+    const auto [unit, replacement] = replacements_->Raised[0];
+    EXPECT_EQ(unit, creep);
+    EXPECT_EQ(requests_->Raised.at(setUpRequests - 1).rfind("InitializeUnit " + N(replacement), 0), 0u)
+        << "raised right after the new unit's set-up";
+    EXPECT_EQ(frame_.Entities().Get<WaveCreep>(replacement).Type, WaveCreepType::Booster);
+    EXPECT_TRUE(frame_.Entities().Has<TimeToLive>(creep));
   }
 }
 

@@ -228,6 +228,7 @@ OnUnitDamageReceived: UnitSystemSignalOnly
 OnDeathAnimationCompleted: UnitSystemSignalOnly
 OnUnitDestinationReached: UnitSystemSignalOnly
 RemoveModifiersByPlayer: UnitSystemSignalOnly
+OnUnitPolymorphed: CreepShinyManagerSystem
 UseEmote: EmotesManagerSystem
 EmoteSent: AIBotSystem
 OnPathCompleted: ModifiersSystemOnlySignals BlockSystemSignalsOnly UnitSystemSignalOnly TargetSystem

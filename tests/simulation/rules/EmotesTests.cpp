@@ -10,12 +10,16 @@
 #include "simulation/core/Commands.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameEvents.h"
+#include "simulation/core/FrameSignals.h"
 #include "simulation/match/GeneratedAssets.h"
 #include "simulation/match/GeneratedPrototypes.h"
 #include "simulation/authoring/ConfigurationImporter.h"
 #include "simulation/authoring/ContentLoader.h"
+#include "simulation/combat/Modifiers.h"
+#include "simulation/lifecycle/ConfigurationSystem.h"
 #include "simulation/rules/CreepShinyManagerSystem.h"
 #include "simulation/rules/EmotesManagerSystem.h"
+#include "simulation/targeting/ModifierQueries.h"
 #include "simulation/units/ConfigurationValue.h"
 
 namespace sim {
@@ -32,6 +36,7 @@ const PlayerIndex Player1 = PlayerIndex::FromIndex(1);
 constexpr std::uint64_t GameplayId = 1;
 constexpr std::uint64_t FirstEmoteId = 60;
 constexpr std::uint64_t MissingEmoteId = 999;
+constexpr std::uint64_t SheepConfigurationId = 70;
 
 struct Sent {
   EntityHandle Entity;
@@ -202,8 +207,38 @@ TEST_F(EmotesTest, AShinyCreepTakesTheShinyRewardOfItsLevel) {
     const EntityHandle creep = store.Create();
     store.AddOrGet<Unit>(creep).GoldReward = 3;
     if (c.Shiny) store.AddOrGet<CreepShiny>(creep);
-    CreepShiny::Configure(*frame_, creep, configuration, c.Level);
+    ConfigurationSystem::ConfigureShinyGoldReward(*frame_, creep, configuration, c.Level);
     EXPECT_EQ(store.Get<Unit>(creep).GoldReward, c.Gold);
+  }
+}
+
+// A polymorph's unit takes the replaced creep's shiny mark: the shiny reward of its own
+// configuration and the shared modifier; a plain creep's replacement stays plain.
+TEST_F(EmotesTest, APolymorphedShinyCreepsReplacementIsShinyWithItsOwnShinyReward) {
+  auto sheep = std::make_unique<ConfigurationSettings>();
+  sheep->Id = AssetId{SheepConfigurationId};
+  authoring::ConfigurationSettingsTools::Parse(nlohmann::json::parse(R"({"goldRewardShiny": [9], "goldReward": [2]})"),
+                                               sheep->Value.Dict.Values);
+  assets_.Add(std::move(sheep));
+  gameplay_->CreepShinySettings.Modifier.Id = "shiny";
+  context_->Systems().Init(*frame_);
+  for (const bool shiny : {true, false}) {
+    SCOPED_TRACE(shiny ? "shiny" : "plain");
+    auto& store = frame_->Entities();
+    const EntityHandle creep = store.Create();
+    store.AddOrGet<Unit>(creep).GoldReward = 3;
+    if (shiny) store.AddOrGet<CreepShiny>(creep);
+    const EntityHandle replacement = store.Create();
+    store.AddOrGet<Owner>(replacement).Player = Player1;
+    store.AddOrGet<Unit>(replacement).GoldReward = 3;
+    store.AddOrGet<Configuration>(replacement).Settings = AssetRefConfigurationSettings{AssetId{SheepConfigurationId}};
+    ModifierUtils::Initialize(*frame_, store.AddOrGet<Modifiers>(replacement));
+
+    frame_->Signals().OnUnitPolymorphed(creep, replacement);
+    EXPECT_EQ(store.Has<CreepShiny>(replacement), shiny);
+    EXPECT_EQ(store.Get<Unit>(replacement).GoldReward, shiny ? 9 : 3);
+    EXPECT_EQ(ModifierQueries::HasModifier(*frame_, replacement, Utf8String24::FromString("shiny")), shiny);
+    EXPECT_EQ(store.Has<CreepShiny>(creep), shiny) << "the replaced creep keeps its own mark";
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +10,8 @@
 
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
+#include "simulation/definitions/EntityPrototypes.h"
+#include "simulation/lifecycle/BehaviourDispatch.h"
 #include "simulation/match/GeneratedAssets.h"
 #include "simulation/authoring/ConfigurationImporter.h"
 #include "simulation/authoring/ContentLoader.h"
@@ -155,6 +159,53 @@ TEST(WaveLevel, TheArenaScalesWaveCreepsAndTheArmourAssetDecidesItsKeys) {
   EXPECT_EQ(board.Change(creep, EStatType::Damage), (StatChange{F(0), OfMultiplier(1.2), 1}));
   EXPECT_EQ(board.Change(creep, EStatType::Armor), (StatChange{F(40), Points(F(8)), 1}));
   EXPECT_EQ(board.Change(creep, EStatType::MagicResistance), (StatChange{F(0), Points(F(10)), 1}));
+}
+
+// A wave creep a dying one spawns in place takes the arena's health and damage multipliers as it
+// is made; the armour ones are only for the creeps the wave spawns.
+TEST(WaveLevel, AWaveCreepSpawnedInPlaceTakesTheArenasHealthAndDamageMultipliers) {
+  constexpr AssetId ImpPrefab{20};
+  constexpr AssetId Imp{21};
+  WaveLevelBoard board;
+  auto prefab = std::make_unique<EntityPrototypeAsset>();
+  prefab->Id = ImpPrefab;
+  prefab->Components.push_back(std::make_unique<VeyTransform_Prototype>());
+  prefab->Components.push_back(std::make_unique<UnitStats_Prototype>());
+  SortByComponentTypeId(prefab->Components);
+  board.assets_.Add(std::move(prefab));
+  auto imp = std::make_unique<UnitSettings>();
+  imp->Id = Imp;
+  imp->Prefab = lockstep::EntityPrototypeRef{ImpPrefab.Value};
+  board.assets_.Add(std::move(imp));
+  board.SetUpPlayers(2, 0, 0);
+
+  auto& store = board.frame_->Entities();
+  for (const bool waveCreep : {true, false}) {
+    SCOPED_TRACE(waveCreep ? "a wave creep dies" : "another unit dies");
+    const EntityHandle dying = board.SpawnCreep(Player1, WaveCreepType::Default, EUnitTags::Creep, waveCreep);
+    store.AddOrGet<FollowPath>(dying);
+    UnitBehavior behavior;
+    std::memset(static_cast<void*>(&behavior), 0, sizeof behavior);
+    behavior.SpawnOnDeath()->Field.Unit()->Unit = AssetRefUnitSettings{Imp};
+    lifecycle::Initialize(*board.frame_, behavior, dying);
+    std::vector<EntityHandle> before;
+    store.ForEach<Unit>([&](EntityHandle entity, Unit&) { before.push_back(entity); });
+    lifecycle::OnDeath(*board.frame_, behavior, dying);
+    EntityHandle spawned = EntityHandle::None;
+    store.ForEach<Unit>([&](EntityHandle entity, Unit&) {
+      if (std::find(before.begin(), before.end(), entity) == before.end()) spawned = entity;
+    });
+    ASSERT_TRUE(store.Exists(spawned));
+    ASSERT_EQ(store.Get<Unit>(spawned).Settings.Id, Imp);
+    EXPECT_EQ(store.Has<WaveCreep>(spawned), waveCreep);
+    if (!waveCreep) {
+      EXPECT_EQ(board.Change(spawned, EStatType::MaximumHealth).Count, 0);
+      continue;
+    }
+    EXPECT_EQ(board.Change(spawned, EStatType::MaximumHealth), (StatChange{F(0), Points(F(50)), 1}));
+    EXPECT_EQ(board.Change(spawned, EStatType::Damage), (StatChange{F(0), OfMultiplier(1.2), 1}));
+    EXPECT_EQ(board.Change(spawned, EStatType::Armor).Count, 0);
+  }
 }
 
 TEST(WaveLevel, AnEventMatchReadsItsCreepLevelAndSkipsTheArmourAsset) {

@@ -14,7 +14,6 @@
 #include "simulation/core/RuntimePlayer.h"
 #include "simulation/combat/TowerHooks.h"
 #include "simulation/definitions/FrameOperations.h"
-#include "simulation/lifecycle/Children.h"
 #include "simulation/lifecycle/EntityPresence.h"
 #include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/units/ConfigurationValue.h"
@@ -23,7 +22,6 @@
 #include "simulation/match/GeneratedRecords.h"
 #include "simulation/targeting/ModifierQueries.h"
 #include "simulation/targeting/TargetSearch.h"
-#include "simulation/units/UnitHooks.h"
 
 namespace sim {
 namespace {
@@ -74,22 +72,7 @@ class LayerHooksTest : public ::testing::Test {
   Frame frame_;
 };
 
-TEST_F(LayerHooksTest, ADisappearingEntityReadsABarracksSoldiersThroughItsHook) {
-  auto& store = frame_.Entities();
-  UnitHooks& hooks = InstalledUnitHooks();
-  const auto disappear = [&](EntityHandle e) {
-    return [this, e] {
-      lifecycle::DisappearEntity(frame_, e, false);
-      lifecycle::ReappearEntity(frame_, e);
-    };
-  };
-  const EntityHandle barrack = With([&](EntityHandle e) { store.AddOrGet<TowerBarrack>(e); });
-  ExpectLoudWhenUnset(hooks.BarrackSoldiers, "UnitHooks::BarrackSoldiers", disappear(barrack));
-}
-
 TEST_F(LayerHooksTest, AnEntityWithoutUpperComponentsNeedsNoHook) {
-  UnitHooks& hooks = InstalledUnitHooks();
-  Unset soldiers(hooks.BarrackSoldiers);
   const EntityHandle plain = With([&](EntityHandle e) { frame_.Entities().AddOrGet<Unit>(e); });
   EXPECT_NO_THROW(lifecycle::DisappearEntity(frame_, plain, false));
   EXPECT_NO_THROW(lifecycle::ReappearEntity(frame_, plain));
@@ -97,17 +80,6 @@ TEST_F(LayerHooksTest, AnEntityWithoutUpperComponentsNeedsNoHook) {
   EGameplayState read = EGameplayState::Match;
   EXPECT_FALSE(TryGetGameplayState(frame_, read));
   EXPECT_EQ(read, EGameplayState::Match) << "left untouched without a Gameplay";
-}
-
-TEST_F(LayerHooksTest, ATowerSkillsChildrenAreReadThroughAHook) {
-  auto& store = frame_.Entities();
-  UnitHooks& hooks = InstalledUnitHooks();
-  const EntityHandle tower = With([&](EntityHandle e) {
-    store.AddOrGet<Unit>(e);
-    store.AddOrGet<Tower>(e);
-  });
-  ExpectLoudWhenUnset(hooks.TowerSkillChildren, "UnitHooks::TowerSkillChildren",
-                      [&] { lifecycle::OnTowerSkillPurchased(frame_, tower, 0); });
 }
 
 // Each style of call under the one rule: a read of a player, a match-state action, an asset read
