@@ -51,7 +51,7 @@ void ModifiersSystemOnlySignals::OnPendingDamageAdded(Frame& frame, HealthData h
 
 void ModifiersSystemOnlySignals::OnGameplayStateChanged(Frame& frame, EGameplayState newState) {
   if (newState != EGameplayState::MatchEnd) return;
-  frame.Entities().ForEach<Modifiers>([&](EntityHandle entity, Modifiers&) { ModifierUtils::RemoveAll(frame, entity, false, false); });
+  frame.Entities().ForEach<Modifiers>([&](EntityHandle entity, Modifiers&) { ModifierUtils::RemoveAll(frame, entity); });
 }
 
 void AddBuffSystems(SystemMakers& makers) {
@@ -89,17 +89,13 @@ void RemoveInflictedModifiers(Frame& frame, EntityHandle source) {
 void SpawnUnitVfx(Frame& frame, EntityHandle source, const UnitAbility_SpawnVFX& action) {
   auto& store = frame.Entities();
   if (!store.Has<Animator>(source)) {
-    VisualEffectUtils::SpawnVisualEffects(frame, action.VisualEffects, source, source, false, lockstep::FixedVector3{},
-                                          TargetPosition{}, false, false, lockstep::FixedPoint::Zero(),
-                                          lockstep::FixedPoint::Zero(), EAttachPoint::Floor);
+    VisualEffectUtils::SpawnVisualEffects(frame, action.VisualEffects, {.source = source, .target = source});
     return;
   }
   lockstep::FixedVector3 position{};
   if (const VeyTransform* transform = store.TryGet<VeyTransform>(source)) position = transform->Position;
   if (const AttachPoints* points = store.TryGet<AttachPoints>(source)) position = position + points->GetOffset(action.AttachPoint);
-  VisualEffectUtils::SpawnVisualEffects(frame, action.VisualEffects, position, source, false, source, lockstep::FixedVector3{},
-                                        TargetPosition{}, false, false, lockstep::FixedPoint::Zero(), 0,
-                                        lockstep::FixedPoint::Zero());
+  VisualEffectUtils::SpawnVisualEffects(frame, action.VisualEffects, {.source = source, .at = position, .target = source});
 }
 
 // A unit that disappears hides its modifiers' views with it, and shows them when it reappears.

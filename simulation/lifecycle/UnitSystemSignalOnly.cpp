@@ -84,7 +84,7 @@ void UnitSystemSignalOnly::OnPathCompleted(Frame& frame, EntityHandle entity) {
   if (Constants::WaveCreepsFadeOutTime > lockstep::FixedPoint{}) {
     store.AddOrGet<Despawn>(entity).Initialize(Constants::WaveCreepsFadeOutTime, Constants::WaveCreepsFadeOutMovTime);
   }
-  if (store.Has<Modifiers>(entity)) ModifierUtils::RemoveAll(frame, entity, false, false);
+  if (store.Has<Modifiers>(entity)) ModifierUtils::RemoveAll(frame, entity);
   if (Health* health = store.TryGet<Health>(entity)) health->SetInvulnerable();
   store.Remove<WaveCreep>(entity);
   events::WaveCreepEscaped(frame.Events(), frame.IsVerified(), frame.Number(), entity);
@@ -123,8 +123,11 @@ void UnitSystemSignalOnly::InitializeUnit(Frame& frame, EntityHandle entity, Pla
 void UnitSystemSignalOnly::InitializeSpawn(Frame& frame, EntityHandle entity, FixedPoint duration,
                                            lockstep::FrameBool showProgressBar, lockstep::FrameBool hideChildren,
                                            lockstep::FrameBool playStartAnimation, lockstep::FrameBool ignoreSpawnAnimation) {
-  lifecycle::Initialize(frame, frame.Entities().AddOrGet<Spawn>(entity), entity, duration, showProgressBar, hideChildren,
-                        playStartAnimation, ignoreSpawnAnimation);
+  lifecycle::Initialize(frame, frame.Entities().AddOrGet<Spawn>(entity), entity, duration,
+                        {.showProgressBar = showProgressBar,
+                         .hideChildren = hideChildren,
+                         .playStartAnimation = playStartAnimation,
+                         .ignoreSpawnAnimation = ignoreSpawnAnimation});
 }
 
 void UnitSystemSignalOnly::StopBehaviour(Frame& frame, EntityHandle entity, std::int32_t index) {

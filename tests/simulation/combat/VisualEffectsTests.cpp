@@ -135,7 +135,7 @@ TEST_F(VisualEffectsTest, AModifiersViewsLastAsItsLongestBehaviourAndItsRemoveVi
   ModifierUtils::RemoveModifierByPlayer(F(), unit, PlayerIndex::FromIndex(0), nullptr);
   EXPECT_EQ(Store().Get<TimeToLive>(view).TargetTime, Store().Get<TimeToLive>(view).ElapsedTime) << "exit at removal";
   EXPECT_EQ(viewCount(), 1) << "no on-remove view yet";
-  ModifierUtils::RemoveAll(F(), unit, true, false);
+  ModifierUtils::RemoveAll(F(), unit, {.includeNotRemovable = true});
   EXPECT_EQ(viewCount(), 2) << "the on-remove view at the end";
 }
 

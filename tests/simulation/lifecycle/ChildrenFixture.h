@@ -39,10 +39,9 @@ class ChildrenTest : public ::testing::Test {
                                                                  FixedPoint{}};
     return entity;
   }
-  EntityHandle Attach(bool isDynamic, bool preventMovement) {
+  EntityHandle Attach(ChildLinkOptions options = {}) {
     const EntityHandle child = Placed(9, 9);
-    frame_.Entities().AddOrGet<Parent>(child).Initialize(frame_, parent_, child, EAttachPoint::Head, isDynamic,
-                                                         preventMovement, false);
+    frame_.Entities().AddOrGet<Parent>(child).Initialize(frame_, parent_, child, EAttachPoint::Head, options);
     return child;
   }
   std::vector<EntityHandle> Listed() {
