@@ -21,35 +21,35 @@ void ModifierLockSystem::Update(Frame& frame) {
       [&](EntityHandle entity, ModifierLock& lock) { ModifierUtils::UpdateLock(frame, entity, lock); });
 }
 
-void ModifiersSystemOnlySignals::OnAdded(Frame& frame, EntityHandle, Modifiers* component) {
+void ModifiersSystemSignalsOnly::OnAdded(Frame& frame, EntityHandle, Modifiers* component) {
   ModifierUtils::Initialize(frame, *component);
 }
 
-void ModifiersSystemOnlySignals::OnRemoved(Frame& frame, EntityHandle, Modifiers* component) {
+void ModifiersSystemSignalsOnly::OnRemoved(Frame& frame, EntityHandle, Modifiers* component) {
   ModifierUtils::Deinitialize(frame, *component);
 }
 
-void ModifiersSystemOnlySignals::OnRemoved(Frame& frame, EntityHandle entity, Buff*) {
+void ModifiersSystemSignalsOnly::OnRemoved(Frame& frame, EntityHandle entity, Buff*) {
   BuffUtils::Deinitialize(frame, entity, false);
 }
 
-void ModifiersSystemOnlySignals::OnDeath(Frame& frame, EntityHandle entity, EntityHandle) {
+void ModifiersSystemSignalsOnly::OnDeath(Frame& frame, EntityHandle entity, EntityHandle) {
   ModifierUtils::OnDeath(frame, entity);
 }
 
-void ModifiersSystemOnlySignals::OnPathCompleted(Frame& frame, EntityHandle entity) { ModifierUtils::OnDeath(frame, entity); }
+void ModifiersSystemSignalsOnly::OnPathCompleted(Frame& frame, EntityHandle entity) { ModifierUtils::OnDeath(frame, entity); }
 
-void ModifiersSystemOnlySignals::OnSpawn(Frame& frame, EntityHandle entity) {
+void ModifiersSystemSignalsOnly::OnSpawn(Frame& frame, EntityHandle entity) {
   if (Modifiers* modifiers = frame.Entities().TryGet<Modifiers>(entity)) modifiers->IsDisabled = false;
 }
 
-void ModifiersSystemOnlySignals::OnPendingDamageAdded(Frame& frame, HealthData healthData) {
+void ModifiersSystemSignalsOnly::OnPendingDamageAdded(Frame& frame, HealthData healthData) {
   if (healthData.Target.IsValid() && frame.Entities().Exists(healthData.Target)) {
     ModifierUtils::OnPendingDamageAdded(frame, healthData.Target, healthData);
   }
 }
 
-void ModifiersSystemOnlySignals::OnGameplayStateChanged(Frame& frame, EGameplayState newState) {
+void ModifiersSystemSignalsOnly::OnGameplayStateChanged(Frame& frame, EGameplayState newState) {
   if (newState != EGameplayState::MatchEnd) return;
   frame.Entities().ForEach<Modifiers>([&](EntityHandle entity, Modifiers&) { ModifierUtils::RemoveAll(frame, entity); });
 }
@@ -58,7 +58,7 @@ void AddBuffSystems(SystemMakers& makers) {
   AddSystemMakers(makers, {
       {"ModifiersSystem", &MakeSystem<ModifiersSystem>},
       {"ModifierLockSystem", &MakeSystem<ModifierLockSystem>},
-      {"ModifiersSystemOnlySignals", &MakeSystem<ModifiersSystemOnlySignals>},
+      {"ModifiersSystemSignalsOnly", &MakeSystem<ModifiersSystemSignalsOnly>},
   });
 }
 
