@@ -328,20 +328,26 @@ void ReturnAnimatorsToIdle(Frame& frame, const A& a) {
   }
 }
 
+struct BeginRunOptions {
+  // Targets are refreshed only before the perform time.
+  bool beforePerformOnly = false;
+  // Passed to UpdateDirections.
+  bool clampLead = false;
+};
+
 // The head of every attack's Run: false (stop) when the attack is switched off, disabled, locked or
 // its unit stunned, or when an idle attack cannot start a cycle; an active one refreshes its
-// targets (only before its perform time when `beforePerformOnly`) and turns its animators.
+// targets and turns its animators.
 template <typename A, typename Find, typename Start>
-bool BeginRun(Frame& frame, A& a, lockstep::EntityHandle entity, bool beforePerformOnly, bool clampLead, Find&& find,
-              Start&& start) {
+bool BeginRun(Frame& frame, A& a, lockstep::EntityHandle entity, BeginRunOptions options, Find&& find, Start&& start) {
   if (a.IsDisabled || a.State == AbilityState::Disabled || a.UnlockableType == AbilityUnlockableType::Unlockable ||
       IsStunned(frame, entity)) {
     return false;
   }
   a.PreviousPerformCount = a.PerformCount;
   if (!IsActive(a)) return start();
-  if (!beforePerformOnly || a.ElapsedTime < a.PerformTime) UpdateTargets(frame, a, find);
-  UpdateDirections(frame, a, entity, clampLead);
+  if (!options.beforePerformOnly || a.ElapsedTime < a.PerformTime) UpdateTargets(frame, a, find);
+  UpdateDirections(frame, a, entity, options.clampLead);
   return true;
 }
 

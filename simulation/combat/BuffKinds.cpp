@@ -553,7 +553,9 @@ void Initialize(Frame& frame, BuffBehavior& behaviour, EntityHandle modifier, Bu
     case BuffBehavior::UNTARGETABLEBYRANGED:
     case BuffBehavior::UNTARGETABLEBYAREAEFFECT: SetUntargetable(frame, behaviour, buff, true); return;
     case BuffBehavior::FOLLOWTARGET:
-      if (Exists(frame, buff.Owner) && Exists(frame, target)) AddChild(frame, target, buff.Owner, EAttachPoint::Floor, true, false, false);
+      if (Exists(frame, buff.Owner) && Exists(frame, target)) {
+        AddChild(frame, target, buff.Owner, EAttachPoint::Floor, {.isDynamic = true});
+      }
       return;
     case BuffBehavior::CHANGEGOLDREWARD:
       if (const Unit* unit = store.TryGet<Unit>(target)) {

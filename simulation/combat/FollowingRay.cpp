@@ -151,8 +151,12 @@ void CastRay(Frame& frame, Attack& a, PlayerIndex owner, EntityHandle lead, cons
     TargetPosition empty;
     std::memset(static_cast<void*>(&empty), 0, sizeof empty);
     ListPtr<EntityHandle> spawned =
-        VisualEffectUtils::SpawnVisualEffects(frame, a.VisualEffects, lead, target.Target, true, FixedVector3{}, empty, false,
-                                              false, FixedPoint::Zero(), FixedPoint::Zero(), EAttachPoint::Attack);
+        VisualEffectUtils::SpawnVisualEffects(frame, a.VisualEffects,
+                                              {.source = lead,
+                                               .attachPoint = EAttachPoint::Attack,
+                                               .target = target.Target,
+                                               .keepList = true,
+                                               .targetPosition = empty});
     for (std::int32_t i = 0; i < CountOf(frame, spawned); ++i) {
       const EntityHandle effect = ViewOf(frame, spawned)[i];
       AddTo(frame, a.VisualEffectsEntities, effect);
@@ -331,7 +335,9 @@ void FollowingRay::Update(Frame& frame, Attack& a, PlayerIndex, EntityHandle ent
 bool FollowingRay::Run(Frame& frame, Attack& a, PlayerIndex owner, EntityHandle entity, std::uint8_t level,
                        std::uint8_t upgradeLevel) {
   const auto find = [&] { return Find(frame, a, owner, entity); };
-  if (!BeginRun(frame, a, entity, false, ClampLead, find, [&] { return StartAbility(frame, a, owner, entity); })) return false;
+  if (!BeginRun(frame, a, entity, {.clampLead = ClampLead}, find, [&] { return StartAbility(frame, a, owner, entity); })) {
+    return false;
+  }
   if (a.State == AbilityState::Starting) {
     static_cast<void>(Cast(frame, a, owner, entity, level, upgradeLevel));
   } else if (a.State == AbilityState::Running) {

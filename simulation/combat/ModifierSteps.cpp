@@ -43,8 +43,8 @@ std::vector<TargetPosition> Targets(Frame& frame, ListPtr<TargetPosition> target
 
 void Spawn(Frame& frame, ListPtr<VisualEffectSettings> views, FixedVector3 at, EntityHandle target, EntityHandle source,
            FixedVector3 direction) {
-  VisualEffectUtils::SpawnVisualEffects(frame, views, at, target, false, source, direction, TargetPosition{}, false, false,
-                                        FixedPoint::Zero(), 0, FixedPoint::Zero());
+  VisualEffectUtils::SpawnVisualEffects(frame, views,
+                                        {.source = source, .at = at, .target = target, .direction = direction});
 }
 
 }  // namespace
@@ -65,17 +65,17 @@ void SpawnVfx(Frame& frame, EntityHandle source, const AbilityBehavior_SpawnVfx&
       for (const TargetPosition& aim : aims) {
         const FixedVector3 direction = step.RotateToDirection ? aim.LastKnownPosition - from : FixedVector3{};
         const bool gone = !Exists(frame, aim.Target);
-        VisualEffectUtils::SpawnVisualEffects(frame, step.VisualEffects, source, aim.Target, false, direction,
-                                              gone ? aim : TargetPosition{}, false, false, FixedPoint::Zero(),
-                                              FixedPoint::Zero(), EAttachPoint::Floor);
+        VisualEffectUtils::SpawnVisualEffects(frame, step.VisualEffects,
+                                              {.source = source,
+                                               .target = aim.Target,
+                                               .direction = direction,
+                                               .targetPosition = gone ? aim : TargetPosition{}});
       }
       return;
     }
     case EPlayAnimationPositionType::Source:
       if (animators.empty()) {
-        VisualEffectUtils::SpawnVisualEffects(frame, step.VisualEffects, source, source, false, FixedVector3{},
-                                              TargetPosition{}, false, false, FixedPoint::Zero(), FixedPoint::Zero(),
-                                              EAttachPoint::Floor);
+        VisualEffectUtils::SpawnVisualEffects(frame, step.VisualEffects, {.source = source, .target = source});
         return;
       }
       for (const EntityHandle animator : animators) {
@@ -150,8 +150,8 @@ void UpdateAimMarkers(Frame& frame, UnitBehavior_Ability& ability, EntityHandle 
   for (std::size_t i = ability.CurrentTargetIndex; i < aims.size(); ++i) {
     if (heap.ResolveList(ability.AimTargetList).Contains(aims[i].Target)) continue;
     ability.TempAimVfxList = VisualEffectUtils::SpawnVisualEffects(
-        frame, ability.AimEffects, aims[i].LastKnownPosition, aims[i].Target, true, entity, FixedVector3{}, TargetPosition{},
-        false, false, FixedPoint::Zero(), 0, FixedPoint::Zero());
+        frame, ability.AimEffects,
+        {.source = entity, .at = aims[i].LastKnownPosition, .target = aims[i].Target, .keepList = true});
     FrameList<EntityHandle> spawned;
     if (heap.TryResolve(ability.TempAimVfxList, spawned)) {
       for (std::int32_t k = 0; k < spawned.Count(); ++k) heap.ResolveList(ability.AimVfxList).Add(spawned.Get(k));

@@ -121,19 +121,24 @@ void ForEachListed(Frame& frame, EntityHandle entity, bool skipPending, Visit&& 
   }
 }
 
-// Ends the modifier, tells the view, takes it off the list (keeping the order, or with the last
-// entry taking its slot) and destroys it.
-void EndModifier(Frame& frame, EntityHandle entity, EntityHandle modifier, bool isDying, bool keepOrder) {
+struct EndOptions {
+  bool isDying = false;
+  // The list keeps its order; else the last entry takes the ended one's slot.
+  bool keepOrder = false;
+};
+
+// Ends the modifier, tells the view, takes it off the list and destroys it.
+void EndModifier(Frame& frame, EntityHandle entity, EntityHandle modifier, EndOptions options = {}) {
   const Buff* buff = frame.Entities().TryGet<Buff>(modifier);
   const EntityHandle target = buff != nullptr ? buff->Target : EntityHandle::None;
-  BuffUtils::Deinitialize(frame, modifier, isDying);
+  BuffUtils::Deinitialize(frame, modifier, options.isDying);
   RaiseBuffEvent(frame, target);
   bool found = false;
   FrameList<EntityHandle> list = ListOf(frame, entity, found);
   if (const std::int32_t at = found ? list.IndexOf(modifier) : -1; at >= 0) {
     const std::int32_t last = list.Count() - 1;
-    if (!keepOrder && at != last) list.Set(at, list.Get(last));
-    list.RemoveAt(keepOrder ? at : last);
+    if (!options.keepOrder && at != last) list.Set(at, list.Get(last));
+    list.RemoveAt(options.keepOrder ? at : last);
   }
   frame.Entities().DestroyInstantly(modifier);
 }
@@ -141,7 +146,7 @@ void EndModifier(Frame& frame, EntityHandle entity, EntityHandle modifier, bool 
 template <typename Match>
 void RemoveMatching(Frame& frame, EntityHandle entity, bool skipPending, Match&& match) {
   ForEachListed(frame, entity, skipPending, [&](EntityHandle modifier, const Buff& buff) {
-    if (match(buff)) EndModifier(frame, entity, modifier, false, false);
+    if (match(buff)) EndModifier(frame, entity, modifier);
   });
 }
 
@@ -190,8 +195,7 @@ void Initialize(Frame& frame, EntityHandle modifier, EntityHandle source, Entity
   if (!views.IsNone() && Exists(frame, modifier)) {
     Buff& buff = store.Get<Buff>(modifier);
     ListPtr<EntityHandle> spawned = VisualEffectUtils::SpawnVisualEffects(
-        frame, views, buff.Owner, buff.Target, true, FixedVector3{}, TargetPosition{}, false, false, FixedPoint::Zero(),
-        longest, EAttachPoint::Floor);
+        frame, views, {.source = buff.Owner, .target = buff.Target, .keepList = true, .duration = longest});
     // The spawn may have changed the store; the Buff is looked up again.
     if (Buff* again = store.TryGet<Buff>(modifier)) {
       again->VisualEffects = spawned;
@@ -238,9 +242,7 @@ void Deinitialize(Frame& frame, EntityHandle modifier, bool isDying) {
   FrameList<VisualEffectSettings> onRemove;
   if (!buff->VisualEffectsOnRemove.IsNone() && frame.Heap().TryResolve(buff->VisualEffectsOnRemove, onRemove) &&
       onRemove.Count() > 0 && Exists(frame, modifier) && Exists(frame, buff->Target)) {
-    VisualEffectUtils::SpawnVisualEffects(frame, buff->VisualEffectsOnRemove, modifier, buff->Target, false, FixedVector3{},
-                                          TargetPosition{}, false, false, FixedPoint::Zero(), FixedPoint::Zero(),
-                                          EAttachPoint::Floor);
+    VisualEffectUtils::SpawnVisualEffects(frame, buff->VisualEffectsOnRemove, {.source = modifier, .target = buff->Target});
   }
   ForEachBehaviour(frame, modifier, [&](BuffBehavior& behaviour, Buff& own) {
     BuffKinds::Deinitialize(frame, behaviour, modifier, own, isDying);
@@ -343,7 +345,7 @@ bool AddModifier(Frame& frame, EntityHandle source, EntityHandle target, const U
   if (IsModifierLocked(frame, target, sourcePlayer)) return false;
   if (TryRefresh(frame, target, id)) return true;
   const EntityHandle modifier = definitions::CreateModifier(frame);
-  AddChild(frame, target, modifier, EAttachPoint::Floor, true, false, false);
+  AddChild(frame, target, modifier, EAttachPoint::Floor, {.isDynamic = true});
   store.AddOrGet<Buff>(modifier).Id = id;
   BuffUtils::Initialize(frame, modifier, source, target, behaviours, views, viewsOnRemove, shaders, sourcePlayer, flags);
   bool found = false;
@@ -359,10 +361,10 @@ bool AddModifier(Frame& frame, EntityHandle source, EntityHandle target, const U
   return true;
 }
 
-void RemoveAll(Frame& frame, EntityHandle entity, bool includeNotRemovable, bool isDying) {
+void RemoveAll(Frame& frame, EntityHandle entity, RemoveAllOptions options) {
   ForEachListed(frame, entity, false, [&](EntityHandle modifier, const Buff& buff) {
-    if (includeNotRemovable || !HasFlags(buff.SettingsFlags, ModifierFlags::NotRemovable)) {
-      EndModifier(frame, entity, modifier, isDying, true);
+    if (options.includeNotRemovable || !HasFlags(buff.SettingsFlags, ModifierFlags::NotRemovable)) {
+      EndModifier(frame, entity, modifier, {.isDying = options.isDying, .keepOrder = true});
     }
   });
 }
@@ -405,7 +407,7 @@ void OnDeath(Frame& frame, EntityHandle entity) {
   Modifiers* modifiers = frame.Entities().TryGet<Modifiers>(entity);
   if (modifiers == nullptr) return;
   modifiers->IsDisabled = true;
-  RemoveAll(frame, entity, true, true);
+  RemoveAll(frame, entity, {.includeNotRemovable = true, .isDying = true});
 }
 
 void UpdateLock(Frame& frame, EntityHandle entity, ModifierLock& lock) {
@@ -445,8 +447,8 @@ void ApplyEffect(Frame& frame, TargetEffect_Modifier effect, EntityHandle source
   } else {
     ApplyEffectToEntity(frame, effect, source, target.Target, sourceRange, sourcePlayer);
   }
-  VisualEffectUtils::SpawnVisualEffects(frame, effect.VisualEffects, source, target.Target, false, FixedVector3{}, target,
-                                        false, false, FixedPoint::Zero(), FixedPoint::Zero(), EAttachPoint::Floor);
+  VisualEffectUtils::SpawnVisualEffects(frame, effect.VisualEffects,
+                                        {.source = source, .target = target.Target, .targetPosition = target});
 }
 
 void ApplyEffectToEntity(Frame& frame, const TargetEffect_Modifier& effect, EntityHandle source, EntityHandle target,

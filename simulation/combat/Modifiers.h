@@ -65,7 +65,13 @@ bool AddModifier(Frame& frame, lockstep::EntityHandle source, lockstep::EntityHa
 bool TryRefresh(Frame& frame, lockstep::EntityHandle target, const Utf8String24& id);
 [[nodiscard]] bool IsModifierLocked(Frame& frame, lockstep::EntityHandle target, lockstep::PlayerIndex sourcePlayer);
 
-void RemoveAll(Frame& frame, lockstep::EntityHandle entity, bool includeNotRemovable, bool isDying);
+struct RemoveAllOptions {
+  // Modifiers flagged NotRemovable go too.
+  bool includeNotRemovable = false;
+  // Passed on to each buff's Deinitialize.
+  bool isDying = false;
+};
+void RemoveAll(Frame& frame, lockstep::EntityHandle entity, RemoveAllOptions options = {});
 void RemoveModifierByID(Frame& frame, lockstep::EntityHandle entity, const Utf8String24& id);
 void RemoveModifierByOwner(Frame& frame, lockstep::EntityHandle entity, lockstep::EntityHandle owner);
 void RemoveModifiersWithFlag(Frame& frame, lockstep::EntityHandle entity, ModifierFlags flags);

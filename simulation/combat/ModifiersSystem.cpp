@@ -21,44 +21,44 @@ void ModifierLockSystem::Update(Frame& frame) {
       [&](EntityHandle entity, ModifierLock& lock) { ModifierUtils::UpdateLock(frame, entity, lock); });
 }
 
-void ModifiersSystemOnlySignals::OnAdded(Frame& frame, EntityHandle, Modifiers* component) {
+void ModifiersSystemSignalsOnly::OnAdded(Frame& frame, EntityHandle, Modifiers* component) {
   ModifierUtils::Initialize(frame, *component);
 }
 
-void ModifiersSystemOnlySignals::OnRemoved(Frame& frame, EntityHandle, Modifiers* component) {
+void ModifiersSystemSignalsOnly::OnRemoved(Frame& frame, EntityHandle, Modifiers* component) {
   ModifierUtils::Deinitialize(frame, *component);
 }
 
-void ModifiersSystemOnlySignals::OnRemoved(Frame& frame, EntityHandle entity, Buff*) {
+void ModifiersSystemSignalsOnly::OnRemoved(Frame& frame, EntityHandle entity, Buff*) {
   BuffUtils::Deinitialize(frame, entity, false);
 }
 
-void ModifiersSystemOnlySignals::OnDeath(Frame& frame, EntityHandle entity, EntityHandle) {
+void ModifiersSystemSignalsOnly::OnDeath(Frame& frame, EntityHandle entity, EntityHandle) {
   ModifierUtils::OnDeath(frame, entity);
 }
 
-void ModifiersSystemOnlySignals::OnPathCompleted(Frame& frame, EntityHandle entity) { ModifierUtils::OnDeath(frame, entity); }
+void ModifiersSystemSignalsOnly::OnPathCompleted(Frame& frame, EntityHandle entity) { ModifierUtils::OnDeath(frame, entity); }
 
-void ModifiersSystemOnlySignals::OnSpawn(Frame& frame, EntityHandle entity) {
+void ModifiersSystemSignalsOnly::OnSpawn(Frame& frame, EntityHandle entity) {
   if (Modifiers* modifiers = frame.Entities().TryGet<Modifiers>(entity)) modifiers->IsDisabled = false;
 }
 
-void ModifiersSystemOnlySignals::OnPendingDamageAdded(Frame& frame, HealthData healthData) {
+void ModifiersSystemSignalsOnly::OnPendingDamageAdded(Frame& frame, HealthData healthData) {
   if (healthData.Target.IsValid() && frame.Entities().Exists(healthData.Target)) {
     ModifierUtils::OnPendingDamageAdded(frame, healthData.Target, healthData);
   }
 }
 
-void ModifiersSystemOnlySignals::OnGameplayStateChanged(Frame& frame, EGameplayState newState) {
+void ModifiersSystemSignalsOnly::OnGameplayStateChanged(Frame& frame, EGameplayState newState) {
   if (newState != EGameplayState::MatchEnd) return;
-  frame.Entities().ForEach<Modifiers>([&](EntityHandle entity, Modifiers&) { ModifierUtils::RemoveAll(frame, entity, false, false); });
+  frame.Entities().ForEach<Modifiers>([&](EntityHandle entity, Modifiers&) { ModifierUtils::RemoveAll(frame, entity); });
 }
 
 void AddBuffSystems(SystemMakers& makers) {
   AddSystemMakers(makers, {
       {"ModifiersSystem", &MakeSystem<ModifiersSystem>},
       {"ModifierLockSystem", &MakeSystem<ModifierLockSystem>},
-      {"ModifiersSystemOnlySignals", &MakeSystem<ModifiersSystemOnlySignals>},
+      {"ModifiersSystemSignalsOnly", &MakeSystem<ModifiersSystemSignalsOnly>},
   });
 }
 
@@ -89,17 +89,13 @@ void RemoveInflictedModifiers(Frame& frame, EntityHandle source) {
 void SpawnUnitVfx(Frame& frame, EntityHandle source, const UnitAbility_SpawnVFX& action) {
   auto& store = frame.Entities();
   if (!store.Has<Animator>(source)) {
-    VisualEffectUtils::SpawnVisualEffects(frame, action.VisualEffects, source, source, false, lockstep::FixedVector3{},
-                                          TargetPosition{}, false, false, lockstep::FixedPoint::Zero(),
-                                          lockstep::FixedPoint::Zero(), EAttachPoint::Floor);
+    VisualEffectUtils::SpawnVisualEffects(frame, action.VisualEffects, {.source = source, .target = source});
     return;
   }
   lockstep::FixedVector3 position{};
   if (const VeyTransform* transform = store.TryGet<VeyTransform>(source)) position = transform->Position;
   if (const AttachPoints* points = store.TryGet<AttachPoints>(source)) position = position + points->GetOffset(action.AttachPoint);
-  VisualEffectUtils::SpawnVisualEffects(frame, action.VisualEffects, position, source, false, source, lockstep::FixedVector3{},
-                                        TargetPosition{}, false, false, lockstep::FixedPoint::Zero(), 0,
-                                        lockstep::FixedPoint::Zero());
+  VisualEffectUtils::SpawnVisualEffects(frame, action.VisualEffects, {.source = source, .at = position, .target = source});
 }
 
 // A unit that disappears hides its modifiers' views with it, and shows them when it reappears.

@@ -22,7 +22,7 @@ class ModifierLockSystem : public ListedSystem {
 
 // The modifiers' answers to their lists' life, a unit's death, spawn and path's end, pending
 // damage and the end of the match.
-class ModifiersSystemOnlySignals : public ListedSystem,
+class ModifiersSystemSignalsOnly : public ListedSystem,
                                    public ISignalOnComponentAdded<Modifiers>,
                                    public ISignalOnComponentRemoved<Modifiers>,
                                    public ISignalOnComponentRemoved<Buff>,
@@ -32,7 +32,7 @@ class ModifiersSystemOnlySignals : public ListedSystem,
                                    public ISignalOnPendingDamageAdded,
                                    public ISignalOnGameplayStateChanged {
  public:
-  ModifiersSystemOnlySignals() : ListedSystem("ModifiersSystemOnlySignals", lockstep::SystemKind::SignalOnly) {}
+  ModifiersSystemSignalsOnly() : ListedSystem("ModifiersSystemSignalsOnly", lockstep::SystemKind::SignalOnly) {}
 
   void OnAdded(Frame& frame, EntityHandle entity, Modifiers* component) override;
   void OnRemoved(Frame& frame, EntityHandle entity, Modifiers* component) override;

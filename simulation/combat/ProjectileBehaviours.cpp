@@ -131,9 +131,9 @@ MovementBehavior ClusterMovementOf(Frame& frame, const ProjectileBehaviour_Clust
 void SpawnCluster(Frame& frame, ProjectileBehaviour_Cluster& self, EntityHandle parent, const Projectile& snapshot) {
   auto& store = frame.Entities();
   const FixedVector3 at = store.Get<VeyTransform>(parent).Position;
-  VisualEffectUtils::SpawnVisualEffects(frame, self.OnCreateEffects, parent, snapshot.TargetPosition.Target, false,
-                                        FixedVector3{}, Zeroed<TargetPosition>(), false, false, FixedPoint::Zero(),
-                                        FixedPoint::Zero(), EAttachPoint::Floor);
+  VisualEffectUtils::SpawnVisualEffects(
+      frame, self.OnCreateEffects,
+      {.source = parent, .target = snapshot.TargetPosition.Target, .targetPosition = Zeroed<TargetPosition>()});
   AttackCycles::ClearList(frame, self.Targets);
   if (self.HasDifferentTargets) {
     const EntityHandle source = self.EnableMultiShot ? EntityHandle::None : snapshot.TargetPosition.Target;

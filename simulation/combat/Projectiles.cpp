@@ -133,7 +133,9 @@ EntityHandle ProjectileUtils::SpawnProjectile(Frame& frame, ProjectileSettings s
     store.AddOrGet<SpawnCountItem>(entity).Spawner = spawner;
   }
   store.Get<Projectile>(entity).TargetPosition.LastKnownPosition = aim;
-  if (settings.DieWithParent) AddChild(frame, sourceEntity, entity, EAttachPoint::Target, true, true, false);
+  if (settings.DieWithParent) {
+    AddChild(frame, sourceEntity, entity, EAttachPoint::Target, {.isDynamic = true, .preventMovement = true});
+  }
   if (HasFlag(settings.Flags, EProjectileFlags::SpawnsWaveCreep)) store.AddOrGet<WaveCreep>(entity);
   if (const Spawner* spawner = store.TryGet<Spawner>(sourceEntity)) {
     const Spawner copy = *spawner;
@@ -230,9 +232,9 @@ void ProjectileUtils::Update(Frame& frame, EntityHandle entity) {
   } else {
     // The miss shows where the projectile is, on the ground, in its own variant.
     const FixedVector3 at = store.Has<VeyTransform>(entity) ? store.Get<VeyTransform>(entity).Position : FixedVector3{};
-    VisualEffectUtils::SpawnVisualEffects(frame, projectile->MissEffects, FixedVector3{at.X, at.Y, FixedPoint::Zero()},
-                                          EntityHandle::None, false, EntityHandle::None, FixedVector3{}, TargetPosition{},
-                                          false, false, FixedPoint::Zero(), projectile->VariantIndex, FixedPoint::Zero());
+    VisualEffectUtils::SpawnVisualEffects(
+        frame, projectile->MissEffects,
+        {.at = FixedVector3{at.X, at.Y, FixedPoint::Zero()}, .variant = projectile->VariantIndex});
   }
   projectile = store.TryGet<Projectile>(entity);
   if (projectile == nullptr) return;

@@ -252,7 +252,10 @@ void ReturningProjectile::Update(Frame& frame, Attack& a, PlayerIndex owner, Ent
 bool ReturningProjectile::Run(Frame& frame, Attack& a, PlayerIndex owner, EntityHandle entity, std::uint8_t level,
                               std::uint8_t upgradeLevel) {
   const auto find = [&] { return Find(frame, a, owner, entity); };
-  if (!BeginRun(frame, a, entity, true, ClampLead, find, [&] { return StartAbility(frame, a, owner, entity); })) return false;
+  if (!BeginRun(frame, a, entity, {.beforePerformOnly = true, .clampLead = ClampLead}, find,
+                [&] { return StartAbility(frame, a, owner, entity); })) {
+    return false;
+  }
   if (a.State == AbilityState::Starting) {
     if (!EveryAnimator(frame, a, [](const Animator& animator) { return animator.IsAnimationStartCompleted(); })) return true;
     BeginRunning(frame, a, entity);

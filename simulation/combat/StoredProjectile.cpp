@@ -252,7 +252,10 @@ void StoredProjectile::Update(Frame& frame, Attack& a, PlayerIndex, EntityHandle
 bool StoredProjectile::Run(Frame& frame, Attack& a, PlayerIndex owner, EntityHandle entity, std::uint8_t level,
                            std::uint8_t upgradeLevel) {
   const auto find = [&] { return Find(frame, a, owner, entity); };
-  if (!BeginRun(frame, a, entity, true, ClampLead, find, [&] { return StartAbility(frame, a, owner, entity); })) return false;
+  if (!BeginRun(frame, a, entity, {.beforePerformOnly = true, .clampLead = ClampLead}, find,
+                [&] { return StartAbility(frame, a, owner, entity); })) {
+    return false;
+  }
   if (a.State == AbilityState::Running && !RunningStep(frame, a, owner, entity, level, upgradeLevel)) return false;
   AdvanceEnding(frame, a, [&] { OnAbilityEnd(frame, a); });
   return IsActive(a);

@@ -56,19 +56,22 @@ bool AreaCenter(Frame& frame, EntityHandle source, EntityHandle target, FixedVec
 }
 
 // The hit's views: every entry at the target, or in area form the unit-targeted entries at each
-// found entity and the others once at the centre.
-void SpawnHitViews(Frame& frame, lockstep::ListPtr<VisualEffectSettings> views, EntityHandle source, EntityHandle target,
-                   bool excludeTargetUnits, bool excludeNonTargetUnits) {
-  VisualEffectUtils::SpawnVisualEffects(frame, views, source, target, false, lockstep::FixedVector3{}, TargetPosition{},
-                                        excludeTargetUnits, excludeNonTargetUnits, FixedPoint::Zero(), FixedPoint::Zero(),
-                                        EAttachPoint::Floor);
+// found entity (SpawnFoundViews) and the others once at the centre.
+void SpawnHitViews(Frame& frame, lockstep::ListPtr<VisualEffectSettings> views, EntityHandle source, EntityHandle target) {
+  VisualEffectUtils::SpawnVisualEffects(frame, views, {.source = source, .target = target});
+}
+
+void SpawnFoundViews(Frame& frame, lockstep::ListPtr<VisualEffectSettings> views, EntityHandle source, EntityHandle found) {
+  VisualEffectUtils::SpawnVisualEffects(frame, views, {.source = source, .target = found, .excludeNonTargetUnits = true});
 }
 
 void SpawnCenterViews(Frame& frame, lockstep::ListPtr<VisualEffectSettings> views, EntityHandle source, EntityHandle target,
                       FixedVector2 center) {
-  VisualEffectUtils::SpawnVisualEffects(frame, views, lockstep::FixedVector3{center.X, center.Y, FixedPoint::Zero()}, target,
-                                        false, source, lockstep::FixedVector3{}, TargetPosition{}, true, false,
-                                        FixedPoint::Zero(), 0, FixedPoint::Zero());
+  VisualEffectUtils::SpawnVisualEffects(frame, views,
+                                        {.source = source,
+                                         .at = lockstep::FixedVector3{center.X, center.Y, FixedPoint::Zero()},
+                                         .target = target,
+                                         .excludeTargetUnits = true});
 }
 
 // A look-up that misses resets its out value: only a found key may change the field.
@@ -126,7 +129,7 @@ void ApplyOne(Frame& frame, const TargetEffect& effect, PlayerIndex sourcePlayer
       return;
     case TargetEffect::HEAL:
       TargetEffects::ApplyHeal(frame, *effect.TryHeal(), source, target.Target, damageRangeType);
-      SpawnHitViews(frame, effect.TryHeal()->VisualEffects, source, target.Target, false, false);
+      SpawnHitViews(frame, effect.TryHeal()->VisualEffects, source, target.Target);
       return;
     case TargetEffect::CHANGEUNITTAG:
       TargetEffects::ApplyChangeUnitTag(frame, *effect.TryChangeUnitTag(), target.Target);
@@ -249,7 +252,7 @@ void ApplyDamage(Frame& frame, TargetEffect_Damage effect, PlayerIndex sourcePla
                  EntityHandle target, EDamageRangeType rangeType) {
   if (!effect.IsAreaEffect) {
     DamageEntity(frame, effect, source, target, rangeType, effect.AbilityType);
-    SpawnHitViews(frame, effect.VisualEffects, source, target, false, false);
+    SpawnHitViews(frame, effect.VisualEffects, source, target);
     return;
   }
   effect.TargetingParams.Range = RangeUtils::GetFinalRange(frame, source, effect.TargetingParams.Range);
@@ -261,7 +264,7 @@ void ApplyDamage(Frame& frame, TargetEffect_Damage effect, PlayerIndex sourcePla
       frame, center, sourcePlayer, effect.TargetingParams, EntityHandle::None, true, nullptr, EAbilityTargetType::Melee, *lists);
   for (const EntityHandle entity : found) {
     DamageEntity(frame, effect, source, entity, rangeType, effect.AbilityType);
-    SpawnHitViews(frame, effect.VisualEffects, source, entity, false, true);
+    SpawnFoundViews(frame, effect.VisualEffects, source, entity);
   }
   SpawnCenterViews(frame, effect.VisualEffects, source, target, center);
 }
@@ -329,7 +332,7 @@ void ApplyInstakill(Frame& frame, const TargetEffect_Instakill& effect, PlayerIn
                     EntityHandle target) {
   if (!effect.IsAreaEffect) {
     KillEntity(frame, effect, target);
-    SpawnHitViews(frame, effect.VisualEffects, source, target, false, false);
+    SpawnHitViews(frame, effect.VisualEffects, source, target);
     return;
   }
   FixedVector2 center{};
@@ -339,7 +342,7 @@ void ApplyInstakill(Frame& frame, const TargetEffect_Instakill& effect, PlayerIn
       frame, center, sourcePlayer, effect.TargetingParams, EntityHandle::None, false, nullptr, EAbilityTargetType::Melee, *lists);
   for (const EntityHandle entity : found) {
     KillEntity(frame, effect, entity);
-    SpawnHitViews(frame, effect.VisualEffects, source, entity, false, true);
+    SpawnFoundViews(frame, effect.VisualEffects, source, entity);
   }
   SpawnCenterViews(frame, effect.VisualEffects, source, target, center);
 }

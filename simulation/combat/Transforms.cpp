@@ -49,8 +49,7 @@ bool IsUsable(Frame& frame, EntityHandle entity) {
 void SpawnOnUnit(Frame& frame, lockstep::ListPtr<VisualEffectSettings> effects, EntityHandle source, EntityHandle target) {
   TargetPosition empty;
   std::memset(static_cast<void*>(&empty), 0, sizeof empty);
-  VisualEffectUtils::SpawnVisualEffects(frame, effects, source, target, false, FixedVector3{}, empty, false, false,
-                                        FixedPoint::Zero(), FixedPoint::Zero(), EAttachPoint::Floor);
+  VisualEffectUtils::SpawnVisualEffects(frame, effects, {.source = source, .target = target, .targetPosition = empty});
 }
 
 lockstep::ListPtr<VisualEffectSettings> EffectsFor(const BuffBehavior_Polymorph& self, const Unit& unit) {

@@ -267,7 +267,7 @@ bool SpawnOne(Frame& frame, const TargetEffect_Unit& effect, EntityHandle source
     if (SubUnit* holder = store.TryGet<SubUnit>(target)) {
       holder->SetEntity(frame, source, unit, position, effect.IgnoreFollowRadius);
     } else {
-      AddChild(frame, source, unit, EAttachPoint::Child1, false, false, false);
+      AddChild(frame, source, unit, EAttachPoint::Child1);
     }
     state.LastSpawned = unit;
   }
@@ -342,8 +342,8 @@ bool SpawnOne(Frame& frame, const TargetEffect_Unit& effect, EntityHandle source
   }
 
   const FixedPoint lead = delay > OnSpawnViewLeadTicks ? FixedPoint::FromInt(delay - OnSpawnViewLeadTicks) : FixedPoint::Zero();
-  VisualEffectUtils::SpawnVisualEffects(frame, effect.VisualEffectsOnSpawn, source, unit, false, FixedVector3{},
-                                        TargetPosition{}, false, false, lead, FixedPoint::Zero(), EAttachPoint::Floor);
+  VisualEffectUtils::SpawnVisualEffects(frame, effect.VisualEffectsOnSpawn,
+                                        {.source = source, .target = unit, .delay = lead});
   if (effect.HasSfx) {
     const EntityHandle sound = definitions::CreateGenericSound(frame, PathsUtils::GetPathPlayer(position), e.Position);
     SfxInfo sfx = effect.Sfx;
@@ -427,9 +427,7 @@ void Apply(Frame& frame, const TargetEffect_Unit& effect, EntityHandle source, E
       return;
     }
   }
-  VisualEffectUtils::SpawnVisualEffects(frame, effect.VisualEffects, source, state.LastSpawned, false, FixedVector3{},
-                                        TargetPosition{}, false, false, FixedPoint::Zero(), FixedPoint::Zero(),
-                                        EAttachPoint::Floor);
+  VisualEffectUtils::SpawnVisualEffects(frame, effect.VisualEffects, {.source = source, .target = state.LastSpawned});
 }
 
 void CopySourceBaseModifiers(Frame& frame, UnitStats& sourceStats, UnitStats& unitStats) {

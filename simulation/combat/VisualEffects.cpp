@@ -94,38 +94,35 @@ void GiveLifetime(Frame& frame, EntityHandle entity, EntityHandle source, const 
 
 }  // namespace
 
-ListPtr<EntityHandle> SpawnVisualEffects(Frame& frame, ListPtr<VisualEffectSettings> descriptions, EntityHandle source,
-                                         EntityHandle target, bool keepList, FixedVector3 direction,
-                                         const TargetPosition& targetPosition, bool excludeTargetUnits,
-                                         bool excludeNonTargetUnits, FixedPoint delay, FixedPoint duration,
-                                         EAttachPoint attachPoint) {
+ListPtr<EntityHandle> SpawnVisualEffects(Frame& frame, ListPtr<VisualEffectSettings> descriptions,
+                                         const VisualEffectSpawn& spawn) {
   auto& store = frame.Entities();
+  const EntityHandle source = spawn.source;
+  const EntityHandle target = spawn.target;
+  const TargetPosition& targetPosition = spawn.targetPosition;
+  const FixedVector3 direction = spawn.direction;
   FixedVector3 spawnPoint{};
-  if (const VeyTransform* transform = store.TryGet<VeyTransform>(source)) spawnPoint = transform->Position;
-  if (attachPoint != EAttachPoint::Floor) {
-    if (const AttachPoints* points = store.TryGet<AttachPoints>(source)) spawnPoint = spawnPoint + points->GetOffset(attachPoint);
+  if (spawn.at.has_value()) {
+    spawnPoint = *spawn.at;
+  } else {
+    if (const VeyTransform* transform = store.TryGet<VeyTransform>(source)) spawnPoint = transform->Position;
+    if (spawn.attachPoint != EAttachPoint::Floor) {
+      if (const AttachPoints* points = store.TryGet<AttachPoints>(source)) {
+        spawnPoint = spawnPoint + points->GetOffset(spawn.attachPoint);
+      }
+    }
   }
-  return SpawnVisualEffects(frame, descriptions, spawnPoint, target, keepList, source, direction, targetPosition,
-                            excludeTargetUnits, excludeNonTargetUnits, delay, 0, duration);
-}
-
-ListPtr<EntityHandle> SpawnVisualEffects(Frame& frame, ListPtr<VisualEffectSettings> descriptions, FixedVector3 spawnPoint,
-                                         EntityHandle target, bool keepList, EntityHandle source, FixedVector3 direction,
-                                         const TargetPosition& targetPosition, bool excludeTargetUnits,
-                                         bool excludeNonTargetUnits, FixedPoint delay, std::uint8_t variant,
-                                         FixedPoint duration) {
   ListPtr<EntityHandle> result{};
   lockstep::FrameList<VisualEffectSettings> list;
   if (descriptions.IsNone() || !frame.Heap().TryResolve(descriptions, list)) return result;
-  auto& store = frame.Entities();
   const bool hasTarget = target.IsValid() && store.Exists(target);
-  if (keepList) result = frame.Heap().AllocateList<EntityHandle>(list.Count());
+  if (spawn.keepList) result = frame.Heap().AllocateList<EntityHandle>(list.Count());
   for (std::int32_t i = 0; i < list.Count(); ++i) {
     const VisualEffectSettings description = list.Get(i);
     if (hasTarget && !CheckIsValid(frame, description, target, source)) continue;
     if (Has(description, ESpawnVfxCondition::Probability) && MathUtils::GetRandomNumber01(frame) > description.Chance) continue;
-    if (description.IsUnitTargeted && hasTarget && excludeTargetUnits) continue;
-    if (!description.IsUnitTargeted && excludeNonTargetUnits) continue;
+    if (description.IsUnitTargeted && hasTarget && spawn.excludeTargetUnits) continue;
+    if (!description.IsUnitTargeted && spawn.excludeNonTargetUnits) continue;
     if (description.View.Animations.Id.Value == 0) {
       lockstep::Log::Error("Animations not found check this");
       return result;
@@ -169,10 +166,10 @@ ListPtr<EntityHandle> SpawnVisualEffects(Frame& frame, ListPtr<VisualEffectSetti
 
     if (description.IsUnitTargeted && targetAlive && description.TargetSettings.FollowTarget) {
       store.Get<VisualEffect>(entity).FollowTarget = true;
-      AddChild(frame, target, entity, targetPoint, true, false, false);
+      AddChild(frame, target, entity, targetPoint, {.isDynamic = true});
     }
     if (description.View.DieWithParent && source.IsValid() && store.Exists(source)) {
-      AddChild(frame, source, entity, targetPoint, true, true, false);
+      AddChild(frame, source, entity, targetPoint, {.isDynamic = true, .preventMovement = true});
     }
 
     const bool hasDirection = !IsZero(direction);
@@ -191,8 +188,8 @@ ListPtr<EntityHandle> SpawnVisualEffects(Frame& frame, ListPtr<VisualEffectSetti
     }
     EntityExtensions::SetDirection(entity, frame, facing);
 
-    const std::uint8_t variation = Has(description, ESpawnVfxCondition::HasVariant) ? variant : 0;
-    GiveLifetime(frame, entity, source, description, duration, variation);
+    const std::uint8_t variation = Has(description, ESpawnVfxCondition::HasVariant) ? spawn.variant : 0;
+    GiveLifetime(frame, entity, source, description, spawn.duration, variation);
 
     if (description.HasSfx) {
       const EntityHandle sound =
@@ -201,10 +198,10 @@ ListPtr<EntityHandle> SpawnVisualEffects(Frame& frame, ListPtr<VisualEffectSetti
               : definitions::CreateGenericSound(frame, PathsUtils::GetPathPlayer(FixedVector2{spawnPoint.X, spawnPoint.Y}), spawnPoint);
       store.AddOrGet<SfxInfo>(sound).Initialize(description.Sfx, sound, spawnPoint.X, spawnPoint.Y);
     }
-    if (delay != FixedPoint::Zero()) {
-      store.AddOrGet<SpawnDelay>(entity).Delay = static_cast<std::uint16_t>(delay.Raw >> 16);
+    if (spawn.delay != FixedPoint::Zero()) {
+      store.AddOrGet<SpawnDelay>(entity).Delay = static_cast<std::uint16_t>(spawn.delay.Raw >> 16);
     }
-    if (keepList) frame.Heap().ResolveList(result).Add(entity);
+    if (spawn.keepList) frame.Heap().ResolveList(result).Add(entity);
   }
   return result;
 }

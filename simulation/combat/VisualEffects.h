@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/lockstep/EntityHandle.h"
 #include "platform/lockstep/FixedPoint.h"
@@ -17,22 +18,32 @@ class Frame;
 // effects on the same ticks. The client only draws them.
 namespace VisualEffectUtils {
 
-// The spawn point is the source's position (zero without a transform), raised to its attach
-// point when that is not Floor and the source has AttachPoints; then the full form, variant 0.
-lockstep::ListPtr<lockstep::EntityHandle> SpawnVisualEffects(
-    Frame& frame, lockstep::ListPtr<VisualEffectSettings> descriptions, lockstep::EntityHandle source,
-    lockstep::EntityHandle target, bool keepList, lockstep::FixedVector3 direction, const TargetPosition& targetPosition,
-    bool excludeTargetUnits, bool excludeNonTargetUnits, lockstep::FixedPoint delay, lockstep::FixedPoint duration,
-    EAttachPoint attachPoint);
+// How SpawnVisualEffects places its effects; a field left out takes the value shown.
+struct VisualEffectSpawn {
+  // The effects' owner, and without `at` their spawn point.
+  lockstep::EntityHandle source = lockstep::EntityHandle::None;
+  // The spawn point. Without it, the source's position (zero without a transform), raised to
+  // `attachPoint` when that is not Floor and the source has AttachPoints.
+  std::optional<lockstep::FixedVector3> at{};
+  EAttachPoint attachPoint = EAttachPoint::Floor;
+  lockstep::EntityHandle target = lockstep::EntityHandle::None;
+  // Return the created entities in a list (the caller frees it).
+  bool keepList = false;
+  lockstep::FixedVector3 direction{};
+  TargetPosition targetPosition{};
+  bool excludeTargetUnits = false;
+  bool excludeNonTargetUnits = false;
+  lockstep::FixedPoint delay{};
+  std::uint8_t variant = 0;
+  lockstep::FixedPoint duration{};
+};
 
 // Creates one entity per description that passes its conditions, in list order. The returned list
-// (only when keepList; the caller frees it) holds the created entities. A description without
-// animations logs "Animations not found check this" and ends the spawn with what was created.
-lockstep::ListPtr<lockstep::EntityHandle> SpawnVisualEffects(
-    Frame& frame, lockstep::ListPtr<VisualEffectSettings> descriptions, lockstep::FixedVector3 spawnPoint,
-    lockstep::EntityHandle target, bool keepList, lockstep::EntityHandle source, lockstep::FixedVector3 direction,
-    const TargetPosition& targetPosition, bool excludeTargetUnits, bool excludeNonTargetUnits,
-    lockstep::FixedPoint delay, std::uint8_t variant, lockstep::FixedPoint duration);
+// (only with keepList) holds the created entities. A description without animations logs
+// "Animations not found check this" and ends the spawn with what was created.
+lockstep::ListPtr<lockstep::EntityHandle> SpawnVisualEffects(Frame& frame,
+                                                             lockstep::ListPtr<VisualEffectSettings> descriptions,
+                                                             const VisualEffectSpawn& spawn);
 
 // The description's level, movement, size, tower and armour conditions against the target unit.
 [[nodiscard]] bool CheckIsValid(Frame& frame, const VisualEffectSettings& description, lockstep::EntityHandle target,

@@ -52,8 +52,7 @@ void RunActions(Frame& frame, EntityHandle entity, lockstep::ListPtr<UnitAbiliti
 
 // Visual effects spawned on the unit itself (its Floor point).
 void SpawnOnSelf(Frame& frame, lockstep::ListPtr<VisualEffectSettings> effects, EntityHandle unit) {
-  VisualEffectUtils::SpawnVisualEffects(frame, effects, unit, unit, false, FixedVector3{}, TargetPosition{}, false, false,
-                                        FixedPoint::Zero(), FixedPoint::Zero(), EAttachPoint::Floor);
+  VisualEffectUtils::SpawnVisualEffects(frame, effects, {.source = unit, .target = unit});
 }
 
 void ReadThreshold(Frame& frame, EntityHandle entity, const IConfiguration& configuration, FixedPoint& threshold) {

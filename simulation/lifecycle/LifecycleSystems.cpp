@@ -6,7 +6,7 @@
 #include "simulation/lifecycle/SpawnInScene.h"
 #include "simulation/lifecycle/SpawnSystem.h"
 #include "simulation/lifecycle/UnitSystem.h"
-#include "simulation/lifecycle/UnitSystemSignalOnly.h"
+#include "simulation/lifecycle/UnitSystemSignalsOnly.h"
 
 namespace sim {
 
@@ -18,7 +18,7 @@ void AddLifecycleSystems(SystemMakers& makers) {
       {"SpawnInSceneSystem", &MakeSystem<SpawnInSceneSystem>},
       {"SpawnSystem", &MakeSystem<SpawnSystem>},
       {"UnitSystem", &MakeSystem<UnitSystem>},
-      {"UnitSystemSignalOnly", &MakeSystem<UnitSystemSignalOnly>},
+      {"UnitSystemSignalsOnly", &MakeSystem<UnitSystemSignalsOnly>},
   });
 }
 

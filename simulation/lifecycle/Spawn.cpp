@@ -81,14 +81,13 @@ void PlaceReleasedUnit(Frame& frame, EntityHandle entity, EntityHandle authority
 
 }  // namespace
 
-void Initialize(Frame& frame, Spawn& spawn, EntityHandle entity, FixedPoint duration, bool showProgressBar,
-                                      bool hideChildren, bool playStartAnimation, bool ignoreSpawnAnimation) {
+void Initialize(Frame& frame, Spawn& spawn, EntityHandle entity, FixedPoint duration, SpawnPhaseOptions options) {
   Spawn& self = spawn;
   self.TotalTime = duration;
-  self.ShowProgressBar = showProgressBar;
-  self.HideChildren = hideChildren;
-  self.PlayAnimationOnce = playStartAnimation;
-  self.IgnoreSpawnAnimation = ignoreSpawnAnimation;
+  self.ShowProgressBar = options.showProgressBar;
+  self.HideChildren = options.hideChildren;
+  self.PlayAnimationOnce = options.playStartAnimation;
+  self.IgnoreSpawnAnimation = options.ignoreSpawnAnimation;
   self.SpawnAuthority = EntityHandle::None;
   if (!self.IsDisabled) Restart(frame, self, entity);
 }

@@ -13,9 +13,18 @@ class Frame;
 // look the component up again after them.
 namespace sim::lifecycle {
 
-// Stores the duration and flags, drops any authority, then restarts unless disabled.
+// What a spawning phase shows (the Spawn fields ShowProgressBar, HideChildren, PlayAnimationOnce
+// and IgnoreSpawnAnimation).
+struct SpawnPhaseOptions {
+  bool showProgressBar = false;
+  bool hideChildren = false;
+  bool playStartAnimation = false;
+  bool ignoreSpawnAnimation = false;
+};
+
+// Stores the duration and options, drops any authority, then restarts unless disabled.
 void Initialize(Frame& frame, Spawn& spawn, lockstep::EntityHandle entity, lockstep::FixedPoint duration,
-                bool showProgressBar, bool hideChildren, bool playStartAnimation, bool ignoreSpawnAnimation);
+                SpawnPhaseOptions options = {});
 // Picks the state (SpawnRequested with a live authority, SpawningProgressBar with a bar, else the
 // current one; SpawningAnimation when SPAWNING starts), re-enables and rewinds the timer.
 void Restart(Frame& frame, Spawn& spawn, lockstep::EntityHandle entity);

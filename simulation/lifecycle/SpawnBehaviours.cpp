@@ -86,9 +86,8 @@ void OnConditionAchieved(Frame& frame, UnitBehaviorSpawnType& spawn, PlayerIndex
     case UnitBehaviorSpawnType::VISUALEFFECTS: {
       const VeyTransform* transform = frame.Entities().TryGet<VeyTransform>(entity);
       const FixedVector3 at = transform != nullptr ? transform->Position : FixedVector3{};
-      VisualEffectUtils::SpawnVisualEffects(frame, spawn.VisualEffects()->VisualEffects, at, entity, false, source,
-                                            FixedVector3{}, TargetPosition{}, false, false, FixedPoint::Zero(), 0,
-                                            FixedPoint::Zero());
+      VisualEffectUtils::SpawnVisualEffects(frame, spawn.VisualEffects()->VisualEffects,
+                                            {.source = source, .at = at, .target = entity});
       return;
     }
     case UnitBehaviorSpawnType::RUNABILITY: {

@@ -51,7 +51,7 @@ void CreateChildren(Frame& frame, lockstep::EntityHandle entity, const std::vect
     }
     const lockstep::EntityHandle child =
         CreateUnit(frame, playerRef, position, *settings, level, entity, upgradeLevel, ESpawnerType::None);
-    AddChild(frame, entity, child, entry.AttachPoint, false, false, entry.IgnoreParentAbilities);
+    AddChild(frame, entity, child, entry.AttachPoint, {.ignoreParentAbilities = entry.IgnoreParentAbilities});
   }
 }
 

@@ -191,8 +191,8 @@ void Initialize(Frame& frame, Unit& unit, lockstep::PlayerIndex owner, lockstep:
   }
 
   if (hasSpawnAnimation || settings.SpawnFadeIn) {
-    lifecycle::Initialize(frame, store.AddOrGet<Spawn>(entity), entity, lockstep::FixedPoint{}, false, false, false,
-                          HasFlag(settings.Flags, EUnitFlags::IgnoreSpawnAnimation));
+    lifecycle::Initialize(frame, store.AddOrGet<Spawn>(entity), entity, lockstep::FixedPoint{},
+                          {.ignoreSpawnAnimation = HasFlag(settings.Flags, EUnitFlags::IgnoreSpawnAnimation)});
     if (settings.SpawnFadeIn) {
       store.AddOrGet<FadeIn>(entity).Initialize(frame, entity, Constants::TowerBarrackSoldierFadeInTime,
                                                 lockstep::FixedPoint{});

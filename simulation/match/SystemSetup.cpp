@@ -114,8 +114,8 @@ std::vector<SystemPtr> SystemSetup::CreateSystems() {
                            "AbilityLockManagerSystem", "EventOnslaughtSystem"}) {
     roots.push_back(PerTick(name));
   }
-  for (const char* name : {"ModifiersSystemOnlySignals", "BlockSystemSignalsOnly", "TowerHolderSystemSignalsOnly",
-                           "UnitSystemSignalOnly", "PathManagerSystem", "FollowPathSystem", "TowerBarrackSystem",
+  for (const char* name : {"ModifiersSystemSignalsOnly", "BlockSystemSignalsOnly", "TowerHolderSystemSignalsOnly",
+                           "UnitSystemSignalsOnly", "PathManagerSystem", "FollowPathSystem", "TowerBarrackSystem",
                            "ConfigurationSystem", "TargetSystem", "UnitStatsSystem", "SpawnCountSystem"}) {
     roots.push_back(SignalOnly(name));
   }

@@ -113,7 +113,8 @@ void TowerHolderSystemSignalsOnly::TryBuyingTower(Frame& frame, PlayerIndex play
   }
   // The build time: a progress bar, children hidden while it runs.
   if (Constants::TowersBuildTime > FixedPoint::Zero()) {
-    lifecycle::Initialize(frame, store.AddOrGet<Spawn>(tower), tower, Constants::TowersBuildTime, true, true, false, false);
+    lifecycle::Initialize(frame, store.AddOrGet<Spawn>(tower), tower, Constants::TowersBuildTime,
+                          {.showProgressBar = true, .hideChildren = true});
   }
 
   store.Get<Tower>(tower).Holder = holder;

@@ -11,10 +11,8 @@
 namespace sim {
 
 void AddChild(Frame& frame, lockstep::EntityHandle parentEntity, lockstep::EntityHandle childEntity, EAttachPoint attachPoint,
-              bool isDynamic, bool preventMovement, bool ignoreParentAbilities) {
-  auto& store = frame.Entities();
-  store.AddOrGet<Parent>(childEntity)
-      .Initialize(frame, parentEntity, childEntity, attachPoint, isDynamic, preventMovement, ignoreParentAbilities);
+              ChildLinkOptions options) {
+  frame.Entities().AddOrGet<Parent>(childEntity).Initialize(frame, parentEntity, childEntity, attachPoint, options);
 }
 
 void DestroyChildrenNonDynamic(Frame& frame, lockstep::EntityHandle entity) {

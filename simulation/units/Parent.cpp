@@ -5,14 +5,13 @@
 namespace sim {
 
 void RecordMethods<Parent>::Initialize(Frame& frame, lockstep::EntityHandle parent, lockstep::EntityHandle child,
-                                       EAttachPoint attachPoint, bool isDynamic, bool preventMovement,
-                                       bool ignoreParentAbilities) {
+                                       EAttachPoint attachPoint, ChildLinkOptions options) {
   Parent& link = Self();
   link.ParentEntity = parent;
   link.AttachPoint = attachPoint;
-  link.IsDynamic = isDynamic;
-  link.PreventMovement = preventMovement;
-  link.IgnoreParentAbilities = ignoreParentAbilities;
+  link.IsDynamic = options.isDynamic;
+  link.PreventMovement = options.preventMovement;
+  link.IgnoreParentAbilities = options.ignoreParentAbilities;
   auto& store = frame.Entities();
   const bool hadChildren = store.Has<Children>(parent);
   Children& children = store.AddOrGet<Children>(parent);

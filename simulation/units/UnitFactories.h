@@ -18,7 +18,7 @@ class Frame;
 
 // Adds (or reuses) the child's Parent and links it, which lists the child in the parent's Children.
 void AddChild(Frame& frame, lockstep::EntityHandle parentEntity, lockstep::EntityHandle childEntity, EAttachPoint attachPoint,
-              bool isDynamic, bool preventMovement, bool ignoreParentAbilities);
+              ChildLinkOptions options = {});
 void DestroyChildrenNonDynamic(Frame& frame, lockstep::EntityHandle entity);
 // The entity chosen by the view's animation: its own prototype when the animation names one,
 // else the default; an animated view gets its Animator. May draw from the frame's generator.

@@ -1,6 +1,6 @@
 #pragma once
 
-// Records what the layers below the life cycle ask of a unit's life (the signals UnitSystemSignalOnly
+// Records what the layers below the life cycle ask of a unit's life (the signals UnitSystemSignalsOnly
 // answers in a match), each request as text, and runs a test's check at the moment it is raised.
 
 #include <cstdint>

@@ -21,7 +21,7 @@ TEST_F(ModifiersTest, AFearReleasesOnlyTheBehaviourLockItTook) {
   ModifierUtils::RemoveModifierByPlayer(F(), target, P0, nullptr);
   ModifierUtils::RemoveModifierByID(F(), target, Utf8String24::FromString("first"));
   EXPECT_EQ(Store().Get<Unit>(target).HasBehavioursDisabledCount, 1);
-  ModifierUtils::RemoveAll(F(), target, true, false);
+  ModifierUtils::RemoveAll(F(), target, {.includeNotRemovable = true});
   EXPECT_EQ(Store().Get<Unit>(target).HasBehavioursDisabledCount, 0) << "never below zero";
 }
 
@@ -143,7 +143,7 @@ TEST_F(ModifiersTest, RemovalsPickTheirModifiersAndFinishedOnesLeaveFromTheEnd) 
   ModifierUtils::RemoveModifierByID(F(), target, Utf8String24::FromString("a"));
   ASSERT_EQ(ModifiersOf(target).size(), 1u);
   EXPECT_TRUE(Store().Get<Buff>(ModifiersOf(target)[0]).Id.Equals(Utf8String24::FromString("c")));
-  ModifierUtils::RemoveAll(F(), target, true, false);
+  ModifierUtils::RemoveAll(F(), target, {.includeNotRemovable = true});
 
   // Four modifiers, the second and the fourth finish at once: [1 2 3 4] -> [1 3].
   const EntityHandle timed = NewUnit();
@@ -182,13 +182,13 @@ TEST_F(ModifiersTest, DamageOnEndAndReturnedDamage) {
   const EntityHandle alive = NewUnit();
   Apply(Effect({damage}), alive);
   (void)Events();
-  ModifierUtils::RemoveAll(F(), alive, true, false);
+  ModifierUtils::RemoveAll(F(), alive, {.includeNotRemovable = true});
   EXPECT_EQ(Count(Events(), EventOnEffectApplied::Id), 0) << "held back while the target lives";
   const EntityHandle dead = NewUnit();
   Apply(Effect({damage}), dead);
   Store().Get<Health>(dead).CurrentHealth = FixedPoint::Zero();
   (void)Events();
-  ModifierUtils::RemoveAll(F(), dead, true, false);
+  ModifierUtils::RemoveAll(F(), dead, {.includeNotRemovable = true});
   EXPECT_EQ(Count(Events(), EventOnEffectApplied::Id), 1) << "dealt on the dead target";
 
   const EntityHandle mirror = NewUnit();

@@ -165,7 +165,7 @@ TEST_F(UnitLifeRequestsTest, EachEffectAndBuffRaisesItsRequestWhereItNeedsTheUni
          BuffBehavior stun{};
          static_cast<void>(stun.Stun());
          AddBuff(creep, stun, Source());
-         ModifierUtils::RemoveAll(frame_, creep, true, false);
+         ModifierUtils::RemoveAll(frame_, creep, {.includeNotRemovable = true});
          return std::vector<std::string>{"StopBehaviour " + N(creep) + " 0", "SetUnitStunned " + N(creep) + " on",
                                          "SetUnitStunned " + N(creep) + " off"};
        },
@@ -243,7 +243,7 @@ TEST_F(UnitLifeRequestsTest, EachEffectAndBuffRaisesItsRequestWhereItNeedsTheUni
          auto teleport = Zeroed<BuffBehavior>();
          teleport.Teleport()->TeleportByDistanceSetting.DistanceToTeleport = Fx(1);
          AddBuff(creep, teleport, Source());
-         ModifierUtils::RemoveAll(frame_, creep, true, false);
+         ModifierUtils::RemoveAll(frame_, creep, {.includeNotRemovable = true});
          return std::vector<std::string>{"DisappearEntity " + N(creep), "ReappearEntity " + N(creep)};
        },
        nullptr},

@@ -89,9 +89,12 @@ class VisualEffectsTest : public ::testing::Test {
 
   std::vector<EntityHandle> Spawn(const std::vector<VisualEffectSettings>& views, EntityHandle source, EntityHandle target,
                                   FixedVector3 direction = {}, FixedPoint duration = {}) {
-    const auto list = VisualEffectUtils::SpawnVisualEffects(F(), Views(views), source, target, true, direction,
-                                                            TargetPosition{}, false, false, FixedPoint::Zero(), duration,
-                                                            EAttachPoint::Floor);
+    return Spawn(views, {.source = source, .target = target, .direction = direction, .duration = duration});
+  }
+  // The created entities, whatever `spawn` says of keeping the list.
+  std::vector<EntityHandle> Spawn(const std::vector<VisualEffectSettings>& views, VisualEffectUtils::VisualEffectSpawn spawn) {
+    spawn.keepList = true;
+    const auto list = VisualEffectUtils::SpawnVisualEffects(F(), Views(views), spawn);
     std::vector<EntityHandle> spawned;
     lockstep::FrameList<EntityHandle> created = F().Heap().ResolveList(list);
     for (std::int32_t i = 0; i < created.Count(); ++i) spawned.push_back(created.Get(i));

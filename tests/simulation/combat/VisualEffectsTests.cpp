@@ -106,6 +106,36 @@ TEST_F(VisualEffectsTest, PlacementFacingAndLifetimeFollowTheDescription) {
   EXPECT_EQ(Store().Get<TimeToLive>(timed).TargetTime, Fx(3)) << "the duration argument gives the lifetime";
 }
 
+// The spawn point: the source's position, raised to its attach point unless that is Floor; a given
+// point instead, where the attach point counts for nothing.
+TEST_F(VisualEffectsTest, TheSpawnPointIsTheSourcesAttachPointOrTheGivenPoint) {
+  const EntityHandle source = NewUnit();  // at (2, -3, 0)
+  AttachPoints& points = Store().AddOrGet<AttachPoints>(source);
+  points.Attack = FixedVector3{Fx(1), Fx(2), Fx(3)};  // offset (1, 0, 5)
+  points.Floor = FixedVector3{Fx(7), Fx(7), Fx(7)};
+  const EntityHandle bare = Store().Create();
+  Store().AddOrGet<AttachPoints>(bare).Attack = points.Attack;
+  const FixedVector3 given{Fx(10), Fx(11), Fx(0)};
+  struct Case {
+    const char* why;
+    VisualEffectUtils::VisualEffectSpawn spawn;
+    FixedVector3 at;
+  };
+  const Case cases[] = {
+      {"the source's position", {.source = source}, {Fx(2), Fx(-3), Fx(0)}},
+      {"Floor adds nothing", {.source = source, .attachPoint = EAttachPoint::Floor}, {Fx(2), Fx(-3), Fx(0)}},
+      {"raised to the attack point", {.source = source, .attachPoint = EAttachPoint::Attack}, {Fx(3), Fx(-3), Fx(5)}},
+      {"no transform: the offset alone", {.source = bare, .attachPoint = EAttachPoint::Attack}, {Fx(1), Fx(0), Fx(5)}},
+      {"the given point", {.source = source, .at = given, .attachPoint = EAttachPoint::Attack}, given},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto spawned = Spawn({View()}, c.spawn);
+    ASSERT_EQ(spawned.size(), 1u);
+    EXPECT_EQ(Store().Get<VeyTransform>(spawned[0]).Position, c.at);
+  }
+}
+
 // A modifier's looped views live as long as its longest behaviour; its removal plays their exit,
 // and its on-remove views appear only at its end.
 TEST_F(VisualEffectsTest, AModifiersViewsLastAsItsLongestBehaviourAndItsRemoveViewsComeAtItsEnd) {
@@ -135,7 +165,7 @@ TEST_F(VisualEffectsTest, AModifiersViewsLastAsItsLongestBehaviourAndItsRemoveVi
   ModifierUtils::RemoveModifierByPlayer(F(), unit, PlayerIndex::FromIndex(0), nullptr);
   EXPECT_EQ(Store().Get<TimeToLive>(view).TargetTime, Store().Get<TimeToLive>(view).ElapsedTime) << "exit at removal";
   EXPECT_EQ(viewCount(), 1) << "no on-remove view yet";
-  ModifierUtils::RemoveAll(F(), unit, true, false);
+  ModifierUtils::RemoveAll(F(), unit, {.includeNotRemovable = true});
   EXPECT_EQ(viewCount(), 2) << "the on-remove view at the end";
 }
 

@@ -50,8 +50,8 @@ constexpr Listed FlattenedList[] = {
     {"GameplaySystem", T, -1}, {"TutorialSystem", T, -1}, {"BotComponentSystem", S, -1}, {"BotTimerSystem", T, -1},
     {"AISetupSystem", T, -1}, {"AIManagerSystem", T, -1}, {"AIBotSystem", T, -1}, {"AIBotUnitSystem", T, -1},
     {"AIWaveManagerSystem", T, -1}, {"AIUtilityManagerSystem", T, -1}, {"UnitCountManagerSystem", T, -1},
-    {"AbilityLockManagerSystem", T, -1}, {"EventOnslaughtSystem", T, -1}, {"ModifiersSystemOnlySignals", S, -1},
-    {"BlockSystemSignalsOnly", S, -1}, {"TowerHolderSystemSignalsOnly", S, -1}, {"UnitSystemSignalOnly", S, -1},
+    {"AbilityLockManagerSystem", T, -1}, {"EventOnslaughtSystem", T, -1}, {"ModifiersSystemSignalsOnly", S, -1},
+    {"BlockSystemSignalsOnly", S, -1}, {"TowerHolderSystemSignalsOnly", S, -1}, {"UnitSystemSignalsOnly", S, -1},
     {"PathManagerSystem", S, -1}, {"FollowPathSystem", S, -1}, {"TowerBarrackSystem", S, -1},
     {"ConfigurationSystem", S, -1}, {"TargetSystem", S, -1}, {"UnitStatsSystem", S, -1},
     {"SpawnCountSystem", S, -1}, {"SpawnInSceneSystem", T, -1}, {"WaveLevelSystem", S, -1},
@@ -188,13 +188,13 @@ HandlerLines HandlersOf(const SimulationContext& context) {
 }
 
 TEST(Signals, MatchSystemsAnswerTheSameSignalsAndHooksInEveryContext) {
-  const std::string expected = R"(OnGameplayStateChanged: StageRandomizersSystem PerksSystem WaveModifierSystem WaveManagerSystem AISetupSystem AIBotSystem AIUtilityManagerSystem EventOnslaughtSystem ModifiersSystemOnlySignals UnitSystemSignalOnly WaveLevelSystem
+  const std::string expected = R"(OnGameplayStateChanged: StageRandomizersSystem PerksSystem WaveModifierSystem WaveManagerSystem AISetupSystem AIBotSystem AIUtilityManagerSystem EventOnslaughtSystem ModifiersSystemSignalsOnly UnitSystemSignalsOnly WaveLevelSystem
 OnPlayerInitialized: PerksSystem AISetupSystem WaveLevelSystem DailyMissionsSystem
 OnWaveCleared: EndWaveOnslaughtSystem
 UsePower: CardManagerSystem
 UseMercenaryPower: CardManagerSystem
-OnDeath: StageRandomizersSystem PerksSystem WaveModifierSystem StoreProjectilesSystem SelectableSystem SfxSystem MovementSystem ModifiersSystemOnlySignals BlockSystemSignalsOnly UnitSystemSignalOnly FollowPathSystem TargetSystem DailyMissionsSystem
-OnPendingDamageAdded: ModifiersSystemOnlySignals
+OnDeath: StageRandomizersSystem PerksSystem WaveModifierSystem StoreProjectilesSystem SelectableSystem SfxSystem MovementSystem ModifiersSystemSignalsOnly BlockSystemSignalsOnly UnitSystemSignalsOnly FollowPathSystem TargetSystem DailyMissionsSystem
+OnPendingDamageAdded: ModifiersSystemSignalsOnly
 OnHealthChanged: DailyMissionsSystem
 AddPlayerGold: GameplaySystem
 BuyTower: TowerHolderSystemSignalsOnly DailyMissionsSystem
@@ -209,29 +209,29 @@ StatsModifierRemoved: HealthSystem
 OnBeforeEntityDestroyed: SpawnCountSystem
 OnUnitCreated: UnitCountManagerSystem ConfigurationSystem SpawnCountSystem
 OnSquadConfigured: AISetupSystem
-OnSpawn: AnimatorSystem SelectableSystem MovementSystem TutorialSystem ModifiersSystemOnlySignals BlockSystemSignalsOnly FollowPathSystem TargetSystem
+OnSpawn: AnimatorSystem SelectableSystem MovementSystem TutorialSystem ModifiersSystemSignalsOnly BlockSystemSignalsOnly FollowPathSystem TargetSystem
 OnSpawnCompleted: StageRandomizersSystem PerksSystem WaveModifierSystem
-OnUnitUpgrade: AnimatorSystem ChildrenSystem AIUtilityManagerSystem UnitSystemSignalOnly TowerBarrackSystem ConfigurationSystem
+OnUnitUpgrade: AnimatorSystem ChildrenSystem AIUtilityManagerSystem UnitSystemSignalsOnly TowerBarrackSystem ConfigurationSystem
 OnLevelUp: ConfigurationSystem
-OnRespawnTimeCompleted: SpawnSystem HealthSystem UnitSystemSignalOnly
+OnRespawnTimeCompleted: SpawnSystem HealthSystem UnitSystemSignalsOnly
 OnWaveCreepSpawned: TutorialSystem AISetupSystem WaveLevelSystem
 OnHeroSpawned: AIManagerSystem
-InitializeUnit: UnitSystemSignalOnly
-InitializeSpawn: UnitSystemSignalOnly
-StopBehaviour: UnitSystemSignalOnly
-SetUnitStunned: UnitSystemSignalOnly
-DisappearEntity: UnitSystemSignalOnly
-ReappearEntity: UnitSystemSignalOnly
-RunBehaviourNow: UnitSystemSignalOnly
-CastAbility: UnitSystemSignalOnly
-OnUnitDamageReceived: UnitSystemSignalOnly
-OnDeathAnimationCompleted: UnitSystemSignalOnly
-OnUnitDestinationReached: UnitSystemSignalOnly
-RemoveModifiersByPlayer: UnitSystemSignalOnly
+InitializeUnit: UnitSystemSignalsOnly
+InitializeSpawn: UnitSystemSignalsOnly
+StopBehaviour: UnitSystemSignalsOnly
+SetUnitStunned: UnitSystemSignalsOnly
+DisappearEntity: UnitSystemSignalsOnly
+ReappearEntity: UnitSystemSignalsOnly
+RunBehaviourNow: UnitSystemSignalsOnly
+CastAbility: UnitSystemSignalsOnly
+OnUnitDamageReceived: UnitSystemSignalsOnly
+OnDeathAnimationCompleted: UnitSystemSignalsOnly
+OnUnitDestinationReached: UnitSystemSignalsOnly
+RemoveModifiersByPlayer: UnitSystemSignalsOnly
 OnUnitPolymorphed: CreepShinyManagerSystem
 UseEmote: EmotesManagerSystem
 EmoteSent: AIBotSystem
-OnPathCompleted: ModifiersSystemOnlySignals BlockSystemSignalsOnly UnitSystemSignalOnly TargetSystem
+OnPathCompleted: ModifiersSystemSignalsOnly BlockSystemSignalsOnly UnitSystemSignalsOnly TargetSystem
 OnSpellUnitSpawned: PerksSystem DailyMissionsSystem
 OnSpellCasted: DailyMissionsSystem
 DragSelectable: SelectableSystem
@@ -256,15 +256,15 @@ added AbilityLockManager: AbilityLockManagerSystem
 removed AbilityLockManager: AbilityLockManagerSystem
 added Animator: AnimatorSystem
 removed Animator: AnimatorSystem
-removed Buff: ModifiersSystemOnlySignals
+removed Buff: ModifiersSystemSignalsOnly
 removed CardManager: CardManagerSystem
 removed Children: ChildrenSystem
 removed CreepShinyManager: CreepShinyManagerSystem
 removed EmoteManager: CardManagerSystem
 removed GoldTimer: GoldTimerSystem
 removed Health: HealthSystem
-added Modifiers: ModifiersSystemOnlySignals
-removed Modifiers: ModifiersSystemOnlySignals
+added Modifiers: ModifiersSystemSignalsOnly
+removed Modifiers: ModifiersSystemSignalsOnly
 removed Owner: UnitCountManagerSystem
 removed Parent: ParentSystem
 removed Perk: PerksSystem
@@ -284,11 +284,11 @@ removed SubUnit: SubUnitSystem
 removed TowerBarrack: TowerBarrackSystem
 added UTAgent: BotComponentSystem
 removed UTAgent: BotComponentSystem
-removed Unit: UnitSystemSignalOnly
+removed Unit: UnitSystemSignalsOnly
 removed UnitCountManager: UnitCountManagerSystem
 added UnitStats: UnitStatsSystem
 removed UnitStats: UnitStatsSystem
-removed VisualEffect: UnitSystemSignalOnly
+removed VisualEffect: UnitSystemSignalsOnly
 removed WaveManager: WaveManagerSystem
 removed WaveModifier: WaveModifierSystem
 removed WaveModifierManager: WaveModifierSystem

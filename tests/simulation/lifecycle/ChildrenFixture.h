@@ -12,7 +12,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/lifecycle/ChildrenSystem.h"
 #include "simulation/units/ParentSystem.h"
-#include "simulation/lifecycle/UnitSystemSignalOnly.h"
+#include "simulation/lifecycle/UnitSystemSignalsOnly.h"
 #include "simulation/units/GeneratedRecords.h"
 
 namespace sim::testing::children {
@@ -29,7 +29,7 @@ class ChildrenTest : public ::testing::Test {
     std::vector<SystemPtr> roots;
     roots.push_back(std::make_unique<ParentSystem>());
     roots.push_back(std::make_unique<ChildrenSystem>());
-    roots.push_back(std::make_unique<UnitSystemSignalOnly>());
+    roots.push_back(std::make_unique<UnitSystemSignalsOnly>());
     return roots;
   }
 
@@ -39,10 +39,9 @@ class ChildrenTest : public ::testing::Test {
                                                                  FixedPoint{}};
     return entity;
   }
-  EntityHandle Attach(bool isDynamic, bool preventMovement) {
+  EntityHandle Attach(ChildLinkOptions options = {}) {
     const EntityHandle child = Placed(9, 9);
-    frame_.Entities().AddOrGet<Parent>(child).Initialize(frame_, parent_, child, EAttachPoint::Head, isDynamic,
-                                                         preventMovement, false);
+    frame_.Entities().AddOrGet<Parent>(child).Initialize(frame_, parent_, child, EAttachPoint::Head, options);
     return child;
   }
   std::vector<EntityHandle> Listed() {

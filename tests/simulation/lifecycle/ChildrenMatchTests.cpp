@@ -10,7 +10,7 @@ namespace {
 TEST_F(ChildrenTest, ABarrackKeepsItsOwnRangeOverItsChildren) {
   auto& store = frame_.Entities();
   store.Add<Unit>(parent_);
-  const EntityHandle child = Attach(false, false);
+  const EntityHandle child = Attach();
   store.Add<Unit>(child);
   store.Get<Unit>(child).MainRange = FixedPoint::FromInt(3);
   store.Add<TowerBarrack>(parent_);

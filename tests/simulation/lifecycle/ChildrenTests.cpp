@@ -11,8 +11,8 @@ namespace sim::testing::children {
 namespace {
 
 TEST_F(ChildrenTest, InitializeLinksBothEnds) {
-  const EntityHandle a = Attach(false, false);
-  const EntityHandle b = Attach(true, false);
+  const EntityHandle a = Attach();
+  const EntityHandle b = Attach({.isDynamic = true});
   EXPECT_EQ(Listed(), (std::vector<EntityHandle>{a, b}));
   const Parent& link = frame_.Entities().Get<Parent>(b);
   EXPECT_EQ(link.ParentEntity, parent_);
@@ -21,8 +21,8 @@ TEST_F(ChildrenTest, InitializeLinksBothEnds) {
 }
 
 TEST_F(ChildrenTest, ChildrenFollowTheParentUnlessTheyPreventMovement) {
-  const EntityHandle follower = Attach(false, false);
-  const EntityHandle anchored = Attach(false, true);
+  const EntityHandle follower = Attach();
+  const EntityHandle anchored = Attach({.preventMovement = true});
   ParentSystem().Update(frame_);
   EXPECT_EQ(PositionOf(follower), PositionOf(parent_));
   EXPECT_EQ(PositionOf(anchored).X, FixedPoint::FromInt(9));
@@ -35,7 +35,7 @@ TEST_F(ChildrenTest, ChildrenFollowTheParentUnlessTheyPreventMovement) {
 }
 
 TEST_F(ChildrenTest, AChildSitsOnItsAttachPointAndTakesItsSortingOrder) {
-  const EntityHandle child = Attach(false, false);
+  const EntityHandle child = Attach();
   frame_.Entities().Add<Particle>(child);
   frame_.Entities().AddOrGet<AttachPoints>(parent_).Head = {FixedPoint::FromInt(1), FixedPoint::FromInt(2),
                                                             FixedPoint::FromInt(3)};
@@ -47,8 +47,8 @@ TEST_F(ChildrenTest, AChildSitsOnItsAttachPointAndTakesItsSortingOrder) {
 }
 
 TEST_F(ChildrenTest, DestroyingTheParentDestroysEveryChild) {
-  const EntityHandle a = Attach(false, false);
-  const EntityHandle b = Attach(true, false);
+  const EntityHandle a = Attach();
+  const EntityHandle b = Attach({.isDynamic = true});
   const auto list = frame_.Entities().Get<Children>(parent_).List;
   lockstep::LogCapture capture;
   frame_.Entities().DestroyInstantly(parent_);
@@ -60,9 +60,9 @@ TEST_F(ChildrenTest, DestroyingTheParentDestroysEveryChild) {
 }
 
 TEST_F(ChildrenTest, DestroyChildrenNonDynamicKeepsDynamicOnes) {
-  const EntityHandle a = Attach(false, false);
-  const EntityHandle dynamic = Attach(true, false);
-  const EntityHandle c = Attach(false, false);
+  const EntityHandle a = Attach();
+  const EntityHandle dynamic = Attach({.isDynamic = true});
+  const EntityHandle c = Attach();
   frame_.Entities().Get<Children>(parent_).DestroyChildrenNonDynamic(frame_);
   EXPECT_FALSE(frame_.Entities().Exists(a));
   EXPECT_FALSE(frame_.Entities().Exists(c));
@@ -71,16 +71,16 @@ TEST_F(ChildrenTest, DestroyChildrenNonDynamicKeepsDynamicOnes) {
 }
 
 TEST_F(ChildrenTest, RemovingALinkTakesTheChildOutOfTheList) {
-  const EntityHandle a = Attach(false, false);
-  const EntityHandle b = Attach(false, false);
+  const EntityHandle a = Attach();
+  const EntityHandle b = Attach();
   frame_.Entities().Remove<Parent>(a);
   EXPECT_EQ(Listed(), std::vector<EntityHandle>{b});
   EXPECT_TRUE(frame_.Entities().Exists(a)) << "only the link goes";
 }
 
 TEST_F(ChildrenTest, DestroyingAChildTakesItOutOfItsParentsList) {
-  const EntityHandle a = Attach(false, false);
-  const EntityHandle b = Attach(false, false);
+  const EntityHandle a = Attach();
+  const EntityHandle b = Attach();
   lockstep::LogCapture capture;
   frame_.Entities().Destroy(a);
   frame_.Entities().DestroyPending();
@@ -90,7 +90,7 @@ TEST_F(ChildrenTest, DestroyingAChildTakesItOutOfItsParentsList) {
 }
 
 TEST_F(ChildrenTest, StaleLinksAreLogged) {
-  const EntityHandle child = Attach(false, false);
+  const EntityHandle child = Attach();
   Parent link = frame_.Entities().Get<Parent>(child);
   lockstep::LogCapture capture;
   link.Deinitialize(frame_, EntityHandle::None);
@@ -107,8 +107,8 @@ TEST_F(ChildrenTest, StaleLinksAreLogged) {
 TEST_F(ChildrenTest, AParentUnitTakesTheFirstListedChildsRange) {
   auto& store = frame_.Entities();
   store.Add<Unit>(parent_);
-  const EntityHandle first = Attach(false, false);
-  const EntityHandle second = Attach(false, false);
+  const EntityHandle first = Attach();
+  const EntityHandle second = Attach();
   store.Add<Unit>(first);
   store.Add<Unit>(second);
   store.Get<Unit>(first).MainRange = FixedPoint::FromInt(3);
@@ -120,8 +120,8 @@ TEST_F(ChildrenTest, AParentUnitTakesTheFirstListedChildsRange) {
 
 TEST_F(ChildrenTest, ChildUnitsDieWithTheirParent) {
   auto& store = frame_.Entities();
-  const EntityHandle soldier = Attach(false, false);
-  const EntityHandle effect = Attach(false, false);
+  const EntityHandle soldier = Attach();
+  const EntityHandle effect = Attach();
   store.Add<Unit>(soldier);
   combat::OnParentDeath(frame_, store.Get<Children>(parent_));
   EXPECT_TRUE(store.IsDestroyPending(soldier)) << "no death animation to play: destroyed";

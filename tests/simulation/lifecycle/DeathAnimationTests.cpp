@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "simulation/lifecycle/UnitSystemSignalOnly.h"
+#include "simulation/lifecycle/UnitSystemSignalsOnly.h"
 #include "tests/simulation/units/AnimatorFixture.h"
 
 namespace sim::testing::animator {
@@ -15,7 +15,7 @@ class DeathAnimationTest : public AnimatorTest {
   DeathAnimationTest() : AnimatorTest(UnitLife()) {}
   static std::vector<SystemPtr> UnitLife() {
     std::vector<SystemPtr> systems;
-    systems.push_back(std::make_unique<UnitSystemSignalOnly>());
+    systems.push_back(std::make_unique<UnitSystemSignalsOnly>());
     return systems;
   }
 };

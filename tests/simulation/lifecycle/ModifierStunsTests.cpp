@@ -76,7 +76,7 @@ TEST_F(ModifiersTest, EachBuffKindStartsIsRemovedAndEnds) {
     ModifierUtils::RemoveModifierByPlayer(F(), target, P0, nullptr);
     EXPECT_EQ(ModifiersOf(target).size(), 1u) << "a removed modifier stays listed";
     EXPECT_EQ(c.probe(*this, target), c.removed);
-    ModifierUtils::RemoveAll(F(), target, false, false);
+    ModifierUtils::RemoveAll(F(), target);
     EXPECT_TRUE(ModifiersOf(target).empty());
     EXPECT_EQ(c.probe(*this, target), c.ended);
   }

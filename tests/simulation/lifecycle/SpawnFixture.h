@@ -72,7 +72,7 @@ class SpawnTest : public ::testing::Test {
   }
   Spawn& StartSpawn(EntityHandle entity, FixedPoint duration, bool progressBar) {
     Spawn& spawn = frame_.Entities().AddOrGet<Spawn>(entity);
-    lifecycle::Initialize(frame_, spawn, entity, duration, progressBar, false, false, false);
+    lifecycle::Initialize(frame_, spawn, entity, duration, {.showProgressBar = progressBar});
     return Get<Spawn>(entity);
   }
   // A unit whose running behaviour is an enable_spawn ability, performing when asked.

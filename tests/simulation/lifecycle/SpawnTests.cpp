@@ -80,7 +80,8 @@ TEST_F(SpawnTest, ATowerLeavesItsBuildTimeAndReportsItself) {
   const EntityHandle tower = NewUnit(EUnitType::Tower);
   frame_.Entities().AddOrGet<Owner>(tower).Player = lockstep::PlayerIndex::FromIndex(1);
   // As a bought tower starts it.
-  lifecycle::Initialize(frame_, frame_.Entities().AddOrGet<Spawn>(tower), tower, Constants::TowersBuildTime, true, true, false, false);
+  lifecycle::Initialize(frame_, frame_.Entities().AddOrGet<Spawn>(tower), tower, Constants::TowersBuildTime,
+                        {.showProgressBar = true, .hideChildren = true});
   const int ticks = TicksFor(Constants::TowersBuildTime);
   for (int i = 1; i < ticks; ++i) Tick();
   EXPECT_EQ(Get<Unit>(tower).State, UnitState::Spawning);

@@ -182,7 +182,7 @@ TEST_F(TransformTest, ATeleportedUnitTakesItsNewPostThroughTheBlockingMove) {
       // The blocker's own state while away is the disappearance's; the pair as it stands on its return.
       store.Get<Block>(blocker).State = c.BlockerState;
     }
-    ModifierUtils::RemoveAll(frame_, teleported, true, false);
+    ModifierUtils::RemoveAll(frame_, teleported, {.includeNotRemovable = true});
     const FixedVector3 at = store.Get<VeyTransform>(teleported).Position;
     const Block& post = store.Get<Block>(teleported);
     EXPECT_EQ(post.IdlePosition, (lockstep::FixedVector2{at.X, at.Y})) << "the post is the arrival point";
@@ -218,7 +218,7 @@ TEST_F(TransformTest, TravelDamageGrowsWithTheTimeAway) {
     self.Damage.MaxDamage = Fx(1);
     Apply(creep, behaviour, Player0);
     for (std::int32_t tick = 0; tick < c.Ticks; ++tick) Tick(creep);
-    ModifierUtils::RemoveAll(frame_, creep, true, false);
+    ModifierUtils::RemoveAll(frame_, creep, {.includeNotRemovable = true});
     ASSERT_FALSE(Pending(creep).empty());
     const FixedPoint dealt = Pending(creep)[0];
     EXPECT_LE(dealt, c.Expected) << c.Ticks << " ticks";

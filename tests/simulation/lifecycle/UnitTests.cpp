@@ -10,7 +10,7 @@
 #include "simulation/lifecycle/UnitLife.h"
 #include "simulation/match/GeneratedAssets.h"
 #include "simulation/lifecycle/UnitSystem.h"
-#include "simulation/lifecycle/UnitSystemSignalOnly.h"
+#include "simulation/lifecycle/UnitSystemSignalsOnly.h"
 #include "simulation/targeting/FrameTargetingOperations.h"
 #include "simulation/rules/GeneratedRecords.h"  // the rules' players, whose lives and gold these read
 
@@ -88,7 +88,7 @@ class UnitTest : public ::testing::Test {
   std::vector<SystemPtr> Systems() {
     std::vector<SystemPtr> roots;
     roots.push_back(std::make_unique<UnitSystem>());
-    roots.push_back(std::make_unique<UnitSystemSignalOnly>());
+    roots.push_back(std::make_unique<UnitSystemSignalsOnly>());
     auto recorder = std::make_unique<SpawnSignalRecorder>();
     recorder_ = recorder.get();
     roots.push_back(std::move(recorder));

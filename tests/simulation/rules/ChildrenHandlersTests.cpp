@@ -109,8 +109,8 @@ TEST(ChildrenHandlers, AnUpgradeWithChildrenReplacesTheNonDynamicOnesAndKeepsThe
   const EntityHandle parent = m.Unit(Id::Shooter);
   const EntityHandle fixed = m.Unit(Id::Shooter);
   const EntityHandle dynamic = m.Unit(Id::Shooter);
-  AddChild(m.F(), parent, fixed, EAttachPoint::Floor, false, false, false);
-  AddChild(m.F(), parent, dynamic, EAttachPoint::Floor, true, false, false);
+  AddChild(m.F(), parent, fixed, EAttachPoint::Floor);
+  AddChild(m.F(), parent, dynamic, EAttachPoint::Floor, {.isDynamic = true});
 
   UpgradeUnitSettings none{};
   m.F().Signals().OnUnitUpgrade(parent, none);
@@ -168,7 +168,7 @@ TEST(ChildrenHandlers, AMovingParentTurnsItsChildrenButNotOneBusyWithABehaviour)
   const EntityHandle plain = store.Create();  // not a unit
   store.AddOrGet<VeyTransform>(plain);
   for (const EntityHandle child : {idle, busy, plain}) {
-    AddChild(m.F(), parent, child, EAttachPoint::Floor, false, true, false);
+    AddChild(m.F(), parent, child, EAttachPoint::Floor, {.preventMovement = true});
     EntityExtensions::SetDirection(child, m.F(), {FixedPoint::FromInt(1), FixedPoint::Zero(), FixedPoint::Zero()});
   }
   store.Get<::sim::Unit>(busy).RunningBehaviourId = 1;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "simulation/combat/Modifiers.h"
-#include "simulation/lifecycle/UnitSystemSignalOnly.h"
+#include "simulation/lifecycle/UnitSystemSignalsOnly.h"
 #include "tests/support/UnitLifeRequests.h"
 #include "simulation/match/GeneratedRecords.h"
 #include "tests/simulation/targeting/FollowPathFixture.h"
@@ -15,7 +15,7 @@ class TurningPathFixture : public PathFixture {
   TurningPathFixture() : PathFixture(UnitLife()) {}
   static std::vector<SystemPtr> UnitLife() {
     std::vector<SystemPtr> systems;
-    systems.push_back(std::make_unique<UnitSystemSignalOnly>());
+    systems.push_back(std::make_unique<UnitSystemSignalsOnly>());
     return systems;
   }
 };

@@ -18,7 +18,7 @@
 #include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/units/ConfigurationValue.h"
 #include "simulation/units/EntityExtensions.h"
-#include "simulation/lifecycle/UnitSystemSignalOnly.h"
+#include "simulation/lifecycle/UnitSystemSignalsOnly.h"
 #include "simulation/match/GeneratedRecords.h"
 #include "simulation/targeting/ModifierQueries.h"
 #include "simulation/targeting/TargetSearch.h"
@@ -104,11 +104,11 @@ TEST_F(LayerHooksTest, EveryStyleOfCallThrowsNamingAnUnsetHookWhereTheLayerAbove
   });
   ExpectLoudWhenUnset(state.PayUnitGoldReward, "MatchStateHooks::PayUnitGoldReward", [&] {
     store.Get<Unit>(creep).GoldReward = 3;
-    UnitSystemSignalOnly::TryGiveGoldReward(frame_, creep, store.Get<Unit>(creep));
+    UnitSystemSignalsOnly::TryGiveGoldReward(frame_, creep, store.Get<Unit>(creep));
   });
   EXPECT_EQ(rules::PlayerOf(frame_, second)->Gold, 3) << "paid once, to the player who did not own it";
   ExpectLoudWhenUnset(state.ApplyLivesPenalty, "MatchStateHooks::ApplyLivesPenalty",
-                      [&] { UnitSystemSignalOnly::ApplyLivesPenalty(frame_, creep, second, 2); });
+                      [&] { UnitSystemSignalsOnly::ApplyLivesPenalty(frame_, creep, second, 2); });
   EXPECT_EQ(rules::PlayerOf(frame_, second)->Lives, 18);
   EXPECT_EQ(rules::PlayerOf(frame_, second)->LastAttacker, creep);
 
@@ -124,9 +124,9 @@ TEST_F(LayerHooksTest, WithoutTheLayerAbovesComponentsNoHookIsAsked) {
   Unset lives(state.ApplyLivesPenalty);
   const EntityHandle creep = With([&](EntityHandle e) { frame_.Entities().AddOrGet<Unit>(e).GoldReward = 3; });
   Unit& unit = frame_.Entities().Get<Unit>(creep);
-  EXPECT_NO_THROW(UnitSystemSignalOnly::TryGiveGoldReward(frame_, creep, unit));
+  EXPECT_NO_THROW(UnitSystemSignalsOnly::TryGiveGoldReward(frame_, creep, unit));
   EXPECT_EQ(unit.GoldReward, 0) << "the reward is spent even with nobody to pay";
-  EXPECT_NO_THROW(UnitSystemSignalOnly::ApplyLivesPenalty(frame_, creep, lockstep::PlayerIndex::FromIndex(1), 2));
+  EXPECT_NO_THROW(UnitSystemSignalsOnly::ApplyLivesPenalty(frame_, creep, lockstep::PlayerIndex::FromIndex(1), 2));
   EXPECT_NO_THROW(lifecycle::DisappearEntity(frame_, creep, false));
   EXPECT_EQ(definitions::GenericVisualEffect(frame_), lockstep::EntityPrototypeRef{});
 }

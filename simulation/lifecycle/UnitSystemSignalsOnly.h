@@ -12,28 +12,28 @@ struct VisualEffect;  // combat's visual-effect entity, whose removal a unit ans
 // the removal of a visual effect. It also answers what the layers below ask of a unit's life, each
 // at the one point where the lower layer needs it (the signals' comments in signals.schema); no rule
 // disables this system, so every such request is answered.
-class UnitSystemSignalOnly : public ListedSystem,
-                             public ISignalOnDeath,
-                             public ISignalOnPathCompleted,
-                             public ISignalOnUnitUpgrade,
-                             public ISignalOnGameplayStateChanged,
-                             public ISignalOnRespawnTimeCompleted,
-                             public ISignalInitializeUnit,
-                             public ISignalInitializeSpawn,
-                             public ISignalStopBehaviour,
-                             public ISignalSetUnitStunned,
-                             public ISignalDisappearEntity,
-                             public ISignalReappearEntity,
-                             public ISignalRunBehaviourNow,
-                             public ISignalCastAbility,
-                             public ISignalOnUnitDamageReceived,
-                             public ISignalOnDeathAnimationCompleted,
-                             public ISignalOnUnitDestinationReached,
-                             public ISignalRemoveModifiersByPlayer,
-                             public ISignalOnComponentRemoved<Unit>,
-                             public ISignalOnComponentRemoved<VisualEffect> {
+class UnitSystemSignalsOnly : public ListedSystem,
+                              public ISignalOnDeath,
+                              public ISignalOnPathCompleted,
+                              public ISignalOnUnitUpgrade,
+                              public ISignalOnGameplayStateChanged,
+                              public ISignalOnRespawnTimeCompleted,
+                              public ISignalInitializeUnit,
+                              public ISignalInitializeSpawn,
+                              public ISignalStopBehaviour,
+                              public ISignalSetUnitStunned,
+                              public ISignalDisappearEntity,
+                              public ISignalReappearEntity,
+                              public ISignalRunBehaviourNow,
+                              public ISignalCastAbility,
+                              public ISignalOnUnitDamageReceived,
+                              public ISignalOnDeathAnimationCompleted,
+                              public ISignalOnUnitDestinationReached,
+                              public ISignalRemoveModifiersByPlayer,
+                              public ISignalOnComponentRemoved<Unit>,
+                              public ISignalOnComponentRemoved<VisualEffect> {
  public:
-  UnitSystemSignalOnly() : ListedSystem("UnitSystemSignalOnly", lockstep::SystemKind::SignalOnly) {}
+  UnitSystemSignalsOnly() : ListedSystem("UnitSystemSignalsOnly", lockstep::SystemKind::SignalOnly) {}
 
   void OnDeath(Frame& frame, EntityHandle entity, EntityHandle killer) override;
   void OnPathCompleted(Frame& frame, EntityHandle entity) override;

@@ -1,4 +1,4 @@
-#include "simulation/lifecycle/UnitSystemSignalOnly.h"
+#include "simulation/lifecycle/UnitSystemSignalsOnly.h"
 
 #include <algorithm>
 
@@ -30,7 +30,7 @@ lockstep::PlayerIndex OwnerOf(Frame& frame, EntityHandle entity) {
 
 }  // namespace
 
-void UnitSystemSignalOnly::TryGiveGoldReward(Frame& frame, EntityHandle entity, Unit& unit) {
+void UnitSystemSignalsOnly::TryGiveGoldReward(Frame& frame, EntityHandle entity, Unit& unit) {
   if (unit.GoldReward == 0) return;
   const std::int64_t reward = unit.GoldReward;
   unit.GoldReward = 0;
@@ -39,14 +39,14 @@ void UnitSystemSignalOnly::TryGiveGoldReward(Frame& frame, EntityHandle entity, 
       frame, OwnerOf(frame, entity), reward);
 }
 
-void UnitSystemSignalOnly::ApplyLivesPenalty(Frame& frame, EntityHandle entity, PlayerIndex defender,
-                                             std::int32_t penalty) {
+void UnitSystemSignalsOnly::ApplyLivesPenalty(Frame& frame, EntityHandle entity, PlayerIndex defender,
+                                              std::int32_t penalty) {
   if (!HasPlayers(frame)) return;
   RequireHook(InstalledMatchStateHooks().ApplyLivesPenalty, "MatchStateHooks::ApplyLivesPenalty")(
       frame, entity, defender, penalty);
 }
 
-void UnitSystemSignalOnly::OnDeath(Frame& frame, EntityHandle entity, EntityHandle) {
+void UnitSystemSignalsOnly::OnDeath(Frame& frame, EntityHandle entity, EntityHandle) {
   auto& store = frame.Entities();
   const auto soldiersPtr = EntityExtensions::BarrackSoldiers(entity, frame);
   if (!soldiersPtr.IsNone()) {
@@ -68,7 +68,7 @@ void UnitSystemSignalOnly::OnDeath(Frame& frame, EntityHandle entity, EntityHand
   }
 }
 
-void UnitSystemSignalOnly::OnPathCompleted(Frame& frame, EntityHandle entity) {
+void UnitSystemSignalsOnly::OnPathCompleted(Frame& frame, EntityHandle entity) {
   auto& store = frame.Entities();
   // Read before anything else: the unit's handlers may change the store.
   const lockstep::PlayerIndex defender = PlayerRefExtensions::Opponent(OwnerOf(frame, entity));
@@ -83,13 +83,13 @@ void UnitSystemSignalOnly::OnPathCompleted(Frame& frame, EntityHandle entity) {
   if (Constants::WaveCreepsFadeOutTime > lockstep::FixedPoint{}) {
     store.AddOrGet<Despawn>(entity).Initialize(Constants::WaveCreepsFadeOutTime, Constants::WaveCreepsFadeOutMovTime);
   }
-  if (store.Has<Modifiers>(entity)) ModifierUtils::RemoveAll(frame, entity, false, false);
+  if (store.Has<Modifiers>(entity)) ModifierUtils::RemoveAll(frame, entity);
   if (Health* health = store.TryGet<Health>(entity)) health->SetInvulnerable();
   store.Remove<WaveCreep>(entity);
   events::WaveCreepEscaped(frame.Events(), frame.IsVerified(), frame.Number(), entity);
 }
 
-void UnitSystemSignalOnly::OnUnitUpgrade(Frame& frame, EntityHandle entity, const UpgradeUnitSettings&) {
+void UnitSystemSignalsOnly::OnUnitUpgrade(Frame& frame, EntityHandle entity, const UpgradeUnitSettings&) {
   Unit* unit = frame.Entities().TryGet<Unit>(entity);
   if (unit == nullptr) return;
   lifecycle::DeinitializeBehavioursOnUpgrade(frame, *unit, entity);
@@ -100,33 +100,36 @@ void UnitSystemSignalOnly::OnUnitUpgrade(Frame& frame, EntityHandle entity, cons
   }
 }
 
-void UnitSystemSignalOnly::OnGameplayStateChanged(Frame& frame, EGameplayState newState) {
+void UnitSystemSignalsOnly::OnGameplayStateChanged(Frame& frame, EGameplayState newState) {
   if (newState != EGameplayState::WaveModifierSelection) return;
   frame.Entities().ForEach<Unit>([&](EntityHandle entity, Unit& unit) {
     if (unit.DestroyOnWaveEnd()) EntityExtensions::KillOrDestroy(entity, frame);
   });
 }
 
-void UnitSystemSignalOnly::OnRespawnTimeCompleted(Frame& frame, EntityHandle entity) {
+void UnitSystemSignalsOnly::OnRespawnTimeCompleted(Frame& frame, EntityHandle entity) {
   if (Unit* unit = frame.Entities().TryGet<Unit>(entity)) lifecycle::OnRespawnCompleted(frame, *unit, entity);
 }
 
-void UnitSystemSignalOnly::InitializeUnit(Frame& frame, EntityHandle entity, PlayerIndex owner, lockstep::AssetId settings,
-                                          std::uint8_t level, EntityHandle source, std::uint8_t upgradeLevel,
-                                          ESpawnerType spawnerType) {
+void UnitSystemSignalsOnly::InitializeUnit(Frame& frame, EntityHandle entity, PlayerIndex owner, lockstep::AssetId settings,
+                                           std::uint8_t level, EntityHandle source, std::uint8_t upgradeLevel,
+                                           ESpawnerType spawnerType) {
   // The raiser made the entity from these settings, so they are there.
   sim::InitializeUnit(frame, entity, owner, *frame.Assets().Get<UnitSettings>(settings), level, source, upgradeLevel,
                       spawnerType);
 }
 
-void UnitSystemSignalOnly::InitializeSpawn(Frame& frame, EntityHandle entity, FixedPoint duration,
-                                           lockstep::FrameBool showProgressBar, lockstep::FrameBool hideChildren,
-                                           lockstep::FrameBool playStartAnimation, lockstep::FrameBool ignoreSpawnAnimation) {
-  lifecycle::Initialize(frame, frame.Entities().AddOrGet<Spawn>(entity), entity, duration, showProgressBar, hideChildren,
-                        playStartAnimation, ignoreSpawnAnimation);
+void UnitSystemSignalsOnly::InitializeSpawn(Frame& frame, EntityHandle entity, FixedPoint duration,
+                                            lockstep::FrameBool showProgressBar, lockstep::FrameBool hideChildren,
+                                            lockstep::FrameBool playStartAnimation, lockstep::FrameBool ignoreSpawnAnimation) {
+  lifecycle::Initialize(frame, frame.Entities().AddOrGet<Spawn>(entity), entity, duration,
+                        {.showProgressBar = showProgressBar,
+                         .hideChildren = hideChildren,
+                         .playStartAnimation = playStartAnimation,
+                         .ignoreSpawnAnimation = ignoreSpawnAnimation});
 }
 
-void UnitSystemSignalOnly::StopBehaviour(Frame& frame, EntityHandle entity, std::int32_t index) {
+void UnitSystemSignalsOnly::StopBehaviour(Frame& frame, EntityHandle entity, std::int32_t index) {
   auto& store = frame.Entities();
   const Unit* unit = store.TryGet<Unit>(entity);
   lockstep::FrameList<UnitBehavior> behaviours;
@@ -140,17 +143,17 @@ void UnitSystemSignalOnly::StopBehaviour(Frame& frame, EntityHandle entity, std:
   }
 }
 
-void UnitSystemSignalOnly::SetUnitStunned(Frame& frame, EntityHandle entity, lockstep::FrameBool stunned) {
+void UnitSystemSignalsOnly::SetUnitStunned(Frame& frame, EntityHandle entity, lockstep::FrameBool stunned) {
   lifecycle::SetStunned(frame, frame.Entities().Get<Unit>(entity), entity, stunned);
 }
 
-void UnitSystemSignalOnly::DisappearEntity(Frame& frame, EntityHandle entity, lockstep::FrameBool destroyWithDelay) {
+void UnitSystemSignalsOnly::DisappearEntity(Frame& frame, EntityHandle entity, lockstep::FrameBool destroyWithDelay) {
   lifecycle::DisappearEntity(frame, entity, destroyWithDelay);
 }
 
-void UnitSystemSignalOnly::ReappearEntity(Frame& frame, EntityHandle entity) { lifecycle::ReappearEntity(frame, entity); }
+void UnitSystemSignalsOnly::ReappearEntity(Frame& frame, EntityHandle entity) { lifecycle::ReappearEntity(frame, entity); }
 
-void UnitSystemSignalOnly::RunBehaviourNow(Frame& frame, EntityHandle entity, std::int32_t index, PlayerIndex owner) {
+void UnitSystemSignalsOnly::RunBehaviourNow(Frame& frame, EntityHandle entity, std::int32_t index, PlayerIndex owner) {
   auto& store = frame.Entities();
   Unit* unit = store.TryGet<Unit>(entity);
   lockstep::FrameList<UnitBehavior> list;
@@ -168,31 +171,31 @@ void UnitSystemSignalOnly::RunBehaviourNow(Frame& frame, EntityHandle entity, st
   }
 }
 
-void UnitSystemSignalOnly::CastAbility(Frame& frame, EntityHandle entity, std::int32_t index) {
+void UnitSystemSignalsOnly::CastAbility(Frame& frame, EntityHandle entity, std::int32_t index) {
   if (Unit* unit = frame.Entities().TryGet<Unit>(entity)) lifecycle::TryRunBehaviour(frame, *unit, entity, index, true);
 }
 
-void UnitSystemSignalOnly::OnUnitDamageReceived(Frame& frame, EntityHandle entity) {
+void UnitSystemSignalsOnly::OnUnitDamageReceived(Frame& frame, EntityHandle entity) {
   if (Unit* unit = frame.Entities().TryGet<Unit>(entity)) lifecycle::OnUnitDamageReceived(frame, *unit, entity);
 }
 
-void UnitSystemSignalOnly::OnDeathAnimationCompleted(Frame& frame, EntityHandle entity) {
+void UnitSystemSignalsOnly::OnDeathAnimationCompleted(Frame& frame, EntityHandle entity) {
   combat::OnDeathAnimationCompleted(frame, entity);
 }
 
-void UnitSystemSignalOnly::OnUnitDestinationReached(Frame& frame, EntityHandle entity) {
+void UnitSystemSignalsOnly::OnUnitDestinationReached(Frame& frame, EntityHandle entity) {
   if (Unit* unit = frame.Entities().TryGet<Unit>(entity)) lifecycle::OnDestinationReached(frame, *unit, entity);
 }
 
-void UnitSystemSignalOnly::RemoveModifiersByPlayer(Frame& frame, EntityHandle entity, PlayerIndex player) {
+void UnitSystemSignalsOnly::RemoveModifiersByPlayer(Frame& frame, EntityHandle entity, PlayerIndex player) {
   ModifierUtils::RemoveModifierByPlayer(frame, entity, player, nullptr);
 }
 
-void UnitSystemSignalOnly::OnRemoved(Frame& frame, EntityHandle, Unit* component) {
+void UnitSystemSignalsOnly::OnRemoved(Frame& frame, EntityHandle, Unit* component) {
   lifecycle::Deinitialize(frame, *component);
 }
 
-void UnitSystemSignalOnly::OnRemoved(Frame& frame, EntityHandle entity, VisualEffect*) {
+void UnitSystemSignalsOnly::OnRemoved(Frame& frame, EntityHandle entity, VisualEffect*) {
   events::OnVisualEffectRemoved(frame.Events(), frame.IsVerified(), frame.Number(), entity);
 }
 
