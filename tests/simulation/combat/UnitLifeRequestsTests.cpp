@@ -157,7 +157,9 @@ TEST_F(UnitLifeRequestsTest, EachEffectAndBuffRaisesItsRequestWhereItNeedsTheUni
        },
        [](Frame& f, const std::string& request) {
          // The squad is made after the member's spawn phase begins.
-         if (request.rfind("InitializeSpawn", 0) == 0) EXPECT_EQ(f.Entities().Count<Squad>(), 0);
+         if (request.rfind("InitializeSpawn", 0) == 0) {
+           EXPECT_EQ(f.Entities().Count<Squad>(), 0);
+         }
        }},
       {"a stun buff starts and ends",
        [&] {
