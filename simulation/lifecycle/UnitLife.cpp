@@ -438,11 +438,7 @@ void OnDeath(Frame& frame, lockstep::EntityHandle entity) {
 
   combat::PlayDeathAnimationOrDestroy(frame, entity);
 
-  if (!killToWin) return;
-  if (HasPlayers(frame)) {
-    RequireHook(InstalledMatchStateHooks().KilledKillToWinUnit, "MatchStateHooks::KilledKillToWinUnit")(
-        frame, PlayerRefExtensions::Opponent(owner), hasPosition, position);
-  }
+  if (killToWin) frame.Signals().KilledKillToWinUnit(PlayerRefExtensions::Opponent(owner), hasPosition, position);
 }
 
 void OnRespawnCompleted(Frame& frame, Unit& unit, lockstep::EntityHandle entity) {

@@ -1,11 +1,8 @@
 #include "simulation/rules/RulesUnitHooks.h"
 
-#include <algorithm>
-
 #include "simulation/combat/TowerHooks.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
-#include "simulation/core/Hooks.h"
 #include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GeneratedAssets.h"
 #include "simulation/rules/GeneratedRecords.h"
@@ -34,36 +31,6 @@ bool WaveLetsCreepsSpawn(Frame& frame) {
 
 void ApplyCreepLevelMultipliers(Frame& frame, lockstep::EntityHandle creep) {
   if (const WaveLevelManager* arena = WaveLevelManager::Instance(frame)) arena->ApplyMultipliersToCreep(frame, creep);
-}
-
-std::uint16_t ClampedGold(std::int64_t gold) { return static_cast<std::uint16_t>(std::clamp<std::int64_t>(gold, 0, 65535)); }
-
-// The last player in entity order who is not the owner.
-void PayUnitGoldReward(Frame& frame, lockstep::PlayerIndex unitOwner, std::int64_t reward) {
-  Player* paid = nullptr;
-  frame.Entities().ForEach<Player>([&](lockstep::EntityHandle, Player& player) {
-    if (player.PlayerRef != unitOwner) paid = &player;
-  });
-  if (paid == nullptr) return;
-  const std::int64_t bonus = (lockstep::FixedPoint::FromInt(reward) * paid->GoldMultiplier).CeilToInt();
-  paid->Gold = ClampedGold(paid->Gold + reward + bonus);
-}
-
-void ApplyLivesPenalty(Frame& frame, lockstep::EntityHandle attacker, lockstep::PlayerIndex defender, std::int32_t penalty) {
-  frame.Entities().ForEach<Player>([&](lockstep::EntityHandle, Player& player) {
-    if (player.PlayerRef != defender) return;
-    const std::int32_t lives = player.Lives;
-    player.Lives = static_cast<std::uint16_t>(lives - std::clamp(penalty, 0, lives));
-    if (lives != 0) player.LastAttacker = attacker;
-  });
-}
-
-void KilledKillToWinUnit(Frame& frame, lockstep::PlayerIndex playerRef, bool hasPosition, lockstep::FixedVector2 position) {
-  frame.Entities().ForEach<Player>([&](lockstep::EntityHandle, Player& player) {
-    if (player.PlayerRef != playerRef) return;
-    player.KilledKillToWinUnit = true;
-    if (hasPosition) player.KillToWinUnitPosition = position;
-  });
 }
 
 void AddTutorialUnitSettings(Frame& frame, lockstep::EntityHandle entity, bool nonBlockableByEnemy) {
@@ -123,10 +90,6 @@ void InstallRulesUnitHooks() {
   InstalledUnitHooks().SpawnsAtIdlePosition = &SpawnsAtIdlePosition;
   InstalledUnitHooks().TowerSkillChildren = &TowerSkillChildren;
   InstalledUnitHooks().AddTutorialUnitSettings = &AddTutorialUnitSettings;
-  MatchStateHooks& state = InstalledMatchStateHooks();
-  state.PayUnitGoldReward = &PayUnitGoldReward;
-  state.ApplyLivesPenalty = &ApplyLivesPenalty;
-  state.KilledKillToWinUnit = &KilledKillToWinUnit;
 }
 
 }  // namespace sim

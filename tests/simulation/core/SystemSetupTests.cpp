@@ -197,6 +197,9 @@ OnDeath: StageRandomizersSystem PerksSystem WaveModifierSystem StoreProjectilesS
 OnPendingDamageAdded: ModifiersSystemOnlySignals
 OnHealthChanged: DailyMissionsSystem
 AddPlayerGold: GameplaySystem
+PayUnitGoldReward: GameplaySystem
+ApplyLivesPenalty: GameplaySystem
+KilledKillToWinUnit: GameplaySystem
 BuyTower: TowerHolderSystemSignalsOnly DailyMissionsSystem
 BuyHolder: TowerHolderSystemSignalsOnly
 HolderBought: StageRandomizersSystem

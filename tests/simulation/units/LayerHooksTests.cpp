@@ -16,10 +16,8 @@
 #include "simulation/definitions/FrameOperations.h"
 #include "simulation/lifecycle/Children.h"
 #include "simulation/lifecycle/EntityPresence.h"
-#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/units/ConfigurationValue.h"
 #include "simulation/units/EntityExtensions.h"
-#include "simulation/lifecycle/UnitSystemSignalOnly.h"
 #include "simulation/match/GeneratedRecords.h"
 #include "simulation/targeting/ModifierQueries.h"
 #include "simulation/targeting/TargetSearch.h"
@@ -110,51 +108,16 @@ TEST_F(LayerHooksTest, ATowerSkillsChildrenAreReadThroughAHook) {
                       [&] { lifecycle::OnTowerSkillPurchased(frame_, tower, 0); });
 }
 
-// Each style of call under the one rule: a read of a player, a match-state action, an asset read
-// named by the configuration, a unit action on an upper component, a tower hook, a bot hook.
-TEST_F(LayerHooksTest, EveryStyleOfCallThrowsNamingAnUnsetHookWhereTheLayerAboveTakesPart) {
-  auto& store = frame_.Entities();
-  MatchStateHooks& state = InstalledMatchStateHooks();
-  const lockstep::PlayerIndex first = lockstep::PlayerIndex::FromIndex(0);
-  const lockstep::PlayerIndex second = lockstep::PlayerIndex::FromIndex(1);
-  for (const lockstep::PlayerIndex index : {first, second}) {
-    With([&](EntityHandle e) {
-      Player& player = store.AddOrGet<Player>(e);
-      player.PlayerRef = index;
-      player.Lives = 20;
-    });
-  }
-  const EntityHandle creep = With([&](EntityHandle e) {
-    store.AddOrGet<Owner>(e).Player = first;
-    Unit& unit = store.AddOrGet<Unit>(e);
-    unit.GoldReward = 3;
-    unit.LivesPenalty = 2;
-  });
-  ExpectLoudWhenUnset(state.PayUnitGoldReward, "MatchStateHooks::PayUnitGoldReward", [&] {
-    store.Get<Unit>(creep).GoldReward = 3;
-    UnitSystemSignalOnly::TryGiveGoldReward(frame_, creep, store.Get<Unit>(creep));
-  });
-  EXPECT_EQ(rules::PlayerOf(frame_, second)->Gold, 3) << "paid once, to the player who did not own it";
-  ExpectLoudWhenUnset(state.ApplyLivesPenalty, "MatchStateHooks::ApplyLivesPenalty",
-                      [&] { UnitSystemSignalOnly::ApplyLivesPenalty(frame_, creep, second, 2); });
-  EXPECT_EQ(rules::PlayerOf(frame_, second)->Lives, 18);
-  EXPECT_EQ(rules::PlayerOf(frame_, second)->LastAttacker, creep);
-
-  const EntityHandle tower = With([&](EntityHandle e) { store.AddOrGet<Tower>(e); });
+// A tower hook under the one rule: asked of a tower, it throws naming itself when unset.
+TEST_F(LayerHooksTest, ATowerHookThrowsNamingItselfWhenUnset) {
+  const EntityHandle tower = With([&](EntityHandle e) { frame_.Entities().AddOrGet<Tower>(e); });
   ExpectLoudWhenUnset(InstalledTowerHooks().IsTower, "TowerHooks::IsTower", [&] {
     EXPECT_TRUE(RequireTowerHooks().IsTower(frame_, tower));
   });
 }
 
 TEST_F(LayerHooksTest, WithoutTheLayerAbovesComponentsNoHookIsAsked) {
-  MatchStateHooks& state = InstalledMatchStateHooks();
-  Unset pay(state.PayUnitGoldReward);
-  Unset lives(state.ApplyLivesPenalty);
-  const EntityHandle creep = With([&](EntityHandle e) { frame_.Entities().AddOrGet<Unit>(e).GoldReward = 3; });
-  Unit& unit = frame_.Entities().Get<Unit>(creep);
-  EXPECT_NO_THROW(UnitSystemSignalOnly::TryGiveGoldReward(frame_, creep, unit));
-  EXPECT_EQ(unit.GoldReward, 0) << "the reward is spent even with nobody to pay";
-  EXPECT_NO_THROW(UnitSystemSignalOnly::ApplyLivesPenalty(frame_, creep, lockstep::PlayerIndex::FromIndex(1), 2));
+  const EntityHandle creep = With([&](EntityHandle e) { frame_.Entities().AddOrGet<Unit>(e); });
   EXPECT_NO_THROW(lifecycle::DisappearEntity(frame_, creep, false));
   EXPECT_EQ(definitions::GenericVisualEffect(frame_), lockstep::EntityPrototypeRef{});
 }
