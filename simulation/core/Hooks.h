@@ -14,7 +14,7 @@ namespace sim {
 
 class Frame;
 
-// The one rule of the hooks (UnitHooks, TowerHooks): a lower
+// The one rule of the hooks (UnitHooks): a lower
 // layer asks a hook only where the answer or the work lies in the layer above (the entity or frame
 // holds that layer's component, the configuration names its asset), and always through
 // RequireHook. There an unset hook is a fault of set-up: the

@@ -1,12 +1,10 @@
 #include "simulation/rules/RulesUnitHooks.h"
 
-#include "simulation/combat/TowerHooks.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GeneratedAssets.h"
 #include "simulation/rules/GeneratedRecords.h"
-#include "simulation/lifecycle/UnitFactories.h"
 #include "simulation/units/UnitHooks.h"
 
 namespace sim {
@@ -53,35 +51,9 @@ const std::vector<ChildrenSettings>* TowerSkillChildren(Frame& frame, lockstep::
   return &settings->UnlockableSkillSettings[static_cast<std::size_t>(skillIndex)].Children;
 }
 
-bool IsTower(Frame& frame, lockstep::EntityHandle entity) { return frame.Entities().Has<Tower>(entity); }
-
-lockstep::EntityHandle HolderOf(Frame& frame, lockstep::EntityHandle tower) {
-  const Tower* built = frame.Entities().TryGet<Tower>(tower);
-  return built != nullptr ? built->Holder : lockstep::EntityHandle::None;
-}
-
-lockstep::EntityHandle CreateTower(Frame& frame, lockstep::PlayerIndex owner, lockstep::FixedVector3 position,
-                                   AssetRefTowerSettings settings, std::uint8_t level) {
-  const TowerSettings* kind = frame.Assets().Get<TowerSettings>(settings);
-  if (kind == nullptr) return lockstep::EntityHandle::None;
-  const lockstep::EntityHandle tower =
-      CreateUnit(frame, owner, position, *kind, level, lockstep::EntityHandle::None, 1, ESpawnerType::None);
-  if (frame.Entities().Exists(tower)) frame.Entities().AddOrGet<Tower>(tower).TowerSettings = settings;
-  return tower;
-}
-
-void StunSoldiers(Frame& frame, lockstep::EntityHandle barrack, bool stun) {
-  if (TowerBarrack* own = frame.Entities().TryGet<TowerBarrack>(barrack)) own->StunSoldiers(frame, stun);
-}
-
 }  // namespace
 
 void InstallRulesUnitHooks() {
-  TowerHooks& towers = InstalledTowerHooks();
-  towers.IsTower = &IsTower;
-  towers.HolderOf = &HolderOf;
-  towers.CreateTower = &CreateTower;
-  towers.StunSoldiers = &StunSoldiers;
   InstalledUnitHooks().ConfigureCreepShiny = &ConfigureCreepShiny;
   InstalledUnitHooks().CanSpawnNewCreeps = &WaveLetsCreepsSpawn;
   InstalledUnitHooks().ApplyCreepLevelMultipliers = &ApplyCreepLevelMultipliers;

@@ -7,9 +7,7 @@
 // Below the rules one kind of theirs stands in for the match state: the `Gameplay` singleton,
 // whose record is plain data and whose fields the layers below read. A test of units,
 // targeting, combat or the life cycle sets the state the code under test asks for, as the rules'
-// state machine would; nothing of the rules' code is linked. Combat's and the life cycle's binaries
-// also answer the tower hooks as a board without towers would: nothing is a tower or a barrack, so a
-// polymorph acts on units only.
+// state machine would; nothing of the rules' code is linked.
 #include "simulation/core/ComponentTable.h"
 #include "simulation/core/GeneratedComponents.h"
 #include "simulation/units/GeneratedComponents.h"
@@ -21,11 +19,7 @@
 #include "simulation/definitions/GeneratedPrototypes.h"
 #endif
 #if BATTLE_TEST_LAYER >= 1 && BATTLE_TEST_LAYER <= 4
-#include "simulation/core/Hooks.h"
 #include "simulation/rules/GeneratedRecords.h"
-#endif
-#if BATTLE_TEST_LAYER >= 3
-#include "simulation/combat/TowerHooks.h"
 #endif
 #if BATTLE_TEST_LAYER >= 5
 #include "simulation/rules/RulesUnitHooks.h"
@@ -48,17 +42,6 @@
 
 namespace {
 
-#if BATTLE_TEST_LAYER >= 3 && BATTLE_TEST_LAYER <= 4
-void InstallNoTowers() {
-  sim::TowerHooks& towers = sim::InstalledTowerHooks();
-  towers.IsTower = [](sim::Frame&, lockstep::EntityHandle) { return false; };
-  towers.HolderOf = [](sim::Frame&, lockstep::EntityHandle) { return lockstep::EntityHandle::None; };
-  towers.CreateTower = [](sim::Frame&, lockstep::PlayerIndex, lockstep::FixedVector3, sim::AssetRefTowerSettings,
-                          std::uint8_t) { return lockstep::EntityHandle::None; };
-  towers.StunSoldiers = [](sim::Frame&, lockstep::EntityHandle, bool) {};
-}
-#endif
-
 const bool installed = [] {
   sim::ComponentTable table;
   sim::RegisterCoreComponents(table);
@@ -79,9 +62,6 @@ const bool installed = [] {
 #endif
 #if BATTLE_TEST_LAYER >= 1 && BATTLE_TEST_LAYER <= 4
   table.Add<sim::Gameplay>();
-#endif
-#if BATTLE_TEST_LAYER >= 3 && BATTLE_TEST_LAYER <= 4
-  InstallNoTowers();
 #endif
 #if BATTLE_TEST_LAYER >= 5
   sim::InstallRulesUnitHooks();

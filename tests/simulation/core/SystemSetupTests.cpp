@@ -207,6 +207,7 @@ SellTower: StoreProjectilesSystem TowerHolderSystemSignalsOnly
 UpgradeTower: TowerHolderSystemSignalsOnly DailyMissionsSystem
 UnlockTowerSkill: TowerHolderSystemSignalsOnly DailyMissionsSystem
 OnTowerBought: StageRandomizersSystem AIManagerSystem AIUtilityManagerSystem
+CreateTower: TowerHolderSystemSignalsOnly
 StatsModifierAdded: HealthSystem
 StatsModifierRemoved: HealthSystem
 OnBeforeEntityDestroyed: SpawnCountSystem

@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "simulation/core/Extensions.h"
-#include "simulation/core/Frame.h"
 #include "simulation/core/Hooks.h"
+#include "simulation/core/Frame.h"
 #include "simulation/core/RuntimePlayer.h"
-#include "simulation/combat/TowerHooks.h"
 #include "simulation/definitions/FrameOperations.h"
 #include "simulation/lifecycle/Children.h"
 #include "simulation/lifecycle/EntityPresence.h"
@@ -106,14 +105,6 @@ TEST_F(LayerHooksTest, ATowerSkillsChildrenAreReadThroughAHook) {
   });
   ExpectLoudWhenUnset(hooks.TowerSkillChildren, "UnitHooks::TowerSkillChildren",
                       [&] { lifecycle::OnTowerSkillPurchased(frame_, tower, 0); });
-}
-
-// A tower hook under the one rule: asked of a tower, it throws naming itself when unset.
-TEST_F(LayerHooksTest, ATowerHookThrowsNamingItselfWhenUnset) {
-  const EntityHandle tower = With([&](EntityHandle e) { frame_.Entities().AddOrGet<Tower>(e); });
-  ExpectLoudWhenUnset(InstalledTowerHooks().IsTower, "TowerHooks::IsTower", [&] {
-    EXPECT_TRUE(RequireTowerHooks().IsTower(frame_, tower));
-  });
 }
 
 TEST_F(LayerHooksTest, WithoutTheLayerAbovesComponentsNoHookIsAsked) {
