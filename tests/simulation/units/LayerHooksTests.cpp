@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "simulation/core/Extensions.h"
-#include "simulation/core/Hooks.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/RuntimePlayer.h"
 #include "simulation/definitions/FrameOperations.h"
