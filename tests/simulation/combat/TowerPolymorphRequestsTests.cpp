@@ -48,14 +48,8 @@ class TowerPolymorphRequestsTest : public CombatTest {
   }
 
   static std::vector<SystemPtr> Recorders() {
-    std::vector<SystemPtr> systems;
-    auto life = std::make_unique<UnitLifeRequests>();
-    life_ = life.get();
-    auto towers = std::make_unique<TowerRequests>(*life);
-    towerRecorder_ = towers.get();
-    systems.push_back(std::move(life));
-    systems.push_back(std::move(towers));
-    return systems;
+    std::vector<SystemPtr> systems = WithRecorder({}, life_);
+    return WithRecorder(std::move(systems), towerRecorder_, *life_);
   }
 
   // A tower of player 0 at (3, 4), level 3, on a holder of player 1.

@@ -33,17 +33,9 @@ T Zeroed() {
 
 class UnitLifeRequestsTest : public UnitEffectTest {
  protected:
-  UnitLifeRequestsTest() : UnitEffectTest(WithRecorder()) {
+  UnitLifeRequestsTest() : UnitEffectTest(WithRecorder(LayerSystems(), recorder_)) {
     requests_ = recorder_;
     AddKind(Sheep, lockstep::EntityPrototypeRef{9100});
-  }
-
-  static std::vector<SystemPtr> WithRecorder() {
-    std::vector<SystemPtr> systems = LayerSystems();
-    auto recorder = std::make_unique<UnitLifeRequests>();
-    recorder_ = recorder.get();
-    systems.push_back(std::move(recorder));
-    return systems;
   }
 
   static std::string N(EntityHandle entity) { return UnitLifeRequests::Name(entity); }

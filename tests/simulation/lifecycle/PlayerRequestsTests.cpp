@@ -22,6 +22,7 @@ using lockstep::EntityHandle;
 
 // Records the players' requests as text, and runs the case's check as each is raised.
 class PlayerRequests : public ListedSystem,
+                       public RequestLog,
                        public ISignalPayUnitGoldReward,
                        public ISignalApplyLivesPenalty,
                        public ISignalKilledKillToWinUnit {
@@ -41,28 +42,11 @@ class PlayerRequests : public ListedSystem,
                   (hasPosition ? " at " + std::to_string(position.X.FloorToInt()) + "," + std::to_string(position.Y.FloorToInt())
                                : std::string(" nowhere")));
   }
-
-  std::vector<std::string> Raised;
-  std::function<void(Frame&, const std::string&)> AtRequest;
-
- private:
-  void Record(Frame& f, std::string text) {
-    if (AtRequest) AtRequest(f, text);
-    Raised.push_back(std::move(text));
-  }
 };
 
 class PlayerRequestsTest : public CombatTest {
  protected:
-  PlayerRequestsTest() : CombatTest(WithRecorder()) { requests_ = recorder_; }
-
-  static std::vector<SystemPtr> WithRecorder() {
-    std::vector<SystemPtr> systems = LayerSystems();
-    auto recorder = std::make_unique<PlayerRequests>();
-    recorder_ = recorder.get();
-    systems.push_back(std::move(recorder));
-    return systems;
-  }
+  PlayerRequestsTest() : CombatTest(WithRecorder(LayerSystems(), recorder_)) { requests_ = recorder_; }
 
   static inline PlayerRequests* recorder_ = nullptr;
   PlayerRequests* requests_ = nullptr;
