@@ -3,7 +3,6 @@
 #include "simulation/combat/AbilityLocks.h"
 #include "simulation/combat/SpawnCountCondition.h"
 #include "simulation/core/Frame.h"
-#include "simulation/core/Hooks.h"
 #include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/combat/GeneratedRecords.h"
 #include "simulation/targeting/ModifierQueries.h"

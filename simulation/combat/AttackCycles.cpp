@@ -1,7 +1,7 @@
 #include "simulation/combat/AttackCycles.h"
 
 #include "simulation/core/FrameEvents.h"
-#include "simulation/core/Hooks.h"
+#include "simulation/core/Extensions.h"
 #include "simulation/definitions/FrameOperations.h"
 #include "simulation/units/BoardGeometry.h"
 

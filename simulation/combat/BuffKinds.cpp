@@ -12,7 +12,6 @@
 #include "simulation/core/FrameEvents.h"
 #include "simulation/core/FrameListExtensions.h"
 #include "simulation/core/FrameSignals.h"
-#include "simulation/core/Hooks.h"
 #include "simulation/core/MathUtils.h"
 #include "simulation/targeting/EntityMovementSpace.h"
 #include "simulation/targeting/ModifierQueries.h"

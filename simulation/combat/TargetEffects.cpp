@@ -13,7 +13,6 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
-#include "simulation/core/Hooks.h"
 #include "simulation/combat/GeneratedRecords.h"
 #include "simulation/core/FrameEvents.h"
 #include "simulation/core/MathUtils.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "simulation/core/GatheredEntities.h"
@@ -9,7 +10,6 @@
 #include "simulation/combat/Modifiers.h"
 #include "simulation/combat/AttackCycles.h"
 #include "simulation/combat/TargetEffects.h"
-#include "simulation/combat/TowerHooks.h"
 #include "simulation/combat/UnitCreation.h"
 #include "simulation/combat/VisualEffects.h"
 #include "simulation/core/Extensions.h"
@@ -70,6 +70,15 @@ GatheredEntities LiveSoldiers(Frame& frame, EntityHandle barrack) {
   return live;
 }
 
+// A built tower: it carries the rules' Tower.
+bool IsTower(const Frame& frame, EntityHandle entity) { return frame.Entities().Has<TowerFields>(entity); }
+
+// The holder the tower stands on; none when it stands on none.
+EntityHandle HolderOf(const Frame& frame, EntityHandle tower) {
+  const TowerFields* built = frame.Entities().TryGet<TowerFields>(tower);
+  return built != nullptr ? built->Holder : EntityHandle::None;
+}
+
 // The transformation effects on the unit, and on each soldier of the barrack involved: the tower
 // on the other side of the swap when there is one, else the target itself.
 void SpawnTransformationEffects(Frame& frame, const BuffBehavior_Polymorph& self, EntityHandle target) {
@@ -84,11 +93,11 @@ void SpawnTransformationEffects(Frame& frame, const BuffBehavior_Polymorph& self
 }
 
 // A barrack's soldiers are stunned; a tower itself is not. A unit stops, cannot move and idles.
-void StunUnit(Frame& frame, EntityHandle target, const TowerHooks& towers) {
+void StunUnit(Frame& frame, EntityHandle target) {
   auto& store = frame.Entities();
   if (!IsUsable(frame, target)) return;
-  if (store.HasComponent(ComponentIds::TowerBarrack, target)) towers.StunSoldiers(frame, target, true);
-  if (towers.IsTower(frame, target) || !store.Has<Unit>(target)) return;
+  StunSoldiers(frame, target, true);
+  if (IsTower(frame, target) || !store.Has<Unit>(target)) return;
   const Unit& own = store.Get<Unit>(target);
   lockstep::FrameList<UnitBehavior> behaviours;
   if (frame.Heap().TryResolve(own.Behaviors, behaviours)) {
@@ -236,16 +245,17 @@ void MoveLocks(Frame& frame, EntityHandle from, EntityHandle to) {
 // back, and takes the target out of play; the swap back (on the temporary tower) hands the locks
 // back to the first tower and lets the temporary one expire. The first tower comes back when the
 // reverting modifier ends.
-void PolymorphTower(Frame& frame, BuffBehavior_Polymorph& self, Buff& buff, EntityHandle target, const TowerHooks& towers) {
+void PolymorphTower(Frame& frame, BuffBehavior_Polymorph& self, Buff& buff, EntityHandle target) {
   auto& store = frame.Entities();
   if (!self.RevertPolymorph) {
     if (IsUsable(frame, self.towerPolymorphed)) MoveLocks(frame, target, self.towerPolymorphed);
     store.AddOrGet<TimeToLive>(target).Initialize(ReplacedUnitLifetime, FixedPoint::Zero(), true);
     return;
   }
-  const PlayerIndex owner = EntityExtensions::Owner(towers.HolderOf(frame, target), frame);
+  const PlayerIndex owner = EntityExtensions::Owner(HolderOf(frame, target), frame);
   const FixedVector3 at = store.Has<VeyTransform>(target) ? store.Get<VeyTransform>(target).Position : FixedVector3{};
-  const EntityHandle tower = towers.CreateTower(frame, owner, at, self.Tower, EntityExtensions::Level(target, frame));
+  EntityHandle tower = EntityHandle::None;
+  frame.Signals().CreateTower(owner, at, self.Tower, EntityExtensions::Level(target, frame), &tower);
   if (!IsUsable(frame, tower)) {
     lockstep::Log::Error("Polymorph has no tower settings {0}", self.Tower.Id.Value);
     return;
@@ -257,11 +267,11 @@ void PolymorphTower(Frame& frame, BuffBehavior_Polymorph& self, Buff& buff, Enti
   frame.Signals().DisappearEntity(target, false);
 }
 
-void Polymorph(Frame& frame, BuffBehavior_Polymorph& self, Buff& buff, const TowerHooks& towers) {
+void Polymorph(Frame& frame, BuffBehavior_Polymorph& self, Buff& buff) {
   const EntityHandle target = buff.Target;
   if (!IsUsable(frame, target)) return;
-  if (towers.IsTower(frame, target)) {
-    PolymorphTower(frame, self, buff, target, towers);
+  if (IsTower(frame, target)) {
+    PolymorphTower(frame, self, buff, target);
   } else if (frame.Entities().Has<Unit>(target)) {
     PolymorphUnit(frame, self, target);
   }
@@ -380,6 +390,20 @@ void Teleport(Frame& frame, BuffBehavior_Teleport& self, Buff& buff) {
 
 }  // namespace
 
+void StunSoldiers(Frame& frame, EntityHandle barrack, bool stun) {
+  auto& store = frame.Entities();
+  const TowerBarrackFields* own = std::as_const(store).TryGet<TowerBarrackFields>(barrack);
+  lockstep::FrameList<EntityHandle> soldiers;
+  if (own == nullptr || !frame.Heap().TryResolve(own->Soldiers, soldiers)) return;
+  // Copied first: a stun may move the barrack's storage.
+  GatheredEntities handles;
+  for (std::int32_t i = 0; i < soldiers.Count(); ++i) handles.push_back(soldiers[i]);
+  for (const EntityHandle soldier : handles) {
+    if (!soldier.IsValid() || !store.Exists(soldier) || !EntityExtensions::IsAlive(soldier, frame)) continue;
+    if (store.Has<Unit>(soldier)) frame.Signals().SetUnitStunned(soldier, stun);
+  }
+}
+
 void StartPolymorph(Frame&, BuffBehavior_Polymorph& self, Buff& buff) {
   self.WasActived = false;
   self.WasSpawnedEffect = false;
@@ -398,12 +422,11 @@ void ConfigurePolymorph(BuffBehavior_Polymorph& self, const IConfiguration& conf
 
 void UpdatePolymorph(Frame& frame, BuffBehavior_Polymorph& self, Buff& buff) {
   if (self.WasActived) return;
-  const TowerHooks& towers = RequireTowerHooks();
   self.CurrentTime = self.CurrentTime - frame.DeltaTime();
   if (self.CurrentTime <= FixedPoint::Zero()) {
     if (!self.WasSpawnedEffect) {
       SpawnTransformationEffects(frame, self, buff.Target);
-      StunUnit(frame, buff.Target, towers);
+      StunUnit(frame, buff.Target);
       self.WasSpawnedEffect = true;
       self.CurrentTime = self.PerformTime;
       return;
@@ -411,7 +434,7 @@ void UpdatePolymorph(Frame& frame, BuffBehavior_Polymorph& self, Buff& buff) {
   } else if (!HasPolymorphFlag(self, EPolymorphFlags::DontWaitForVisualEffects)) {
     return;
   }
-  Polymorph(frame, self, buff, towers);
+  Polymorph(frame, self, buff);
   self.WasActived = true;
 }
 
@@ -419,11 +442,8 @@ void EndPolymorph(Frame& frame, BuffBehavior_Polymorph& self, Buff& buff) {
   const EntityHandle target = buff.Target;
   const EntityHandle other = self.towerPolymorphed;
   if (!IsUsable(frame, target) || !IsUsable(frame, other)) return;
-  const TowerHooks& towers = RequireTowerHooks();
-  if (!towers.IsTower(frame, target) || !towers.IsTower(frame, other)) return;
-  if (self.WasSpawnedEffect && frame.Entities().HasComponent(ComponentIds::TowerBarrack, other)) {
-    towers.StunSoldiers(frame, other, false);
-  }
+  if (!IsTower(frame, target) || !IsTower(frame, other)) return;
+  if (self.WasSpawnedEffect) StunSoldiers(frame, other, false);
   events::OnChangeTower(frame.Events(), frame.IsVerified(), frame.Number(), target, other);
   if (!self.RevertPolymorph) frame.Signals().ReappearEntity(other);
 }

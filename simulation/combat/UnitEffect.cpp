@@ -12,7 +12,6 @@
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
-#include "simulation/core/Hooks.h"
 #include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/core/GatheredEntities.h"
 #include "simulation/core/FrameListExtensions.h"

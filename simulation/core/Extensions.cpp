@@ -64,6 +64,13 @@ const PlayerFields& Fields(lockstep::PlayerIndex player, const Frame& frame) {
 
 }  // namespace PlayerRefExtensions
 
+bool TryGetGameplayState(const Frame& frame, EGameplayState& state) {
+  const GameplayFields* gameplay = frame.Entities().TryGetSingleton<GameplayFields>();
+  if (gameplay == nullptr) return false;
+  state = gameplay->State;
+  return true;
+}
+
 namespace FixedPointExtensions {
 std::int32_t ToTick(lockstep::FixedPoint seconds, const Frame& frame) {
   return static_cast<std::int32_t>((seconds * static_cast<std::int64_t>(frame.UpdateRate())).RoundToInt());

@@ -52,6 +52,10 @@ namespace PlayerRefExtensions {
 
 }  // namespace PlayerRefExtensions
 
+// The gameplay state the rules maintain in their `Gameplay` singleton; false, and `state`
+// untouched, when the frame has none.
+[[nodiscard]] bool TryGetGameplayState(const Frame& frame, EGameplayState& state);
+
 namespace FixedPointExtensions {
 // seconds × the update rate, to the nearest tick with halves upward.
 [[nodiscard]] std::int32_t ToTick(lockstep::FixedPoint seconds, const Frame& frame);

@@ -17,7 +17,6 @@
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/ComponentTable.h"
 #include "simulation/core/GeneratedComponentKinds.h"
-#include "simulation/core/Hooks.h"
 
 namespace sim {
 namespace {

@@ -6,7 +6,6 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/GeneratedComponentKinds.h"
-#include "simulation/core/Hooks.h"
 #include "simulation/units/EntityExtensions.h"
 #include "simulation/combat/GeneratedRecords.h"
 #include "simulation/combat/ModifiersSystem.h"

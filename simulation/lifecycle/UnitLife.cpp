@@ -9,7 +9,6 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/GeneratedComponentKinds.h"
-#include "simulation/core/Hooks.h"
 #include "simulation/combat/GeneratedRecords.h"
 #include "simulation/core/FrameListExtensions.h"
 #include "simulation/core/FrameEvents.h"
@@ -436,11 +435,7 @@ void OnDeath(Frame& frame, lockstep::EntityHandle entity) {
 
   combat::PlayDeathAnimationOrDestroy(frame, entity);
 
-  if (!killToWin) return;
-  if (HasPlayers(frame)) {
-    RequireHook(InstalledMatchStateHooks().KilledKillToWinUnit, "MatchStateHooks::KilledKillToWinUnit")(
-        frame, PlayerRefExtensions::Opponent(owner), hasPosition, position);
-  }
+  if (killToWin) frame.Signals().KilledKillToWinUnit(PlayerRefExtensions::Opponent(owner), hasPosition, position);
 }
 
 void OnRespawnCompleted(Frame& frame, Unit& unit, lockstep::EntityHandle entity) {

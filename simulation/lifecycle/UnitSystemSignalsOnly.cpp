@@ -6,12 +6,12 @@
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/GeneratedComponentKinds.h"
-#include "simulation/core/Hooks.h"
 #include "simulation/units/EntityExtensions.h"
 #include "simulation/combat/GeneratedRecords.h"
 #include "simulation/combat/Modifiers.h"
 #include "simulation/combat/UnitDeath.h"
 #include "simulation/core/FrameEvents.h"
+#include "simulation/core/FrameSignals.h"
 #include "simulation/lifecycle/BehaviourDispatch.h"
 #include "simulation/lifecycle/EntityPresence.h"
 #include "simulation/lifecycle/Spawn.h"
@@ -32,18 +32,9 @@ lockstep::PlayerIndex OwnerOf(Frame& frame, EntityHandle entity) {
 
 void UnitSystemSignalsOnly::TryGiveGoldReward(Frame& frame, EntityHandle entity, Unit& unit) {
   if (unit.GoldReward == 0) return;
-  const std::int64_t reward = unit.GoldReward;
+  const std::int32_t reward = unit.GoldReward;
   unit.GoldReward = 0;
-  if (!HasPlayers(frame)) return;
-  RequireHook(InstalledMatchStateHooks().PayUnitGoldReward, "MatchStateHooks::PayUnitGoldReward")(
-      frame, OwnerOf(frame, entity), reward);
-}
-
-void UnitSystemSignalsOnly::ApplyLivesPenalty(Frame& frame, EntityHandle entity, PlayerIndex defender,
-                                              std::int32_t penalty) {
-  if (!HasPlayers(frame)) return;
-  RequireHook(InstalledMatchStateHooks().ApplyLivesPenalty, "MatchStateHooks::ApplyLivesPenalty")(
-      frame, entity, defender, penalty);
+  frame.Signals().PayUnitGoldReward(OwnerOf(frame, entity), reward);
 }
 
 void UnitSystemSignalsOnly::OnDeath(Frame& frame, EntityHandle entity, EntityHandle) {
@@ -78,7 +69,7 @@ void UnitSystemSignalsOnly::OnPathCompleted(Frame& frame, EntityHandle entity) {
     TryGiveGoldReward(frame, entity, *unit);
     penalty = unit->LivesPenalty;
   }
-  ApplyLivesPenalty(frame, entity, defender, penalty);
+  frame.Signals().ApplyLivesPenalty(entity, defender, penalty);
   if (!store.Exists(entity)) return;
   if (Constants::WaveCreepsFadeOutTime > lockstep::FixedPoint{}) {
     store.AddOrGet<Despawn>(entity).Initialize(Constants::WaveCreepsFadeOutTime, Constants::WaveCreepsFadeOutMovTime);

@@ -59,11 +59,8 @@ class UnitSystemSignalsOnly : public ListedSystem,
   // Tells the view that a visual-effect entity is gone.
   void OnRemoved(Frame& frame, EntityHandle entity, VisualEffect* component) override;
 
-  // Pays the unit's reward once to the player that does not own it (the last such one found);
-  // the player's gold saturates at 65535.
+  // Spends the unit's reward once: PayUnitGoldReward with the unit's owner.
   static void TryGiveGoldReward(Frame& frame, EntityHandle entity, Unit& unit);
-  // The defender loses min(LivesPenalty, Lives) lives (a negative penalty costs none).
-  static void ApplyLivesPenalty(Frame& frame, EntityHandle entity, PlayerIndex defender, std::int32_t penalty);
 };
 
 }  // namespace sim

@@ -11,7 +11,6 @@
 #include "simulation/lifecycle/LifecycleSystems.h"
 #include "simulation/match/MatchComponents.h"
 #include "simulation/rules/RulesSystems.h"
-#include "simulation/rules/RulesUnitHooks.h"
 #include "simulation/targeting/TargetingSystems.h"
 #include "simulation/units/UnitsSystems.h"
 
@@ -90,12 +89,6 @@ SystemPtr SystemSetup::CreateListed(std::string_view name, SystemKind kind) {
 }
 
 std::vector<SystemPtr> SystemSetup::CreateSystems() {
-  // The tower and match-state reads and writes of the rules go through hooks; a match installs them once.
-  static const bool hooksInstalled = [] {
-    InstallRulesUnitHooks();
-    return true;
-  }();
-  static_cast<void>(hooksInstalled);
   InstallMatchComponents();
   std::vector<SystemPtr> roots;
   roots.push_back(Framework("Culling2DSystem"));

@@ -2,7 +2,6 @@
 #include <span>
 #include <vector>
 
-#include "simulation/core/GatheredEntities.h"
 #include "platform/lockstep/Log.h"
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
@@ -165,19 +164,6 @@ void RecordMethods<TowerBarrack>::TryUpgradeSoldier(Frame& frame, std::int32_t i
   entry.Configuration = soldierConfiguration;
   entry.AnimationSettings = soldierAnimation;
   frame.Signals().OnUnitUpgrade(soldier, entry);
-}
-
-void RecordMethods<TowerBarrack>::StunSoldiers(Frame& frame, bool value) {
-  auto& store = frame.Entities();
-  lockstep::FrameList<EntityHandle> soldiers;
-  if (!frame.Heap().TryResolve(Self().Soldiers, soldiers)) return;
-  // Copied first: a stun may move this component's storage.
-  GatheredEntities handles;
-  for (std::int32_t i = 0; i < soldiers.Count(); ++i) handles.push_back(soldiers[i]);
-  for (const EntityHandle soldier : handles) {
-    if (!soldier.IsValid() || !store.Exists(soldier) || !EntityExtensions::IsAlive(soldier, frame)) continue;
-    if (Unit* unit = store.TryGet<Unit>(soldier)) lifecycle::SetStunned(frame, *unit, soldier, value);
-  }
 }
 
 void RecordMethods<TowerBarrack>::Deinitialize(Frame& frame) {

@@ -10,7 +10,10 @@ namespace sim {
 class GameplaySystem : public ListedSystem,
                        public ISignalOnMapChanged,
                        public ISignalOnPlayerDataSet,
-                       public ISignalAddPlayerGold {
+                       public ISignalAddPlayerGold,
+                       public ISignalPayUnitGoldReward,
+                       public ISignalApplyLivesPenalty,
+                       public ISignalKilledKillToWinUnit {
  public:
   GameplaySystem() : ListedSystem("GameplaySystem", lockstep::SystemKind::PerTick) {}
 
@@ -22,6 +25,11 @@ class GameplaySystem : public ListedSystem,
   void OnPlayerDataSet(Frame& frame, PlayerIndex player) override;
   // To the last player of that index in entity order, clamped to what a player holds.
   void AddPlayerGold(Frame& frame, PlayerIndex player, std::int32_t gold) override;
+  // To the last player in entity order who does not own the unit, with that player's multiplier.
+  void PayUnitGoldReward(Frame& frame, PlayerIndex unitOwner, std::int32_t reward) override;
+  void ApplyLivesPenalty(Frame& frame, EntityHandle attacker, PlayerIndex defender, std::int32_t penalty) override;
+  void KilledKillToWinUnit(Frame& frame, PlayerIndex player, lockstep::FrameBool hasPosition,
+                           lockstep::FixedVector2 position) override;
 };
 
 }  // namespace sim

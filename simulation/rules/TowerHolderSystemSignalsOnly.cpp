@@ -52,6 +52,14 @@ void TowerHolderSystemSignalsOnly::BuyHolder(Frame& frame, PlayerIndex player, E
   TryBuyingHolder(frame, player, holder);
 }
 
+void TowerHolderSystemSignalsOnly::CreateTower(Frame& frame, PlayerIndex owner, lockstep::FixedVector3 position,
+                                               AssetRefTowerSettings settings, std::uint8_t level, EntityHandle* tower) {
+  const TowerSettings* kind = frame.Assets().Get<TowerSettings>(settings);
+  if (kind == nullptr) return;
+  *tower = ::sim::CreateUnit(frame, owner, position, *kind, level, EntityHandle::None, 1, ESpawnerType::None);
+  if (frame.Entities().Exists(*tower)) frame.Entities().AddOrGet<Tower>(*tower).TowerSettings = settings;
+}
+
 void TowerHolderSystemSignalsOnly::TryBuyingTower(Frame& frame, PlayerIndex player, EntityHandle holder,
                                                   AssetRefTowerSettings towerSettings) {
   auto& store = frame.Entities();

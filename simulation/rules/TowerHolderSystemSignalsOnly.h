@@ -13,7 +13,8 @@ class TowerHolderSystemSignalsOnly : public ListedSystem,
                                      public ISignalUpgradeTower,
                                      public ISignalUnlockTowerSkill,
                                      public ISignalSellTower,
-                                     public ISignalBuyHolder {
+                                     public ISignalBuyHolder,
+                                     public ISignalCreateTower {
  public:
   TowerHolderSystemSignalsOnly() : ListedSystem("TowerHolderSystemSignalsOnly", lockstep::SystemKind::SignalOnly) {}
 
@@ -22,6 +23,10 @@ class TowerHolderSystemSignalsOnly : public ListedSystem,
   void UnlockTowerSkill(Frame& frame, PlayerIndex player, EntityHandle tower, std::int32_t skillIndex) override;
   void SellTower(Frame& frame, PlayerIndex player, EntityHandle tower) override;
   void BuyHolder(Frame& frame, PlayerIndex player, EntityHandle holder) override;
+  // A polymorph's temporary tower: its unit and a Tower naming the kind, with no holder, barrack or
+  // build time.
+  void CreateTower(Frame& frame, PlayerIndex owner, lockstep::FixedVector3 position, AssetRefTowerSettings settings,
+                   std::uint8_t level, EntityHandle* tower) override;
 
   static void TryBuyingTower(Frame& frame, PlayerIndex player, EntityHandle holder, AssetRefTowerSettings towerSettings);
   static void TryUpgradingTower(Frame& frame, PlayerIndex player, EntityHandle tower);

@@ -95,8 +95,6 @@ struct RecordMethods<TowerBarrack> : RecordSelf<TowerBarrack> {
   static void TryUpgradeSoldier(Frame& frame, std::int32_t index, const AssetRefConfigurationSettings& soldierConfiguration,
                                 const AssetRefBaseAnimationSettings& soldierAnimation,
                                 lockstep::ListPtr<lockstep::EntityHandle> soldiers);
-  // One stun more (true) or less (false) on every live soldier.
-  void StunSoldiers(Frame& frame, bool value);
   // Destroys the soldiers and frees the list.
   void Deinitialize(Frame& frame);
 };

@@ -2,7 +2,6 @@
 
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
-#include "simulation/core/Hooks.h"
 #include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/targeting/GeneratedRecords.h"
 #include "simulation/targeting/LookingDirection.h"

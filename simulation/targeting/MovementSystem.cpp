@@ -6,7 +6,7 @@
 #include "simulation/targeting/MeleeBlocking.h"
 #include "simulation/targeting/MovementStep.h"
 #include "simulation/targeting/GeneratedRecords.h"
-#include "simulation/core/Hooks.h"
+#include "simulation/core/Extensions.h"
 
 namespace sim {
 

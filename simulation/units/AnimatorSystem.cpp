@@ -1,7 +1,7 @@
 #include "simulation/units/AnimatorSystem.h"
 
 #include "simulation/core/Frame.h"
-#include "simulation/core/Hooks.h"
+#include "simulation/core/Extensions.h"
 #include "simulation/units/GeneratedRecords.h"
 #include "simulation/units/GeneratedAssets.h"
 

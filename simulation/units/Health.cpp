@@ -3,7 +3,6 @@
 #include "simulation/core/Frame.h"
 #include "simulation/units/GeneratedRecords.h"
 #include "simulation/core/FrameSignals.h"
-#include "simulation/core/Hooks.h"
 #include "simulation/units/GeneratedAssets.h"
 #include "simulation/units/ConfigurationValue.h"
 #include "simulation/units/UnitStatValues.h"

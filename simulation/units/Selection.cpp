@@ -5,7 +5,6 @@
 #include "simulation/core/Constants.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
-#include "simulation/core/Hooks.h"
 #include "simulation/core/GeneratedComponentKinds.h"
 #include "simulation/units/EntityExtensions.h"
 #include "simulation/units/GeneratedRecords.h"

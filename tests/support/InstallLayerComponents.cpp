@@ -1,15 +1,12 @@
 // Linked into the test binary of one layer (BATTLE_TEST_LAYER: 0 core and definitions, 1 units,
 // 2 targeting, 3 combat, 4 lifecycle, 5 rules, 6 bot): installs the component kinds of that layer
 // and the ones below it, and no others, before any test runs. A kind of a layer above keeps its type
-// id and refuses to be stored. From the rules up the binary also installs its layers' hooks, as a
-// match does.
+// id and refuses to be stored.
 //
 // Below the rules one kind of theirs stands in for the match state: the `Gameplay` singleton,
 // whose record is plain data and whose fields the layers below read. A test of units,
 // targeting, combat or the life cycle sets the state the code under test asks for, as the rules'
-// state machine would; nothing of the rules' code is linked. Combat's and the life cycle's binaries
-// also answer the tower hooks as a board without towers would: nothing is a tower or a barrack, so a
-// polymorph acts on units only.
+// state machine would; nothing of the rules' code is linked.
 #include "simulation/core/ComponentTable.h"
 #include "simulation/core/GeneratedComponents.h"
 #include "simulation/units/GeneratedComponents.h"
@@ -21,14 +18,7 @@
 #include "simulation/definitions/GeneratedPrototypes.h"
 #endif
 #if BATTLE_TEST_LAYER >= 1 && BATTLE_TEST_LAYER <= 4
-#include "simulation/core/Hooks.h"
 #include "simulation/rules/GeneratedRecords.h"
-#endif
-#if BATTLE_TEST_LAYER >= 3
-#include "simulation/combat/TowerHooks.h"
-#endif
-#if BATTLE_TEST_LAYER >= 5
-#include "simulation/rules/RulesUnitHooks.h"
 #endif
 #if BATTLE_TEST_LAYER >= 1
 #include "simulation/units/GeneratedPrototypes.h"
@@ -47,17 +37,6 @@
 #endif
 
 namespace {
-
-#if BATTLE_TEST_LAYER >= 3 && BATTLE_TEST_LAYER <= 4
-void InstallNoTowers() {
-  sim::TowerHooks& towers = sim::InstalledTowerHooks();
-  towers.IsTower = [](sim::Frame&, lockstep::EntityHandle) { return false; };
-  towers.HolderOf = [](sim::Frame&, lockstep::EntityHandle) { return lockstep::EntityHandle::None; };
-  towers.CreateTower = [](sim::Frame&, lockstep::PlayerIndex, lockstep::FixedVector3, sim::AssetRefTowerSettings,
-                          std::uint8_t) { return lockstep::EntityHandle::None; };
-  towers.StunSoldiers = [](sim::Frame&, lockstep::EntityHandle, bool) {};
-}
-#endif
 
 const bool installed = [] {
   sim::ComponentTable table;
@@ -79,12 +58,6 @@ const bool installed = [] {
 #endif
 #if BATTLE_TEST_LAYER >= 1 && BATTLE_TEST_LAYER <= 4
   table.Add<sim::Gameplay>();
-#endif
-#if BATTLE_TEST_LAYER >= 3 && BATTLE_TEST_LAYER <= 4
-  InstallNoTowers();
-#endif
-#if BATTLE_TEST_LAYER >= 5
-  sim::InstallRulesUnitHooks();
 #endif
   // Then the materialisers of those layers' component prototypes.
 #ifndef BATTLE_TEST_NO_PROTOTYPES

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "simulation/core/Signals.h"
@@ -13,7 +15,32 @@
 
 namespace sim::testing {
 
+// A recorder's requests as text, in the order raised, and the test's check run at each.
+class RequestLog {
+ public:
+  std::vector<std::string> Raised;
+  // Run at each request, as it is raised: what the test expects to hold at that moment.
+  std::function<void(Frame&, const std::string&)> AtRequest;
+
+ protected:
+  void Record(Frame& f, std::string text) {
+    if (AtRequest) AtRequest(f, text);
+    Raised.push_back(std::move(text));
+  }
+};
+
+// The systems with a new recorder appended, `recorder` pointing to it: a fixture's static, set
+// before its base builds the frame.
+template <typename Recorder, typename... Args>
+std::vector<SystemPtr> WithRecorder(std::vector<SystemPtr> systems, Recorder*& recorder, Args&&... args) {
+  auto made = std::make_unique<Recorder>(std::forward<Args>(args)...);
+  recorder = made.get();
+  systems.push_back(std::move(made));
+  return systems;
+}
+
 class UnitLifeRequests : public ListedSystem,
+                         public RequestLog,
                          public ISignalInitializeUnit,
                          public ISignalInitializeSpawn,
                          public ISignalStopBehaviour,
@@ -72,16 +99,6 @@ class UnitLifeRequests : public ListedSystem,
   }
   void RemoveModifiersByPlayer(Frame& f, EntityHandle entity, PlayerIndex player) override {
     Record(f, "RemoveModifiersByPlayer " + Name(entity) + " " + Name(player));
-  }
-
-  std::vector<std::string> Raised;
-  // Run at each request, as it is raised: what the test expects to hold at that moment.
-  std::function<void(Frame&, const std::string&)> AtRequest;
-
- private:
-  void Record(Frame& f, std::string text) {
-    if (AtRequest) AtRequest(f, text);
-    Raised.push_back(std::move(text));
   }
 };
 

@@ -47,21 +47,10 @@ T Zeroed() {
 
 class UnitLifeRequestsTest : public UnitEffectTest {
  protected:
-  UnitLifeRequestsTest() : UnitEffectTest(WithRecorder()) {
+  UnitLifeRequestsTest() : UnitEffectTest(WithRecorder(WithRecorder(LayerSystems(), recorder_), replacementRecorder_)) {
     requests_ = recorder_;
     replacements_ = replacementRecorder_;
     AddKind(Sheep, lockstep::EntityPrototypeRef{9100});
-  }
-
-  static std::vector<SystemPtr> WithRecorder() {
-    std::vector<SystemPtr> systems = LayerSystems();
-    auto recorder = std::make_unique<UnitLifeRequests>();
-    recorder_ = recorder.get();
-    systems.push_back(std::move(recorder));
-    auto replacements = std::make_unique<Replacements>();
-    replacementRecorder_ = replacements.get();
-    systems.push_back(std::move(replacements));
-    return systems;
   }
 
   static std::string N(EntityHandle entity) { return UnitLifeRequests::Name(entity); }

@@ -197,6 +197,9 @@ OnDeath: StageRandomizersSystem PerksSystem WaveModifierSystem StoreProjectilesS
 OnPendingDamageAdded: ModifiersSystemSignalsOnly
 OnHealthChanged: DailyMissionsSystem
 AddPlayerGold: GameplaySystem
+PayUnitGoldReward: GameplaySystem
+ApplyLivesPenalty: GameplaySystem
+KilledKillToWinUnit: GameplaySystem
 BuyTower: TowerHolderSystemSignalsOnly DailyMissionsSystem
 BuyHolder: TowerHolderSystemSignalsOnly
 HolderBought: StageRandomizersSystem
@@ -204,6 +207,7 @@ SellTower: StoreProjectilesSystem TowerHolderSystemSignalsOnly
 UpgradeTower: TowerHolderSystemSignalsOnly DailyMissionsSystem
 UnlockTowerSkill: TowerHolderSystemSignalsOnly DailyMissionsSystem
 OnTowerBought: StageRandomizersSystem AIManagerSystem AIUtilityManagerSystem
+CreateTower: TowerHolderSystemSignalsOnly
 StatsModifierAdded: HealthSystem
 StatsModifierRemoved: HealthSystem
 OnBeforeEntityDestroyed: SpawnCountSystem

@@ -12,6 +12,7 @@
 #include "simulation/lifecycle/UnitSystem.h"
 #include "simulation/lifecycle/UnitSystemSignalsOnly.h"
 #include "simulation/targeting/FrameTargetingOperations.h"
+#include "simulation/rules/GameplaySystem.h"
 #include "simulation/rules/GeneratedRecords.h"  // the rules' players, whose lives and gold these read
 
 namespace sim {
@@ -89,6 +90,8 @@ class UnitTest : public ::testing::Test {
     std::vector<SystemPtr> roots;
     roots.push_back(std::make_unique<UnitSystem>());
     roots.push_back(std::make_unique<UnitSystemSignalsOnly>());
+    // The rules' answers to what a unit owes the players.
+    roots.push_back(std::make_unique<GameplaySystem>());
     auto recorder = std::make_unique<SpawnSignalRecorder>();
     recorder_ = recorder.get();
     roots.push_back(std::move(recorder));

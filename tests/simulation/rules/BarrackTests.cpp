@@ -1,5 +1,5 @@
 // Barracks: the soldiers a barrack tower creates, their formation and squad, how they follow the
-// tower's upgrades and stuns, and their removal with it.
+// tower's upgrades, a polymorph's stun of them, and their removal with it.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "simulation/combat/Transforms.h"
 #include "simulation/match/GeneratedPrototypes.h"
 #include "simulation/rules/TowerBarrackSystem.h"
 #include "simulation/rules/TowerHolderSystemSignalsOnly.h"
@@ -364,12 +365,12 @@ TEST_F(BarrackTest, StunningCountsUpAndDownOnLiveSoldiersOnly) {
   const EntityHandle tower = Place(Id::Barracks);
   const std::vector<EntityHandle> soldiers = Soldiers(tower);
   Of<Health>(soldiers[2]).CurrentHealth = FixedPoint::Zero();
-  Of<TowerBarrack>(tower).StunSoldiers(F(), true);
-  Of<TowerBarrack>(tower).StunSoldiers(F(), true);
+  Transforms::StunSoldiers(F(), tower, true);
+  Transforms::StunSoldiers(F(), tower, true);
   EXPECT_EQ(Of<Unit>(soldiers[0]).StunCount, 2);
   EXPECT_EQ(Of<Unit>(soldiers[1]).StunCount, 2);
   EXPECT_EQ(Of<Unit>(soldiers[2]).StunCount, 0) << "dead";
-  Of<TowerBarrack>(tower).StunSoldiers(F(), false);
+  Transforms::StunSoldiers(F(), tower, false);
   EXPECT_EQ(Of<Unit>(soldiers[0]).StunCount, 1);
 }
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "simulation/combat/TowerHooks.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/authoring/ContentLoader.h"
 #include "simulation/rules/Powers.h"
@@ -169,22 +168,6 @@ TEST_F(TowerPolymorphTest, TheHexSwapsTheGarrisonForAPenAndBack) {
   EXPECT_EQ(changes[1].As<EventOnChangeTower>().OldTower, pen);
   EXPECT_EQ(changes[1].As<EventOnChangeTower>().NewTower, garrison_);
   EXPECT_EQ(changes[1].Tick - cast, seen.Back);
-}
-
-// Without the rules' tower hooks a polymorph is a fault of set-up: it throws before it touches
-// anything, the tick's guard logs the hook by name, and neither the tower nor its soldiers change.
-TEST_F(TowerPolymorphTest, WithoutTheTowerHooksAPolymorphChangesNothingAndSaysSo) {
-  Begin();
-  const TowerHooks installed = InstalledTowerHooks();
-  InstalledTowerHooks() = TowerHooks{};
-  Hex();
-  Step(60);
-  InstalledTowerHooks() = installed;
-  EXPECT_FALSE(Pen().IsValid());
-  EXPECT_TRUE(InPlay(garrison_));
-  for (const EntityHandle soldier : Soldiers()) EXPECT_EQ(F().Entities().Get<Unit>(soldier).StunCount, 0);
-  EXPECT_GT(LogCount("Hook TowerHooks::IsTower is not installed"), 0);
-  EXPECT_TRUE(RecordedOf<EventOnChangeTower>().empty());
 }
 
 }  // namespace

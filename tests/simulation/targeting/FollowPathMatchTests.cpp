@@ -43,14 +43,7 @@ TEST_F(TurningPathFixture, TurningAboutUndoesTheOpponentsModifiers) {
 
 class TurningRequestsFixture : public PathFixture {
  protected:
-  TurningRequestsFixture() : PathFixture(WithRecorder()) { requests_ = recorder_; }
-  static std::vector<SystemPtr> WithRecorder() {
-    std::vector<SystemPtr> systems;
-    auto recorder = std::make_unique<UnitLifeRequests>();
-    recorder_ = recorder.get();
-    systems.push_back(std::move(recorder));
-    return systems;
-  }
+  TurningRequestsFixture() : PathFixture(WithRecorder({}, recorder_)) { requests_ = recorder_; }
   static inline UnitLifeRequests* recorder_ = nullptr;
   UnitLifeRequests* requests_ = nullptr;
 };

@@ -15,15 +15,8 @@ namespace {
 
 class UnitLifeRequestsTest : public AnimatorTest {
  protected:
-  UnitLifeRequestsTest() : AnimatorTest(WithRecorder()) { requests_ = recorder_; }
+  UnitLifeRequestsTest() : AnimatorTest(WithRecorder({}, recorder_)) { requests_ = recorder_; }
 
-  static std::vector<SystemPtr> WithRecorder() {
-    std::vector<SystemPtr> systems;
-    auto recorder = std::make_unique<UnitLifeRequests>();
-    recorder_ = recorder.get();
-    systems.push_back(std::move(recorder));
-    return systems;
-  }
 
   static inline UnitLifeRequests* recorder_ = nullptr;
   UnitLifeRequests* requests_ = nullptr;
