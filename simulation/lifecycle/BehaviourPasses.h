@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <utility>
 
 #include "platform/lockstep/EntityHandle.h"
 #include "platform/lockstep/PlayerIndex.h"
@@ -75,6 +76,9 @@ class BehaviourPasses {
   [[nodiscard]] bool CanRunBehaviors() {
     return !unit_.Behaviors.IsNone() && !unit_.HasBehavioursDisabled() && !IsStunned();
   }
+  // Checked after each member call: the entity's handle (its version) must still find unit_ in the
+  // store. A caster destroyed at once frees its place, which a unit created next may take.
+  [[nodiscard]] bool Kept() const { return kept_; }
   [[nodiscard]] std::int32_t IndexOfId(std::uint8_t id) {
     if (unit_.Behaviors.IsNone()) return -1;
     const std::span<UnitBehavior> list = List();
@@ -122,7 +126,8 @@ class BehaviourPasses {
     stunKnown_ = false;
     untouched_ = false;
     call(behavior);
-    WriteBack(i, behavior, std::max(before, behavior.StateBytes()));
+    kept_ = kept_ && std::as_const(frame_.Entities()).TryGet<Unit>(entity_) == &unit_;
+    if (kept_) WriteBack(i, behavior, std::max(before, behavior.StateBytes()));
   }
   // A behaviour may have freed the list (an upgrade) while running.
   void WriteBack(std::int32_t i, const UnitBehavior& behavior, std::size_t bytes) {
@@ -141,6 +146,7 @@ class BehaviourPasses {
   bool stunned_ = false;
   bool ownerKnown_ = false;
   bool untouched_ = true;
+  bool kept_ = true;
 };
 
 }  // namespace sim::lifecycle

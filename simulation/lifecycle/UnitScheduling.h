@@ -10,7 +10,9 @@ namespace sim::scheduling {
 // The unit's behaviour scheduling over a list reached through Ops, so the rules do not depend on how
 // the behaviours themselves run. Ops provides, by list index: Count(), Id(i), GetPriority(i),
 // IsPassive(i), ShouldIgnoreStun(i), CanBeCanceled(i), CanCastWhileInactive(i), Update(i), Run(i)
-// -> bool, StopRunning(i); and IsStunned(), CanRunBehaviors(), IndexOfId(id) (-1 when absent).
+// -> bool, StopRunning(i); and IsStunned(), CanRunBehaviors(), IndexOfId(id) (-1 when absent), and
+// Kept(): false once a behaviour's own code has destroyed the unit or taken its Unit away. The unit
+// passed in may then be another unit's component, so nothing more is read or written through it.
 
 template <typename Ops>
 [[nodiscard]] std::int32_t RunningIndex(const Unit& unit, Ops& ops) {
@@ -23,19 +25,26 @@ template <typename Ops>
   for (std::int32_t i = 0; i < ops.Count(); ++i) {
     if (ops.IsStunned() && !ops.ShouldIgnoreStun(i)) return;
     ops.Update(i);
-    if (ops.IsPassive(i)) static_cast<void>(ops.Run(i));
+    if (!ops.Kept()) return;
+    if (ops.IsPassive(i)) {
+      static_cast<void>(ops.Run(i));
+      if (!ops.Kept()) return;
+    }
   }
   unit.State = UnitState::Idle;
   if (unit.RunningBehaviourId == 0) return;
   const std::int32_t running = RunningIndex(unit, ops);
   if (running < 0) return;  // a stale id counts as nothing running
   const bool cancelable = ops.CanBeCanceled(running);
-  if (ops.Run(running)) {
+  const bool ran = ops.Run(running);
+  if (!ops.Kept()) return;
+  if (ran) {
     unit.State = UnitState::RunningAbility;
     unit.IsRunningBehaviourCancelable = cancelable;
   } else {
     unit.State = UnitState::Idle;
     ops.StopRunning(running);
+    if (!ops.Kept()) return;
     unit.RunningBehaviourId = 0;
   }
 }
@@ -46,10 +55,11 @@ template <typename Ops>
   if (checkPreconditions && !ops.CanRunBehaviors()) return;
   const std::int32_t running = RunningIndex(unit, ops);
   if (running >= 0 && ops.GetPriority(candidate) >= ops.GetPriority(running)) return;
-  if (!ops.Run(candidate)) return;
+  if (!ops.Run(candidate) || !ops.Kept()) return;
   unit.State = UnitState::RunningAbility;
   if (running >= 0) {
     ops.StopRunning(running);
+    if (!ops.Kept()) return;
     unit.RunningBehaviourId = 0;
   }
   unit.RunningBehaviourId = ops.Id(candidate);
@@ -68,6 +78,7 @@ void LateUpdate(Unit& unit, Ops& ops) {
     if (!eligible) continue;
     if (i == running) break;
     TryRunBehaviour(unit, ops, i, false);
+    if (!ops.Kept()) return;
   }
 }
 

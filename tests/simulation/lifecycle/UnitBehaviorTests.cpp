@@ -49,6 +49,7 @@ struct FakeOps {
   void StopRunning(std::int32_t i) { Note('s', i); }
   bool IsStunned() { return Stunned; }
   bool CanRunBehaviors() { return CanRun && !Stunned; }
+  bool Kept() { return true; }
   std::int32_t IndexOfId(std::uint8_t id) {
     for (std::int32_t i = 0; i < Count(); ++i) {
       if (List[i].Id == id) return i;
@@ -434,6 +435,71 @@ TEST_F(BehaviourPassTest, AListReplacedByARunIsTheListTheStartPassGoesOnWith) {
   StartPass(entity);
   EXPECT_EQ(calls_, (std::vector<std::uint8_t>{1, 6, 7})) << "the second and third offers go to the new list";
   EXPECT_EQ(frame_.Entities().Get<Unit>(entity).RunningBehaviourId, 0);
+}
+
+// A behaviour that destroys its own caster at once and then creates a unit: the new unit takes the
+// caster's place in the store, so the scheduler's Unit& now reaches it. Neither pass may write the
+// caster's running state or behaviour onto it.
+TEST_F(BehaviourPassTest, ACasterDestroyedByItsOwnBehaviourLeavesTheUnitTakingItsPlaceAlone) {
+  static lockstep::EntityHandle summon;
+  const auto destroyAndSummon = [](Frame& frame, lockstep::EntityHandle entity) {
+    auto& store = frame.Entities();
+    store.DestroyInstantly(entity);
+    summon = store.Create();
+    Unit& unit = store.AddOrGet<Unit>(summon);
+    unit.State = UnitState::Spawning;
+    unit.Behaviors = frame.Heap().AllocateList<UnitBehavior>(1);
+    frame.Heap().ResolveList(unit.Behaviors).Add(Make(UnitBehavior::SPAWNONDEATH, 9, 0, false));
+  };
+  struct Case {
+    const char* name;
+    bool activeStatePass;  // else the start pass
+    bool inUpdate;         // the caster goes in its behaviour's Update, else in its Run
+    bool runResult;
+  };
+  for (const Case& c : {Case{"start pass, the run succeeds", false, false, true},
+                        Case{"active-state pass, in an update", true, true, false},
+                        Case{"active-state pass, the running behaviour's run succeeds", true, false, true},
+                        Case{"active-state pass, the running behaviour's run fails", true, false, false}}) {
+    SCOPED_TRACE(c.name);
+    static bool runResult;
+    runResult = c.runResult;
+    ScriptedMembers::OnUpdate = nullptr;
+    ScriptedMembers::OnRun = nullptr;
+    const auto destroy = [destroyAndSummon](Frame& frame, UnitBehavior& b, lockstep::EntityHandle entity) {
+      b.SetId(4);  // a change the write-back would carry
+      destroyAndSummon(frame, entity);
+    };
+    if (c.inUpdate) {
+      ScriptedMembers::OnUpdate = destroy;
+    } else {
+      ScriptedMembers::OnRun = [destroy](Frame& frame, UnitBehavior& b, lockstep::EntityHandle entity) {
+        destroy(frame, b, entity);
+        return runResult;
+      };
+    }
+    auto& store = frame_.Entities();
+    const lockstep::EntityHandle caster = UnitWith({1, 2});
+    const Unit* place = &store.Get<Unit>(caster);
+    if (c.activeStatePass) {
+      store.Get<Unit>(caster).State = UnitState::RunningAbility;
+      store.Get<Unit>(caster).RunningBehaviourId = 2;
+      ActiveStatePass(caster);
+    } else {
+      StartPass(caster);
+    }
+
+    ASSERT_FALSE(store.Exists(caster));
+    ASSERT_EQ(&store.Get<Unit>(summon), place) << "the fixture needs the summon in the caster's place";
+    const Unit& unit = store.Get<Unit>(summon);
+    EXPECT_EQ(unit.State, UnitState::Spawning);
+    EXPECT_EQ(unit.RunningBehaviourId, 0);
+    EXPECT_FALSE(unit.IsRunningBehaviourCancelable);
+    const auto list = frame_.Heap().ResolveList(unit.Behaviors);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list[0].Id(), 9);
+    store.DestroyInstantly(summon);
+  }
 }
 
 }  // namespace
