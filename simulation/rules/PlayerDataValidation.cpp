@@ -1,5 +1,7 @@
 #include "simulation/rules/PlayerDataValidation.h"
 
+#include <string_view>
+
 #include <fmt/format.h>
 
 #include "platform/lockstep/Log.h"
@@ -65,14 +67,19 @@ bool Check(const Frame& frame, const RuntimePlayer& data, std::string& why) {
     why = fmt::format("hero card has level {0}, at most {1}", data.Hero.Level, maxLevel);
     return false;
   }
-  if (data.Hero.Settings.IsValid() && frame.Assets().Get<UnitSettings>(data.Hero.Settings) == nullptr) {
-    why = fmt::format("hero card names asset {0}, which is no {1}", data.Hero.Settings.Id.Value, UnitSettings::KindName);
-    return false;
+  if (data.Hero.Settings.IsValid()) {
+    const UnitSettings* hero = frame.Assets().Get<UnitSettings>(data.Hero.Settings);
+    if (hero == nullptr || !IsHeroSettings(*hero)) {
+      why = fmt::format("hero card names asset {0}, which is no {1}", data.Hero.Settings.Id.Value, UnitSettings::KindName);
+      return false;
+    }
   }
   return true;
 }
 
 }  // namespace
+
+bool IsHeroSettings(const lockstep::Asset& asset) { return std::string_view(asset.Kind()) == UnitSettings::KindName; }
 
 std::uint8_t MaxCardLevel(const Frame& frame) {
   const GameplaySettings* settings = rules::GameplaySettingsOf(frame);

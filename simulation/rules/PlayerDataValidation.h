@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <string>
 
+namespace lockstep {
+class Asset;
+}
+
 namespace sim {
 
 class Frame;
@@ -23,11 +27,15 @@ inline constexpr std::uint8_t DefaultMaxCardLevel = 8;
 
 // True when the data can be applied: at most TowersMaxAvailable tower, PowersMaxAvailable power and
 // EmotesAvailable emote cards; every tower card names a TowerSettings asset, every power card a
-// PowerSettings asset, every emote an EmoteSettings asset and a hero card with a reference a
-// UnitSettings asset; every level is at most MaxCardLevel(frame). A tower or power card with an empty
-// reference is accepted only as an empty slot (level 0); a hero without a reference is no hero.
+// PowerSettings asset, every emote an EmoteSettings asset and a hero card with a reference a hero's
+// settings (IsHeroSettings); every level is at most MaxCardLevel(frame). A tower or power card with
+// an empty reference is accepted only as an empty slot (level 0); a hero without a reference is no
+// hero.
 // On refusal, reason (when given) says why.
 [[nodiscard]] bool IsAcceptable(const Frame& frame, const RuntimePlayer& data, std::string* reason = nullptr);
+
+// A hero's settings are a unit's own: a kind derived from UnitSettings (a tower's) is no hero.
+[[nodiscard]] bool IsHeroSettings(const lockstep::Asset& asset);
 
 // Refused data loses its cards (towers, powers, emotes and hero), so the set-up gives the player
 // the defaults; its name, arena, booster level and difficulty stay. Logs one error naming the player

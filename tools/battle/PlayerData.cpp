@@ -1,12 +1,14 @@
 #include "tools/battle/PlayerData.h"
 
 #include <exception>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/lockstep/BitStream.h"
 #include "platform/lockstep/Log.h"
 #include "simulation/authoring/JsonReader.h"
+#include "simulation/rules/PlayerDataValidation.h"
 #include "tools/battle/ScriptValues.h"
 
 namespace battle {
@@ -24,7 +26,13 @@ void ReadCard(const json& value, Card& card, JsonReader& reader, ScriptValueRead
   for (auto it = value.begin(); it != value.end(); ++it) {
     const auto scope = reader.Enter(it.key());
     if (it.key() == "Settings") {
-      values.Read(*it, card.Settings);
+      if constexpr (std::is_same_v<Card, sim::HeroCardInfo>) {
+        // A tower's settings are unit settings too, yet no hero's.
+        card.Settings.Id =
+            values.ReadAsset(*it, sim::AssetRefUnitSettings::AssetKind, sim::PlayerDataValidation::IsHeroSettings);
+      } else {
+        values.Read(*it, card.Settings);
+      }
     } else if (it.key() == "Level") {
       values.Read(*it, card.Level);
     } else {

@@ -56,7 +56,8 @@ void ScriptValueReader::ReadPlayerIndex(const json& value, lockstep::PlayerIndex
   out = index < 0 ? lockstep::PlayerIndex::None : lockstep::PlayerIndex::FromIndex(index);
 }
 
-lockstep::AssetId ScriptValueReader::ReadAsset(const json& value, std::string_view kind) {
+lockstep::AssetId ScriptValueReader::ReadAsset(const json& value, std::string_view kind,
+                                               bool (*accepts)(const lockstep::Asset&)) {
   if (value.is_null()) return lockstep::AssetId{};
   if (!value.is_string()) {
     reader_.Error("expected an asset name or null");
@@ -69,7 +70,7 @@ lockstep::AssetId ScriptValueReader::ReadAsset(const json& value, std::string_vi
     reader_.Error("no asset named '" + name + "' in the content");
     return lockstep::AssetId{};
   }
-  if (!kind.empty() && !asset->IsKind(kind)) {
+  if (!kind.empty() && (!asset->IsKind(kind) || (accepts != nullptr && !accepts(*asset)))) {
     reader_.Error("'" + name + "' is a " + asset->Kind() + ", not a " + std::string(kind));
     return lockstep::AssetId{};
   }

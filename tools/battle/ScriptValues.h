@@ -37,9 +37,10 @@ class ScriptValueReader {
     }
   }
 
-  // The asset's id, or none with an error for a name the content lacks or of another kind; null
-  // is none.
-  lockstep::AssetId ReadAsset(const nlohmann::json& value, std::string_view kind);
+  // The asset's id, or none with an error for a name the content lacks or of another kind (or of
+  // a kind `accepts`, when given, refuses); null is none.
+  lockstep::AssetId ReadAsset(const nlohmann::json& value, std::string_view kind,
+                              bool (*accepts)(const lockstep::Asset&) = nullptr);
 
  private:
   void ReadEntity(const nlohmann::json& value, lockstep::EntityHandle& out);
