@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -394,7 +395,8 @@ BENCHMARK(BM_SampleMatchWithTowers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecon
 // One tick of the sample match in state Match with 300 creeps on the paths (150 spawns for both
 // players), the bot playing player 1 (argument 1) or no bot (argument 0, the baseline): the tick's
 // time and its heap allocations outside the frame heap once warm (stepped on one frame, after
-// 120 warm-up ticks). Each timed tick steps a copy of the same frame, so both arguments pay the copy.
+// 120 warm-up ticks). Each iteration copy-assigns the same frame into one kept across iterations,
+// as the session does, and times the tick alone.
 void BM_TickWith300Creeps(benchmark::State& state) {
   const Sample& sample = TheSample();
   if (!sample.Content.Ok() || sample.Setup.Map == nullptr) {
@@ -438,13 +440,16 @@ void BM_TickWith300Creeps(benchmark::State& state) {
     context.Events().Dispatch(tick + i, [](std::int32_t, const lockstep::SimulationEvent&) {});
   }
   const auto afterSteps = bench::AllocationCount();
+  sim::Frame copy(*frame);
   for (auto _ : state) {
-    sim::Frame copy(*frame);
+    copy = *frame;
+    const auto start = std::chrono::steady_clock::now();
     game.Step(copy, inputs.TickInputs(tick), true);
     context.Events().Dispatch(tick, [](std::int32_t, const lockstep::SimulationEvent&) {});
     benchmark::DoNotOptimize(copy.Number());
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   state.counters["creeps"] = static_cast<double>(frame->Entities().Count<sim::FollowPath>());
   state.counters["allocations_per_tick"] = static_cast<double>(afterSteps - afterCopy) / 60.0;
 }
-BENCHMARK(BM_TickWith300Creeps)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TickWith300Creeps)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);

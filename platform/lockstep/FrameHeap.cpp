@@ -294,7 +294,7 @@ void FrameHeap::Read(BitStream& stream) {
     return value;
   };
   const std::uint32_t arenaBytes = get();
-  if (arenaBytes > MaxReadArenaBytes) Malformed("arena too large");
+  if (arenaBytes > MaxArenaBytes) Malformed("arena too large");
   const std::uint32_t slotCount = get();
   if (slotCount >= std::numeric_limits<std::uint32_t>::max() - 1 ||
       slotCount > stream.RemainingBits() / (8 * sizeof(HandleSlot))) {

@@ -182,10 +182,8 @@ class FrameHeap {
   static constexpr std::size_t ClassCount = 168;
   // Largest key and value (or list element) in bytes: both are packed into one header word.
   static constexpr std::uint32_t MaxFieldBytes = (1u << 15) - 1;
+  // The largest arena, for allocating and for reading alike: whatever a heap holds reads back.
   static constexpr std::uint32_t MaxArenaBytes = 1u << 28;
-  // The largest arena a stream may describe: a match's heap stays far below it, and a few bytes
-  // of free-block headers can otherwise ask for MaxArenaBytes of zeroes.
-  static constexpr std::uint32_t MaxReadArenaBytes = 1u << 24;
 
   FrameHeap();
   FrameHeap(const FrameHeap&) = default;

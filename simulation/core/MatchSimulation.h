@@ -24,7 +24,8 @@ class SnapshotRefused : public lockstep::BitStreamError {
 struct SnapshotHeader {
   static constexpr std::uint32_t FormatVersion = 6;
   static constexpr std::size_t Bytes = 16;
-  // The largest body Restore reads; a rejoining client is sent far less.
+  // The largest body, the one size limit of a snapshot: Snapshot writes none larger and Restore
+  // reads none larger. A rejoining client is sent far less.
   static constexpr std::uint32_t MaxBodyBytes = 64u << 20;
 };
 
@@ -49,7 +50,9 @@ class MatchSimulation {
   // The predicted frame of `tick` was taken for the verified one: the synced events its step held
   // are delivered as the verified step would have raised them.
   void Promote(std::int32_t tick) const { context_->Events().Promote(tick); }
-  // The frame's portable form (header and body); writing leaves the frame unchanged.
+  // The frame's portable form (header and body); writing leaves the frame unchanged. Throws
+  // lockstep::BitStreamError, returning nothing, for a body over SnapshotHeader::MaxBodyBytes,
+  // which Restore would refuse.
   [[nodiscard]] std::vector<std::uint8_t> Snapshot(const Frame& frame) const;
   // Replaces the frame's state by a snapshot's. Snapshots come from outside (a rejoining client
   // receives one), so any of these throws SnapshotRefused and leaves the frame as it was: a header

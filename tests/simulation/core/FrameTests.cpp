@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -517,6 +518,78 @@ TEST(Frame, RestoreRefusesBadSnapshotsSaysWhyAndLeavesTheTargetFrameAsItWas) {
       EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
     }
     EXPECT_EQ(f.game.Snapshot(*f.target), before);
+  }
+}
+
+std::vector<std::uint8_t> BodyOf(Frame& frame) {
+  auto stream = lockstep::BitStream::Writer();
+  frame.Serialize(stream);
+  return stream.TakeBytes();
+}
+
+// Grows the frame's heap until the frame's body is `bodyBytes` long, or up to 7 bytes shorter, and
+// returns the body. Each list of bytes fills a block of its own size class (a power of two, or 16
+// or 32 bytes) and takes an 8-byte handle slot; a fresh frame's heap reuses no handle or block.
+std::vector<std::uint8_t> GrowBodyTo(Frame& frame, std::size_t bodyBytes) {
+  lockstep::FrameHeap& heap = frame.Heap();
+  const std::size_t others = BodyOf(frame).size() - heap.BytesInUse();
+  const auto left = [&] { return bodyBytes - others - heap.BytesInUse(); };
+  const auto add = [&](std::size_t blockBytes) {
+    (void)heap.AllocateList<std::uint8_t>(static_cast<std::int32_t>(blockBytes - 16));
+  };
+  // Powers of two while 80 bytes are left over, which blocks of 16 and 32 bytes make up.
+  while (left() >= 16 + 8 + 80) add(std::bit_floor(left() - 8 - 80));
+  std::size_t rest = left() - left() % 8;
+  for (; rest % 24 != 0; rest -= 40) add(32);
+  for (; rest != 0; rest -= 24) add(16);
+  return BodyOf(frame);
+}
+
+// Snapshot and Restore keep one size limit, the body's: a heap past the 16 MiB its reader once
+// stopped at round-trips, a body at the limit round-trips, and a body a block over it is refused by
+// Snapshot and by Restore alike.
+TEST(Frame, SnapshotAndRestoreTakeTheSameSizesUpToTheBodyLimit) {
+  constexpr std::size_t Limit = SnapshotHeader::MaxBodyBytes;
+  struct SizeCase {
+    const char* why;
+    std::size_t bodyBytes;
+    bool fits;
+  };
+  const SizeCase cases[] = {
+      {"a heap past 16 MiB", std::size_t{20} << 20, true},
+      {"the limit", Limit, true},
+      {"a 16-byte block over the limit", Limit + 24, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    RestoreFixture f;
+    std::unique_ptr<Frame> frame = f.game.CreateFrame();
+    const std::vector<std::uint8_t> body = GrowBodyTo(*frame, c.bodyBytes);
+    ASSERT_LE(body.size(), c.bodyBytes);
+    ASSERT_GT(body.size() + 8, c.bodyBytes);
+    if (c.fits) {
+      const auto snapshot = f.game.Snapshot(*frame);
+      // EXPECT_TRUE: a failure prints no megabytes.
+      EXPECT_TRUE(snapshot == RestoreFixture::Seal(body));
+      f.game.Restore(*f.target, snapshot);
+      EXPECT_TRUE(f.game.Snapshot(*f.target) == snapshot);
+      EXPECT_EQ(f.target->Checksum(), frame->Checksum());
+      continue;
+    }
+    const std::uint64_t before = f.target->Checksum();
+    try {
+      (void)f.game.Snapshot(*frame);
+      ADD_FAILURE() << "Snapshot wrote a body of " << body.size() << " bytes";
+    } catch (const lockstep::BitStreamError& error) {
+      EXPECT_NE(std::string(error.what()).find("over the limit"), std::string::npos) << error.what();
+    }
+    try {
+      f.game.Restore(*f.target, RestoreFixture::Seal(body));
+      ADD_FAILURE() << "Restore took a body of " << body.size() << " bytes";
+    } catch (const SnapshotRefused& error) {
+      EXPECT_NE(std::string(error.what()).find("over the limit"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(f.target->Checksum(), before);
   }
 }
 
