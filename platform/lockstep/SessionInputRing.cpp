@@ -78,6 +78,7 @@ void InputRing::StoreLocal(std::int32_t tick, std::int32_t verifiedTick, std::in
 PeerInput InputRing::TakePeerInput(SessionMessage& message, std::int32_t verifiedTick) {
   if (message.Player < 0 || message.Player >= players_ || IsLocal(message.Player)) return PeerInput::Refused;
   if (message.Tick <= verifiedTick) return PeerInput::Refused;
+  if (static_cast<std::int64_t>(message.Tick) - verifiedTick > MaxPeerLeadTicks) return PeerInput::Refused;
   const TickInputs inputs = Find(message.Tick, verifiedTick, true);
   if (inputs.State == nullptr) return PeerInput::Refused;
   InputState& state = inputs.State[message.Player];

@@ -32,8 +32,8 @@ class CommandQueue {
   std::size_t size_ = 0;
 };
 
-// What peer input the ring took: refused (for a player that is not remote, a tick already verified,
-// or repeating a known input), known as none, or known with a command or player data.
+// What peer input the ring took: refused (for a player that is not remote, a tick already verified
+// or further ahead than a peer may be, or repeating a known input), known as none, or known with a command or player data.
 enum class PeerInput : std::uint8_t { Refused, None, Some };
 
 // Every tick's inputs by player, in a ring by tick: the OpenRingTicks ticks past the verified one,
@@ -64,6 +64,9 @@ class InputRing {
 
   // Ticks of inputs held in the ring past the verified one.
   static constexpr std::int32_t OpenRingTicks = 256;
+  // The farthest a peer's input may be past the verified tick: far beyond any match's length, it
+  // bounds what a peer's messages can make the overflow hold.
+  static constexpr std::int32_t MaxPeerLeadTicks = 1 << 16;
   static constexpr std::size_t ReservedCommandBytes = 64;
 
   // One flag a player, set for those whose inputs this side closes; `keptTicks` verified ticks'

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -140,6 +141,10 @@ TEST(InputRing, PeerInputIsRefusedForLocalOrUnknownPlayersVerifiedTicksAndRepeat
       {"a command", 1, 11, {1, 2}, std::nullopt, PeerInput::Some},
       {"player data alone", 2, 13, {}, std::vector<std::uint8_t>{3}, PeerInput::Some},
       {"far ahead", 1, Verified + InputRing::OpenRingTicks + 1, {4}, std::nullopt, PeerInput::Some},
+      {"as far ahead as a peer may be", 1, Verified + InputRing::MaxPeerLeadTicks, {4}, std::nullopt, PeerInput::Some},
+      {"a tick past the farthest lead", 1, Verified + InputRing::MaxPeerLeadTicks + 1, {4}, std::nullopt,
+       PeerInput::Refused},
+      {"the last tick there is", 1, INT32_MAX, {4}, std::nullopt, PeerInput::Refused},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -150,6 +155,11 @@ TEST(InputRing, PeerInputIsRefusedForLocalOrUnknownPlayersVerifiedTicksAndRepeat
     EXPECT_EQ(ring.TakePeerInput(message, Verified), c.Expected);
     if (c.Player < 0 || c.Player >= 3 || c.Tick <= Verified) continue;
     const InputRing::TickInputs inputs = ring.Find(c.Tick, Verified, false);
+    if (static_cast<std::int64_t>(c.Tick) - Verified > InputRing::MaxPeerLeadTicks) {
+      EXPECT_EQ(inputs.State, nullptr) << "nothing is held for a tick a peer may not send yet";
+      EXPECT_EQ(message.Commands, c.Command) << "a refused message keeps its bytes";
+      continue;
+    }
     ASSERT_NE(inputs.State, nullptr);
     const InputRing::InputState& state = inputs.State[c.Player];
     if (c.Expected == PeerInput::Refused) {
