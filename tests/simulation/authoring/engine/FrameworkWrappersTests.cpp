@@ -190,6 +190,32 @@ TEST_F(FrameworkWrappersTest, ThePathFindersRefreshNamesTheReferencedNavMeshAndK
       << "the reference names an object without a nav-mesh definition";
 }
 
+TEST_F(FrameworkWrappersTest, TheWrappersOwnFieldsReadFromTheSceneDocumentAndWriteBack) {
+  registry_.BuildScene(nlohmann::json::parse(R"({"roots": [{"name": "Stage", "children": [
+      {"name": "Lanes", "components": [{"type": "NavMeshDefinition"}]},
+      {"name": "Walker", "components": [
+          {"type": "EntityComponentTransform2D", "AutoSetRotation": false},
+          {"type": "EntityComponentTransform2DVertical", "AutoSetPosition": false},
+          {"type": "EntityComponentNavMeshPathfinder", "InitialTargetNavMeshReference": "Stage/Lanes"}]}]}]})"),
+                       scene_);
+  const auto* walker = scene_.Root(0)->Find("Walker");
+  const auto* planar = walker->GetComponent<EntityComponentTransform2D>();
+  const auto* vertical = walker->GetComponent<EntityComponentTransform2DVertical>();
+  EXPECT_TRUE(planar->AutoSetPosition);
+  EXPECT_FALSE(planar->AutoSetRotation);
+  EXPECT_FALSE(vertical->AutoSetPosition);
+  EXPECT_TRUE(vertical->AutoSetHeight);
+
+  const auto written = registry_.WriteScene(scene_);
+  engine::EngineScene again("again", 2);
+  registry_.BuildScene(written, again);
+  EXPECT_EQ(registry_.WriteScene(again), written);
+  const auto* pathfinder = again.Root(0)->Find("Walker")->GetComponent<EntityComponentNavMeshPathfinder>();
+  EXPECT_EQ(pathfinder->InitialTargetNavMeshReference.Get(), again.Root(0)->Find("Lanes")->GetComponent<NavMeshDefinition>())
+      << "the reference goes by the definition's path";
+  EXPECT_FALSE(again.Root(0)->Find("Walker")->GetComponent<EntityComponentTransform2D>()->AutoSetRotation);
+}
+
 TEST_F(FrameworkWrappersTest, AMapBakesTheRefreshedFrameworkPrototypesWhichTheMatchFrameRefusesToHold) {
   auto* object = scene_.CreateRoot("Walker");
   object->AddComponent<AuthoredEntity>();
