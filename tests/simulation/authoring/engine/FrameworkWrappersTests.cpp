@@ -39,6 +39,15 @@ class FrameworkWrappersTest : public ::testing::Test {
   engine::EngineScene scene_{"test", 1};
 };
 
+// With its flags off, a wrapper's Refresh leaves its prototype whatever the object does.
+template <typename W, typename Move>
+void ExpectRefreshLeavesThePrototype(W& wrapper, Move move) {
+  const auto before = wrapper.Prototype;
+  move();
+  wrapper.Refresh();
+  EXPECT_EQ(wrapper.Prototype, before) << W::TypeName << ": both flags off";
+}
+
 // Degrees as the transform's fixed point holds them, to a float's precision.
 void ExpectDegrees(FixedPoint actual, float degrees, const char* why) {
   EXPECT_NEAR(actual.ToFloat(), degrees, 1e-3) << why;
@@ -128,10 +137,10 @@ TEST_F(FrameworkWrappersTest, ThePlanarTransformFollowsTheObjectsPositionAndRota
   ExpectDegrees(transform->Prototype.Rotation, 270, "the rotation is left");
 
   transform->AutoSetPosition = false;
-  const auto before = transform->Prototype;
-  child->localPosition = {9, 9, 9};
-  transform->Refresh();
-  EXPECT_EQ(transform->Prototype, before) << "both flags off";
+  ExpectRefreshLeavesThePrototype(*transform, [&] {
+    child->localPosition = {9, 9, 9};
+    child->localRotation = engine::Quaternion::EulerZ(45);
+  });
 }
 
 TEST_F(FrameworkWrappersTest, TheVerticalTransformFollowsMinusTheSceneDepthAndTheGlobalHeightScale) {
@@ -155,10 +164,10 @@ TEST_F(FrameworkWrappersTest, TheVerticalTransformFollowsMinusTheSceneDepthAndTh
   EXPECT_EQ(transform->Prototype.Height, FixedPoint::FromInt(1)) << "the height still follows";
 
   transform->AutoSetHeight = false;
-  const auto before = transform->Prototype;
-  parent->localScale = {1, 7, 1};
-  transform->Refresh();
-  EXPECT_EQ(transform->Prototype, before) << "both flags off";
+  ExpectRefreshLeavesThePrototype(*transform, [&] {
+    parent->localScale = {1, 7, 1};
+    child->localPosition.z = 6.0f;
+  });
 }
 
 TEST_F(FrameworkWrappersTest, ThePathFindersRefreshNamesTheReferencedNavMeshAndKeepsTheNameWithoutOne) {
