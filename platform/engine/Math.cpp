@@ -9,6 +9,14 @@ Quaternion Quaternion::EulerZ(float degrees) {
   return {0, 0, std::sin(half), std::cos(half)};
 }
 
+float Quaternion::EulerZDegrees() const {
+  const Vector3 x = Rotate({1, 0, 0});
+  float degrees = std::atan2(x.y, x.x) * 180.0f / 3.14159265f;
+  if (degrees < 0) degrees += 360.0f;
+  // A turn just short of zero rounds up to 360 itself.
+  return degrees >= 360.0f ? 0.0f : degrees;
+}
+
 Quaternion operator*(Quaternion a, Quaternion b) {
   return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
           a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};

@@ -50,6 +50,9 @@ struct Rect {
 struct Quaternion {
   float x = 0, y = 0, z = 0, w = 1;
   [[nodiscard]] static Quaternion EulerZ(float degrees);
+  // The angle in degrees, in [0, 360), by which the rotation turns the x axis about z: the inverse
+  // of EulerZ for a rotation about z alone.
+  [[nodiscard]] float EulerZDegrees() const;
   [[nodiscard]] Vector3 Rotate(Vector3 v) const;
   // The normalised interpolation of two rotations, u clamped to [0, 1].
   [[nodiscard]] static Quaternion Lerp(Quaternion a, Quaternion b, float u);

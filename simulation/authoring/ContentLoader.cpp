@@ -46,6 +46,11 @@ void ReadComponents(const json& list, ComponentPrototypes& out, JsonReader& read
       reader.Error("unknown component '" + name + "'");
       continue;
     }
+    if (prototype->ComponentTypeId() < 0) {
+      // Authored on scene objects, but nothing in the match could apply it.
+      reader.Error(name + " is a framework component kind, which the match frame does not hold");
+      continue;
+    }
     out.push_back(std::move(prototype));
   }
   SortByComponentTypeId(out);

@@ -10,6 +10,9 @@
 namespace sim {
 
 bool ComponentPrototypeBase::AddToEntity(Frame& frame, lockstep::EntityHandle entity, MaterializationContext& context) const {
+  if (ComponentTypeId() < 0) {
+    throw std::logic_error(std::string(ComponentName()) + " is a framework component kind, which the match frame does not hold");
+  }
   const ComponentRegistration* entry = InstalledComponents().Find(ComponentTypeId());
   if (entry == nullptr || entry->Materialize == nullptr) {
     throw std::logic_error(std::string("no materialiser for ") + ComponentName() +

@@ -178,6 +178,12 @@ def layout_all(types):
             layout_enum(t)
         if t.group == "assetref":
             t.size, t.align = 8, 8
+        if t.group == "frameworkcomponent":
+            # Authored only: the fields' types, no layout and no seed.
+            for f in t.fields:
+                resolve_field_type(f, types)
+                if f.kind == "collection":
+                    raise SchemaError(f"{f.where}: a framework component's fields are single values")
     state = {}
     order = []
 

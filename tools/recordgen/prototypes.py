@@ -11,6 +11,9 @@ import os
 from schema import BUILTIN_VALUES, GENERATED_NOTE, INT_KINDS, Field, SchemaError, Type
 
 MATERIALISED_GROUPS = ("record", "component", "union")
+# Component prototypes: of the match frame's kinds, and of the framework's kinds, which are only
+# authored (the frame holds none, so they have no materialiser).
+COMPONENT_GROUPS = ("component", "frameworkcomponent")
 
 
 class Authored:
@@ -70,7 +73,7 @@ def validate(prototypes, types):
     errors = []
     for t in list(prototypes.values()):
         target = types.get(t.target)
-        if target is None or target.group not in MATERIALISED_GROUPS:
+        if target is None or target.group not in MATERIALISED_GROUPS + COMPONENT_GROUPS:
             errors.append(f"{t.where}: '{t.target}' is not a record, union or component")
             continue
         if target.group == "union" and t.authored:
@@ -107,7 +110,7 @@ def validate(prototypes, types):
 
 
 def component_prototypes(prototypes, types):
-    return sorted(n for n in prototypes if types[n].group == "component")
+    return sorted(n for n in prototypes if types[n].group in COMPONENT_GROUPS)
 
 
 def element_bases(f):
@@ -407,9 +410,11 @@ def generate_prototypes(prototypes, types, layers, top, out_root, write):
                     entries_done.add(entry_name(elements, types))
                     emit_entry(elements, types, h)
             emit_prototype(name, t, target, types, h)
-            emit_materialize(t, target, types, c)
-            if target.group == "component":
-                c.append(f"std::int32_t {name}_Prototype::ComponentTypeId() const {{ return TypeIdOf<::sim::{name}>(); }}")
+            if target.group != "frameworkcomponent":
+                emit_materialize(t, target, types, c)
+            if target.group in COMPONENT_GROUPS:
+                type_id = f"TypeIdOf<::sim::{name}>()" if target.group == "component" else f"ComponentIds::{name}"
+                c.append(f"std::int32_t {name}_Prototype::ComponentTypeId() const {{ return {type_id}; }}")
                 c.append(f"const char* {name}_Prototype::ComponentName() const {{ return \"{name}\"; }}")
                 c.append(f"std::unique_ptr<ComponentPrototypeBase> {name}_Prototype::Clone() const {{")
                 c.append(f"  return std::make_unique<{name}_Prototype>(*this);")
@@ -450,7 +455,9 @@ def write_part(out_root, folder, name, lines, write):
 
 
 def emit_prototype(name, t, target, types, h):
-    base = " : ComponentPrototypeBase" if target.group == "component" else " : RecordPrototypeBase"
+    base = " : ComponentPrototypeBase" if target.group in COMPONENT_GROUPS else " : RecordPrototypeBase"
+    if target.group == "frameworkcomponent":
+        h.append("// A framework component kind: authored and baked, not held by the match frame.")
     h.append(f"struct {name}_Prototype{base} {{")
     if target.group == "union":
         h.append("  // Upper-case member field name; empty leaves the union as the caller gave it.")
@@ -469,8 +476,9 @@ def emit_prototype(name, t, target, types, h):
     unused = "" if members else " (void)a; (void)b;"
     h.append("  // Field by field; equal prototypes materialise alike.")
     h.append(f"  friend bool operator==(const {name}_Prototype& a, const {name}_Prototype& b) {{{unused} return {same}; }}")
-    h.append(f"  void Materialize(Frame& frame, ::sim::{name}& result, MaterializationContext& context) const;")
-    if target.group == "component":
+    if target.group != "frameworkcomponent":
+        h.append(f"  void Materialize(Frame& frame, ::sim::{name}& result, MaterializationContext& context) const;")
+    if target.group in COMPONENT_GROUPS:
         h.append("  [[nodiscard]] std::int32_t ComponentTypeId() const override;")
         h.append("  [[nodiscard]] const char* ComponentName() const override;")
         h.append("  [[nodiscard]] std::unique_ptr<ComponentPrototypeBase> Clone() const override;")

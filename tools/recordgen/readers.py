@@ -7,7 +7,7 @@ prototype, the inverse of its reader.
 import os
 
 from assets import all_fields
-from prototypes import component_prototypes
+from prototypes import COMPONENT_GROUPS, component_prototypes
 from schema import GENERATED_NOTE
 
 # The folder of the content reader's library, where its generated files are included from.
@@ -87,7 +87,7 @@ def generate_readers(prototypes, types, out_dir, write):
     c.append("namespace authoring {")
     c.append("std::unique_ptr<ComponentPrototypeBase> ReadComponentPrototype(std::string_view component, const nlohmann::json& json, JsonReader& reader) {")
     for name in names:
-        if types[name].group != "component":
+        if types[name].group not in COMPONENT_GROUPS:
             continue
         c.append(f"  if (component == \"{name}\") {{")
         c.append(f"    auto prototype = std::make_unique<{name}_Prototype>();")

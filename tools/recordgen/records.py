@@ -331,7 +331,7 @@ def emit_union(t, out, src, types):
 
 def emit_asserts(t, out, name=None):
     """Size, alignment and field offsets of a type, or of `name` laid out as it (a fields record)."""
-    if t.group in ("enum", "flags", "framework", "reserved"):
+    if t.group in ("enum", "flags", "framework", "frameworkcomponent", "reserved"):
         return
     name = name or t.name
     out.append(f"static_assert(sizeof({name}) == {t.size} && alignof({name}) <= {max(t.align, 1)} && std::is_trivially_copyable_v<{name}>);")
@@ -402,7 +402,7 @@ def generate_layer(layer, below, below_layers, types, order, ordered, events, me
     body = []
     for t in sorted((types[n] for n in own if types[n].group in ("enum", "flags")), key=lambda t: t.name):
         emit_enum(t, body)
-    structs = [name for name in own if types[name].group not in ("enum", "flags", "framework", "reserved")]
+    structs = [name for name in own if types[name].group not in ("enum", "flags", "framework", "frameworkcomponent", "reserved")]
     above = sorted({e for name in own + lowered for e in getattr(types[name], "named_above", ())
                     if types[e].layer != layer and types[e].layer not in below_layers})
     if structs:

@@ -18,14 +18,15 @@ import os
 
 from layout import holds_handles
 from prototypes import prototypes_header, registration_name
-from schema import GENERATED_NOTE, SchemaError, components_by_position
+from schema import GENERATED_NOTE, SchemaError, components_by_position, framework_components
 
 
 def function_name(layer):
     return "Register" + "".join(part[:1].upper() + part[1:] for part in layer.replace("/", "_").split("_")) + "Components"
 
 
-def kinds_header(components):
+def kinds_header(components, framework):
+    """`framework`: (kind, type id) of the framework's component kinds, which the frame does not hold."""
     lines = [GENERATED_NOTE, "#pragma once", "", "#include <cstddef>", "#include <cstdint>", "", "namespace sim {", "",
              "// What the lowest layer knows of a component kind it may not see.",
              "struct ComponentKindInfo {",
@@ -44,6 +45,10 @@ def kinds_header(components):
               "// Type ids by kind name: a layer may ask whether an entity has a component of a layer above",
               "// (EntityStore::HasComponent) without seeing, or reading, its record.",
               "namespace ComponentIds {"]
+    if framework:
+        lines.append("// The framework's own kinds, which the match frame does not hold: below 0, before the game's.")
+    for t, type_id in framework:
+        lines.append(f"inline constexpr std::int32_t {t.name} = {type_id};")
     for i, t in enumerate(components):
         lines.append(f"inline constexpr std::int32_t {t.name} = {i};")
     lines += ["}  // namespace ComponentIds", "", "}  // namespace sim"]
@@ -96,7 +101,7 @@ def generate(types, layers, top, out_root, write):
     def out(layer, name, text):
         write(os.path.join(out_root, "simulation", layer, name), text)
 
-    out(layers[0], "GeneratedComponentKinds.h", kinds_header(components))
+    out(layers[0], "GeneratedComponentKinds.h", kinds_header(components, framework_components(types)))
     for layer in layers:
         header, src = layer_files(layer, [t for t in components if t.layer == layer])
         out(layer, "GeneratedComponents.h", header)

@@ -78,7 +78,7 @@ class Field:
 
 class Type:
     def __init__(self, group, name, where):
-        self.group = group        # enum, flags, framework, bitset, string, assetref, record, union, component
+        self.group = group        # enum, flags, framework, frameworkcomponent, bitset, string, assetref, record, union, component
         self.name = name
         self.where = where
         self.fields = []
@@ -131,6 +131,13 @@ class Schema:
 def components_by_position(types):
     """The components in registration order (type id = position - 1)."""
     return sorted((t for t in types.values() if t.group == "component"), key=lambda t: t.position)
+
+
+def framework_components(types):
+    """The framework's component kinds in schema order. The match frame holds none of them; their
+    type ids run below 0, so they sort before the game's kinds: -N for the first, -1 for the last."""
+    kinds = [t for t in types.values() if t.group == "frameworkcomponent"]
+    return [(t, i - len(kinds)) for i, t in enumerate(kinds)]
 
 
 def fields_name(t):
@@ -289,9 +296,14 @@ def parse_declaration(words, where, types):
         t.seed_anchor = words[4] if len(words) == 5 else None
         declare(t, types, lambda first: f"the seed of '{words[2]}' is already placed at {first}")
         return None
+    elif keyword == "framework" and words[1:2] == ["component"]:
+        # A component kind of the framework's own modules: authored, never held by the match frame.
+        if len(words) != 3:
+            raise SchemaError(f"{where}: expected 'framework component Name'")
+        t = Type("frameworkcomponent", words[2], where)
     elif keyword == "framework":
         if len(words) != 4 or not words[2].isdigit() or not words[3].isdigit():
-            raise SchemaError(f"{where}: expected 'framework Name Size Alignment'")
+            raise SchemaError(f"{where}: expected 'framework Name Size Alignment' or 'framework component Name'")
         t = Type("framework", words[1], where)
         t.size = int(words[2])
         t.align = int(words[3])
@@ -367,7 +379,7 @@ def parse_item(t, words, where):
         if any(f.name == words[0] for f in t.fields):
             raise SchemaError(f"{where}: field '{words[0]}' repeated in {t.name}")
         t.fields.append(Field(words[0], words[1], [], where))
-    elif t.group in ("record", "component"):
+    elif t.group in ("record", "component", "frameworkcomponent"):
         if words[0] == "@walk":
             t.walk_override = words[1:]
             return

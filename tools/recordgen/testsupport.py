@@ -33,7 +33,7 @@ def test_support(types, order, top):
     defs = []
     for name in order:
         t = types[name]
-        if t.group in ("enum", "flags", "framework", "reserved"):
+        if t.group in ("enum", "flags", "framework", "frameworkcomponent", "reserved"):
             continue
         decls.append(f"inline void Fill({name}& value, FillSource& source);")
         body = []

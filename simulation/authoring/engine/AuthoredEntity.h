@@ -18,6 +18,10 @@ namespace sim::authoring {
 // Marks a scene object (or an entity asset's root) as an entity of the map baked from its scene.
 class AuthoredEntity final : public engine::Component {};
 
+// Marks a scene object as a nav mesh of its scene, named by the object's name. Only the name is
+// authored here: the nav mesh's geometry and its baking are not built.
+class NavMeshDefinition final : public engine::Component {};
+
 // Turns links between authored objects into map slots. While a map is baked: the object's position
 // in the map's ordered entity list plus one; while an entity asset is baked: 1 for the asset's own
 // root. Anything else (another scene's object, an unmarked object, no object) gives 0.

@@ -6,6 +6,7 @@ namespace sim::authoring {
 
 void RegisterEngineSide(engine::ComponentRegistry& registry, const AuthoringAssets& assets) {
   registry.Register<AuthoredEntity>("AuthoredEntity");
+  registry.Register<NavMeshDefinition>("NavMeshDefinition");
   RegisterEntityComponents(registry, assets);
 }
 

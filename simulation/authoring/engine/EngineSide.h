@@ -5,7 +5,7 @@
 
 namespace sim::authoring {
 
-// Registers the authoring components (AuthoredEntity and every wrapper) with a registry, so scene
+// Registers the authoring components (AuthoredEntity, NavMeshDefinition and every wrapper) with a registry, so scene
 // documents holding them read and write; asset references go by the content's names.
 void RegisterEngineSide(engine::ComponentRegistry& registry, const AuthoringAssets& assets);
 

@@ -158,6 +158,9 @@ TEST(ContentLoader, ABrokenDocumentIsRefusedWithItsFileAndPathAndNothingLoads) {
       {"an unknown asset kind", R"({"kind": "Spaceship", "name": "a"})", "bad.json: $.assets[1]: unknown asset kind 'Spaceship'"},
       {"an unknown component", R"({"kind": "EntityPrototype", "name": "a", "components": [{"Teleporter": {}}]})",
        "bad.json: $.assets[1].components[0].Teleporter: unknown component 'Teleporter'"},
+      {"a framework component", R"({"kind": "Map", "name": "a", "entities": [{"components": [{"Transform2D": {}}]}]})",
+       "bad.json: $.assets[1].entities[0].components[0].Transform2D: Transform2D is a framework component kind, which the "
+       "match frame does not hold"},
       {"an unknown enumeration member", R"({"kind": "Map", "name": "a", "entities": [{"components": [{"PositionTag": {"Tag": "Castle"}}]}]})",
        "bad.json: $.assets[1].entities[0].components[0].PositionTag.Tag: unknown member 'Castle'"},
       {"an integer out of its range", R"({"kind": "EntityPrototype", "name": "a", "components": [{"TowerHolder": {"HolderIndex": 300}}]})",

@@ -87,6 +87,10 @@ class Refusals(unittest.TestCase):
          "only records and single values pass by pointer"),
         ("a signal declared twice", "signal OnHit\nsignal OnHit\n", "signal 'OnHit' is already declared"),
         ("a signal parameter repeated", "signal OnHit\n  a i32\n  a i32\n", "parameter 'a' repeated"),
+        ("a framework component with a position", "framework component Body 3\n",
+         "expected 'framework component Name'"),
+        ("a framework component holding a list", "framework component Body\n  Contacts list<i32>\n",
+         "a framework component's fields are single values"),
     ]
 
     def test_each_is_refused_with_its_reason(self):
@@ -538,6 +542,56 @@ prototype Settings
         self.assertIn("result.Holder = converter.Convert(Holder);", adapters)
         self.assertIn("result.Cost = Cost;", adapters)
         self.assertIn("EntityComponentBase<::sim::Tower_Prototype, Adapters::Tower_Prototype>", written["GeneratedEntityComponents.h"])
+
+
+class FrameworkComponents(unittest.TestCase):
+    SCHEMA = """component Health 1
+  Value i32
+framework component Body
+framework component Transform
+  Rotation FixedPoint
+prototype Health
+  Value
+prototype Body
+prototype Transform
+  Rotation
+"""
+
+    def generate(self):
+        import enginedata
+        with tempfile.TemporaryDirectory() as directory:
+            files = {"core/a.schema": self.SCHEMA, "core/layout.schema": LAYOUT}
+            schema = load_tree(directory, files, LAYOUT, None)
+            written = {}
+
+            def keep(path, text):
+                written[os.path.relpath(path, directory)] = text
+            recordgen.generate_records(schema, directory, ["core"], "match", directory, keep)
+            recordgen.generate_prototypes(schema, directory, ["core"], "match", directory, keep)
+            enginedata.generate_engine(schema.prototypes, schema.adapters, schema.types, os.path.join(directory, "engine"), keep)
+            return schema, written
+
+    def test_they_stay_out_of_the_frames_records_and_ids_and_are_authored_and_wrapped(self):
+        schema, written = self.generate()
+        without = load("component Health 1\n  Value i32\nprototype Health\n  Value\n")
+        self.assertEqual(schema.ordered, without.ordered, "no seed")
+        self.assertEqual(schema.types["Health"].seed, without.types["Health"].seed)
+        records = written["simulation/core/GeneratedRecords.h"]
+        self.assertNotIn("struct Body", records)
+        self.assertNotIn("struct Transform", records)
+        kinds = written["simulation/core/GeneratedComponentKinds.h"]
+        self.assertIn("ComponentKindCount = 1;", kinds)
+        self.assertIn("Body = -2;", kinds)
+        self.assertIn("Transform = -1;", kinds)
+        self.assertIn("Health = 0;", kinds)
+        prototypes = written["simulation/definitions/GeneratedPrototypes.cpp"]
+        self.assertIn("Transform_Prototype::ComponentTypeId() const { return ComponentIds::Transform; }", prototypes)
+        self.assertNotIn("Transform_Prototype::Materialize", prototypes)
+        self.assertNotIn("AddMaterializer<::sim::Transform", prototypes)
+        self.assertIn("struct Transform_Prototype : ComponentPrototypeBase", written["simulation/definitions/GeneratedPrototypes.h"])
+        self.assertIn("case ComponentIds::Body:", written["simulation/match/GeneratedPrototypeVisitor.cpp"])
+        self.assertIn("class EntityComponentTransform : public EntityComponentBase<::sim::Transform_Prototype>",
+                      written["engine/GeneratedEntityComponents.h"])
 
 
 if __name__ == "__main__":

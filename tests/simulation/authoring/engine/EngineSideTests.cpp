@@ -152,7 +152,7 @@ TEST_F(EngineSideTest, AWrapperClassNameGivesItsPrototypeAndAnyOtherClassIsRefus
   } catch (const std::invalid_argument& error) {
     EXPECT_NE(std::string(error.what()).find("type"), std::string::npos);
   }
-  EXPECT_EQ(WrapperKinds().size(), 92u) << "one wrapper per component prototype";
+  EXPECT_EQ(WrapperKinds().size(), 107u) << "one wrapper per component prototype: the game's 92 and the framework's 15";
 }
 
 TEST_F(EngineSideTest, SceneDocumentsWriteBackAsTheyRead) {
