@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -225,6 +227,87 @@ TEST_F(AbilityTest, AnAnimatorThatLostItsAnimatorDoesNotHoldTheAbility) {
     a.CurrentLoop = 1;
     static_cast<void>(Abilities::Run(frame_, a, Player0, caster, 1, 1));
     EXPECT_NE(a.State, state) << static_cast<int>(state);
+  }
+}
+
+// A running ranged ability marks its targets; each perform takes the markers off the targets hit
+// so far in the cycle (index up to CurrentTargetIndex) and leaves those still to be hit marked.
+TEST_F(AbilityTest, APerformTakesTheAimMarkersOffTheTargetsItHit) {
+  constexpr lockstep::AssetId MarkerAnimations{610};
+  auto animations = std::make_unique<AnimationSettings>();
+  animations->Id = MarkerAnimations;
+  animations->Type = AnimationSettingsType::Swf;
+  Animation idle{};
+  idle.Id = 1;
+  idle.animationName = ANIMATION_NAME_ENUM::IDLE1;
+  idle.Duration = Fx(1);
+  animations->animations.push_back(idle);
+  assets_.Add(std::move(animations));
+  VisualEffectSettings marker{};
+  marker.View.Animations.Id = MarkerAnimations;
+  marker.IsUnitTargeted = true;
+  marker.TargetSettings.FollowTarget = true;
+
+  struct Case {
+    const char* Why;
+    std::uint8_t MaxTargetsPerLoop;
+    std::size_t Marked;  // targets still marked after the first perform
+  };
+  const std::vector<Case> cases = {
+      {"one target a perform: the second stays marked", 1, 1},
+      {"every target in one perform", 0, 0},
+  };
+  std::int64_t x = 0;  // each case on a board of its own, out of the others' range
+  for (const Case& c : cases) {
+    x += 100;
+    const EntityHandle near = Creep(Player1, Fx(x + 1), Fx(-1));
+    const EntityHandle far = Creep(Player1, Fx(x + 2), Fx(-1));
+    UnitBehavior_Ability ability = RangedAttack(Fx(3), Fx(1));
+    ability.Animation = AnimationType::None;  // no animators: the clocks below drive the cycle
+    ability.TargetingParams.MaxTargetCount = 2;
+    ability.MaxTargetsPerLoop = c.MaxTargetsPerLoop;
+    ability.PerformTime = Ratio(1, 2);
+    ability.GlobalPerformTime = Fx(1);
+    const auto aims = frame_.Heap().AllocateList<VisualEffectSettings>(1);
+    frame_.Heap().ResolveList(aims).Add(marker);
+    ability.AimEffects = aims;
+    const EntityHandle caster = Caster({ability}, Fx(x), Fx(-1), EntityOfParity(true));
+    UnitBehavior_Ability a = AbilityOf(caster);
+
+    // Live markers by the target each follows.
+    const auto marked = [&]() {
+      std::vector<EntityHandle> targets;
+      lockstep::FrameList<EntityHandle> list;
+      if (a.AimVfxList.IsNone() || !frame_.Heap().TryResolve(a.AimVfxList, list)) return targets;
+      for (std::int32_t i = 0; i < list.Count(); ++i) {
+        const EntityHandle entity = list.Get(i);
+        auto& store = frame_.Entities();
+        if (!store.Exists(entity) || store.IsDestroyPending(entity)) continue;
+        if (const Despawn* despawn = store.TryGet<Despawn>(entity); despawn != nullptr && !despawn->IsDisabled) continue;
+        targets.push_back(store.Get<Parent>(entity).ParentEntity);
+      }
+      return targets;
+    };
+
+    ASSERT_TRUE(Abilities::Run(frame_, a, Player0, caster, 1, 1)) << c.Why << ": starts";
+    a.ElapsedTime = Ratio(1, 4);
+    ASSERT_TRUE(Abilities::Run(frame_, a, Player0, caster, 1, 1)) << c.Why;
+    ASSERT_EQ(a.PerformCount, 0) << c.Why << ": not yet performed";
+    std::vector<EntityHandle> before = marked();
+    std::sort(before.begin(), before.end(), [](EntityHandle x, EntityHandle y) { return x.Index < y.Index; });
+    ASSERT_EQ(before, (std::vector<EntityHandle>{near, far})) << c.Why << ": both targets marked while aiming";
+
+    a.ElapsedTime = Ratio(3, 4);
+    ASSERT_TRUE(Abilities::Run(frame_, a, Player0, caster, 1, 1)) << c.Why;
+    ASSERT_GT(a.PerformCount, 0) << c.Why << ": performed";
+    const std::vector<EntityHandle> after = marked();
+    ASSERT_EQ(after.size(), c.Marked) << c.Why;
+    if (c.Marked == 1) {
+      const EntityHandle second = frame_.Heap().ResolveList(a.Targets).Get(1).Target;
+      EXPECT_EQ(after.front(), second) << c.Why << ": the target not yet hit keeps its marker";
+    }
+    EXPECT_EQ(static_cast<std::size_t>(frame_.Heap().ResolveList(a.AimVfxList).Count()), c.Marked)
+        << c.Why << ": ended markers leave the list";
   }
 }
 
