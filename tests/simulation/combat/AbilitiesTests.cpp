@@ -311,6 +311,82 @@ TEST_F(AbilityTest, APerformTakesTheAimMarkersOffTheTargetsItHit) {
   }
 }
 
+// The check an attack without an ability makes: the kinds that read the unit answer as the
+// ability's check does; those that read or change the ability's own counters, or belong to it,
+// log "Method not implemented" and fail (even where the ability's check would pass), and touch
+// nothing (a chance rolls no number).
+TEST_F(AbilityTest, TheCheckWithoutAnAbilityAnswersTheUnitsKindsAndRefusesTheAbilitysOwn) {
+  const EntityHandle unit = Creep(Player0, {}, Fx(-1));
+  Creep(Player1, Fx(1), Fx(-1));  // an enemy in reach
+  HealthData melee{};
+  melee.Target = unit;
+  melee.Value = Fx(1);
+  melee.RangeType = EDamageRangeType::Melee;
+  frame_.Heap().ResolveList(frame_.Entities().Get<Health>(unit).PendingDamages).Add(melee);
+
+  struct Case {
+    const char* Why;
+    void (*Make)(AbilityCondition&);
+    bool Holds;         // without an ability
+    bool AbilityHolds;  // with one
+    bool Logs;          // without an ability: "Method not implemented"
+  };
+  const std::vector<Case> cases = {
+      {"1 Chance, certain",
+       [](AbilityCondition& c) {
+         auto& m = *c.Chance();
+         m.Chance = Fx(1);
+         ChanceSampler::Configure(m.Sampler, m.Chance);
+       },
+       false, true, true},
+      {"2 BelowHealth, under the threshold", [](AbilityCondition& c) { c.BelowHealth()->HealthThreshold = Fx(101); }, true, true, false},
+      {"3 OnDamageReceived, melee queued",
+       [](AbilityCondition& c) { c.OnDamageReceived()->rangeCondition = EDamageRangeType::Melee; }, true, true, false},
+      {"3 OnDamageReceived, no ranged queued",
+       [](AbilityCondition& c) { c.OnDamageReceived()->rangeCondition = EDamageRangeType::Range; }, false, false, false},
+      {"4 SubUnitCount without sub-units", [](AbilityCondition& c) { c.SubUnitCount()->MaxSubUnitSpawned = Fx(1); }, false, false, false},
+      {"5 HasModifier inverted, without modifiers", [](AbilityCondition& c) { c.HasModifier()->Invert = true; }, true, true, false},
+      {"6 HasTargets, an enemy in range",
+       [](AbilityCondition& c) {
+         TargetingSettings& t = c.HasTargets()->targetSettings;
+         t.RangeType = ERangeType::FiniteRange;
+         t.Alliance = ETargetAlliance::Enemy;
+         t.Range = Fx(3);
+         t.MaxTargetCount = 1;
+       },
+       true, true, false},
+      {"7 SpawnCount without groups", [](AbilityCondition& c) { static_cast<void>(c.SpawnCount()); }, false, true, true},
+      {"8 BelowGlobalPerform, none performed", [](AbilityCondition& c) { c.BelowGlobalPerform()->MaxPerformCount = Fx(3); }, false,
+       true, true},
+      {"9 MovementSpace, ground", [](AbilityCondition& c) { c.MovementSpace()->movementSpace = EMovementSpace::Ground; }, true, true,
+       false},
+      {"10 IsBlocked inverted, without a block", [](AbilityCondition& c) { c.IsBlocked()->Invert = true; }, false, false, false},
+      {"11 SafeDistanceToExit without a path", [](AbilityCondition& c) { c.SafeDistanceToExit()->Distance = Fx(1); }, true, true, false},
+      {"12 UnlockedSkill inverted, no such behaviour", [](AbilityCondition& c) { c.UnlockedSkill()->Invert = true; }, false, false,
+       false},
+      {"13 CanSpawnNewCreeps without a wave manager", [](AbilityCondition& c) { static_cast<void>(c.CanSpawnNewCreeps()); }, false,
+       true, true},
+      {"an unknown tag", [](AbilityCondition&) {}, false, false, true},
+  };
+  for (const Case& c : cases) {
+    AbilityCondition condition{};
+    std::memset(static_cast<void*>(&condition), 0, sizeof condition);
+    c.Make(condition);
+    const std::uint64_t before = frame_.Checksum();
+    {
+      lockstep::LogCapture log;
+      EXPECT_EQ(AbilityConditions::Check(frame_, unit, condition), c.Holds) << c.Why;
+      const bool logged = log.Lines().size() == 1 && log.Lines().front().Text == "Method not implemented";
+      EXPECT_EQ(logged, c.Logs) << c.Why;
+      if (!c.Logs) EXPECT_TRUE(log.Lines().empty()) << c.Why;
+    }
+    if (c.Logs) EXPECT_EQ(frame_.Checksum(), before) << c.Why << ": a refused kind changes nothing";
+    UnitBehavior_Ability ability = BlankAbility();
+    const lockstep::LogCapture quiet;
+    EXPECT_EQ(AbilityConditions::Check(frame_, unit, condition, ability), c.AbilityHolds) << c.Why << ", with an ability";
+  }
+}
+
 TEST(AbilityLocks, MasksCoverSixteenIdsAndWrapFromThirtyTwo) {
   struct Case {
     std::int32_t Id;
