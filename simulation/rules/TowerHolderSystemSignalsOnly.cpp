@@ -170,6 +170,7 @@ void TowerHolderSystemSignalsOnly::TryUpgradingTower(Frame& frame, PlayerIndex p
   store.Get<Tower>(tower).AddCost(price);
   Tower::PlayUpgradeSFX(frame, tower);
   units::UpgradeTower(frame, tower, *entry);
+  frame.Signals().OnTowerUpgraded(player, tower);
   events::TowerUpgraded(frame.Events(), frame.IsVerified(), frame.Number(), player, tower);
 }
 

@@ -172,10 +172,9 @@ class HolderMatch : public RulesMatch {
     return entity;
   }
 
-  // Sends the command in one tick and checks that the tick ended as one without it would have. The
-  // mission counters, which count every request, refused or not, are taken out first.
+  // Sends the command in one tick and checks that the tick ended as one without it would have (the
+  // mission counters included: a refusal counts for nothing).
   void ExpectNoChange(int player, const lockstep::PlayerCommand& command) {
-    for (int p = 0; p < Frame::PlayerCount; ++p) F().Entities().Remove<DailyMissions>(PlayerEntity(p));
     Frame control(F());
     SendCommand(player, command);
     Step();
@@ -728,6 +727,86 @@ TEST(TowerHolderCommands, ACommandNamingWhatIsNotTheSendersChangesNothingAndSays
     const std::size_t lines = m.LogLines().size();
     m.ExpectNoChange(0, *command);
     EXPECT_EQ(m.LogLines().size(), lines) << m.LogText();
+  }
+}
+
+// The daily missions count what a tower request did, never a refused request.
+TEST(TowerHolderCommands, OnlyADoneRequestCountsForTheDailyMissions) {
+  struct Counts {
+    std::uint32_t Build;
+    std::uint32_t Upgrade;
+    std::uint32_t Skill;
+  };
+  struct Case {
+    const char* Name;
+    std::function<std::unique_ptr<lockstep::PlayerCommand>(HolderMatch&)> Make;
+    Counts Added;
+  };
+  const Case cases[] = {
+      {"a tower outside the deck",
+       [](HolderMatch& m) {
+         auto c = std::make_unique<BuyTowerCommand>();
+         c->Holder = m.Holder(0, 1);
+         c->Tower = Ref(Id::Stranger);
+         return c;
+       },
+       {0, 0, 0}},
+      {"a tower of the deck",
+       [](HolderMatch& m) {
+         auto c = std::make_unique<BuyTowerCommand>();
+         c->Holder = m.Holder(0, 1);
+         c->Tower = Ref(Id::Archer);
+         return c;
+       },
+       {1, 0, 0}},
+      {"an upgrade of a holder without a tower",
+       [](HolderMatch& m) {
+         auto c = std::make_unique<UpgradeTowerCommand>();
+         c->Tower = m.Holder(0, 1);
+         return c;
+       },
+       {0, 0, 0}},
+      {"an upgrade of a tower",
+       [](HolderMatch& m) {
+         auto c = std::make_unique<UpgradeTowerCommand>();
+         c->Tower = m.Build(0, 1, Id::Archer);
+         return c;
+       },
+       {0, 1, 0}},
+      {"a skill of index -1",
+       [](HolderMatch& m) {
+         auto c = std::make_unique<UnlockTowerSkillCommand>();
+         c->Tower = m.TowerOn(0, 0);
+         c->UnlockableSkillIndex = -1;
+         return c;
+       },
+       {0, 0, 0}},
+      {"a skill",
+       [](HolderMatch& m) {
+         auto c = std::make_unique<UnlockTowerSkillCommand>();
+         c->Tower = m.TowerOn(0, 0);
+         return c;
+       },
+       {0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    HolderMatch m;
+    m.Begin();
+    m.Build(0, 0, Id::Instant);  // at its maximum level: its skill can be unlocked
+    const auto command = c.Make(m);
+    m.Gold(0) = 1000;
+    const auto counts = [&m]() {
+      const TowersMissionInfo& towers = m.F().Entities().Get<DailyMissions>(m.PlayerEntity(0)).Towers;
+      return Counts{towers.BuildCount, towers.UpgradeCount, towers.SkillCount};
+    };
+    const Counts before = counts();
+    m.SendCommand(0, *command);
+    m.Step();
+    const Counts after = counts();
+    EXPECT_EQ(after.Build - before.Build, c.Added.Build) << m.LogText();
+    EXPECT_EQ(after.Upgrade - before.Upgrade, c.Added.Upgrade) << m.LogText();
+    EXPECT_EQ(after.Skill - before.Skill, c.Added.Skill) << m.LogText();
   }
 }
 

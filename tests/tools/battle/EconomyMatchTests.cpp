@@ -18,7 +18,6 @@
 
 #include "simulation/match/SystemSetup.h"
 #include "simulation/authoring/ContentLoader.h"
-#include "simulation/rules/FrameRulesOperations.h"
 #include "tools/battle/MatchRunner.h"
 #include "tools/battle/Report.h"
 
@@ -156,10 +155,6 @@ class Replay {
       if (owner != nullptr && owner->Player.Index() == player && holder.HolderIndex == index) found = entity;
     });
     return found;
-  }
-
-  [[nodiscard]] sim::DailyMissions& Missions(std::int32_t player) {
-    return frame_->Entities().Get<sim::DailyMissions>(sim::rules::FindPlayerEntity(*frame_, PlayerIndex::FromIndex(player)));
   }
 
   [[nodiscard]] EntityHandle TowerOn(EntityHandle holder) { return frame_->Entities().Get<sim::TowerHolder>(holder).Tower; }
@@ -479,14 +474,12 @@ TEST(EconomyMatch, InvalidRequestsAreRefusedAndCostNothing) {
       const std::size_t earlier = log.Lines().size();
       const std::array<std::uint16_t, 2> gold = {replay.Gold(0), replay.Gold(1)};
       replay.StepTo(tick);
-      // The same tick without the request. The mission counters count tower requests as they are
-      // signalled, before they are checked: they are taken over, and everything else must agree.
+      // The same tick without the request, mission counters included.
       const std::uint64_t unchanged = [&] {
         auto without = orders;
         without.pop_back();
         Replay other(setup, Content(rich), Inputs(without, rich));
         other.StepTo(tick);
-        for (std::int32_t player = 0; player < 2; ++player) other.Missions(player).Towers = replay.Missions(player).Towers;
         return other.Checksum();
       }();
 
