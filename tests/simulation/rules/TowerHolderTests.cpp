@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -595,7 +596,7 @@ TEST(TowerHolderSell, HalfTheCostComesBackAndTheHolderIsFreed) {
   }
 }
 
-TEST(TowerHolderSell, AnEntityThatIsNoTowerIsIgnoredWithoutAMessage) {
+TEST(TowerHolderSell, AnEntityThatIsNoTowerIsRefusedWithALine) {
   HolderMatch m;
   m.Begin();
   const EntityHandle unit = m.OwnedEntity(0);
@@ -604,7 +605,8 @@ TEST(TowerHolderSell, AnEntityThatIsNoTowerIsIgnoredWithoutAMessage) {
   SellTowerCommand command;
   command.Tower = unit;
   m.ExpectNoChange(0, command);
-  EXPECT_EQ(m.LogLines().size(), lines) << m.LogText();
+  EXPECT_EQ(m.LogCount("Trying to sell an entity without a tower component"), 1) << m.LogText();
+  EXPECT_EQ(m.LogLines().size(), lines + 1) << m.LogText();
 }
 
 // ------------------------------------------------------------------ unblocking
@@ -650,11 +652,14 @@ TEST(TowerHolderUnblock, ABlockedHolderIsBoughtForItsCost) {
 
 // ------------------------------------------------------------------ the commands
 
-TEST(TowerHolderCommands, ACommandNamingWhatIsNotTheSendersChangesNothingAndSaysNothing) {
+TEST(TowerHolderCommands, ACommandNamingWhatIsNotTheSendersChangesNothingAndLogsWhy) {
   struct Case {
     const char* Name;
     std::function<std::unique_ptr<lockstep::PlayerCommand>(HolderMatch&)> Make;
+    std::string Line;  // the one line the refusal logs
   };
+  constexpr const char* NotTheirs = ": the entity is not the player's";
+  constexpr const char* Nothing = ": the entity does not exist";
   const Case cases[] = {
       {"a tower on the other player's holder",
        [](HolderMatch& m) {
@@ -662,7 +667,8 @@ TEST(TowerHolderCommands, ACommandNamingWhatIsNotTheSendersChangesNothingAndSays
          c->Holder = m.Holder(1, 0);
          c->Tower = Ref(Id::Archer);
          return c;
-       }},
+       },
+       std::string("Tower purchase refused") + NotTheirs},
       {"a holder without an owner",
        [](HolderMatch& m) {
          auto c = std::make_unique<BuyTowerCommand>();
@@ -670,33 +676,38 @@ TEST(TowerHolderCommands, ACommandNamingWhatIsNotTheSendersChangesNothingAndSays
          c->Tower = Ref(Id::Archer);
          m.F().Entities().Remove<Owner>(c->Holder);
          return c;
-       }},
+       },
+       std::string("Tower purchase refused") + NotTheirs},
       {"unblocking the other player's holder",
        [](HolderMatch& m) {
          m.HolderComponent(1, 0).IsBlocked = true;
          auto c = std::make_unique<BuyHolderCommand>();
          c->Holder = m.Holder(1, 0);
          return c;
-       }},
+       },
+       std::string("Holder purchase refused") + NotTheirs},
       {"selling the other player's tower",
        [](HolderMatch& m) {
          auto c = std::make_unique<SellTowerCommand>();
          c->Tower = m.TowerOn(1, 0);
          return c;
-       }},
+       },
+       std::string("Tower sale refused") + NotTheirs},
       {"upgrading the other player's tower",
        [](HolderMatch& m) {
          auto c = std::make_unique<UpgradeTowerCommand>();
          c->Tower = m.TowerOn(1, 0);
          return c;
-       }},
+       },
+       std::string("Tower upgrade refused") + NotTheirs},
       {"a skill of the other player's tower, index below 0",
        [](HolderMatch& m) {
          auto c = std::make_unique<UnlockTowerSkillCommand>();
          c->Tower = m.TowerOn(1, 0);
          c->UnlockableSkillIndex = -5;
          return c;
-       }},
+       },
+       std::string("Tower skill unlock refused") + NotTheirs},
       {"a tower sold in an earlier tick",
        [](HolderMatch& m) {
          const EntityHandle tower = m.TowerOn(0, 0);
@@ -707,13 +718,53 @@ TEST(TowerHolderCommands, ACommandNamingWhatIsNotTheSendersChangesNothingAndSays
          auto c = std::make_unique<SellTowerCommand>();
          c->Tower = tower;
          return c;
-       }},
+       },
+       std::string("Tower sale refused") + Nothing},
       {"a handle that names nothing",
        [](HolderMatch&) {
          auto c = std::make_unique<UpgradeTowerCommand>();
          c->Tower = EntityHandle{4000, 1};
          return c;
-       }},
+       },
+       std::string("Tower upgrade refused") + Nothing},
+      {"selling entity 99999",
+       [](HolderMatch&) {
+         auto c = std::make_unique<SellTowerCommand>();
+         c->Tower = EntityHandle{99999, 1};
+         return c;
+       },
+       std::string("Tower sale refused") + Nothing},
+      // The sender's own entities, refused by the request's own checks.
+      {"selling the player's holder, which is no tower",
+       [](HolderMatch& m) {
+         auto c = std::make_unique<SellTowerCommand>();
+         c->Tower = m.Holder(0, 1);
+         return c;
+       },
+       "Trying to sell an entity without a tower component"},
+      {"upgrading the player's holder without a tower",
+       [](HolderMatch& m) {
+         auto c = std::make_unique<UpgradeTowerCommand>();
+         c->Tower = m.Holder(0, 1);
+         return c;
+       },
+       "Trying to upgrade a tower without unit component"},
+      {"a skill of index -1 on the player's tower",
+       [](HolderMatch& m) {
+         auto c = std::make_unique<UnlockTowerSkillCommand>();
+         c->Tower = m.TowerOn(0, 0);
+         c->UnlockableSkillIndex = -1;
+         return c;
+       },
+       "Unlockable ability with index -1 not found."},
+      {"a skill of index INT32_MAX on the player's tower",
+       [](HolderMatch& m) {
+         auto c = std::make_unique<UnlockTowerSkillCommand>();
+         c->Tower = m.TowerOn(0, 0);
+         c->UnlockableSkillIndex = std::numeric_limits<std::int32_t>::max();
+         return c;
+       },
+       "Unlockable ability with index 2147483647 not found."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -726,7 +777,8 @@ TEST(TowerHolderCommands, ACommandNamingWhatIsNotTheSendersChangesNothingAndSays
     m.Gold(1) = 1000;
     const std::size_t lines = m.LogLines().size();
     m.ExpectNoChange(0, *command);
-    EXPECT_EQ(m.LogLines().size(), lines) << m.LogText();
+    EXPECT_EQ(m.LogLines().size(), lines + 1) << m.LogText();
+    EXPECT_EQ(m.LogCount(c.Line), 1) << m.LogText();
   }
 }
 

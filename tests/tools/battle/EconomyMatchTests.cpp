@@ -436,7 +436,7 @@ TEST(EconomyMatch, InvalidRequestsAreRefusedAndCostNothing) {
       {"a tower on a taken holder", true, 1, 10, "BuyTower", R"("Holder": {holder}, "Tower": "towers/archer")", {},
        "Holder is occupied"},
       {"a tower on the other player's holder", true, 0, 10, "BuyTower", R"("Holder": {their holder}, "Tower": "towers/archer")",
-       {}, ""},
+       {}, "Tower purchase refused: the entity is not the player's"},
       {"player 1's card on player 0's half", true, 1, 10, "UseCard", R"("CardIndex": 0, "Position": [-0.5, -2])", {},
        "Power cast outside the player's side of the board. Index: 0 Position: -0.5, -2"},
       {"a card off the board", true, 0, 10, "UseCard", R"("CardIndex": 0, "Position": [40, -2])", {},
@@ -452,7 +452,8 @@ TEST(EconomyMatch, InvalidRequestsAreRefusedAndCostNothing) {
       {"a raid while the last one is depleted", true, 0, 20, "UseMercenaryCard", R"("CardIndex": 0, "Position": [-0.5, 2])",
        {{10, 0, "UseMercenaryCard", R"("CardIndex": 0, "Position": [-0.5, 2])"}},
        "Trying to use spell with cooldown remaining. Index: 0 Cooldown: 30 Current: 29.8333740234375"},
-      {"the other player's tower sold", true, 0, Built, "SellTower", R"("Tower": {their tower})", {}, ""},
+      {"the other player's tower sold", true, 0, Built, "SellTower", R"("Tower": {their tower})", {},
+       "Tower sale refused: the entity is not the player's"},
   };
   for (const bool rich : {true, false}) {
     const StageSetup setup = CoinFarmSample(rich);
