@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "simulation/combat/Abilities.h"
 #include "simulation/combat/AbilityLocks.h"
 #include "tests/simulation/combat/CombatFixture.h"
+#include "tests/simulation/combat/ViewAnimations.h"
 
 namespace sim::testing {
 namespace {
@@ -234,15 +234,7 @@ TEST_F(AbilityTest, AnAnimatorThatLostItsAnimatorDoesNotHoldTheAbility) {
 // so far in the cycle (index up to CurrentTargetIndex) and leaves those still to be hit marked.
 TEST_F(AbilityTest, APerformTakesTheAimMarkersOffTheTargetsItHit) {
   constexpr lockstep::AssetId MarkerAnimations{610};
-  auto animations = std::make_unique<AnimationSettings>();
-  animations->Id = MarkerAnimations;
-  animations->Type = AnimationSettingsType::Swf;
-  Animation idle{};
-  idle.Id = 1;
-  idle.animationName = ANIMATION_NAME_ENUM::IDLE1;
-  idle.Duration = Fx(1);
-  animations->animations.push_back(idle);
-  assets_.Add(std::move(animations));
+  assets_.Add(IdleViewAnimations(MarkerAnimations));
   VisualEffectSettings marker{};
   marker.View.Animations.Id = MarkerAnimations;
   marker.IsUnitTargeted = true;
@@ -378,9 +370,13 @@ TEST_F(AbilityTest, TheCheckWithoutAnAbilityAnswersTheUnitsKindsAndRefusesTheAbi
       EXPECT_EQ(AbilityConditions::Check(frame_, unit, condition), c.Holds) << c.Why;
       const bool logged = log.Lines().size() == 1 && log.Lines().front().Text == "Method not implemented";
       EXPECT_EQ(logged, c.Logs) << c.Why;
-      if (!c.Logs) EXPECT_TRUE(log.Lines().empty()) << c.Why;
+      if (!c.Logs) {
+        EXPECT_TRUE(log.Lines().empty()) << c.Why;
+      }
     }
-    if (c.Logs) EXPECT_EQ(frame_.Checksum(), before) << c.Why << ": a refused kind changes nothing";
+    if (c.Logs) {
+      EXPECT_EQ(frame_.Checksum(), before) << c.Why << ": a refused kind changes nothing";
+    }
     UnitBehavior_Ability ability = BlankAbility();
     const lockstep::LogCapture quiet;
     EXPECT_EQ(AbilityConditions::Check(frame_, unit, condition, ability), c.AbilityHolds) << c.Why << ", with an ability";
