@@ -44,8 +44,8 @@ namespace AIFunctionExtensions {
 [[nodiscard]] AIValueType ValueType(EAIFunctionVariant variant);
 [[nodiscard]] bool IsKnownVariant(EAIFunctionVariant variant);
 
-// The function's value for the agent. A function of another value type, or one whose variant is
-// not built, gives zero (the latter logs "Method not implemented").
+// The function's value for the agent; a function of another value type, or a value outside the
+// family, gives zero.
 [[nodiscard]] std::int32_t ExecuteInt(Frame& frame, const AIFunction& function, lockstep::EntityHandle entity,
                                       AIContext& context);
 [[nodiscard]] bool ExecuteBool(Frame& frame, const AIFunction& function, lockstep::EntityHandle entity,
@@ -80,7 +80,8 @@ namespace AIConfigExtensions {
 
 namespace AIActionExtensions {
 [[nodiscard]] bool IsKnownVariant(EAIActionVariant variant);
-// Runs the action for the agent; a variant not built yet logs "Method not implemented".
+// Runs the action for the agent; a value outside the family logs "Method not implemented" and does
+// nothing.
 void Update(Frame& frame, const AIAction& action, lockstep::EntityHandle entity, AIContext& context);
 }  // namespace AIActionExtensions
 

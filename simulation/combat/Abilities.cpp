@@ -383,6 +383,10 @@ void OnPerform(Frame& frame, UnitBehavior_Ability& a, EntityHandle entity, locks
     events::OnAbilityRun(frame.Events(), frame.IsVerified(), frame.Number(),
                          RangeUtils::GetFinalRange(frame, entity, a.TargetingParams.Range), entity);
   }
+  // The targets hit so far in this cycle lose their aim markers.
+  if (!a.AimVfxList.IsNone() && a.CurrentTargetIndex < CountOf(frame, final)) {
+    for (std::int32_t i = 0; i <= a.CurrentTargetIndex; ++i) ModifierSteps::DestroyAim(frame, a, ViewOf(frame, final)[i].Target);
+  }
   if (Has(a, EAbilityFlags::EmptyTargetsOnPerform)) ClearList(frame, final);
 }
 

@@ -82,8 +82,12 @@ void Initialize(Frame& frame, lockstep::EntityHandle entity, AbilityCondition& c
 void Configure(Frame& frame, lockstep::EntityHandle entity, AbilityCondition& condition,
                const IConfiguration& configuration, std::int32_t level);
 // The member's test; ability is the owning ability. An unknown tag logs "Method not implemented"
-// and fails; kinds whose subsystem is not built log that and fail.
+// and fails.
 bool Check(Frame& frame, lockstep::EntityHandle entity, AbilityCondition& condition, UnitBehavior_Ability& ability);
+// The test without an ability, for an attack that keeps none: Chance, SpawnCount,
+// BelowGlobalPerform and CanSpawnNewCreeps (which read or change the ability's counters, or belong
+// to it) log "Method not implemented" and fail, as an unknown tag does.
+bool Check(Frame& frame, lockstep::EntityHandle entity, AbilityCondition& condition);
 
 }  // namespace AbilityConditions
 

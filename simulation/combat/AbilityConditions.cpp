@@ -117,7 +117,6 @@ void AbilityConditions::Configure(Frame& frame, EntityHandle entity, AbilityCond
 }
 
 bool AbilityConditions::Check(Frame& frame, EntityHandle entity, AbilityCondition& condition, UnitBehavior_Ability& ability) {
-  auto& store = frame.Entities();
   switch (condition.Field()) {
     case AbilityCondition::CHANCE: {
       auto& m = *condition.Chance();
@@ -128,6 +127,17 @@ bool AbilityConditions::Check(Frame& frame, EntityHandle entity, AbilityConditio
       }
       return success;
     }
+    case AbilityCondition::SPAWNCOUNT: return SpawnCountCondition::Check(frame, entity, *condition.SpawnCount(), ability);
+    case AbilityCondition::BELOWGLOBALPERFORM:
+      return FixedPoint::FromInt(ability.GlobalPerformCount) <= condition.BelowGlobalPerform()->MaxPerformCount;
+    case AbilityCondition::CANSPAWNNEWCREEPS: return CanSpawnNewCreeps(frame);
+    default: return Check(frame, entity, condition);
+  }
+}
+
+bool AbilityConditions::Check(Frame& frame, EntityHandle entity, AbilityCondition& condition) {
+  auto& store = frame.Entities();
+  switch (condition.Field()) {
     case AbilityCondition::BELOWHEALTH: {
       const Health* health = store.TryGet<Health>(entity);
       return health != nullptr &&
@@ -147,9 +157,6 @@ bool AbilityConditions::Check(Frame& frame, EntityHandle entity, AbilityConditio
       return ModifierQueries::HasModifier(frame, entity, condition.HasModifier()->Id) !=
              static_cast<bool>(condition.HasModifier()->Invert);
     case AbilityCondition::HASTARGETS: return HasTargets(frame, entity, *condition.HasTargets());
-    case AbilityCondition::SPAWNCOUNT: return SpawnCountCondition::Check(frame, entity, *condition.SpawnCount(), ability);
-    case AbilityCondition::BELOWGLOBALPERFORM:
-      return FixedPoint::FromInt(ability.GlobalPerformCount) <= condition.BelowGlobalPerform()->MaxPerformCount;
     case AbilityCondition::MOVEMENTSPACE: {
       const Unit* unit = store.TryGet<Unit>(entity);
       return unit != nullptr && unit->MovementSpace == condition.MovementSpace()->movementSpace;
@@ -167,7 +174,7 @@ bool AbilityConditions::Check(Frame& frame, EntityHandle entity, AbilityConditio
       return path == nullptr || condition.SafeDistanceToExit()->Distance < path->GetDistanceToExit(frame, entity);
     }
     case AbilityCondition::UNLOCKEDSKILL: return UnlockedSkill(frame, entity, *condition.UnlockedSkill());
-    case AbilityCondition::CANSPAWNNEWCREEPS: return CanSpawnNewCreeps(frame);
+    // Chance, SpawnCount, BelowGlobalPerform and CanSpawnNewCreeps, as well as unknown tags.
     default: lockstep::Log::Error("Method not implemented"); return false;
   }
 }

@@ -100,13 +100,9 @@ void DestroyEveryRay(Frame& frame, Attack& a) {
 }
 
 bool CheckExtraConditions(Frame& frame, Attack& a, EntityHandle entity) {
-  // The conditions ask their owning ability only for its cast and perform counters, which a ray
-  // attack does not keep.
-  UnitBehavior_Ability none;
-  std::memset(static_cast<void*>(&none), 0, sizeof none);
   for (std::int32_t i = 0; i < CountOf(frame, a.ExtraConditions); ++i) {
     AbilityCondition condition = ViewOf(frame, a.ExtraConditions)[i];
-    const bool holds = AbilityConditions::Check(frame, entity, condition, none);
+    const bool holds = AbilityConditions::Check(frame, entity, condition);
     if (i < CountOf(frame, a.ExtraConditions)) Resolve(frame, a.ExtraConditions).Set(i, condition);
     if (!holds) return false;
   }

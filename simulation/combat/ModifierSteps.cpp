@@ -173,4 +173,25 @@ void DestroyAimMarkers(Frame& frame, UnitBehavior_Ability& ability) {
   }
 }
 
+void DestroyAim(Frame& frame, UnitBehavior_Ability& ability, EntityHandle target) {
+  auto& heap = frame.Heap();
+  auto& store = frame.Entities();
+  FrameList<EntityHandle> markers;
+  if (ability.AimVfxList.IsNone() || !heap.TryResolve(ability.AimVfxList, markers)) return;
+  for (std::int32_t i = markers.Count() - 1; i >= 0; --i) {
+    // Ending a marker may move the list: it is resolved again for each entry.
+    if (!heap.TryResolve(ability.AimVfxList, markers)) return;
+    if (i >= markers.Count()) continue;
+    const EntityHandle marker = markers.Get(i);
+    if (!Exists(frame, marker)) continue;
+    const Parent* link = store.TryGet<Parent>(marker);
+    if ((link != nullptr ? link->ParentEntity : EntityHandle::None) != target) continue;
+    if (!store.IsDestroyPending(marker)) VisualEffectUtils::DestroyVisualEffect(frame, marker);
+    markers = heap.ResolveList(ability.AimVfxList);
+    const std::int32_t last = markers.Count() - 1;
+    if (i != last) markers.Set(i, markers.Get(last));
+    markers.RemoveAt(last);
+  }
+}
+
 }  // namespace sim::ModifierSteps

@@ -27,6 +27,8 @@ void RemoveModifier(Frame& frame, const AbilityBehavior_RemoveModifier& step);
 void UpdateAimMarkers(Frame& frame, UnitBehavior_Ability& ability, lockstep::EntityHandle entity);
 // Ends every marker and empties both marker lists.
 void DestroyAimMarkers(Frame& frame, UnitBehavior_Ability& ability);
+// Ends the markers of one target (those whose Parent is it) and takes them off the marker list.
+void DestroyAim(Frame& frame, UnitBehavior_Ability& ability, lockstep::EntityHandle target);
 
 }  // namespace ModifierSteps
 

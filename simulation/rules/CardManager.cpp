@@ -273,7 +273,14 @@ void RecordMethods<CardManager>::UseMercenaryCard(Frame& frame, EntityHandle ent
     return;
   }
   const Player* payer = Player::Instance(frame, owner);
-  if (payer == nullptr || payer->Gold < entry.Cost) return;
+  if (payer == nullptr) {
+    lockstep::Log::Error("Player {0} doesn't exist.", owner.Index());
+    return;
+  }
+  if (payer->Gold < entry.Cost) {
+    lockstep::Log::Error("Not enough gold to use mercenary power. Index: {0}", index);
+    return;
+  }
   const bool mirrored = payer->PlayerRef.Index() == 1;
   const FixedVector2 target{position.X, mirrored ? -position.Y : position.Y};
   if (!CheckCastPosition(frame, *settings, owner, cardIndex, target)) return;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/lockstep/Log.h"
 #include "simulation/core/Commands.h"
 #include "simulation/core/Frame.h"
 #include "simulation/rules/CommandsOfTick.h"
@@ -14,6 +15,15 @@ namespace sim {
 namespace {
 
 bool IsCoinFarm(const Gameplay& gameplay) { return gameplay.IsInGameEvent(EInGameEvent::COINFARM); }
+
+constexpr const char* NotCoinFarm = "Mercenary card use refused: the match is not the coin-farm event";
+
+// The player entity's card manager; a request of a player without one is refused with a line.
+CardManager* ManagerOf(Frame& frame, EntityHandle playerEntity) {
+  CardManager* manager = frame.Entities().TryGet<CardManager>(playerEntity);
+  if (manager == nullptr) lockstep::Log::Error("Card use refused: the player has no card manager");
+  return manager;
+}
 
 }  // namespace
 
@@ -41,8 +51,12 @@ void CardManagerSystem::Update(Frame& frame) {
     const lockstep::PlayerCommand* command = frame.GetPlayerCommand(index);
     if (const auto* card = dynamic_cast<const UseCardCommand*>(command)) {
       requests.push_back({entity, player.PlayerRef, false, card->CardIndex, card->Position});
-    } else if (const auto* mercenary = dynamic_cast<const UseMercenaryCardCommand*>(command); mercenary != nullptr && coinFarm) {
-      requests.push_back({entity, player.PlayerRef, true, mercenary->CardIndex, mercenary->Position});
+    } else if (const auto* mercenary = dynamic_cast<const UseMercenaryCardCommand*>(command)) {
+      if (coinFarm) {
+        requests.push_back({entity, player.PlayerRef, true, mercenary->CardIndex, mercenary->Position});
+      } else {
+        lockstep::Log::Error(NotCoinFarm);
+      }
     }
   });
   for (const Request& request : requests) {
@@ -56,16 +70,17 @@ void CardManagerSystem::Update(Frame& frame) {
 
 void CardManagerSystem::UsePower(Frame& frame, EntityHandle playerEntity, PlayerIndex playerRef, std::uint8_t powerIndex,
                                  FixedVector2 worldPosition) {
-  if (CardManager* manager = frame.Entities().TryGet<CardManager>(playerEntity)) {
-    manager->UseCard(frame, playerEntity, playerRef, powerIndex, worldPosition);
-  }
+  if (CardManager* manager = ManagerOf(frame, playerEntity)) manager->UseCard(frame, playerEntity, playerRef, powerIndex, worldPosition);
 }
 
 void CardManagerSystem::UseMercenaryPower(Frame& frame, EntityHandle playerEntity, PlayerIndex playerRef,
                                           std::uint8_t powerIndex, FixedVector2 worldPosition) {
   const Gameplay* gameplay = Gameplay::Instance(frame);
-  if (gameplay == nullptr || !IsCoinFarm(*gameplay)) return;
-  if (CardManager* manager = frame.Entities().TryGet<CardManager>(playerEntity)) {
+  if (gameplay == nullptr || !IsCoinFarm(*gameplay)) {
+    lockstep::Log::Error(NotCoinFarm);
+    return;
+  }
+  if (CardManager* manager = ManagerOf(frame, playerEntity)) {
     manager->UseMercenaryCard(frame, playerEntity, playerRef, powerIndex, worldPosition);
   }
 }

@@ -18,16 +18,16 @@ void DailyMissionsSystem::OnPlayerInitialized(Frame& frame, PlayerIndex, EntityH
   if (frame.Entities().Exists(entity)) frame.Entities().AddOrGet<DailyMissions>(entity);
 }
 
-void DailyMissionsSystem::BuyTower(Frame& frame, PlayerIndex player, EntityHandle, AssetRefTowerSettings) {
+void DailyMissionsSystem::OnTowerBought(Frame& frame, PlayerIndex player, EntityHandle) {
   if (DailyMissions* counters = Counters(frame, player)) ++counters->Towers.BuildCount;
 }
 
-void DailyMissionsSystem::UpgradeTower(Frame& frame, PlayerIndex player, EntityHandle) {
+void DailyMissionsSystem::OnTowerUpgraded(Frame& frame, PlayerIndex player, EntityHandle) {
   if (DailyMissions* counters = Counters(frame, player)) ++counters->Towers.UpgradeCount;
 }
 
-void DailyMissionsSystem::UnlockTowerSkill(Frame& frame, PlayerIndex player, EntityHandle, std::int32_t) {
-  if (DailyMissions* counters = Counters(frame, player)) ++counters->Towers.SkillCount;
+void DailyMissionsSystem::OnTowerSkillPurchased(Frame& frame, EntityHandle tower, lockstep::FrameBool) {
+  if (DailyMissions* counters = Counters(frame, EntityExtensions::Owner(tower, frame))) ++counters->Towers.SkillCount;
 }
 
 void DailyMissionsSystem::OnDeath(Frame& frame, EntityHandle entity, EntityHandle) {

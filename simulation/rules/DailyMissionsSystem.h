@@ -6,11 +6,13 @@
 namespace sim {
 
 // Counts per player what the daily missions ask for; a player without DailyMissions counts nothing.
+// Towers count what was built, upgraded and unlocked, not what was asked for: a refused request
+// counts nothing.
 class DailyMissionsSystem : public ListedSystem,
                             public ISignalOnPlayerInitialized,
-                            public ISignalBuyTower,
-                            public ISignalUpgradeTower,
-                            public ISignalUnlockTowerSkill,
+                            public ISignalOnTowerBought,
+                            public ISignalOnTowerUpgraded,
+                            public ISignalOnTowerSkillPurchased,
                             public ISignalOnDeath,
                             public ISignalOnHealthChanged,
                             public ISignalOnSpellUnitSpawned,
@@ -19,9 +21,10 @@ class DailyMissionsSystem : public ListedSystem,
   DailyMissionsSystem() : ListedSystem("DailyMissionsSystem", lockstep::SystemKind::SignalOnly) {}
 
   void OnPlayerInitialized(Frame& frame, PlayerIndex player, EntityHandle entity) override;
-  void BuyTower(Frame& frame, PlayerIndex player, EntityHandle holder, AssetRefTowerSettings tower) override;
-  void UpgradeTower(Frame& frame, PlayerIndex player, EntityHandle tower) override;
-  void UnlockTowerSkill(Frame& frame, PlayerIndex player, EntityHandle tower, std::int32_t abilityIndex) override;
+  void OnTowerBought(Frame& frame, PlayerIndex player, EntityHandle tower) override;
+  void OnTowerUpgraded(Frame& frame, PlayerIndex player, EntityHandle tower) override;
+  // For the tower's owner.
+  void OnTowerSkillPurchased(Frame& frame, EntityHandle tower, lockstep::FrameBool isFirstSkill) override;
   void OnDeath(Frame& frame, EntityHandle entity, EntityHandle killer) override;
   void OnHealthChanged(Frame& frame, HealthData healthData, FixedPoint valueApplied) override;
   void OnSpellUnitSpawned(Frame& frame, EntityHandle unit, PlayerIndex player) override;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <span>
 
+#include "platform/lockstep/Log.h"
 #include "simulation/core/Commands.h"
 #include "simulation/core/Frame.h"
 #include "simulation/rules/CommandsOfTick.h"
@@ -35,9 +36,12 @@ void EmotesManagerSystem::Update(Frame& frame) {
 }
 
 void EmotesManagerSystem::UseEmote(Frame& frame, EntityHandle playerEntity, PlayerIndex playerRef, std::uint8_t emoteIndex) {
-  if (EmoteManager* manager = frame.Entities().TryGet<EmoteManager>(playerEntity)) {
-    manager->UseEmote(frame, playerEntity, playerRef, emoteIndex);
+  EmoteManager* manager = frame.Entities().TryGet<EmoteManager>(playerEntity);
+  if (manager == nullptr) {
+    lockstep::Log::Error("Emote use refused: the player has no emote manager");
+    return;
   }
+  manager->UseEmote(frame, playerEntity, playerRef, emoteIndex);
 }
 
 }  // namespace sim

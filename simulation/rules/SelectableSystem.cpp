@@ -107,9 +107,15 @@ bool SelectableSystem::IsTileOnBoard(Frame& frame, std::int64_t tile) {
 }
 
 void SelectableSystem::DragSelectable(Frame& frame, EntityHandle entity, FixedVector2 worldPosition, std::uint16_t tile) {
-  if (!IsLive(frame, entity)) return;
+  if (!IsLive(frame, entity)) {
+    VeyLog::InvalidCommand("Dragged entity is invalid.");
+    return;
+  }
   const EntityHandle unitEntity = DraggedUnit(frame, entity);
-  if (!unitEntity.IsValid()) return;
+  if (!unitEntity.IsValid()) {
+    VeyLog::InvalidCommand("Dragged entity that is no unit.");
+    return;
+  }
   // Stored and read again by target search every tick, so it must name a tile of the board.
   if (!IsTileOnBoard(frame, tile)) {
     VeyLog::InvalidCommand("Dragged to a tile outside the board. Tile: " + std::to_string(tile));
@@ -119,9 +125,15 @@ void SelectableSystem::DragSelectable(Frame& frame, EntityHandle entity, FixedVe
   Unit& unit = store.Get<Unit>(unitEntity);
   unit.SetCurrentTile(tile);
   const GridManager* grid = GridManager::Instance(frame);
-  if (unit.MovementSpace == EMovementSpace::Ground && !grid->IsTileInPath(frame, tile)) return;
+  if (unit.MovementSpace == EMovementSpace::Ground && !grid->IsTileInPath(frame, tile)) {
+    VeyLog::InvalidCommand("Dragged a ground unit to a tile off the paths. Tile: " + std::to_string(tile));
+    return;
+  }
   const VeyTransform* transform = store.TryGet<VeyTransform>(unitEntity);
-  if (transform == nullptr || !TargetSearcher::IsTargetInCasterSide(worldPosition, *transform)) return;
+  if (transform == nullptr || !TargetSearcher::IsTargetInCasterSide(worldPosition, *transform)) {
+    VeyLog::InvalidCommand("Dragged to the other side of the board.");
+    return;
+  }
 
   lifecycle::OnDragEnded(frame, unit, unitEntity, worldPosition);
   // The behaviours' drag handlers may have changed the store.

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/lockstep/Log.h"
 #include "simulation/core/Commands.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
@@ -21,8 +22,14 @@ using lockstep::EntityHandle;
 using lockstep::PlayerIndex;
 
 // The entity exists and its Owner is the sender: a command naming anything else (a stale handle,
-// an unowned entity, the other player's holder or tower) is dropped without a signal.
-bool OwnedBy(Frame& frame, EntityHandle entity, PlayerIndex sender) { return EntityExtensions::IsOwnedBy(entity, frame, sender); }
+// an unowned entity, the other player's holder or tower) is refused, with `refusal` and the reason,
+// and raises no signal.
+bool OwnedBy(Frame& frame, EntityHandle entity, PlayerIndex sender, const char* refusal) {
+  if (EntityExtensions::IsOwnedBy(entity, frame, sender)) return true;
+  const bool exists = entity.IsValid() && frame.Entities().Exists(entity);
+  lockstep::Log::Error("{0}: {1}", refusal, exists ? "the entity is not the player's" : "the entity does not exist");
+  return false;
+}
 
 // The components a holder shares with units, so that targeting and effects can treat it as one.
 void AddUnitComponents(Frame& frame, EntityHandle holder, PlayerIndex owner) {
@@ -88,25 +95,25 @@ void TowerHolderSystem::Update(Frame& frame) {
 }
 
 void TowerHolderSystem::ProcessCommand(Frame& frame, PlayerIndex player, const BuyTowerCommand& command) {
-  if (OwnedBy(frame, command.Holder, player)) frame.Signals().BuyTower(player, command.Holder, command.Tower);
+  if (OwnedBy(frame, command.Holder, player, "Tower purchase refused")) frame.Signals().BuyTower(player, command.Holder, command.Tower);
 }
 
 void TowerHolderSystem::ProcessCommand(Frame& frame, PlayerIndex player, const SellTowerCommand& command) {
-  if (OwnedBy(frame, command.Tower, player)) frame.Signals().SellTower(player, command.Tower);
+  if (OwnedBy(frame, command.Tower, player, "Tower sale refused")) frame.Signals().SellTower(player, command.Tower);
 }
 
 void TowerHolderSystem::ProcessCommand(Frame& frame, PlayerIndex player, const UpgradeTowerCommand& command) {
-  if (OwnedBy(frame, command.Tower, player)) frame.Signals().UpgradeTower(player, command.Tower);
+  if (OwnedBy(frame, command.Tower, player, "Tower upgrade refused")) frame.Signals().UpgradeTower(player, command.Tower);
 }
 
 void TowerHolderSystem::ProcessCommand(Frame& frame, PlayerIndex player, const UnlockTowerSkillCommand& command) {
-  if (OwnedBy(frame, command.Tower, player)) {
+  if (OwnedBy(frame, command.Tower, player, "Tower skill unlock refused")) {
     frame.Signals().UnlockTowerSkill(player, command.Tower, command.UnlockableSkillIndex);
   }
 }
 
 void TowerHolderSystem::ProcessCommand(Frame& frame, PlayerIndex player, const BuyHolderCommand& command) {
-  if (OwnedBy(frame, command.Holder, player)) frame.Signals().BuyHolder(player, command.Holder);
+  if (OwnedBy(frame, command.Holder, player, "Holder purchase refused")) frame.Signals().BuyHolder(player, command.Holder);
 }
 
 }  // namespace sim

@@ -170,6 +170,7 @@ void TowerHolderSystemSignalsOnly::TryUpgradingTower(Frame& frame, PlayerIndex p
   store.Get<Tower>(tower).AddCost(price);
   Tower::PlayUpgradeSFX(frame, tower);
   units::UpgradeTower(frame, tower, *entry);
+  frame.Signals().OnTowerUpgraded(player, tower);
   events::TowerUpgraded(frame.Events(), frame.IsVerified(), frame.Number(), player, tower);
 }
 
@@ -219,9 +220,15 @@ void TowerHolderSystemSignalsOnly::TryUnlockingTowerSkill(Frame& frame, PlayerIn
 
 void TowerHolderSystemSignalsOnly::SellTowerInternal(Frame& frame, PlayerIndex player, EntityHandle tower) {
   auto& store = frame.Entities();
-  if (!tower.IsValid() || !store.Exists(tower)) return;
+  if (!tower.IsValid() || !store.Exists(tower)) {
+    lockstep::Log::Error("Trying to sell an entity that does not exist");
+    return;
+  }
   const Tower* component = store.TryGet<Tower>(tower);
-  if (component == nullptr) return;
+  if (component == nullptr) {
+    lockstep::Log::Error("Trying to sell an entity without a tower component");
+    return;
+  }
   Player* seller = RequesterOf(frame, player);
   if (seller == nullptr) return;
   // Read before the death sequence, which may destroy the tower with its components.

@@ -52,7 +52,27 @@ void SetEntitiesPaused(Frame& frame, bool paused) {
 }
 
 void SetOpponentDisabled(Frame& frame, bool disabled) {
-  if (Player* opponent = Player::Instance(frame, PlayerIndex::FromIndex(Constants::BotPlayer))) opponent->IsDisabled = disabled;
+  Player* opponent = Player::Instance(frame, PlayerIndex::FromIndex(Constants::BotPlayer));
+  if (opponent == nullptr) {
+    lockstep::Log::Error("Player {0} doesn't exist.", static_cast<int>(Constants::BotPlayer));
+    return;
+  }
+  opponent->IsDisabled = disabled;
+}
+
+// The command types that change the Gameplay singleton alone: refused when the match has none.
+bool NeedsGameplay(Type type) {
+  switch (type) {
+    case Type::PauseStage:
+    case Type::ResumeStage:
+    case Type::SpawnHero:
+    case Type::DisableEndWave:
+    case Type::EnableEndWave:
+    case Type::PauseStateTime:
+    case Type::ResumeStateTime:
+    case Type::SkipStateTime: return true;
+    default: return false;
+  }
 }
 
 bool IsOwnedBy(Frame& frame, EntityHandle entity, PlayerIndex player) { return EntityExtensions::IsOwnedBy(entity, frame, player); }
@@ -71,7 +91,10 @@ void BotBuildTower(Frame& frame, const TutorialCommand& command) {
 void MoveHero(Frame& frame, PlayerIndex sender, const TutorialCommand& command) {
   const GridManager* grid = GridManager::Instance(frame);
   std::uint16_t tile = 0;
-  if (grid == nullptr || !grid->TryGetClosestTile(command.Position, tile)) return;
+  if (grid == nullptr || !grid->TryGetClosestTile(command.Position, tile)) {
+    lockstep::Log::Error("Tutorial move refused: no tile of the board under the position");
+    return;
+  }
   if (!IsOwnedBy(frame, command.Entity, sender)) {
     lockstep::Log::Error("Tutorial move refused: the entity is not a unit of the player");
     return;
@@ -127,25 +150,37 @@ void RecordMethods<Tutorial>::Update(Frame& frame) {
 
 void RecordMethods<Tutorial>::ProcessCommand(Frame& frame, PlayerIndex sender, const TutorialCommand& command) {
   Gameplay* gameplay = Gameplay::Instance(frame);
-  switch (static_cast<Type>(command.Type)) {
+  const auto type = static_cast<Type>(command.Type);
+  if (gameplay == nullptr && NeedsGameplay(type)) {
+    lockstep::Log::Error("Tutorial command refused: the match has no gameplay");
+    return;
+  }
+  switch (type) {
     case Type::PauseStage:
       // A second pause would lose the state to return to.
-      if (gameplay != nullptr && gameplay->State != EGameplayState::TutorialPhasePaused) gameplay->TutorialPause(frame);
+      if (gameplay->State == EGameplayState::TutorialPhasePaused) {
+        lockstep::Log::Error("Tutorial pause refused: the stage is paused already");
+      } else {
+        gameplay->TutorialPause(frame);
+      }
       break;
     case Type::ResumeStage:
-      if (gameplay != nullptr && gameplay->State == EGameplayState::TutorialPhasePaused) gameplay->TutorialResume(frame);
+      if (gameplay->State != EGameplayState::TutorialPhasePaused) {
+        lockstep::Log::Error("Tutorial resume refused: the stage is not paused");
+      } else {
+        gameplay->TutorialResume(frame);
+      }
       break;
     case Type::GiveGold: {
       const std::int64_t amount = WholeGold(command.Value);
       ForEachPlayer(frame, [&](Player& player) { player.AddGold(amount); });
       break;
     }
-    case Type::SpawnHero:
-      if (gameplay != nullptr) {
-        const bool atSpawnPoint = command.Position.X.Raw == 0 && command.Position.Y.Raw == 0;
-        gameplay->SpawnHeroes(frame, atSpawnPoint ? std::nullopt : std::optional<FixedVector2>(command.Position));
-      }
+    case Type::SpawnHero: {
+      const bool atSpawnPoint = command.Position.X.Raw == 0 && command.Position.Y.Raw == 0;
+      gameplay->SpawnHeroes(frame, atSpawnPoint ? std::nullopt : std::optional<FixedVector2>(command.Position));
       break;
+    }
     case Type::SetMinGold: {
       const auto minimum = static_cast<std::uint16_t>(std::clamp<std::int64_t>(WholeGold(command.Value), 0, 65535));
       ForEachPlayer(frame, [&](Player& player) {
@@ -160,12 +195,8 @@ void RecordMethods<Tutorial>::ProcessCommand(Frame& frame, PlayerIndex sender, c
     case Type::EnableSpellsAI: frame.Signals().SetBotDisabled(BotSwitch::Spells, false); break;
     case Type::DisableUnitsAI: frame.Signals().SetBotDisabled(BotSwitch::Units, true); break;
     case Type::EnableUnitsAI: frame.Signals().SetBotDisabled(BotSwitch::Units, false); break;
-    case Type::DisableEndWave:
-      if (gameplay != nullptr) gameplay->IsEndWaveDisabled = true;
-      break;
-    case Type::EnableEndWave:
-      if (gameplay != nullptr) gameplay->IsEndWaveDisabled = false;
-      break;
+    case Type::DisableEndWave: gameplay->IsEndWaveDisabled = true; break;
+    case Type::EnableEndWave: gameplay->IsEndWaveDisabled = false; break;
     case Type::BuffLastCreeps: Self().BuffLastCreeps = true; break;
     case Type::DisableTrollTime:
       SetSystemEnabled(frame, "EndWaveTimerSystem", false);
@@ -176,22 +207,15 @@ void RecordMethods<Tutorial>::ProcessCommand(Frame& frame, PlayerIndex sender, c
       break;
     case Type::BotBuildTower: BotBuildTower(frame, command); break;
     case Type::MoveHero: MoveHero(frame, sender, command); break;
-    case Type::PauseStateTime:
-      if (gameplay != nullptr) gameplay->PauseStateTime(frame);
-      break;
-    case Type::ResumeStateTime:
-      if (gameplay != nullptr) gameplay->ResumeStateTime(frame);
-      break;
+    case Type::PauseStateTime: gameplay->PauseStateTime(frame); break;
+    case Type::ResumeStateTime: gameplay->ResumeStateTime(frame); break;
     case Type::DisableOpponent: SetOpponentDisabled(frame, true); break;
     case Type::EnableOpponent: SetOpponentDisabled(frame, false); break;
-    case Type::SkipStateTime:
-      if (gameplay != nullptr) gameplay->StateTime = FixedPoint::Zero();
-      break;
+    case Type::SkipStateTime: gameplay->StateTime = FixedPoint::Zero(); break;
     case Type::DisableEntities: SetEntitiesPaused(frame, true); break;
     case Type::EnableEntities: SetEntitiesPaused(frame, false); break;
-    case Type::None:
-    default:
-      break;
+    case Type::None: break;
+    default: lockstep::Log::Error("Tutorial command refused: unknown type {0}", command.Type); break;
   }
 }
 

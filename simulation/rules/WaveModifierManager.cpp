@@ -346,12 +346,18 @@ void RecordMethods<WaveModifierManager>::SelectModifier(Frame& frame, EntityHand
   const GameplaySettings* gameplay = rules::GameplaySettingsOf(frame);
   auto& heap = frame.Heap();
   FrameList<WaveModifierInfo> list;
-  if (gameplay == nullptr || !heap.TryResolve(options.List, list) || list.Count() == 0) return;
+  if (gameplay == nullptr || !heap.TryResolve(options.List, list) || list.Count() == 0) {
+    lockstep::Log::Error("Wave modifier selection refused: there is no offer");
+    return;
+  }
 
   // An id past the offer (peer input) takes the time-out option, which is always in the offer.
   const bool validId = optionId < list.Count();
   const std::int32_t index = validId ? optionId : options.RandomOption;
-  if (index < 0 || index >= list.Count()) return;
+  if (index < 0 || index >= list.Count()) {
+    lockstep::Log::Error("Wave modifier selection refused: option {0} is not in the offer", index);
+    return;
+  }
   const WaveModifierInfo option = list.Get(index);
 
   EntityHandle entity;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <span>
 
+#include "platform/lockstep/Log.h"
 #include "simulation/core/Commands.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
@@ -34,9 +35,12 @@ void WaveModifierSystem::Update(Frame& frame) {
 }
 
 void WaveModifierSystem::ProcessCommand(Frame& frame, EntityHandle playerEntity, std::uint8_t modifierId) {
-  if (WaveModifierManager* manager = WaveModifierManager::Instance(frame, playerEntity)) {
-    manager->SelectModifier(frame, playerEntity, modifierId);
+  WaveModifierManager* manager = WaveModifierManager::Instance(frame, playerEntity);
+  if (manager == nullptr) {
+    lockstep::Log::Error("Wave modifier selection refused: the player has no wave modifier manager");
+    return;
   }
+  manager->SelectModifier(frame, playerEntity, modifierId);
 }
 
 void WaveModifierSystem::OnGameplayStateChanged(Frame& frame, EGameplayState newState) {

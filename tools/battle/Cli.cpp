@@ -32,7 +32,9 @@ constexpr const char* Usage =
     "play    plays stage ID (default sample) between two scripted players and prints a report\n"
     "verify  plays it locally, as two peers with late inputs, and from a mid-match snapshot,\n"
     "        and compares the verified checksum of every tick; on a difference both frames of\n"
-    "        its tick are compared field by field and written to files\n"
+    "        its tick are compared field by field and written to files. verify is slow on\n"
+    "        purpose: the restored run writes its frame as a snapshot on every tick and\n"
+    "        checksums that, so that every tick's save is checked too (most of its time)\n"
     "\n"
     "--script FILE       a JSON list of timed commands, [{\"tick\": 1, \"player\": 0, \"command\": \"PlayerReady\"}];\n"
     "                    without it every player the bot does not play gets ready on tick 1\n"
@@ -433,7 +435,8 @@ int RunCommandLine(const std::vector<std::string>& args, const CommandLineEnviro
     err << Usage;
     return ExitBadInput;
   }
-  if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+  const auto isHelp = [](const std::string& arg) { return arg == "--help" || arg == "-h"; };
+  if (isHelp(args[0]) || args[0] == "help" || (args.size() > 1 && isHelp(args[1]))) {
     out << Usage;
     return ExitOk;
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "simulation/combat/Abilities.h"
 #include "simulation/combat/AbilityLocks.h"
 #include "tests/simulation/combat/CombatFixture.h"
+#include "tests/simulation/combat/ViewAnimations.h"
 
 namespace sim::testing {
 namespace {
@@ -225,6 +227,159 @@ TEST_F(AbilityTest, AnAnimatorThatLostItsAnimatorDoesNotHoldTheAbility) {
     a.CurrentLoop = 1;
     static_cast<void>(Abilities::Run(frame_, a, Player0, caster, 1, 1));
     EXPECT_NE(a.State, state) << static_cast<int>(state);
+  }
+}
+
+// A running ranged ability marks its targets; each perform takes the markers off the targets hit
+// so far in the cycle (index up to CurrentTargetIndex) and leaves those still to be hit marked.
+TEST_F(AbilityTest, APerformTakesTheAimMarkersOffTheTargetsItHit) {
+  constexpr lockstep::AssetId MarkerAnimations{610};
+  assets_.Add(IdleViewAnimations(MarkerAnimations));
+  VisualEffectSettings marker{};
+  marker.View.Animations.Id = MarkerAnimations;
+  marker.IsUnitTargeted = true;
+  marker.TargetSettings.FollowTarget = true;
+
+  struct Case {
+    const char* Why;
+    std::uint8_t MaxTargetsPerLoop;
+    std::size_t Marked;  // targets still marked after the first perform
+  };
+  const std::vector<Case> cases = {
+      {"one target a perform: the second stays marked", 1, 1},
+      {"every target in one perform", 0, 0},
+  };
+  std::int64_t x = 0;  // each case on a board of its own, out of the others' range
+  for (const Case& c : cases) {
+    x += 100;
+    const EntityHandle near = Creep(Player1, Fx(x + 1), Fx(-1));
+    const EntityHandle far = Creep(Player1, Fx(x + 2), Fx(-1));
+    UnitBehavior_Ability ability = RangedAttack(Fx(3), Fx(1));
+    ability.Animation = AnimationType::None;  // no animators: the clocks below drive the cycle
+    ability.TargetingParams.MaxTargetCount = 2;
+    ability.MaxTargetsPerLoop = c.MaxTargetsPerLoop;
+    ability.PerformTime = Ratio(1, 2);
+    ability.GlobalPerformTime = Fx(1);
+    const auto aims = frame_.Heap().AllocateList<VisualEffectSettings>(1);
+    frame_.Heap().ResolveList(aims).Add(marker);
+    ability.AimEffects = aims;
+    const EntityHandle caster = Caster({ability}, Fx(x), Fx(-1), EntityOfParity(true));
+    UnitBehavior_Ability a = AbilityOf(caster);
+
+    // Live markers by the target each follows.
+    const auto marked = [&]() {
+      std::vector<EntityHandle> targets;
+      lockstep::FrameList<EntityHandle> list;
+      if (a.AimVfxList.IsNone() || !frame_.Heap().TryResolve(a.AimVfxList, list)) return targets;
+      for (std::int32_t i = 0; i < list.Count(); ++i) {
+        const EntityHandle entity = list.Get(i);
+        auto& store = frame_.Entities();
+        if (!store.Exists(entity) || store.IsDestroyPending(entity)) continue;
+        if (const Despawn* despawn = store.TryGet<Despawn>(entity); despawn != nullptr && !despawn->IsDisabled) continue;
+        targets.push_back(store.Get<Parent>(entity).ParentEntity);
+      }
+      return targets;
+    };
+
+    ASSERT_TRUE(Abilities::Run(frame_, a, Player0, caster, 1, 1)) << c.Why << ": starts";
+    a.ElapsedTime = Ratio(1, 4);
+    ASSERT_TRUE(Abilities::Run(frame_, a, Player0, caster, 1, 1)) << c.Why;
+    ASSERT_EQ(a.PerformCount, 0) << c.Why << ": not yet performed";
+    std::vector<EntityHandle> before = marked();
+    std::sort(before.begin(), before.end(), [](EntityHandle x, EntityHandle y) { return x.Index < y.Index; });
+    ASSERT_EQ(before, (std::vector<EntityHandle>{near, far})) << c.Why << ": both targets marked while aiming";
+
+    a.ElapsedTime = Ratio(3, 4);
+    ASSERT_TRUE(Abilities::Run(frame_, a, Player0, caster, 1, 1)) << c.Why;
+    ASSERT_GT(a.PerformCount, 0) << c.Why << ": performed";
+    const std::vector<EntityHandle> after = marked();
+    ASSERT_EQ(after.size(), c.Marked) << c.Why;
+    if (c.Marked == 1) {
+      const EntityHandle second = frame_.Heap().ResolveList(a.Targets).Get(1).Target;
+      EXPECT_EQ(after.front(), second) << c.Why << ": the target not yet hit keeps its marker";
+    }
+    EXPECT_EQ(static_cast<std::size_t>(frame_.Heap().ResolveList(a.AimVfxList).Count()), c.Marked)
+        << c.Why << ": ended markers leave the list";
+  }
+}
+
+// The check an attack without an ability makes: the kinds that read the unit answer as the
+// ability's check does; those that read or change the ability's own counters, or belong to it,
+// log "Method not implemented" and fail (even where the ability's check would pass), and touch
+// nothing (a chance rolls no number).
+TEST_F(AbilityTest, TheCheckWithoutAnAbilityAnswersTheUnitsKindsAndRefusesTheAbilitysOwn) {
+  const EntityHandle unit = Creep(Player0, {}, Fx(-1));
+  Creep(Player1, Fx(1), Fx(-1));  // an enemy in reach
+  HealthData melee{};
+  melee.Target = unit;
+  melee.Value = Fx(1);
+  melee.RangeType = EDamageRangeType::Melee;
+  frame_.Heap().ResolveList(frame_.Entities().Get<Health>(unit).PendingDamages).Add(melee);
+
+  struct Case {
+    const char* Why;
+    void (*Make)(AbilityCondition&);
+    bool Holds;         // without an ability
+    bool AbilityHolds;  // with one
+    bool Logs;          // without an ability: "Method not implemented"
+  };
+  const std::vector<Case> cases = {
+      {"1 Chance, certain",
+       [](AbilityCondition& c) {
+         auto& m = *c.Chance();
+         m.Chance = Fx(1);
+         ChanceSampler::Configure(m.Sampler, m.Chance);
+       },
+       false, true, true},
+      {"2 BelowHealth, under the threshold", [](AbilityCondition& c) { c.BelowHealth()->HealthThreshold = Fx(101); }, true, true, false},
+      {"3 OnDamageReceived, melee queued",
+       [](AbilityCondition& c) { c.OnDamageReceived()->rangeCondition = EDamageRangeType::Melee; }, true, true, false},
+      {"3 OnDamageReceived, no ranged queued",
+       [](AbilityCondition& c) { c.OnDamageReceived()->rangeCondition = EDamageRangeType::Range; }, false, false, false},
+      {"4 SubUnitCount without sub-units", [](AbilityCondition& c) { c.SubUnitCount()->MaxSubUnitSpawned = Fx(1); }, false, false, false},
+      {"5 HasModifier inverted, without modifiers", [](AbilityCondition& c) { c.HasModifier()->Invert = true; }, true, true, false},
+      {"6 HasTargets, an enemy in range",
+       [](AbilityCondition& c) {
+         TargetingSettings& t = c.HasTargets()->targetSettings;
+         t.RangeType = ERangeType::FiniteRange;
+         t.Alliance = ETargetAlliance::Enemy;
+         t.Range = Fx(3);
+         t.MaxTargetCount = 1;
+       },
+       true, true, false},
+      {"7 SpawnCount without groups", [](AbilityCondition& c) { static_cast<void>(c.SpawnCount()); }, false, true, true},
+      {"8 BelowGlobalPerform, none performed", [](AbilityCondition& c) { c.BelowGlobalPerform()->MaxPerformCount = Fx(3); }, false,
+       true, true},
+      {"9 MovementSpace, ground", [](AbilityCondition& c) { c.MovementSpace()->movementSpace = EMovementSpace::Ground; }, true, true,
+       false},
+      {"10 IsBlocked inverted, without a block", [](AbilityCondition& c) { c.IsBlocked()->Invert = true; }, false, false, false},
+      {"11 SafeDistanceToExit without a path", [](AbilityCondition& c) { c.SafeDistanceToExit()->Distance = Fx(1); }, true, true, false},
+      {"12 UnlockedSkill inverted, no such behaviour", [](AbilityCondition& c) { c.UnlockedSkill()->Invert = true; }, false, false,
+       false},
+      {"13 CanSpawnNewCreeps without a wave manager", [](AbilityCondition& c) { static_cast<void>(c.CanSpawnNewCreeps()); }, false,
+       true, true},
+      {"an unknown tag", [](AbilityCondition&) {}, false, false, true},
+  };
+  for (const Case& c : cases) {
+    AbilityCondition condition{};
+    std::memset(static_cast<void*>(&condition), 0, sizeof condition);
+    c.Make(condition);
+    const std::uint64_t before = frame_.Checksum();
+    {
+      lockstep::LogCapture log;
+      EXPECT_EQ(AbilityConditions::Check(frame_, unit, condition), c.Holds) << c.Why;
+      const bool logged = log.Lines().size() == 1 && log.Lines().front().Text == "Method not implemented";
+      EXPECT_EQ(logged, c.Logs) << c.Why;
+      if (!c.Logs) {
+        EXPECT_TRUE(log.Lines().empty()) << c.Why;
+      }
+    }
+    if (c.Logs) {
+      EXPECT_EQ(frame_.Checksum(), before) << c.Why << ": a refused kind changes nothing";
+    }
+    UnitBehavior_Ability ability = BlankAbility();
+    const lockstep::LogCapture quiet;
+    EXPECT_EQ(AbilityConditions::Check(frame_, unit, condition, ability), c.AbilityHolds) << c.Why << ", with an ability";
   }
 }
 

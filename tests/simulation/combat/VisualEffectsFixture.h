@@ -17,6 +17,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/SystemMakers.h"
 #include "simulation/combat/GeneratedAssets.h"
+#include "tests/simulation/combat/ViewAnimations.h"
 #include "tests/support/LayerSystems.h"
 #include "tests/support/MatchStateStandIn.h"
 
@@ -44,23 +45,7 @@ class VisualEffectsTest : public ::testing::Test {
     SetGameplayState(F(), EGameplayState::Match);
   }
 
-  void AddAnimations(lockstep::AssetId id, bool exit) {
-    auto settings = std::make_unique<AnimationSettings>();
-    settings->Id = id;
-    settings->Type = AnimationSettingsType::Swf;
-    Animation idle{};
-    idle.Id = 1;
-    idle.animationName = ANIMATION_NAME_ENUM::IDLE1;
-    idle.Duration = Fx(1);
-    settings->animations.push_back(idle);
-    if (exit) {
-      Animation end = idle;
-      end.Id = 2;
-      end.animationName = ANIMATION_NAME_ENUM::END1;
-      settings->animations.push_back(end);
-    }
-    assets_.Add(std::move(settings));
-  }
+  void AddAnimations(lockstep::AssetId id, bool exit) { assets_.Add(IdleViewAnimations(id, exit)); }
 
   lockstep::EntityStore& Store() { return frame_->Entities(); }
   Frame& F() { return *frame_; }

@@ -200,13 +200,14 @@ AddPlayerGold: GameplaySystem
 PayUnitGoldReward: GameplaySystem
 ApplyLivesPenalty: GameplaySystem
 KilledKillToWinUnit: GameplaySystem
-BuyTower: TowerHolderSystemSignalsOnly DailyMissionsSystem
+BuyTower: TowerHolderSystemSignalsOnly
 BuyHolder: TowerHolderSystemSignalsOnly
 HolderBought: StageRandomizersSystem
 SellTower: StoreProjectilesSystem TowerHolderSystemSignalsOnly
-UpgradeTower: TowerHolderSystemSignalsOnly DailyMissionsSystem
-UnlockTowerSkill: TowerHolderSystemSignalsOnly DailyMissionsSystem
-OnTowerBought: StageRandomizersSystem AIManagerSystem AIUtilityManagerSystem
+UpgradeTower: TowerHolderSystemSignalsOnly
+UnlockTowerSkill: TowerHolderSystemSignalsOnly
+OnTowerBought: StageRandomizersSystem AIManagerSystem AIUtilityManagerSystem DailyMissionsSystem
+OnTowerUpgraded: DailyMissionsSystem
 CreateTower: TowerHolderSystemSignalsOnly
 StatsModifierAdded: HealthSystem
 StatsModifierRemoved: HealthSystem
@@ -239,7 +240,7 @@ OnPathCompleted: ModifiersSystemSignalsOnly BlockSystemSignalsOnly UnitSystemSig
 OnSpellUnitSpawned: PerksSystem DailyMissionsSystem
 OnSpellCasted: DailyMissionsSystem
 DragSelectable: SelectableSystem
-OnTowerSkillPurchased: ChildrenSystem AIUtilityManagerSystem
+OnTowerSkillPurchased: ChildrenSystem AIUtilityManagerSystem DailyMissionsSystem
 OnWaveStart: AIManagerSystem
 OnWaveBaseSpawnsCompleted: EventOnslaughtSystem
 DrawBotPlayer: AISetupSystem

@@ -329,20 +329,21 @@ TEST(CardManagerEdgeCases, Table) {
          EXPECT_EQ(m.SpellUnits(0).size(), 2u) << m.LogText();
          EXPECT_EQ(m.PlayerOf(0)->Gold, 100 - 20);
        }},
-      {"a mercenary request outside the coin-farm event does nothing",
+      {"a mercenary request outside the coin-farm event does nothing but say so",
        [](CardMatch& m) {
          m.Gameplay().AllMercenaryPowers = {AssetRefPowerSettings{lockstep::AssetId{PowerBase}}};
          if (!m.Begin()) return;
          EXPECT_TRUE(m.Mercenaries(0).empty());
          const std::uint64_t before = m.F().Checksum();
-         const std::size_t lines = m.LogLines().size();
          m.SignalMercenary(0, 0, OwnHalf1);
          m.Hand(0).UseMercenaryCard(m.F(), m.PlayerEntity(0), Pl(0), 0, OwnHalf1);
          EXPECT_EQ(m.F().Checksum(), before);
-         EXPECT_EQ(m.LogLines().size(), lines);
          m.CastMercenary(0, 0, OwnHalf1);
          EXPECT_TRUE(m.SpellUnits(0).empty());
          EXPECT_EQ(m.PlayerOf(0)->Gold, 100);
+         EXPECT_EQ(m.Exactly("Mercenary card use refused: the match is not the coin-farm event"), 2)
+             << "the signal and the command, each once\n"
+             << m.LogText();
        }},
       {"a mercenary power of player 1 lands at the mirrored position, player 0's where asked",
        [](CardMatch& m) {
@@ -429,7 +430,10 @@ TEST(CardManagerRefusals, EachIsLoggedOnceAndChangesNothing) {
       {"a depleted mercenary power", [](CardMatch& m) { m.CastMercenary(0, 0, OwnHalf1); },
        [](CardMatch& m) { m.SignalMercenary(0, 0, OwnHalf1); }, CooldownMessage(0, Seconds(5), Seconds(5))},
       {"a mercenary power without the gold for it", [](CardMatch& m) { m.PlayerOf(0)->Gold = 9; },
-       [](CardMatch& m) { m.SignalMercenary(0, 0, OwnHalf1); }, ""},
+       [](CardMatch& m) { m.SignalMercenary(0, 0, OwnHalf1); }, "Not enough gold to use mercenary power. Index: 0"},
+      {"a card of a player without a card manager",
+       [](CardMatch& m) { m.F().Entities().Remove<CardManager>(m.PlayerEntity(0)); },
+       [](CardMatch& m) { m.Signal(0, 0, OwnHalf0); }, "Card use refused: the player has no card manager"},
       {"an enemy-side mercenary power on the caster's half", none,
        [](CardMatch& m) { m.SignalMercenary(0, 0, At(2, -3)); },
        "Power cast outside the player's side of the board. Index: 0 Position: 2, -3"},

@@ -61,15 +61,25 @@ class DailyMissionsTest : public ::testing::Test {
   std::unique_ptr<Frame> frame_;
 };
 
-TEST_F(DailyMissionsTest, TowerRequestsAndSpellsCountForTheirPlayer) {
+// The tower counters follow what was done (a purchase, an upgrade, an unlock), not the requests:
+// the request signals alone count nothing.
+TEST_F(DailyMissionsTest, DoneTowerPurchasesAndSpellsCountForTheirPlayer) {
   Of(Player0).Towers.BuildCount = 4;
   Signals().OnPlayerInitialized(Player0, rules::FindPlayerEntity(*frame_, Player0));
   EXPECT_EQ(Of(Player0).Towers.BuildCount, 4u) << "a second set-up keeps the counters";
 
   Signals().BuyTower(Player0, EntityHandle::None, {});
-  Signals().BuyTower(Player0, EntityHandle::None, {});
   Signals().UpgradeTower(Player1, EntityHandle::None);
   Signals().UnlockTowerSkill(Player1, EntityHandle::None, 2);
+  EXPECT_EQ(Of(Player0).Towers.BuildCount, 4u) << "a request counts nothing";
+  EXPECT_EQ(Of(Player1).Towers.UpgradeCount, 0u) << "a request counts nothing";
+  EXPECT_EQ(Of(Player1).Towers.SkillCount, 0u) << "a request counts nothing";
+
+  const EntityHandle tower1 = MakeUnit(Player1);
+  Signals().OnTowerBought(Player0, EntityHandle::None);
+  Signals().OnTowerBought(Player0, EntityHandle::None);
+  Signals().OnTowerUpgraded(Player1, tower1);
+  Signals().OnTowerSkillPurchased(tower1, true);
   Signals().OnSpellCasted({}, Player1);
   Signals().OnSpellUnitSpawned(MakeUnit(Player1), Player1);
   EntityHandle dead = MakeUnit(Player1);
@@ -126,9 +136,10 @@ TEST_F(DailyMissionsTest, OnlyDamageBetweenPlayersFromSpellsAndHeroesCounts) {
 
 TEST_F(DailyMissionsTest, APlayerWithoutCountersCountsNothing) {
   Store().Remove<DailyMissions>(rules::FindPlayerEntity(*frame_, Player1));
-  Signals().BuyTower(Player1, EntityHandle::None, {});
+  Signals().OnTowerBought(Player1, EntityHandle::None);
   Signals().OnDeath(MakeUnit(Player0, true), EntityHandle::None);
-  Signals().BuyTower(PlayerIndex::None, EntityHandle::None, {});
+  Signals().OnTowerBought(PlayerIndex::None, EntityHandle::None);
+  Signals().OnTowerSkillPurchased(Store().Create(), false);
   EXPECT_FALSE(Store().Has<DailyMissions>(rules::FindPlayerEntity(*frame_, Player1)));
   EXPECT_EQ(Of(Player0).Towers.BuildCount, 0u);
 }

@@ -170,16 +170,25 @@ TEST_F(EmotesTest, SlotsZeroToSevenAreSentAndBadSlotsAreLoggedAndIgnored) {
     EXPECT_TRUE(log_->sent.empty());
   }
   EXPECT_EQ(Slots(player0_)[0].Id.Value, FirstEmoteId) << "sending leaves the slot as it was";
+  lockstep::LogCapture capture;
+  StepWithEmote(0, 200);
+  ASSERT_EQ(capture.Lines().size(), 1u);
+  EXPECT_EQ(capture.Lines()[0].Text, "Out of range card use request Index: 200");
 }
 
 TEST_F(EmotesTest, NoEmoteIsSentByAPlayerWithoutEmotesOrOutsideActiveStates) {
+  {
+    lockstep::LogCapture capture;
+    StepWithEmote(1, 0);
+    ASSERT_EQ(capture.Lines().size(), 1u);
+    EXPECT_EQ(capture.Lines()[0].Text, "Emote use refused: the player has no emote manager");
+  }
   lockstep::LogCapture capture;
-  StepWithEmote(1, 0);
   frame_->Entities().GetSingleton<Gameplay>().State = EGameplayState::Warmup;
   StepWithEmote(0, 0);
   EXPECT_TRUE(EmoteEvents().empty());
   EXPECT_TRUE(log_->sent.empty());
-  EXPECT_TRUE(capture.Lines().empty());
+  EXPECT_TRUE(capture.Lines().empty()) << "outside the active states the command is not read";
 }
 
 // ---------------------------------------------------------------- shiny creeps

@@ -336,12 +336,15 @@ TEST(Dragging, WhatADropDoesByWhereItLands) {
     bool OnPath;
     bool OwnHalf;
     bool Moves;
+    std::string Refusal;  // the line of a drop that does not move the unit
   };
   const Case cases[] = {
-      {"a ground hero onto a path tile of its half", Id::Walker, true, true, true},
-      {"a ground hero onto a tile off the path: only its tile changes", Id::Walker, false, true, false},
-      {"a ground hero onto the other half", Id::Walker, true, false, false},
-      {"a flyer off the path", Id::Flyer, false, true, true},
+      {"a ground hero onto a path tile of its half", Id::Walker, true, true, true, ""},
+      {"a ground hero onto a tile off the path: only its tile changes", Id::Walker, false, true, false,
+       "INVALID COMMAND - Dragged a ground unit to a tile off the paths. Tile: "},
+      {"a ground hero onto the other half", Id::Walker, true, false, false,
+       "INVALID COMMAND - Dragged to the other side of the board."},
+      {"a flyer off the path", Id::Flyer, false, true, true, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -354,10 +357,39 @@ TEST(Dragging, WhatADropDoesByWhereItLands) {
     const FixedVector2 start = pathTile.Centre;
     const EntityHandle unit = m.Spawn(0, c.Settings, start);
     m.Of<Block>(unit).IdlePosition = start;
+    const std::size_t lines = m.LogLines().size();
     m.Drag(unit, drop, tile.Index);
     EXPECT_EQ(m.Of<Unit>(unit).currentTile, tile.Index);
     EXPECT_EQ(m.Of<Block>(unit).IdlePosition, c.Moves ? drop : start);
     EXPECT_EQ(m.Of<Block>(unit).State, c.Moves ? BlockState::MovingToIdleByUser : BlockState::Idle);
+    ASSERT_EQ(m.LogLines().size(), lines + (c.Refusal.empty() ? 0 : 1)) << m.LogText();
+    if (!c.Refusal.empty()) {
+      const std::string expected = c.Refusal.back() == ' ' ? c.Refusal + std::to_string(tile.Index) : c.Refusal;
+      EXPECT_EQ(m.LogLines().back().Text, expected);
+    }
+  }
+}
+
+TEST(Dragging, ADragOfWhatIsNoLiveUnitIsRefusedWithALine) {
+  SelectionMatch m;
+  if (!m.Begin()) return;
+  const auto tile = m.FindTile(true);
+  const EntityHandle bare = m.F().Entities().Create();
+  m.F().Entities().AddOrGet<Owner>(bare).Player = Pl(0);
+  const EntityHandle gone = m.Spawn(0, Id::Walker, tile.Centre);
+  m.F().Entities().DestroyInstantly(gone);
+  const std::pair<EntityHandle, const char*> cases[] = {
+      {bare, "INVALID COMMAND - Dragged entity that is no unit."},
+      {gone, "INVALID COMMAND - Dragged entity is invalid."},
+  };
+  for (const auto& [entity, line] : cases) {
+    SCOPED_TRACE(line);
+    const std::uint64_t before = m.F().Checksum();
+    const std::size_t lines = m.LogLines().size();
+    m.Drag(entity, tile.Centre, tile.Index);
+    EXPECT_EQ(m.F().Checksum(), before);
+    ASSERT_EQ(m.LogLines().size(), lines + 1) << m.LogText();
+    EXPECT_EQ(m.LogLines().back().Text, line);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -172,10 +173,9 @@ class HolderMatch : public RulesMatch {
     return entity;
   }
 
-  // Sends the command in one tick and checks that the tick ended as one without it would have. The
-  // mission counters, which count every request, refused or not, are taken out first.
+  // Sends the command in one tick and checks that the tick ended as one without it would have (the
+  // mission counters included: a refusal counts for nothing).
   void ExpectNoChange(int player, const lockstep::PlayerCommand& command) {
-    for (int p = 0; p < Frame::PlayerCount; ++p) F().Entities().Remove<DailyMissions>(PlayerEntity(p));
     Frame control(F());
     SendCommand(player, command);
     Step();
@@ -596,7 +596,7 @@ TEST(TowerHolderSell, HalfTheCostComesBackAndTheHolderIsFreed) {
   }
 }
 
-TEST(TowerHolderSell, AnEntityThatIsNoTowerIsIgnoredWithoutAMessage) {
+TEST(TowerHolderSell, AnEntityThatIsNoTowerIsRefusedWithALine) {
   HolderMatch m;
   m.Begin();
   const EntityHandle unit = m.OwnedEntity(0);
@@ -605,7 +605,8 @@ TEST(TowerHolderSell, AnEntityThatIsNoTowerIsIgnoredWithoutAMessage) {
   SellTowerCommand command;
   command.Tower = unit;
   m.ExpectNoChange(0, command);
-  EXPECT_EQ(m.LogLines().size(), lines) << m.LogText();
+  EXPECT_EQ(m.LogCount("Trying to sell an entity without a tower component"), 1) << m.LogText();
+  EXPECT_EQ(m.LogLines().size(), lines + 1) << m.LogText();
 }
 
 // ------------------------------------------------------------------ unblocking
@@ -651,11 +652,14 @@ TEST(TowerHolderUnblock, ABlockedHolderIsBoughtForItsCost) {
 
 // ------------------------------------------------------------------ the commands
 
-TEST(TowerHolderCommands, ACommandNamingWhatIsNotTheSendersChangesNothingAndSaysNothing) {
+TEST(TowerHolderCommands, ACommandNamingWhatIsNotTheSendersChangesNothingAndLogsWhy) {
   struct Case {
     const char* Name;
     std::function<std::unique_ptr<lockstep::PlayerCommand>(HolderMatch&)> Make;
+    std::string Line;  // the one line the refusal logs
   };
+  constexpr const char* NotTheirs = ": the entity is not the player's";
+  constexpr const char* Nothing = ": the entity does not exist";
   const Case cases[] = {
       {"a tower on the other player's holder",
        [](HolderMatch& m) {
@@ -663,7 +667,8 @@ TEST(TowerHolderCommands, ACommandNamingWhatIsNotTheSendersChangesNothingAndSays
          c->Holder = m.Holder(1, 0);
          c->Tower = Ref(Id::Archer);
          return c;
-       }},
+       },
+       std::string("Tower purchase refused") + NotTheirs},
       {"a holder without an owner",
        [](HolderMatch& m) {
          auto c = std::make_unique<BuyTowerCommand>();
@@ -671,33 +676,38 @@ TEST(TowerHolderCommands, ACommandNamingWhatIsNotTheSendersChangesNothingAndSays
          c->Tower = Ref(Id::Archer);
          m.F().Entities().Remove<Owner>(c->Holder);
          return c;
-       }},
+       },
+       std::string("Tower purchase refused") + NotTheirs},
       {"unblocking the other player's holder",
        [](HolderMatch& m) {
          m.HolderComponent(1, 0).IsBlocked = true;
          auto c = std::make_unique<BuyHolderCommand>();
          c->Holder = m.Holder(1, 0);
          return c;
-       }},
+       },
+       std::string("Holder purchase refused") + NotTheirs},
       {"selling the other player's tower",
        [](HolderMatch& m) {
          auto c = std::make_unique<SellTowerCommand>();
          c->Tower = m.TowerOn(1, 0);
          return c;
-       }},
+       },
+       std::string("Tower sale refused") + NotTheirs},
       {"upgrading the other player's tower",
        [](HolderMatch& m) {
          auto c = std::make_unique<UpgradeTowerCommand>();
          c->Tower = m.TowerOn(1, 0);
          return c;
-       }},
+       },
+       std::string("Tower upgrade refused") + NotTheirs},
       {"a skill of the other player's tower, index below 0",
        [](HolderMatch& m) {
          auto c = std::make_unique<UnlockTowerSkillCommand>();
          c->Tower = m.TowerOn(1, 0);
          c->UnlockableSkillIndex = -5;
          return c;
-       }},
+       },
+       std::string("Tower skill unlock refused") + NotTheirs},
       {"a tower sold in an earlier tick",
        [](HolderMatch& m) {
          const EntityHandle tower = m.TowerOn(0, 0);
@@ -708,13 +718,53 @@ TEST(TowerHolderCommands, ACommandNamingWhatIsNotTheSendersChangesNothingAndSays
          auto c = std::make_unique<SellTowerCommand>();
          c->Tower = tower;
          return c;
-       }},
+       },
+       std::string("Tower sale refused") + Nothing},
       {"a handle that names nothing",
        [](HolderMatch&) {
          auto c = std::make_unique<UpgradeTowerCommand>();
          c->Tower = EntityHandle{4000, 1};
          return c;
-       }},
+       },
+       std::string("Tower upgrade refused") + Nothing},
+      {"selling entity 99999",
+       [](HolderMatch&) {
+         auto c = std::make_unique<SellTowerCommand>();
+         c->Tower = EntityHandle{99999, 1};
+         return c;
+       },
+       std::string("Tower sale refused") + Nothing},
+      // The sender's own entities, refused by the request's own checks.
+      {"selling the player's holder, which is no tower",
+       [](HolderMatch& m) {
+         auto c = std::make_unique<SellTowerCommand>();
+         c->Tower = m.Holder(0, 1);
+         return c;
+       },
+       "Trying to sell an entity without a tower component"},
+      {"upgrading the player's holder without a tower",
+       [](HolderMatch& m) {
+         auto c = std::make_unique<UpgradeTowerCommand>();
+         c->Tower = m.Holder(0, 1);
+         return c;
+       },
+       "Trying to upgrade a tower without unit component"},
+      {"a skill of index -1 on the player's tower",
+       [](HolderMatch& m) {
+         auto c = std::make_unique<UnlockTowerSkillCommand>();
+         c->Tower = m.TowerOn(0, 0);
+         c->UnlockableSkillIndex = -1;
+         return c;
+       },
+       "Unlockable ability with index -1 not found."},
+      {"a skill of index INT32_MAX on the player's tower",
+       [](HolderMatch& m) {
+         auto c = std::make_unique<UnlockTowerSkillCommand>();
+         c->Tower = m.TowerOn(0, 0);
+         c->UnlockableSkillIndex = std::numeric_limits<std::int32_t>::max();
+         return c;
+       },
+       "Unlockable ability with index 2147483647 not found."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -727,7 +777,88 @@ TEST(TowerHolderCommands, ACommandNamingWhatIsNotTheSendersChangesNothingAndSays
     m.Gold(1) = 1000;
     const std::size_t lines = m.LogLines().size();
     m.ExpectNoChange(0, *command);
-    EXPECT_EQ(m.LogLines().size(), lines) << m.LogText();
+    EXPECT_EQ(m.LogLines().size(), lines + 1) << m.LogText();
+    EXPECT_EQ(m.LogCount(c.Line), 1) << m.LogText();
+  }
+}
+
+// The daily missions count what a tower request did, never a refused request.
+TEST(TowerHolderCommands, OnlyADoneRequestCountsForTheDailyMissions) {
+  struct Counts {
+    std::uint32_t Build;
+    std::uint32_t Upgrade;
+    std::uint32_t Skill;
+  };
+  struct Case {
+    const char* Name;
+    std::function<std::unique_ptr<lockstep::PlayerCommand>(HolderMatch&)> Make;
+    Counts Added;
+  };
+  const Case cases[] = {
+      {"a tower outside the deck",
+       [](HolderMatch& m) {
+         auto c = std::make_unique<BuyTowerCommand>();
+         c->Holder = m.Holder(0, 1);
+         c->Tower = Ref(Id::Stranger);
+         return c;
+       },
+       {0, 0, 0}},
+      {"a tower of the deck",
+       [](HolderMatch& m) {
+         auto c = std::make_unique<BuyTowerCommand>();
+         c->Holder = m.Holder(0, 1);
+         c->Tower = Ref(Id::Archer);
+         return c;
+       },
+       {1, 0, 0}},
+      {"an upgrade of a holder without a tower",
+       [](HolderMatch& m) {
+         auto c = std::make_unique<UpgradeTowerCommand>();
+         c->Tower = m.Holder(0, 1);
+         return c;
+       },
+       {0, 0, 0}},
+      {"an upgrade of a tower",
+       [](HolderMatch& m) {
+         auto c = std::make_unique<UpgradeTowerCommand>();
+         c->Tower = m.Build(0, 1, Id::Archer);
+         return c;
+       },
+       {0, 1, 0}},
+      {"a skill of index -1",
+       [](HolderMatch& m) {
+         auto c = std::make_unique<UnlockTowerSkillCommand>();
+         c->Tower = m.TowerOn(0, 0);
+         c->UnlockableSkillIndex = -1;
+         return c;
+       },
+       {0, 0, 0}},
+      {"a skill",
+       [](HolderMatch& m) {
+         auto c = std::make_unique<UnlockTowerSkillCommand>();
+         c->Tower = m.TowerOn(0, 0);
+         return c;
+       },
+       {0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    HolderMatch m;
+    m.Begin();
+    m.Build(0, 0, Id::Instant);  // at its maximum level: its skill can be unlocked
+    const auto command = c.Make(m);
+    m.Gold(0) = 1000;
+    const auto counts = [&m]() {
+      const TowersMissionInfo& towers = m.F().Entities().Get<DailyMissions>(m.PlayerEntity(0)).Towers;
+      return Counts{towers.BuildCount, towers.UpgradeCount, towers.SkillCount};
+    };
+    const Counts before = counts();
+    m.SendCommand(0, *command);
+    m.Step();
+    const Counts after = counts();
+    EXPECT_EQ(after.Build - before.Build, c.Added.Build) << m.LogText();
+    EXPECT_EQ(after.Upgrade - before.Upgrade, c.Added.Upgrade) << m.LogText();
+    EXPECT_EQ(after.Skill - before.Skill, c.Added.Skill) << m.LogText();
   }
 }
 

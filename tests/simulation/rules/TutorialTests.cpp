@@ -484,7 +484,24 @@ TEST(TutorialRefusals, EachIsLoggedOnceAndChangesNothing) {
          command.Position = At(9, -2);
          m.Send(command);
        },
-       "", nullptr},
+       "Tutorial move refused: no tile of the board under the position", nullptr},
+      {"a second pause", {},
+       [](TutorialMatch& m) {
+         m.Send(Type::PauseStage);
+         m.Send(Type::PauseStage);
+       },
+       "Tutorial pause refused: the stage is paused already",
+       [](TutorialMatch& m) { return m.G()->PrevState == EGameplayState::WaveCountdown; }},
+      {"a resume without a pause", {}, [](TutorialMatch& m) { m.Send(Type::ResumeStage); },
+       "Tutorial resume refused: the stage is not paused",
+       [](TutorialMatch& m) { return m.State() == EGameplayState::WaveCountdown; }},
+      {"a type past the last", {},
+       [](TutorialMatch& m) {
+         TutorialCommand command = Command(Type::None);
+         command.Type = 25;
+         m.Send(command);
+       },
+       "Tutorial command refused: unknown type 25", gold},
   };
   for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(refusal.Name);

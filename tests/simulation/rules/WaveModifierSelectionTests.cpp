@@ -442,6 +442,12 @@ TEST_F(WaveModifierSelectionTest, PicksAreRefusedWhenNotWaitingOrShortOfGold) {
   EXPECT_EQ(PlayerOf(0)->Gold, 60);
   EXPECT_FALSE(Manager(0).WaitingSelection());
   EXPECT_EQ(Manager(0).CurrentWaveModifierOptions.Selected.Id, 2);
+
+  const EntityHandle stranger = F().Entities().Create();  // an entity without a manager
+  const std::uint64_t picked = F().Checksum();
+  WaveModifierSystem::ProcessCommand(F(), stranger, 0);
+  EXPECT_EQ(LogCount("Wave modifier selection refused: the player has no wave modifier manager"), 1);
+  EXPECT_EQ(F().Checksum(), picked);
 }
 
 TEST_F(WaveModifierSelectionTest, CommandsCountOnlyDuringTheSelection) {

@@ -71,6 +71,19 @@ TEST(BattleCommand, InputItCannotPlayIsRefusedWithAMessageAndStatus2) {
   }
 }
 
+TEST(BattleCommand, HelpBeforeOrAfterTheCommandPrintsTheUsageWhichSaysVerifyIsSlowOnPurpose) {
+  const Result plain = RunBattle({"--help"});
+  EXPECT_EQ(plain.Status, ExitOk);
+  EXPECT_EQ(plain.Out.rfind("usage: battle play", 0), 0u) << plain.Out;
+  EXPECT_NE(plain.Out.find("verify is slow on\n        purpose"), std::string::npos) << plain.Out;
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"verify", "--help"}, {"play", "-h"}}) {
+    const Result result = RunBattle(args);
+    EXPECT_EQ(result.Status, ExitOk) << args[0];
+    EXPECT_EQ(result.Out, plain.Out) << args[0];
+    EXPECT_EQ(result.Err, "") << args[0];
+  }
+}
+
 TEST(BattleCommand, AMatchCutShortByTheTickLimitReportsAndExitsWithStatus3) {
   const Result result = RunBattle({"play", "--stage", "onslaught", "--seed", "9", "--max-ticks", "50"});
   EXPECT_EQ(result.Status, ExitUnfinished);

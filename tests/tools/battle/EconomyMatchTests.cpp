@@ -18,7 +18,6 @@
 
 #include "simulation/match/SystemSetup.h"
 #include "simulation/authoring/ContentLoader.h"
-#include "simulation/rules/FrameRulesOperations.h"
 #include "tools/battle/MatchRunner.h"
 #include "tools/battle/Report.h"
 
@@ -156,10 +155,6 @@ class Replay {
       if (owner != nullptr && owner->Player.Index() == player && holder.HolderIndex == index) found = entity;
     });
     return found;
-  }
-
-  [[nodiscard]] sim::DailyMissions& Missions(std::int32_t player) {
-    return frame_->Entities().Get<sim::DailyMissions>(sim::rules::FindPlayerEntity(*frame_, PlayerIndex::FromIndex(player)));
   }
 
   [[nodiscard]] EntityHandle TowerOn(EntityHandle holder) { return frame_->Entities().Get<sim::TowerHolder>(holder).Tower; }
@@ -441,7 +436,7 @@ TEST(EconomyMatch, InvalidRequestsAreRefusedAndCostNothing) {
       {"a tower on a taken holder", true, 1, 10, "BuyTower", R"("Holder": {holder}, "Tower": "towers/archer")", {},
        "Holder is occupied"},
       {"a tower on the other player's holder", true, 0, 10, "BuyTower", R"("Holder": {their holder}, "Tower": "towers/archer")",
-       {}, ""},
+       {}, "Tower purchase refused: the entity is not the player's"},
       {"player 1's card on player 0's half", true, 1, 10, "UseCard", R"("CardIndex": 0, "Position": [-0.5, -2])", {},
        "Power cast outside the player's side of the board. Index: 0 Position: -0.5, -2"},
       {"a card off the board", true, 0, 10, "UseCard", R"("CardIndex": 0, "Position": [40, -2])", {},
@@ -457,7 +452,8 @@ TEST(EconomyMatch, InvalidRequestsAreRefusedAndCostNothing) {
       {"a raid while the last one is depleted", true, 0, 20, "UseMercenaryCard", R"("CardIndex": 0, "Position": [-0.5, 2])",
        {{10, 0, "UseMercenaryCard", R"("CardIndex": 0, "Position": [-0.5, 2])"}},
        "Trying to use spell with cooldown remaining. Index: 0 Cooldown: 30 Current: 29.8333740234375"},
-      {"the other player's tower sold", true, 0, Built, "SellTower", R"("Tower": {their tower})", {}, ""},
+      {"the other player's tower sold", true, 0, Built, "SellTower", R"("Tower": {their tower})", {},
+       "Tower sale refused: the entity is not the player's"},
   };
   for (const bool rich : {true, false}) {
     const StageSetup setup = CoinFarmSample(rich);
@@ -479,14 +475,12 @@ TEST(EconomyMatch, InvalidRequestsAreRefusedAndCostNothing) {
       const std::size_t earlier = log.Lines().size();
       const std::array<std::uint16_t, 2> gold = {replay.Gold(0), replay.Gold(1)};
       replay.StepTo(tick);
-      // The same tick without the request. The mission counters count tower requests as they are
-      // signalled, before they are checked: they are taken over, and everything else must agree.
+      // The same tick without the request, mission counters included.
       const std::uint64_t unchanged = [&] {
         auto without = orders;
         without.pop_back();
         Replay other(setup, Content(rich), Inputs(without, rich));
         other.StepTo(tick);
-        for (std::int32_t player = 0; player < 2; ++player) other.Missions(player).Towers = replay.Missions(player).Towers;
         return other.Checksum();
       }();
 
