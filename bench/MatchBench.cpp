@@ -631,15 +631,18 @@ void BM_CrowdTwoPeers(benchmark::State& state) {
   const MatchInputs inputs(MatchScript(true, ticks));
   battle::PeerOptions options;
   double seconds = 0;
+  // The peers' own checksum exchange: topping up on predicted frames as on verified ones keeps it 0.
+  double mismatches = 0;
   for (auto _ : state) {
     CrowdHook hook{static_cast<std::int32_t>(state.range(0)), timedFrom};
     options.Hook = hook.Hook();
     const battle::PeerRun run = battle::PlayPeers(sample.Setup, sample.Content.Assets, inputs, ticks, {}, false, options);
-    benchmark::DoNotOptimize(run.Rollbacks);
+    mismatches += static_cast<double>(run.PeerMismatches.size());
     const double timed = std::chrono::duration<double>(std::chrono::steady_clock::now() - hook.TimedStart).count();
     state.SetIterationTime(timed);
     seconds += timed;
   }
   ReportCrowdSpeed(state, seconds);
+  state.counters["peer_mismatches"] = mismatches;
 }
 BENCHMARK(BM_CrowdTwoPeers)->Arg(50)->Arg(300)->Arg(1000)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond);
