@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/AllocationCounter.h"
+#include "bench/FrameMeasures.h"
 #include "platform/lockstep/Checksum.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
@@ -58,30 +59,8 @@ struct Fixture {
   std::unique_ptr<sim::Frame> frame;
 };
 
-// The bytes of state a frame copy moves: entities and components, the heap, the globals.
-std::size_t FrameBytes(const sim::Frame& frame) {
-  return frame.Entities().BytesInUse() + frame.Heap().BytesInUse() + sizeof(sim::FrameGlobals);
-}
-
-// Nanoseconds of one memcpy of `bytes`, measured here in the same run as the figure beside it (the
-// best of a few rounds: the machine's limit for that many bytes).
-double MemcpyNanoseconds(std::size_t bytes) {
-  std::vector<std::uint8_t> from(bytes, 1);
-  std::vector<std::uint8_t> to(bytes);
-  double best = 1e300;
-  for (int round = 0; round < 5; ++round) {
-    constexpr int copies = 200;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < copies; ++i) {
-      std::memcpy(to.data(), from.data(), bytes);
-      benchmark::DoNotOptimize(to.data());
-      benchmark::ClobberMemory();
-    }
-    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
-    best = std::min(best, spent.count() / copies);
-  }
-  return best;
-}
+using bench::FrameBytes;
+using bench::MemcpyNanoseconds;
 
 // Time per iteration over the memcpy of the frame's bytes, as counters.
 void ReportBesideMemcpy(benchmark::State& state, std::size_t bytes, double nanosecondsPerIteration) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/AllocationCounter.h"
+#include "bench/FrameMeasures.h"
 #include "simulation/FrameDebugText.h"
 #include "simulation/core/Commands.h"
 #include "simulation/match/SystemSetup.h"
@@ -319,30 +320,32 @@ BENCHMARK(BM_SampleMatchTwoPeers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 // barrack on holder 1, with the start gold raised to pay for them; argument 1) beside the same
 // match without towers (argument 0, the baseline): ticks per second, the worst tick and the
 // allocations per tick once the match is under way.
-struct RichSample {
-  sim::authoring::ContentLoadResult Content;
-  StageSetup Setup;
-  RichSample() {
-    std::vector<std::pair<std::string, std::string>> documents;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(BATTLE_CONTENT_DIR)) {
-      // As the content loader: neither the backend's seed tables nor the engine's scene documents.
-      const auto top = *std::filesystem::relative(entry.path(), BATTLE_CONTENT_DIR).begin();
-      if (top == "backend" || top == "scenes") continue;
-      if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
-      std::ifstream file(entry.path(), std::ios::binary);
-      std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-      const std::string settings = R"("name": "stages/sample/settings",)";
-      if (entry.path().filename() == "sample.json") {
-        if (const auto at = text.find(settings); at != std::string::npos) {
-          text.insert(at + settings.size(), R"( "OverrideGold": true, "StartGold": 1000,)");
-        }
-      }
-      documents.emplace_back(entry.path().string(), std::move(text));
+// The content with one text inserted after another in one of its files (none when `after` is not
+// in it), as the content loader reads it.
+sim::authoring::ContentLoadResult LoadEditedContent(const std::string& fileName, const std::string& after,
+                                                    const std::string& insert) {
+  std::vector<std::pair<std::string, std::string>> documents;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(BATTLE_CONTENT_DIR)) {
+    // As the content loader: neither the backend's seed tables nor the engine's scene documents.
+    const auto top = *std::filesystem::relative(entry.path(), BATTLE_CONTENT_DIR).begin();
+    if (top == "backend" || top == "scenes") continue;
+    if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+    std::ifstream file(entry.path(), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (entry.path().filename() == fileName) {
+      if (const auto at = text.find(after); at != std::string::npos) text.insert(at + after.size(), insert);
     }
-    std::sort(documents.begin(), documents.end());
-    Content = sim::authoring::LoadContentDocuments(documents);
-    (void)battle::ResolveStage(Content.Assets, "sample", 1, Setup);
+    documents.emplace_back(entry.path().string(), std::move(text));
   }
+  std::sort(documents.begin(), documents.end());
+  return sim::authoring::LoadContentDocuments(documents);
+}
+
+struct RichSample {
+  sim::authoring::ContentLoadResult Content =
+      LoadEditedContent("sample.json", R"("name": "stages/sample/settings",)", R"( "OverrideGold": true, "StartGold": 1000,)");
+  StageSetup Setup;
+  RichSample() { (void)battle::ResolveStage(Content.Assets, "sample", 1, Setup); }
 };
 
 // Both players' towers, bought ten ticks into the match on both holders they have.
@@ -453,3 +456,193 @@ void BM_TickWith300Creeps(benchmark::State& state) {
   state.counters["allocations_per_tick"] = static_cast<double>(afterSteps - afterCopy) / 60.0;
 }
 BENCHMARK(BM_TickWith300Creeps)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// The sample stage with lives no escape can use up (so the match goes on while creeps keep
+// escaping), for matches whose creeps are topped up.
+struct CrowdedSample {
+  sim::authoring::ContentLoadResult Content =
+      LoadEditedContent("sample.json", R"("name": "stages/sample/settings",)", R"( "OverrideLives": true, "StartLives": 60000,)");
+  StageSetup Setup;
+  // The first tick in state Match, 0 when the match does not get there.
+  std::int32_t MatchStart = 0;
+  CrowdedSample() {
+    (void)battle::ResolveStage(Content.Assets, "sample", 1, Setup);
+    if (!Content.Ok() || Setup.Map == nullptr) return;
+    (void)battle::PlayLocal(Setup, Content.Assets, MatchInputs(battle::DefaultScript()), MaxTicks,
+                            [&](std::int32_t tick, const battle::MatchOutcome& outcome) {
+                              if (MatchStart == 0 && outcome.State == sim::EGameplayState::Match) MatchStart = tick;
+                            });
+  }
+  [[nodiscard]] bool Ok() const { return Content.Ok() && Setup.Map != nullptr && MatchStart > 0; }
+};
+
+const CrowdedSample& TheCrowdedSample() {
+  static const CrowdedSample sample;
+  return sample;
+}
+
+// Ticks the creeps walk once topped up before the timed ticks start, and the timed ticks.
+constexpr std::int32_t CrowdWarmTicks = 120;
+constexpr std::int32_t CrowdTimedTicks = 300;
+
+// In state Match, spawns goblins (one for each player a spawn) until `creeps` walk the paths.
+void TopUpCreeps(sim::Frame& frame, std::int32_t creeps) {
+  const sim::Gameplay* gameplay = sim::Gameplay::Instance(frame);
+  sim::WaveManager* waves = sim::WaveManager::Instance(frame);
+  if (gameplay == nullptr || waves == nullptr || gameplay->State != sim::EGameplayState::Match) return;
+  static const sim::AssetRefUnitSettings goblin{sim::authoring::AssetIdOfName("units/goblin")};
+  for (std::int32_t walking = frame.Entities().Count<sim::FollowPath>(); walking < creeps; walking += 2) {
+    (void)waves->SpawnUnit(frame, sim::WavePathType::Path1, sim::WaveSubpathType::Random, goblin, sim::EWaveFlags{},
+                           false, 1, sim::WaveCreepType::Default);
+  }
+}
+
+// A run's hook topping up the creeps after every step and noting when the first verified frame of
+// the timed ticks is reached.
+struct CrowdHook {
+  std::int32_t Creeps = 0;
+  std::int32_t TimedFrom = 0;
+  std::chrono::steady_clock::time_point TimedStart{};
+  bool Started = false;
+
+  battle::RunHook Hook() {
+    return [this](const std::string&, sim::Frame& frame, bool verified) {
+      TopUpCreeps(frame, Creeps);
+      if (!Started && verified && frame.Number() >= TimedFrom) {
+        Started = true;
+        TimedStart = std::chrono::steady_clock::now();
+      }
+    };
+  }
+};
+
+// The timed ticks' speed over every iteration: a multiple of real time, and microseconds a tick.
+void ReportCrowdSpeed(benchmark::State& state, double seconds) {
+  const double ticks = static_cast<double>(CrowdTimedTicks) * static_cast<double>(state.iterations());
+  state.counters["times_real_time"] = ticks / 60.0 / seconds;
+  state.counters["us_per_tick"] = seconds * 1e6 / ticks;
+}
+
+}  // namespace
+
+// The sample match with its creeps topped up to the argument's count (goblins on both players'
+// paths, replaced as they escape; lives raised so the match goes on): one tick's step on one frame,
+// and that frame's checksum, copy and size, beside a memcpy of its bytes in the same run. The
+// frame's bytes per creep are those over the frame's at the start of the match, split into the
+// entity store's and the heap's.
+void BM_CrowdStep(benchmark::State& state) {
+  const CrowdedSample& sample = TheCrowdedSample();
+  if (!sample.Ok()) {
+    state.SkipWithError("the sample content does not load");
+    return;
+  }
+  const auto creeps = static_cast<std::int32_t>(state.range(0));
+  const MatchInputs inputs(battle::DefaultScript());
+  sim::SimulationContext context(sample.Setup.Config, sim::SystemSetup::CreateSystems(), 60, &sample.Content.Assets);
+  battle::RunnerGame game(context, *sample.Setup.Map);
+  lockstep::LogCapture quiet;
+  auto frame = game.CreateFrame();
+  std::int32_t tick = 1;
+  const auto step = [&] {
+    game.Step(*frame, inputs.TickInputs(tick), true);
+    TopUpCreeps(*frame, creeps);
+    context.Events().Dispatch(tick, [](std::int32_t, const lockstep::SimulationEvent&) {});
+    ++tick;
+  };
+  while (tick < sample.MatchStart) step();
+  const std::size_t storeBefore = frame->Entities().BytesInUse();
+  const std::size_t heapBefore = frame->Heap().BytesInUse();
+  for (std::int32_t i = 0; i <= CrowdWarmTicks; ++i) step();
+  using Clock = std::chrono::steady_clock;
+  double checksumSeconds = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    step();
+    const auto stepped = Clock::now();
+    benchmark::DoNotOptimize(game.FrameChecksum(*frame));
+    checksumSeconds += std::chrono::duration<double>(Clock::now() - stepped).count();
+    state.SetIterationTime(std::chrono::duration<double>(stepped - start).count());
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  const double walking = frame->Entities().Count<sim::FollowPath>();
+  sim::Frame copy(*frame);
+  copy = *frame;
+  constexpr int copies = 20;
+  const auto copyStart = Clock::now();
+  for (int i = 0; i < copies; ++i) {
+    copy = *frame;
+    benchmark::DoNotOptimize(copy.Number());
+  }
+  const double copyNs = std::chrono::duration<double, std::nano>(Clock::now() - copyStart).count() / copies;
+  const std::size_t bytes = bench::FrameBytes(*frame);
+  state.counters["creeps"] = walking;
+  state.counters["checksum_us"] = checksumSeconds * 1e6 / iterations;
+  state.counters["frame_bytes"] = static_cast<double>(bytes);
+  state.counters["copy_us"] = copyNs * 1e-3;
+  state.counters["memcpy_us"] = bench::MemcpyNanoseconds(bytes) * 1e-3;
+  state.counters["store_bytes_per_creep"] =
+      (static_cast<double>(frame->Entities().BytesInUse()) - static_cast<double>(storeBefore)) / walking;
+  state.counters["heap_bytes_per_creep"] =
+      (static_cast<double>(frame->Heap().BytesInUse()) - static_cast<double>(heapBefore)) / walking;
+  state.counters["frame_bytes_per_creep"] =
+      state.counters["store_bytes_per_creep"].value + state.counters["heap_bytes_per_creep"].value;
+}
+BENCHMARK(BM_CrowdStep)->Arg(50)->Arg(300)->Arg(1000)->Arg(3000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The same crowded match as a local session plays it (no checksum per tick): the speed of the
+// ticks after the creeps have walked a while, as a multiple of real time.
+void BM_CrowdLocal(benchmark::State& state) {
+  const CrowdedSample& sample = TheCrowdedSample();
+  if (!sample.Ok()) {
+    state.SkipWithError("the sample content does not load");
+    return;
+  }
+  const MatchInputs inputs(battle::DefaultScript());
+  const std::int32_t timedFrom = sample.MatchStart + CrowdWarmTicks;
+  battle::LocalOptions options;
+  options.EveryChecksum = false;
+  double seconds = 0;
+  for (auto _ : state) {
+    CrowdHook hook{static_cast<std::int32_t>(state.range(0)), timedFrom};
+    options.Hook = hook.Hook();
+    const battle::LocalRun run = battle::PlayLocal(sample.Setup, sample.Content.Assets, inputs, timedFrom + CrowdTimedTicks, {}, options);
+    benchmark::DoNotOptimize(run.Ticks);
+    const double timed = std::chrono::duration<double>(std::chrono::steady_clock::now() - hook.TimedStart).count();
+    state.SetIterationTime(timed);
+    seconds += timed;
+  }
+  ReportCrowdSpeed(state, seconds);
+}
+BENCHMARK(BM_CrowdLocal)->Arg(50)->Arg(300)->Arg(1000)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same crowded match as two peers play it, busy (player 1's commands reach peer 0 late all
+// match long, as BM_SampleMatchTwoPeers/1): the speed of the timed ticks, as a multiple of real
+// time.
+void BM_CrowdTwoPeers(benchmark::State& state) {
+  const CrowdedSample& sample = TheCrowdedSample();
+  if (!sample.Ok()) {
+    state.SkipWithError("the sample content does not load");
+    return;
+  }
+  const std::int32_t timedFrom = sample.MatchStart + CrowdWarmTicks;
+  const std::int32_t ticks = timedFrom + CrowdTimedTicks;
+  const MatchInputs inputs(MatchScript(true, ticks));
+  battle::PeerOptions options;
+  double seconds = 0;
+  // The peers' own checksum exchange: topping up on predicted frames as on verified ones keeps it 0.
+  double mismatches = 0;
+  for (auto _ : state) {
+    CrowdHook hook{static_cast<std::int32_t>(state.range(0)), timedFrom};
+    options.Hook = hook.Hook();
+    const battle::PeerRun run = battle::PlayPeers(sample.Setup, sample.Content.Assets, inputs, ticks, {}, false, options);
+    mismatches += static_cast<double>(run.PeerMismatches.size());
+    const double timed = std::chrono::duration<double>(std::chrono::steady_clock::now() - hook.TimedStart).count();
+    state.SetIterationTime(timed);
+    seconds += timed;
+  }
+  ReportCrowdSpeed(state, seconds);
+  state.counters["peer_mismatches"] = mismatches;
+}
+BENCHMARK(BM_CrowdTwoPeers)->Arg(50)->Arg(300)->Arg(1000)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond);

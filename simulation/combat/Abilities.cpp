@@ -182,7 +182,7 @@ void UpdateDirection(Frame& frame, UnitBehavior_Ability& a, EntityHandle entity,
   if (transform == nullptr) return;
   const FixedPoint lead = a.ElapsedTime >= a.GlobalPerformTime
                               ? FixedPoint::Zero()
-                              : ProjectileMovement::GetEstimatedDuration(a.Projectile.Movement) + a.GlobalPerformTime - a.ElapsedTime;
+                              : ProjectileMovement::GetEstimatedDuration(ProjectileUtils::HeldSettings(frame, a.Projectile).Movement) + a.GlobalPerformTime - a.ElapsedTime;
   const std::int32_t count = CountOf(frame, a.Targets);
   TargetPosition target{};
   if (count > 0) target = ViewOf(frame, a.Targets)[a.CurrentTargetIndex % count];
@@ -404,11 +404,11 @@ void HitTargets(Frame& frame, UnitBehavior_Ability& a, PlayerIndex owner, Entity
       EntityHandle source = entity;
       const std::int32_t animators = AnimatorCount(frame, a);
       if (hasAnimator && animators > 0) source = AnimatorAt(frame, a, animatorTurn++ % animators);
-      const EAttachPoint point =
-          a.Projectile.HasCustomSourceAttachPoint ? a.Projectile.SourceAttachPoint : EAttachPoint::Attack;
+      const ProjectileSettings projectile = ProjectileUtils::HeldSettings(frame, a.Projectile);
+      const EAttachPoint point = projectile.HasCustomSourceAttachPoint ? projectile.SourceAttachPoint : EAttachPoint::Attack;
       const TargetPosition from = CreateTargetPosition(frame, source, point, FixedVector3{});
-      const std::uint8_t variant = a.Loops > 1 ? a.CurrentLoop : (a.Projectile.HasVariants ? a.CurrentVariant : a.CurrentTargetIndex);
-      static_cast<void>(ProjectileUtils::SpawnProjectile(frame, a.Projectile, owner, from, target, entity, level,
+      const std::uint8_t variant = a.Loops > 1 ? a.CurrentLoop : (projectile.HasVariants ? a.CurrentVariant : a.CurrentTargetIndex);
+      static_cast<void>(ProjectileUtils::SpawnProjectile(frame, projectile, owner, from, target, entity, level,
                                                          upgradeLevel, a.TargetEffects, a.TargetingParams, variant));
     } else {
       const EDamageRangeType rangeType =
@@ -575,7 +575,11 @@ void Abilities::Initialize(Frame& frame, EntityHandle entity, UnitBehavior_Abili
     PostProcessing::Initialize(frame, step, entity);
     Resolve(frame, a.TargetingPostProcessList).Set(i, step);
   }
-  if (a.HasProjectile) ProjectileUtils::InitializeSettings(frame, a.Projectile, entity);
+  if (a.HasProjectile) {
+    ProjectileUtils::InitializeHeldSettings(frame, a.Projectile, entity);
+  } else {
+    ProjectileUtils::DropZeroHeldSettings(frame, a.Projectile);
+  }
   TargetEffectUtils::InitializeList(frame, a.TargetEffects);
 }
 
@@ -618,7 +622,9 @@ void Abilities::Configure(Frame& frame, EntityHandle entity, UnitBehavior_Abilit
     ReadByte(configuration, "extraConsecutiveNodes", level, a.TargetPathSettings.ExtraConsecutiveNodes);
   }
   if (a.HasProjectile) {
-    ProjectileBehaviours::Configure(frame, a.Projectile.Behaviour, entity, configuration, level, upgradeLevel);
+    ProjectileSettings projectile = ProjectileUtils::HeldSettings(frame, a.Projectile);
+    ProjectileBehaviours::Configure(frame, projectile.Behaviour, entity, configuration, level, upgradeLevel);
+    ProjectileUtils::SetHeldSettings(frame, a.Projectile, projectile);
   }
   TargetEffectUtils::ConfigureList(frame, a.TargetEffects, configuration, level, upgradeLevel);
   for (std::int32_t i = 0; i < CountOf(frame, a.ExtraConditions); ++i) {

@@ -112,7 +112,9 @@ void ConfigureCommon(Frame& frame, lockstep::EntityHandle entity, A& a, const IC
   ReadCount(configuration, "fillTargets", level, a.TargetingParams.FillTargetCount);
   ReadCount(configuration, "maxTargets", level, a.TargetingParams.MaxTargetCount);
   ReadCount(configuration, "bulletsCount", level, a.TargetingParams.FillTargetCount);
-  ProjectileBehaviours::Configure(frame, a.Projectile_Settings.Behaviour, entity, configuration, level, upgradeLevel);
+  ProjectileSettings projectile = ProjectileUtils::HeldSettings(frame, a.Projectile_Settings);
+  ProjectileBehaviours::Configure(frame, projectile.Behaviour, entity, configuration, level, upgradeLevel);
+  ProjectileUtils::SetHeldSettings(frame, a.Projectile_Settings, projectile);
   TargetEffectUtils::ConfigureList(frame, a.TargetEffects, configuration, level);
   ConfigureConditions(frame, entity, a.ExtraConditions, configuration, level);
   Configure(a.TargetingParams, frame, configuration, level, entity);
@@ -248,7 +250,7 @@ void UpdateDirection(Frame& frame, A& a, lockstep::EntityHandle entity, lockstep
                      bool clampLead) {
   const VeyTransform* transform = frame.Entities().TryGet<VeyTransform>(animatorEntity);
   if (transform == nullptr) return;
-  lockstep::FixedPoint lead = ProjectileMovement::GetEstimatedDuration(a.Projectile_Settings.Movement) + a.PerformTime -
+  lockstep::FixedPoint lead = ProjectileMovement::GetEstimatedDuration(ProjectileUtils::HeldSettings(frame, a.Projectile_Settings).Movement) + a.PerformTime -
                               a.ElapsedTime;
   if (clampLead && a.ElapsedTime >= a.PerformTime) lead = lockstep::FixedPoint::Zero();
   const std::int32_t count = CountOf(frame, a.Targets);

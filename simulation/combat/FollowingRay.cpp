@@ -132,8 +132,9 @@ bool StartAbility(Frame& frame, Attack& a, PlayerIndex owner, EntityHandle entit
 void CastRay(Frame& frame, Attack& a, PlayerIndex owner, EntityHandle lead, const TargetPosition& target,
              std::uint8_t level, std::uint8_t upgradeLevel) {
   auto& store = frame.Entities();
-  const TargetPosition from = CreateTargetPosition(frame, lead, a.Projectile_Settings.SourceAttachPoint, FixedVector3{});
-  const EntityHandle projectile = ProjectileUtils::SpawnProjectile(frame, a.Projectile_Settings, owner, from, target, lead,
+  const ProjectileSettings settings = ProjectileUtils::HeldSettings(frame, a.Projectile_Settings);
+  const TargetPosition from = CreateTargetPosition(frame, lead, settings.SourceAttachPoint, FixedVector3{});
+  const EntityHandle projectile = ProjectileUtils::SpawnProjectile(frame, settings, owner, from, target, lead,
                                                                    level, upgradeLevel, a.TargetEffects, a.TargetingParams, 0);
   if (Projectile* component = Exists(frame, projectile) ? store.TryGet<Projectile>(projectile) : nullptr) {
     component->hitDisabled = true;
@@ -274,7 +275,7 @@ void FollowingRay::Initialize(Frame& frame, EntityHandle entity, Attack& a) {
   for (std::int32_t i = 0; i < CountOf(frame, a.PermanenceTargetEffects); ++i) {
     TargetEffectUtils::InitializeList(frame, ViewOf(frame, a.PermanenceTargetEffects)[i].OnPermanenceEffect);
   }
-  ProjectileUtils::InitializeSettings(frame, a.Projectile_Settings, entity);
+  ProjectileUtils::InitializeHeldSettings(frame, a.Projectile_Settings, entity);
 }
 
 void FollowingRay::Deinitialize(Frame& frame, Attack& a) {
@@ -293,7 +294,7 @@ void FollowingRay::Deinitialize(Frame& frame, Attack& a) {
   FreeList(frame, a.ExtraConditions);
   FreeList(frame, a.EventOnStart);
   sim::Deinitialize(a.TargetingParams, frame);
-  ProjectileUtils::DeinitializeSettings(frame, a.Projectile_Settings);
+  ProjectileUtils::DeinitializeHeldSettings(frame, a.Projectile_Settings);
 }
 
 void FollowingRay::Configure(Frame& frame, EntityHandle entity, Attack& a, const IConfiguration& configuration) {

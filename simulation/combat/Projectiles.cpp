@@ -1,5 +1,7 @@
 #include "simulation/combat/Projectiles.h"
 
+#include <cstring>
+
 #include "platform/lockstep/Log.h"
 #include "simulation/combat/ProjectileBehaviours.h"
 #include "simulation/combat/ProjectileMovement.h"
@@ -267,6 +269,57 @@ void ProjectileUtils::DeinitializeSettings(Frame& frame, ProjectileSettings& set
   frame.Heap().Free(settings.MissEffects);
   settings.MissEffects.Handle = 0;
   ProjectileBehaviours::Deinitialize(frame, settings.Behaviour);
+}
+
+const ProjectileSettings& ProjectileUtils::HeldSettings(Frame& frame, lockstep::ListPtr<ProjectileSettings> held) {
+  static const ProjectileSettings none{};
+  lockstep::FrameListView<ProjectileSettings> view;
+  if (!frame.Heap().TryView(held, view) || view.Empty()) return none;
+  return view[0];
+}
+
+lockstep::ListPtr<ProjectileSettings> ProjectileUtils::HoldSettings(Frame& frame, const ProjectileSettings& settings) {
+  const lockstep::ListPtr<ProjectileSettings> held = frame.Heap().AllocateList<ProjectileSettings>(1);
+  frame.Heap().ResolveList(held).Add(settings);
+  return held;
+}
+
+void ProjectileUtils::SetHeldSettings(Frame& frame, lockstep::ListPtr<ProjectileSettings> held, const ProjectileSettings& settings) {
+  lockstep::FrameList<ProjectileSettings> list;
+  if (frame.Heap().TryResolve(held, list) && list.Count() > 0) list.Set(0, settings);
+}
+
+void ProjectileUtils::InitializeHeldSettings(Frame& frame, lockstep::ListPtr<ProjectileSettings>& held, EntityHandle entity) {
+  lockstep::FrameList<ProjectileSettings> list;
+  if (!frame.Heap().TryResolve(held, list)) {
+    held = HoldSettings(frame, ProjectileSettings{});
+  } else if (list.Count() == 0) {
+    list.Add(ProjectileSettings{});
+  }
+  ProjectileSettings settings = HeldSettings(frame, held);
+  InitializeSettings(frame, settings, entity);
+  SetHeldSettings(frame, held, settings);
+}
+
+void ProjectileUtils::DeinitializeHeldSettings(Frame& frame, lockstep::ListPtr<ProjectileSettings>& held) {
+  lockstep::FrameList<ProjectileSettings> list;
+  if (frame.Heap().TryResolve(held, list) && list.Count() > 0) {
+    ProjectileSettings settings = list.Get(0);
+    DeinitializeSettings(frame, settings);
+  }
+  frame.Heap().Free(held);
+  held.Handle = 0;
+}
+
+void ProjectileUtils::DropZeroHeldSettings(Frame& frame, lockstep::ListPtr<ProjectileSettings>& held) {
+  lockstep::FrameListView<ProjectileSettings> view;
+  if (!frame.Heap().TryView(held, view)) return;
+  static const ProjectileSettings none{};
+  for (const ProjectileSettings& settings : view) {
+    if (std::memcmp(&settings, &none, sizeof none) != 0) return;
+  }
+  frame.Heap().Free(held);
+  held.Handle = 0;
 }
 
 void ProjectileSystem::Update(Frame& frame) {

@@ -45,6 +45,22 @@ void Deinitialize(Frame& frame, Projectile& projectile);
 void InitializeSettings(Frame& frame, ProjectileSettings& settings, lockstep::EntityHandle entity);
 void DeinitializeSettings(Frame& frame, ProjectileSettings& settings);
 
+// Settings a behaviour keeps out of its union, held as the one element of a list of their own.
+// The element, or zero settings without the list (an ability without a projectile); valid until
+// the heap next changes.
+[[nodiscard]] const ProjectileSettings& HeldSettings(Frame& frame, lockstep::ListPtr<ProjectileSettings> held);
+// A new list holding `settings`.
+[[nodiscard]] lockstep::ListPtr<ProjectileSettings> HoldSettings(Frame& frame, const ProjectileSettings& settings);
+// Writes the element; nothing without the list.
+void SetHeldSettings(Frame& frame, lockstep::ListPtr<ProjectileSettings> held, const ProjectileSettings& settings);
+// InitializeSettings on the element, a list of zero settings made first where there is none (a
+// record made in code, whose settings were zero in place).
+void InitializeHeldSettings(Frame& frame, lockstep::ListPtr<ProjectileSettings>& held, lockstep::EntityHandle entity);
+// DeinitializeSettings on the element, then the list freed and the handle zeroed.
+void DeinitializeHeldSettings(Frame& frame, lockstep::ListPtr<ProjectileSettings>& held);
+// Frees the list when its element is zero settings, which HeldSettings reads without it.
+void DropZeroHeldSettings(Frame& frame, lockstep::ListPtr<ProjectileSettings>& held);
+
 }  // namespace ProjectileUtils
 
 class ProjectileSystem : public ListedSystem, public ISignalOnComponentRemoved<Projectile> {

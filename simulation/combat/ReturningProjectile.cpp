@@ -81,7 +81,7 @@ void Throw(Frame& frame, Attack& a, PlayerIndex owner, EntityHandle entity, std:
   const EntityHandle source = lead.IsValid() ? lead : entity;
   const TargetPosition from = CreateTargetPosition(frame, source, EAttachPoint::Attack, FixedVector3{});
   a.TargetPosition = Resolve(frame, a.Targets)[0];
-  a.Projectile = ProjectileUtils::SpawnProjectile(frame, a.Projectile_Settings, owner, from, a.TargetPosition, source, level,
+  a.Projectile = ProjectileUtils::SpawnProjectile(frame, ProjectileUtils::HeldSettings(frame, a.Projectile_Settings), owner, from, a.TargetPosition, source, level,
                                                   upgradeLevel, a.TargetEffects, a.TargetingParams, 0);
   RaiseAbilityRun(frame, entity, a.TargetingParams.Range);
   if (const StoreProjectiles* stock = frame.Entities().TryGet<StoreProjectiles>(entity)) ClearList(frame, stock->Projectiles);
@@ -166,7 +166,7 @@ void ReturningProjectile::Initialize(Frame& frame, EntityHandle entity, Attack& 
   AllocateLists(frame, a);
   a.State = AbilityState::Idle;
   InitializeConditions(frame, entity, a.ExtraConditions);
-  ProjectileUtils::InitializeSettings(frame, a.Projectile_Settings, entity);
+  ProjectileUtils::InitializeHeldSettings(frame, a.Projectile_Settings, entity);
   // A record made in code rather than materialised gets its zeroed return settings here.
   if (a.Projectile_SettingsOnReturn.IsNone()) a.Projectile_SettingsOnReturn = frame.Heap().AllocateList<ProjectileSettings>(1);
   if (CountOf(frame, a.Projectile_SettingsOnReturn) == 0) AddTo(frame, a.Projectile_SettingsOnReturn, ProjectileSettings{});
@@ -186,7 +186,7 @@ void ReturningProjectile::Deinitialize(Frame& frame, Attack& a) {
   FreeList(frame, a.EventOnPerform);
   FreeList(frame, a.EventOnEnd);
   sim::Deinitialize(a.TargetingParams, frame);
-  ProjectileUtils::DeinitializeSettings(frame, a.Projectile_Settings);
+  ProjectileUtils::DeinitializeHeldSettings(frame, a.Projectile_Settings);
   if (CountOf(frame, a.Projectile_SettingsOnReturn) > 0) {
     ProjectileSettings settings = Resolve(frame, a.Projectile_SettingsOnReturn)[0];
     ProjectileUtils::DeinitializeSettings(frame, settings);

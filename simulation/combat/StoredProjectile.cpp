@@ -81,7 +81,7 @@ void Store(Frame& frame, Attack& a, PlayerIndex owner, EntityHandle entity, std:
   ball.ChargePosition = CreateTargetPosition(at + ball.Offset);
   const ListPtr<TargetEffect> effects = ChooseEffects(frame, a);
   const TargetPosition from = CreateTargetPosition(frame, source, EAttachPoint::Attack, FixedVector3{});
-  const EntityHandle projectile = ProjectileUtils::SpawnProjectile(frame, a.Projectile_Settings, owner, from, ball.ChargePosition,
+  const EntityHandle projectile = ProjectileUtils::SpawnProjectile(frame, ProjectileUtils::HeldSettings(frame, a.Projectile_Settings), owner, from, ball.ChargePosition,
                                                                    source, level, upgradeLevel, effects, a.TargetingParams, 0);
   ball.ProjectileEntity = projectile;
   Resolve(frame, a.EnergyBallList).Set(a.CurrentProjectileCount, ball);
@@ -106,7 +106,7 @@ bool ReleaseStock(Frame& frame, Attack& a, const TargetPosition& target) {
     aimed.LastKnownPosition =
         store.Get<VeyTransform>(target.Target).Position + store.Get<AttachPoints>(target.Target).GetOffset(EAttachPoint::Target);
   }
-  const FixedPoint acceleration = ProjectileMovement::GetAcceleration(a.Projectile_Settings.Movement);
+  const FixedPoint acceleration = ProjectileMovement::GetAcceleration(ProjectileUtils::HeldSettings(frame, a.Projectile_Settings).Movement);
   bool released = false;
   const std::int32_t slots = CountOf(frame, a.EnergyBallList);
   for (std::int32_t i = 0; i < a.CurrentProjectileCount && i < slots; ++i) {
@@ -132,7 +132,7 @@ void Release(Frame& frame, Attack& a, PlayerIndex owner, EntityHandle entity, st
     const EntityHandle source = SourceOf(frame, a, entity);
     const TargetPosition from = CreateTargetPosition(frame, source, EAttachPoint::Attack, FixedVector3{});
     const ListPtr<TargetEffect> effects = ChooseEffects(frame, a);
-    static_cast<void>(ProjectileUtils::SpawnProjectile(frame, a.Projectile_Settings, owner, from, target, source, level,
+    static_cast<void>(ProjectileUtils::SpawnProjectile(frame, ProjectileUtils::HeldSettings(frame, a.Projectile_Settings), owner, from, target, source, level,
                                                        upgradeLevel, effects, a.TargetingParams, 0));
   }
   RaiseAbilityRun(frame, entity, a.TargetingParams.Range);
@@ -209,7 +209,7 @@ void StoredProjectile::Initialize(Frame& frame, EntityHandle entity, Attack& a) 
   a.CastRequested = false;
   a.State = AbilityState::Idle;
   InitializeConditions(frame, entity, a.ExtraConditions);
-  ProjectileUtils::InitializeSettings(frame, a.Projectile_Settings, entity);
+  ProjectileUtils::InitializeHeldSettings(frame, a.Projectile_Settings, entity);
   if (!frame.Entities().Has<StoreProjectiles>(entity)) return;
   if (frame.Entities().Get<StoreProjectiles>(entity).Projectiles.IsNone()) {
     const ListPtr<EntityHandle> list = frame.Heap().AllocateList<EntityHandle>(ListCapacity);
@@ -235,7 +235,7 @@ void StoredProjectile::Deinitialize(Frame& frame, Attack& a) {
   a.ChanceTargetEffect.Handle = 0;
   FreeList(frame, a.ExtraConditions);
   sim::Deinitialize(a.TargetingParams, frame);
-  ProjectileUtils::DeinitializeSettings(frame, a.Projectile_Settings);
+  ProjectileUtils::DeinitializeHeldSettings(frame, a.Projectile_Settings);
 }
 
 void StoredProjectile::Configure(Frame& frame, EntityHandle entity, Attack& a, const IConfiguration& configuration) {

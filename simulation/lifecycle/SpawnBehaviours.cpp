@@ -219,7 +219,7 @@ bool RunPortal(Frame& frame, UnitBehavior_SpawnEntityOnEnemyPortal& portal, Play
     const TargetPosition from = CreateTargetPosition(frame, shooter, EAttachPoint::Attack, FixedVector3{});
     TargetingSettings none{};
     std::memset(static_cast<void*>(&none), 0, sizeof none);
-    ProjectileUtils::SpawnProjectile(frame, portal.Bullet, owner, from, target, shooter, level, upgradeLevel,
+    ProjectileUtils::SpawnProjectile(frame, ProjectileUtils::HeldSettings(frame, portal.Bullet), owner, from, target, shooter, level, upgradeLevel,
                                      portal.TempTargetEffect, none, 0);
   }
   portal.EntitySpawned = true;
@@ -286,7 +286,7 @@ void Deinitialize(Frame& frame, UnitBehavior& behavior) {
     // The scratch list only borrows the template's lists: it is freed without its effects.
     if (portal.TempTargetEffect.Handle != 0) frame.Heap().Free(portal.TempTargetEffect);
     portal.TempTargetEffect.Handle = 0;
-    ProjectileUtils::DeinitializeSettings(frame, portal.Bullet);
+    ProjectileUtils::DeinitializeHeldSettings(frame, portal.Bullet);
     TargetEffect unit{};
     *unit.Unit() = portal.Unit;
     TargetEffectUtils::Deinitialize(frame, unit);

@@ -141,9 +141,6 @@ void Initialize(Frame& frame, Unit& unit, lockstep::PlayerIndex owner, lockstep:
   settings.TauntSound.Materialize(frame, taunt, context);
   unit.HasTaunt = settings.HasTaunt;
   unit.StopSFXOnDestination = settings.HasTaunt && taunt.StopSFXOnDestination;
-  std::memset(static_cast<void*>(&unit.MovementSound), 0, sizeof unit.MovementSound);
-  unit.MovementSound.DelayFrame = taunt.DelayFrame;
-  unit.MovementSound.Prefix = taunt.Prefix;
 
   if (settings.ConfigurationAsset.IsValid()) store.AddOrGet<Configuration>(entity).Settings = settings.ConfigurationAsset;
 
@@ -265,7 +262,9 @@ void InitializeBehaviours(Frame& frame, Unit& unit, lockstep::EntityHandle entit
 
 void InitializeEvents(Frame& frame, Unit& unit, const UnitSettings& settings) {
   MaterializationContext context{};
+  // A unit without actions for an event gets no list for it: the readers take none as empty.
   const auto build = [&](const std::vector<UnitAbilities_Prototype>& prototypes) {
+    if (prototypes.empty()) return lockstep::ListPtr<UnitAbilities>{};
     const auto capacity = static_cast<std::int32_t>(prototypes.size());
     const lockstep::ListPtr<UnitAbilities> ptr = frame.Heap().AllocateList<UnitAbilities>(capacity);
     for (const UnitAbilities_Prototype& prototype : prototypes) {
@@ -454,7 +453,7 @@ void OnDragEnded(Frame& frame, Unit& unit, lockstep::EntityHandle entity, lockst
   const lockstep::FixedVector3 position3{worldPosition.X, worldPosition.Y, lockstep::FixedPoint{}};
   ForEachBehaviour(frame, unit, [&](UnitBehavior& b) { lifecycle::OnDragEnded(frame, b, entity, position3); });
   if (!unit.HasTaunt || unit.Squad.IsValid()) return;
-  const SfxInfo sound = unit.MovementSound;
+  const SfxInfo sound = unit.TauntSound(frame);
   auto& store = frame.Entities();
   const VeyTransform* transform = store.TryGet<VeyTransform>(entity);
   const lockstep::FixedVector3 position = transform != nullptr ? transform->Position : lockstep::FixedVector3{};

@@ -121,7 +121,7 @@ void RecordMethods<Squad>::SetIdlePosition(Frame& frame, EntityHandle squadEntit
     const FixedVector2 offset = hasOffsets && i < offsets.Count() ? offsets[i] : FixedVector2{};
     if (Block* block = store.TryGet<Block>(member)) block->MoveIdlePositionByUser(frame, worldPosition + offset, true);
     if (const Unit* unit = store.TryGet<Unit>(member); unit != nullptr && unit->HasTaunt) {
-      taunt = unit->MovementSound;
+      taunt = unit->TauntSound(frame);
       taunts = true;
     }
     return true;

@@ -1,11 +1,15 @@
 // A unit's reads and plain state changes; its life (set-up, behaviours, death) is the life cycle's
 // (simulation/lifecycle/UnitLife.h).
 
+#include <cstring>
 #include <span>
 
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
+#include "simulation/definitions/PrototypeChecks.h"
+#include "simulation/units/GeneratedAssets.h"
+#include "simulation/units/GeneratedPrototypes.h"
 #include "simulation/units/GeneratedRecords.h"
 #include "simulation/units/RangeUtils.h"
 #include "simulation/units/UnitBehaviorReads.h"
@@ -52,6 +56,19 @@ void RecordMethods<Unit>::SetImmuneToModifiers() { Self().ImmuneToModifiers = tr
 void RecordMethods<Unit>::SetCanReceiveModifiers() { Self().ImmuneToModifiers = false; }
 void RecordMethods<Unit>::SetCurrentTile(std::uint16_t tile) { Self().currentTile = tile; }
 std::uint16_t RecordMethods<Unit>::GetCurrentTile() const { return Self().currentTile; }
+
+SfxInfo RecordMethods<Unit>::TauntSound(Frame& frame) const {
+  SfxInfo sound;
+  std::memset(static_cast<void*>(&sound), 0, sizeof sound);
+  const UnitSettings* settings = frame.Assets().Get<UnitSettings>(Self().Settings);
+  if (settings == nullptr) return sound;
+  MaterializationContext context{};
+  SfxInfoSettings taunt{};
+  settings->TauntSound.Materialize(frame, taunt, context);
+  sound.DelayFrame = taunt.DelayFrame;
+  sound.Prefix = taunt.Prefix;
+  return sound;
+}
 
 ESpawnerType RecordMethods<Unit>::GetSpawnerType() const {
   if (IsHero()) return ESpawnerType::Hero;

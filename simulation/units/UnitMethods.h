@@ -11,6 +11,7 @@
 namespace sim {
 
 class Frame;
+struct SfxInfo;
 struct Unit;
 struct UnitBehavior;
 struct Utf8String16;
@@ -47,6 +48,9 @@ struct RecordMethods<Unit> : RecordSelf<Unit> {
   void SetCurrentTile(std::uint16_t tile);
   [[nodiscard]] std::uint16_t GetCurrentTile() const;
   [[nodiscard]] ESpawnerType GetSpawnerType() const;
+  // The sound a taunting unit plays when dragged: its settings' taunt prefix and delay, the rest
+  // zero (all zero without settings).
+  [[nodiscard]] SfxInfo TauntSound(Frame& frame) const;
 
   // Index into Behaviors of the first behaviour with that id, or -1.
   [[nodiscard]] std::int32_t GetBehaviorById(Frame& frame, std::uint8_t id) const;

@@ -70,16 +70,14 @@ constexpr InitialStat InitialStats[] = {
 
 }  // namespace
 
-void RecordMethods<UnitStat>::Initialize(Frame& frame, FixedPoint baseValue, bool allowNegatives) {
+void RecordMethods<UnitStat>::Initialize(FixedPoint baseValue, bool allowNegatives) {
   UnitStat& self = Self();
-  lockstep::FrameList<StatModifier> list;
-  if (!frame.Heap().TryResolve(self.StatModifiers, list)) {
-    self.StatModifiers = frame.Heap().AllocateList<StatModifier>(ModifierCapacity);
-  }
-  self.AllowNegatives = allowNegatives;
+  self.Flags = static_cast<std::uint8_t>(allowNegatives ? self.Flags | AllowNegativesFlag : self.Flags & ~AllowNegativesFlag);
   self.BaseValue = baseValue;
   self.FinalValue = baseValue;
 }
+
+bool RecordMethods<UnitStat>::AllowsNegatives() const { return (Self().Flags & AllowNegativesFlag) != 0; }
 
 void RecordMethods<UnitStat>::Deinitialize(Frame& frame) {
   UnitStat& self = Self();
@@ -99,7 +97,7 @@ void RecordMethods<UnitStat>::Recalculate(Frame& frame) {
       absolute += modifier.AbsoluteValue;
     }
   }
-  if (!self.AllowNegatives) percent = lockstep::Max(percent, FixedPoint::Zero());
+  if (!self.AllowsNegatives()) percent = lockstep::Max(percent, FixedPoint::Zero());
   self.FinalValue = self.BaseValue + absolute + percent - One;
 }
 
@@ -107,7 +105,7 @@ void RecordMethods<UnitStats>::Initialize(Frame& frame) {
   UnitStats& self = Self();
   for (const InitialStat& initial : InitialStats) {
     UnitStat& stat = self.*initial.Stat;
-    stat.Initialize(frame, initial.Base, initial.AllowNegatives);
+    stat.Initialize(initial.Base, initial.AllowNegatives);
     stat.Recalculate(frame);
   }
 }

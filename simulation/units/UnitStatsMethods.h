@@ -18,15 +18,18 @@ enum class EAbilityType : std::int32_t;
 // One stat: a base value, the modifiers applied to it and the final value they give.
 template <>
 struct RecordMethods<UnitStat> : RecordSelf<UnitStat> {
-  // Most stats never get a modifier: the list takes room when one comes.
+  // Most stats never get a modifier: the list is allocated when the first one comes.
   static constexpr std::int32_t ModifierCapacity = 0;
+  // The bit of Flags set when the percentages' sum may go below 0.
+  static constexpr std::uint8_t AllowNegativesFlag = 1;
 
-  // Allocates the modifier list (when absent) and sets the base and final values.
-  void Initialize(Frame& frame, lockstep::FixedPoint baseValue, bool allowNegatives);
+  // Sets the base and final values and whether negative percentages stay; keeps the modifier list.
+  void Initialize(lockstep::FixedPoint baseValue, bool allowNegatives);
+  [[nodiscard]] bool AllowsNegatives() const;
   // Frees the modifier list, when present, and zeroes its handle.
   void Deinitialize(Frame& frame);
   // FinalValue = BaseValue + sum(absolute) + P - 1, with P = 1 + sum(percent), P floored at 0
-  // unless AllowNegatives.
+  // unless AllowsNegatives().
   void Recalculate(Frame& frame);
 };
 
@@ -35,7 +38,7 @@ struct RecordMethods<UnitStat> : RecordSelf<UnitStat> {
 // raiser goes on with its own component after the signal.
 template <>
 struct RecordMethods<UnitStats> : RecordSelf<UnitStats> {
-  // Allocates the thirteen modifier lists and sets every stat to its initial value.
+  // Sets every stat to its initial value; the modifier lists come with the first modifiers.
   void Initialize(Frame& frame);
   void Deinitialize(Frame& frame);
 

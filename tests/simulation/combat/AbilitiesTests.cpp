@@ -8,6 +8,7 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/combat/Abilities.h"
 #include "simulation/combat/AbilityLocks.h"
+#include "simulation/combat/Projectiles.h"
 #include "tests/simulation/combat/CombatFixture.h"
 #include "tests/simulation/combat/ViewAnimations.h"
 
@@ -440,6 +441,40 @@ TEST_F(AbilityTest, TheSamplerRaisesItsThresholdWithEachFailure) {
   std::string rolls;
   for (int i = 0; i < 24; ++i) rolls += ChanceSampler::Sample(frame_, sampler) ? '1' : '0';
   EXPECT_EQ(rolls, kSamplerRolls);
+}
+
+// An ability's projectile settings lie out of the behaviour union, in a list of their own: zero
+// settings of an ability without a projectile are dropped at Initialize and read as zero; authored
+// ones stay and read as they were, with a projectile or without.
+TEST_F(AbilityTest, AnAbilityKeepsItsProjectileSettingsOnlyWhereTheyHoldSomething) {
+  ProjectileSettings zero;
+  std::memset(static_cast<void*>(&zero), 0, sizeof zero);
+  ProjectileSettings flight = zero;
+  flight.Movement.Default()->Speed = Fx(3);
+  flight.HasVariants = true;
+  struct Case {
+    const char* why;
+    bool hasProjectile;
+    bool authored;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"no projectile, zero settings", false, false, false},
+      {"no projectile, settings authored", false, true, true},
+      {"a projectile", true, true, true},
+  };
+  for (const Case& c : cases) {
+    const EntityHandle caster = Creep(Player0, Fx(0), Fx(0));
+    UnitBehavior_Ability ability = BlankAbility();
+    ability.HasProjectile = c.hasProjectile;
+    ability.Projectile = ProjectileUtils::HoldSettings(frame_, c.authored ? flight : zero);
+    const lockstep::ListPtr<ProjectileSettings> held = ability.Projectile;
+    Abilities::Initialize(frame_, caster, ability);
+    EXPECT_EQ(!ability.Projectile.IsNone(), c.kept) << c.why;
+    EXPECT_EQ(frame_.Heap().Holds(held), c.kept) << c.why << ": a dropped list is freed";
+    const ProjectileSettings& read = ProjectileUtils::HeldSettings(frame_, ability.Projectile);
+    EXPECT_EQ(std::memcmp(&read, c.authored ? &flight : &zero, sizeof read), 0) << c.why;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "simulation/combat/Projectiles.h"
 #include "simulation/lifecycle/BehaviourDispatch.h"
 #include "simulation/lifecycle/UnitLife.h"
 #include "simulation/match/SystemSetup.h"
@@ -81,7 +82,9 @@ TEST_F(AbilityRunCreatesUnitsTest, TheSchedulerKeepsItsCasterWhileAPerformCreate
   volley.TargetingParams.MaxTargetCount = 255;
   volley.TargetingParams.FillTargetCount = Shots;  // the one enemy, repeated: one shot each
   volley.HasProjectile = true;
-  volley.Projectile.Movement.Default()->Speed = Fx(1);
+  auto flight = ProjectileSettings{};
+  flight.Movement.Default()->Speed = Fx(1);
+  volley.Projectile = ProjectileUtils::HoldSettings(frame_, flight);
 
   store.AddOrGet<Owner>(caster).Player = Player0;
   store.AddOrGet<VeyTransform>(caster).Position = {{}, Fx(-1), {}};

@@ -130,7 +130,7 @@ class ReturningProjectileTest : public SpecialAttackTest {
     a.Animation = AnimationType::None;
     a.Cooldown = Fx(5);
     a.TargetingParams = Enemies(Fx(5));
-    a.Projectile_Settings = Flight(Fx(6));
+    a.Projectile_Settings = ProjectileUtils::HoldSettings(frame_, Flight(Fx(6)));
     a.Projectile_SettingsOnReturn = frame_.Heap().AllocateList<ProjectileSettings>(1);
     frame_.Heap().ResolveList(a.Projectile_SettingsOnReturn).Add(Flight(Fx(6)));
     a.TargetEffects = DamageList(damage);
@@ -272,9 +272,10 @@ class StoredProjectileTest : public SpecialAttackTest {
     a.MaxProjectiles = maxProjectiles;
     a.TargetType = EAbilityTargetType::Ranged;
     a.TargetingParams = Enemies(Fx(5));
-    a.Projectile_Settings = Zeroed<ProjectileSettings>();
-    a.Projectile_Settings.Movement.Bolt()->Speed = Fx(4);
-    a.Projectile_Settings.Movement.Bolt()->Acceleration = Fx(2);
+    auto bolt = Zeroed<ProjectileSettings>();
+    bolt.Movement.Bolt()->Speed = Fx(4);
+    bolt.Movement.Bolt()->Acceleration = Fx(2);
+    a.Projectile_Settings = ProjectileUtils::HoldSettings(frame_, bolt);
     a.TargetEffects = DamageList(Fx(5));
     a.ChanceTargetEffect = DamageList(Fx(50));
     a.EnergyBallList = frame_.Heap().AllocateList<EnergyBall>(4);
@@ -399,8 +400,9 @@ class FollowingRayTest : public SpecialAttackTest {
     a.TargetType = EAbilityTargetType::Ranged;
     a.TargetingParams = Enemies(Fx(4));
     a.TargetingParams.MaxTargetCount = maxTargets;
-    a.Projectile_Settings = Zeroed<ProjectileSettings>();
-    a.Projectile_Settings.Movement.AnimationOnTargetLooped();
+    auto looped = Zeroed<ProjectileSettings>();
+    looped.Movement.AnimationOnTargetLooped();
+    a.Projectile_Settings = ProjectileUtils::HoldSettings(frame_, looped);
     TargetEffect effect = Zeroed<TargetEffect>();
     effect.Damage()->MinDamage = Fx(10);
     effect.Damage()->MaxDamage = Fx(10);

@@ -145,8 +145,8 @@ TEST_F(UnitTest, InitializeCopiesTheSettingsAndAddsTheirComponents) {
   EXPECT_TRUE(unit.KillToWin());
   EXPECT_TRUE(unit.HasTaunt);
   EXPECT_TRUE(unit.StopSFXOnDestination);
-  EXPECT_EQ(unit.MovementSound.DelayFrame, 4);
-  EXPECT_EQ(unit.MovementSound.Prefix.ToString(), "roar");
+  EXPECT_EQ(unit.TauntSound(frame_).DelayFrame, 4);
+  EXPECT_EQ(unit.TauntSound(frame_).Prefix.ToString(), "roar");
   EXPECT_FALSE(unit.ImmuneToModifiers);
   EXPECT_EQ(unit.StunCount, 0) << "the closing un-stun leaves a zero counter at zero";
 

@@ -103,7 +103,8 @@ class PerkMatch : public RulesMatch {
   std::vector<StatModifier> Modifiers(EntityHandle unit, EStatType type) {
     std::vector<StatModifier> modifiers;
     const UnitStat stat = F().Entities().Get<UnitStats>(unit).GetUnitStat(type);
-    const auto list = F().Heap().ResolveList(stat.StatModifiers);
+    lockstep::FrameList<StatModifier> list;
+    if (!F().Heap().TryResolve(stat.StatModifiers, list)) return modifiers;  // none before the first
     for (std::int32_t i = 0; i < list.Count(); ++i) modifiers.push_back(list.Get(i));
     return modifiers;
   }

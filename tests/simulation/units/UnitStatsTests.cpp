@@ -64,7 +64,8 @@ class UnitStatsTest : public ::testing::Test {
   EntityHandle NewEntity() { return frame_.Entities().Create(); }
   std::vector<StatModifier> ModifiersOf(EntityHandle entity, EStatType type) {
     std::vector<StatModifier> result;
-    auto list = frame_.Heap().ResolveList(Stats(entity).GetUnitStat(type).StatModifiers);
+    lockstep::FrameList<StatModifier> list;
+    if (!frame_.Heap().TryResolve(Stats(entity).GetUnitStat(type).StatModifiers, list)) return result;
     for (std::int32_t i = 0; i < list.Count(); ++i) result.push_back(list.Get(i));
     return result;
   }
@@ -122,7 +123,7 @@ TEST_F(UnitStatsTest, AddingTheComponentSetsEachStatAndItsNegativeRule) {
     const UnitStat stat = Stats().GetUnitStat(c.type);
     EXPECT_EQ(stat.BaseValue.Raw, c.base) << "stat " << type;
     EXPECT_EQ(stat.FinalValue.Raw, c.base) << "stat " << type;
-    EXPECT_EQ(frame_.Heap().ResolveList(stat.StatModifiers).Count(), 0) << "stat " << type << " has its list";
+    EXPECT_TRUE(stat.StatModifiers.IsNone()) << "stat " << type << " has a list before its first modifier";
 
     Stats().AddModifier(frame_, c.type, EntityHandle::None, FixedPoint::Zero(), FixedPoint::FromInt(-150));
     const std::int64_t final = c.allowNegatives ? c.base - 98304 : c.base - One;
@@ -295,13 +296,17 @@ TEST_F(UnitStatsTest, RemovingTheComponentOrTheEntityFreesTheThirteenLists) {
     }
     return true;
   };
+  const auto modifyAll = [&](EntityHandle entity) {
+    for (EStatType type : AllStats) Stats(entity).AddModifier(frame_, type, EntityHandle::None, FixedPoint::Zero(), FixedPoint::FromInt(5));
+  };
+  modifyAll(unit_);
   const auto removed = handlesOf(unit_);
-  Stats().AddModifier(frame_, EStatType::Damage, EntityHandle::None, FixedPoint::Zero(), FixedPoint::FromInt(5));
   frame_.Entities().Remove<UnitStats>(unit_);
   EXPECT_TRUE(allFreed(removed));
 
   const EntityHandle other = NewEntity();
   frame_.Entities().Add<UnitStats>(other);
+  modifyAll(other);
   const auto destroyed = handlesOf(other);
   frame_.Entities().DestroyInstantly(other);
   EXPECT_TRUE(allFreed(destroyed));
