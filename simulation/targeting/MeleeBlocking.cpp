@@ -30,6 +30,25 @@ TargetingSettings BlockSearchSettings(FixedPoint range) {
   return settings;
 }
 
+// A blocker whose parent places it on itself every tick never gets to a creep.
+bool IsHeldInPlace(const Frame& frame, EntityHandle entity) {
+  const Parent* link = frame.Entities().TryGet<Parent>(entity);
+  return link != nullptr && link->HoldsChild(frame, entity);
+}
+
+// The blocker lets go of the creep it walks to: a creep it was the primary blocker of is freed and
+// walks on, a secondary's side is given back; the blocker heads home.
+void GiveUpCreep(Frame& frame, EntityHandle entity, Block& self) {
+  if (Block* creep = frame.Entities().TryGet<Block>(self.Target)) {
+    if (creep->Target == entity) {
+      creep->AbandonBlock();
+    } else if (self.State == BlockState::MovingToBlockSecondary) {
+      creep->ReleaseSecondaryBlockerPosition(self.BlockingSecondaryUp);
+    }
+  }
+  self.AbandonBlock();
+}
+
 // MeleeBlocking::Update on the entity's Block (null when it has none).
 void UpdateBlock(Frame& frame, EntityHandle entity, Block* self) {
   auto& store = frame.Entities();
@@ -50,6 +69,7 @@ void UpdateBlock(Frame& frame, EntityHandle entity, Block* self) {
     if (health == nullptr || !health->IsAlive() || self->IgnoreBlock) self->AbandonBlock();
   }
   if (const FollowPath* path = std::as_const(store).TryGet<FollowPath>(entity); path != nullptr && path->IsEnabled()) return;
+  if (self->IsMovingToBlock() && IsHeldInPlace(frame, entity)) GiveUpCreep(frame, entity, *self);
   if (IsSecondary(self->State)) {
     Block* creep = store.TryGet<Block>(self->Target);
     if (creep != nullptr && !IsLive(frame, creep->Target)) {
@@ -76,7 +96,7 @@ void MeleeBlocking::Update(Frame& frame, EntityHandle entity) { UpdateBlock(fram
 void MeleeBlocking::FindTarget(Frame& frame, EntityHandle entity) {
   auto& store = frame.Entities();
   const Block* self = store.TryGet<Block>(entity);
-  if (self == nullptr || self->IgnoreBlock) return;
+  if (self == nullptr || self->IgnoreBlock || IsHeldInPlace(frame, entity)) return;
   if ((frame.Number() & 1) != (entity.Index & 1)) return;
   const TargetingSettings settings = BlockSearchSettings(self->Range);
   const FixedVector2 center = self->GetTargetingCenter(frame, entity);

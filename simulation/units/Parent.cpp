@@ -55,4 +55,11 @@ void RecordMethods<Parent>::Update(Frame& frame, lockstep::EntityHandle child) {
   childTransform->Position = position;
 }
 
+bool RecordMethods<Parent>::HoldsChild(const Frame& frame, lockstep::EntityHandle child) const {
+  const Parent& link = Self();
+  const auto& store = frame.Entities();
+  return link.ParentEntity.IsValid() && store.Exists(link.ParentEntity) && !link.PreventMovement &&
+         store.Has<VeyTransform>(link.ParentEntity) && store.Has<VeyTransform>(child);
+}
+
 }  // namespace sim

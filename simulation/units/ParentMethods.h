@@ -28,6 +28,8 @@ struct RecordMethods<Parent> : RecordSelf<Parent> {
   void Deinitialize(Frame& frame, lockstep::EntityHandle child);
   // Places the child on the parent unless PreventMovement is set or the parent is gone.
   void Update(Frame& frame, lockstep::EntityHandle child);
+  // Update places the child on the parent every tick: a child so held cannot walk anywhere.
+  [[nodiscard]] bool HoldsChild(const Frame& frame, lockstep::EntityHandle child) const;
 };
 
 }  // namespace sim

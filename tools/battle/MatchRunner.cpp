@@ -348,6 +348,29 @@ void ReadState(const sim::Frame& frame, MatchOutcome& outcome) {
   outcome.Winner = gameplay != nullptr ? gameplay->Result.Winner : MatchOutcome{}.Winner;
 }
 
+// The tutorial's holds on the match that only another of its commands lets go: the command each
+// waits for and what it holds; empty without a Tutorial or a hold.
+std::string TutorialWait(const sim::Frame& frame) {
+  auto& entities = const_cast<lockstep::EntityStore&>(frame.Entities());
+  const auto* gameplay = entities.TryGetSingleton<sim::Gameplay>();
+  if (entities.TryGetSingleton<sim::Tutorial>() == nullptr || gameplay == nullptr) return {};
+  std::string waits;
+  auto add = [&](const char* command, const char* hold) {
+    waits += (waits.empty() ? "" : ", ") + std::string(command) + " (" + hold + ")";
+  };
+  // A pause of the stage pauses its state's time and its waves as well: one hold.
+  const bool stagePaused = gameplay->State == sim::EGameplayState::TutorialPhasePaused;
+  if (stagePaused) add("ResumeStage", "the stage is paused");
+  if (!stagePaused && gameplay->StateTimePaused) add("ResumeStateTime", "the state's time is paused");
+  if (gameplay->IsEndWaveDisabled) add("EnableEndWave", "waves do not end");
+  // The entities' pause stops the wave manager, and the units there were then.
+  const std::int32_t waveManager = frame.Context().Systems().IndexOf("WaveManagerSystem");
+  bool paused = waveManager >= 0 && !frame.IsSystemEnabledInHierarchy(waveManager);
+  entities.ForEach<sim::Movement>([&](lockstep::EntityHandle, sim::Movement& movement) { paused = paused || movement.IsPaused; });
+  if (!stagePaused && paused) add("EnableEntities", "the waves and units are paused");
+  return waits;
+}
+
 }  // namespace
 
 void ReadOutcome(const sim::Frame& frame, MatchOutcome& outcome) {
@@ -574,6 +597,7 @@ LocalRun PlayLocal(const StageSetup& setup, const lockstep::AssetDatabase& asset
   }
   run.Seconds = Seconds(Clock::now() - start);
   run.ReachedLimit = run.EndTick == 0;
+  if (run.ReachedLimit && run.Ticks > 0) run.TutorialWait = TutorialWait(session.VerifiedFrame());
   run.Lines = log.TickLines();
   run.Log = Summarise(run.Lines);
   run.Kills = kills.Kills;

@@ -203,6 +203,9 @@ struct LocalRun {
   std::int32_t EndTick = 0;
   // Stopped at the tick limit before the match ended.
   bool ReachedLimit = false;
+  // Stopped at the limit while the tutorial held the match: the commands it waits for, each with
+  // what it holds ("ResumeStage (the stage is paused)"), comma-separated; empty otherwise.
+  std::string TutorialWait;
   double Seconds = 0;
   double WorstStepSeconds = 0;
   // The simulation log of the run: each distinct line once, in order of first appearance.

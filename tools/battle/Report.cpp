@@ -102,6 +102,10 @@ std::string UnfinishedMessage(const LocalRun& run) {
   if (!run.Outcome.HasGameplay) {
     return fmt::format("the match did not end within {} ticks: no match rules ran (the frame has no Gameplay)", run.Ticks);
   }
+  if (!run.TutorialWait.empty()) {
+    return fmt::format("the match did not end within {} ticks (state {}; the tutorial waits for {})", run.Ticks,
+                       StateName(run.Outcome.State), run.TutorialWait);
+  }
   return fmt::format("the match did not end within {} ticks (state {})", run.Ticks, StateName(run.Outcome.State));
 }
 

@@ -482,6 +482,56 @@ TEST_F(BlockMovementTest, ARangedAttackerWithTargetsHoldsTheCellItIsRegisteredOn
   }
 }
 
+// Ticks as the match runs them: the parent link places the child, the block state machines run,
+// then the walk. A blocker that its parent holds in place can never reach its creep.
+TEST_F(BlockMovementTest, ABlockerItsParentHoldsInPlaceLetsItsCreepGoAndClaimsNoOther) {
+  PathGrid();
+  struct Case {
+    const char* name;
+    bool secondary;        // another blocker, still on its way, claimed the creep first
+    bool preventMovement;  // the link leaves the child where it walks: it gets there
+  };
+  for (const Case& c : {Case{"primary", false, false}, Case{"secondary", true, false},
+                        Case{"free to walk", false, true}}) {
+    auto& store = frame_.Entities();
+    const EntityHandle creep = WalkingCreep(Fx(2));
+    const EntityHandle primary = c.secondary ? Blocker(Fx(6)) : EntityHandle::None;
+    if (c.secondary) {
+      ASSERT_TRUE(Claim(primary, creep));
+    }
+    const EntityHandle parent = store.Create();
+    store.AddOrGet<VeyTransform>(parent).Position = {Fx(2), Fx(-2), {}};
+    // Searching on every update: its index has the frame's parity, and the creep is in its range.
+    const EntityHandle child = Blocker(Fx(2), Fx(-2), EntityOfParity(true));
+    Walker(child);
+    store.AddOrGet<Parent>(child).Initialize(frame_, parent, child, EAttachPoint::Child1, {false, c.preventMovement, false});
+    ASSERT_TRUE(Claim(child, creep));  // as a spawn's forced target is claimed
+    for (int tick = 0; tick < 120; ++tick) {
+      store.Get<Parent>(child).Update(frame_, child);
+      for (const EntityHandle entity : {child, creep, primary}) {
+        if (entity.IsValid()) Update(entity);
+      }
+      Step();
+    }
+    if (c.preventMovement) {
+      EXPECT_EQ(B(child).State, BlockState::Blocking) << c.name;
+      EXPECT_EQ(B(creep).State, BlockState::Blocked) << c.name;
+    } else {
+      EXPECT_EQ(B(child).State, BlockState::Idle) << c.name << ": back at its post, where its parent holds it";
+      EXPECT_FALSE(B(child).Target.IsValid()) << c.name;
+      EXPECT_EQ(B(creep).BlockedSecondaryUpCount, 0) << c.name;
+      EXPECT_EQ(B(creep).Target, primary) << c.name << ": the first blocker keeps its claim";
+      EXPECT_EQ(B(creep).State, c.secondary ? BlockState::WaitingForBlockerToArrive : BlockState::Idle) << c.name;
+      if (!c.secondary) {
+        EXPECT_GT(At(creep).X, Fx(3)) << c.name << ": the creep walks on";
+      }
+    }
+    for (const EntityHandle entity : {child, parent, creep, primary}) {
+      if (entity.IsValid()) store.DestroyInstantly(entity);
+    }
+  }
+}
+
 TEST_F(BlockMovementTest, AFreshBarrackSoldierGetsItsBehavioursBackAtItsPost) {
   const EntityHandle soldier = Blocker();
   Walker(soldier);

@@ -137,6 +137,43 @@ TEST(MatchRunner, AMatchThatDoesNotEndStopsAtTheTickLimit) {
   EXPECT_NE(UnfinishedMessage(run).find("did not end within 50 ticks"), std::string::npos);
 }
 
+// The tutorial's holds end only by its own commands: a run stopped at the limit while one holds
+// names the commands it waits for, and one that holds nothing names none.
+TEST(MatchRunner, ARunTheTutorialHoldsNamesTheCommandsItWaitsFor) {
+  auto at = [](int tick, int type) {
+    return ", {\"tick\": " + std::to_string(tick) + R"(, "player": 0, "command": "Tutorial", "Type": )" + std::to_string(type) + "}";
+  };
+  struct Case {
+    const char* name;
+    std::string commands;
+    const char* waits;  // null: the message names no tutorial
+  };
+  const Case cases[] = {
+      {"no hold", "", nullptr},
+      {"stage paused", at(2, 1), "(state TutorialPhasePaused; the tutorial waits for ResumeStage (the stage is paused))"},
+      {"paused and resumed", at(2, 1) + at(3, 2), nullptr},
+      {"state time, wave end and units", at(2, 18) + at(3, 12) + at(4, 23),
+       "the tutorial waits for ResumeStateTime (the state's time is paused), EnableEndWave (waves do not end), "
+       "EnableEntities (the waves and units are paused))"},
+  };
+  // Tutorial commands count only in a match on one machine: player 1 is the bot.
+  StageSetup setup = Stage("tutorial");
+  SetBots(setup, {false, true}, sim::EBotDifficulty::Normal);
+  for (const Case& c : cases) {
+    auto script = ParseScript(R"([{"tick": 1, "player": 0, "command": "PlayerReady"})" + c.commands + "]", "tutorial.json",
+                              SampleContent());
+    ASSERT_TRUE(script.Ok()) << c.name << ": " << script.Errors.front();
+    const LocalRun run = PlayLocal(setup, SampleContent(), MatchInputs(script.Parsed), 60);
+    const std::string message = UnfinishedMessage(run);
+    ASSERT_TRUE(run.ReachedLimit) << c.name;
+    if (c.waits != nullptr) {
+      EXPECT_NE(message.find(c.waits), std::string::npos) << c.name << ": " << message;
+    } else {
+      EXPECT_EQ(message.find("tutorial"), std::string::npos) << c.name << ": " << message;
+    }
+  }
+}
+
 // Player 1 gets ready on tick 300, after the snapshot of a 400-tick run: the peers must roll back a
 // command that changes the state, and the restored frame must apply it on the same tick.
 TEST(MatchRunner, ALateCommandTakesEffectOnItsTickInEveryWayOfPlaying) {
