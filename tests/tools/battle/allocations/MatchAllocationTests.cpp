@@ -39,6 +39,7 @@ struct MatchCase {
   std::array<bool, 2> Bots{};
   const char* Script = nullptr;      // in tools/battle/scripts/, else the default script
   const char* PlayerData = nullptr;  // in tools/battle/scripts/
+  bool Emotes = true;                // human players emote every half second
 };
 void PrintTo(const MatchCase& match, std::ostream* out) { *out << match.Name; }
 
@@ -53,7 +54,7 @@ Script CaseScript(const MatchCase& match) {
   }
   std::set<std::pair<std::int32_t, std::int32_t>> taken;
   for (const auto& entry : script.Entries) taken.insert({entry.Tick, entry.Player});
-  for (std::int32_t tick = EmoteEvery; tick <= LastCountedTick + 600; tick += EmoteEvery) {
+  for (std::int32_t tick = EmoteEvery; match.Emotes && tick <= LastCountedTick + 600; tick += EmoteEvery) {
     for (std::int32_t player = 0; player < 2; ++player) {
       if (match.Bots[static_cast<std::size_t>(player)] || taken.contains({tick, player})) continue;
       auto emote = std::make_unique<sim::UseEmoteCommand>();
@@ -112,8 +113,9 @@ TEST_P(MatchAllocations, WarmPeerTicksAllocateNothingWhileRollingBack) {
   link.Delay = {3, 3};
   link.Jitter = {5, 5};
   const PeerRun run = PlayPeers(CaseSetup(match), testing::Content(), inputs, LastCountedTick + 10, link, false, options);
-  // Without a human player nothing arrives late; otherwise the peer of a late player rolls back.
-  if (!match.Bots[0] || !match.Bots[1]) {
+  // Without an emoting human player nothing arrives late; otherwise the peer of a late player rolls
+  // back.
+  if ((!match.Bots[0] || !match.Bots[1]) && match.Emotes) {
     EXPECT_GT(run.Rollbacks[0] + run.Rollbacks[1], 100);
   }
   ASSERT_TRUE(run.PeerMismatches.empty());
@@ -123,6 +125,9 @@ TEST_P(MatchAllocations, WarmPeerTicksAllocateNothingWhileRollingBack) {
 const MatchCase Matches[] = {
     {"BotPlaysPlayer1", {false, true}},
     {"BotPlaysBoth", {true, true}},
+    // The benchmarks' bot match: the human player only gets ready, and the bot's wave modifiers
+    // buff its holders late in the match.
+    {"BotPlaysPlayer1Quietly", {false, true}, nullptr, nullptr, false},
     {"Towers", {}, "sample-towers.json"},
     {"Barrack", {}, "sample-barrack.json"},
     {"SpecialAttacks", {}, "sample-attacks.json", "sample-attack-players.json"},
