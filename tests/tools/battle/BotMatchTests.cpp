@@ -173,9 +173,10 @@ TEST(BotMatch, BotAgainstBotBothPlayAndEveryTickAgrees) {
   ExpectDeeds(run.Watch.Of(1), true, false, "player 1", false);
 }
 
-// The onslaught stage's bots play from the same bot settings as the sample's: each draws its name
-// and deck there, with every tick agreeing three ways.
-TEST(BotMatch, OnslaughtBotsDrawTheirNamesFromTheBotSettingsAndEveryTickAgrees) {
+// The onslaught stage's bots play from the same bot settings as the sample's, on the stage's own
+// wave data and tile weights: each draws its name and deck and builds there, with every tick
+// agreeing three ways.
+TEST(BotMatch, OnslaughtBotsDrawTheirNamesAndBuildAndEveryTickAgrees) {
   BotRun run;
   PlayVerified({true, true}, MatchInputs(Script{}), run, "onslaught");
   ExpectAgreement(run.Verified);
@@ -189,7 +190,9 @@ TEST(BotMatch, OnslaughtBotsDrawTheirNamesFromTheBotSettingsAndEveryTickAgrees) 
     const std::string& name = local.Outcome.Names[player];
     EXPECT_FALSE(name.empty());
     EXPECT_EQ(name.find("player"), std::string::npos) << name << ": a drawn name, not the default";
+    EXPECT_TRUE(run.Watch.Of(static_cast<int>(player)).Built) << "player " << player;
   }
+  EXPECT_GT(local.Kills[0] + local.Kills[1], 0);
 }
 
 }  // namespace
