@@ -1,8 +1,8 @@
 // A whole sample match as `battle` plays it: locally as a client plays it (no checksum per tick)
 // and recording every tick's checksum (ticks per second on one core, the worst tick), and as two peers in lock-step (the share of their time spent checksumming verified
 // frames and rolling back). Both report the match's speed as a multiple of real time (60 ticks a
-// second) and the heap allocations per tick once the match is under way: those of a whole match
-// less those of its first half, over the second half's ticks.
+// second) and the heap allocations per tick once the match is under way: those of the second
+// half's steps, over its ticks.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,19 +45,27 @@ const Sample& TheSample() {
   return sample;
 }
 
-// The heap allocations per tick once the match is under way: a whole match's less those of its
-// first half, over the second half's ticks.
+// The heap allocations per tick once the match is under way: those of the steps from the match's
+// middle tick to its last, over their ticks. The run's set-up and closing summary (the texts of
+// its log lines) are not a tick's, and are not counted.
 double AllocationsPerTickOfSecondHalf(const StageSetup& setup, const lockstep::AssetDatabase& assets,
                                       const MatchInputs& inputs, std::int32_t ticks,
                                       const battle::LocalOptions& options = {}) {
   const std::int32_t half = ticks / 2;
-  auto before = bench::AllocationCount();
-  (void)battle::PlayLocal(setup, assets, inputs, half, {}, options);
-  const auto firstHalf = bench::AllocationCount() - before;
-  before = bench::AllocationCount();
-  (void)battle::PlayLocal(setup, assets, inputs, ticks, {}, options);
-  const auto whole = bench::AllocationCount() - before;
-  return (static_cast<double>(whole) - static_cast<double>(firstHalf)) / static_cast<double>(ticks - half);
+  std::optional<std::uint64_t> start;
+  std::uint64_t counted = 0;
+  std::int32_t reached = half;
+  battle::LocalOptions counting = options;
+  counting.Hook = [&, inner = options.Hook](const std::string& run, sim::Frame& frame, bool verified) {
+    if (inner) inner(run, frame, verified);
+    if (run != "local") return;
+    if (frame.Number() == half && !start) start = bench::AllocationCount();
+    if (!start) return;
+    counted = bench::AllocationCount() - *start;
+    reached = std::max(reached, frame.Number());
+  };
+  (void)battle::PlayLocal(setup, assets, inputs, ticks, {}, counting);
+  return reached > half ? static_cast<double>(counted) / static_cast<double>(reached - half) : 0.0;
 }
 
 // Plays the match once per iteration; sets ticks_per_second, worst_tick_us (the slowest tick of a

@@ -9,8 +9,10 @@
 namespace lockstep {
 namespace {
 
-// Records per chunk of a kind: a busy tick of a bot match raises a few dozen of one kind.
+// Records per chunk of a kind, and of the chunk every kind gets at set-up: a busy tick of a bot
+// match raises over a hundred of one kind (a wave modifier's buff taken off every unit at once).
 constexpr std::int32_t ChunkRecords = 64;
+constexpr std::int32_t SetUpRecords = 256;
 // Unsynced events remembered across the ticks a session predicts, and their bytes.
 constexpr std::size_t ReservedRemembered = 1024;
 constexpr std::size_t ReservedRememberedBytes = 64 * 1024;
@@ -24,6 +26,16 @@ std::uint32_t HashBytes(const std::byte* bytes, std::int32_t size) {
 
 auto Key(std::int32_t tick, std::int32_t kind, std::uint32_t hash) { return std::tuple(tick, kind, hash); }
 
+// A chunk of `records` records for a kind's pool. Records never move, so queued pointers stay valid.
+template <typename Pool>
+void AddRecords(Pool& pool, std::int32_t records) {
+  auto chunk = std::make_unique<std::byte[]>(static_cast<std::size_t>(pool.Stride) * static_cast<std::size_t>(records));
+  pool.Capacity += records;
+  pool.Free.reserve(static_cast<std::size_t>(pool.Capacity));
+  for (std::int32_t i = records - 1; i >= 0; --i) pool.Free.push_back(chunk.get() + static_cast<std::size_t>(i) * pool.Stride);
+  pool.Chunks.push_back(std::move(chunk));
+}
+
 }  // namespace
 
 EventQueue::EventQueue(std::span<const EventKindInfo> kinds) : pools_(kinds.size()) {
@@ -35,7 +47,7 @@ EventQueue::EventQueue(std::span<const EventKindInfo> kinds) : pools_(kinds.size
     pool.Stride = (kinds[i].Size + align - 1) / align * align;
     pool.Synced = kinds[i].Synced;
     // A chunk of every kind at set-up, so that the first raise of a kind in a match allocates nothing.
-    AddChunk(pool);
+    AddRecords(pool, SetUpRecords);
   }
   queued_.reserve(static_cast<std::size_t>(ChunkRecords) * kinds.size());
   held_.reserve(static_cast<std::size_t>(ChunkRecords) * kinds.size());
@@ -49,14 +61,7 @@ std::int32_t EventQueue::PoolCapacity(std::int32_t kindId) const {
   return pools_[static_cast<std::size_t>(kindId)].Capacity;
 }
 
-void EventQueue::AddChunk(Pool& pool) {
-  // Records never move, so queued pointers stay valid.
-  auto chunk = std::make_unique<std::byte[]>(static_cast<std::size_t>(pool.Stride) * ChunkRecords);
-  pool.Capacity += ChunkRecords;
-  pool.Free.reserve(static_cast<std::size_t>(pool.Capacity));
-  for (std::int32_t i = ChunkRecords - 1; i >= 0; --i) pool.Free.push_back(chunk.get() + static_cast<std::size_t>(i) * pool.Stride);
-  pool.Chunks.push_back(std::move(chunk));
-}
+void EventQueue::AddChunk(Pool& pool) { AddRecords(pool, ChunkRecords); }
 
 void* EventQueue::Acquire(std::int32_t kindId, std::int32_t size, bool synced) {
   assert(kindId >= 0 && kindId < static_cast<std::int32_t>(pools_.size()));

@@ -25,6 +25,14 @@ std::span<const std::uint8_t> BytesOf(std::span<T, N> values) {
   return {reinterpret_cast<const std::uint8_t*>(values.data()), values.size_bytes()};
 }
 
+// Assigns a handle table with at least the room its source has once it must grow, so that a heap
+// copied from another takes the handles the source would take without growing its table.
+template <typename T>
+void AssignWithRoom(std::vector<T>& to, const std::vector<T>& from) {
+  if (from.size() > to.capacity()) to.reserve(std::max(from.capacity(), to.capacity() * 2));
+  to.assign(from.begin(), from.end());
+}
+
 }  // namespace
 
 FrameHeap::FrameHeap() : arena_(MaxArenaBytes) {
@@ -37,12 +45,14 @@ FrameHeap::FrameHeap() : arena_(MaxArenaBytes) {
   kept_.Stale.reserve(ReservedHandles);
 }
 
+FrameHeap::FrameHeap(const FrameHeap& other) : FrameHeap() { *this = other; }
+
 FrameHeap& FrameHeap::operator=(const FrameHeap& other) {
   if (this == &other) return *this;
   arena_ = other.arena_;
-  AssignGrowing(slots_, other.slots_);
-  AssignGrowing(kept_.Hashes, other.kept_.Hashes);
-  AssignGrowing(kept_.Stale, other.kept_.Stale);
+  AssignWithRoom(slots_, other.slots_);
+  AssignWithRoom(kept_.Hashes, other.kept_.Hashes);
+  AssignWithRoom(kept_.Stale, other.kept_.Stale);
   kept_.Sum = other.kept_.Sum;
   kept_.Tables = other.kept_.Tables;
   kept_.TablesStale = other.kept_.TablesStale;

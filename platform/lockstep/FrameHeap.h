@@ -186,7 +186,8 @@ class FrameHeap {
   static constexpr std::uint32_t MaxArenaBytes = 1u << 28;
 
   FrameHeap();
-  FrameHeap(const FrameHeap&) = default;
+  // A copy reserves the handle table as a new heap does, so its first containers do not grow it.
+  FrameHeap(const FrameHeap& other);
   FrameHeap(FrameHeap&&) noexcept = default;
   FrameHeap& operator=(FrameHeap&&) noexcept = default;
   // Copies the arena and the handle table, which grows geometrically (see AssignGrowing).

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 
 #include "simulation/combat/Modifiers.h"
 #include "simulation/combat/TargetEffects.h"
@@ -20,18 +19,19 @@ using lockstep::PlayerIndex;
 
 constexpr std::int32_t ListCapacity = 8;
 
-// The chosen holders, in the order of the shared index list: drawn by the first behaviour that
-// runs, reused by every other. Only distinct holders are drawn, at most as many as this behaviour
-// has; a behaviour without holders draws nothing, and an index past its own holders is skipped.
-std::vector<EntityHandle> ChosenHolders(Frame& frame, const WaveModifierBehavior_ModifyHolder& behavior) {
-  std::vector<EntityHandle> chosen;
+// Visits the chosen holders, in the order of the shared index list: drawn by the first behaviour
+// that runs, reused by every other. Only distinct holders are drawn, at most as many as this
+// behaviour has; a behaviour without holders draws nothing, and an index past its own holders is
+// skipped. Read from the frame's lists as it goes, so a warm tick allocates nothing.
+template <typename Visit>
+void ForEachChosenHolder(Frame& frame, const WaveModifierBehavior_ModifyHolder& behavior, Visit&& visit) {
   Gameplay* gameplay = Gameplay::Instance(frame);
   lockstep::FrameList<EntityHandle> holders;
-  if (gameplay == nullptr || !frame.Heap().TryResolve(behavior.HoldersInStage, holders)) return chosen;
+  if (gameplay == nullptr || !frame.Heap().TryResolve(behavior.HoldersInStage, holders)) return;
   const std::int32_t available = holders.Count();
   lockstep::FrameList<std::int32_t> indices;
   if (!frame.Heap().TryResolve(gameplay->AffectedHolders, indices)) {
-    if (available == 0) return chosen;
+    if (available == 0) return;
     gameplay->AffectedHolders = frame.Heap().AllocateList<std::int32_t>(ListCapacity);
     indices = frame.Heap().ResolveList(gameplay->AffectedHolders);
     const std::int32_t picks = std::clamp(behavior.HoldersAmount, 0, available);
@@ -45,9 +45,8 @@ std::vector<EntityHandle> ChosenHolders(Frame& frame, const WaveModifierBehavior
   }
   for (std::int32_t i = 0; i < indices.Count(); ++i) {
     const std::int32_t index = indices[i];
-    if (index >= 0 && index < available) chosen.push_back(holders[index]);
+    if (index >= 0 && index < available) visit(holders[index]);
   }
-  return chosen;
 }
 
 }  // namespace
@@ -85,26 +84,26 @@ void RecordMethods<WaveModifierBehavior_ModifyHolder>::Run(Frame& frame) {
 void RecordMethods<WaveModifierBehavior_ModifyHolder>::RunDisableHolders(Frame& frame) {
   const WaveModifierBehavior_ModifyHolder& self = Self();
   auto& store = frame.Entities();
-  for (const EntityHandle holder : ChosenHolders(frame, self)) {
+  ForEachChosenHolder(frame, self, [&](const EntityHandle holder) {
     ::sim::Unit* unit = store.TryGet<::sim::Unit>(holder);
     TowerHolder* towerHolder = store.TryGet<TowerHolder>(holder);
-    if (unit == nullptr || towerHolder == nullptr) continue;
+    if (unit == nullptr || towerHolder == nullptr) return;
     unit->UnitType = EUnitType::UnlockableHolder;
     towerHolder->IsBlocked = true;
     towerHolder->UnblockCost = static_cast<std::uint16_t>(self.BuyHolderCost);
     TargetEffectUtils::ApplyEffects(frame, self.TargetEffects, self.Player, self.Source,
                                     WaveModifierBehaviorCombat::OnEntity(holder, EAttachPoint::Target),
                                     EDamageRangeType::None, FixedPoint::Zero(), ERangeType::FiniteRange);
-  }
+  });
 }
 
 void RecordMethods<WaveModifierBehavior_ModifyHolder>::RunBuffHolders(Frame& frame) {
   const WaveModifierBehavior_ModifyHolder& self = Self();
-  for (const EntityHandle holder : ChosenHolders(frame, self)) {
+  ForEachChosenHolder(frame, self, [&](const EntityHandle holder) {
     TargetEffectUtils::ApplyEffects(frame, self.TargetEffects, self.Player, self.Source,
                                     WaveModifierBehaviorCombat::OnEntity(holder, EAttachPoint::Target),
                                     EDamageRangeType::None, FixedPoint::Zero(), ERangeType::FiniteRange);
-  }
+  });
 }
 
 void RecordMethods<WaveModifierBehavior_ModifyHolder>::OnHolderBought(Frame& frame, EntityHandle holder) {

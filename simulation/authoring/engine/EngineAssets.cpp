@@ -26,7 +26,14 @@ constexpr EAIActionVariant WrappedActions[] = {
     EAIActionVariant::SendEmoteAction,         EAIActionVariant::SetBlackboardBool,
 };
 
-bool IsInputVariant(EAIFunctionVariant variant) { return MemberName(variant).starts_with("Input"); }
+// Every function variant but the plain base and the response curve has a wrapper class of its own.
+bool HasVariantWrapper(EAIFunctionVariant variant) {
+  return variant != EAIFunctionVariant::None && variant != EAIFunctionVariant::ResponseCurve &&
+         AIFunctionExtensions::IsKnownVariant(variant);
+}
+
+// The list variants add only their typed accessor: their function stays in the base's field.
+bool IsListVariant(EAIFunctionVariant variant) { return AIFunctionExtensions::ValueType(variant) >= AIValueType::IntList; }
 
 template <typename W>
 std::unique_ptr<EngineAssetBase> Holding(const lockstep::Asset& asset) {
@@ -80,6 +87,11 @@ const std::map<std::string, std::pair<std::string, Factory>, std::less<>>& ByKin
     add("TargetEffectList", "TargetEffectListAsset", static_cast<TargetEffectListAsset*>(nullptr));
     add("TargetingDefinition", "TargetingDefinitionAsset", static_cast<TargetingDefinitionAsset*>(nullptr));
     add("WaveModifiersSettings", "WaveModifiersSettingsAsset", static_cast<WaveModifiersSettingsAsset*>(nullptr));
+    add("UTRoot", "UTRootAsset", static_cast<UTRootAsset*>(nullptr));
+    add("Consideration", "ConsiderationAsset", static_cast<ConsiderationAsset*>(nullptr));
+    add("AIBlackboard", "AIBlackboardAsset", static_cast<AIBlackboardAsset*>(nullptr));
+    add("AIBlackboardInitializer", "AIBlackboardInitializerAsset", static_cast<AIBlackboardInitializerAsset*>(nullptr));
+    add("AIConfig", "AIConfigAsset", static_cast<AIConfigAsset*>(nullptr));
     return k;
   }();
   return kinds;
@@ -114,9 +126,13 @@ std::optional<std::string> HudDataSettingsAsset::GetSkillSprite(std::int32_t ski
 float PowerSettingsAsset::GetRange() const { return Settings->Range.ToFloat(); }
 float PowerSettingsAsset::GetCooldown() const { return Settings->Cooldown.ToFloat(); }
 
-std::string AIInputFunctionAsset::AssetPropertyPath() const { return "Settings_" + std::string(MemberName(variant_)); }
+AIValueType AIFunctionVariantAsset::ValueType() const { return AIFunctionExtensions::ValueType(variant_); }
 
-void AIInputFunctionAsset::OnCreate() {
+std::string AIFunctionVariantAsset::AssetPropertyPath() const {
+  return IsListVariant(variant_) ? AIFunctionAsset::AssetPropertyPath() : "Settings_" + std::string(MemberName(variant_));
+}
+
+void AIFunctionVariantAsset::OnCreate() {
   if (!Settings) {
     auto function = std::make_shared<AIFunction>();
     function->Variant = variant_;
@@ -136,7 +152,7 @@ void AIActionVariantAsset::OnCreate() {
 
 std::string WrapperClassOf(const lockstep::Asset& asset) {
   if (const auto* function = dynamic_cast<const AIFunction*>(&asset)) {
-    return IsInputVariant(function->Variant) ? std::string(MemberName(function->Variant)) + "Asset" : "AIFunctionAsset";
+    return HasVariantWrapper(function->Variant) ? std::string(MemberName(function->Variant)) + "Asset" : "AIFunctionAsset";
   }
   if (const auto* action = dynamic_cast<const AIAction*>(&asset)) {
     for (const auto variant : WrappedActions) {
@@ -152,7 +168,7 @@ EngineAssetDatabase::EngineAssetDatabase(const lockstep::AssetDatabase& assets) 
   assets.ForEach([&](const lockstep::Asset& asset) {
     std::unique_ptr<EngineAssetBase> wrapper;
     if (const auto* function = dynamic_cast<const AIFunction*>(&asset)) {
-      auto held = IsInputVariant(function->Variant) ? std::make_unique<AIInputFunctionAsset>(function->Variant) : std::make_unique<AIFunctionAsset>();
+      auto held = HasVariantWrapper(function->Variant) ? std::make_unique<AIFunctionVariantAsset>(function->Variant) : std::make_unique<AIFunctionAsset>();
       held->Hold(asset);
       wrapper = std::move(held);
     } else if (const auto* action = dynamic_cast<const AIAction*>(&asset)) {

@@ -9,6 +9,7 @@
 
 #include "platform/lockstep/AssetDatabase.h"
 #include "platform/lockstep/FixedPoint.h"
+#include "simulation/bot/AIFunctions.h"
 #include "simulation/match/GeneratedAssets.h"
 #include "simulation/units/PrototypeAssets.h"
 #include "simulation/units/ConfigurationSettings.h"
@@ -215,15 +216,27 @@ using TargetEffectListAsset = EngineAsset<TargetEffectList>;
 using TargetingDefinitionAsset = EngineAsset<TargetingDefinition>;
 using WaveModifiersSettingsAsset = EngineAsset<WaveModifiersSettings>;
 
+// The bot's reasoner, blackboard and configuration wrappers.
+using UTRootAsset = EngineAsset<UTRoot>;
+using ConsiderationAsset = EngineAsset<Consideration>;
+using AIBlackboardAsset = EngineAsset<AIBlackboard>;
+using AIBlackboardInitializerAsset = EngineAsset<AIBlackboardInitializer>;
+using AIConfigAsset = EngineAsset<AIConfig>;
+
 // The bot's function and action wrappers: one asset kind each, told apart by its variant.
 class AIFunctionAsset : public EngineAsset<AIFunction> {};
 class AIActionAsset : public EngineAsset<AIAction> {};
 
-// A bot input function wrapper: the input's record in "Settings_" + its variant's name.
-class AIInputFunctionAsset : public AIFunctionAsset {
+// The wrapper of one function variant (`DefaultAIFunctionBoolAsset`, `AIFunctionANDAsset`,
+// `AIFunctionFPListAsset`, `InputWaveTimeAsset`, ...), typed by the variant's value type. The
+// default, logical and input variants keep their function in "Settings_" + the variant's name; the
+// list variants keep the base's field.
+class AIFunctionVariantAsset : public AIFunctionAsset {
  public:
-  explicit AIInputFunctionAsset(EAIFunctionVariant variant) : variant_(variant) {}
+  explicit AIFunctionVariantAsset(EAIFunctionVariant variant) : variant_(variant) {}
   [[nodiscard]] EAIFunctionVariant Variant() const { return variant_; }
+  // The value type T of the variant's AIFunction<T>.
+  [[nodiscard]] AIValueType ValueType() const;
   [[nodiscard]] std::string AssetPropertyPath() const override;
   // An empty field gets a function of this variant with its defaults, then the base's creation runs.
   void OnCreate() override;
@@ -310,7 +323,12 @@ using StageWaveSettingsAssetExts = EngineAssetExts<StageWaveSettingsAsset>;
 using TargetEffectListAssetExts = EngineAssetExts<TargetEffectListAsset>;
 using TargetingDefinitionAssetExts = EngineAssetExts<TargetingDefinitionAsset>;
 using WaveModifiersSettingsAssetExts = EngineAssetExts<WaveModifiersSettingsAsset>;
-using AIInputFunctionAssetExts = EngineAssetExts<AIInputFunctionAsset>;
+using AIFunctionVariantAssetExts = EngineAssetExts<AIFunctionVariantAsset>;
+using UTRootAssetExts = EngineAssetExts<UTRootAsset>;
+using ConsiderationAssetExts = EngineAssetExts<ConsiderationAsset>;
+using AIBlackboardAssetExts = EngineAssetExts<AIBlackboardAsset>;
+using AIBlackboardInitializerAssetExts = EngineAssetExts<AIBlackboardInitializerAsset>;
+using AIConfigAssetExts = EngineAssetExts<AIConfigAsset>;
 using AIActionVariantAssetExts = EngineAssetExts<AIActionVariantAsset>;
 
 }  // namespace sim::authoring

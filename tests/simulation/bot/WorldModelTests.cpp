@@ -12,6 +12,7 @@
 #include "simulation/bot/AIUtils.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/authoring/ContentLoader.h"
+#include "simulation/rules/PlayerDataValidation.h"
 #include "tests/simulation/bot/BotFixture.h"
 #include "tests/simulation/bot/BotMatch.h"
 #include "tests/simulation/rules/RulesFixture.h"
@@ -75,9 +76,14 @@ TEST(BotSetUp, TheBotDrawsItsNameAndDeckAtTheOpponentsLevelAndGetsItsWorldModel)
     EXPECT_TRUE(card.Settings.IsValid());
   }
   for (const auto& card : bot.Powers) EXPECT_EQ(card.Level, 3);
-  // The sample deck has no hero: the default hero stands in.
-  EXPECT_TRUE(bot.Hero.Settings.IsValid());
-  EXPECT_GE(match.LogCount("Bot asset bot/deck is misconfigured: Hero is empty"), 1);
+  // The sample deck's one hero, a hero's settings, at the same level.
+  EXPECT_EQ(bot.Hero.Settings.Id, authoring::AssetIdOfName("heroes/knight"));
+  EXPECT_EQ(bot.Hero.Level, 3);
+  const auto* hero = match.F().Assets().Get<UnitSettings>(bot.Hero.Settings);
+  ASSERT_NE(hero, nullptr);
+  EXPECT_TRUE(PlayerDataValidation::IsHeroSettings(*hero));
+  EXPECT_TRUE(HasFlag(hero->Tags, EUnitTags::Hero));
+  EXPECT_EQ(match.LogCount("Bot asset bot/deck is misconfigured"), 0) << match.LogText();
 
   const AIManager* map = match.On<AIManager>(1);
   const AIUtilityManager* utility = match.On<AIUtilityManager>(1);

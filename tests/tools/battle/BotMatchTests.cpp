@@ -113,9 +113,10 @@ struct BotRun {
   DeedWatch Watch;
 };
 
-// Plays the sample match with these bots, watching the local run's verified frames, and verifies it.
-void PlayVerified(std::array<bool, 2> bots, const MatchInputs& inputs, BotRun& out) {
-  StageSetup setup = testing::Sample();
+// Plays the stage's match with these bots, watching the local run's verified frames, and verifies it.
+void PlayVerified(std::array<bool, 2> bots, const MatchInputs& inputs, BotRun& out, const char* stage = "sample") {
+  StageSetup setup;
+  ASSERT_EQ(ResolveStage(testing::Content(), stage, 1, setup), "");
   SetBots(setup, bots, sim::EBotDifficulty::Normal);
   out.Watch.SetBots(bots);
   VerifyOptions options;
@@ -137,11 +138,13 @@ void ExpectAgreement(const VerifyRun& run) {
 
 // What a bot does in the sample match: it starts with enough gold to build, upgrade and skill its
 // towers. Only a bot that builds a barrack has a squad to move.
-void ExpectDeeds(const Deeds& d, bool moves, bool answers, const std::string& who) {
+void ExpectDeeds(const Deeds& d, bool moves, bool answers, const std::string& who, bool skills = true) {
   SCOPED_TRACE(who + ": " + Describe(d));
   EXPECT_TRUE(d.Built);
   EXPECT_TRUE(d.Upgraded);
-  EXPECT_TRUE(d.Skilled);
+  if (skills) {
+    EXPECT_TRUE(d.Skilled);
+  }
   EXPECT_TRUE(d.Cast);
   if (moves) {
     EXPECT_TRUE(d.Moved);
@@ -163,10 +166,33 @@ TEST(BotMatch, BotAgainstBotBothPlayAndEveryTickAgrees) {
   BotRun run;
   PlayVerified({true, true}, MatchInputs(Script{}), run);
   ExpectAgreement(run.Verified);
-  // Neither bot starts an exchange of emotes: they only answer. Player 1's deck draws two barracks,
-  // whose squads it moves.
-  ExpectDeeds(run.Watch.Of(0), false, false, "player 0");
-  ExpectDeeds(run.Watch.Of(1), true, false, "player 1");
+  // Neither bot starts an exchange of emotes: they only answer. Player 1's deck draws a barrack,
+  // whose squad it moves. Each deck draws its hero first, and with both heroes on the board neither
+  // bot buys a skill in this match.
+  ExpectDeeds(run.Watch.Of(0), false, false, "player 0", false);
+  ExpectDeeds(run.Watch.Of(1), true, false, "player 1", false);
+}
+
+// The onslaught stage's bots play from the same bot settings as the sample's, on the stage's own
+// wave data and tile weights: each draws its name and deck and builds there, with every tick
+// agreeing three ways.
+TEST(BotMatch, OnslaughtBotsDrawTheirNamesAndBuildAndEveryTickAgrees) {
+  BotRun run;
+  PlayVerified({true, true}, MatchInputs(Script{}), run, "onslaught");
+  ExpectAgreement(run.Verified);
+  const LocalRun& local = run.Verified.Local;
+  for (const LoggedLine& line : local.Log) {
+    EXPECT_EQ(line.Text.find("not configured"), std::string::npos) << line.Text;
+    EXPECT_EQ(line.Text.find("misconfigured"), std::string::npos) << line.Text;
+  }
+  for (std::size_t player = 0; player < 2; ++player) {
+    EXPECT_TRUE(local.Outcome.IsBot[player]);
+    const std::string& name = local.Outcome.Names[player];
+    EXPECT_FALSE(name.empty());
+    EXPECT_EQ(name.find("player"), std::string::npos) << name << ": a drawn name, not the default";
+    EXPECT_TRUE(run.Watch.Of(static_cast<int>(player)).Built) << "player " << player;
+  }
+  EXPECT_GT(local.Kills[0] + local.Kills[1], 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/lockstep/Log.h"
@@ -79,7 +80,7 @@ TEST(EngineAssets, TheCreationStepFillsOnlyEmptyFieldsAndADerivedWrapperAlsoFill
   EXPECT_NE(tower.Settings, nullptr) << "the base's UnitSettings is filled too";
   EXPECT_EQ(tower.Asset(), tower.TypedAsset());
 
-  AIInputFunctionAsset input(EAIFunctionVariant::InputWaveTime);
+  AIFunctionVariantAsset input(EAIFunctionVariant::InputWaveTime);
   EXPECT_EQ(input.AssetPropertyPath(), "Settings_InputWaveTime");
   input.OnCreate();
   ASSERT_NE(input.TypedAsset(), nullptr);
@@ -121,13 +122,153 @@ TEST(EngineAssetDatabase, FindsTheWrapperOfEachLoadedAssetWhoseKindHasOne) {
   const auto* waveTime = content.Assets.Find(AssetIdOfName("bot/wave-time"));
   ASSERT_NE(waveTime, nullptr);
   EXPECT_EQ(WrapperClassOf(*waveTime), "InputWaveTimeAsset");
-  const auto* input = dynamic_cast<const AIInputFunctionAsset*>(AIFunctionAssetExts::GetEngineAsset(waveTime, database));
+  const auto* input = dynamic_cast<const AIFunctionVariantAsset*>(AIFunctionAssetExts::GetEngineAsset(waveTime, database));
   ASSERT_NE(input, nullptr);
   EXPECT_EQ(input->AssetPropertyPath(), "Settings_InputWaveTime");
   const auto* curve = content.Assets.Find(AssetIdOfName("bot/curve-buy-tower"));
   ASSERT_NE(curve, nullptr);
   EXPECT_EQ(WrapperClassOf(*curve), "AIFunctionAsset");
   EXPECT_EQ(WrapperClassOf(*content.Assets.Find(AssetIdOfName("stages/sample/map"))), "") << "a map has no asset wrapper";
+}
+
+// The bot's function wrappers by variant: class name, the field holding the function, value type.
+TEST(EngineAssets, EveryBotFunctionVariantHasItsWrapperClassFieldAndValueType) {
+  using V = EAIFunctionVariant;
+  using T = AIValueType;
+  const struct Case {
+    V variant;
+    const char* wrapper;
+    const char* field;
+    T type;
+  } cases[] = {
+      {V::DefaultAIFunctionBool, "DefaultAIFunctionBoolAsset", "Settings_DefaultAIFunctionBool", T::Bool},
+      {V::DefaultAIFunctionByte, "DefaultAIFunctionByteAsset", "Settings_DefaultAIFunctionByte", T::Byte},
+      {V::DefaultAIFunctionInt, "DefaultAIFunctionIntAsset", "Settings_DefaultAIFunctionInt", T::Int},
+      {V::DefaultAIFunctionFP, "DefaultAIFunctionFPAsset", "Settings_DefaultAIFunctionFP", T::FP},
+      {V::DefaultAIFunctionFPVector2, "DefaultAIFunctionFPVector2Asset", "Settings_DefaultAIFunctionFPVector2", T::FPVector2},
+      {V::DefaultAIFunctionFPVector3, "DefaultAIFunctionFPVector3Asset", "Settings_DefaultAIFunctionFPVector3", T::FPVector3},
+      {V::DefaultAIFunctionEntityRef, "DefaultAIFunctionEntityRefAsset", "Settings_DefaultAIFunctionEntityRef", T::EntityRef},
+      {V::DefaultAIFunctionAssetRef, "DefaultAIFunctionAssetRefAsset", "Settings_DefaultAIFunctionAssetRef", T::AssetRef},
+      {V::DefaultAIFunctionString, "DefaultAIFunctionStringAsset", "Settings_DefaultAIFunctionString", T::String},
+      {V::AIFunctionAND, "AIFunctionANDAsset", "Settings_AIFunctionAND", T::Bool},
+      {V::AIFunctionOR, "AIFunctionORAsset", "Settings_AIFunctionOR", T::Bool},
+      {V::AIFunctionNOT, "AIFunctionNOTAsset", "Settings_AIFunctionNOT", T::Bool},
+      {V::AIFunctionAssetRefList, "AIFunctionAssetRefListAsset", "Settings", T::AssetRefList},
+      {V::AIFunctionBoolList, "AIFunctionBoolListAsset", "Settings", T::BoolList},
+      {V::AIFunctionByteList, "AIFunctionByteListAsset", "Settings", T::ByteList},
+      {V::AIFunctionEntityRefList, "AIFunctionEntityRefListAsset", "Settings", T::EntityRefList},
+      {V::AIFunctionFPList, "AIFunctionFPListAsset", "Settings", T::FPList},
+      {V::AIFunctionFPVector2List, "AIFunctionFPVector2ListAsset", "Settings", T::FPVector2List},
+      {V::AIFunctionFPVector3List, "AIFunctionFPVector3ListAsset", "Settings", T::FPVector3List},
+      {V::AIFunctionIntegerList, "AIFunctionIntegerListAsset", "Settings", T::IntList},
+      {V::InputWaveTime, "InputWaveTimeAsset", "Settings_InputWaveTime", T::FP},
+  };
+  for (const auto& c : cases) {
+    AIFunction function;
+    function.Variant = c.variant;
+    EXPECT_EQ(WrapperClassOf(function), c.wrapper);
+    AIFunctionVariantAsset wrapper(c.variant);
+    EXPECT_EQ(wrapper.AssetPropertyPath(), c.field) << c.wrapper;
+    EXPECT_EQ(wrapper.ValueType(), c.type) << c.wrapper;
+    wrapper.OnCreate();
+    ASSERT_NE(wrapper.TypedAsset(), nullptr) << c.wrapper;
+    EXPECT_EQ(wrapper.TypedAsset()->Variant, c.variant) << c.wrapper << ": a default function of its own variant";
+  }
+  for (const V plain : {V::None, V::ResponseCurve}) {
+    AIFunction function;
+    function.Variant = plain;
+    EXPECT_EQ(WrapperClassOf(function), "AIFunctionAsset") << static_cast<int>(plain);
+  }
+}
+
+TEST(EngineAssets, TheBotReasonerAndBlackboardWrappersCreateTheirDefaults) {
+  const struct Case {
+    std::unique_ptr<lockstep::Asset> asset;
+    const char* wrapper;
+  } cases[] = {
+      {std::make_unique<UTRoot>(), "UTRootAsset"},
+      {std::make_unique<Consideration>(), "ConsiderationAsset"},
+      {std::make_unique<AIBlackboard>(), "AIBlackboardAsset"},
+      {std::make_unique<AIBlackboardInitializer>(), "AIBlackboardInitializerAsset"},
+      {std::make_unique<AIConfig>(), "AIConfigAsset"},
+      {std::make_unique<AIFunction>(), "AIFunctionAsset"},
+      {std::make_unique<AIAction>(), "AIActionAsset"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WrapperClassOf(*c.asset), c.wrapper);
+
+  ConsiderationAsset consideration;
+  consideration.OnCreate();
+  ASSERT_NE(consideration.TypedAsset(), nullptr);
+  EXPECT_TRUE(consideration.TypedAsset()->CooldownCancelsMomentum) << "a new consideration's cooldown cancels momentum";
+  EXPECT_TRUE(consideration.TypedAsset()->NextConsiderationsRefs.empty());
+  AIBlackboardInitializerAsset initializer;
+  initializer.OnCreate();
+  ASSERT_NE(initializer.TypedAsset(), nullptr);
+  EXPECT_TRUE(initializer.TypedAsset()->ReportMissingEntries);
+  EXPECT_TRUE(initializer.TypedAsset()->InitialValues.empty());
+  AIConfigAsset config;
+  config.OnCreate();
+  ASSERT_NE(config.TypedAsset(), nullptr);
+  EXPECT_TRUE(config.TypedAsset()->KeyValuePairs.empty());
+}
+
+TEST(EngineAssetDatabase, TheSampleBotsAssetsAreFoundThroughTheirWrappersLookUps) {
+  const auto content = LoadContentDocuments(*ReadContentDocuments(BATTLE_CONTENT_DIR));
+  ASSERT_TRUE(content.Ok()) << content.Errors.front();
+  const EngineAssetDatabase database(content.Assets);
+  std::size_t roots = 0, considerations = 0, boards = 0, initializers = 0, configs = 0;
+  content.Assets.ForEach([&](const lockstep::Asset& asset) {
+    if (const auto* root = dynamic_cast<const UTRoot*>(&asset)) {
+      ++roots;
+      EXPECT_NE(UTRootAssetExts::GetEngineAsset(root, database), nullptr);
+    } else if (const auto* consideration = dynamic_cast<const Consideration*>(&asset)) {
+      ++considerations;
+      const auto* wrapper = ConsiderationAssetExts::GetEngineAsset(consideration, database);
+      ASSERT_NE(wrapper, nullptr);
+      EXPECT_EQ(wrapper->TypedAsset(), consideration);
+    } else if (const auto* board = dynamic_cast<const AIBlackboard*>(&asset)) {
+      ++boards;
+      EXPECT_NE(AIBlackboardAssetExts::GetEngineAsset(board, database), nullptr);
+    } else if (const auto* initializer = dynamic_cast<const AIBlackboardInitializer*>(&asset)) {
+      ++initializers;
+      EXPECT_NE(AIBlackboardInitializerAssetExts::GetEngineAsset(initializer, database), nullptr);
+    } else if (const auto* config = dynamic_cast<const AIConfig*>(&asset)) {
+      ++configs;
+      EXPECT_NE(AIConfigAssetExts::GetEngineAsset(config, database), nullptr);
+      EXPECT_EQ(ConsiderationAssetExts::GetEngineAsset(config, database), nullptr) << "another wrapper class";
+    }
+  });
+  EXPECT_GT(roots, 0u);
+  EXPECT_GT(considerations, 0u);
+  EXPECT_GT(boards, 0u);
+  EXPECT_GT(initializers, 0u);
+  EXPECT_GT(configs, 0u);
+}
+
+// The authored forms of the bot's components, by their names; the dictionary entries are named
+// after their key and value types.
+TEST(BotPrototypes, TheAuthoredFormsCarryTheirNamesAndFields) {
+  const std::string names[] = {
+      UTAgent_Prototype::PrototypeName,          UtilityReasoner_Prototype::PrototypeName,
+      UTMomentumPack_Prototype::PrototypeName,   UTMomentumData_Prototype::PrototypeName,
+      AIBlackboardComponent_Prototype::PrototypeName, BlackboardEntry_Prototype::PrototypeName,
+      BlackboardValue_Prototype::PrototypeName,
+  };
+  const std::string expected[] = {
+      "UTAgent_Prototype",     "UtilityReasoner_Prototype",       "UTMomentumPack_Prototype", "UTMomentumData_Prototype",
+      "AIBlackboardComponent_Prototype", "BlackboardEntry_Prototype", "BlackboardValue_Prototype",
+  };
+  for (std::size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(names[i], expected[i]);
+
+  UTAgent_Prototype agent;
+  agent.Config = AssetRefAIConfig{};
+  UtilityReasoner_Prototype& reasoner = agent.UtilityReasoner;
+  reasoner.MomentumList.push_back(UTMomentumPack_Prototype{});
+  reasoner.CooldownsDict.push_back(DictionaryEntry_AssetRefConsideration_FP_Prototype{});
+  AIBlackboardComponent_Prototype board;
+  board.Entries.push_back(DictionaryEntry_Int32_BlackboardEntry_Prototype{});
+  EXPECT_TRUE(reasoner.Considerations.empty() && reasoner.HighRankConsiderations.empty() && reasoner.PreviousExecution.empty());
+  EXPECT_TRUE(board.Entries.front().Value.ReactiveDecorators.empty());
 }
 
 }  // namespace
