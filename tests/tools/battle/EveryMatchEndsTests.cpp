@@ -1,5 +1,6 @@
 // Matches that once stalled, played to their end: each case names the stage, seed, script and bots
-// of a run that did not end within the tick limit.
+// of a run that did not end within the tick limit (or, where the bot's deck changed what a seed
+// draws, a seed that still draws the held guardian).
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StalledRun{"sample", 10, "sample-barrack.json", NoBot, true},
                       StalledRun{"sample", 15, nullptr, {false, true}, true},
                       StalledRun{"sample", 46, "sample-bot-emotes.json", {false, true}, true},
-                      StalledRun{"sample", 3, nullptr, {true, true}, true}),
+                      StalledRun{"sample", 154, nullptr, {true, true}, true}),
     CaseName);
 
 }  // namespace
