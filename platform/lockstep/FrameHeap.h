@@ -190,7 +190,8 @@ class FrameHeap {
   FrameHeap(const FrameHeap& other);
   FrameHeap(FrameHeap&&) noexcept = default;
   FrameHeap& operator=(FrameHeap&&) noexcept = default;
-  // Copies the arena and the handle table, which grows geometrically (see AssignGrowing).
+  // Copies the arena and the handle table, keeping at least the source's room for handles, so the
+  // copy's first new containers grow nothing the source would not.
   FrameHeap& operator=(const FrameHeap& other);
 
   // capacity >= 0, else std::invalid_argument; std::length_error when the arena is full. A
