@@ -32,10 +32,13 @@ struct FreeRegion {
 };
 
 // Lists of plain values and fixed blocks in one ReservedArena, so all of them copy as one memcpy
-// of the bytes in use. A list that outgrows its region moves to one twice as large (regions are
-// powers of two of at least MinBytes); the region it leaves is zeroed and listed as free, and the
-// next list of that size takes the region freed last. Fixed blocks (Block) never move and are
-// never freed. Pointers into a list last until it next grows.
+// of the bytes in use. A list that outgrows its region takes one twice as large (regions are
+// powers of two of at least MinBytes): where it lies when its region is at the top of the arena,
+// or when a free region of its size lies just after or before it, which it takes in; else it
+// moves. The region it leaves is zeroed and listed as free, joined with a free neighbour of its
+// size into one of twice the size (again while it can), and the next list of a region's size
+// takes the one listed last. Fixed blocks (Block) never move and are never freed. Pointers into a
+// list last until it next grows.
 //
 // Every byte in use that no list element or block holds is zero: free regions, list capacity past
 // the count, the rounding after a block. The bytes in use and the few list headers beside them

@@ -48,13 +48,18 @@ TEST(ListArenaTests, ListsKeepTheirContentsBesideFixedBlocksAndCopyAsBytes) {
   EXPECT_EQ(copy.At(a)[0], 1000);
 }
 
-// A list that grows frees the region it leaves, and the next list of that size takes it.
+// Lists growing side by side, as a store's per-kind lists do: the regions they leave are joined
+// and taken by the lists growing after them, and a short list takes what is left.
 TEST(ListArenaTests, RegionsLeftByGrowingListsAreReused) {
   ListArena memory(1 << 20);
   for (int round = 0; round < 3; ++round) {
     std::vector<ArenaList<std::int32_t>> lists(20);
-    for (auto& list : lists) {
-      for (std::int32_t i = 0; i < 100; ++i) memory.PushBack(list, i);
+    for (std::int32_t i = 0; i < 100; ++i) {
+      for (auto& list : lists) memory.PushBack(list, i);
+    }
+    for (const auto& list : lists) {
+      ASSERT_EQ(list.Count, 100u);
+      EXPECT_EQ(memory.At(list)[99], 99);
     }
     const std::size_t size = memory.Size();
     ArenaList<std::int32_t> again;
@@ -62,9 +67,99 @@ TEST(ListArenaTests, RegionsLeftByGrowingListsAreReused) {
     EXPECT_EQ(memory.Size(), size) << "round " << round << ": a short list takes regions the others left";
   }
   // Each list of 100 passes through regions of 16 to 256 bytes and ends in one of 512: 20 x 1008
-  // bytes for the first round; later rounds reuse the small regions and take only 20 x 512 more
-  // (60,480 bytes in all without reuse).
-  EXPECT_LT(memory.Size(), 45000u);
+  // bytes a round without reuse (60,480 in all), 20 x 512 = 10,240 a round for the lists alone.
+  EXPECT_LT(memory.Size(), 36000u);
+}
+
+// How a list grows in place: at the top of the arena, or into a free region of its size beside it
+// (after or before it, the elements moved down then); a region freed beside a free one of its
+// size is joined with it, and the joined region serves a list of twice the size.
+TEST(ListArenaTests, ListsGrowInPlaceAndFreedNeighboursJoin) {
+  const auto fill = [](ListArena& memory, ArenaList<std::int32_t>& list, std::int32_t count, std::int32_t base) {
+    for (std::int32_t i = 0; i < count; ++i) memory.PushBack(list, base + i);
+  };
+  const auto holds = [](const ListArena& memory, const ArenaList<std::int32_t>& list, std::int32_t count,
+                        std::int32_t base) {
+    std::vector<std::int32_t> expect;
+    for (std::int32_t i = 0; i < count; ++i) expect.push_back(base + i);
+    return Contents(memory, list) == expect;
+  };
+  {
+    SCOPED_TRACE("at the top");
+    ListArena memory(1 << 20);
+    ArenaList<std::int32_t> a;
+    fill(memory, a, 100, 0);
+    EXPECT_EQ(a.Offset, 0u);
+    EXPECT_EQ(memory.Size(), 512u);
+    EXPECT_EQ(memory.FreeRegions().Count, 0u);
+    EXPECT_TRUE(holds(memory, a, 100, 0));
+  }
+  {
+    SCOPED_TRACE("into the free region before it");
+    ListArena memory(1 << 20);
+    ArenaList<std::int32_t> a;
+    ArenaList<std::int32_t> b;
+    fill(memory, a, 4, 0);    // [0, 16)
+    fill(memory, b, 4, 100);  // [16, 32)
+    fill(memory, a, 1, 4);    // moves above the free regions' list, leaving [0, 16)
+    ASSERT_EQ(memory.FreeRegions().Count, 1u);
+    const std::size_t size = memory.Size();
+    fill(memory, b, 1, 104);
+    EXPECT_EQ(b.Offset, 0u);
+    EXPECT_EQ(memory.Size(), size);
+    EXPECT_EQ(memory.FreeRegions().Count, 0u);
+    EXPECT_TRUE(holds(memory, a, 5, 0));
+    EXPECT_TRUE(holds(memory, b, 5, 100));
+    ArenaClaims claims(memory);
+    EXPECT_TRUE(claims.ClaimFreeRegions() && claims.ClaimList(a) && claims.ClaimList(b) && claims.UnusedBytesZero());
+  }
+  {
+    SCOPED_TRACE("into the free region after it");
+    ListArena memory(1 << 20);
+    ArenaList<std::int32_t> a;
+    ArenaList<std::int32_t> b;
+    ArenaList<std::int32_t> c;
+    fill(memory, a, 4, 0);    // [0, 16)
+    fill(memory, b, 4, 100);  // [16, 32)
+    fill(memory, c, 4, 200);  // [32, 48)
+    memory.Reserve(b, 16);    // past twice its size: moves up, leaving [16, 32)
+    fill(memory, a, 1, 4);    // takes [16, 32) in
+    EXPECT_EQ(a.Offset, 0u);
+    EXPECT_EQ(a.Capacity, 8u);
+    EXPECT_EQ(memory.FreeRegions().Count, 0u);
+    memory.Reserve(a, 32);    // leaves [0, 32)
+    memory.Reserve(c, 32);    // leaves [32, 48), not joined with [0, 32) of another size
+    ASSERT_EQ(memory.FreeRegions().Count, 2u);
+    ArenaList<std::int32_t> d;
+    fill(memory, d, 4, 300);  // takes [32, 48), the one freed last
+    EXPECT_EQ(d.Offset, 32u);
+    memory.Reserve(d, 16);    // leaves [32, 48) again, beside nothing of its size
+    ArenaList<std::int32_t> e;
+    memory.Reserve(e, 8);
+    EXPECT_EQ(e.Offset, 0u);
+    EXPECT_TRUE(holds(memory, a, 5, 0));
+    EXPECT_TRUE(holds(memory, b, 4, 100));
+    EXPECT_TRUE(holds(memory, c, 4, 200));
+    EXPECT_TRUE(holds(memory, d, 4, 300));
+  }
+  {
+    SCOPED_TRACE("joined twice");
+    ListArena memory(1 << 20);
+    std::vector<ArenaList<std::int32_t>> lists(5);
+    for (std::size_t l = 0; l < lists.size(); ++l) fill(memory, lists[l], 4, 0);  // [16 l, 16 l + 16)
+    // Each past twice its size; the last two join [0, 16) to [16, 32), then [32, 48) to [48, 64)
+    // and that to [0, 32). The free regions' list left [80, 96) when it grew.
+    for (std::size_t l : {1u, 3u, 0u, 2u}) memory.Reserve(lists[l], 16);
+    ASSERT_EQ(memory.FreeRegions().Count, 2u);
+    const FreeRegion joined = memory.At(memory.FreeRegions())[1];
+    EXPECT_EQ(joined.Offset, 0u);
+    EXPECT_EQ(joined.SizeClass, 6u);
+    const std::size_t size = memory.Size();
+    ArenaList<std::int32_t> wide;
+    memory.Reserve(wide, 16);
+    EXPECT_EQ(wide.Offset, 0u);
+    EXPECT_EQ(memory.Size(), size);
+  }
 }
 
 // Whatever the lists do, every byte in use that no element or block holds stays zero, and each
