@@ -146,6 +146,7 @@ class Session {
     std::int32_t from = game_->TickOf(*verified_);
     if (from == verifiedTick_) return;
     if (predictedValid_ && game_->TickOf(*predicted_) == verifiedTick_ && rollbackFrom_ > verifiedTick_) {
+      FinishNote();
       std::swap(verified_, predicted_);
       predictedValid_ = false;
       return;
@@ -287,7 +288,7 @@ class Session {
     game_->Step(frame, inputs_.StepInputs(inputs_.Find(tick, verifiedTick_, true)), verified);
   }
 
-  void NotePredicted(std::int32_t tick) { promotion_.Note(tick, *predicted_, verifiedTick_); }
+  void FinishNote() { promotion_.Finish(predicted_.get(), verifiedTick_); }
 
   // Tick `tick`, now confirmed, was predicted on the inputs that came and noted for promotion, and
   // the verified frame can still be stepped up to it from the verified inputs' ring.
@@ -311,6 +312,7 @@ class Session {
       const bool promoted = MayPromote(tick);
       if (promoted) {
         ++promotions_;
+        if (tick == promotion_.Noted()) FinishNote();
         if constexpr (requires(Game& game) { game.Promote(tick); }) game_->Promote(tick);
         // The promoted copy of a kept tick becomes its kept frame, which spares copying the verified one.
         if (auto* copy = promotion_.CopyOf(tick)) {
@@ -322,6 +324,7 @@ class Session {
           copy->Tick = -1;
         }
       } else {
+        if (tick == promotion_.Noted()) promotion_.ForgetNoted();
         CatchUp();
         game_->Step(*verified_, inputs_.StepInputs(known), true);
       }
@@ -351,13 +354,15 @@ class Session {
       predictedTick_ = target;
       predictedValid_ = false;
       rollbackFrom_ = NoRollback;
+      promotion_.ForgetNoted();
       return;
     }
     const bool mustResimulate = !predictedValid_ || rollbackFrom_ != NoRollback;
     if (!mustResimulate) {
+      FinishNote();
       predictedTick_ = target;
       StepWith(*predicted_, target, false);
-      NotePredicted(target);
+      promotion_.Note(target, *predicted_);
       return;
     }
     if (predicted_ == nullptr) predicted_ = game_->CreateFrame();
@@ -379,9 +384,10 @@ class Session {
     }
     predictedTick_ = target;
     for (std::int32_t tick = from + 1; tick <= target; ++tick) {
+      FinishNote();
       StepWith(*predicted_, tick, false);
       // A tick before the wrong one is stepped as before, and keeps its note.
-      if (tick >= wrongFrom || !promotion_.IsNoted(tick)) NotePredicted(tick);
+      if (tick >= wrongFrom || !promotion_.IsNoted(tick)) promotion_.Note(tick, *predicted_);
       if (tick < target) ++resimulated_;
     }
     predictedValid_ = true;

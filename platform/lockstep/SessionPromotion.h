@@ -16,8 +16,7 @@ namespace lockstep {
 // (CopyInterval), and of every kept tick, is copied into a ring of frames made at set-up; promoting
 // that tick swaps the copy in as the verified frame, or as its kept frame on a kept tick. The fewer
 // rollbacks came lately, the longer the interval between copies. The checksum and copy are made
-// right after the step, while the frame is still in the cache (a peer's step for the other player
-// would push it out); a rollback before the next step wastes those of its last tick only.
+// just before the predicted frame moves on (Finish), so a rollback that comes first spares them.
 // Without the rings (Prepare not called) nothing is noted.
 template <typename Game>
 class Promotion {
@@ -50,15 +49,19 @@ class Promotion {
   // Frames copied for promotion.
   [[nodiscard]] std::int32_t FrameCopies() const { return frameCopies_; }
 
-  // Whether `tick` is noted (an active promotion only).
+  // The predicted tick noted but not yet checksummed (Finish); 0 for none.
+  [[nodiscard]] std::int32_t Noted() const { return noted_; }
+  void ForgetNoted() { noted_ = 0; }
+  // Whether `tick` is noted, whole or not (an active promotion only).
   [[nodiscard]] bool HasNote(std::int32_t tick) const { return AheadOf(tick).Tick == tick; }
-  // The checksum noted for `tick`.
+  // The checksum noted for `tick`, once whole.
   [[nodiscard]] std::uint64_t ChecksumOf(std::int32_t tick) const { return AheadOf(tick).Checksum; }
 
-  // After `predicted` stepped to `tick`: notes the tick for its promotion once it is confirmed,
-  // with its frame's checksum and, on a copy tick, a copy of it into a copy no tick after
-  // `verifiedTick` needs, else the oldest.
-  void Note(std::int32_t tick, const Frame& predicted, std::int32_t verifiedTick) {
+  // After `predicted` stepped to `tick`: notes the tick for its promotion once it is confirmed, and
+  // whether its frame is copied. The note's checksum and copy are made by Finish, before the
+  // predicted frame moves on or when the note is read, so a tick that is rolled back first costs
+  // neither.
+  void Note(std::int32_t tick, const Frame& predicted) {
     if (ahead_.empty()) return;
     Ahead& ahead = AheadOf(tick);
     ahead.Tick = -1;
@@ -68,18 +71,27 @@ class Promotion {
     }
     ahead.Tick = tick;
     ahead.Copy = IsCopyTick(tick);
-    ahead.Checksum = FrameChecksumOf(*game_, predicted);
+    noted_ = tick;
+  }
+
+  // The noted tick is `predicted`'s (null only without a note): its checksum and copy, into a copy
+  // no tick after `verifiedTick` needs, else the oldest.
+  void Finish(const Frame* predicted, std::int32_t verifiedTick) {
+    if (noted_ == 0) return;
+    const std::int32_t tick = std::exchange(noted_, 0);
+    Ahead& ahead = AheadOf(tick);
+    if (ahead.Tick != tick) return;
+    ahead.Checksum = FrameChecksumOf(*game_, *predicted);
     if (ahead.Copy) {
       Copy& copy = FreeCopy(verifiedTick);
-      CopyFrame(*copy.Frame, predicted, frameCopies_);
+      CopyFrame(*copy.Frame, *predicted, frameCopies_);
       copy.Tick = tick;
     }
   }
 
-  // Whether the note of `tick` is whole: there, and copied if it is to be (its copy may have gone
-  // to a later tick's).
+  // Whether the note of `tick` is whole: checksummed, and copied if it is to be.
   [[nodiscard]] bool IsNoted(std::int32_t tick) const {
-    if (ahead_.empty() || AheadOf(tick).Tick != tick) return false;
+    if (ahead_.empty() || tick == noted_ || AheadOf(tick).Tick != tick) return false;
     return !AheadOf(tick).Copy || std::any_of(copies_.begin(), copies_.end(), [tick](const Copy& copy) { return copy.Tick == tick; });
   }
 
@@ -95,6 +107,7 @@ class Promotion {
   // rollback re-simulates.
   void Drop(std::int32_t tick, std::int32_t verifiedTick, std::int32_t predictedTick) {
     if (ahead_.empty()) return;
+    if (noted_ >= tick) noted_ = 0;
     for (std::int32_t t = std::max(tick, verifiedTick + 1); t <= predictedTick; ++t) {
       Ahead& ahead = AheadOf(t);
       if (ahead.Tick == t) ahead.Tick = -1;
@@ -163,6 +176,7 @@ class Promotion {
   Game* game_ = nullptr;
   std::int32_t keptInterval_;
   std::vector<Ahead> ahead_;
+  std::int32_t noted_ = 0;
   // Copies of the predicted frames of copied ticks; Tick -1 for none.
   std::vector<Copy> copies_;
   // The first wrong tick of the last rollback, and the mean gap between the last few (0 before

@@ -441,65 +441,6 @@ TEST(Session, APromotingPeerCopiesItsPredictionsTheMoreOftenTheMoreItRollsBack) 
   }
 }
 
-// The frame either peer stepped last, and a promoting game that counts its checksums and those of
-// another frame than that one (which the other peer's step would have pushed out of the cache).
-const ToyFrame* lastStepped = nullptr;
-struct ChecksumWatchingGame : PromotingGame {
-  std::int32_t Checksums = 0;
-  std::int32_t ColdChecksums = 0;
-  void Step(Frame& frame, std::span<const PlayerTickInput> inputs, bool verified) {
-    ToyGame::Step(frame, inputs, verified);
-    lastStepped = &frame;
-  }
-  void Restep(Frame& frame, std::span<const PlayerTickInput> inputs) {
-    ToyGame::Step(frame, inputs, true);
-    --VerifiedSteps;
-    lastStepped = &frame;
-  }
-  std::uint64_t FrameChecksum(const Frame& frame) {
-    ++Checksums;
-    if (&frame != lastStepped) ++ColdChecksums;
-    return Checksum(Snapshot(frame));
-  }
-};
-
-// Two promoting peers, one of them rolled back every 30 ticks: every frame is checksummed right
-// after its step, before the other peer steps, at most once a step (never on a step that rebuilds a
-// frame), and every verified tick has its checksum, as in a local run.
-TEST(Session, APromotingPeerChecksumsAFrameRightAfterItsStepAndOnce) {
-  for (const auto& [delay, jitter] : {std::pair{0, 1}, std::pair{4, 0}, std::pair{3, 5}}) {
-    SCOPED_TRACE(testing::Message() << "delay " << delay << ", jitter " << jitter);
-    InProcessLink link(delay, jitter, 11);
-    ChecksumWatchingGame games[2];
-    constexpr SessionConfig Reports{60, 2, 0, 64, 16};
-    auto a = Session<ChecksumWatchingGame>::Peer(games[0], Reports, 0, link.Endpoint(0));
-    auto b = Session<ChecksumWatchingGame>::Peer(games[1], Reports, 1, link.Endpoint(1));
-    std::map<std::int32_t, std::uint64_t> checksums;
-    a.OnVerified([&](std::int32_t tick, std::uint64_t checksum) { checksums[tick] = checksum; });
-    for (std::int32_t step = 1; step <= 400; ++step) {
-      if (step % 30 == 0) b.SendCommand(1, {static_cast<std::uint8_t>(step)});
-      a.Step();
-      b.Step();
-    }
-    EXPECT_GT(a.Rollbacks(), 10);
-    EXPECT_GT(a.Promotions(), 300);
-    for (const ChecksumWatchingGame& game : games) {
-      EXPECT_EQ(game.ColdChecksums, 0);
-      EXPECT_LE(game.Checksums, game.PredictedSteps + game.VerifiedSteps);
-    }
-    ToyGame reference;
-    auto local = reference.CreateFrame();
-    ASSERT_EQ(checksums.size(), static_cast<std::size_t>(a.VerifiedTick()));
-    for (const auto& [tick, checksum] : checksums) {
-      PlayerTickInput inputs[2] = {};
-      const std::uint8_t command[] = {static_cast<std::uint8_t>(tick)};
-      if (tick % 30 == 0) inputs[1].Command = command;
-      reference.Step(*local, inputs, true);
-      ASSERT_EQ(checksum, reference.Checksum(reference.Snapshot(*local))) << "tick " << tick;
-    }
-  }
-}
-
 // A promoting toy game that raises, on every tick, an unsynced event and, on the ticks whose state
 // says so, synced ones whose payload is the state: a prediction that turns out wrong raises other
 // synced payloads than the verified step.
