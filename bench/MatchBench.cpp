@@ -642,16 +642,51 @@ void BM_CrowdTwoPeers(benchmark::State& state) {
   double seconds = 0;
   // The peers' own checksum exchange: topping up on predicted frames as on verified ones keeps it 0.
   double mismatches = 0;
+  // Both peers' session counters over the whole match (warm-up included), per match.
+  double rollbacks = 0;
+  double resimulated = 0;
+  double promotions = 0;
+  double catchUpSteps = 0;
+  double frameCopies = 0;
   for (auto _ : state) {
     CrowdHook hook{static_cast<std::int32_t>(state.range(0)), timedFrom};
     options.Hook = hook.Hook();
     const battle::PeerRun run = battle::PlayPeers(sample.Setup, sample.Content.Assets, inputs, ticks, {}, false, options);
     mismatches += static_cast<double>(run.PeerMismatches.size());
+    for (std::size_t side = 0; side < 2; ++side) {
+      rollbacks += run.Rollbacks[side];
+      resimulated += run.ResimulatedTicks[side];
+      promotions += run.Promotions[side];
+      catchUpSteps += run.CatchUpSteps[side];
+      frameCopies += run.FrameCopies[side];
+    }
     const double timed = std::chrono::duration<double>(std::chrono::steady_clock::now() - hook.TimedStart).count();
     state.SetIterationTime(timed);
     seconds += timed;
   }
   ReportCrowdSpeed(state, seconds);
   state.counters["peer_mismatches"] = mismatches;
+  // The shares of the sessions' time over one profiled match, as BM_SampleMatchTwoPeers gives them
+  // (the hook's top-ups fall in what is left).
+  CrowdHook profiledHook{static_cast<std::int32_t>(state.range(0)), timedFrom};
+  options.Hook = profiledHook.Hook();
+  const battle::PeerRun profiled = battle::PlayPeers(sample.Setup, sample.Content.Assets, inputs, ticks, {}, true, options);
+  battle::SessionProfile total;
+  for (const auto& profile : profiled.Profiles) {
+    total.Total += profile.Total;
+    total.Step += profile.Step;
+    total.Checksum += profile.Checksum;
+    total.Rollback += profile.Rollback;
+  }
+  state.counters["step_share"] = total.Step / total.Total;
+  state.counters["checksum_share"] = total.Checksum / total.Total;
+  state.counters["rollback_share"] = total.Rollback / total.Total;
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["match_ticks"] = ticks;
+  state.counters["rollbacks"] = rollbacks / iterations;
+  state.counters["resimulated_ticks"] = resimulated / iterations;
+  state.counters["promotions"] = promotions / iterations;
+  state.counters["catch_up_steps"] = catchUpSteps / iterations;
+  state.counters["frame_copies"] = frameCopies / iterations;
 }
 BENCHMARK(BM_CrowdTwoPeers)->Arg(50)->Arg(300)->Arg(1000)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond);
