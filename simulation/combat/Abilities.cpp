@@ -583,6 +583,11 @@ void Abilities::Initialize(Frame& frame, EntityHandle entity, UnitBehavior_Abili
   TargetEffectUtils::InitializeList(frame, a.TargetEffects);
 }
 
+void Abilities::Deinitialize(Frame& frame, UnitBehavior_Ability& a) {
+  sim::Deinitialize(a.TargetingParams, frame);
+  a.ClearPointers(frame.Heap());
+}
+
 void Abilities::Configure(Frame& frame, EntityHandle entity, UnitBehavior_Ability& a, const IConfiguration& configuration) {
   const Unit* unit = frame.Entities().TryGet<Unit>(entity);
   const std::int32_t level = unit != nullptr ? unit->Level : 1;

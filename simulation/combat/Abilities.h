@@ -23,6 +23,8 @@ enum class AloneRun : std::uint8_t { Undecided, Searched, Decided };
 namespace Abilities {
 
 void Initialize(Frame& frame, lockstep::EntityHandle entity, UnitBehavior_Ability& ability);
+// Frees the ability's lists, its targeting's sorters and conditions included, and zeroes them.
+void Deinitialize(Frame& frame, UnitBehavior_Ability& ability);
 // Per-level values from the ability's own node, for the unit's level and upgrade level.
 void Configure(Frame& frame, lockstep::EntityHandle entity, UnitBehavior_Ability& ability,
                const IConfiguration& configuration);

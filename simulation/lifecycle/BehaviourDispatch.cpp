@@ -24,8 +24,9 @@ UnitBehavior_Ability* StoredAbility(UnitBehavior& behavior) {
 
 void Deinitialize(Frame& frame, UnitBehavior& behavior) {
   switch (behavior.Field()) {
-    // Only the portal frees lists of its own; a spawner on death is cleared as the others are.
+    // The portal and the ability free lists of their own; a spawner on death is cleared as the others are.
     case UnitBehavior::SPAWNENTITYONENEMYPORTAL: SpawnBehaviours::Deinitialize(frame, behavior); return;
+    case UnitBehavior::ABILITY: Abilities::Deinitialize(frame, *behavior.Ability()); return;
     case UnitBehavior::STOREPROJECTILES: StoredProjectile::Deinitialize(frame, *behavior.StoreProjectiles()); return;
     case UnitBehavior::PROJECTILEWITHRETURN:
       ReturningProjectile::Deinitialize(frame, *behavior.ProjectileWithReturn());

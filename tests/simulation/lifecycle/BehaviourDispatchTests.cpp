@@ -140,6 +140,34 @@ TEST_F(BehaviourDispatchTest, ThePathsEndDisablesAbilitiesAndAnUpgradeDropsTheLi
   EXPECT_FALSE(frame_.Heap().TryResolve(list, view)) << "the old list is freed";
 }
 
+// A destroyed unit's ability frees its targeting's sorters and conditions with the rest of its
+// lists, the conditions' own lists included: the heap holds what it held before the unit.
+TEST_F(BehaviourDispatchTest, DestroyingAUnitFreesItsAbilitysTargetingLists) {
+  auto& heap = frame_.Heap();
+  const std::size_t liveBefore = heap.Measure().LiveBlockBytes;
+  UnitBehavior_Ability ability = OnRequest("claw");
+  TargetSorter closest{};
+  (void)closest.ClosestDistance();
+  ability.TargetingParams.Sorting = heap.AllocateList<TargetSorter>(1);
+  heap.ResolveList(ability.TargetingParams.Sorting).Add(closest);
+  TargetCondition noCreeps{};
+  const auto tags = heap.AllocateList<EUnitTags>(1);
+  heap.ResolveList(tags).Add(EUnitTags{});
+  noCreeps.HasNoneUnitTags()->Tags = tags;
+  ability.TargetingParams.ExtraConditions = heap.AllocateList<TargetCondition>(1);
+  heap.ResolveList(ability.TargetingParams.ExtraConditions).Add(noCreeps);
+  const EntityHandle unit = NewUnit({ability});
+  const UnitBehavior_Ability stored = AbilityOf(unit);
+
+  frame_.Entities().Destroy(unit);
+  frame_.Entities().DestroyPending();
+  ASSERT_FALSE(frame_.Entities().Exists(unit));
+  EXPECT_FALSE(heap.Holds(stored.TargetingParams.Sorting)) << "the sorters";
+  EXPECT_FALSE(heap.Holds(stored.TargetingParams.ExtraConditions)) << "the conditions";
+  EXPECT_FALSE(heap.Holds(tags)) << "a condition's own list";
+  EXPECT_EQ(heap.Measure().LiveBlockBytes, liveBefore) << "nothing else is left behind";
+}
+
 // A creep that walked off its path leaves the board at once, even with a respawn to run.
 TEST_F(BehaviourDispatchTest, AnEscapedCreepIsDestroyedRatherThanPlayedDying) {
   struct Case {
