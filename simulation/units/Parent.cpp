@@ -40,11 +40,10 @@ void RecordMethods<Parent>::Deinitialize(Frame& frame, lockstep::EntityHandle ch
 
 void RecordMethods<Parent>::Update(Frame& frame, lockstep::EntityHandle child) {
   const Parent& link = Self();
+  if (!HoldsChild(frame, child)) return;
   auto& store = frame.Entities();
-  if (!link.ParentEntity.IsValid() || !store.Exists(link.ParentEntity) || link.PreventMovement) return;
   const VeyTransform* parentTransform = store.TryGet<VeyTransform>(link.ParentEntity);
   VeyTransform* childTransform = store.TryGet<VeyTransform>(child);
-  if (parentTransform == nullptr || childTransform == nullptr) return;
   lockstep::FixedVector3 position = parentTransform->Position;
   if (const AttachPoints* points = store.TryGet<AttachPoints>(link.ParentEntity)) {
     position = position + points->GetOffset(link.AttachPoint);
