@@ -1,0 +1,8 @@
+#include "client/app/IService.h"
+
+namespace client {
+
+IService::~IService() = default;
+IServiceProvider::~IServiceProvider() = default;
+
+}  // namespace client
