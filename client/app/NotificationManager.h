@@ -42,18 +42,19 @@ class NotificationManager : public engine::Component, public IService {
   static notifications::LocalNotifications*& Platform();
   // The preferences store of the pending ids; none: the save game's store.
   static engine::Preferences*& PreferencesStore();
-  // Delay and repeat in hours for a kind, from remote configuration; main.cpp wires the remote
-  // configuration service's readers. Unset: 12 hours delay, no repeat.
-  static std::function<float(NotificationType)>& DelayHours();
-  static std::function<float(NotificationType)>& RepeatHours();
+  // Delay and repeat of a kind in seconds, from remote configuration; main.cpp wires the remote
+  // configuration service's readers. Unset: 20 seconds for Debug, else 12 hours; no repeat.
+  static std::function<double(NotificationType)>& DelaySeconds();
+  static std::function<double(NotificationType)>& RepeatSeconds();
 
   void Initialize(IServiceProvider& provider) override;
   void Deinitialize() override {}
   void Tick() override {}
 
   void SendNotification(NotificationType type);
-  void SendNotification(float delayHours, NotificationType type);
-  void SendDailyChestTimeReachedNotification(float timeLeftHours);
+  // A delay of 0 or less only cancels the kind.
+  void SendNotification(double delaySeconds, NotificationType type);
+  void SendDailyChestTimeReachedNotification(double timeLeftSeconds);
   void CancelNotification(NotificationType type);
   static void CancelNotificationByID(std::int32_t id);
   static void ClearNotifications();

@@ -60,6 +60,9 @@ class LocalNotifications {
   // The permission request's answer, a setting of the device (true: granted).
   static bool& PermissionAnswer();
 
+  // The device's time now, the base of fire times.
+  [[nodiscard]] double Now() const { return clock_->Now(); }
+
   void RegisterChannel(const Channel& channel);
   [[nodiscard]] const std::vector<Channel>& Channels() const { return channels_; }
 
