@@ -74,7 +74,7 @@ class Achievements : public engine::Component, public IService {
   void UpdateAchievements(EAchievement type, std::int32_t value);
   void UpdateScoreAchievement(std::size_t index, std::int32_t value);
 
-  SocialManager* social_ = nullptr;
+  engine::Ref<SocialManager> social_;
   const AchivementsData* _achivementsData = nullptr;
   std::optional<std::vector<std::string>> _achievementsDesc;  // ids of the loaded descriptions
   std::map<std::size_t, bool> achievementsCompleted;  // by index into the asset list

@@ -43,6 +43,7 @@ void GamesService::LoadAchievementDescriptions(
 }
 
 void GamesService::ReportProgress(const std::string& id, double percent, const std::function<void(bool)>& answer) {
+  ++reportsReceived_;
   const double clamped = std::clamp(percent, 0.0, 100.0);
   const bool stored = Change(id, [clamped](AchievementState& state) {
     state.percent = std::max(state.percent, clamped);

@@ -54,6 +54,9 @@ class GamesService {
   bool IncrementSteps(const std::string& id, std::int32_t steps, std::int32_t total);
   bool Reveal(const std::string& id);
 
+  // Progress reports received, stored or not (the device's record of calls).
+  [[nodiscard]] int ReportsReceived() const { return reportsReceived_; }
+
   void ShowAchievementsUI() { ++achievementsUiShown_; }
   [[nodiscard]] int AchievementsUiShown() const { return achievementsUiShown_; }
 
@@ -69,6 +72,7 @@ class GamesService {
   bool debugLog_ = false;
   bool authenticated_ = false;
   int achievementsUiShown_ = 0;
+  int reportsReceived_ = 0;
 };
 
 }  // namespace gamesservice
