@@ -48,7 +48,9 @@ class AchievementsTest : public enginetest::EngineFixture {
     GamesService::SignInSucceeds() = true;
   }
   static std::filesystem::path Fresh() {
-    auto path = std::filesystem::path(BATTLE_TEST_OUTPUT_DIR) / "achievements";
+    // One folder per test: CTest runs them side by side.
+    auto path = std::filesystem::path(BATTLE_TEST_OUTPUT_DIR) / "achievements" /
+                ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
     return path;

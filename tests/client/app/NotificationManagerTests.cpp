@@ -38,7 +38,9 @@ class NotificationManagerTest : public enginetest::EngineFixture {
     SaveGameManager::Use(nullptr);
   }
   static std::filesystem::path Fresh() {
-    auto path = std::filesystem::path(BATTLE_TEST_OUTPUT_DIR) / "notification-manager";
+    // One folder per test: CTest runs them side by side.
+    auto path = std::filesystem::path(BATTLE_TEST_OUTPUT_DIR) / "notification-manager" /
+                ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
     return path;

@@ -206,12 +206,18 @@ TEST_F(ScenesDataLoaderTest, MissingSignInDataWaitsForTheSignInFirst) {
     return signedIn;
   };
   loader->BeginDataLoad("MainScene");
+  // What the application object does meanwhile: waits for the load.
+  auto waitForLoad = [](ScenesDataLoader* target) -> engine::Routine { co_await target->WaitForDataLoad(); };
+  const auto waiting = engine.Routines().Start(loader, waitForLoad(loader));
   Steps(20);
   EXPECT_EQ(signIns, 1);
+  EXPECT_TRUE(waiting.IsRunning());
   EXPECT_TRUE(server.Requests().empty()) << "nothing is loaded before the sign-in ends";
   EXPECT_TRUE(loader->IsLoadingData());
   signedIn.Set({});
   RunLoad();
+  Step();
+  EXPECT_FALSE(waiting.IsRunning());
   EXPECT_FALSE(loader->HasErrors());
   ExpectCalls(RequiredCalls, "signed in");
   EXPECT_TRUE(data.HaveLoginData()) << "the user actions were cached";
