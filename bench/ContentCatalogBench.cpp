@@ -20,6 +20,7 @@ struct CachedCatalog {
   CachedCatalog() : engine(clock) {
     root = fs::temp_directory_path() / "battle-bench-catalog";
     fs::remove_all(root);
+    fs::create_directories(root);
     fs::copy(BATTLE_CONTENT_DIR, root / "content", fs::copy_options::recursive);
     const std::string megabyte(1000000, 'a');
     fs::create_directories(root / "content/art");

@@ -152,10 +152,7 @@ class PersistentAssetLoaderTests : public ContentFixture {};
 
 TEST_F(PersistentAssetLoaderTests, ASecondLoadBeforeTheFirstEndsReplacesItAndEachHandleIsReleasedOnce) {
   Pack();
-  Run([](engine::ContentCatalog& c) -> engine::Routine {
-    auto init = c.Initialize();
-    while (!init->IsDone()) co_await engine::NextFrame{};
-  }(*catalog));
+  InitializeCatalog();
   auto* loader = client::PersistentAssetLoader::Instance();
   ASSERT_NE(loader, nullptr);
   int calls = 0;

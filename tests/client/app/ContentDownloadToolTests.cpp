@@ -119,10 +119,7 @@ TEST_F(ContentDownloadToolTests, NoLabelListDownloadsTheWholeCatalogue) {
 
 TEST_F(ContentDownloadToolTests, KeysByLabelsListDependenciesBeforeEachLocationKeepingDuplicates) {
   Pack();
-  Run([](engine::ContentCatalog& c) -> engine::Routine {
-    auto init = c.Initialize();
-    while (!init->IsDone()) co_await engine::NextFrame{};
-  }(*catalog));
+  InitializeCatalog();
   EXPECT_EQ(ContentDownloadTool::GetKeysByLabels({"DL_Metagame", "NoSuchLabel", "Arena1", "DL_Metagame"}),
             (std::vector<std::string>{"common", "meta", "meta/meta", "arena", "arena/arena", "common", "meta", "meta/meta"}));
   EXPECT_TRUE(ContentDownloadTool::GetKeysByLabels({"NoSuchLabel"}).empty());

@@ -85,6 +85,11 @@ class ContentFixture : public enginetest::EngineFixture {
     catalog->bytesPerFrame = bytesPerFrame;
     client::ContentDownloadTool::Catalog() = catalog.get();
   }
+  void InitializeCatalog() {
+    auto init = catalog->Initialize();
+    for (int i = 0; i < 5 && !init->IsDone(); ++i) Step();
+    ASSERT_EQ(init->status, engine::ContentOperation::Status::Succeeded) << init->error;
+  }
   [[nodiscard]] bool Cached(const std::string& bundle) const { return fs::exists(root / "cache/files" / bundle / (bundle + ".json")); }
   engine::RoutineHandle Start(engine::Routine routine) { return engine.Routines().Start(host, std::move(routine)); }
   // Runs a routine to its end (at most `frames` frames); the frames it took.
