@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using apptest::ContentFixture;
 using apptest::RecordingProgress;
 using client::ContentDownloadTool;
@@ -136,6 +140,34 @@ TEST(ContentDownloadProgressText, RoundsToTwoDecimalsTiesToEvenWithoutTrailingZe
   }
   EXPECT_DOUBLE_EQ(ContentDownloadTool::BToMb(5000000000LL), 5000.0) << "sizes above 32 bits";
   EXPECT_DOUBLE_EQ(ContentDownloadTool::BToKb(1500), 1.5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ContentDownloadToolTests, StartUpAppliesAChangedCatalogueAndOnlyLogsAFailedCheck) {
+  Pack();
+  const auto cachedHash = [&] {
+    std::ifstream in(root / "cache/catalog.hash");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  Run(ContentDownloadTool::UpdateCatalogs());
+  const std::string first = cachedHash();
+  EXPECT_FALSE(first.empty()) << "the first start keeps the source's catalogue";
+
+  Write("extra/more.json", "{}");
+  engine::PackBundles(root / "content", root / "bundles", rules);
+  Run(ContentDownloadTool::UpdateCatalogs());
+  EXPECT_NE(cachedHash(), first) << "a changed catalogue is applied";
+  const std::string second = cachedHash();
+
+  // A source that cannot answer: only logged; the catalogue in use stays.
+  fs::remove(root / "bundles/catalog.hash");
+  enginetest::LogCapture logs;
+  Run(ContentDownloadTool::UpdateCatalogs());
+  EXPECT_EQ(cachedHash(), second);
+  EXPECT_EQ(logs.Count(engine::LogType::Log, "ContentDownloadTool: catalogue check Failed"), 1);
 }
 
 }  // namespace
