@@ -10,10 +10,6 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Logger.h"
 
-#ifndef BATTLE_APP_VERSION
-#define BATTLE_APP_VERSION "0.0.0"
-#endif
-
 namespace client {
 
 namespace {
@@ -60,13 +56,8 @@ GenericMessageView* MessageView() {
 
 }  // namespace
 
-VersionSettings& VersionSettings::Instance() {
-  static VersionSettings settings{BATTLE_APP_VERSION, BATTLE_APP_VERSION, std::string()};
-  return settings;
-}
-
-std::string& VersionSettings::ApplicationVersion() {
-  static std::string version = BATTLE_APP_VERSION;
+std::string& VersionUtils::AppVersion() {
+  static std::string version = VersionSettings::ApplicationVersion();
   return version;
 }
 
@@ -90,7 +81,7 @@ bool VersionUtils::ShowingMaintenanceOrUpdate() { return updateMessageShown || m
 bool VersionUtils::CheckGameVersion() {
   if (ShowingMaintenanceOrUpdate()) return false;
   const std::string latest = Remote(RemoteConfig::GAME_LATEST_VERSION).value_or(std::string());
-  if (CompareVersions(VersionSettings::ApplicationVersion(), latest) >= 0) return true;
+  if (CompareVersions(AppVersion(), latest) >= 0) return true;
   updateMessageShown = true;
   if (GenericMessageView* view = MessageView()) {
     view->Show("GAME_UPDATE_TITLE", "GAME_UPDATE_DESCRIPTION", "GAME_UPDATE_BUTTON",

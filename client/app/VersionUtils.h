@@ -3,25 +3,15 @@
 #include <functional>
 #include <string>
 
+#include "client/ui/LoadingView.h"
+
 namespace client {
 
 class GenericMessageView;
 class RemoteConfig;
 
-// The build's version asset.
-struct VersionSettings {
-  std::string BuildNumber;
-  std::string ChangelogVersion;
-  std::string SpecialVersionName;
-  static inline const std::string Environment;
-
-  // Made on first use from the build's version and kept.
-  static VersionSettings& Instance();
-  // The application's version text (a setting; the build's version by default).
-  static std::string& ApplicationVersion();
-};
-
-// The maintenance and version gates. Once either blocking message has been shown, both checks
+// The maintenance and version gates (VersionSettings, the build's version asset, is in
+// client/ui/LoadingView.h). Once either blocking message has been shown, both checks
 // fail without showing anything for the rest of the run.
 class VersionUtils {
  public:
@@ -31,6 +21,9 @@ class VersionUtils {
   static bool CheckGameVersion();
   static bool CheckMaintenanceMode();
   [[nodiscard]] static bool ShowingMaintenanceOrUpdate();
+  // The running application's version, compared with the latest published one; the build's
+  // version (VersionSettings::ApplicationVersion) unless set.
+  static std::string& AppVersion();
 
   // Where the gates find what the application object holds; set by Game.
   struct Hooks {
