@@ -223,3 +223,33 @@ TEST_F(InternetConnectionTests, AComponentDestroyedMidCheckIsNotTouchedAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// The connection-lost sign and the slow-connection pop-up as the check drives them, in
+// English; the pictures go to tests/output/screens/connection-*.png.
+TEST_F(InternetConnectionTests, TheOverlaysAsShown) {
+  UsePresenter();
+  UseLanguage("en_US");
+  health.Answer(500);
+  connection->SetCheckConnection(true);
+  UntilAnswered(1);
+  Settle();
+  ASSERT_TRUE(disconnected->IsVisible());
+  Shot("connection-lost");
+
+  health.Answer(200);
+  health.Hold();
+  connection->AllowSlowConnectionMessage(true);
+  Step(4.0);
+  ASSERT_TRUE(FramesUntil([&] { return health.Arrived() == 2; }, 0));
+  Step(2.5);
+  health.Release();
+  UntilAnswered(2);
+  Settle();
+  EXPECT_FALSE(disconnected->IsVisible());
+  ASSERT_TRUE(slow->IsVisible());
+  Shot("connection-slow");
+}
+
+}  // namespace

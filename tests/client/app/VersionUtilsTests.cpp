@@ -124,3 +124,29 @@ TEST_F(VersionGateTests, WithoutAMessageViewAFailingGateStillBlocks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Both gates as a player meets them, in English; the pictures go to
+// tests/output/screens/gate-*.png.
+TEST_F(VersionGateTests, BothGatesAsShown) {
+  UsePresenter();
+  UseLanguage("en_US");
+  Publish("9.0", "down");
+  ASSERT_FALSE(VersionUtils::CheckMaintenanceMode());
+  Settle();
+  EXPECT_EQ(Title(), "Maintenance");
+  EXPECT_EQ(driver.TextOf("Game/GenericMessageView/Content/OkButton/Label"), "Quit");
+  Shot("gate-maintenance");
+
+  box->Hide();
+  Settle();
+  VersionUtils::ResetRun();
+  ASSERT_FALSE(VersionUtils::CheckGameVersion());
+  Settle();
+  EXPECT_EQ(Title(), "Update available");
+  EXPECT_EQ(driver.TextOf("Game/GenericMessageView/Content/OkButton/Label"), "Update");
+  Shot("gate-update");
+}
+
+}  // namespace
