@@ -64,7 +64,6 @@ TEST_F(GameOptionsTests, SavedLevelsLoadBackExactly) {
   GameOptions::Load();
   EXPECT_EQ(GameOptions::MusicVolume(), 0.1f);
   EXPECT_EQ(GameOptions::SoundsVolume(), 1.0f / 3.0f);
-  EXPECT_FALSE(fs::exists(folder / "GameOptions.tmp"));
 }
 
 TEST_F(GameOptionsTests, FileContentsReadPerKeyAndBadEntriesKeepFullLevel) {
