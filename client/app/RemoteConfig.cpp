@@ -108,7 +108,7 @@ void RemoteConfig::Initialize(IServiceProvider& /*provider*/) {
   for (const IntegerKey& k : MedalKeys) _values[k.key] = matchmaking.*k.field;
   _values[ColiseumCardLevelKey.key] = matchmaking.*ColiseumCardLevelKey.field;
   _values[BotTimeoutKey.key] = matchmaking.*BotTimeoutKey.field;
-  _values[GAME_LATEST_VERSION] = VersionUtils::AppVersion();
+  _values[GAME_LATEST_VERSION] = VersionSettings::ApplicationVersion();
   _values[MAINTENANCE_MODE] = std::string();
 
   remoteconfig::ClientSettings settings;

@@ -32,11 +32,6 @@ GenericMessageView* MessageView() {
 
 }  // namespace
 
-std::string& VersionUtils::AppVersion() {
-  static std::string version = VersionSettings::ApplicationVersion();
-  return version;
-}
-
 int VersionUtils::CompareVersions(const std::string& first, const std::string& second) {
   if (first.empty() || second.empty()) return 0;
   const auto a = SplitDroppingEmpty(first, '.');
@@ -57,7 +52,7 @@ bool VersionUtils::ShowingMaintenanceOrUpdate() { return updateMessageShown || m
 bool VersionUtils::CheckGameVersion() {
   if (ShowingMaintenanceOrUpdate()) return false;
   const std::string latest = Remote(RemoteConfig::GAME_LATEST_VERSION).value_or(std::string());
-  if (CompareVersions(AppVersion(), latest) >= 0) return true;
+  if (CompareVersions(VersionSettings::ApplicationVersion(), latest) >= 0) return true;
   updateMessageShown = true;
   if (GenericMessageView* view = MessageView()) {
     view->Show("GAME_UPDATE_TITLE", "GAME_UPDATE_DESCRIPTION", "GAME_UPDATE_BUTTON",

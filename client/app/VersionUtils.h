@@ -3,15 +3,14 @@
 #include <functional>
 #include <string>
 
-#include "client/ui/LoadingView.h"
+#include "client/ui/VersionSettings.h"
 
 namespace client {
 
 class GenericMessageView;
 class RemoteConfig;
 
-// The maintenance and version gates (VersionSettings, the build's version asset, is in
-// client/ui/LoadingView.h). Once either blocking message has been shown, both checks
+// The maintenance and version gates. Once either blocking message has been shown, both checks
 // fail without showing anything for the rest of the run.
 class VersionUtils {
  public:
@@ -21,9 +20,6 @@ class VersionUtils {
   static bool CheckGameVersion();
   static bool CheckMaintenanceMode();
   [[nodiscard]] static bool ShowingMaintenanceOrUpdate();
-  // The running application's version, compared with the latest published one; the build's
-  // version (VersionSettings::ApplicationVersion) unless set.
-  static std::string& AppVersion();
 
   // Where the gates find what the application object holds; set by Game.
   struct Hooks {

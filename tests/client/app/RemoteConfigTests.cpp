@@ -26,7 +26,7 @@ TEST_F(RemoteConfigTests, WithNoFetchEverSucceedingTheDefaultsStayAndNoEventIsRa
   config.Initialize(provider);
   ASSERT_TRUE(FramesUntil([&] { return config.Platform()->LastFetchStatus() == remoteconfig::FetchStatus::Failure; }));
   Steps(2);
-  EXPECT_EQ(config.GetString(RemoteConfig::GAME_LATEST_VERSION), client::VersionUtils::AppVersion());
+  EXPECT_EQ(config.GetString(RemoteConfig::GAME_LATEST_VERSION), client::VersionSettings::ApplicationVersion());
   EXPECT_EQ(config.GetString(RemoteConfig::MAINTENANCE_MODE), "");
   EXPECT_EQ(readyEvents, 0);
   EXPECT_EQ(MatchmakingSettings::Instance().filterTrophiesDistance1, MatchmakingSettings{}.filterTrophiesDistance1);

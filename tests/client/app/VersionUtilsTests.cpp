@@ -39,14 +39,14 @@ TEST(VersionCompare, PartsCompareAsNumbersAndMorePartsIsNewer) {
 class VersionGateTests : public apptest::RemoteConfigFixture {
  protected:
   VersionGateTests() {
-    savedVersion = client::VersionUtils::AppVersion();
-    client::VersionUtils::AppVersion() = "1.4.2";
+    savedVersion = client::VersionSettings::ApplicationVersion();
+    client::VersionSettings::ApplicationVersion() = "1.4.2";
     box = Make<client::GenericMessageView>("GenericMessageView");
     VersionUtils::GetHooks().messageView = [this] { return box; };
     VersionUtils::GetHooks().remoteConfig = [this] { return &config; };
     VersionUtils::GetHooks().quit = [this] { ++quits; };
   }
-  ~VersionGateTests() override { client::VersionUtils::AppVersion() = savedVersion; }
+  ~VersionGateTests() override { client::VersionSettings::ApplicationVersion() = savedVersion; }
   void Publish(const std::string& latest, const std::string& maintenance) {
     server.Publish(R"({"version": 1, "values": {"game_latest_version": ")" + latest + R"(", "maintenance_mode": ")" +
                    maintenance + "\"}}");
