@@ -122,7 +122,8 @@ void RemoteConfig::Initialize(IServiceProvider& /*provider*/) {
   activePlatform = platform_.get();
 
   remoteconfig::ValueMap defaults;
-  for (const auto& [key, value] : _values) {
+  for (const auto& entry : _values) {
+    const std::string& key = entry.first;
     std::visit(
         [&](const auto& v) {
           using V = std::decay_t<decltype(v)>;
@@ -130,7 +131,7 @@ void RemoteConfig::Initialize(IServiceProvider& /*provider*/) {
           else if constexpr (std::is_same_v<V, float>) defaults[key] = double{v};
           else defaults[key] = v;
         },
-        value);
+        entry.second);
   }
   platform_->SetDefaultsAsync(std::move(defaults));
   platform_->FetchAsync(0).OnDone([this, alive = alive_](const web::Future<web::Unit>&) {
