@@ -576,15 +576,12 @@ void BM_CrowdStep(benchmark::State& state) {
   }
   const double iterations = static_cast<double>(state.iterations());
   const double walking = frame->Entities().Count<sim::FollowPath>();
+  // Measured as the memcpy beside it is: the best of a few rounds into a frame already written.
   sim::Frame copy(*frame);
-  copy = *frame;
-  constexpr int copies = 20;
-  const auto copyStart = Clock::now();
-  for (int i = 0; i < copies; ++i) {
+  const double copyNs = bench::BestNanoseconds(5, 20, [&] {
     copy = *frame;
     benchmark::DoNotOptimize(copy.Number());
-  }
-  const double copyNs = std::chrono::duration<double, std::nano>(Clock::now() - copyStart).count() / copies;
+  });
   const std::size_t bytes = bench::FrameBytes(*frame);
   state.counters["creeps"] = walking;
   state.counters["checksum_us"] = checksumSeconds * 1e6 / iterations;
