@@ -18,7 +18,12 @@ using nlohmann::json;
 
 class UiScriptTests : public enginetest::UiSceneFixture {
  protected:
-  UiScriptTests() : shots(std::filesystem::path(BATTLE_TEST_OUTPUT_DIR) / "ui-script") { std::filesystem::remove_all(shots); }
+  // One folder per test: CTest runs the tests of this fixture side by side.
+  UiScriptTests()
+      : shots(std::filesystem::path(BATTLE_TEST_OUTPUT_DIR) / "ui-script" /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name()) {
+    std::filesystem::remove_all(shots);
+  }
   engine::UiScriptReport Run(const std::string& steps) { return UiScript::Parse(std::string_view(steps)).Run(driver, shots); }
   [[nodiscard]] std::uint64_t Frames() { return engine.GetTime().FrameCount(); }
   std::filesystem::path shots;
