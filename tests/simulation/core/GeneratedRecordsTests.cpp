@@ -128,7 +128,7 @@ constexpr SizeCase SizeCases[] = {
     {"MercenaryPowerConfig", 72}, {"SfxInfo", 72}, {"UnitStat", 24}, {"TargetPosition", 72}, {"TargetingSettings", 88},
     {"MercenaryPowersState", 104}, {"UnitSpawnPositionPattern", 136},
     {"TargetEffect_Modifier", 152}, {"VisualEffectSettings", 200}, {"TargetEffect_Damage", 208},
-    {"ProjectileBehaviour", 224}, {"MovementBehavior", 272}, {"TargetEffect_Unit", 384},
+    {"ProjectileBehaviour", 224}, {"MovementBehavior", 272}, {"TargetEffect_Unit", 184},
     {"UnitBehavior_Ability", 464}, {"UnitBehaviorSpawnType", 488}, {"UnitBehavior", 528},
     {"ProjectileSettings", 592}, {"WaveModifierBehavior", 656}, {"AttachPointsSource_WorldPosition", 48},
     {"AttachPointsSource_Custom", 24},
