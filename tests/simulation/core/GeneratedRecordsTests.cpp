@@ -129,7 +129,7 @@ constexpr SizeCase SizeCases[] = {
     {"MercenaryPowersState", 104}, {"UnitSpawnPositionPattern", 136},
     {"TargetEffect_Modifier", 152}, {"VisualEffectSettings", 200}, {"TargetEffect_Damage", 208},
     {"ProjectileBehaviour", 224}, {"MovementBehavior", 272}, {"TargetEffect_Unit", 184},
-    {"UnitBehavior_Ability", 464}, {"UnitBehaviorSpawnType", 488}, {"UnitBehavior", 528},
+    {"UnitBehavior_Ability", 464}, {"UnitBehaviorSpawnType", 32}, {"UnitBehavior", 472},
     {"ProjectileSettings", 592}, {"WaveModifierBehavior", 656}, {"AttachPointsSource_WorldPosition", 48},
     {"AttachPointsSource_Custom", 24},
     {"BitSet1024", 128}, {"BitSet2", 8},
