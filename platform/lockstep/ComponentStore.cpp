@@ -31,9 +31,8 @@ std::uint64_t ComponentStorage::HashPlaces(const ListArena& memory, const ListAr
   std::uint64_t hash = 0;
   const auto places = static_cast<std::uint32_t>(placeCount_);
   const std::uint64_t* offsets = memory.At(blocks_);
-  // Block b holds places 2^b - 1 to 2^(b+1) - 2.
-  for (std::uint32_t block = 0, first = 0; first < places; ++block, first = 2 * first + 1) {
-    const std::uint32_t inUse = std::min(first + 1, places - first);
+  for (std::uint32_t block = 0, first = 0; first < places; first += BlockPlaces(block), ++block) {
+    const std::uint32_t inUse = std::min(BlockPlaces(block), places - first);
     const std::uint8_t* bytes = data.Data() + offsets[block];
     hash = Checksum64(std::span(bytes, static_cast<std::size_t>(inUse) * static_cast<std::size_t>(stride_)), hash);
   }
@@ -62,10 +61,10 @@ std::int32_t ComponentStorage::Insert(ListArena& memory, ListArena& data, Entity
     place = memory.At(freePlaces_)[freePlaces_.Count - 1];
   } else {
     place = placeCount_;
-    const auto block = static_cast<std::uint32_t>(std::bit_width(static_cast<std::uint32_t>(place) + 1) - 1);
-    if (block == blocks_.Count) {
+    const std::uint32_t block = blocks_.Count;
+    if (static_cast<std::uint32_t>(place) == BlockFirst(block)) {
       memory.Reserve(blocks_, blocks_.Count + 1);
-      const std::uint64_t offset = data.Block((std::size_t{1} << block) * static_cast<std::size_t>(stride_));
+      const std::uint64_t offset = data.Block(std::size_t{BlockPlaces(block)} * static_cast<std::size_t>(stride_));
       memory.PushBack(blocks_, offset);
     }
   }
@@ -112,15 +111,13 @@ const char* ComponentStorage::ClaimStored(ArenaClaims& claims, ArenaClaims& data
   if (placeCount_ < 0 || std::uint64_t{owners_.Count} + freePlaces_.Count != static_cast<std::uint64_t>(placeCount_)) {
     return "components and free places do not add up";
   }
-  if (blocks_.Count != static_cast<std::uint32_t>(std::bit_width(static_cast<std::uint32_t>(placeCount_)))) {
-    return "blocks do not match the places";
-  }
+  if (blocks_.Count != BlockCount(static_cast<std::uint32_t>(placeCount_))) return "blocks do not match the places";
   const std::uint64_t* blocks = memory.At(blocks_);
   for (std::uint32_t block = 0; block < blocks_.Count; ++block) {
-    const std::uint64_t first = (std::uint64_t{1} << block) - 1;
-    const std::uint64_t places = std::min(std::uint64_t{1} << block, static_cast<std::uint64_t>(placeCount_) - first);
+    const std::uint64_t size = BlockPlaces(block);
+    const std::uint64_t places = std::min(size, static_cast<std::uint64_t>(placeCount_) - BlockFirst(block));
     const auto stride = static_cast<std::uint64_t>(stride_);
-    if (!dataClaims.ClaimBlock(blocks[block], (std::uint64_t{1} << block) * stride, places * stride)) {
+    if (!dataClaims.ClaimBlock(blocks[block], size * stride, places * stride)) {
       return "a block not in a region of its own inside the data arena";
     }
   }

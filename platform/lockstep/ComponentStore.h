@@ -86,9 +86,10 @@ void AssignGrowing(std::vector<T>& to, const std::vector<T>& from) {
 }
 
 // One kind's components, listed in entity-index order with an entity-index → position table. The
-// component bytes live in blocks that never move: block b holds 2^b components, a removed
-// component's place is zeroed and reused (last freed, first reused), so a component stays where
-// it is for as long as it exists, whatever else is added or removed. Positions in the list move
+// component bytes live in blocks that never move (1, 2, 4, .. 64 components, then 128 each: a
+// kind's slack stays under 128 components however many it holds); a removed component's place is
+// zeroed and reused (last freed, first reused), so a component stays where it is for as long as it
+// exists, whatever else is added or removed. Positions in the list move
 // when a component of the kind is added or removed; the bytes do not. The lists lie in the store's
 // ListArena `memory` and the blocks in its arena `data` (passed to the calls that need them), and
 // the storage itself is plain bytes, so the whole store copies as bytes. Only adds and removals
@@ -170,13 +171,36 @@ class ComponentStorage {
 
  private:
   [[nodiscard]] std::size_t PlaceOffset(const ListArena& memory, std::int32_t place) const {
-    // Block b holds places 2^b - 1 to 2^(b+1) - 2.
-    const auto biased = static_cast<std::uint32_t>(place) + 1;
-    const int block = std::bit_width(biased) - 1;
-    return memory.At(blocks_, static_cast<std::size_t>(block)) +
-           static_cast<std::size_t>(biased - (1u << block)) * static_cast<std::size_t>(stride_);
+    const auto p = static_cast<std::uint32_t>(place);
+    std::uint32_t block;
+    std::uint32_t index;
+    if (p < DoublingPlaces) {
+      block = static_cast<std::uint32_t>(std::bit_width(p + 1) - 1);
+      index = p + 1 - (1u << block);
+    } else {
+      block = DoublingBlocks + ((p - DoublingPlaces) >> DoublingBlocks);
+      index = (p - DoublingPlaces) & (ChunkPlaces - 1);
+    }
+    return memory.At(blocks_, block) + static_cast<std::size_t>(index) * static_cast<std::size_t>(stride_);
   }
   void Reindex(ListArena& memory, std::int32_t fromSlot);
+
+  // Block b < DoublingBlocks holds the 2^b places from 2^b - 1; every later block holds
+  // ChunkPlaces, so that a kind's blocks have at most ChunkPlaces - 1 places of slack.
+  static constexpr std::uint32_t DoublingBlocks = 7;
+  static constexpr std::uint32_t ChunkPlaces = 1u << DoublingBlocks;
+  static constexpr std::uint32_t DoublingPlaces = ChunkPlaces - 1;  // places in the doubling blocks
+  [[nodiscard]] static std::uint32_t BlockPlaces(std::uint32_t block) {
+    return block < DoublingBlocks ? 1u << block : ChunkPlaces;
+  }
+  [[nodiscard]] static std::uint32_t BlockFirst(std::uint32_t block) {
+    return block < DoublingBlocks ? (1u << block) - 1 : DoublingPlaces + (block - DoublingBlocks) * ChunkPlaces;
+  }
+  // Blocks needed for `places` places.
+  [[nodiscard]] static std::uint32_t BlockCount(std::uint32_t places) {
+    if (places <= DoublingPlaces) return static_cast<std::uint32_t>(std::bit_width(places));
+    return DoublingBlocks + (places - DoublingPlaces + ChunkPlaces - 1) / ChunkPlaces;
+  }
 
   std::int32_t size_;
   std::int32_t stride_;  // size rounded up to the alignment

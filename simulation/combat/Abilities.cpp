@@ -585,6 +585,11 @@ void Abilities::Initialize(Frame& frame, EntityHandle entity, UnitBehavior_Abili
 
 void Abilities::Deinitialize(Frame& frame, UnitBehavior_Ability& a) {
   sim::Deinitialize(a.TargetingParams, frame);
+  // The effects' own lists (their targeting, visual effects, a unit effect's pattern and sound)
+  // and the held projectile's go with them; ClearPointers frees only the ability's lists.
+  TargetEffectUtils::DeinitializeList(frame, a.TargetEffects);
+  a.TargetEffects.Handle = 0;
+  ProjectileUtils::DeinitializeHeldSettings(frame, a.Projectile);
   a.ClearPointers(frame.Heap());
 }
 

@@ -345,7 +345,7 @@ bool SpawnOne(Frame& frame, const TargetEffect_Unit& effect, EntityHandle source
                                         {.source = source, .target = unit, .delay = lead});
   if (effect.HasSfx) {
     const EntityHandle sound = definitions::CreateGenericSound(frame, PathsUtils::GetPathPlayer(position), e.Position);
-    SfxInfo sfx = effect.Sfx;
+    SfxInfo sfx = UnitEffects::SfxOf(frame, effect);
     store.AddOrGet<SfxInfo>(sound).Initialize(sfx, unit, e.Position.X, e.Position.Y);
   }
   return true;
@@ -394,6 +394,7 @@ void Apply(Frame& frame, const TargetEffect_Unit& effect, EntityHandle source, E
 
   // The pattern writes into the frame heap; its entries are copied out at once, since every unit
   // created below may move the heap.
+  const UnitSpawnPositionPattern pattern = PatternOf(frame, effect);
   InlineList<Pattern_Unit, 32> entries;
   FixedVector3 average{};
   FixedVector3 worldPosition{};
@@ -402,12 +403,12 @@ void Apply(Frame& frame, const TargetEffect_Unit& effect, EntityHandle source, E
     lockstep::FrameList<Pattern_Unit> list = frame.Heap().ResolveList(scratch);
     const int player = sourcePlayer.Index();
     if (target.IsValid()) {
-      UnitSpawnPositionPatterns::GetPositions(frame, effect.PositionPattern, list, reference, effect.SpawnAttachPoint,
+      UnitSpawnPositionPatterns::GetPositions(frame, pattern, list, reference, effect.SpawnAttachPoint,
                                               effect.Count, effect.IgnorePointsOutOfPath, average, effect.OffsetAmount,
                                               player);
     } else {
       worldPosition = targetPosition.LastKnownPosition;
-      UnitSpawnPositionPatterns::GetPositions(frame, effect.PositionPattern, list, worldPosition, effect.Count,
+      UnitSpawnPositionPatterns::GetPositions(frame, pattern, list, worldPosition, effect.Count,
                                               effect.IgnorePointsOutOfPath, average, effect.OffsetAmount, player);
     }
     list = frame.Heap().ResolveList(scratch);
@@ -441,13 +442,41 @@ TargetEffect_Unit Duplicate(Frame& frame, const TargetEffect_Unit& effect) {
   if (!copy.VisualEffectsOnSpawn.IsNone()) {
     copy.VisualEffectsOnSpawn = FrameListExtensions::DuplicateList(copy.VisualEffectsOnSpawn, frame);
   }
-  copy.PositionPattern = UnitSpawnPositionPatterns::Duplicate(frame, effect.PositionPattern);
+  if (!copy.Sfx.IsNone()) copy.Sfx = FrameListExtensions::DuplicateList(copy.Sfx, frame);
+  lockstep::FrameListView<UnitSpawnPositionPattern> patterns;
+  if (frame.Heap().TryView(effect.PositionPattern, patterns)) {
+    const std::int32_t count = patterns.Count();
+    copy.PositionPattern = frame.Heap().AllocateList<UnitSpawnPositionPattern>(count);
+    for (std::int32_t i = 0; i < count; ++i) {
+      // Each copy may grow the heap: the source is looked up again.
+      const UnitSpawnPositionPattern pattern = frame.Heap().ResolveList(effect.PositionPattern)[i];
+      const UnitSpawnPositionPattern duplicate = UnitSpawnPositionPatterns::Duplicate(frame, pattern);
+      frame.Heap().ResolveList(copy.PositionPattern).Add(duplicate);
+    }
+  }
   return copy;
 }
 
 void Deinitialize(Frame& frame, TargetEffect_Unit& effect) {
-  UnitSpawnPositionPatterns::Deinitialize(frame, effect.PositionPattern);
+  lockstep::FrameList<UnitSpawnPositionPattern> patterns;
+  for (std::int32_t i = 0; frame.Heap().TryResolve(effect.PositionPattern, patterns) && i < patterns.Count(); ++i) {
+    UnitSpawnPositionPattern pattern = patterns[i];
+    UnitSpawnPositionPatterns::Deinitialize(frame, pattern);
+    if (frame.Heap().TryResolve(effect.PositionPattern, patterns)) patterns.Set(i, pattern);
+  }
   effect.ClearPointers(frame.Heap());
+}
+
+UnitSpawnPositionPattern PatternOf(Frame& frame, const TargetEffect_Unit& effect) {
+  lockstep::FrameListView<UnitSpawnPositionPattern> view;
+  if (!frame.Heap().TryView(effect.PositionPattern, view) || view.Empty()) return UnitSpawnPositionPattern{};
+  return view[0];
+}
+
+SfxInfo SfxOf(Frame& frame, const TargetEffect_Unit& effect) {
+  lockstep::FrameListView<SfxInfo> view;
+  if (!frame.Heap().TryView(effect.Sfx, view) || view.Empty()) return SfxInfo{};
+  return view[0];
 }
 
 }  // namespace UnitEffects

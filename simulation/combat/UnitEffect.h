@@ -38,6 +38,11 @@ void CopySourceBaseModifiers(Frame& frame, UnitStats& sourceStats, UnitStats& un
 [[nodiscard]] TargetEffect_Unit Duplicate(Frame& frame, const TargetEffect_Unit& effect);
 void Deinitialize(Frame& frame, TargetEffect_Unit& effect);
 
+// The pattern and the sound, held out of line as the one element of a list: without the list, the
+// default pattern and no sound.
+[[nodiscard]] UnitSpawnPositionPattern PatternOf(Frame& frame, const TargetEffect_Unit& effect);
+[[nodiscard]] SfxInfo SfxOf(Frame& frame, const TargetEffect_Unit& effect);
+
 }  // namespace UnitEffects
 
 }  // namespace sim

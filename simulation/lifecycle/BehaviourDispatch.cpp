@@ -24,7 +24,8 @@ UnitBehavior_Ability* StoredAbility(UnitBehavior& behavior) {
 
 void Deinitialize(Frame& frame, UnitBehavior& behavior) {
   switch (behavior.Field()) {
-    // The portal and the ability free lists of their own; a spawner on death is cleared as the others are.
+    // The spawners and the attacks free lists of their own.
+    case UnitBehavior::SPAWNONDEATH:
     case UnitBehavior::SPAWNENTITYONENEMYPORTAL: SpawnBehaviours::Deinitialize(frame, behavior); return;
     case UnitBehavior::ABILITY: Abilities::Deinitialize(frame, *behavior.Ability()); return;
     case UnitBehavior::STOREPROJECTILES: StoredProjectile::Deinitialize(frame, *behavior.StoreProjectiles()); return;

@@ -43,6 +43,30 @@ bool WaveRefusesCreeps(Frame& frame) {
   return !CanSpawnNewCreeps(frame);
 }
 
+// The spawner's ability, held as the one element of a list of its own: zero without the list.
+UnitBehavior_Ability HeldAbility(Frame& frame, const UnitBehaviorSpawnType_Ability& member) {
+  lockstep::FrameListView<UnitBehavior_Ability> view;
+  if (frame.Heap().TryView(member.Ability, view) && !view.Empty()) return view[0];
+  UnitBehavior_Ability none;
+  std::memset(static_cast<void*>(&none), 0, sizeof none);
+  return none;
+}
+
+// Keeps the ability, making the list on the first write; a list freed meanwhile stays freed.
+void SetHeldAbility(Frame& frame, UnitBehaviorSpawnType_Ability& member, const UnitBehavior_Ability& ability) {
+  lockstep::FrameList<UnitBehavior_Ability> list;
+  if (frame.Heap().TryResolve(member.Ability, list)) {
+    if (list.Count() > 0) {
+      list.Set(0, ability);
+    } else {
+      list.Add(ability);
+    }
+  } else if (member.Ability.Handle == 0) {
+    member.Ability = frame.Heap().AllocateList<UnitBehavior_Ability>(1);
+    frame.Heap().ResolveList(member.Ability).Add(ability);
+  }
+}
+
 // ---------------------------------------------------------------- what a death spawns
 
 void SpawnUnitInPlace(Frame& frame, const UnitBehaviorSpawnType_Unit& spawn, PlayerIndex owner, EntityHandle entity,
@@ -91,9 +115,11 @@ void OnConditionAchieved(Frame& frame, UnitBehaviorSpawnType& spawn, PlayerIndex
       return;
     }
     case UnitBehaviorSpawnType::RUNABILITY: {
-      UnitBehavior_Ability& ability = spawn.RunAbility()->Ability;
+      UnitBehaviorSpawnType_Ability& member = *spawn.RunAbility();
+      UnitBehavior_Ability ability = HeldAbility(frame, member);
       ability.CastRequested = true;
       static_cast<void>(Abilities::Run(frame, ability, owner, entity, level, upgradeLevel));
+      SetHeldAbility(frame, member, ability);
       return;
     }
     default: lockstep::Log::Error("Method not implemented"); return;
@@ -103,14 +129,16 @@ void OnConditionAchieved(Frame& frame, UnitBehaviorSpawnType& spawn, PlayerIndex
 void InitializeSpawnType(Frame& frame, EntityHandle entity, UnitBehaviorSpawnType& spawn) {
   if (spawn.Field() != UnitBehaviorSpawnType::RUNABILITY) return;
   UnitBehaviorSpawnType_Ability& member = *spawn.RunAbility();
+  UnitBehavior_Ability ability = HeldAbility(frame, member);
   if (member.AbilityDefinition.IsValid()) {
     if (const auto* definition = frame.Assets().Get<AbilityDefinition>(member.AbilityDefinition)) {
       MaterializationContext context{};
       context.Entity = entity;
-      definition->Ability.Materialize(frame, member.Ability, context);
+      definition->Ability.Materialize(frame, ability, context);
     }
   }
-  Abilities::Initialize(frame, entity, member.Ability);
+  Abilities::Initialize(frame, entity, ability);
+  SetHeldAbility(frame, member, ability);
 }
 
 // ---------------------------------------------------------------- spawn on death
@@ -271,7 +299,11 @@ void Initialize(Frame& frame, EntityHandle entity, UnitBehavior& behavior) {
 void Configure(Frame& frame, EntityHandle entity, UnitBehavior& behavior, const IConfiguration& configuration) {
   if (behavior.Field() == UnitBehavior::SPAWNONDEATH) {
     UnitBehaviorSpawnType& spawn = behavior.SpawnOnDeath()->Field;
-    if (spawn.Field() == UnitBehaviorSpawnType::RUNABILITY) Abilities::Configure(frame, entity, spawn.RunAbility()->Ability, configuration);
+    if (spawn.Field() == UnitBehaviorSpawnType::RUNABILITY) {
+      UnitBehavior_Ability ability = HeldAbility(frame, *spawn.RunAbility());
+      Abilities::Configure(frame, entity, ability, configuration);
+      SetHeldAbility(frame, *spawn.RunAbility(), ability);
+    }
     return;
   }
   if (behavior.Field() == UnitBehavior::SPAWNENTITYONENEMYPORTAL) {
@@ -280,6 +312,24 @@ void Configure(Frame& frame, EntityHandle entity, UnitBehavior& behavior, const 
 }
 
 void Deinitialize(Frame& frame, UnitBehavior& behavior) {
+  if (behavior.Field() == UnitBehavior::SPAWNONDEATH) {
+    UnitBehaviorSpawnType& spawn = behavior.SpawnOnDeath()->Field;
+    if (UnitBehaviorSpawnType_Ability* member = spawn.Field() == UnitBehaviorSpawnType::RUNABILITY ? spawn.RunAbility() : nullptr) {
+      lockstep::FrameList<UnitBehavior_Ability> list;
+      if (frame.Heap().TryResolve(member->Ability, list)) {
+        if (list.Count() > 0) {
+          UnitBehavior_Ability ability = list[0];
+          Abilities::Deinitialize(frame, ability);
+        }
+        frame.Heap().Free(member->Ability);
+      }
+      member->Ability.Handle = 0;
+    } else if (UnitBehaviorSpawnType_VisualEffect* effects =
+                   spawn.Field() == UnitBehaviorSpawnType::VISUALEFFECTS ? spawn.VisualEffects() : nullptr) {
+      effects->ClearPointers(frame.Heap());
+    }
+    return;
+  }
   if (behavior.Field() != UnitBehavior::SPAWNENTITYONENEMYPORTAL) return;
   {
     UnitBehavior_SpawnEntityOnEnemyPortal& portal = *behavior.SpawnEntityOnEnemyPortal();

@@ -20,7 +20,8 @@ namespace SpawnBehaviours {
 void Initialize(Frame& frame, lockstep::EntityHandle entity, UnitBehavior& behavior);
 void Configure(Frame& frame, lockstep::EntityHandle entity, UnitBehavior& behavior, const IConfiguration& configuration);
 // The portal's lists: its scratch list (whose effects borrow the template's lists), the bullet and
-// the template. The other kinds free their lists through the generated clean-up.
+// the template; a spawner on death's held ability with the ability's own lists, or its visual
+// effects.
 void Deinitialize(Frame& frame, UnitBehavior& behavior);
 // A dying unit: spawns at once without a DEATH animation, else arms the wait for its first event.
 void OnDeath(Frame& frame, UnitBehavior& behavior, lockstep::EntityHandle entity);

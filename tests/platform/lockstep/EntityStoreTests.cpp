@@ -383,8 +383,19 @@ TEST_F(EntityStoreTests, ComponentReferencesSurviveAddsAndRemovalsOfOtherCompone
   EXPECT_EQ(&store.Get<Position>(held), &position);
   EXPECT_EQ(store.Get<Position>(held).X, 42);
   EXPECT_EQ(store.Get<Health>(held).Value, 9);
-  EXPECT_EQ(store.Get<Position>(others[1]).X, 1);
   EXPECT_EQ(store.Count<Position>(), 501);
+  // Places run over many blocks (1, 2, 4, .. then equal ones): none lies over another, and a
+  // restored store finds each where it was.
+  EntityStore restored(Registry());
+  Restore(restored, Snapshot(store));
+  for (const EntityStore* s : {static_cast<const EntityStore*>(&store), static_cast<const EntityStore*>(&restored)}) {
+    for (int i = 0; i < 500; ++i) {
+      const EntityHandle e = others[static_cast<std::size_t>(i)];
+      ASSERT_EQ(s->Get<Position>(e).X, i % 2 == 0 ? 0 : i) << i;
+      ASSERT_EQ(s->Get<Health>(e).Value, i) << i;
+    }
+  }
+  EXPECT_EQ(Snapshot(restored), Snapshot(store));
 }
 
 // The written form taken apart, so that each case can break one rule in it: a few values, the

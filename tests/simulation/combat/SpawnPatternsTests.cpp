@@ -6,6 +6,7 @@
 
 #include "platform/lockstep/FrameRandom.h"
 #include "simulation/combat/SpawnPatterns.h"
+#include "simulation/combat/UnitEffect.h"
 #include "simulation/core/Constants.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/SystemMakers.h"
@@ -220,6 +221,41 @@ TEST_F(SpawnPatternsTest, AnimatedCirclesSkipEmptyOnesButKeepTheirRadius) {
   UnitSpawnPositionPattern empty{};
   empty.animated_From_Center();
   EXPECT_TRUE(Run(empty, 3).Entries.empty());
+}
+
+// A unit effect holds its pattern and sound out of line: without them it reads the default
+// pattern and no sound; a duplicate's lists, the pattern's circles included, are its own, and
+// freeing them leaves the heap and the original as they were.
+TEST_F(SpawnPatternsTest, AUnitEffectsPatternAndSoundAreItsOwnOnceDuplicated) {
+  TargetEffect_Unit bare{};
+  EXPECT_EQ(UnitEffects::PatternOf(frame_, bare).Field(), 0);
+  EXPECT_EQ(UnitEffects::SfxOf(frame_, bare).DelayFrame, 0);
+  EXPECT_TRUE(UnitEffects::Duplicate(frame_, bare).PositionPattern.IsNone());
+
+  TargetEffect_Unit effect{};
+  UnitSpawnPositionPattern animated{};
+  animated.animated_From_Center()->CircleData = Circles({3, 2});
+  effect.PositionPattern = frame_.Heap().AllocateList<UnitSpawnPositionPattern>(1);
+  frame_.Heap().ResolveList(effect.PositionPattern).Add(animated);
+  SfxInfo sound{};
+  sound.DelayFrame = 4;
+  effect.Sfx = frame_.Heap().AllocateList<SfxInfo>(1);
+  frame_.Heap().ResolveList(effect.Sfx).Add(sound);
+
+  const std::size_t live = frame_.Heap().Measure().LiveBlockBytes;
+  TargetEffect_Unit copy = UnitEffects::Duplicate(frame_, effect);
+  EXPECT_NE(copy.PositionPattern.Handle, effect.PositionPattern.Handle);
+  EXPECT_NE(copy.Sfx.Handle, effect.Sfx.Handle);
+  const lockstep::ListPtr<DecalCircleData> own = UnitEffects::PatternOf(frame_, copy).Tryanimated_From_Center()->CircleData;
+  const lockstep::ListPtr<DecalCircleData> original = animated.Tryanimated_From_Center()->CircleData;
+  EXPECT_NE(own.Handle, original.Handle);
+  EXPECT_EQ(frame_.Heap().ResolveList(own).Count(), 2);
+  EXPECT_EQ(UnitEffects::SfxOf(frame_, copy).DelayFrame, 4);
+
+  UnitEffects::Deinitialize(frame_, copy);
+  EXPECT_TRUE(copy.PositionPattern.IsNone());
+  EXPECT_EQ(frame_.Heap().Measure().LiveBlockBytes, live) << "the copy's lists are left behind";
+  EXPECT_EQ(Run(UnitEffects::PatternOf(frame_, effect), 1, false, FixedPoint::Zero(), 0, V(0, 0)).Entries.size(), 5u);
 }
 
 TEST_F(SpawnPatternsTest, WorldPositionPerPlayer) {

@@ -133,7 +133,10 @@ TEST_F(UnitLifeRequestsTest, EachEffectAndBuffRaisesItsRequestWhereItNeedsTheUni
        [&] {
          TargetEffect_Unit effect = Effect(Footman, 1);
          effect.Flags = EUnitTargetEffectFlags::SpawnAsSquad;
-         effect.PositionPattern.outside_Circumference()->Radius = Fx(1);
+         UnitSpawnPositionPattern pattern{};
+         pattern.outside_Circumference()->Radius = Fx(1);
+         effect.PositionPattern = frame_.Heap().AllocateList<UnitSpawnPositionPattern>(1);
+         frame_.Heap().ResolveList(effect.PositionPattern).Add(pattern);
          const EntityHandle source = Source();
          Apply(effect, source, EntityHandle::None, {Fx(4), Fx(-6), {}});
          EntityHandle made = EntityHandle::None;

@@ -168,6 +168,39 @@ TEST_F(BehaviourDispatchTest, DestroyingAUnitFreesItsAbilitysTargetingLists) {
   EXPECT_EQ(heap.Measure().LiveBlockBytes, liveBefore) << "nothing else is left behind";
 }
 
+// A destroyed unit's ability frees its target effects' own lists: a damage effect's visual
+// effects, a unit effect's pattern (with the pattern's circles) and sound.
+TEST_F(BehaviourDispatchTest, DestroyingAUnitFreesItsAbilitysTargetEffectLists) {
+  auto& heap = frame_.Heap();
+  const std::size_t liveBefore = heap.Measure().LiveBlockBytes;
+  UnitBehavior_Ability ability = OnRequest("claw");
+  TargetEffect damage{};
+  damage.Damage()->VisualEffects = heap.AllocateList<VisualEffectSettings>(1);
+  heap.ResolveList(damage.Damage()->VisualEffects).Add(VisualEffectSettings{});
+  TargetEffect unitEffect{};
+  UnitSpawnPositionPattern animated{};
+  const auto circles = heap.AllocateList<DecalCircleData>(1);
+  heap.ResolveList(circles).Add(DecalCircleData{});
+  animated.animated_From_Center()->CircleData = circles;
+  unitEffect.Unit()->PositionPattern = heap.AllocateList<UnitSpawnPositionPattern>(1);
+  heap.ResolveList(unitEffect.Unit()->PositionPattern).Add(animated);
+  unitEffect.Unit()->Sfx = heap.AllocateList<SfxInfo>(1);
+  heap.ResolveList(unitEffect.Unit()->Sfx).Add(SfxInfo{});
+  if (ability.TargetEffects.IsNone()) ability.TargetEffects = heap.AllocateList<TargetEffect>(2);
+  heap.ResolveList(ability.TargetEffects).Add(damage);
+  heap.ResolveList(ability.TargetEffects).Add(unitEffect);
+  const EntityHandle unit = NewUnit({ability});
+
+  frame_.Entities().Destroy(unit);
+  frame_.Entities().DestroyPending();
+  ASSERT_FALSE(frame_.Entities().Exists(unit));
+  EXPECT_FALSE(heap.Holds(damage.Damage()->VisualEffects)) << "a damage effect's visual effects";
+  EXPECT_FALSE(heap.Holds(unitEffect.Unit()->PositionPattern)) << "a unit effect's pattern";
+  EXPECT_FALSE(heap.Holds(circles)) << "the pattern's circles";
+  EXPECT_FALSE(heap.Holds(unitEffect.Unit()->Sfx)) << "a unit effect's sound";
+  EXPECT_EQ(heap.Measure().LiveBlockBytes, liveBefore) << "nothing else is left behind";
+}
+
 // A creep that walked off its path leaves the board at once, even with a respawn to run.
 TEST_F(BehaviourDispatchTest, AnEscapedCreepIsDestroyedRatherThanPlayedDying) {
   struct Case {

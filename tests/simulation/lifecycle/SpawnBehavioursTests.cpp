@@ -160,6 +160,26 @@ TEST_F(SpawnBehavioursTest, TheDeathSpawnWaitsItsTimeAndNotAfterTheExit) {
   }
 }
 
+// A spawner on death that runs an ability holds it out of line: initialised with the behaviour,
+// freed with it, the ability's own lists included.
+TEST_F(SpawnBehavioursTest, ADeathSpawnersAbilityIsHeldAndFreedWithIt) {
+  const EntityHandle creep = Creep(Player1, Fx(6), Fx(-5));
+  const std::size_t liveBefore = frame_.Heap().Measure().LiveBlockBytes;
+  UnitBehavior behavior;
+  std::memset(static_cast<void*>(&behavior), 0, sizeof behavior);
+  (void)behavior.SpawnOnDeath()->Field.RunAbility();
+  lifecycle::Initialize(frame_, behavior, creep);
+  const lockstep::ListPtr<UnitBehavior_Ability> held = behavior.SpawnOnDeath()->Field.RunAbility()->Ability;
+  ASSERT_TRUE(frame_.Heap().Holds(held));
+  const UnitBehavior_Ability ability = frame_.Heap().ResolveList(held)[0];
+  EXPECT_TRUE(frame_.Heap().Holds(ability.Targets)) << "the ability is initialised";
+
+  lifecycle::Deinitialize(frame_, behavior);
+  EXPECT_FALSE(frame_.Heap().Holds(held));
+  EXPECT_FALSE(frame_.Heap().Holds(ability.Targets));
+  EXPECT_EQ(frame_.Heap().Measure().LiveBlockBytes, liveBefore) << "nothing else is left behind";
+}
+
 TEST_F(SpawnBehavioursTest, APortalWithAutocastDisabledSpawnsOncePerRequest) {
   Paths({0});
   const EntityHandle tower = Creep(Player0, Fx(0), Fx(3));

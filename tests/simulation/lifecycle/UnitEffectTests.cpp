@@ -113,7 +113,10 @@ TEST_F(UnitEffectTest, NothingForATargetBeingDestroyed) {
 TEST_F(UnitEffectTest, SquadMembersKeepTheirOffsetFromTheAverage) {
   TargetEffect_Unit effect = Effect(Footman, 3);
   effect.Flags = EUnitTargetEffectFlags::SpawnAsSquad;
-  effect.PositionPattern.outside_Circumference()->Radius = Fx(1);
+  UnitSpawnPositionPattern pattern{};
+  pattern.outside_Circumference()->Radius = Fx(1);
+  effect.PositionPattern = frame_.Heap().AllocateList<UnitSpawnPositionPattern>(1);
+  frame_.Heap().ResolveList(effect.PositionPattern).Add(pattern);
   const std::vector<EntityHandle> units = Apply(effect, Source(), EntityHandle::None, {Fx(4), Fx(-6), {}});
   ASSERT_EQ(units.size(), 3u);
   const EntityHandle squad = frame_.Entities().Get<Unit>(units[0]).Squad;
