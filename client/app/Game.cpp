@@ -383,7 +383,8 @@ void Game::OnApplicationFocus(bool focused) {
     return;
   }
   if (!focusLostAt_) return;
-  if (now - *focusLostAt_ >= MaxTimeAppUnfocusedToRevalidateToken && services_ != nullptr && services_->MatchManager != nullptr) {
+  // A microsecond of slack, so 300 s measured as a difference of two clock readings still counts.
+  if (now - *focusLostAt_ >= MaxTimeAppUnfocusedToRevalidateToken - 1e-6 && services_ != nullptr && services_->MatchManager != nullptr) {
     services_->MatchManager->QuitToStartScene();
   }
   focusLostAt_.reset();
