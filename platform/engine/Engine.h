@@ -8,6 +8,7 @@
 #include "platform/engine/EngineScene.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Time.h"
 
@@ -52,6 +53,7 @@ class Engine {
   [[nodiscard]] TaskQueue& Tasks() { return *tasks_; }
   [[nodiscard]] TweenManager& Tweens() { return *tweens_; }
   [[nodiscard]] Device& GetDevice() { return device_; }
+  [[nodiscard]] Random& GetRandom() { return random_; }
   [[nodiscard]] const Clock& GetClock() const { return *clock_; }
 
   // A new object at the end of the active scene's roots, or under a parent.
@@ -128,6 +130,7 @@ class Engine {
   std::unique_ptr<TaskQueue> tasks_;
   std::unique_ptr<TweenManager> tweens_;
   Device device_;
+  Random random_;
   Presenter* presenter_ = nullptr;
   std::vector<Object*> destroyQueue_;
   std::vector<std::pair<int, std::function<void()>>> frameSteps_;

@@ -162,11 +162,10 @@ void Presenter::DrawTree(const SceneObject& object, float alpha) {
           SDL_SetRenderDrawColor(renderer_, Channel(k.r * 0.5f), Channel(k.g * 0.5f), Channel(k.b * 0.5f), Channel(k.a * alpha));
           SDL_RenderDrawRectF(renderer_, &box);
           const float size = std::clamp(r.height * 0.2f, 8.0f, 14.0f);
-          DrawText(image->sprite, {r.x + 2, r.y + 2, r.width - 4, size + 4}, {DefaultFace, size, {0, 0, 0, 0.6f * alpha}, 6, false, false, size, size});
+          DrawText(image->sprite, {r.x + 2, r.y + 2, r.width - 4, size + 4}, {DefaultFace, size, {0, 0, 0, 0.6f * alpha}, 6, false, false, size, size, false});
         }
       } else if (const auto* text = dynamic_cast<const Text*>(c)) {
-        TextStyle style{text->font, text->fontSize, text->color, static_cast<int>(text->alignment), text->bold,
-                        text->enableAutoSizing, text->fontSizeMin, text->fontSizeMax};
+        TextStyle style = StyleOf(*text);
         style.color.a *= alpha;
         if (const Material* m = MaterialLibrary::Global().Find(text->sharedMaterial)) {
           if (m->HasColor("_FaceColor")) {
@@ -184,36 +183,110 @@ void Presenter::DrawTree(const SceneObject& object, float alpha) {
   for (std::size_t i = 0; i < object.ChildCount(); ++i) DrawTree(*object.Child(i), alpha);
 }
 
+Presenter::TextStyle Presenter::StyleOf(const Text& text) {
+  return {text.font,     text.fontSize,         text.color,       static_cast<int>(text.alignment), text.bold,
+          text.enableAutoSizing, text.fontSizeMin, text.fontSizeMax, text.wordWrapping};
+}
+
+Presenter::TextLayout Presenter::LayoutText(const Text& text) {
+  TextLayout layout;
+  Layout(text.ParsedText(), text.Owner()->WorldRect(), StyleOf(text), layout);
+  return layout;
+}
+
+namespace {
+
+int LineWidth(TTF_Font* font, const std::string& line) {
+  int w = 0, h = 0;
+  if (!line.empty()) TTF_SizeUTF8(font, line.c_str(), &w, &h);
+  return w;
+}
+
+// Lines of the text at one font size: a line per "\n", each wrapped at spaces to the width
+// (a rectangle without width wraps nothing).
+void BreakLines(TTF_Font* font, const std::string& text, float width, bool wrap, std::vector<std::string>& lines) {
+  lines.clear();
+  std::size_t begin = 0;
+  while (true) {
+    const std::size_t end = text.find('\n', begin);
+    std::string paragraph = text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
+    if (!wrap || width <= 0 || LineWidth(font, paragraph) <= width) {
+      lines.push_back(std::move(paragraph));
+    } else {
+      std::string line;
+      std::size_t at = 0;
+      while (at <= paragraph.size()) {
+        std::size_t space = paragraph.find(' ', at);
+        if (space == std::string::npos) space = paragraph.size();
+        const std::string word = paragraph.substr(at, space - at);
+        at = space + 1;
+        if (word.empty()) continue;
+        std::string candidate = line.empty() ? word : line + ' ' + word;
+        if (line.empty() || LineWidth(font, candidate) <= width) {
+          line = std::move(candidate);
+        } else {
+          lines.push_back(std::move(line));
+          line = word;
+        }
+      }
+      lines.push_back(std::move(line));
+    }
+    if (end == std::string::npos) break;
+    begin = end + 1;
+  }
+}
+
+}  // namespace
+
+TTF_Font* Presenter::Layout(const std::string& text, const Rect& area, const TextStyle& style, TextLayout& out) {
+  int pt = static_cast<int>(style.autoSize ? style.maxSize : style.size);
+  const int minimum = static_cast<int>(style.minSize);
+  while (true) {
+    TTF_Font* font = Font(style.face, pt, style.bold);
+    if (font == nullptr) return nullptr;
+    out.fontSize = pt;
+    out.lineHeight = TTF_FontLineSkip(font);
+    BreakLines(font, text, area.width, style.wrap, out.lines);
+    out.width = 0;
+    for (const std::string& line : out.lines) out.width = std::max(out.width, LineWidth(font, line));
+    // The last line takes the font's height, the others its line skip.
+    out.height = static_cast<int>(out.lines.size() - 1) * out.lineHeight + TTF_FontHeight(font);
+    // Auto-size shrinks until the lines fit the area or reach the minimum.
+    if (!style.autoSize || pt <= minimum || (out.width <= area.width && out.height <= area.height)) return font;
+    --pt;
+  }
+}
+
 void Presenter::DrawText(const std::string& text, const Rect& area, const TextStyle& style) {
   if (text.empty() || style.color.a <= 0) return;
-  int pt = static_cast<int>(style.autoSize ? style.maxSize : style.size);
-  TTF_Font* font = Font(style.face, pt, style.bold);
+  TextLayout layout;
+  TTF_Font* font = Layout(text, area, style, layout);
   if (font == nullptr) return;
-  int w = 0, h = 0;
-  TTF_SizeUTF8(font, text.c_str(), &w, &h);
-  // Auto-size shrinks until the text fits the area or reaches the minimum.
-  while (style.autoSize && pt > static_cast<int>(style.minSize) && (w > area.width || h > area.height)) {
-    font = Font(style.face, --pt, style.bold);
-    if (font == nullptr) return;
-    TTF_SizeUTF8(font, text.c_str(), &w, &h);
-  }
   const int column = style.alignment % 3;
   const int row = style.alignment / 3;  // 0 top, 1 middle, 2 bottom
   const float top = static_cast<float>(height_) - (area.y + area.height);
-  const float x = column == 0 ? area.x : column == 1 ? area.x + (area.width - w) / 2 : area.x + area.width - w;
-  const float y = row == 0 ? top : row == 1 ? top + (area.height - h) / 2 : top + area.height - h;
-  auto blit = [&](Color color, float dx, float dy) {
+  const float h = static_cast<float>(layout.height);
+  const float blockTop = row == 0 ? top : row == 1 ? top + (area.height - h) / 2 : top + area.height - h;
+  auto blit = [&](const std::string& line, float y, Color color, float dx, float dy) {
     const SDL_Color c{Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
-    SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, text.c_str(), c);
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, line.c_str(), c);
     if (rendered == nullptr) return;
+    const auto w = static_cast<float>(rendered->w);
+    const float x = column == 0 ? area.x : column == 1 ? area.x + (area.width - w) / 2 : area.x + area.width - w;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, rendered);
-    SDL_FRect dst{x + dx, y + dy, static_cast<float>(w), static_cast<float>(h)};
+    SDL_FRect dst{x + dx, y + dy, w, static_cast<float>(rendered->h)};
     SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
     SDL_DestroyTexture(texture);
     SDL_FreeSurface(rendered);
   };
-  if (style.underlay.a > 0) blit(style.underlay, UnderlayOffset, UnderlayOffset);
-  blit(style.color, 0, 0);
+  for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+    const std::string& line = layout.lines[i];
+    if (line.empty()) continue;
+    const float y = blockTop + static_cast<float>(i) * static_cast<float>(layout.lineHeight);
+    if (style.underlay.a > 0) blit(line, y, style.underlay, UnderlayOffset, UnderlayOffset);
+    blit(line, y, style.color, 0, 0);
+  }
 }
 
 bool Presenter::SaveScreenshot(const std::filesystem::path& file) const {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/engine/Math.h"
 
@@ -17,6 +18,7 @@ namespace engine {
 
 class Engine;
 class SceneObject;
+class Text;
 
 // Draws the engine's canvases with SDL2's software renderer and SDL2_ttf (DejaVu fonts). In a
 // window when asked and a display is there (the mouse then acts as one finger), otherwise
@@ -41,6 +43,18 @@ class Presenter {
   };
   [[nodiscard]] Pixel ReadPixel(Vector2 canvasPoint) const;
 
+  // How a text is laid out in its object's rectangle: broken at "\n", words wrapped to the
+  // width when the text wraps words, and only then shrunk (auto-size) until the lines fit or
+  // the minimum size is reached. A word wider than the rectangle keeps a line of its own.
+  struct TextLayout {
+    int fontSize = 0;
+    int lineHeight = 0;
+    int width = 0;   // of the widest line
+    int height = 0;  // of all lines
+    std::vector<std::string> lines;
+  };
+  [[nodiscard]] TextLayout LayoutText(const Text& text);
+
  private:
   void DrawTree(const SceneObject& object, float alpha);
   struct TextStyle {
@@ -52,8 +66,12 @@ class Presenter {
     bool autoSize;
     float minSize;
     float maxSize;
+    bool wrap;
     Color underlay{0, 0, 0, 0};
   };
+  static TextStyle StyleOf(const Text& text);
+  // None (no font) when the face cannot be opened.
+  TTF_Font* Layout(const std::string& text, const Rect& area, const TextStyle& style, TextLayout& out);
   void DrawText(const std::string& text, const Rect& area, const TextStyle& style);
   // A DejaVu face by name; DejaVuSans for names that are not plain face names or not installed.
   TTF_Font* Font(const std::string& face, int size, bool bold);

@@ -1,9 +1,12 @@
 #include "platform/engine/UiDriver.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Presenter.h"
+#include "platform/engine/Time.h"
 #include "platform/engine/ui/Elements.h"
 #include "platform/engine/ui/EventSystem.h"
 
@@ -27,6 +30,42 @@ float EffectiveAlpha(const SceneObject& o) {
 }
 
 }  // namespace
+
+UiDriver::UiDriver(Engine& engine) : engine_(engine), frameStep_([&engine] { engine.RunFrame(); }) {}
+
+UiDriver::UiDriver(Engine& engine, ManualClock& clock)
+    : engine_(engine), frameStep_([&engine, &clock] {
+        clock.Advance(FrameSeconds);
+        engine.RunFrame();
+      }) {}
+
+void UiDriver::SetFrameStep(std::function<void()> step) {
+  if (!step) throw std::invalid_argument("UiDriver: a frame step is required");
+  frameStep_ = std::move(step);
+}
+
+void UiDriver::Frame() { frameStep_(); }
+
+int UiDriver::RunUntil(std::string_view path, int maxFrames, Await await) {
+  const bool visible = await == Await::Visible;
+  const std::string what = "'" + std::string(path) + (visible ? "' to be visible" : "' to be active");
+  return RunUntil([&] { return visible ? IsVisible(path) : IsActive(path); }, maxFrames, what);
+}
+
+int UiDriver::RunUntil(const std::function<bool()>& condition, int maxFrames, std::string_view what) {
+  for (int frames = 0;; ++frames) {
+    if (condition()) return frames;
+    if (frames >= maxFrames) break;
+    Frame();
+  }
+  throw std::runtime_error("UiDriver: waited " + std::to_string(std::max(maxFrames, 0)) + " frames for " + std::string(what));
+}
+
+void UiDriver::Screenshot(const std::filesystem::path& file) const {
+  const Presenter* presenter = engine_.GetPresenter();
+  if (presenter == nullptr) throw std::runtime_error("UiDriver: no presenter to take '" + file.string() + "' from");
+  if (!presenter->SaveScreenshot(file)) throw std::runtime_error("UiDriver: screenshot '" + file.string() + "' not written");
+}
 
 SceneObject* UiDriver::Find(std::string_view path) const {
   const auto slash = path.find('/');
@@ -85,15 +124,15 @@ std::string UiDriver::TextOf(std::string_view path) const {
 }
 
 void UiDriver::RunFrames(int frames) {
-  for (int i = 0; i < frames; ++i) engine_.RunFrame();
+  for (int i = 0; i < frames; ++i) Frame();
 }
 
 void UiDriver::TapAt(Vector2 point) {
   Input& input = engine_.GetInput();
   input.SetFinger(0, true, point);
-  engine_.RunFrame();
+  Frame();
   input.SetFinger(0, false, point);
-  engine_.RunFrame();
+  Frame();
 }
 
 void UiDriver::Tap(std::string_view path) {
@@ -108,22 +147,22 @@ void UiDriver::Drag(std::string_view path, Vector2 delta, int frames) {
   const Vector2 start = Centre(o);
   Input& input = engine_.GetInput();
   input.SetFinger(0, true, start);
-  engine_.RunFrame();
+  Frame();
   for (int i = 1; i <= frames; ++i) {
     const float u = static_cast<float>(i) / static_cast<float>(frames);
     input.SetFinger(0, true, start + delta * u);
-    engine_.RunFrame();
+    Frame();
   }
   input.SetFinger(0, false, start + delta);
-  engine_.RunFrame();
+  Frame();
 }
 
 void UiDriver::PressBack() {
   Input& input = engine_.GetInput();
   input.SetKey(Key::Escape, true);
-  engine_.RunFrame();
+  Frame();
   input.SetKey(Key::Escape, false);
-  engine_.RunFrame();
+  Frame();
 }
 
 }  // namespace engine

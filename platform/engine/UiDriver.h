@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -8,14 +10,22 @@
 namespace engine {
 
 class Engine;
+class ManualClock;
 class SceneObject;
 
 // Drives a running engine the way a person would: finds objects by hierarchy path, reads what
 // is shown, and taps, drags and presses back by feeding the device input that the event system
-// turns into events. Never calls handlers directly.
+// turns into events. Never calls handlers directly. Every frame the driver runs goes through
+// its frame step: by default Engine::RunFrame, on a standing manual clock first advanced by
+// FrameSeconds.
 class UiDriver {
  public:
-  explicit UiDriver(Engine& engine) : engine_(engine) {}
+  static constexpr double FrameSeconds = 1.0 / 60.0;
+  explicit UiDriver(Engine& engine);
+  UiDriver(Engine& engine, ManualClock& clock);
+
+  // Replaces how one driver frame runs (it must run exactly one engine frame).
+  void SetFrameStep(std::function<void()> step);
 
   // "Root/Child/Grandchild" from a root of any loaded (or the persistent) scene; none when missing.
   [[nodiscard]] SceneObject* Find(std::string_view path) const;
@@ -40,8 +50,25 @@ class UiDriver {
   void PressBack();
   void RunFrames(int frames);
 
+  enum class Await { Visible, Active };
+  // Runs frames until the object at the path is visible (or active), checking before each
+  // frame; the frames run. Throws std::runtime_error naming the path, the state awaited and the
+  // frame limit when it is not reached within maxFrames.
+  int RunUntil(std::string_view path, int maxFrames, Await await = Await::Visible);
+  // The same for a condition, named in the error by what.
+  int RunUntil(const std::function<bool()>& condition, int maxFrames, std::string_view what);
+
+  // Writes the presenter's last drawn frame as PNG. Throws std::runtime_error when the engine
+  // has no presenter or the file cannot be written.
+  void Screenshot(const std::filesystem::path& file) const;
+
+  [[nodiscard]] Engine& GetEngine() const { return engine_; }
+
  private:
+  void Frame();
+
   Engine& engine_;
+  std::function<void()> frameStep_;
 };
 
 }  // namespace engine
