@@ -2,8 +2,11 @@
 
 #include <httplib.h>
 
+#include <fstream>
 #include <iostream>
 #include <stdexcept>
+
+#include "services/backend/Bundles.h"
 
 namespace services {
 
@@ -181,7 +184,8 @@ BackendServer::BackendServer(BackendOptions options)
       stores_(options_.DbPath, options_.Connections.Workers),
       receipts_(options_.ReceiptKey.empty() ? RandomKey() : options_.ReceiptKey),
       draws_(std::random_device{}()),
-      setup_{seed_, identity_, receipts_, [this] { return Now(); }, draws_, options_.SessionSeconds, options_.Settings} {
+      setup_{seed_, identity_, receipts_, [this] { return Now(); }, draws_, options_.SessionSeconds, options_.Settings},
+      remote_(seed_.RemoteConfig) {
   for (const auto& line : seed_.Log) Log(line);
   ConnectionLimits limits = options_.Connections;
   if (!options_.KeepAlive) limits.KeepAliveRequests = 1;
@@ -297,22 +301,77 @@ BackendServer::Reply BackendServer::Serve(const RouteEntry& route, const httplib
   }
 }
 
+std::pair<std::chrono::milliseconds, int> BackendServer::Hooked(const std::string& route) {
+  std::lock_guard lock(hooksMutex_);
+  std::pair<std::chrono::milliseconds, int> hooked{0, 0};
+  if (auto d = hooks_.Delays.find(route); d != hooks_.Delays.end()) hooked.first = d->second;
+  if (auto f = hooks_.Failures.find(route); f != hooks_.Failures.end()) hooked.second = f->second;
+  return hooked;
+}
+
+void BackendServer::ServeBundle(const httplib::Request& request, httplib::Response& response) {
+  const BundleFile found = FindBundleFile(options_.BundleFolder, request.target);
+  Log(request.method + " /bundles/ " + std::to_string(found.Status));
+  if (found.Status != 200) {
+    response.status = found.Status;
+    response.set_content(Json{{"msg", found.Status == 404 ? "no such bundle file" : "not a bundle path"}}.dump(), "application/json");
+    return;
+  }
+  auto in = std::make_shared<std::ifstream>(found.File, std::ios::binary);
+  if (!*in) {
+    response.status = 404;
+    response.set_content(Json{{"msg", "no such bundle file"}}.dump(), "application/json");
+    return;
+  }
+  // Read a piece at a time as the client takes it; a file cut short meanwhile ends the
+  // connection rather than padding the answer.
+  response.set_content_provider(
+      static_cast<std::size_t>(found.Size), found.Type, [in](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        char piece[64 * 1024];
+        in->seekg(static_cast<std::streamoff>(offset));
+        in->read(piece, static_cast<std::streamsize>(std::min(length, sizeof piece)));
+        const auto got = in->gcount();
+        return got > 0 && sink.write(piece, static_cast<std::size_t>(got));
+      });
+}
+
 void BackendServer::Register() {
-  server_->Get("/healthy", [](const httplib::Request&, httplib::Response& response) { response.status = 200; });
+  // A hooked failure or delay, for the routes outside the table.
+  const auto hooked = [this](const char* name, httplib::Response& response) {
+    const auto [delay, failure] = Hooked(name);
+    if (delay.count() > 0) std::this_thread::sleep_for(delay);
+    if (failure == 0) return false;
+    response.status = failure;
+    response.set_content(Json{{"msg", "failed on purpose"}}.dump(), "application/json");
+    return true;
+  };
+  server_->Get("/healthy", [hooked](const httplib::Request&, httplib::Response& response) {
+    if (!hooked("healthy", response)) response.status = 200;
+  });
   server_->Get("/ip", [](const httplib::Request& request, httplib::Response& response) {
     response.set_content(request.remote_addr, "text/plain");
+  });
+  server_->Get("/remote-config", [this, hooked](const httplib::Request& request, httplib::Response& response) {
+    if (!hooked("remote-config", response)) {
+      std::string body;
+      {
+        std::lock_guard lock(remoteMutex_);
+        body = Json{{"version", remote_.Version}, {"values", remote_.Values}}.dump();
+      }
+      // Every fetch asks again: a cached answer would hide the next version.
+      response.set_header("Cache-Control", "no-store");
+      response.set_content(body, "application/json");
+    }
+    Log(request.method + " /remote-config " + std::to_string(response.status));
+  });
+  server_->Get("/bundles/.*", [this, hooked](const httplib::Request& request, httplib::Response& response) {
+    if (!hooked("bundles/", response)) ServeBundle(request, response);
   });
 
   for (const RouteEntry& route : Routes) {
     auto handle = [this, &route](const httplib::Request& request, httplib::Response& response) {
       Reply reply;
-      std::chrono::milliseconds delay{0};
-      int failure = 0;
-      {
-        std::lock_guard lock(hooksMutex_);
-        if (auto d = hooks_.Delays.find(route.Name); d != hooks_.Delays.end()) delay = d->second;
-        if (auto f = hooks_.Failures.find(route.Name); f != hooks_.Failures.end()) failure = f->second;
-      }
+      const auto [delay, failure] = Hooked(route.Name);
       try {
         if (failure != 0) throw Refusal(failure, "failed on purpose");
         auto store = stores_.Take();
@@ -359,9 +418,10 @@ int BackendServer::Start(int port) {
   return bound;
 }
 
-bool BackendServer::Listen(int port, const std::function<void()>& listening) {
-  if (server_->Bind(port) < 0) return false;
-  if (listening) listening();
+bool BackendServer::Listen(int port, const std::function<void(int)>& listening) {
+  const int bound = server_->Bind(port);
+  if (bound < 0) return false;
+  if (listening) listening(bound);
   return server_->listen_after_bind();
 }
 
@@ -399,6 +459,18 @@ void BackendServer::SeedDraws(std::uint64_t seed) {
 
 std::optional<Json> BackendServer::Document(const std::string& kind, const std::string& id) {
   return Write([&](Store& store) { return store.Get(kind, id); });
+}
+
+void BackendServer::SetRemoteConfigValue(const std::string& key, const Json& value) {
+  if (!value.is_null()) CheckRemoteValue(key, value);
+  std::lock_guard lock(remoteMutex_);
+  if (value.is_null()) remote_.Values.erase(key);
+  else remote_.Values[key] = value;
+}
+
+std::int64_t BackendServer::BumpRemoteConfigVersion() {
+  std::lock_guard lock(remoteMutex_);
+  return ++remote_.Version;
 }
 
 }  // namespace services

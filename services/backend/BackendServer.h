@@ -28,6 +28,8 @@ struct RouteEntry;
 struct BackendOptions {
   std::string DbPath = ":memory:";
   std::filesystem::path ContentFolder;
+  // The packed bundle folder served read-only under /bundles/; empty: every bundle path is 404.
+  std::filesystem::path BundleFolder;
   std::int64_t SessionSeconds = 7 * 24 * 3600;
   // Off closes each connection after one answer.
   bool KeepAlive = true;
@@ -88,7 +90,8 @@ class StorePool {
 // Every route but sign-up and refresh needs the bearer token of a live session. A mutating
 // route repeated with the same "Idempotency-Key" answers its stored answer again, for a day;
 // the key sent with another route or body is refused (422). Reads run side by side on
-// connections of their own; writes run one at a time, each in one transaction.
+// connections of their own; writes run one at a time, each in one transaction. Without a
+// session: "/healthy", "/remote-config" and the packed bundles under "/bundles/".
 class BackendServer {
  public:
   // Throws std::runtime_error when the database (damaged, or not a database) or the seed
@@ -100,9 +103,9 @@ class BackendServer {
 
   // Listens on 127.0.0.1 in a thread of its own; port 0 takes a free port. Returns the port.
   int Start(int port = 0);
-  // Listens on 127.0.0.1 until Stop(), calling `listening` once bound; false when the port
-  // cannot be bound.
-  bool Listen(int port, const std::function<void()>& listening = {});
+  // Listens on 127.0.0.1 until Stop(), calling `listening` with the bound port (0 takes a free
+  // one) once bound; false when the port cannot be bound.
+  bool Listen(int port, const std::function<void(int port)>& listening = {});
   void Stop();
 
   // Test hooks. A route is named as the client addresses it, without ids ("settings/user/").
@@ -113,6 +116,11 @@ class BackendServer {
   void SetClock(std::int64_t unixSeconds);  // 0 returns to the real clock
   void SeedDraws(std::uint64_t seed);
   std::optional<Json> Document(const std::string& kind, const std::string& id);
+  // The remote configuration a client fetches next: a text, integer or float value (null
+  // removes the key; another kind throws std::invalid_argument), and a new version, which is
+  // what a client watching for live updates notices. Returns the new version.
+  void SetRemoteConfigValue(const std::string& key, const Json& value);
+  std::int64_t BumpRemoteConfigVersion();
 
  private:
   struct Hooks {
@@ -124,6 +132,9 @@ class BackendServer {
     std::string Body;
   };
   void Register();
+  // The delay and forced status set for a route by the hooks.
+  std::pair<std::chrono::milliseconds, int> Hooked(const std::string& route);
+  void ServeBundle(const httplib::Request& request, httplib::Response& response);
   Reply Serve(const RouteEntry& route, const httplib::Request& request, Store& store, bool write);
   // Runs `change` in a write transaction of its own.
   template <class Change>
@@ -150,6 +161,8 @@ class BackendServer {
   mutable std::mutex logMutex_;
   std::mutex hooksMutex_;
   Hooks hooks_;
+  std::mutex remoteMutex_;
+  RemoteValues remote_;
 };
 
 }  // namespace services

@@ -52,7 +52,32 @@ std::string Hex(std::uint64_t id) {
   return buffer;
 }
 
+RemoteValues ReadRemoteConfig(const Json& tables) {
+  RemoteValues remote;
+  if (!tables.contains("remoteConfig")) return remote;
+  const Json& table = tables["remoteConfig"];
+  if (!table.is_object() || !table.contains("version") || !table["version"].is_number_integer() || table["version"].get<std::int64_t>() < 0 ||
+      !table.contains("values") || !table["values"].is_object()) {
+    throw std::runtime_error("seed: \"remoteConfig\" must be {\"version\": a whole number from 0, \"values\": an object}");
+  }
+  for (const auto& [key, value] : table["values"].items()) {
+    try {
+      CheckRemoteValue(key, value);
+    } catch (const std::invalid_argument& error) {
+      throw std::runtime_error(std::string("seed: \"remoteConfig\": ") + error.what());
+    }
+  }
+  remote.Version = table["version"].get<std::int64_t>();
+  remote.Values = table["values"];
+  return remote;
+}
+
 }  // namespace
+
+void CheckRemoteValue(const std::string& key, const Json& value) {
+  if (key.empty()) throw std::invalid_argument("a remote value needs a key");
+  if (!value.is_string() && !value.is_number()) throw std::invalid_argument("remote value \"" + key + "\" is neither text nor a number");
+}
 
 const Json* Seed::Card(const std::string& id) const { return FindById(Cards, id); }
 const Json* Seed::ChestReward(const std::string& id) const { return FindById(ChestRewards, id); }
@@ -122,6 +147,7 @@ Seed LoadSeed(const std::filesystem::path& contentFolder) {
   seed.LeaderboardRewards = Table(tables, "leaderboardRewards");
   seed.Offers = Table(tables, "offers");
   seed.Events = Table(tables, "events");
+  seed.RemoteConfig = ReadRemoteConfig(tables);
   return seed;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -15,6 +16,15 @@ using Json = nlohmann::json;
 // object whose top-level keys name tables; a key given twice is refused. Cards name a tower,
 // power or hero asset of the simulation content by its name; their `reference` is that
 // asset's id in hexadecimal, and a card naming no such asset is logged and skipped.
+// The remote configuration: values of text, integer or float by key, and their version.
+struct RemoteValues {
+  std::int64_t Version = 0;
+  Json Values = Json::object();
+};
+
+// Throws std::invalid_argument naming the key when the value is neither text, integer nor float.
+void CheckRemoteValue(const std::string& key, const Json& value);
+
 struct Seed {
   Json Admin;      // the admin settings record
   Json NewPlayer;  // balances and counters of a new account
@@ -33,6 +43,7 @@ struct Seed {
   std::vector<Json> LeaderboardRewards;
   std::vector<Json> Offers;
   std::vector<Json> Events;
+  RemoteValues RemoteConfig;     // table "remoteConfig": {"version": n, "values": {key: value}}
   std::vector<std::string> Log;  // lines about skipped entries
 
   const Json* Card(const std::string& id) const;

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -16,9 +17,13 @@ void StopOnSignal(int) {
 
 int Usage(const char* message) {
   if (message != nullptr) std::cerr << "battle-backend: " << message << '\n';
-  std::cerr << "usage: battle-backend --port N --db FILE [--content DIR] [limits]\n"
+  std::cerr << "usage: battle-backend --port N --db FILE [--content DIR] [--bundles DIR] [limits]\n"
                "Serves the game's web API on 127.0.0.1:N with its state in the SQLite file FILE,\n"
-               "seeded from DIR/backend/*.json (default: the source tree's content/).\n"
+               "seeded from DIR/backend/*.json (default: the source tree's content/), and the\n"
+               "remote configuration of DIR/backend/remote-config.json at /remote-config.\n"
+               "--port 0 takes a free port and prints it first on standard output, one line.\n"
+               "--bundles DIR: the packed bundle folder served read-only at /bundles/\n"
+               "  [the build's " BATTLE_BUNDLES_DIR "].\n"
                "Limits (defaults in brackets):\n"
                "  --workers N              connections served at once [64]\n"
                "  --body-limit BYTES       a request body [65536]\n"
@@ -37,12 +42,13 @@ int Usage(const char* message) {
 int main(int argc, char** argv) {
   services::BackendOptions options;
   options.ContentFolder = BATTLE_CONTENT_DIR;
+  options.BundleFolder = BATTLE_BUNDLES_DIR;
   int port = -1;
-  // A positive number no larger than `most`, or -1.
+  // A number from 0 no larger than `most`, or -1.
   auto number = [](const std::string& value, long long most) {
     char* end = nullptr;
     const long long parsed = std::strtoll(value.c_str(), &end, 10);
-    return end == value.c_str() || *end != '\0' || parsed < 1 || parsed > most ? -1 : parsed;
+    return end == value.c_str() || *end != '\0' || parsed < 0 || parsed > most ? -1 : parsed;
   };
   auto& limits = options.Connections;
   for (int i = 1; i < argc; ++i) {
@@ -51,14 +57,15 @@ int main(int argc, char** argv) {
     if (i + 1 >= argc) return Usage(("missing value after " + arg).c_str());
     const std::string value = argv[++i];
     const long long parsed = number(value, 1LL << 40);
-    const auto need = [&](long long most) {
-      if (parsed < 0 || parsed > most) throw std::invalid_argument(arg + " takes 1 to " + std::to_string(most));
+    const auto need = [&](long long most, long long least = 1) {
+      if (parsed < least || parsed > most) throw std::invalid_argument(arg + " takes " + std::to_string(least) + " to " + std::to_string(most));
       return parsed;
     };
     try {
-      if (arg == "--port") port = static_cast<int>(need(65535));
+      if (arg == "--port") port = static_cast<int>(need(65535, 0));
       else if (arg == "--db") options.DbPath = value;
       else if (arg == "--content") options.ContentFolder = value;
+      else if (arg == "--bundles") options.BundleFolder = value;
       else if (arg == "--workers") limits.Workers = static_cast<std::size_t>(need(4096));
       else if (arg == "--body-limit") limits.BodyBytes = static_cast<std::size_t>(need(1LL << 30));
       else if (arg == "--head-limit") limits.HeadBytes = static_cast<std::size_t>(need(1LL << 24));
@@ -74,12 +81,21 @@ int main(int argc, char** argv) {
   }
   if (port < 0) return Usage("--port is required");
   if (options.DbPath == ":memory:") return Usage("--db is required");
+  if (!std::filesystem::is_regular_file(options.BundleFolder / "catalog.json")) {
+    std::cerr << "battle-backend: no packed bundle folder at " << options.BundleFolder.string() << " (catalog.json)\n";
+    return 1;
+  }
   try {
     services::BackendServer server(options);
     running = &server;
     std::signal(SIGINT, StopOnSignal);
     std::signal(SIGTERM, StopOnSignal);
-    if (!server.Listen(port, [&] { std::cerr << "battle-backend: listening on 127.0.0.1:" << port << '\n'; })) {
+    const bool listened = server.Listen(port, [](int bound) {
+      // The port first, alone on its line, so whoever started the process can read it.
+      std::cout << bound << std::endl;
+      std::cerr << "battle-backend: listening on 127.0.0.1:" << bound << '\n';
+    });
+    if (!listened) {
       std::cerr << "battle-backend: cannot listen on 127.0.0.1:" << port << '\n';
       return 1;
     }
