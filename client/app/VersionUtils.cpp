@@ -1,0 +1,131 @@
+#include "client/app/VersionUtils.h"
+
+#include <charconv>
+#include <optional>
+#include <vector>
+
+#include "client/app/Constants.h"
+#include "client/app/RemoteConfig.h"
+#include "client/ui/GenericMessageView.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Logger.h"
+
+#ifndef BATTLE_APP_VERSION
+#define BATTLE_APP_VERSION "0.0.0"
+#endif
+
+namespace client {
+
+namespace {
+
+bool updateMessageShown = false;
+bool maintenanceMessageShown = false;
+
+std::vector<std::string> VersionParts(const std::string& version) {
+  std::vector<std::string> parts;
+  std::size_t begin = 0;
+  while (begin <= version.size()) {
+    std::size_t end = version.find('.', begin);
+    if (end == std::string::npos) end = version.size();
+    if (end > begin) parts.push_back(version.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  return parts;
+}
+
+// A 32-bit integer with optional surrounding blanks and sign.
+std::optional<std::int32_t> ParsePart(const std::string& text) {
+  std::size_t begin = text.find_first_not_of(" \t");
+  if (begin == std::string::npos) return std::nullopt;
+  const std::size_t end = text.find_last_not_of(" \t") + 1;
+  if (text[begin] == '+') ++begin;
+  std::int32_t value = 0;
+  auto [ptr, ec] = std::from_chars(text.data() + begin, text.data() + end, value);
+  if (ec != std::errc() || ptr != text.data() + end) return std::nullopt;
+  return value;
+}
+
+std::optional<std::string> Remote(const std::string& key) {
+  const auto& source = VersionUtils::GetHooks().remoteConfig;
+  const RemoteConfig* config = source ? source() : nullptr;
+  return config != nullptr ? config->GetString(key) : std::nullopt;
+}
+
+GenericMessageView* MessageView() {
+  const auto& source = VersionUtils::GetHooks().messageView;
+  GenericMessageView* view = source ? source() : nullptr;
+  if (view == nullptr) engine::Logger::LogError("VersionUtils: no message view to show the gate");
+  return view;
+}
+
+}  // namespace
+
+VersionSettings& VersionSettings::Instance() {
+  static VersionSettings settings{BATTLE_APP_VERSION, BATTLE_APP_VERSION, std::string()};
+  return settings;
+}
+
+std::string& VersionSettings::ApplicationVersion() {
+  static std::string version = BATTLE_APP_VERSION;
+  return version;
+}
+
+int VersionUtils::CompareVersions(const std::string& first, const std::string& second) {
+  if (first.empty() || second.empty()) return 0;
+  const auto a = VersionParts(first);
+  const auto b = VersionParts(second);
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto x = ParsePart(a[i]);
+    const auto y = ParsePart(b[i]);
+    if (!x || !y) return 0;
+    if (*x != *y) return *x < *y ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() > b.size() ? 1 : -1;
+}
+
+bool VersionUtils::ShowingMaintenanceOrUpdate() { return updateMessageShown || maintenanceMessageShown; }
+
+bool VersionUtils::CheckGameVersion() {
+  if (ShowingMaintenanceOrUpdate()) return false;
+  const std::string latest = Remote(RemoteConfig::GAME_LATEST_VERSION).value_or(std::string());
+  if (CompareVersions(VersionSettings::ApplicationVersion(), latest) >= 0) return true;
+  updateMessageShown = true;
+  if (GenericMessageView* view = MessageView()) {
+    view->Show("GAME_UPDATE_TITLE", "GAME_UPDATE_DESCRIPTION", "GAME_UPDATE_BUTTON",
+               [](GenericMessageView&) { Constants::OpenUrl(Constants::URL_StorePage()); }, false, false);
+  }
+  return false;
+}
+
+bool VersionUtils::CheckMaintenanceMode() {
+  if (ShowingMaintenanceOrUpdate()) return false;
+  const auto maintenance = Remote(RemoteConfig::MAINTENANCE_MODE);
+  if (!maintenance || maintenance->empty()) return true;
+  maintenanceMessageShown = true;
+  if (GenericMessageView* view = MessageView()) {
+    view->Show("MAINTENANCE_MODE_TITLE", "MAINTENANCE_MODE_DESCRIPTION", "MAINTENANCE_MODE_BUTTON",
+               [](GenericMessageView&) {
+                 if (const auto& quit = GetHooks().quit) {
+                   quit();
+                 } else if (engine::Engine* e = engine::Engine::Current()) {
+                   e->Quit();
+                 }
+               },
+               false, false);
+  }
+  return false;
+}
+
+VersionUtils::Hooks& VersionUtils::GetHooks() {
+  static Hooks hooks;
+  return hooks;
+}
+
+void VersionUtils::ResetRun() {
+  updateMessageShown = false;
+  maintenanceMessageShown = false;
+}
+
+}  // namespace client
