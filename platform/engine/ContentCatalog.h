@@ -12,6 +12,7 @@
 namespace engine {
 
 class SceneObject;
+class SceneManager;
 
 // How a content folder is cut into bundles: each top-level folder is one bundle named after
 // it, labelled with its name and the labels given here, depending on the bundles named here.
@@ -31,6 +32,55 @@ struct TextAsset {
   std::string text;
 };
 
+// What a catalogue location holds, from the catalogue's "type" or else the file's extension.
+enum class AssetType { Other = 0, Texture2D = 1, EntityViewTemplate = 2, SpriteAtlas = 3, Scene = 4, Bundle = 5 };
+[[nodiscard]] AssetType AssetTypeOfPath(const std::string& path);
+[[nodiscard]] const char* AssetTypeName(AssetType type);
+
+// One thing a locator finds: a file of a bundle (primary key = its address) or a bundle (primary
+// key = its name); a file depends on its bundle and that bundle's dependencies, in load order.
+struct ResourceLocation {
+  std::string primaryKey;
+  std::string internalId;  // the file's path in the bundle folder, or the bundle's name
+  AssetType type = AssetType::Other;
+  std::vector<ResourceLocation> dependencies;
+};
+
+// Finds locations by key: a label, an address or a bundle name.
+class ResourceLocator {
+ public:
+  virtual ~ResourceLocator() = default;
+  [[nodiscard]] virtual std::string LocatorId() const = 0;
+  [[nodiscard]] virtual std::vector<std::string> Keys() const = 0;
+  // Appends the key's locations; false (nothing appended) when the key is unknown.
+  virtual bool Locate(const std::string& key, std::vector<ResourceLocation>& out) const = 0;
+};
+
+// Where bundles come from: "catalog.hash", "catalog.json" and "files/<path>". A read completes on
+// a later Poll (a folder completes at once); the catalogue polls its source once a frame.
+class BundleSource {
+ public:
+  struct Read {
+    bool done = false;
+    bool ok = false;
+    std::string bytes;
+    std::string error;
+  };
+  virtual ~BundleSource() = default;
+  virtual std::shared_ptr<Read> Fetch(const std::string& path) = 0;
+  virtual void Poll() {}
+};
+
+// A bundle folder on disk, as PackBundles writes it.
+class FolderBundleSource final : public BundleSource {
+ public:
+  explicit FolderBundleSource(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  std::shared_ptr<Read> Fetch(const std::string& path) override;
+
+ private:
+  std::filesystem::path folder_;
+};
+
 // An operation of the catalogue that completes over frames.
 class ContentOperation {
  public:
@@ -45,6 +95,10 @@ class ContentOperation {
   std::vector<std::string> catalogs;  // catalogues with updates
   SceneObject* instance = nullptr;    // an instantiated prefab
   std::vector<TextAsset> texts;       // text assets loaded by label
+  std::vector<std::string> keys;      // Initialize: every key of the catalogue's locator
+  std::vector<ResourceLocation> locations;  // LoadResourceLocationsAsync
+  std::vector<std::string> holds;     // addresses this operation holds until it is released
+  bool released = false;
 };
 
 // Labelled content over a bundle source with a local bundle cache: update checks, download
@@ -52,18 +106,35 @@ class ContentOperation {
 // instantiation and release. Operations advance once per frame on the current engine.
 class ContentCatalog {
  public:
-  ContentCatalog(std::filesystem::path bundleSource, std::filesystem::path cache);
+  ContentCatalog(std::filesystem::path bundleFolder, std::filesystem::path cache);
+  ContentCatalog(std::unique_ptr<BundleSource> source, std::filesystem::path cache);
   ~ContentCatalog();
   ContentCatalog(const ContentCatalog&) = delete;
   ContentCatalog& operator=(const ContentCatalog&) = delete;
 
-  // Reads the cached catalogue, or the source's on the first run.
+  // Reads the cached catalogue, or the source's on the first run; the operation's keys are every
+  // label, address and bundle name of it.
   std::shared_ptr<ContentOperation> Initialize();
   std::shared_ptr<ContentOperation> CheckForCatalogUpdates();
-  std::shared_ptr<ContentOperation> UpdateCatalogs();
-  // Bytes still to download for the label's bundles and their dependencies.
-  std::shared_ptr<ContentOperation> GetDownloadSizeAsync(const std::string& label);
-  std::shared_ptr<ContentOperation> DownloadDependenciesAsync(const std::string& label);
+  // Applies the source's catalogue (checked against its hash); the names are those a check gave.
+  std::shared_ptr<ContentOperation> UpdateCatalogs(const std::vector<std::string>& catalogs = {"catalog"});
+  // Removes cached files and stamps that the catalogue no longer names.
+  std::shared_ptr<ContentOperation> CleanBundleCacheAsync();
+  // Bytes still to download for the keys' bundles and their dependencies (a union: a bundle
+  // counts once); unknown keys add nothing.
+  std::shared_ptr<ContentOperation> GetDownloadSizeAsync(const std::string& key);
+  std::shared_ptr<ContentOperation> GetDownloadSizeAsync(const std::vector<std::string>& keys);
+  std::shared_ptr<ContentOperation> DownloadDependenciesAsync(const std::string& key);
+  std::shared_ptr<ContentOperation> DownloadDependenciesAsync(const std::vector<std::string>& keys);
+  // The locations of every key, merged as a union in order of discovery.
+  std::shared_ptr<ContentOperation> LoadResourceLocationsAsync(const std::vector<std::string>& keys);
+  // Loads every location's asset in one operation (JSON documents parsed, other files as bytes);
+  // the operation holds them until Release(operation).
+  std::shared_ptr<ContentOperation> LoadAssetsAsync(const std::vector<ResourceLocation>& locations);
+  [[nodiscard]] std::vector<const ResourceLocator*> ResourceLocators() const;
+  // Registers a builder for every scene document (".scene": {"roots": [...]}) of the catalogue,
+  // named after its file, that builds the scene from the cached bundle.
+  void RegisterScenes(SceneManager& scenes);
   // Loads a JSON asset by address, downloading its bundle first when needed.
   std::shared_ptr<ContentOperation> LoadAssetAsync(const std::string& address);
   // Loads every text asset (".txt" file) of the label's bundles, downloading them first when
@@ -73,11 +144,15 @@ class ContentCatalog {
   std::shared_ptr<ContentOperation> InstantiateAsync(const std::string& address, SceneObject* parent = nullptr);
   // Drops one hold on a loaded asset; the last release frees it.
   void Release(const std::string& address);
+  // Drops what the operation holds; a second release of the same operation does nothing.
+  void Release(const std::shared_ptr<ContentOperation>& operation);
   [[nodiscard]] int HoldCount(const std::string& address) const;
   [[nodiscard]] std::vector<std::string> Labels() const;
 
   // Bytes copied per frame, so a download reports progress over several frames.
   std::int64_t bytesPerFrame = 256 * 1024;
+  // Bytes hashed to verify cached files since the catalogue was made.
+  [[nodiscard]] std::int64_t BytesHashed() const { return bytesHashed_; }
 
  private:
   struct FileEntry {
@@ -85,6 +160,8 @@ class ContentCatalog {
     std::string path;
     std::int64_t size = 0;
     std::string sha256;
+    AssetType type = AssetType::Other;
+    std::size_t bundle = 0;  // index in bundles_
   };
   struct Bundle {
     std::string name;
@@ -93,17 +170,44 @@ class ContentCatalog {
     std::vector<FileEntry> files;
   };
   struct Job;
+  struct Fetcher;
+  class Locator;
+  // The size and modification time of a cached file when it was last verified.
+  struct Stamp {
+    std::int64_t size = 0;
+    std::int64_t mtime = 0;
+    std::string sha256;
+  };
 
   void Step();
   void ReadCatalog(const nlohmann::json& catalog);
-  [[nodiscard]] std::vector<const FileEntry*> FilesFor(const std::string& label) const;
+  [[nodiscard]] std::vector<const FileEntry*> FilesFor(const std::vector<std::string>& keys) const;
+  [[nodiscard]] std::vector<std::string> BundleOrder(const std::string& bundle) const;
+  [[nodiscard]] const Bundle* BundleNamed(const std::string& name) const;
   [[nodiscard]] const FileEntry* FileAt(const std::string& address) const;
-  [[nodiscard]] bool Cached(const FileEntry& file) const;
+  [[nodiscard]] ResourceLocation LocationOf(const FileEntry& file) const;
+  [[nodiscard]] ResourceLocation LocationOf(const Bundle& bundle) const;
+  bool LocateKey(const std::string& key, std::vector<ResourceLocation>& out) const;
+  // Whether the cached copy matches the catalogue: by its stamp when the file is unchanged since
+  // it was verified, else by hashing it (and stamping it when it matches).
+  bool Cached(const FileEntry& file);
+  void ReadStamps();
+  void StampVerified(const FileEntry& file);
+  void SaveStamps();
+  // The bytes of a cached file, verified; fetched from the source and cached first when needed.
+  // Null while the fetch runs.
+  const std::string* CachedBytes(const FileEntry& file, Fetcher& fetch, std::string& storage);
+  void KeepDownloaded(const FileEntry& file, const std::string& bytes);
   std::shared_ptr<ContentOperation> Start(std::unique_ptr<Job> job);
 
-  std::filesystem::path source_;
+  std::unique_ptr<BundleSource> source_;
   std::filesystem::path cache_;
   std::vector<Bundle> bundles_;
+  std::unique_ptr<Locator> locator_;
+  std::map<std::string, Stamp> stamps_;
+  bool stampsRead_ = false;
+  bool stampsDirty_ = false;
+  std::int64_t bytesHashed_ = 0;
   std::map<std::string, std::pair<int, nlohmann::json>> loaded_;
   std::vector<std::unique_ptr<Job>> jobs_;
   int frameStep_ = 0;
