@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/app/IService.h"
+#include "client/app/NotificationType.h"
 #include "platform/engine/Object.h"
 
 namespace engine {
@@ -16,18 +17,6 @@ class LocalNotifications;
 }
 
 namespace client {
-
-// The notification's id is its number.
-enum class NotificationType : std::int32_t {
-  TwoDaysReminder = 1,
-  DailyReminder = 2,
-  SixHoursAfterLastWon = 3,
-  DailyChestTimeReached = 4,
-  StarSystemTimeReached = 5,
-  TrophyRoadRewards = 6,
-  RookieReminder = 7,
-  Debug = 8,
-};
 
 // Schedules the game's local notifications, one slot per kind. Remembers the scheduled ids in
 // the preference "Notifications.PendingIds" and, at the first initialisation of a run, counts

@@ -2,6 +2,11 @@
 
 #include <string>
 
+#include "client/app/Achievements.h"
+#include "client/app/InternetConnection.h"
+#include "client/app/NotificationManager.h"
+#include "client/app/RemoteConfig.h"
+#include "client/app/SocialManager.h"
 #include "client/app/StandIns.h"
 #include "platform/engine/Logger.h"
 
@@ -48,19 +53,19 @@ ServiceSlot ProviderSlot(const char* name) {
 std::vector<ServiceSlot> Services::DefaultSlots() {
   return {
       PlainSlot("ServicesLog", &Services::Log),
-      PendingSlot("RemoteConfig", ServiceWay::Plain),
-      PendingSlot("InternetConnection", ServiceWay::Component),
+      PlainSlot("RemoteConfig", &Services::RemoteConfig),
+      ComponentSlot("InternetConnection", &Services::InternetConnection),
       PendingSlot("AssetsDownloader", ServiceWay::Component),
       ComponentSlot("Network", &Services::Network),
       ComponentSlot("Matchmaking", &Services::Matchmaking),
       ComponentSlot("Authentication", &Services::Authentication),
       FoundSlot("StagesManager", &Services::StagesManager),
       FoundSlot("MatchManager", &Services::MatchManager),
-      PendingSlot("NotificationManager", ServiceWay::Component),
+      ComponentSlot("NotificationManager", &Services::NotificationManager),
       ComponentSlot("IAPManager", &Services::IAPManager),
       PendingSlot("ScenesDataLoader", ServiceWay::Component),
-      PendingSlot("SocialManager", ServiceWay::Component),
-      PendingSlot("Achievements", ServiceWay::Component),
+      ComponentSlot("SocialManager", &Services::SocialManager),
+      ComponentSlot("Achievements", &Services::Achievements),
       PlainSlot("AnalyticsService", &Services::Analytics),
       ProviderSlot<InstallAttributionProvider, true>("InstallAttributionProvider"),
       ProviderSlot<AppAnalyticsProvider, false>("AppAnalyticsProvider"),

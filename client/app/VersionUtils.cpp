@@ -10,10 +10,6 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Logger.h"
 
-#ifndef BATTLE_APP_VERSION
-#define BATTLE_APP_VERSION "0.0.0"
-#endif
-
 namespace client {
 
 namespace {
@@ -59,16 +55,6 @@ GenericMessageView* MessageView() {
 }
 
 }  // namespace
-
-VersionSettings& VersionSettings::Instance() {
-  static VersionSettings settings{BATTLE_APP_VERSION, BATTLE_APP_VERSION, std::string()};
-  return settings;
-}
-
-std::string& VersionSettings::ApplicationVersion() {
-  static std::string version = BATTLE_APP_VERSION;
-  return version;
-}
 
 int VersionUtils::CompareVersions(const std::string& first, const std::string& second) {
   if (first.empty() || second.empty()) return 0;

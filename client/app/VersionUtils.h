@@ -3,23 +3,12 @@
 #include <functional>
 #include <string>
 
+#include "client/ui/VersionSettings.h"
+
 namespace client {
 
 class GenericMessageView;
 class RemoteConfig;
-
-// The build's version asset.
-struct VersionSettings {
-  std::string BuildNumber;
-  std::string ChangelogVersion;
-  std::string SpecialVersionName;
-  static inline const std::string Environment;
-
-  // Made on first use from the build's version and kept.
-  static VersionSettings& Instance();
-  // The application's version text (a setting; the build's version by default).
-  static std::string& ApplicationVersion();
-};
 
 // The maintenance and version gates. Once either blocking message has been shown, both checks
 // fail without showing anything for the rest of the run.

@@ -32,7 +32,10 @@ VersionSettings& VersionSettings::Instance() {
   return instance;
 }
 
-const char* VersionSettings::ApplicationVersion() { return BATTLE_APP_VERSION; }
+std::string& VersionSettings::ApplicationVersion() {
+  static std::string version = BATTLE_APP_VERSION;
+  return version;
+}
 
 std::string DataManager::GetUserId() {
   const engine::Preferences* store = SaveGameManager::Store();

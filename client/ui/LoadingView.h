@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "client/shell/UIView.h"
+#include "client/ui/VersionSettings.h"
 #include "client/ui/Fades.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/ContentCatalog.h"
@@ -22,17 +23,6 @@ class ILoadingProgress {
   virtual void HideProgress() = 0;
   virtual void ShowText(const std::string& text) = 0;
   virtual void HideText() = 0;
-};
-
-// The build's version asset, from the built-in resource "VersionSettings".
-struct VersionSettings {
-  std::string BuildNumber;
-  std::string ChangelogVersion;
-  std::string SpecialVersionName;
-  std::string Environment;
-  static VersionSettings& Instance();
-  // The project's version, set by the build.
-  static const char* ApplicationVersion();
 };
 
 // The player's backend user id: the cached user's once the backend layer keeps one; until

@@ -119,6 +119,8 @@ class GameTests : public enginetest::EngineFixture {
     Step();
     Game::UseServiceSlots(std::nullopt);
     Game::ResetStatics();
+    // Game's start filters the engine logger to errors; the next tests read every entry.
+    engine::Logger::SetFilter(engine::LogType::Exception);
   }
 
   template <typename T>

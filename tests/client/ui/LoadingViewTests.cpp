@@ -39,7 +39,7 @@ TEST(LoadingViewChoiceTests, TheVersionTextFromTheSettings) {
   EXPECT_EQ(client::GameVersionView::VersionText(settings, "1.4.0"), "v1.4.0.812-dev");
   settings.SpecialVersionName = "Beta";
   EXPECT_EQ(client::GameVersionView::VersionText(settings, "1.4.0"), "Beta");
-  EXPECT_STREQ(client::VersionSettings::ApplicationVersion(), "0.1.0");
+  EXPECT_EQ(client::VersionSettings::ApplicationVersion(), "0.1.0");
 }
 
 class LoadingViewTests : public UiFixture {
