@@ -3,7 +3,6 @@
 #include <array>
 #include <cmath>
 #include <fstream>
-#include <initializer_list>
 #include <sstream>
 
 #include "platform/engine/Engine.h"
@@ -17,7 +16,7 @@ using Kind = UiScriptStep::Kind;
 struct KindInfo {
   Kind kind;
   const char* name;
-  std::initializer_list<const char*> fields;  // besides "step"
+  std::array<const char*, 4> fields;  // besides "step"; unused ones none
 };
 
 const std::array<KindInfo, 8> Kinds{{
@@ -107,7 +106,7 @@ UiScriptStep ReadStep(const nlohmann::json& json, std::size_t index) {
   read.SetKind(info->name);
   for (const auto& [key, value] : json.items()) {
     bool known = key == "step";
-    for (const char* f : info->fields) known |= key == f;
+    for (const char* f : info->fields) known |= f != nullptr && key == f;
     if (!known) read.Fail(key, "is not a field of this step");
   }
   UiScriptStep step;

@@ -102,7 +102,7 @@ class Text : public Graphic {
   std::string font = "DejaVuSans";
   // A material of the MaterialLibrary by name; empty for none.
   std::string sharedMaterial;
-  // Layout properties kept for copies of a text; the presenter draws single-line texts.
+  // Layout properties kept for copies of a text; of these the presenter reads wordWrapping only.
   float characterSpacing = 0;
   float lineSpacing = 0;
   float wordSpacing = 0;
