@@ -1,0 +1,94 @@
+#include "client/app/ScenesDataLoader.h"
+
+#include "client/app/MainSceneDataStandIn.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Logger.h"
+#include "platform/engine/Task.h"
+
+namespace client {
+namespace {
+
+// Waits one frame at a time until the future is done.
+template <class T>
+engine::Routine Await(web::Future<T> future) {
+  while (!future.IsDone()) co_await engine::NextFrame{};
+}
+
+// A real-time pause on the engine's task queue.
+web::Future<web::Unit> EngineDelay(std::int32_t ms) {
+  web::Future<web::Unit> done;
+  [](std::int32_t wait, web::Future<web::Unit> end) -> engine::Task<void> {
+    co_await engine::Delay(wait);
+    end.Set({});
+  }(ms, done);
+  return done;
+}
+
+}  // namespace
+
+void ScenesDataLoader::Initialize(IServiceProvider&) {
+  _loadingData = false;
+  _error = false;
+  // The pause between passes of the parallel loads; the re-sign-in and the retry message are
+  // set by the sign-in and the application object.
+  auto& hooks = backend::DataManagerUtils::MultipleRetryHooks();
+  if (!hooks.delay) hooks.delay = EngineDelay;
+}
+
+void ScenesDataLoader::BeginDataLoad(const std::string& sceneName) {
+  _error = false;
+  if (sceneName != MainSceneName) return;
+  engine::Engine::Get().Routines().Start(this, LoadMainSceneData());
+}
+
+engine::Routine ScenesDataLoader::WaitForDataLoad() {
+  while (_loadingData) co_await engine::NextFrame{};
+}
+
+std::vector<backend::TaskData> ScenesDataLoader::AddMainMenuDataCalls() {
+  auto& data = MainSceneDataStandIn::Get();
+  std::vector<backend::TaskData> calls = {
+      {[&data] { return data.GetAdminSettingsAsync(); }, true},
+      {[&data] { return data.GetInAppPurchasesDataAsync(); }, true},
+      {[&data] { return data.GetChestsRewardByArenaAsync(); }, true},
+      {[&data] { return data.GetDailyMissionAsync(); }, true},
+      {[&data] { return data.GetEventsAsync(); }, true},
+  };
+  if (data.InColiseum() && !data.leaderboardUi) {
+    calls.emplace_back([&data] { return data.GetLeaderboardsUIDataAsync(); }, false);
+    calls.emplace_back([&data] { return data.GetLeaderboardsRewardsUIDataAsync(); }, false);
+  }
+  return calls;
+}
+
+engine::Routine ScenesDataLoader::LoadMainSceneData() {
+  _loadingData = true;
+  auto& data = MainSceneDataStandIn::Get();
+  if (!data.HaveLoginData()) {
+    co_await Await(data.trySignIn ? data.trySignIn() : web::Future<web::Unit>::FromValue({}));
+  }
+
+  auto all = backend::DataManagerUtils::InvokeWithRetryMultiple(&ScenesDataLoader::AddMainMenuDataCalls);
+  co_await Await(all);
+  if (all.HasError()) engine::Logger::LogException(all.Error());
+  if (all.HasError() || all.Get() != backend::ResultType::Success) {
+    _error = true;
+    _loadingData = false;
+    co_return;
+  }
+
+  // Each failure is noted and the next step still runs.
+  for (auto step : {&MainSceneDataStandIn::RefreshTokenAsync, &MainSceneDataStandIn::GetUserActionsAsync}) {
+    auto call = (data.*step)();
+    co_await Await(call);
+    if (call.HasError()) {
+      engine::Logger::LogException(call.Error());
+      OnLoadError(backend::ErrorData("exception", ""));
+    } else if (call.Get() == nullptr || call.Get()->GetStatus() != backend::ResultType::Success) {
+      OnLoadError(call.Get() ? call.Get()->GetError() : backend::ErrorData());
+    }
+  }
+  _loadingData = false;
+}
+
+}  // namespace client

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "client/app/MainSceneDataStandIn.h"
+#include "client/app/ScenesDataLoader.h"
+#include "client/backend/DebugLog.h"
+#include "client/backend/WebRequests.h"
+#include "client/backend/WebRequestsDataProvider.h"
+#include "tests/platform/engine/EngineFixture.h"
+#include "tests/platform/web/TestServer.h"
+
+namespace client {
+namespace {
+
+class NoServices : public IServiceProvider {
+ protected:
+  std::size_t ServiceCount() const override { return 0; }
+  IService* ServiceAt(std::size_t) const override { return nullptr; }
+};
+
+const std::multiset<std::string> RequiredCalls = {
+    "GET /admin-settings/", "POST /in-app-purchase/filtered-for-user/", "GET /chests-rewards/chests-reward-by-arena",
+    "GET /logic/daily-missions-ui", "GET /logic/events-ui/u1"};
+const std::multiset<std::string> LeaderboardCalls = {"GET /logic/leaderboard-ui/u1", "GET /leaderboards-rewards/active/"};
+const std::vector<std::string> AfterTheSet = {"POST /users/user-token", "POST /user-actions/user/"};
+
+// The loader against a fixture backend whose routes answer 200 "{}" unless told to fail.
+class ScenesDataLoaderTest : public enginetest::EngineFixture {
+ protected:
+  ScenesDataLoaderTest() {
+    backend::WebRequestsDataProvider::URL_BASE() = server.Base();
+    backend::DebugLog::SetSink({}, false);
+    backend::DataManagerUtils::MultipleRetryHooks() = {};
+    pollStep = engine.AddFrameStep([] {
+      if (backend::WebRequests::Client().InFlight() > 0) backend::WebRequests::Poll(5);
+    });
+    auto& data = MainSceneDataStandIn::Get();
+    data.Reset();
+    data.token = "Bearer t";
+    data.userId = "u1";
+    data.adminSettings.emplace();
+    data.adminSettings->capTrophies = 4000;
+    data.userActions.emplace();
+    data.user.emplace();
+    data.user->trophies = 100;
+    server.Respond([this](const httplib::Request& request, httplib::Response& response) {
+      std::lock_guard lock(mutex);
+      const auto failing = failures.find(request.path);
+      response.status = failing != failures.end() ? failing->second : 200;
+      response.set_content(request.path == "/admin-settings/" ? R"({"adminSettings":[{"capTrophies":4000}]})" : "{}",
+                           "application/json");
+    });
+    loader = engine.CreateObject("Loader")->AddComponent<ScenesDataLoader>();
+    loader->Initialize(services);
+  }
+  ~ScenesDataLoaderTest() override {
+    engine.RemoveFrameStep(pollStep);
+    backend::DataManagerUtils::MultipleRetryHooks() = {};
+    MainSceneDataStandIn::Get().Reset();
+  }
+  void Fail(const std::string& path, int status = 500) {
+    std::lock_guard lock(mutex);
+    failures[path] = status;
+  }
+  // Frames of a quarter second until the load ends (the retry pauses are real time).
+  void RunLoad() {
+    for (int frame = 0; frame < 4000 && loader->IsLoadingData(); ++frame) Step(0.25);
+    ASSERT_FALSE(loader->IsLoadingData()) << "the load never ended";
+  }
+  std::vector<std::string> Requests() {
+    std::vector<std::string> out;
+    for (const auto& r : server.Requests()) out.push_back(r.Method + " " + r.Path);
+    return out;
+  }
+  // The parallel set (the requests before the last two) and the last two, in order.
+  void ExpectCalls(const std::multiset<std::string>& set, const char* why) {
+    const auto all = Requests();
+    ASSERT_EQ(all.size(), set.size() + 2) << why;
+    EXPECT_EQ(std::multiset<std::string>(all.begin(), all.end() - 2), set) << why;
+    EXPECT_EQ(std::vector<std::string>(all.end() - 2, all.end()), AfterTheSet) << why;
+  }
+
+  testing_web::TestServer server;
+  std::mutex mutex;
+  std::map<std::string, int> failures;
+  int pollStep = 0;
+  NoServices services;
+  ScenesDataLoader* loader = nullptr;
+};
+
+TEST_F(ScenesDataLoaderTest, TheMainSceneLoadsTheRequiredSetAndTheLeaderboardsOnlyInTheColosseum) {
+  struct Case {
+    const char* why;
+    std::optional<std::int32_t> trophies;  // none: no user record
+    bool leaderboardsCached;
+    bool withLeaderboards;
+  };
+  const std::vector<Case> cases = {
+      {"below the cap", 100, false, false},
+      {"at the cap", 4000, false, true},
+      {"above the cap", 9000, false, true},
+      {"in the colosseum, leaderboards cached", 9000, true, false},
+      {"no user record counts as the colosseum", std::nullopt, false, true},
+  };
+  for (const auto& c : cases) {
+    auto& data = MainSceneDataStandIn::Get();
+    data.user.reset();
+    if (c.trophies) {
+      data.user.emplace();
+      data.user->trophies = *c.trophies;
+    }
+    data.leaderboardUi.reset();
+    if (c.leaderboardsCached) data.leaderboardUi.emplace();
+    const auto before = server.Requests().size();
+    loader->BeginDataLoad("MainScene");
+    EXPECT_TRUE(loader->IsLoadingData()) << "set before BeginDataLoad returns: " << c.why;
+    RunLoad();
+    EXPECT_FALSE(loader->HasErrors()) << c.why;
+    auto expected = RequiredCalls;
+    if (c.withLeaderboards) expected.insert(LeaderboardCalls.begin(), LeaderboardCalls.end());
+    const auto all = Requests();
+    const std::vector<std::string> these(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    ASSERT_EQ(these.size(), expected.size() + 2) << c.why;
+    EXPECT_EQ(std::multiset<std::string>(these.begin(), these.end() - 2), expected) << c.why;
+    EXPECT_EQ(std::vector<std::string>(these.end() - 2, these.end()), AfterTheSet) << c.why;
+    EXPECT_EQ(data.leaderboardUi.has_value(), c.withLeaderboards || c.leaderboardsCached) << "cached: " << c.why;
+  }
+  EXPECT_TRUE(MainSceneDataStandIn::Get().inAppPurchases.has_value());
+  EXPECT_TRUE(MainSceneDataStandIn::Get().events.has_value());
+  EXPECT_EQ(server.Last().Headers.find("authorization")->second, "Bearer t");
+}
+
+TEST_F(ScenesDataLoaderTest, OtherScenesLoadNothingAndClearTheError) {
+  Fail("/admin-settings/");
+  loader->BeginDataLoad("MainScene");
+  RunLoad();
+  ASSERT_TRUE(loader->HasErrors());
+  const auto before = server.Requests().size();
+  for (const char* scene : {"StartScene", "LoadingScene", "mainscene", ""}) {
+    loader->BeginDataLoad(scene);
+    EXPECT_FALSE(loader->IsLoadingData()) << scene;
+    EXPECT_FALSE(loader->HasErrors()) << scene;
+  }
+  Steps(10);
+  EXPECT_EQ(server.Requests().size(), before);
+}
+
+TEST_F(ScenesDataLoaderTest, FailuresOfTheLoadAndWhatTheyCost) {
+  struct Case {
+    const char* why;
+    std::vector<std::string> failing;
+    int status;
+    bool error;
+    std::map<std::string, int> requestsOf;  // request counts of some routes
+    int signIns;
+  };
+  const std::vector<Case> cases = {
+      {"a required call failing every pass", {"/admin-settings/"}, 500, true,
+       {{"GET /admin-settings/", 3}, {"GET /logic/daily-missions-ui", 1}, {"POST /users/user-token", 0},
+        {"POST /user-actions/user/", 0}}, 0},
+      {"a failing leaderboard call alone", {"/logic/leaderboard-ui/u1"}, 500, false,
+       {{"GET /logic/leaderboard-ui/u1", 1}, {"POST /user-actions/user/", 1}}, 0},
+      {"a failing token refresh still requests the user actions", {"/users/user-token"}, 500, true,
+       {{"POST /users/user-token", 1}, {"POST /user-actions/user/", 1}}, 0},
+      {"failing user actions", {"/user-actions/user/"}, 500, true, {{"POST /user-actions/user/", 1}}, 0},
+      {"an expired session on a required call signs in again once", {"/logic/events-ui/u1"}, 401, true,
+       {{"GET /logic/events-ui/u1", 3}}, 1},
+  };
+  int signIns = 0;
+  backend::DataManagerUtils::MultipleRetryHooks().signIn = [&] {
+    ++signIns;
+    return web::Future<web::Unit>::FromValue({});
+  };
+  for (const auto& c : cases) {
+    {
+      std::lock_guard lock(mutex);
+      failures.clear();
+    }
+    for (const auto& path : c.failing) Fail(path, c.status);
+    signIns = 0;
+    MainSceneDataStandIn::Get().user->trophies = 9000;
+    MainSceneDataStandIn::Get().leaderboardUi.reset();
+    const auto before = server.Requests().size();
+    loader->BeginDataLoad("MainScene");
+    RunLoad();
+    EXPECT_EQ(loader->HasErrors(), c.error) << c.why;
+    const auto all = Requests();
+    for (const auto& [route, count] : c.requestsOf) {
+      EXPECT_EQ(std::count(all.begin() + static_cast<std::ptrdiff_t>(before), all.end(), route), count)
+          << c.why << ": " << route;
+    }
+    EXPECT_EQ(signIns, c.signIns) << c.why;
+  }
+}
+
+TEST_F(ScenesDataLoaderTest, MissingSignInDataWaitsForTheSignInFirst) {
+  auto& data = MainSceneDataStandIn::Get();
+  data.userActions.reset();
+  web::Future<web::Unit> signedIn;
+  int signIns = 0;
+  data.trySignIn = [&] {
+    ++signIns;
+    return signedIn;
+  };
+  loader->BeginDataLoad("MainScene");
+  Steps(20);
+  EXPECT_EQ(signIns, 1);
+  EXPECT_TRUE(server.Requests().empty()) << "nothing is loaded before the sign-in ends";
+  EXPECT_TRUE(loader->IsLoadingData());
+  signedIn.Set({});
+  RunLoad();
+  EXPECT_FALSE(loader->HasErrors());
+  ExpectCalls(RequiredCalls, "signed in");
+  EXPECT_TRUE(data.HaveLoginData()) << "the user actions were cached";
+}
+
+}  // namespace
+}  // namespace client
