@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "client/backend/RoutesUrl.h"
 #include "client/backend/TaskUtils.h"
 #include "client/backend/WebRequests.h"
 #include "client/backend/WebRequestsDataProvider.h"

@@ -23,6 +23,7 @@
 #include "client/backend/RoutesUrl.h"
 #include "services/backend/Game.h"
 #include "tests/services/backend/BackendFixture.h"
+#include "tests/services/backend/BackendProcess.h"
 #include "tests/services/backend/RawClient.h"
 
 extern char** environ;
@@ -546,35 +547,18 @@ TEST_F(BackendHostileTest, AKeptAliveConnectionAnswersWithoutWaitingForAcknowled
   EXPECT_LT(std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start).count(), ServedWithin.count());
 }
 
-// Spawns battle-backend on a free port with `db`; its pid, after it answers /healthy.
-pid_t SpawnBackend(const std::string& db, int& port) {
-  port = 0;
-  const int probe = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  port = ntohs(address.sin_port);
-  close(probe);
-  const std::string portText = std::to_string(port);
-  const char* argv[] = {BATTLE_BACKEND_BINARY, "--port", portText.c_str(), "--db", db.c_str(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, BATTLE_BACKEND_BINARY, nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return 0;
-  for (int i = 0; i < 200; ++i) {
-    RawClient client(port);
-    if (client.Connected() && client.Send("GET /healthy HTTP/1.1\r\nConnection: close\r\n\r\n") && client.ReadStatus() == 200) return pid;
-    std::this_thread::sleep_for(milliseconds(25));
-  }
-  return pid;
+// battle-backend on a free port with `db`; the port it printed, 0 when none came.
+int StartBackend(std::unique_ptr<BackendProcess>& process, const std::string& db) {
+  process = std::make_unique<BackendProcess>(std::vector<std::string>{"--port", "0", "--db", db});
+  const std::string line = process->FirstLine();
+  return line.empty() || line.find_first_not_of("0123456789") != std::string::npos ? 0 : std::stoi(line);
 }
 
 TEST(BattleBackend, AnAnsweredWriteOutlivesAKill) {
   TemporaryDatabase database;
-  int port = 0;
-  pid_t pid = SpawnBackend(database.Path, port);
-  ASSERT_GT(pid, 0);
+  std::unique_ptr<BackendProcess> process;
+  int port = StartBackend(process, database.Path);
+  ASSERT_GT(port, 0) << process->Errors();
   backend::WebRequestsDataProvider::URL_BASE() = "http://127.0.0.1:" + std::to_string(port) + "/";
   backend::WebRequestsDataProvider provider;
   const AuthData auth{"player-9", "identity:player-9", Authentication::IdentityProvider::Guest};
@@ -583,19 +567,16 @@ TEST(BattleBackend, AnAnsweredWriteOutlivesAKill) {
   const std::string token = "Bearer " + *signedUp.loginData->user->token;
   const auto bought = Await(provider.PostPurchaseConfirmation(R::URL_POST_PURCHASE_CONFIRMATION, token, "offer-gold", "Google", "", ""));
   ASSERT_EQ(bought.status, ResultType::Success);
-  kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  process->Stop(SIGKILL);
 
-  pid = SpawnBackend(database.Path, port);
-  ASSERT_GT(pid, 0);
+  port = StartBackend(process, database.Path);
+  ASSERT_GT(port, 0) << process->Errors();
   backend::WebRequestsDataProvider::URL_BASE() = "http://127.0.0.1:" + std::to_string(port) + "/";
   const auto again = Await(provider.SignUpByPlayerId(R::USERS_POST_NEW_GUEST, auth));
   ASSERT_EQ(again.status, ResultType::Success);
   EXPECT_EQ(again.loginData->user->_id, signedUp.loginData->user->_id);
   EXPECT_EQ(again.loginData->user->gold, 700) << "the purchase answered before the kill is kept";
-  kill(pid, SIGTERM);
-  waitpid(pid, &status, 0);
+  EXPECT_EQ(process->Stop(SIGTERM), 0);
 }
 
 TEST(BattleBackend, ADamagedDatabaseStopsTheStartNamingTheFile) {

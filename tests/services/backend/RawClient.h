@@ -54,14 +54,20 @@ class RawClient {
           return answer;
         }
       }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-      if (fd_ < 0 || left.count() <= 0) return "";
-      pollfd entry{fd_, POLLIN, 0};
-      if (::poll(&entry, 1, static_cast<int>(left.count())) <= 0) return "";
-      char buffer[16384];
-      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-      if (n <= 0) return "";
-      received_.append(buffer, static_cast<std::size_t>(n));
+      if (!Receive(until)) return "";
+    }
+  }
+  // The head of the next answer alone (a HEAD answer's Content-Length has no body after it);
+  // empty when none came within `wait`.
+  std::string ReadHead(std::chrono::milliseconds wait = std::chrono::milliseconds(5000)) {
+    const auto until = std::chrono::steady_clock::now() + wait;
+    while (true) {
+      if (const auto end = received_.find("\r\n\r\n"); end != std::string::npos) {
+        std::string head = received_.substr(0, end + 4);
+        received_.erase(0, end + 4);
+        return head;
+      }
+      if (!Receive(until)) return "";
     }
   }
   // The status of the next answer, 0 when none came.
@@ -79,6 +85,18 @@ class RawClient {
   }
 
  private:
+  // Appends what arrives before `until`; false when nothing did or the connection closed.
+  bool Receive(std::chrono::steady_clock::time_point until) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (fd_ < 0 || left.count() <= 0) return false;
+    pollfd entry{fd_, POLLIN, 0};
+    if (::poll(&entry, 1, static_cast<int>(left.count())) <= 0) return false;
+    char buffer[16384];
+    const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+    if (n <= 0) return false;
+    received_.append(buffer, static_cast<std::size_t>(n));
+    return true;
+  }
   static std::string Lower(std::string text) {
     for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
