@@ -307,8 +307,8 @@ engine::Routine Game::LoadSceneRoutine(std::string sceneName) {
     ui->allowSceneActivation = true;
     while (!ui->IsDone()) co_await engine::NextFrame{};
   }
-  if (dataLoad != nullptr && dataLoad->IsLoading()) co_await dataLoad->WaitForDataLoad();
-  if (dataLoad != nullptr && dataLoad->HasError()) {
+  if (dataLoad != nullptr && dataLoad->IsLoadingData()) co_await dataLoad->WaitForDataLoad();
+  if (dataLoad != nullptr && dataLoad->HasErrors()) {
     Restart();
     co_return;
   }

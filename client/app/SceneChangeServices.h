@@ -13,8 +13,8 @@ class ISceneDataLoad {
  public:
   virtual ~ISceneDataLoad() = default;
   virtual void BeginDataLoad(const std::string& sceneName) = 0;
-  [[nodiscard]] virtual bool IsLoading() const = 0;
-  [[nodiscard]] virtual bool HasError() const = 0;
+  [[nodiscard]] virtual bool IsLoadingData() const = 0;
+  [[nodiscard]] virtual bool HasErrors() const = 0;
   virtual engine::Routine WaitForDataLoad() = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "client/app/InternetConnection.h"
 #include "client/app/NotificationManager.h"
 #include "client/app/RemoteConfig.h"
+#include "client/app/ScenesDataLoader.h"
 #include "client/app/SocialManager.h"
 #include "client/app/StandIns.h"
 #include "platform/engine/Logger.h"
@@ -63,7 +64,7 @@ std::vector<ServiceSlot> Services::DefaultSlots() {
       FoundSlot("MatchManager", &Services::MatchManager),
       ComponentSlot("NotificationManager", &Services::NotificationManager),
       ComponentSlot("IAPManager", &Services::IAPManager),
-      PendingSlot("ScenesDataLoader", ServiceWay::Component),
+      ComponentSlot("ScenesDataLoader", &Services::ScenesDataLoader),
       ComponentSlot("SocialManager", &Services::SocialManager),
       ComponentSlot("Achievements", &Services::Achievements),
       PlainSlot("AnalyticsService", &Services::Analytics),

@@ -51,8 +51,8 @@ class FakeDataLoader final : public IService, public client::ISceneDataLoad {
     left_ = framesPerLoad;
     error_ = false;
   }
-  [[nodiscard]] bool IsLoading() const override { return left_ > 0; }
-  [[nodiscard]] bool HasError() const override { return error_; }
+  [[nodiscard]] bool IsLoadingData() const override { return left_ > 0; }
+  [[nodiscard]] bool HasErrors() const override { return error_; }
   engine::Routine WaitForDataLoad() override {
     while (left_ > 0) {
       --left_;
