@@ -8,7 +8,9 @@
 #include "client/app/LoadingScene.h"
 #include "client/app/SceneChangeServices.h"
 #include "client/app/Services.h"
+#include "client/app/InternetConnection.h"
 #include "client/app/MainScene.h"
+#include "client/app/VersionUtils.h"
 #include "client/app/StandIns.h"
 #include "client/app/StartScene.h"
 #include "client/localization/Localization.h"
@@ -139,6 +141,7 @@ engine::Routine Game::StartRoutine() {
   engine::Engine& engine = engine::Engine::Get();
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   randomSeed_ = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count() % 1000);
+  engine.GetRandom().Seed(randomSeed_);
   engine.GetTime().SetTimeScale(1);
   engine.GetDevice().sleepTimeout = -1;
   engine::Logger::SetEnabled(true);
@@ -185,6 +188,17 @@ void Game::FindChildren() {
   }
   genericLoadingView_ = FindChild<client::GenericLoadingView>(root);
   slowConnectionView_ = FindChild<GenericSlowConnectionView>(root);
+  // What the services reach of the application object.
+  InternetConnection::ViewSource() = [] {
+    Game* game = Game::Instance();
+    return InternetConnection::ConnectionViews{game != nullptr ? game->PlayerDisconnectedView() : nullptr,
+                                               game != nullptr ? game->SlowConnectionView() : nullptr};
+  };
+  auto& hooks = VersionUtils::GetHooks();
+  hooks.messageView = [] { return Game::Instance() != nullptr ? Game::Instance()->GenericMessageView() : nullptr; };
+  hooks.remoteConfig = []() -> const client::RemoteConfig* {
+    return Game::Services() != nullptr ? Game::Services()->RemoteConfig : nullptr;
+  };
 }
 
 void Game::Deinitialize() {

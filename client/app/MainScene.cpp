@@ -1,5 +1,6 @@
 #include "client/app/MainScene.h"
 
+#include "client/app/Constants.h"
 #include "client/app/Game.h"
 #include "client/app/StandIns.h"
 #include "platform/engine/Engine.h"
@@ -7,7 +8,7 @@
 namespace client {
 
 bool& MainScene::PostProcessAllowed() {
-  static bool allowed = false;
+  static bool allowed = Constants::ENABLE_POST_PROCESS_AND_HDR;
   return allowed;
 }
 

@@ -1,6 +1,11 @@
 #include "client/app/StandIns.h"
 
 #include "client/app/Game.h"
+#include "client/app/MainSceneDataStandIn.h"
+#include "client/backend/Analytics.h"
+#include "client/backend/RoutesUrl.h"
+#include "client/backend/WebRequestsDataProvider.h"
+#include "client/ui/GenericMessageView.h"
 #include "client/localization/SaveGameManager.h"
 #include "client/shell/Scene.h"
 #include "platform/engine/Logger.h"
@@ -24,6 +29,89 @@ void Network::Pause() {
   if (paused_) return;
   paused_ = true;
   ++pauses_;
+}
+
+namespace {
+
+// Waits for a backend answer, one test per frame.
+template <typename T>
+engine::Routine AwaitFuture(web::Future<T> future) {
+  while (!future.IsDone()) co_await engine::NextFrame{};
+}
+
+std::string GuestPlayerId() {
+  engine::Preferences* store = SaveGameManager::Store();
+  std::string id = store != nullptr ? store->GetString(Authentication::PlayerIdKey) : std::string();
+  if (id.empty()) {
+    id = backend::AnalyticsUtils::GenerateId();
+    if (store != nullptr) {
+      store->SetString(Authentication::PlayerIdKey, id);
+      store->Save();
+    }
+  }
+  return id;
+}
+
+}  // namespace
+
+engine::Routine Authentication::TrySignIn(std::function<GenericMessageView*()> messageView) {
+  signedIn_ = false;
+  backend::WebRequestsDataProvider provider;
+  auto& session = MainSceneDataStandIn::Get();
+  for (;;) {
+    ++attempts_;
+    const std::string playerId = GuestPlayerId();
+    const backend::AuthData auth{playerId, "identity:" + playerId, ::Authentication::IdentityProvider::Guest};
+    const bool haveToken = !session.token.empty();
+    auto call = haveToken ? provider.LoginByPlayerId(backend::RoutesUrl::USERS_POST_BY_PLAYER_ID, auth, session.token)
+                          : provider.SignUpByPlayerId(backend::RoutesUrl::USERS_POST_NEW_GUEST, auth);
+    co_await AwaitFuture(call);
+    const backend::LoginResult* result = call.HasError() ? nullptr : &call.Get();
+    if (result != nullptr && result->status == backend::ResultType::Success && result->loginData &&
+        result->loginData->user && result->loginData->user->token) {
+      const auto& data = *result->loginData;
+      session.token = "Bearer " + *data.user->token;
+      session.userId = data.user->_id.value_or("");
+      session.authData = auth;
+      session.user = data.user;
+      settings_ = data.userSettings;
+      signedUp_ = signedUp_ || !haveToken;
+      signedIn_ = true;
+      engine::Logger::Log("Authentication: signed in");
+      co_return;
+    }
+    // A refused stored session signs up again, which signs a known player id in.
+    session.token.clear();
+    engine::Logger::LogWarning("Connection error (retry)");
+    GenericMessageView* box = messageView ? messageView() : nullptr;
+    if (box != nullptr) {
+      bool pressed = false;
+      box->Show("ERROR_CONNECTING_SERVER_TITLE", "ERROR_CONNECTING_SERVER_DESCRIPTION", "BUTTON_RETRY",
+                [&pressed](GenericMessageView& view) {
+                  pressed = true;
+                  view.Hide();
+                },
+                false, false);
+      while (!pressed) co_await engine::NextFrame{};
+    }
+    engine::WaitForSecondsRealtime wait(retrySeconds);
+    co_await &wait;
+  }
+}
+
+void Authentication::EditUserSettings(const backend::UserSettingsData& settings) {
+  ++settingsUpdates_;
+  settings_ = settings;
+  backend::WebRequestsDataProvider provider;
+  engine::Ref<Authentication> self(this);
+  provider.SetUserSettings(backend::RoutesUrl::SETTINGS_PUT_EDIT, MainSceneDataStandIn::Get().token, settings)
+      .OnDone([self](const web::Future<backend::UserSettingsResult>& done) {
+        if (!self || done.HasError()) return;
+        const auto& result = done.Get();
+        if (result.status != backend::ResultType::Success || !result.userSettings) return;
+        if (result.userSettings->settings) self->settings_ = result.userSettings->settings;
+        if (result.userSettings->userData) MainSceneDataStandIn::Get().user = result.userSettings->userData;
+      });
 }
 
 void Matchmaking::FindBestRegion() {

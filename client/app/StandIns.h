@@ -7,14 +7,18 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "client/app/IService.h"
+#include "client/backend/UserRecords.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
 
 namespace client {
+
+class GenericMessageView;
 
 // A registry slot whose service another branch builds; does nothing.
 class PendingService final : public IService {
@@ -71,13 +75,40 @@ class Matchmaking final : public engine::Component, public IService {
   int probes_ = 0;
 };
 
-// Player identity: no platform accounts.
+// Player identity and sign-in: a guest only (no platform accounts, no chooser, no terms view).
+// The guest's player id is kept in the preferences; the identity is the backend's identity
+// double ("identity:" + player id); the session token stays in memory. Sign-up and log-in are
+// real calls through WebRequestsDataProvider, and what they return is installed for the data
+// managers' stand-in.
 class Authentication final : public engine::Component, public IService {
  public:
+  static constexpr const char* PlayerIdKey = "Guest.PlayerId";
+  // Seconds between sign-in attempts while the backend does not answer.
+  float retrySeconds = 1;
+
   [[nodiscard]] bool IsUserSignedInAnyPlatform() const { return false; }
+  // Ends once signed in; a failure clears the token, shows the connection message (when a message
+  // box is given), waits for its button and tries again.
+  engine::Routine TrySignIn(std::function<GenericMessageView*()> messageView);
+  [[nodiscard]] bool IsSignedIn() const { return signedIn_; }
+  [[nodiscard]] int Attempts() const { return attempts_; }
+  [[nodiscard]] bool SignedUpThisRun() const { return signedUp_; }
+  [[nodiscard]] const std::optional<backend::UserSettingsData>& Settings() const { return settings_; }
+  [[nodiscard]] std::optional<backend::UserSettingsData>& MutableSettings() { return settings_; }
+  // Sends the settings (fire and forget); the answer's settings are installed when it comes.
+  void EditUserSettings(const backend::UserSettingsData& settings);
+  [[nodiscard]] int SettingsUpdatesSent() const { return settingsUpdates_; }
+
   void Initialize(IServiceProvider&) override {}
   void Deinitialize() override {}
   void Tick() override {}
+
+ private:
+  bool signedIn_ = false;
+  bool signedUp_ = false;
+  int attempts_ = 0;
+  int settingsUpdates_ = 0;
+  std::optional<backend::UserSettingsData> settings_;
 };
 
 // Store purchases: none.

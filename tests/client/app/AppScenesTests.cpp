@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "client/app/BootstrapScene.h"
+#include "client/app/Constants.h"
 #include "client/app/LoadingScene.h"
 #include "client/app/MainScene.h"
 #include "client/app/PerformanceUtils.h"
@@ -90,7 +91,7 @@ TEST_F(AppScenesTests, PostProcessingFollowsTheConstantsSwitch) {
     engine.Destroy(root);
     Step();
   }
-  MainScene::PostProcessAllowed() = false;
+  MainScene::PostProcessAllowed() = client::Constants::ENABLE_POST_PROCESS_AND_HDR;
 }
 
 TEST_F(AppScenesTests, TheLoadingScenePublishesItsViewOnlyWhileFullyShown) {
