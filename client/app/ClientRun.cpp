@@ -11,6 +11,7 @@
 #include "client/app/MainSceneDataStandIn.h"
 #include "client/app/RemoteConfig.h"
 #include "client/app/Services.h"
+#include "client/app/StandIns.h"
 #include "client/app/StartScene.h"
 #include "client/app/VersionUtils.h"
 #include "client/backend/TaskUtils.h"
@@ -253,6 +254,13 @@ ClientRunResult RunClient(const ClientOptions& options) {
   }
   if (result.lastScene.empty() && engine.Scenes().ActiveScene() != nullptr) result.lastScene = engine.Scenes().ActiveScene()->Name();
 
+  if (Services* services = Game::Services()) {
+    if (services->MatchManager != nullptr) result.tutorialRequests = services->MatchManager->TutorialRequests();
+    if (services->Authentication != nullptr) {
+      result.settingsUpdatesSent = services->Authentication->SettingsUpdatesSent();
+      result.signedIn = services->Authentication->IsSignedIn();
+    }
+  }
   // Game goes with its services before the engine and the stores it uses.
   if (Game* game = Game::Instance()) engine.Destroy(game->Owner());
   engine.RunFrame();

@@ -31,6 +31,10 @@ struct ClientRunResult {
   std::vector<std::string> scenes;
   std::vector<std::filesystem::path> shots;
   std::string lastScene;
+  // What the road asked of the stand-ins, read before they go.
+  int tutorialRequests = 0;
+  int settingsUpdatesSent = 0;
+  bool signedIn = false;
 };
 
 // Runs the client headless at 1/60 s a frame (or in a window): bootstrap scene first; with a

@@ -8,6 +8,7 @@
 #include "client/ui/GenericMessageView.h"
 #include "client/localization/SaveGameManager.h"
 #include "client/shell/Scene.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Logger.h"
 #include "platform/engine/Preferences.h"
 
@@ -98,6 +99,24 @@ engine::Routine Authentication::TrySignIn(std::function<GenericMessageView*()> m
     co_await &wait;
   }
 }
+
+void Authentication::Initialize(IServiceProvider&) {
+  engine::Ref<Authentication> self(this);
+  MainSceneDataStandIn::Get().trySignIn = [self]() {
+    web::Future<web::Unit> done;
+    if (!self) {
+      done.Set(web::Unit{});
+      return done;
+    }
+    engine::Engine::Get().Routines().Start(self.Get(), [](engine::Ref<Authentication> auth, web::Future<web::Unit> signal) -> engine::Routine {
+      co_await auth->TrySignIn([] { return Game::Instance() != nullptr ? Game::Instance()->GenericMessageView() : nullptr; });
+      signal.Set(web::Unit{});
+    }(self, done));
+    return done;
+  };
+}
+
+void Authentication::Deinitialize() { MainSceneDataStandIn::Get().trySignIn = nullptr; }
 
 void Authentication::EditUserSettings(const backend::UserSettingsData& settings) {
   ++settingsUpdates_;

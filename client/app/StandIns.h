@@ -99,8 +99,9 @@ class Authentication final : public engine::Component, public IService {
   void EditUserSettings(const backend::UserSettingsData& settings);
   [[nodiscard]] int SettingsUpdatesSent() const { return settingsUpdates_; }
 
-  void Initialize(IServiceProvider&) override {}
-  void Deinitialize() override {}
+  // Installs the re-sign-in the data loads call when the login data is missing.
+  void Initialize(IServiceProvider&) override;
+  void Deinitialize() override;
   void Tick() override {}
 
  private:

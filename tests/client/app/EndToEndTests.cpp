@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "client/app/ClientRun.h"
+#include "client/app/MainSceneDataStandIn.h"
+#include "client/backend/RoutesUrl.h"
+#include "client/backend/WebRequests.h"
+#include "client/backend/WebRequestsDataProvider.h"
+#include "services/backend/BackendServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The loopback backend in this process on a free port, over a fresh folder, noting every
+// request line it logs.
+class EndToEndTests : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::path(BATTLE_TEST_OUTPUT_DIR) / "app-e2e" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    services::BackendOptions options;
+    options.DbPath = (folder / "backend.sqlite").string();
+    options.ContentFolder = BATTLE_CONTENT_DIR;
+    options.Log = [this](const std::string& line) {
+      std::lock_guard lock(mutex);
+      lines.push_back(line);
+    };
+    server = std::make_unique<services::BackendServer>(options);
+    port = server->Start(0);
+    ASSERT_GT(port, 0);
+  }
+  void TearDown() override { server->Stop(); }
+
+  client::ClientOptions Options(const std::string& run, const std::string& script) {
+    std::string error;
+    auto options = client::ParseClientArgs({"--backend", "http://127.0.0.1:" + std::to_string(port), "--data",
+                                            (folder / "data").string(), "--frames", "600", "--screenshots",
+                                            (folder / ("shots-" + run)).string()},
+                                           error);
+    EXPECT_TRUE(options) << error;
+    const fs::path file = folder / (run + ".json");
+    std::ofstream(file) << script;
+    options->script = file;
+    options->report = folder / (run + "-report.json");
+    return *options;
+  }
+  int Requests(const std::string& part) {
+    std::lock_guard lock(mutex);
+    int n = 0;
+    for (const auto& line : lines) n += line.find(part) != std::string::npos ? 1 : 0;
+    return n;
+  }
+  void ForgetRequests() {
+    std::lock_guard lock(mutex);
+    lines.clear();
+  }
+
+  fs::path folder;
+  std::unique_ptr<services::BackendServer> server;
+  int port = 0;
+  std::mutex mutex;
+  std::vector<std::string> lines;
+};
+
+constexpr const char* FirstStart = R"([
+  {"step": "wait", "path": "StartScene/LoadingView", "frames": 120},
+  {"step": "expectText", "path": "StartScene/LoadingView/Status", "text": "Loading"},
+  {"step": "screenshot", "file": "loading"},
+  {"step": "wait", "path": "StartScene/PopUps/TermsAndConditionsView/Accept", "frames": 1200},
+  {"step": "screenshot", "file": "terms"},
+  {"step": "tap", "path": "StartScene/PopUps/TermsAndConditionsView/Accept"},
+  {"step": "frames", "frames": 60},
+  {"step": "screenshot", "file": "after-terms"}
+])";
+
+TEST_F(EndToEndTests, AFirstStartSignsANewGuestUpAndReachesTheTutorialRequest) {
+  const auto result = client::RunClient(Options("first", FirstStart));
+  ASSERT_EQ(result.exitStatus, 0) << std::ifstream(folder / "first-report.json").rdbuf();
+  EXPECT_TRUE(result.signedIn);
+  EXPECT_EQ(Requests("users/new-user-guest"), 1);
+  EXPECT_EQ(result.tutorialRequests, 1);
+  // The terms were accepted and the new player named: one settings update.
+  EXPECT_EQ(result.settingsUpdatesSent, 1);
+  EXPECT_EQ(Requests("settings/edit"), 1);
+  EXPECT_EQ(result.lastScene, "StartScene");
+  EXPECT_TRUE(fs::exists(folder / "shots-first" / "terms.png"));
+}
+
+TEST_F(EndToEndTests, APlayerWithTheTutorialDoneGoesFromLoadingToTheMainSceneSendingNoSettings) {
+  ASSERT_EQ(client::RunClient(Options("first", FirstStart)).exitStatus, 0);
+  // The player finishes the tutorial (as the match would report it).
+  auto settings = backend::UserSettingsData{};
+  {
+    backend::WebRequestsDataProvider provider;
+    auto& session = client::MainSceneDataStandIn::Get();
+    auto current = provider.GetUserSettings(backend::RoutesUrl::USER_SETTINGS_GET, session.token, session.userId);
+    ASSERT_TRUE(backend::WebRequests::PollUntilDone(current));
+    ASSERT_TRUE(current.Get().userSettings && current.Get().userSettings->settings);
+    settings = *current.Get().userSettings->settings;
+    EXPECT_TRUE(settings.acceptedTerms);
+    EXPECT_TRUE(settings.userName && !settings.userName->empty());
+    settings.tutorialStageCompleted = 1;
+    auto edit = provider.SetUserSettings(backend::RoutesUrl::SETTINGS_PUT_EDIT, session.token, settings);
+    ASSERT_TRUE(backend::WebRequests::PollUntilDone(edit));
+  }
+  ForgetRequests();
+
+  const auto result = client::RunClient(Options("second", R"([
+    {"step": "wait", "path": "StartScene/LoadingView", "frames": 120},
+    {"step": "expectText", "path": "StartScene/LoadingView/Status", "text": "Loading"},
+    {"step": "wait", "path": "MainScene/Title", "frames": 2400},
+    {"step": "expectText", "path": "MainScene/Title", "text": "MainScene"},
+    {"step": "frames", "frames": 30},
+    {"step": "screenshot", "file": "main"}
+  ])"));
+  ASSERT_EQ(result.exitStatus, 0) << std::ifstream(folder / "second-report.json").rdbuf();
+  EXPECT_EQ(result.lastScene, "MainScene");
+  EXPECT_EQ(result.tutorialRequests, 0);
+  EXPECT_EQ(result.settingsUpdatesSent, 0);
+  EXPECT_EQ(Requests("settings/edit"), 0);
+  EXPECT_EQ(Requests("users/new-user-guest"), 1) << "the same guest signs in again";
+}
+
+}  // namespace
