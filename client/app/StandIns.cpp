@@ -108,12 +108,14 @@ void Authentication::Initialize(IServiceProvider&) {
       done.Set(web::Unit{});
       return done;
     }
-    engine::Engine::Get().Routines().Start(self.Get(), [](engine::Ref<Authentication> auth, web::Future<web::Unit> signal) -> engine::Routine {
-      co_await auth->TrySignIn([] { return Game::Instance() != nullptr ? Game::Instance()->GenericMessageView() : nullptr; });
-      signal.Set(web::Unit{});
-    }(self, done));
+    engine::Engine::Get().Routines().Start(self.Get(), self->SignInAndSignal(done));
     return done;
   };
+}
+
+engine::Routine Authentication::SignInAndSignal(web::Future<web::Unit> done) {
+  co_await TrySignIn([] { return Game::Instance() != nullptr ? Game::Instance()->GenericMessageView() : nullptr; });
+  done.Set(web::Unit{});
 }
 
 void Authentication::Deinitialize() { MainSceneDataStandIn::Get().trySignIn = nullptr; }

@@ -13,6 +13,7 @@
 
 #include "client/app/IService.h"
 #include "client/backend/UserRecords.h"
+#include "platform/web/Future.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
 
@@ -105,6 +106,7 @@ class Authentication final : public engine::Component, public IService {
   void Tick() override {}
 
  private:
+  engine::Routine SignInAndSignal(web::Future<web::Unit> done);
   bool signedIn_ = false;
   bool signedUp_ = false;
   int attempts_ = 0;

@@ -15,6 +15,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Logger.h"
 #include "platform/engine/Preferences.h"
+#include "platform/engine/Random.h"
 
 namespace client {
 
@@ -51,6 +52,18 @@ std::function<std::optional<PlayerNameList>()>& StartScene::NameList() {
 bool StartScene::ShouldShowUserAccessView() const {
   // The sign-in chooser comes with the accounts issues; until then the guest signs in alone.
   return false;
+}
+
+bool StartScene::NameNewPlayer(backend::UserSettingsData& settings, const std::function<std::optional<PlayerNameList>()>& load,
+                               engine::Random& random) {
+  if (settings.userName && !settings.userName->empty()) return false;
+  std::optional<std::string> name;
+  if (load) {
+    if (auto list = load()) name = list->GetRandomName(random);
+  }
+  settings.userName = name && !name->empty() ? *name : Constants::DEFAULT_USERNAME;
+  settings.changeName = true;
+  return true;
 }
 
 void StartScene::ShowText(const std::string& key) {
@@ -191,15 +204,7 @@ engine::Routine StartScene::ActivateRoutine() {
       settings->firstRun = false;
       settingsChanged = true;
     }
-    if (!settings->userName || settings->userName->empty()) {
-      std::optional<std::string> name;
-      if (NameList()) {
-        if (auto list = NameList()()) name = list->GetRandomName(engine::Engine::Get().GetRandom());
-      }
-      settings->userName = name && !name->empty() ? *name : Constants::DEFAULT_USERNAME;
-      settings->changeName = true;
-      settingsChanged = true;
-    }
+    if (NameNewPlayer(*settings, NameList(), engine::Engine::Get().GetRandom())) settingsChanged = true;
   }
   if (settingsChanged && auth != nullptr && settings) {
     auth->EditUserSettings(*settings);

@@ -5,12 +5,14 @@
 #include <string>
 
 #include "client/app/StartSceneViews.h"
+#include "client/backend/UserRecords.h"
 #include "client/shell/Scene.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
 
 namespace engine {
 class PrefabLibrary;
+class Random;
 }
 
 namespace client {
@@ -34,6 +36,11 @@ class StartScene : public Scene {
   static std::function<std::optional<PlayerNameList>()>& NameList();
   // Seconds between attempts to create Game while its template cannot be built.
   static constexpr float RetrySeconds = 1;
+
+  // A player without a name gets one from the list (or the default name when the list cannot
+  // be loaded or gives none), flagged as a name change; true when the settings changed.
+  static bool NameNewPlayer(backend::UserSettingsData& settings, const std::function<std::optional<PlayerNameList>()>& load,
+                            engine::Random& random);
 
   void OnAcceptClicked() { termsAccepted_ = true; }
   [[nodiscard]] bool ShouldShowUserAccessView() const;

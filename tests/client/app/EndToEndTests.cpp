@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -29,8 +31,16 @@ class EndToEndTests : public ::testing::Test {
     options.DbPath = (folder / "backend.sqlite").string();
     options.ContentFolder = BATTLE_CONTENT_DIR;
     options.Log = [this](const std::string& line) {
-      std::lock_guard lock(mutex);
-      lines.push_back(line);
+      std::function<void()> once;
+      {
+        std::lock_guard lock(mutex);
+        lines.push_back(line);
+        if (onLine && line.find(onLine->first) != std::string::npos) {
+          once = std::move(onLine->second);
+          onLine.reset();
+        }
+      }
+      if (once) once();
     };
     server = std::make_unique<services::BackendServer>(options);
     port = server->Start(0);
@@ -62,7 +72,28 @@ class EndToEndTests : public ::testing::Test {
     lines.clear();
   }
 
+  // The player's settings as the backend keeps them, read with the last run's session.
+  backend::UserSettingsData Settings() {
+    backend::WebRequestsDataProvider provider;
+    auto& session = client::MainSceneDataStandIn::Get();
+    auto current = provider.GetUserSettings(backend::RoutesUrl::USER_SETTINGS_GET, session.token, session.userId);
+    EXPECT_TRUE(backend::WebRequests::PollUntilDone(current));
+    if (!current.Get().userSettings || !current.Get().userSettings->settings) {
+      ADD_FAILURE() << "no settings";
+      return {};
+    }
+    return *current.Get().userSettings->settings;
+  }
+  void FinishTutorial() {
+    auto settings = Settings();
+    settings.tutorialStageCompleted = 1;
+    backend::WebRequestsDataProvider provider;
+    auto edit = provider.SetUserSettings(backend::RoutesUrl::SETTINGS_PUT_EDIT, client::MainSceneDataStandIn::Get().token, settings);
+    ASSERT_TRUE(backend::WebRequests::PollUntilDone(edit));
+  }
+
   fs::path folder;
+  std::optional<std::pair<std::string, std::function<void()>>> onLine;
   std::unique_ptr<services::BackendServer> server;
   int port = 0;
   std::mutex mutex;
@@ -86,30 +117,40 @@ TEST_F(EndToEndTests, AFirstStartSignsANewGuestUpAndReachesTheTutorialRequest) {
   EXPECT_TRUE(result.signedIn);
   EXPECT_EQ(Requests("users/new-user-guest"), 1);
   EXPECT_EQ(result.tutorialRequests, 1);
-  // The terms were accepted and the new player named: one settings update.
+  // The terms were accepted: one settings update.
   EXPECT_EQ(result.settingsUpdatesSent, 1);
   EXPECT_EQ(Requests("settings/edit"), 1);
   EXPECT_EQ(result.lastScene, "StartScene");
   EXPECT_TRUE(fs::exists(folder / "shots-first" / "terms.png"));
+  // The backend names new accounts, so the name stays; the terms are kept accepted.
+  const auto settings = Settings();
+  EXPECT_TRUE(settings.acceptedTerms);
+  EXPECT_EQ(settings.userName.value_or(""), "Player");
+}
+
+TEST_F(EndToEndTests, ARefusedSignInShowsTheConnectionBoxAndARetryReachesTheMainScene) {
+  ASSERT_EQ(client::RunClient(Options("first", FirstStart)).exitStatus, 0);
+  FinishTutorial();
+  // The next sign-up is refused once, as by a backend that went away; it answers again at once.
+  server->FailRoute("users/new-user-guest", 503);
+  onLine = {{"users/new-user-guest 503", [this] { server->FailRoute("users/new-user-guest", 0); }}};
+  const auto result = client::RunClient(Options("retry", R"([
+    {"step": "wait", "path": "Game/GenericMessageView/Content/OkButton", "frames": 1200},
+    {"step": "expectText", "path": "Game/GenericMessageView/Content/Title", "text": "Connection error"},
+    {"step": "screenshot", "file": "connection-box"},
+    {"step": "tap", "path": "Game/GenericMessageView/Content/OkButton"},
+    {"step": "wait", "path": "MainScene/Title", "frames": 2400},
+    {"step": "screenshot", "file": "main"}
+  ])"));
+  ASSERT_EQ(result.exitStatus, 0) << std::ifstream(folder / "retry-report.json").rdbuf();
+  EXPECT_EQ(result.lastScene, "MainScene");
+  EXPECT_EQ(Requests("users/new-user-guest 503"), 1);
 }
 
 TEST_F(EndToEndTests, APlayerWithTheTutorialDoneGoesFromLoadingToTheMainSceneSendingNoSettings) {
   ASSERT_EQ(client::RunClient(Options("first", FirstStart)).exitStatus, 0);
   // The player finishes the tutorial (as the match would report it).
-  auto settings = backend::UserSettingsData{};
-  {
-    backend::WebRequestsDataProvider provider;
-    auto& session = client::MainSceneDataStandIn::Get();
-    auto current = provider.GetUserSettings(backend::RoutesUrl::USER_SETTINGS_GET, session.token, session.userId);
-    ASSERT_TRUE(backend::WebRequests::PollUntilDone(current));
-    ASSERT_TRUE(current.Get().userSettings && current.Get().userSettings->settings);
-    settings = *current.Get().userSettings->settings;
-    EXPECT_TRUE(settings.acceptedTerms);
-    EXPECT_TRUE(settings.userName && !settings.userName->empty());
-    settings.tutorialStageCompleted = 1;
-    auto edit = provider.SetUserSettings(backend::RoutesUrl::SETTINGS_PUT_EDIT, session.token, settings);
-    ASSERT_TRUE(backend::WebRequests::PollUntilDone(edit));
-  }
+  FinishTutorial();
   ForgetRequests();
 
   const auto result = client::RunClient(Options("second", R"([
