@@ -21,10 +21,12 @@ class MainScene : public Scene {
   void OnDeinitialize() override {}
   engine::Routine LoadData() override;
   void OnActivate() override;
-  void OnDeactivate() override { SetState(EState::Finished); }
+  void OnDeactivate() override;
 
  private:
   engine::Routine ActivateRoutine();
+  void OnRemoteConfigReady();
+  bool subscribed_ = false;
 };
 
 }  // namespace client

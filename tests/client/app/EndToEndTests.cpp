@@ -128,6 +128,32 @@ TEST_F(EndToEndTests, AFirstStartSignsANewGuestUpAndReachesTheTutorialRequest) {
   EXPECT_EQ(settings.userName.value_or(""), "Player");
 }
 
+TEST_F(EndToEndTests, EitherGateEndsTheRoadBehindItsMessage) {
+  struct Gate {
+    const char* name;
+    const char* key;
+    const char* value;
+    const char* title;
+  };
+  for (const Gate gate : {Gate{"maintenance", "maintenance_mode", "Back at six", "Maintenance"},
+                          Gate{"update", "game_latest_version", "9.0.0", "Update available"}}) {
+    SCOPED_TRACE(gate.name);
+    server->SetRemoteConfigValue(gate.key, gate.value);
+    server->BumpRemoteConfigVersion();
+    const std::string script = std::string(R"([
+      {"step": "wait", "path": "Game/GenericMessageView/Content/Title", "frames": 1200},
+      {"step": "expectText", "path": "Game/GenericMessageView/Content/Title", "text": ")") + gate.title + R"("},
+      {"step": "frames", "frames": 600},
+      {"step": "screenshot", "file": "gate"}
+    ])";
+    const auto result = client::RunClient(Options(gate.name, script));
+    ASSERT_EQ(result.exitStatus, 0) << std::ifstream(folder / (std::string(gate.name) + "-report.json")).rdbuf();
+    EXPECT_EQ(result.lastScene, "StartScene");
+    EXPECT_EQ(result.tutorialRequests, 0) << "the road ended behind the message";
+    server->SetRemoteConfigValue(gate.key, gate.key == std::string("maintenance_mode") ? "" : "0.1.0");
+  }
+}
+
 TEST_F(EndToEndTests, ARefusedSignInShowsTheConnectionBoxAndARetryReachesTheMainScene) {
   ASSERT_EQ(client::RunClient(Options("first", FirstStart)).exitStatus, 0);
   FinishTutorial();
@@ -137,6 +163,7 @@ TEST_F(EndToEndTests, ARefusedSignInShowsTheConnectionBoxAndARetryReachesTheMain
   const auto result = client::RunClient(Options("retry", R"([
     {"step": "wait", "path": "Game/GenericMessageView/Content/OkButton", "frames": 1200},
     {"step": "expectText", "path": "Game/GenericMessageView/Content/Title", "text": "Connection error"},
+    {"step": "frames", "frames": 30},
     {"step": "screenshot", "file": "connection-box"},
     {"step": "tap", "path": "Game/GenericMessageView/Content/OkButton"},
     {"step": "wait", "path": "MainScene/Title", "frames": 2400},
