@@ -15,6 +15,19 @@ namespace client {
 class ILoadingProgress;
 class GenericMessageView;
 
+// A progress view that may be a component: a destroyed one reads as none.
+class LoadingProgressRef {
+ public:
+  LoadingProgressRef() = default;
+  LoadingProgressRef(ILoadingProgress* view);  // NOLINT: converts
+  [[nodiscard]] ILoadingProgress* Get() const;
+
+ private:
+  ILoadingProgress* view_ = nullptr;
+  engine::Ref<engine::Component> component_;
+  bool isComponent_ = false;
+};
+
 enum class ContentVariants : std::int32_t { Retina = 0, HD = 1, Test = 2 };
 
 // The build-wide content variant; the catalogue does not read it (one variant is packed).
@@ -57,19 +70,15 @@ class ContentDownloadTool {
   [[nodiscard]] float CurrentProgress() const { return _currentProgress; }
 
  private:
-  [[nodiscard]] ILoadingProgress* View() const;
   void ShowProgressView();
   void HideProgressView();
   void UpdateProgressView(float done);
 
-  ILoadingProgress* _progressView = nullptr;
-  // Set when the view is a component, so a destroyed view counts as none.
-  engine::Ref<engine::Component> _progressComponent;
-  bool _progressIsComponent = false;
+  LoadingProgressRef _progressView;
   bool _retryDownload = false;
   bool _reloadLocalization = true;
   float _totalMb = 0;
-  float _currentProgress = 0;
+  float _currentProgress = 0;  // fraction of the whole running download done when last shown
   float _baseProgress = 0;
 };
 

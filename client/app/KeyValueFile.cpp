@@ -3,9 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
+#include "platform/engine/AtomicFile.h"
 #include "platform/engine/Logger.h"
 
 namespace client {
@@ -44,27 +44,11 @@ bool KeyValueFile::Open() {
 }
 
 bool KeyValueFile::Save() const {
-  std::error_code error;
-  if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), error);
-  fs::path temporary = path_;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    for (const auto& [key, value] : entries_) out << key << '=' << value << '\n';
-    out.flush();
-    if (!out) {
-      engine::Logger::LogError("KeyValueFile: cannot write " + temporary.string());
-      fs::remove(temporary, error);
-      return false;
-    }
-  }
-  fs::rename(temporary, path_, error);
-  if (error) {
-    engine::Logger::LogError("KeyValueFile: cannot replace " + path_.string() + ": " + error.message());
-    fs::remove(temporary, error);
-    return false;
-  }
-  return true;
+  std::string text;
+  for (const auto& [key, value] : entries_) text += key + '=' + value + '\n';
+  if (engine::WriteFileAtomically(path_, text)) return true;
+  engine::Logger::LogError("KeyValueFile: cannot write " + path_.string());
+  return false;
 }
 
 float KeyValueFile::GetFloat(const std::string& key, float fallback) const {

@@ -8,8 +8,8 @@
 namespace client {
 
 // A plain key/value file, one "key=value" line per entry, in place of the encrypted dictionary
-// file until that lands. Saving writes a sibling file and renames it over the old one, so a
-// failed save leaves the last good file.
+// file until that lands. A save writes through a temporary file, so a failed save leaves the
+// last good file.
 class KeyValueFile {
  public:
   explicit KeyValueFile(std::filesystem::path path) : path_(std::move(path)) {}

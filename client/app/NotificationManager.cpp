@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 
 #include "client/localization/Localization.h"
@@ -15,7 +14,7 @@
 namespace client {
 namespace {
 
-constexpr double Hour = 3600;
+constexpr std::int64_t Hour = 3600;
 
 struct Texts {
   const char* title;
@@ -63,9 +62,9 @@ std::string Trim(const std::string& text) {
 }
 
 // As a time span prints: "hh:mm:ss", with "d." before it from a day on.
-std::string SpanText(double seconds) {
-  const bool negative = seconds < 0;
-  auto total = static_cast<long long>(std::llround(std::fabs(seconds)));
+std::string SpanText(std::chrono::seconds span) {
+  const bool negative = span.count() < 0;
+  auto total = static_cast<long long>(negative ? -span.count() : span.count());
   const long long days = total / 86400;
   total %= 86400;
   char buffer[48];
@@ -91,13 +90,13 @@ engine::Preferences*& NotificationManager::PreferencesStore() {
   return store;
 }
 
-std::function<double(NotificationType)>& NotificationManager::DelaySeconds() {
-  static std::function<double(NotificationType)> delay;
+std::function<std::chrono::seconds(NotificationType)>& NotificationManager::DelayTime() {
+  static std::function<std::chrono::seconds(NotificationType)> delay;
   return delay;
 }
 
-std::function<double(NotificationType)>& NotificationManager::RepeatSeconds() {
-  static std::function<double(NotificationType)> repeat;
+std::function<std::chrono::seconds(NotificationType)>& NotificationManager::RepeatTime() {
+  static std::function<std::chrono::seconds(NotificationType)> repeat;
   return repeat;
 }
 
@@ -112,14 +111,15 @@ void NotificationManager::Initialize(IServiceProvider&) {
 }
 
 void NotificationManager::SendNotification(NotificationType type) {
-  const double delay = DelaySeconds() ? DelaySeconds()(type) : (type == NotificationType::Debug ? 20 : 12 * Hour);
+  using std::chrono::seconds;
+  const seconds delay = DelayTime() ? DelayTime()(type) : seconds(type == NotificationType::Debug ? 20 : 12 * Hour);
   SendNotification(delay, type);
 }
 
-void NotificationManager::SendNotification(double delaySeconds, NotificationType type) {
+void NotificationManager::SendNotification(std::chrono::seconds delay, NotificationType type) {
   CancelNotification(type);
-  if (!(delaySeconds > 0)) return;
-  const double repeat = RepeatSeconds() ? RepeatSeconds()(type) : 0;
+  if (delay.count() <= 0) return;
+  const auto repeat = RepeatTime() ? RepeatTime()(type) : std::chrono::seconds(0);
   const Texts texts = TextsOf(type);
   const auto id = static_cast<std::int32_t>(type);
   AddPendingId(std::to_string(id));
@@ -134,14 +134,14 @@ void NotificationManager::SendNotification(double delaySeconds, NotificationType
   notification.color = {0, 0, 1, 1};
   notification.smallIcon = "notification_small_icon";
   notification.largeIcon = "notification_large_icon";
-  notification.fireTime = platform->Now() + delaySeconds;
-  if (repeat > 0) notification.repeatSeconds = repeat;
+  notification.fireTime = platform->Now() + static_cast<double>(delay.count());
+  if (repeat.count() > 0) notification.repeatSeconds = static_cast<double>(repeat.count());
   platform->Schedule(notification);
 }
 
-void NotificationManager::SendDailyChestTimeReachedNotification(double timeLeftSeconds) {
-  engine::Logger::Log("Push notification: " + SpanText(timeLeftSeconds) + " time remaining daily chest");
-  SendNotification(timeLeftSeconds, NotificationType::DailyChestTimeReached);
+void NotificationManager::SendDailyChestTimeReachedNotification(std::chrono::seconds timeLeft) {
+  engine::Logger::Log("Push notification: " + SpanText(timeLeft) + " time remaining daily chest");
+  SendNotification(timeLeft, NotificationType::DailyChestTimeReached);
 }
 
 void NotificationManager::CancelNotification(NotificationType type) {

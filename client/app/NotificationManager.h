@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -31,10 +32,11 @@ class NotificationManager : public engine::Component, public IService {
   static notifications::LocalNotifications*& Platform();
   // The preferences store of the pending ids; none: the save game's store.
   static engine::Preferences*& PreferencesStore();
-  // Delay and repeat of a kind in seconds, from remote configuration; main.cpp wires the remote
-  // configuration service's readers. Unset: 20 seconds for Debug, else 12 hours; no repeat.
-  static std::function<double(NotificationType)>& DelaySeconds();
-  static std::function<double(NotificationType)>& RepeatSeconds();
+  // Delay and repeat of a kind, from remote configuration (RemoteConfig::GetNotificationsDelayTime
+  // and GetNotificationsRepeatTime, which main.cpp wires). Unset: 20 seconds for Debug, else 12
+  // hours; no repeat.
+  static std::function<std::chrono::seconds(NotificationType)>& DelayTime();
+  static std::function<std::chrono::seconds(NotificationType)>& RepeatTime();
 
   void Initialize(IServiceProvider& provider) override;
   void Deinitialize() override {}
@@ -42,8 +44,8 @@ class NotificationManager : public engine::Component, public IService {
 
   void SendNotification(NotificationType type);
   // A delay of 0 or less only cancels the kind.
-  void SendNotification(double delaySeconds, NotificationType type);
-  void SendDailyChestTimeReachedNotification(double timeLeftSeconds);
+  void SendNotification(std::chrono::seconds delay, NotificationType type);
+  void SendDailyChestTimeReachedNotification(std::chrono::seconds timeLeft);
   void CancelNotification(NotificationType type);
   static void CancelNotificationByID(std::int32_t id);
   static void ClearNotifications();

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -27,11 +28,20 @@ class PersistentAssetLoader : public SingletonBehaviour<PersistentAssetLoader> {
  protected:
   // Marks the object to survive scene loads.
   void OnInit() override;
+  void Update() override;
   void OnApplicationQuit() override { ReleaseAll(); }
   void OnDestroy() override { ReleaseAll(); }
 
  private:
+  struct Waiting {
+    std::shared_ptr<engine::ContentOperation> load;
+    std::string address;
+    Loaded onLoaded;
+  };
   std::map<std::string, std::shared_ptr<engine::ContentOperation>> _loadedAssets;
+  std::vector<Waiting> _waiting;
+  // Loads replaced while running, released when they complete.
+  std::vector<std::shared_ptr<engine::ContentOperation>> _replaced;
 };
 
 }  // namespace client

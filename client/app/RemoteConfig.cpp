@@ -1,10 +1,10 @@
 #include "client/app/RemoteConfig.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "client/app/MatchmakingSettings.h"
+#include "client/app/TextParse.h"
 #include "client/app/VersionUtils.h"
 #include "client/backend/WebRequests.h"
 #include "platform/engine/Engine.h"
@@ -42,16 +42,11 @@ constexpr FloatKey ColiseumCardLevelKey = {"matchmaking_coliseum_card_level_dist
                                            &MatchmakingSettings::filterColiseumCardLevelDistance1};
 constexpr IntegerKey BotTimeoutKey = {"matchmaking_bot_timeout", &MatchmakingSettings::botTimeout};
 
-// A whole number of hours, with optional surrounding blanks and sign; negative counts as
-// unparsable (a delay in the past would fire at once).
+// A whole number of hours; negative counts as unparsable (a delay in the past would fire at
+// once).
 std::optional<std::int32_t> ParseHours(const std::string& text) {
-  std::size_t begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return std::nullopt;
-  std::size_t end = text.find_last_not_of(" \t\r\n") + 1;
-  if (text[begin] == '+') ++begin;
-  std::int32_t hours = 0;
-  auto [ptr, ec] = std::from_chars(text.data() + begin, text.data() + end, hours);
-  if (ec != std::errc() || ptr != text.data() + end || hours < 0) return std::nullopt;
+  const auto hours = ParseInt32(text);
+  if (!hours || *hours < 0) return std::nullopt;
   return hours;
 }
 

@@ -1,11 +1,11 @@
 #include "client/app/VersionUtils.h"
 
-#include <charconv>
 #include <optional>
 #include <vector>
 
 #include "client/app/Constants.h"
 #include "client/app/RemoteConfig.h"
+#include "client/app/TextParse.h"
 #include "client/ui/GenericMessageView.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Logger.h"
@@ -16,30 +16,6 @@ namespace {
 
 bool updateMessageShown = false;
 bool maintenanceMessageShown = false;
-
-std::vector<std::string> VersionParts(const std::string& version) {
-  std::vector<std::string> parts;
-  std::size_t begin = 0;
-  while (begin <= version.size()) {
-    std::size_t end = version.find('.', begin);
-    if (end == std::string::npos) end = version.size();
-    if (end > begin) parts.push_back(version.substr(begin, end - begin));
-    begin = end + 1;
-  }
-  return parts;
-}
-
-// A 32-bit integer with optional surrounding blanks and sign.
-std::optional<std::int32_t> ParsePart(const std::string& text) {
-  std::size_t begin = text.find_first_not_of(" \t");
-  if (begin == std::string::npos) return std::nullopt;
-  const std::size_t end = text.find_last_not_of(" \t") + 1;
-  if (text[begin] == '+') ++begin;
-  std::int32_t value = 0;
-  auto [ptr, ec] = std::from_chars(text.data() + begin, text.data() + end, value);
-  if (ec != std::errc() || ptr != text.data() + end) return std::nullopt;
-  return value;
-}
 
 std::optional<std::string> Remote(const std::string& key) {
   const auto& source = VersionUtils::GetHooks().remoteConfig;
@@ -58,12 +34,12 @@ GenericMessageView* MessageView() {
 
 int VersionUtils::CompareVersions(const std::string& first, const std::string& second) {
   if (first.empty() || second.empty()) return 0;
-  const auto a = VersionParts(first);
-  const auto b = VersionParts(second);
+  const auto a = SplitDroppingEmpty(first, '.');
+  const auto b = SplitDroppingEmpty(second, '.');
   const std::size_t common = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < common; ++i) {
-    const auto x = ParsePart(a[i]);
-    const auto y = ParsePart(b[i]);
+    const auto x = ParseInt32(a[i]);
+    const auto y = ParseInt32(b[i]);
     if (!x || !y) return 0;
     if (*x != *y) return *x < *y ? -1 : 1;
   }

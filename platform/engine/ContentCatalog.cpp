@@ -1,7 +1,9 @@
 #include "platform/engine/ContentCatalog.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <stdexcept>
 
@@ -391,7 +393,8 @@ void ContentCatalog::ReadStamps() {
     try {
       const fs::path stampFile = cache_ / "stamps.json";
       if (fs::exists(stampFile)) {
-        for (const auto& [path, s] : Json::parse(ReadAll(stampFile)).items()) {
+        const Json stamps = Json::parse(ReadAll(stampFile));
+        for (const auto& [path, s] : stamps.items()) {
           stamps_[path] = Stamp{s.at("size").get<std::int64_t>(), s.at("mtime").get<std::int64_t>(), s.at("sha256").get<std::string>()};
         }
       }
@@ -412,7 +415,7 @@ bool ContentCatalog::Cached(const FileEntry& file) {
   if (ec || size != file.size) return false;
   const std::int64_t mtime = ModifiedTicks(p, ec);
   if (ec) return false;
-  if (auto it = stamps_.find(file.path); it != stamps_.end() && it->second.size == size && it->second.mtime == mtime && it->second.sha256 == file.sha256) {
+  if (auto it = stamps_.find(file.path); trustStamps && it != stamps_.end() && it->second.size == size && it->second.mtime == mtime && it->second.sha256 == file.sha256) {
     return true;
   }
   bytesHashed_ += size;

@@ -151,6 +151,8 @@ class ContentCatalog {
 
   // Bytes copied per frame, so a download reports progress over several frames.
   std::int64_t bytesPerFrame = 256 * 1024;
+  // False re-hashes every cached file at every check, ignoring the stamps (for measurements).
+  bool trustStamps = true;
   // Bytes hashed to verify cached files since the catalogue was made.
   [[nodiscard]] std::int64_t BytesHashed() const { return bytesHashed_; }
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <fstream>
-#include <system_error>
 
+#include "platform/engine/AtomicFile.h"
 #include "platform/engine/Logger.h"
 
 namespace gamesservice {
@@ -115,19 +115,9 @@ void GamesService::Write(const std::vector<AchievementState>& states) const {
     list.push_back({{"id", s.id}, {"completed", s.completed}, {"revealed", s.revealed}, {"percent", s.percent},
                     {"steps", s.steps}});
   }
-  std::error_code error;
-  std::filesystem::create_directories(file_.parent_path(), error);
-  const auto temporary = std::filesystem::path(file_.string() + ".tmp");
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    out << nlohmann::json{{"achievements", list}}.dump(1);
-    if (!out) {
-      engine::Logger::LogError("Games service: the achievements file could not be written");
-      return;
-    }
+  if (!engine::WriteFileAtomically(file_, nlohmann::json{{"achievements", list}}.dump(1))) {
+    engine::Logger::LogError("Games service: the achievements file could not be written");
   }
-  std::filesystem::rename(temporary, file_, error);
-  if (error) engine::Logger::LogError("Games service: the achievements file could not be replaced");
 }
 
 }  // namespace gamesservice

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/AtomicFile.h"
 #include "platform/engine/Logger.h"
 
 namespace notifications {
@@ -126,19 +127,9 @@ void LocalNotifications::Write(const std::vector<Notification>& all) const {
     if (n.repeatSeconds) entry["repeatSeconds"] = *n.repeatSeconds;
     list.push_back(std::move(entry));
   }
-  std::error_code error;
-  std::filesystem::create_directories(file_.parent_path(), error);
-  const auto temporary = std::filesystem::path(file_.string() + ".tmp");
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    out << nlohmann::json{{"notifications", list}}.dump(1);
-    if (!out) {
-      engine::Logger::LogError("Local notifications: the schedule file could not be written");
-      return;
-    }
+  if (!engine::WriteFileAtomically(file_, nlohmann::json{{"notifications", list}}.dump(1))) {
+    engine::Logger::LogError("Local notifications: the schedule file could not be written");
   }
-  std::filesystem::rename(temporary, file_, error);
-  if (error) engine::Logger::LogError("Local notifications: the schedule file could not be replaced");
 }
 
 }  // namespace notifications

@@ -49,7 +49,7 @@ std::shared_ptr<engine::BundleSource::Read> HttpBundleSource::Fetch(const std::s
 
 void HttpBundleSource::Poll() {
   if (pending_.empty()) return;
-  client_.Poll(0);
+  client_.Poll(pollWaitMs);
   std::erase_if(pending_, [this](Pending& p) {
     if (!p.response.IsDone()) return false;
     Read& read = *p.read;

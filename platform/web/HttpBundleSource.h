@@ -23,6 +23,8 @@ class HttpBundleSource final : public engine::BundleSource {
 
   // Larger bodies fail the read (default 256 MB).
   std::uint64_t maxBodyBytes = 256ull * 1000 * 1000;
+  // How long a poll waits for socket activity (0 on the frame loop; tools and tests wait).
+  int pollWaitMs = 0;
 
  private:
   struct Pending {

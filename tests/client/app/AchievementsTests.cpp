@@ -48,7 +48,9 @@ class AchievementsTest : public enginetest::EngineFixture {
     GamesService::SignInSucceeds() = true;
   }
   static std::filesystem::path Fresh() {
-    auto path = std::filesystem::path(BATTLE_TEST_OUTPUT_DIR) / "achievements";
+    // One folder per test: CTest runs them side by side.
+    auto path = std::filesystem::path(BATTLE_TEST_OUTPUT_DIR) / "achievements" /
+                ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
     return path;
@@ -101,7 +103,7 @@ TEST_F(AchievementsTest, ProgressIsTheCounterOverTheFirstScoreOfItsKey) {
   };
   for (const auto& c : cases) {
     std::filesystem::remove(folder / GamesService::FileName);
-    asset.achievements = {{Entry("coins", "coin_1", EAchievement::COIN, c.score)}};
+    asset.achievements = {{Entry("MONEY_HOARDER_1", "coin_1", EAchievement::COIN, c.score)}};
     user = User(c.gold);
     const int reports = device.ReportsReceived();
     Start();
@@ -119,12 +121,12 @@ TEST_F(AchievementsTest, ProgressIsTheCounterOverTheFirstScoreOfItsKey) {
 
 TEST_F(AchievementsTest, EachCounterFeedsItsTypeAndEntriesOfOneKeyShareTheFirstScore) {
   asset.achievements = {{
-      Entry("coins", "coin_a", EAchievement::COIN, 1000),
-      Entry("coins", "coin_b", EAchievement::COIN, 5000),  // uses 1000, the first of its key
+      Entry("MONEY_HOARDER_1", "coin_a", EAchievement::COIN, 1000),
+      Entry("MONEY_HOARDER_1", "coin_b", EAchievement::COIN, 5000),  // uses 1000, the first of its key
       Entry("gems", "gem", EAchievement::GEM, 100),
-      Entry("chests", "chest", EAchievement::CHEST, 100),
-      Entry("level", "level", EAchievement::LEVEL, 100),
-      Entry("creeps", "creep", EAchievement::CREEP, 100),
+      Entry("LOOTER_1", "chest", EAchievement::CHEST, 100),
+      Entry("EXPERT_1", "level", EAchievement::LEVEL, 100),
+      Entry("HUNTER_1", "creep", EAchievement::CREEP, 100),
       Entry("tickets", "ticket", EAchievement::TICKET, 100),
       Entry("scrolls", "scroll", EAchievement::SCROLL, 100),
   }};
@@ -144,7 +146,7 @@ TEST_F(AchievementsTest, EachCounterFeedsItsTypeAndEntriesOfOneKeyShareTheFirstS
 }
 
 TEST_F(AchievementsTest, NothingIsReportedUntilStatesDescriptionsSignInAndAUserRecordAreAllThere) {
-  asset.achievements = {{Entry("coins", "coin", EAchievement::COIN, 100)}};
+  asset.achievements = {{Entry("MONEY_HOARDER_1", "coin", EAchievement::COIN, 100)}};
   user = User(40);
   GamesService::SignInSucceeds() = false;
   Start();
@@ -178,8 +180,8 @@ TEST_F(AchievementsTest, NothingIsReportedUntilStatesDescriptionsSignInAndAUserR
 TEST_F(AchievementsTest, AuthoringFaultsAreLoggedAndSkippedAndPlatformCompletionsAreKept) {
   enginetest::LogCapture log;
   asset.achievements = {{std::nullopt, Entry("gems", "", EAchievement::GEM, 10),
-                         Entry("coins", "coin_done", EAchievement::COIN, 100),
-                         Entry("coins2", "coin_open", EAchievement::COIN, 100)}};
+                         Entry("MONEY_HOARDER_1", "coin_done", EAchievement::COIN, 100),
+                         Entry("MONEY_HOARDER_2", "coin_open", EAchievement::COIN, 100)}};
   {
     GamesService::SignInSucceeds() = true;
     device.Activate(false);
@@ -209,7 +211,7 @@ TEST_F(AchievementsTest, AuthoringFaultsAreLoggedAndSkippedAndPlatformCompletion
 }
 
 TEST_F(AchievementsTest, ADestroyedAchievementsObjectLeavesTheSignInEvent) {
-  asset.achievements = {{Entry("coins", "coin", EAchievement::COIN, 100)}};
+  asset.achievements = {{Entry("MONEY_HOARDER_1", "coin", EAchievement::COIN, 100)}};
   Start();
   const auto handlers = social->EventAuthenticate.HandlerCount();
   engine.Destroy(achievements->Owner());

@@ -28,17 +28,19 @@ class NotificationManagerTest : public enginetest::EngineFixture {
     SaveGameManager::Use(&preferences);
     NotificationManager::Platform() = &device;
     NotificationManager::PreferencesStore() = nullptr;
-    NotificationManager::DelaySeconds() = {};
-    NotificationManager::RepeatSeconds() = {};
+    NotificationManager::DelayTime() = {};
+    NotificationManager::RepeatTime() = {};
   }
   ~NotificationManagerTest() override {
     NotificationManager::Platform() = nullptr;
-    NotificationManager::DelaySeconds() = {};
-    NotificationManager::RepeatSeconds() = {};
+    NotificationManager::DelayTime() = {};
+    NotificationManager::RepeatTime() = {};
     SaveGameManager::Use(nullptr);
   }
   static std::filesystem::path Fresh() {
-    auto path = std::filesystem::path(BATTLE_TEST_OUTPUT_DIR) / "notification-manager";
+    // One folder per test: CTest runs them side by side.
+    auto path = std::filesystem::path(BATTLE_TEST_OUTPUT_DIR) / "notification-manager" /
+                ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
     return path;
@@ -113,16 +115,16 @@ TEST_F(NotificationManagerTest, FirstInitializeCountsThenCancelsEverythingAndEmp
   EXPECT_EQ(log.Count(engine::LogType::Log, "Notifications: pending: 2;3;abc"), 1);
 
   // A second initialisation in the same run changes nothing.
-  manager->SendNotification(3600, NotificationType::DailyReminder);
+  manager->SendNotification(std::chrono::hours(1), NotificationType::DailyReminder);
   manager->Initialize(services);
   EXPECT_EQ(device.GetStatus(2), NotificationStatus::Scheduled);
   EXPECT_EQ(StoredPending(), "2");
 }
 
 TEST_F(NotificationManagerTest, SchedulingAKindTwiceKeepsOneSlotWithTheRemoteRepeat) {
-  NotificationManager::DelaySeconds() = [](NotificationType) { return 24 * 3600.0; };
-  NotificationManager::RepeatSeconds() = [](NotificationType type) {
-    return type == NotificationType::DailyReminder ? 24 * 3600.0 : 0.0;
+  NotificationManager::DelayTime() = [](NotificationType) { return std::chrono::hours(24); };
+  NotificationManager::RepeatTime() = [](NotificationType type) {
+    return std::chrono::seconds(type == NotificationType::DailyReminder ? std::chrono::hours(24) : std::chrono::hours(0));
   };
   auto* manager = Manager();
   manager->Initialize(services);
@@ -147,15 +149,17 @@ TEST_F(NotificationManagerTest, SchedulingAKindTwiceKeepsOneSlotWithTheRemoteRep
 TEST_F(NotificationManagerTest, ADelayOfZeroOnlyCancelsTheKind) {
   auto* manager = Manager();
   manager->Initialize(services);
-  manager->SendDailyChestTimeReachedNotification(90 * 60);
+  enginetest::LogCapture log;
+  manager->SendDailyChestTimeReachedNotification(std::chrono::minutes(90));
+  EXPECT_EQ(log.Count(engine::LogType::Log, "Push notification: 01:30:00 time remaining daily chest"), 1);
   manager->SendNotification(NotificationType::Debug);
   EXPECT_EQ(device.Find(4)->fireTime, wall.Now() + 5400);
   EXPECT_EQ(device.Find(8)->fireTime, wall.Now() + 20) << "Debug: 20 seconds";
   EXPECT_EQ(device.Find(8)->title, "Debug notification");
   EXPECT_EQ(StoredPending(), "4;8");
 
-  for (double delay : {0.0, -5.0}) {
-    manager->SendNotification(3600, NotificationType::DailyChestTimeReached);
+  for (std::chrono::seconds delay : {std::chrono::seconds(0), std::chrono::seconds(-5)}) {
+    manager->SendNotification(std::chrono::hours(1), NotificationType::DailyChestTimeReached);
     manager->SendNotification(delay, NotificationType::DailyChestTimeReached);
     EXPECT_EQ(device.GetStatus(4), NotificationStatus::Unknown);
     EXPECT_EQ(StoredPending(), "8");

@@ -7,9 +7,11 @@
 #include "client/app/MainSceneDataStandIn.h"
 #include "client/app/ScenesDataLoader.h"
 #include "client/backend/DebugLog.h"
+#include "client/backend/RoutesUrl.h"
 #include "client/backend/WebRequests.h"
 #include "client/backend/WebRequestsDataProvider.h"
 #include "tests/platform/engine/EngineFixture.h"
+#include "services/backend/BackendServer.h"
 #include "tests/platform/web/TestServer.h"
 
 namespace client {
@@ -206,15 +208,108 @@ TEST_F(ScenesDataLoaderTest, MissingSignInDataWaitsForTheSignInFirst) {
     return signedIn;
   };
   loader->BeginDataLoad("MainScene");
+  // What the application object does meanwhile: waits for the load.
+  auto waitForLoad = [](ScenesDataLoader* target) -> engine::Routine { co_await target->WaitForDataLoad(); };
+  const auto waiting = engine.Routines().Start(loader, waitForLoad(loader));
   Steps(20);
   EXPECT_EQ(signIns, 1);
+  EXPECT_TRUE(waiting.IsRunning());
   EXPECT_TRUE(server.Requests().empty()) << "nothing is loaded before the sign-in ends";
   EXPECT_TRUE(loader->IsLoadingData());
   signedIn.Set({});
   RunLoad();
+  Step();
+  EXPECT_FALSE(waiting.IsRunning());
   EXPECT_FALSE(loader->HasErrors());
   ExpectCalls(RequiredCalls, "signed in");
   EXPECT_TRUE(data.HaveLoginData()) << "the user actions were cached";
+}
+
+}  // namespace
+}  // namespace client
+
+namespace client {
+namespace {
+
+// The same load against the loopback backend's own routes, for a freshly signed-up guest.
+class ScenesDataLoaderBackendTest : public enginetest::EngineFixture {
+ protected:
+  ScenesDataLoaderBackendTest() {
+    services::BackendOptions options;
+    options.ContentFolder = BATTLE_CONTENT_DIR;
+    options.Log = [](const std::string&) {};
+    server = std::make_unique<services::BackendServer>(options);
+    backend::WebRequestsDataProvider::URL_BASE() = "http://127.0.0.1:" + std::to_string(server->Start(0)) + "/";
+    backend::DebugLog::SetSink({}, false);
+    backend::DataManagerUtils::MultipleRetryHooks() = {};
+    pollStep = engine.AddFrameStep([] {
+      if (backend::WebRequests::Client().InFlight() > 0) backend::WebRequests::Poll(5);
+    });
+    loader = engine.CreateObject("Loader")->AddComponent<ScenesDataLoader>();
+    loader->Initialize(services);
+  }
+  ~ScenesDataLoaderBackendTest() override {
+    engine.RemoveFrameStep(pollStep);
+    server->Stop();
+    backend::DataManagerUtils::MultipleRetryHooks() = {};
+    MainSceneDataStandIn::Get().Reset();
+  }
+  template <class T>
+  T Await(const web::Future<T>& future) {
+    EXPECT_TRUE(backend::WebRequests::PollUntilDone(future, std::chrono::seconds(10)));
+    return future.Get();
+  }
+  void RunLoad() {
+    for (int frame = 0; frame < 4000 && loader->IsLoadingData(); ++frame) Step(0.25);
+    ASSERT_FALSE(loader->IsLoadingData()) << "the load never ended";
+  }
+
+  std::unique_ptr<services::BackendServer> server;
+  int pollStep = 0;
+  NoServices services;
+  ScenesDataLoader* loader = nullptr;
+};
+
+TEST_F(ScenesDataLoaderBackendTest, AGuestLoadsEveryDocumentAndAFailingRouteRestarts) {
+  auto& data = MainSceneDataStandIn::Get();
+  data.Reset();
+  data.authData = {"guest-loader", "identity:guest-loader", Authentication::IdentityProvider::Guest};
+  backend::WebRequestsDataProvider provider;
+  const auto login = Await(provider.SignUpByPlayerId(backend::RoutesUrl::USERS_POST_NEW_GUEST, data.authData));
+  ASSERT_EQ(login.status, backend::ResultType::Success) << login.error.response;
+  data.user = login.loginData->user;
+  data.userId = data.user->_id.value_or("");
+  data.token = "Bearer " + data.user->token.value_or("");
+  // The sign-in stand-in loads the log-in data.
+  data.trySignIn = [&data] {
+    return data.GetAdminSettingsAsync()
+        .Then([&data](const auto&) { return data.GetUserActionsAsync(); })
+        .Then([](const auto&) { return web::Unit{}; });
+  };
+
+  loader->BeginDataLoad("MainScene");
+  RunLoad();
+  EXPECT_FALSE(loader->HasErrors());
+  ASSERT_TRUE(data.adminSettings.has_value());
+  EXPECT_TRUE(data.userActions.has_value());
+  EXPECT_TRUE(data.inAppPurchases.has_value());
+  EXPECT_TRUE(data.chestsByArena.has_value());
+  EXPECT_TRUE(data.dailyMissions.has_value());
+  EXPECT_TRUE(data.events.has_value());
+  EXPECT_EQ(data.leaderboardUi.has_value(), data.InColiseum());
+
+  data.user->trophies = data.adminSettings->capTrophies;
+  data.leaderboardUi.reset();
+  loader->BeginDataLoad("MainScene");
+  RunLoad();
+  EXPECT_FALSE(loader->HasErrors());
+  EXPECT_TRUE(data.leaderboardUi.has_value()) << "in the colosseum";
+  EXPECT_TRUE(data.leaderboardRewards.has_value());
+
+  server->FailRoute("logic/daily-missions-ui", 503);
+  loader->BeginDataLoad("MainScene");
+  RunLoad();
+  EXPECT_TRUE(loader->HasErrors());
 }
 
 }  // namespace

@@ -1,48 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <mutex>
 #include <string>
 
 #include "platform/engine/Engine.h"
 #include "platform/remoteconfig/RemoteConfigClient.h"
-#include "tests/platform/web/TestServer.h"
+#include "tests/platform/remoteconfig/ConfigServer.h"
 
 namespace remoteconfig {
 namespace {
 
-using testing_web::TestServer;
-
-// The service's document, changeable while the client runs.
-class ConfigServer {
- public:
-  ConfigServer() {
-    server.Respond([this](const httplib::Request& request, httplib::Response& response) {
-      std::lock_guard lock(mutex);
-      if (request.path != "/remote-config") {
-        response.status = 404;
-        return;
-      }
-      response.status = status;
-      response.set_content(body, "application/json");
-    });
-  }
-  void Publish(std::string document, int code = 200) {
-    std::lock_guard lock(mutex);
-    body = std::move(document);
-    status = code;
-  }
-  std::size_t Requests() { return server.Requests().size(); }
-
-  TestServer server;
-  std::mutex mutex;
-  std::string body = R"({"version": 1, "values": {}})";
-  int status = 200;
-};
+using testing_web::ConfigServer;
 
 class RemoteConfigClientTest : public ::testing::Test {
  protected:
-  RemoteConfigClientTest() { Make(server.server.Base()); }
+  RemoteConfigClientTest() { Make(server.Base()); }
   void Make(const std::string& base, double pollInterval = 30) {
     ClientSettings settings;
     settings.baseUrl = base;
