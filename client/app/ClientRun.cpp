@@ -6,6 +6,7 @@
 
 #include "client/app/AppComponents.h"
 #include "client/app/BootstrapScene.h"
+#include "client/app/ContentDownloadTool.h"
 #include "client/app/Game.h"
 #include "client/app/InternetConnection.h"
 #include "client/app/MainSceneDataStandIn.h"
@@ -27,6 +28,7 @@
 #include "platform/engine/Presenter.h"
 #include "platform/engine/UiDriver.h"
 #include "platform/engine/UiScript.h"
+#include "platform/web/HttpBundleSource.h"
 
 #ifndef BATTLE_CONTENT_DIR
 #define BATTLE_CONTENT_DIR "content"
@@ -176,6 +178,10 @@ ClientRunResult RunClient(const ClientOptions& options) {
   RemoteConfig::URL_BASE() = options.backend;
   InternetConnection::HealthHost() = options.backend;
   const int webStep = engine.AddFrameStep([] { backend::WebRequests::Poll(); });
+  // Content comes from the backend's packed bundles, cached under the data folder.
+  engine::ContentCatalog catalog(std::make_unique<web::HttpBundleSource>(options.backend), options.data / "content-cache");
+  ContentDownloadTool::Catalog() = &catalog;
+  BootstrapScene::UpdateCatalogs() = [] { return ContentDownloadTool::UpdateCatalogs(); };
 
   RegisterAppComponents();
   LoadUiArt(engine::ReadJsonFile(options.content / "settings/ui-art.asset"));
@@ -267,6 +273,9 @@ ClientRunResult RunClient(const ClientOptions& options) {
   engine.RemoveFrameStep(webStep);
   engine.SetPresenter(nullptr);
   StartScene::Prefabs() = nullptr;
+  ContentDownloadTool::Catalog() = nullptr;
+  ContentDownloadTool::MessageView() = nullptr;
+  BootstrapScene::UpdateCatalogs() = nullptr;
   StartScene::NameList() = nullptr;
   SaveGameManager::Use(nullptr);
   preferences.Save();

@@ -8,6 +8,7 @@
 #include "client/app/LoadingScene.h"
 #include "client/app/SceneChangeServices.h"
 #include "client/app/Services.h"
+#include "client/app/ContentDownloadTool.h"
 #include "client/app/InternetConnection.h"
 #include "client/app/MainScene.h"
 #include "client/app/VersionUtils.h"
@@ -194,6 +195,7 @@ void Game::FindChildren() {
     return InternetConnection::ConnectionViews{game != nullptr ? game->PlayerDisconnectedView() : nullptr,
                                                game != nullptr ? game->SlowConnectionView() : nullptr};
   };
+  ContentDownloadTool::MessageView() = genericMessageView_;
   auto& hooks = VersionUtils::GetHooks();
   hooks.messageView = [] { return Game::Instance() != nullptr ? Game::Instance()->GenericMessageView() : nullptr; };
   hooks.remoteConfig = []() -> const client::RemoteConfig* {

@@ -24,7 +24,7 @@ class ISceneAssetsDownload {
  public:
   virtual ~ISceneAssetsDownload() = default;
   virtual engine::Routine WaitPendingDownload(ILoadingProgress* progress) = 0;
-  virtual engine::Routine CheckDownloadAssets(const std::string& sceneName, ILoadingProgress* progress) = 0;
+  virtual engine::Routine CheckDownloadAssets(std::string sceneName, ILoadingProgress* progress) = 0;
 };
 
 }  // namespace client

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "client/app/Achievements.h"
+#include "client/app/AssetsDownloader.h"
 #include "client/app/InternetConnection.h"
 #include "client/app/NotificationManager.h"
 #include "client/app/RemoteConfig.h"
@@ -28,13 +29,6 @@ template <typename T>
 ServiceSlot FoundSlot(const char* name, T* Services::*reference) {
   return {name, ServiceWay::Found, [reference](Services& s) -> IService* { return s.*reference = s.Find<T>(); }};
 }
-// A slot whose service another branch builds: the way is kept, the typed reference stays null.
-ServiceSlot PendingSlot(const char* name, ServiceWay way) {
-  if (way == ServiceWay::Plain) {
-    return {name, way, [](Services& s) -> IService* { return s.CreatePlain<PendingService>(); }};
-  }
-  return {name, way, [](Services& s) -> IService* { return s.CreateComponent<PendingComponentService>(); }};
-}
 template <typename T, bool Component>
 ServiceSlot ProviderSlot(const char* name) {
   return {name, Component ? ServiceWay::Component : ServiceWay::Plain, [](Services& s) -> IService* {
@@ -56,7 +50,7 @@ std::vector<ServiceSlot> Services::DefaultSlots() {
       PlainSlot("ServicesLog", &Services::Log),
       PlainSlot("RemoteConfig", &Services::RemoteConfig),
       ComponentSlot("InternetConnection", &Services::InternetConnection),
-      PendingSlot("AssetsDownloader", ServiceWay::Component),
+      ComponentSlot("AssetsDownloader", &Services::AssetsDownloader),
       ComponentSlot("Network", &Services::Network),
       ComponentSlot("Matchmaking", &Services::Matchmaking),
       ComponentSlot("Authentication", &Services::Authentication),

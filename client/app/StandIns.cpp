@@ -173,6 +173,17 @@ bool StagesManager::IsTrainingArenaCompleted() const {
   return current != nullptr && current != &arenas.front();
 }
 
+std::optional<std::vector<std::string>> StagesManager::CurrentArenaDownloadLabels() const {
+  const Arena* current = GetCurrentArena();
+  if (current == nullptr) return std::nullopt;
+  return current->downloadLabels;
+}
+
+bool StagesManager::IsFirstTimeFlowCompleted() const {
+  // No games per arena are known before the data managers; the second arena counts as begun.
+  return IsTrainingArenaCompleted() && !(arenas.size() >= 2 && GetCurrentArena() == &arenas[1]);
+}
+
 void StagesManager::SetProgress(bool hasSettings, std::int32_t tutorialStage, bool hasUser, std::int32_t arenaId) {
   hasSettings_ = hasSettings;
   tutorialStage_ = tutorialStage;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "client/app/AssetsDownloader.h"
 #include "client/app/IService.h"
 #include "client/backend/UserRecords.h"
 #include "platform/web/Future.h"
@@ -20,20 +21,6 @@
 namespace client {
 
 class GenericMessageView;
-
-// A registry slot whose service another branch builds; does nothing.
-class PendingService final : public IService {
- public:
-  void Initialize(IServiceProvider&) override {}
-  void Deinitialize() override {}
-  void Tick() override {}
-};
-class PendingComponentService final : public engine::Component, public IService {
- public:
-  void Initialize(IServiceProvider&) override {}
-  void Deinitialize() override {}
-  void Tick() override {}
-};
 
 // The match services' grouped, severity-filtered logger: forwards entries at or above its
 // severity to the engine logger.
@@ -172,7 +159,7 @@ class AnalyticsDataCollector final : public IService {
 
 // Arenas and stages, found in the start scene: the arena list is an authored field; the player's
 // progress comes from what the sign-in installed (SetProgress).
-class StagesManager final : public engine::Component, public IService {
+class StagesManager final : public engine::Component, public IService, public IStagesProgress {
  public:
   struct Arena {
     std::int32_t arenaID = 0;
@@ -185,8 +172,12 @@ class StagesManager final : public engine::Component, public IService {
   engine::Routine WaitInit();
   // The current arena by id; an unknown id gives the last; none without arenas or progress.
   [[nodiscard]] const Arena* GetCurrentArena() const;
-  [[nodiscard]] bool IsTutorialCompleted() const { return !hasSettings_ || tutorialStage_ > 0; }
-  [[nodiscard]] bool IsTrainingArenaCompleted() const;
+  [[nodiscard]] bool IsTutorialCompleted() const override { return !hasSettings_ || tutorialStage_ > 0; }
+  [[nodiscard]] bool IsTrainingArenaCompleted() const override;
+  [[nodiscard]] bool IsLoaded() const override { return InitCompleted(); }
+  [[nodiscard]] std::optional<std::vector<std::string>> CurrentArenaDownloadLabels() const override;
+  // Training done, and not the first games of the second arena.
+  [[nodiscard]] bool IsFirstTimeFlowCompleted() const override;
   void SetProgress(bool hasSettings, std::int32_t tutorialStage, bool hasUser, std::int32_t arenaId);
   void Initialize(IServiceProvider&) override {}
   void Deinitialize() override {}

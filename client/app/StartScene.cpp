@@ -1,6 +1,8 @@
 #include "client/app/StartScene.h"
 
+#include "client/app/AssetsDownloader.h"
 #include "client/app/Constants.h"
+#include "client/app/ContentDownloadTool.h"
 #include "client/app/Game.h"
 #include "client/app/InternetConnection.h"
 #include "client/app/MainSceneDataStandIn.h"
@@ -22,6 +24,8 @@ namespace client {
 namespace {
 
 constexpr const char* BuildVersionKey = "Build.Version";
+constexpr const char* START_SCENE = "StartScene";
+constexpr const char* CommonLabel = "Common";
 
 // The version the save game was written by; another wipes it.
 void CheckSaveGameVersion() {
@@ -80,10 +84,20 @@ void StartScene::Start() {
 }
 
 engine::Routine StartScene::InstantiateGameRoutine() {
-  // The "Common" label comes with the content download tool's branch; its templates are read
-  // from the prefab library meanwhile.
+  // The common content first, retried behind the download error until it is on the device.
+  for (;;) {
+    if (Game::Instance() != nullptr) co_return;  // created meanwhile
+    bool downloaded = false;
+    ContentDownloadTool tool;
+    std::vector<std::string> common{CommonLabel};
+    auto done = [&downloaded](bool ok) { downloaded = ok; };
+    co_await tool.DownloadAssets(loadingView.Get(), std::move(common), done);
+    if (downloaded) break;
+    co_await tool.ShowDownloadError();
+  }
   ShowText("LOADING");
   for (;;) {
+    if (Game::Instance() != nullptr) co_return;
     const engine::SceneObject* templateObject = Prefabs() != nullptr ? Prefabs()->Find(gameTemplate) : nullptr;
     if (templateObject != nullptr) {
       try {
@@ -144,7 +158,7 @@ engine::Routine StartScene::ActivateRoutine() {
   if (connection != nullptr) connection->AllowSlowConnectionMessage(false);
   ShowText("CHECKING_UPDATES");
   engine::Logger::Log("Start downloading assets");
-  // The start scene's labels come with the assets downloader's branch.
+  if (services->AssetsDownloader != nullptr) co_await services->AssetsDownloader->CheckDownloadAssets(START_SCENE, view);
   engine::Logger::Log("Finish downloading assets");
 
   StagesManager* stages = services->StagesManager;

@@ -30,6 +30,7 @@ class EndToEndTests : public ::testing::Test {
     services::BackendOptions options;
     options.DbPath = (folder / "backend.sqlite").string();
     options.ContentFolder = BATTLE_CONTENT_DIR;
+    options.BundleFolder = BATTLE_BUNDLES_DIR;
     options.Log = [this](const std::string& line) {
       std::function<void()> once;
       {
