@@ -8,6 +8,7 @@
 #include "client/app/StartScene.h"
 #include "client/app/StartSceneViews.h"
 #include "client/shell/ShellComponents.h"
+#include "client/ui/DropShadowText.h"
 #include "client/ui/LoadingView.h"
 #include "platform/engine/ComponentRegistry.h"
 
@@ -34,6 +35,12 @@ void RegisterAppComponents() {
       .Field("acceptButton", &TermsAndConditionsView::acceptButton)
       .Field("termsButton", &TermsAndConditionsView::termsButton)
       .Field("privacyButton", &TermsAndConditionsView::privacyButton);
+  registry.Register<WelcomeBetaView>("WelcomeBetaView")
+      .Field("scrollBar", &WelcomeBetaView::scrollBar)
+      .Field("titleText", &WelcomeBetaView::titleText)
+      .Field("changeLogText", &WelcomeBetaView::changeLogText)
+      .Field("continueButton", &WelcomeBetaView::continueButton)
+      .Field("delaySeconds", &WelcomeBetaView::delaySeconds);
 }
 
 }  // namespace client

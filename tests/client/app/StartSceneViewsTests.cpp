@@ -9,6 +9,7 @@
 #include "client/app/AppComponents.h"
 #include "client/app/StartScene.h"
 #include "client/app/StartSceneViews.h"
+#include "client/ui/DropShadowText.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/ui/Elements.h"
 #include "tests/platform/engine/EngineFixture.h"
@@ -73,9 +74,9 @@ TEST(PlayerNameListTests, APlayerWithoutANameIsNamedFromTheListOrPlayer) {
   }
 }
 
-class TermsViewTests : public enginetest::EngineFixture {};
+class PopUpTests : public enginetest::EngineFixture {};
 
-TEST_F(TermsViewTests, AcceptRunsTheLatestCallbackAndTheLinksOpenInTheBrowser) {
+TEST_F(PopUpTests, AcceptRunsTheLatestCallbackAndTheLinksOpenInTheBrowser) {
   client::RegisterAppComponents();
   auto* root = engine.CreateObject("Terms");
   root->SetActive(false);
@@ -98,6 +99,44 @@ TEST_F(TermsViewTests, AcceptRunsTheLatestCallbackAndTheLinksOpenInTheBrowser) {
   view->termsButton->onClick.Invoke();
   view->privacyButton->onClick.Invoke();
   EXPECT_EQ(engine.GetDevice().openedUrls.size(), 2u);
+}
+
+TEST_F(PopUpTests, TheWelcomePopUpWaitsItsDelayInRealTimeThenShowsItsTextsUntilContinue) {
+  client::RegisterAppComponents();
+  auto* root = engine.CreateObject("Welcome");
+  root->SetActive(false);
+  auto* view = root->AddComponent<client::WelcomeBetaView>();
+  auto text = [&](const char* name) {
+    auto* object = root->CreateChild(name);
+    auto* shadowed = object->AddComponent<client::DropShadowText>();
+    shadowed->_text = object->AddComponent<engine::Text>();
+    return shadowed;
+  };
+  view->titleText = text("Title");
+  view->changeLogText = text("Log");
+  auto* button = root->CreateChild("Continue")->AddComponent<engine::Button>();
+  view->continueButton = button;
+  view->scrollBar = root->CreateChild("Scroll")->AddComponent<engine::Slider>();
+  view->delaySeconds = 2;
+  root->SetActive(true);  // created: continue is bound
+  engine.GetTime().SetTimeScale(0);  // the delay counts real time, not game time
+
+  const auto handle = view->EnableWelcomeWindow();
+  Step(1.0);
+  EXPECT_FALSE(view->IsShown());
+  Step(1.5);
+  EXPECT_TRUE(view->IsShown());
+  EXPECT_EQ(view->titleText->GetText(), "WELCOME_SCREEN_TITLE_TEXT");
+  EXPECT_EQ(view->changeLogText->GetText(), "WELCOME_SCREEN_LOG_TEXT");
+  EXPECT_TRUE(handle.IsRunning());
+  view->OnScale();
+  EXPECT_EQ(view->scrollBar->Value(), 1.0f);
+  Step();
+  EXPECT_TRUE(handle.IsRunning()) << "only continue ends it";
+  button->onClick.Invoke();
+  EXPECT_TRUE(view->IsShown()) << "continue only sets the flag";
+  Step();
+  EXPECT_FALSE(handle.IsRunning());
 }
 
 }  // namespace
