@@ -104,13 +104,7 @@ void Measure(benchmark::State& state, bool withRoutines) {
   ScreenWorld world;
   if (withRoutines) world.StartRoutines();
   for (int i = 0; i < 120; ++i) world.Frame();  // warm-up: every pool and list at its size
-  const auto before = bench::AllocationCount();
-  std::int64_t frames = 0;
-  for (auto _ : state) {
-    world.Frame();
-    ++frames;
-  }
-  state.counters["allocations_per_frame"] = static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames);
+  bench::MeasureFrames(state, [&] { world.Frame(); });
   state.counters["routines"] = static_cast<double>(world.engine->Routines().RunningCount());
 }
 

@@ -6,6 +6,7 @@
 
 #include "client/app/ContentDownloadTool.h"
 #include "client/app/IService.h"
+#include "client/app/SceneChangeServices.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
 
@@ -30,7 +31,7 @@ class IStagesProgress {
 
 // Decides which content a scene needs and downloads it with its own tool, one download at a
 // time; a download with a view is retried behind the error message until it succeeds.
-class AssetsDownloader : public engine::Component, public IService {
+class AssetsDownloader : public engine::Component, public IService, public ISceneAssetsDownload {
  public:
   static constexpr const char* LabelCommon = "DL_Common";
   static constexpr const char* LabelMetagame = "DL_Metagame";
@@ -41,8 +42,8 @@ class AssetsDownloader : public engine::Component, public IService {
   void Tick() override {}
   void UseStages(const IStagesProgress* stages) { _stages = stages; }
 
-  engine::Routine CheckDownloadAssets(std::string sceneName, ILoadingProgress* view);
-  engine::Routine WaitPendingDownload(ILoadingProgress* view);
+  engine::Routine CheckDownloadAssets(std::string sceneName, ILoadingProgress* view) override;
+  engine::Routine WaitPendingDownload(ILoadingProgress* view) override;
   // No labels: the whole catalogue.
   engine::Routine DownloadAssets(ILoadingProgress* view, std::optional<std::vector<std::string>> labels);
 

@@ -64,8 +64,11 @@ std::vector<backend::TaskData> ScenesDataLoader::AddMainMenuDataCalls() {
 engine::Routine ScenesDataLoader::LoadMainSceneData() {
   _loadingData = true;
   auto& data = MainSceneDataStandIn::Get();
-  if (!data.HaveLoginData()) {
-    co_await Await(data.trySignIn ? data.trySignIn() : web::Future<web::Unit>::FromValue({}));
+  if (!data.HaveLoginData() && data.trySignIn) {
+    // Kept in a local: a conditional temporary inside a co_await is mis-built by GCC 12 (both
+    // arms run, the temporary is destroyed twice).
+    const web::Future<web::Unit> signIn = data.trySignIn();
+    co_await Await(signIn);
   }
 
   auto all = backend::DataManagerUtils::InvokeWithRetryMultiple(&ScenesDataLoader::AddMainMenuDataCalls);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "client/app/IService.h"
+#include "client/app/SceneChangeServices.h"
 #include "client/backend/DataManagerUtils.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
@@ -12,7 +13,7 @@ namespace client {
 
 // Fetches, during a scene change, the backend data the next scene needs: only the main scene
 // has any. Game starts it with BeginDataLoad, waits with WaitForDataLoad and reads HasErrors.
-class ScenesDataLoader : public engine::Component, public IService {
+class ScenesDataLoader : public engine::Component, public IService, public ISceneDataLoad {
  public:
   static constexpr const char* MainSceneName = "MainScene";
 
@@ -20,10 +21,10 @@ class ScenesDataLoader : public engine::Component, public IService {
   void Deinitialize() override {}
   void Tick() override {}
 
-  void BeginDataLoad(const std::string& sceneName);
-  engine::Routine WaitForDataLoad();
-  [[nodiscard]] bool IsLoadingData() const { return _loadingData; }
-  [[nodiscard]] bool HasErrors() const { return _error; }
+  void BeginDataLoad(const std::string& sceneName) override;
+  engine::Routine WaitForDataLoad() override;
+  [[nodiscard]] bool IsLoadingData() const override { return _loadingData; }
+  [[nodiscard]] bool HasErrors() const override { return _error; }
 
   void OnLoadStart() { _loadingData = true; }
   void OnLoadEnd() { _loadingData = false; }

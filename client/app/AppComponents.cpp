@@ -1,0 +1,46 @@
+#include "client/app/AppComponents.h"
+
+#include "client/app/BootstrapScene.h"
+#include "client/app/Game.h"
+#include "client/app/LoadingScene.h"
+#include "client/app/MainScene.h"
+#include "client/app/StandIns.h"
+#include "client/app/StartScene.h"
+#include "client/app/StartSceneViews.h"
+#include "client/shell/ShellComponents.h"
+#include "client/ui/DropShadowText.h"
+#include "client/ui/LoadingView.h"
+#include "platform/engine/ComponentRegistry.h"
+
+namespace client {
+
+void RegisterAppComponents() {
+  RegisterShellComponents();
+  RegisterUiComponents();
+  auto& registry = engine::ComponentRegistry::Global();
+  if (registry.Find("Game") != nullptr) return;
+  registry.Register<Game>("Game");
+  registry.Register<BootstrapScene>("BootstrapScene").Field("nextScene", &BootstrapScene::nextScene);
+  registry.Register<StartScene>("StartScene")
+      .Field("loadingView", &StartScene::loadingView)
+      .Field("canvas", &StartScene::canvas)
+      .Field("gameTemplate", &StartScene::gameTemplate)
+      .Field("termsTemplate", &StartScene::termsTemplate);
+  registry.Register<MainScene>("MainScene").Field("postProcessVolume", &MainScene::postProcessVolume);
+  registry.Register<LoadingScene>("LoadingScene").Field("eventSystem", &LoadingScene::eventSystem);
+  registry.Register<StagesManager>("StagesManager");
+  registry.Register<MatchManager>("MatchManager");
+  registry.Register<StageMusicSystem>("StageMusicSystem");
+  registry.Register<TermsAndConditionsView>("TermsAndConditionsView")
+      .Field("acceptButton", &TermsAndConditionsView::acceptButton)
+      .Field("termsButton", &TermsAndConditionsView::termsButton)
+      .Field("privacyButton", &TermsAndConditionsView::privacyButton);
+  registry.Register<WelcomeBetaView>("WelcomeBetaView")
+      .Field("scrollBar", &WelcomeBetaView::scrollBar)
+      .Field("titleText", &WelcomeBetaView::titleText)
+      .Field("changeLogText", &WelcomeBetaView::changeLogText)
+      .Field("continueButton", &WelcomeBetaView::continueButton)
+      .Field("delaySeconds", &WelcomeBetaView::delaySeconds);
+}
+
+}  // namespace client

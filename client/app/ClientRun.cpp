@@ -1,0 +1,285 @@
+#include "client/app/ClientRun.h"
+
+#include <charconv>
+#include <fstream>
+#include <iostream>
+
+#include "client/app/AppComponents.h"
+#include "client/app/BootstrapScene.h"
+#include "client/app/ContentDownloadTool.h"
+#include "client/app/Game.h"
+#include "client/app/InternetConnection.h"
+#include "client/app/MainSceneDataStandIn.h"
+#include "client/app/RemoteConfig.h"
+#include "client/app/Services.h"
+#include "client/app/StandIns.h"
+#include "client/app/StartScene.h"
+#include "client/app/VersionUtils.h"
+#include "client/backend/TaskUtils.h"
+#include "client/backend/WebRequests.h"
+#include "client/backend/WebRequestsDataProvider.h"
+#include "client/localization/Localization.h"
+#include "client/localization/SaveGameManager.h"
+#include "client/ui/UiArt.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Logger.h"
+#include "platform/engine/Preferences.h"
+#include "platform/engine/Presenter.h"
+#include "platform/engine/UiDriver.h"
+#include "platform/engine/UiScript.h"
+#include "platform/web/HttpBundleSource.h"
+
+#ifndef BATTLE_CONTENT_DIR
+#define BATTLE_CONTENT_DIR "content"
+#endif
+
+namespace client {
+
+namespace fs = std::filesystem;
+
+const char* ClientUsage() {
+  return "usage: battle-client --backend URL --data DIR --frames N --screenshots SHOTS [--window] "
+         "[--script F --report R] [--ram-mb N]";
+}
+
+namespace {
+
+std::optional<int> PositiveInt(const std::string& text) {
+  int value = 0;
+  const auto* end = text.data() + text.size();
+  const auto [at, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || at != end || value <= 0) return std::nullopt;
+  return value;
+}
+
+bool IsHttpUrl(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
+
+std::string WithoutTrailingSlash(std::string url) {
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  return url;
+}
+
+}  // namespace
+
+std::optional<ClientOptions> ParseClientArgs(const std::vector<std::string>& args, std::string& error) {
+  ClientOptions options;
+  options.content = BATTLE_CONTENT_DIR;
+  bool haveFrames = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= args.size()) {
+        error = arg + " needs a value";
+        return std::nullopt;
+      }
+      return args[++i];
+    };
+    if (arg == "--window") {
+      options.window = true;
+    } else if (arg == "--backend" || arg == "--data" || arg == "--frames" || arg == "--screenshots" || arg == "--script" ||
+               arg == "--report" || arg == "--ram-mb") {
+      auto v = value();
+      if (!v) return std::nullopt;
+      if (arg == "--backend") {
+        if (!IsHttpUrl(*v)) {
+          error = "--backend must be an http or https address";
+          return std::nullopt;
+        }
+        options.backend = WithoutTrailingSlash(*v);
+      } else if (arg == "--data") {
+        options.data = *v;
+      } else if (arg == "--frames" || arg == "--ram-mb") {
+        auto n = PositiveInt(*v);
+        if (!n) {
+          error = arg + " must be a positive whole number";
+          return std::nullopt;
+        }
+        if (arg == "--frames") {
+          options.frames = *n;
+          haveFrames = true;
+        } else {
+          options.ramMb = *n;
+        }
+      } else if (arg == "--screenshots") {
+        options.screenshots = *v;
+      } else if (arg == "--script") {
+        options.script = fs::path(*v);
+      } else {
+        options.report = fs::path(*v);
+      }
+    } else {
+      error = "unknown argument " + arg;
+      return std::nullopt;
+    }
+  }
+  if (options.backend.empty()) error = "--backend is required";
+  else if (options.data.empty()) error = "--data is required";
+  else if (!haveFrames) error = "--frames is required";
+  else if (options.screenshots.empty()) error = "--screenshots is required";
+  else if (options.report && !options.script) error = "--report needs --script";
+  if (!error.empty()) return std::nullopt;
+  return options;
+}
+
+namespace {
+
+// The documents of a folder by file stem ("StartScene.scene.json" registers "StartScene").
+void RegisterScenes(engine::SceneManager& scenes, const fs::path& folder) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string file = entry.path().filename().string();
+    const std::string suffix = ".scene.json";
+    if (file.size() <= suffix.size() || file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+    engine::RegisterSceneDocument(scenes, file.substr(0, file.size() - suffix.size()), engine::ReadJsonFile(entry.path()));
+  }
+}
+
+void AddPrefabs(engine::PrefabLibrary& prefabs, const fs::path& folder) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    if (entry.path().extension() == ".prefab") prefabs.AddFile(entry.path().stem().string(), entry.path());
+  }
+}
+
+// The key of what is on screen: the active engine scene, and the loading scene over it.
+std::string ScreenKey(engine::Engine& engine) {
+  std::string key;
+  if (engine::EngineScene* active = engine.Scenes().ActiveScene()) key = active->Name();
+  if (Game* game = Game::Instance(); game != nullptr && game->Loading() != nullptr) key += "+Loading";
+  return key;
+}
+
+}  // namespace
+
+ClientRunResult RunClient(const ClientOptions& options) {
+  ClientRunResult result;
+  std::error_code ec;
+  fs::create_directories(options.data, ec);
+  fs::create_directories(options.screenshots, ec);
+
+  engine::ManualClock clock;
+  engine::Engine engine(clock);
+  engine::Device& device = engine.GetDevice();
+  device.persistentDataPath = options.data.string();
+  if (options.ramMb) device.systemMemoryMb = *options.ramMb;
+  engine::Presenter presenter(device.screenWidth, device.screenHeight, options.window);
+  engine.SetPresenter(&presenter);
+
+  engine::Preferences preferences(options.data / "preferences.json");
+  SaveGameManager::Use(&preferences);
+  MainSceneDataStandIn::Get().Reset();
+  Game::ResetStatics();
+  VersionUtils::ResetRun();
+
+  // Endpoints.
+  backend::WebRequestsDataProvider::URL_BASE() = options.backend + "/";
+  backend::TaskUtils::PublicIpUrl() = options.backend + "/ip";
+  RemoteConfig::URL_BASE() = options.backend;
+  InternetConnection::HealthHost() = options.backend;
+  const int webStep = engine.AddFrameStep([] { backend::WebRequests::Poll(); });
+  // Content comes from the backend's packed bundles, cached under the data folder.
+  engine::ContentCatalog catalog(std::make_unique<web::HttpBundleSource>(options.backend), options.data / "content-cache");
+  ContentDownloadTool::Catalog() = &catalog;
+  BootstrapScene::UpdateCatalogs() = [] { return ContentDownloadTool::UpdateCatalogs(); };
+
+  RegisterAppComponents();
+  LoadUiArt(engine::ReadJsonFile(options.content / "settings/ui-art.asset"));
+  engine::PrefabLibrary prefabs;
+  AddPrefabs(prefabs, options.content / "prefabs");
+  StartScene::Prefabs() = &prefabs;
+  const fs::path names = options.content / "settings/PlayerNameList.asset";
+  StartScene::NameList() = [names]() -> std::optional<PlayerNameList> {
+    try {
+      PlayerNameList list;
+      list.names = engine::ReadJsonFile(names).at("names").get<std::vector<std::string>>();
+      return list;
+    } catch (const std::exception& error) {
+      engine::Logger::LogWarning(std::string("PlayerNameList not loaded: ") + error.what());
+      return std::nullopt;
+    }
+  };
+  RegisterScenes(engine.Scenes(), options.content / "scenes/app");
+
+  std::string standIns;
+  for (const auto& name : Services::StandInNames()) standIns += (standIns.empty() ? "" : ", ") + name;
+  std::cout << "battle-client: stand-ins: " << standIns << std::endl;
+
+  // A screenshot of each screen once it has stood for half a second.
+  std::string shownKey;
+  int stableFrames = 0;
+  bool shot = false;
+  auto afterFrame = [&] {
+    ++result.framesRun;
+    const std::string key = ScreenKey(engine);
+    if (key != shownKey) {
+      shownKey = key;
+      stableFrames = 0;
+      shot = false;
+      if (engine::EngineScene* active = engine.Scenes().ActiveScene()) {
+        if (result.scenes.empty() || result.scenes.back() != active->Name()) result.scenes.push_back(active->Name());
+      }
+      return;
+    }
+    if (!shot && ++stableFrames >= 30 && !key.empty()) {
+      shot = true;
+      std::string file = key;
+      for (char& c : file) c = c == '+' ? '_' : c;
+      const fs::path path = options.screenshots / (std::to_string(result.shots.size() + 1) + "-" + file + ".png");
+      if (presenter.SaveScreenshot(path)) {
+        result.shots.push_back(path);
+      } else {
+        engine::Logger::LogError("screenshot not written: " + path.string());
+      }
+    }
+  };
+  engine::UiDriver driver(engine, clock);
+  driver.SetFrameStep([&] {
+    clock.Advance(engine::UiDriver::FrameSeconds);
+    engine.RunFrame();
+    afterFrame();
+  });
+
+  engine.Scenes().LoadSceneAsync("BootstrapScene", engine::LoadSceneMode::Single);
+  if (options.script) {
+    try {
+      const auto script = engine::UiScript::Load(*options.script);
+      const auto report = script.Run(driver, options.screenshots);
+      result.exitStatus = report.exitStatus;
+      result.lastScene = report.lastScene;
+      if (options.report) {
+        std::ofstream out(*options.report);
+        out << report.ToJson().dump(1) << "\n";
+      }
+    } catch (const std::exception& error) {
+      std::cerr << "battle-client: " << error.what() << std::endl;
+      result.exitStatus = 2;
+    }
+  } else {
+    for (int i = 0; i < options.frames && !engine.QuitRequested(); ++i) driver.RunFrames(1);
+  }
+  if (result.lastScene.empty() && engine.Scenes().ActiveScene() != nullptr) result.lastScene = engine.Scenes().ActiveScene()->Name();
+
+  if (Services* services = Game::Services()) {
+    if (services->MatchManager != nullptr) result.tutorialRequests = services->MatchManager->TutorialRequests();
+    if (services->Authentication != nullptr) {
+      result.settingsUpdatesSent = services->Authentication->SettingsUpdatesSent();
+      result.signedIn = services->Authentication->IsSignedIn();
+    }
+  }
+  // Game goes with its services before the engine and the stores it uses.
+  if (Game* game = Game::Instance()) engine.Destroy(game->Owner());
+  engine.RunFrame();
+  engine.RemoveFrameStep(webStep);
+  engine.SetPresenter(nullptr);
+  StartScene::Prefabs() = nullptr;
+  ContentDownloadTool::Catalog() = nullptr;
+  ContentDownloadTool::MessageView() = nullptr;
+  BootstrapScene::UpdateCatalogs() = nullptr;
+  StartScene::NameList() = nullptr;
+  SaveGameManager::Use(nullptr);
+  preferences.Save();
+  return result;
+}
+
+}  // namespace client

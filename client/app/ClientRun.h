@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace client {
+
+// What `battle-client` is asked to do.
+struct ClientOptions {
+  std::string backend;                  // --backend URL (required)
+  std::filesystem::path data;           // --data DIR: the persistent folder (required)
+  int frames = 0;                       // --frames N: frames to run without a script (required, > 0)
+  std::filesystem::path screenshots;    // --screenshots SHOTS (required)
+  bool window = false;                  // --window
+  std::optional<std::filesystem::path> script;  // --script F
+  std::optional<std::filesystem::path> report;  // --report R (with --script)
+  std::optional<int> ramMb;             // --ram-mb N
+  std::filesystem::path content;        // where the client's content is read (the build's by default)
+};
+
+// Parses the command line; the error names what is wrong (empty on success).
+[[nodiscard]] std::optional<ClientOptions> ParseClientArgs(const std::vector<std::string>& args, std::string& error);
+[[nodiscard]] const char* ClientUsage();
+
+struct ClientRunResult {
+  int exitStatus = 0;
+  int framesRun = 0;
+  // Engine scene names in the order they became active, and the screenshots written.
+  std::vector<std::string> scenes;
+  std::vector<std::filesystem::path> shots;
+  std::string lastScene;
+  // What the road asked of the stand-ins, read before they go.
+  int tutorialRequests = 0;
+  int settingsUpdatesSent = 0;
+  bool signedIn = false;
+};
+
+// Runs the client headless at 1/60 s a frame (or in a window): bootstrap scene first; with a
+// script its steps, else the given frames. Exit status 0, or 1 when a script step failed.
+ClientRunResult RunClient(const ClientOptions& options);
+
+}  // namespace client

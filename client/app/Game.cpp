@@ -1,0 +1,423 @@
+#include "client/app/Game.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+
+#include "client/analytics/AnalyticsBridge.h"
+#include "client/app/LoadingScene.h"
+#include "client/app/SceneChangeServices.h"
+#include "client/app/Services.h"
+#include "client/app/ContentDownloadTool.h"
+#include "client/app/InternetConnection.h"
+#include "client/app/MainScene.h"
+#include "client/app/VersionUtils.h"
+#include "client/app/StandIns.h"
+#include "client/app/StartScene.h"
+#include "client/localization/Localization.h"
+#include "client/shell/MainCamera.h"
+#include "client/shell/RoutineRunner.h"
+#include "client/ui/LoadingView.h"
+#include "client/ui/MessageViewVariants.h"
+#include "client/ui/Overlays.h"
+#include "client/ui/RichTextQuitGuard.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Logger.h"
+#include "platform/engine/Tween.h"
+
+namespace client {
+
+namespace {
+
+Game*& InstanceSlot() {
+  static Game* instance = nullptr;
+  return instance;
+}
+
+std::optional<std::vector<ServiceSlot>>& SlotsOverride() {
+  static std::optional<std::vector<ServiceSlot>> slots;
+  return slots;
+}
+
+bool AnalyticsInitialized() {
+  Services* services = Game::Services();
+  return services == nullptr || services->Analytics == nullptr || services->Analytics->IsInitialized();
+}
+
+bool ContainsTutorial(const std::string& name) {
+  std::string lower = name;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower.find("tutorial") != std::string::npos;
+}
+
+// The loaded engine scene with this handle, or none once it was unloaded.
+engine::EngineScene* LoadedSceneByHandle(int handle) {
+  auto& scenes = engine::Engine::Get().Scenes();
+  for (std::size_t i = 0; i < scenes.SceneCount(); ++i) {
+    engine::EngineScene* scene = scenes.GetSceneAt(i);
+    if (scene->Handle() == handle && scene->IsValid()) return scene;
+  }
+  return nullptr;
+}
+
+template <typename T>
+T* FindChild(const engine::SceneObject& root) {
+  return root.GetComponentInChildren<T>(true);
+}
+
+}  // namespace
+
+Game::StaticFlags& Game::Flags() {
+  static StaticFlags flags;
+  return flags;
+}
+
+Game* Game::Instance() { return InstanceSlot(); }
+
+Services* Game::Services() {
+  Game* game = InstanceSlot();
+  return game == nullptr ? nullptr : game->services_.get();
+}
+
+Scene* Game::CurrentScene() {
+  Game* game = InstanceSlot();
+  return game == nullptr ? nullptr : game->currentScene_;
+}
+
+std::optional<GameplayInfo>& Game::GameplayInfo() {
+  static std::optional<client::GameplayInfo> info;
+  return info;
+}
+
+void Game::UseServiceSlots(std::optional<std::vector<ServiceSlot>> slots) { SlotsOverride() = std::move(slots); }
+
+void Game::ResetStatics() {
+  InstanceSlot() = nullptr;
+  Flags() = {};
+  GameplayInfo().reset();
+}
+
+void Game::Restart() {
+  Flags().error = false;
+  Flags().restarting = true;
+}
+
+void Game::QuitGame() {
+  ReconnectInformation::Reset();
+  engine::Engine::Get().Quit();
+}
+
+void Game::FadeOutMusic(float seconds) {
+  if (audioController_ != nullptr) audioController_->FadeCurrentSong(0, seconds);
+}
+
+void Game::FadeInMusic(float seconds) {
+  if (audioController_ != nullptr) audioController_->FadeCurrentSong(1, seconds);
+}
+
+void Game::UnloadUnusedAssets() {
+  UserInputLock::Release();
+  engine::Engine::Get().Tweens().KillAll();
+}
+
+void Game::Awake() {
+  if (InstanceSlot() != nullptr) {
+    duplicate_ = true;
+    engine::Engine::Get().Destroy(Owner());
+    return;
+  }
+  InstanceSlot() = this;
+  engine::Engine::Get().DontDestroyOnLoad(Owner());
+  context_.Game = this;
+  audioController_ = FindChild<StageMusicSystem>(*Owner());
+  if (audioController_ != nullptr) audioController_->Initialize();
+}
+
+void Game::Start() {
+  if (duplicate_) return;
+  engine::Engine::Get().Routines().Start(this, StartRoutine());
+}
+
+engine::Routine Game::StartRoutine() {
+  engine::Engine& engine = engine::Engine::Get();
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  randomSeed_ = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count() % 1000);
+  engine.GetRandom().Seed(randomSeed_);
+  engine.GetTime().SetTimeScale(1);
+  engine.GetDevice().sleepTimeout = -1;
+  engine::Logger::SetEnabled(true);
+  engine::Logger::SetFilter(engine::LogType::Error);
+  Initialize();
+  FindChildren();
+  AssignCurrentScene();
+  if (currentScene_ == nullptr) {
+    started_ = true;
+    co_return;
+  }
+  co_await Localization::Init(false);
+  co_await currentScene_->Initialize();
+  currentScene_->Activate();
+  started_ = true;
+}
+
+void Game::Initialize() {
+  routineRunner_ = Owner()->AddComponent<RoutineRunner>();
+  routineRunner_->Initialize();
+  inputService_ = Owner()->AddComponent<InputService>();
+  inputService_->Initialize();
+  services_ = SlotsOverride() ? std::make_unique<client::Services>(*SlotsOverride()) : std::make_unique<client::Services>();
+  services_->Initialize();
+}
+
+void Game::FindChildren() {
+  const engine::SceneObject& root = *Owner();
+  mainCamera_ = FindChild<client::MainCamera>(root);
+  playerDisconnectedView_ = FindChild<client::PlayerDisconnectedView>(root);
+  if (playerDisconnectedView_ != nullptr) playerDisconnectedView_->Initialize();
+  playerSwitchAccountView_ = FindChild<client::PlayerSwitchAccountView>(root);
+  genericMessageViewWithButton_ = FindChild<client::GenericMessageViewWithButton>(root);
+  // The plain message box is the first one that is neither of its two variants.
+  std::vector<client::GenericMessageView*> boxes;
+  root.GetComponentsInChildren(boxes, true);
+  genericMessageView_ = nullptr;
+  for (auto* box : boxes) {
+    if (dynamic_cast<client::GenericMessageViewWithButton*>(box) == nullptr &&
+        dynamic_cast<client::PlayerSwitchAccountView*>(box) == nullptr) {
+      genericMessageView_ = box;
+      break;
+    }
+  }
+  genericLoadingView_ = FindChild<client::GenericLoadingView>(root);
+  slowConnectionView_ = FindChild<GenericSlowConnectionView>(root);
+  // What the services reach of the application object.
+  InternetConnection::ViewSource() = [] {
+    Game* game = Game::Instance();
+    return InternetConnection::ConnectionViews{game != nullptr ? game->PlayerDisconnectedView() : nullptr,
+                                               game != nullptr ? game->SlowConnectionView() : nullptr};
+  };
+  ContentDownloadTool::MessageView() = genericMessageView_;
+  auto& hooks = VersionUtils::GetHooks();
+  hooks.messageView = [] { return Game::Instance() != nullptr ? Game::Instance()->GenericMessageView() : nullptr; };
+  hooks.remoteConfig = []() -> const client::RemoteConfig* {
+    return Game::Services() != nullptr ? Game::Services()->RemoteConfig : nullptr;
+  };
+}
+
+void Game::Deinitialize() {
+  if (routineRunner_ != nullptr) routineRunner_->Deinitialize();
+  routineRunner_ = nullptr;
+  if (inputService_ != nullptr) inputService_->Deinitialize();
+  inputService_ = nullptr;
+  if (services_ != nullptr) services_->Deinitialize();
+  services_.reset();
+}
+
+void Game::AssignCurrentScene() {
+  currentScene_ = nullptr;
+  rootObjects_.clear();
+  if (engine::EngineScene* active = engine::Engine::Get().Scenes().ActiveScene()) active->GetRootObjects(rootObjects_);
+  for (engine::SceneObject* root : rootObjects_) {
+    if (auto* scene = root->GetComponent<Scene>()) {
+      currentScene_ = scene;
+      break;
+    }
+  }
+  context_.ActiveScene = currentScene_;
+}
+
+void Game::Update() {
+  if (duplicate_) return;
+  if (services_ != nullptr) services_->Tick();
+  if (Flags().restarting) {
+    LoadNextScene("");
+  } else if (currentScene_ != nullptr) {
+    currentScene_->OnUpdate_Internal(context_);
+    if (currentScene_ != nullptr && currentScene_->Finished()) LoadNextScene(currentScene_->NextStage());
+  }
+  if (loadingScene_ != nullptr) loadingScene_->OnUpdate_Internal(context_);
+  if (routineRunner_ != nullptr) routineRunner_->Update_Internal();
+}
+
+void Game::LateUpdate() {
+  if (duplicate_) return;
+  if (currentScene_ != nullptr) currentScene_->OnLateUpdate_Internal(context_);
+}
+
+void Game::LoadNextScene(const std::string& nextSceneName) {
+  StaticFlags& flags = Flags();
+  if (flags.loading && !flags.restarting) return;
+  std::string target;
+  if (flags.restarting) {
+    flags.restarting = false;
+    target = START_SCENE_NAME;
+  } else if (nextSceneName.empty()) {
+    if (currentScene_ == nullptr) return;
+    if (dynamic_cast<StartScene*>(currentScene_) != nullptr) {
+      target = MAIN_SCENE_NAME;
+    } else if (dynamic_cast<MainScene*>(currentScene_) != nullptr) {
+      target = GameplayInfo() ? GameplayInfo()->SceneName : START_SCENE_NAME;
+    } else if (dynamic_cast<GameScene*>(currentScene_) != nullptr) {
+      target = MAIN_SCENE_NAME;
+    } else {
+      return;
+    }
+  } else {
+    target = nextSceneName;
+  }
+  if (loadRoutine_) engine::RoutineScheduler::Stop(loadRoutine_);
+  loadRoutine_ = engine::Engine::Get().Routines().Start(this, LoadSceneRoutine(std::move(target)));
+}
+
+engine::Routine Game::LoadSceneRoutine(std::string sceneName) {
+  engine::Engine& engine = engine::Engine::Get();
+  auto& scenes = engine.Scenes();
+  AnalyticsBridge::Log(sceneName);
+  bool matchLoading = sceneName != START_SCENE_NAME && sceneName != MAIN_SCENE_NAME && sceneName != LOADING_SCENE_NAME &&
+                      !ContainsTutorial(sceneName);
+  if (GameplayInfo() && GameplayInfo()->IsReconnecting) matchLoading = false;
+  Flags().loading = true;
+  std::shared_ptr<SoundPlay> matchFound;
+  if (matchLoading) matchFound = UtilsAudio::PlaySound(MATCH_FOUND_SOUND);
+  auto* dataLoad = services_ != nullptr ? services_->GetService<ISceneDataLoad>() : nullptr;
+  auto* assets = services_ != nullptr ? services_->GetService<ISceneAssetsDownload>() : nullptr;
+  if (dataLoad != nullptr) dataLoad->BeginDataLoad(sceneName);
+  FadeOutMusic(0.5f);
+  co_await ShowLoadingSceneRoutine(matchLoading);
+  if (services_ != nullptr && services_->Network != nullptr) services_->Network->Pause();
+  if (Flags().error) co_return;
+  if (!matchLoading && assets != nullptr) co_await assets->WaitPendingDownload(LoadingScene::LoadingView());
+  if (sceneName == MAIN_SCENE_NAME && assets != nullptr) co_await assets->CheckDownloadAssets(MAIN_SCENE_NAME, LoadingScene::LoadingView());
+  if (currentScene_ != nullptr) {
+    Scene* old = currentScene_;
+    old->Deactivate();
+    while (!old->Finished()) co_await engine::NextFrame{};
+    old->Deinitialize();
+    currentScene_ = nullptr;
+    context_.ActiveScene = nullptr;
+  }
+  while (matchFound != nullptr && matchFound->IsPlaying()) co_await engine::NextFrame{};
+  for (std::size_t i = scenes.SceneCount(); i-- > 0;) {
+    if (i >= scenes.SceneCount()) continue;
+    engine::EngineScene* scene = scenes.GetSceneAt(i);
+    if (!scene->IsLoaded() || (loadingEngineSceneHandle_ != 0 && scene->Handle() == loadingEngineSceneHandle_)) continue;
+    auto unload = scenes.UnloadSceneAsync(scene);
+    while (unload != nullptr && !unload->IsDone()) co_await engine::NextFrame{};
+  }
+  if (loadingScene_ != nullptr) loadingScene_->EnableEventSystem();
+  UnloadUnusedAssets();
+  co_await engine::NextFrame{};
+  {
+    auto load = scenes.LoadSceneAsync(sceneName, engine::LoadSceneMode::Single);
+    load->allowSceneActivation = false;
+    while (load->Progress() < 0.9f && !load->IsDone()) co_await engine::NextFrame{};
+    load->allowSceneActivation = true;
+    while (!load->IsDone()) co_await engine::NextFrame{};
+    if (load->Scene() != nullptr) scenes.SetActiveScene(load->Scene());
+  }
+  if (loadingScene_ != nullptr) loadingScene_->DisableEventSystem();
+  AssignCurrentScene();
+  if (dynamic_cast<GameScene*>(currentScene_) != nullptr) {
+    auto ui = scenes.LoadSceneAsync(GAME_SCENE_NAME, engine::LoadSceneMode::Additive);
+    ui->allowSceneActivation = false;
+    while (ui->Progress() < 0.9f && !ui->IsDone()) co_await engine::NextFrame{};
+    ui->allowSceneActivation = true;
+    while (!ui->IsDone()) co_await engine::NextFrame{};
+  }
+  if (dataLoad != nullptr && dataLoad->IsLoadingData()) co_await dataLoad->WaitForDataLoad();
+  if (dataLoad != nullptr && dataLoad->HasErrors()) {
+    Restart();
+    co_return;
+  }
+  if (currentScene_ == nullptr) {
+    engine::Logger::LogError("Game: scene " + sceneName + " has no Scene at its roots");
+    co_return;
+  }
+  Scene* scene = currentScene_;
+  co_await scene->Initialize();
+  co_await engine::NextFrame{};
+  co_await engine::NextFrame{};
+  if (services_ != nullptr && services_->Network != nullptr) services_->Network->Unpause();
+  scene->Activate();
+  while (!scene->Active()) co_await engine::NextFrame{};
+  if (Flags().error) co_return;
+  co_await engine::NextFrame{};
+  co_await HideLoadingSceneRoutine();
+  Flags().loading = false;
+  scene->SetNextStage("");
+  if (audioController_ != nullptr) audioController_->ReloadPlaylist();
+  FadeInMusic(1);
+}
+
+engine::Routine Game::ShowLoadingSceneRoutine(bool matchLoading) {
+  if (Flags().error || loadingScene_ != nullptr) co_return;
+  auto& scenes = engine::Engine::Get().Scenes();
+  auto load = scenes.LoadSceneAsync(matchLoading ? MATCH_LOADING_SCENE_NAME : LOADING_SCENE_NAME, engine::LoadSceneMode::Additive);
+  while (!load->IsDone()) co_await engine::NextFrame{};
+  engine::EngineScene* loaded = load->Scene();
+  if (loaded == nullptr) co_return;
+  loadingEngineSceneHandle_ = loaded->Handle();
+  rootObjects_.clear();
+  loaded->GetRootObjects(rootObjects_);
+  for (engine::SceneObject* root : rootObjects_) {
+    if (auto* found = root->GetComponent<client::LoadingScene>()) {
+      loadingScene_ = found;
+      break;
+    }
+  }
+  if (loadingScene_ == nullptr) co_return;
+  client::LoadingScene* loading = loadingScene_;
+  co_await loading->Initialize();
+  loading->Activate();
+  while (!loading->Active()) co_await engine::NextFrame{};
+}
+
+engine::Routine Game::HideLoadingSceneRoutine() {
+  if (loadingEngineSceneHandle_ != 0) {
+    if (engine::EngineScene* scene = LoadedSceneByHandle(loadingEngineSceneHandle_)) {
+      auto unload = engine::Engine::Get().Scenes().UnloadSceneAsync(scene);
+      while (unload != nullptr && !unload->IsDone()) co_await engine::NextFrame{};
+    }
+  }
+  loadingEngineSceneHandle_ = 0;
+  engine::Ref<client::LoadingScene> loading(loadingScene_);
+  if (!loading) {
+    loadingScene_ = nullptr;
+    co_return;
+  }
+  loading->Deactivate();
+  while (loading && !loading->Finished()) co_await engine::NextFrame{};
+  if (loading) loading->Deinitialize();
+  loadingScene_ = nullptr;
+}
+
+void Game::OnApplicationFocus(bool focused) {
+  if (duplicate_) return;
+  if (AnalyticsInitialized()) AnalyticsBridge::Log(std::string("App focus = ") + (focused ? "True" : "False"));
+  const double now = engine::Engine::Get().GetTime().RealtimeSinceStartup();
+  if (!focused) {
+    focusLostAt_ = now;
+    return;
+  }
+  if (!focusLostAt_) return;
+  // A microsecond of slack, so 300 s measured as a difference of two clock readings still counts.
+  if (now - *focusLostAt_ >= MaxTimeAppUnfocusedToRevalidateToken - 1e-6 && services_ != nullptr && services_->MatchManager != nullptr) {
+    services_->MatchManager->QuitToStartScene();
+  }
+  focusLostAt_.reset();
+}
+
+void Game::OnApplicationQuit() {
+  if (duplicate_) return;
+  Flags().quitting = true;
+  RichTextQuitGuard::OnQuitting();
+  if (AnalyticsInitialized()) AnalyticsBridge::Log("App quit");
+  if (routineRunner_ != nullptr) routineRunner_->Deinitialize();
+}
+
+void Game::OnDestroy() {
+  if (InstanceSlot() != this) return;
+  InstanceSlot() = nullptr;
+  Deinitialize();
+}
+
+}  // namespace client

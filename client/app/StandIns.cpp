@@ -1,0 +1,234 @@
+#include "client/app/StandIns.h"
+
+#include "client/app/Game.h"
+#include "client/app/MainSceneDataStandIn.h"
+#include "client/backend/Analytics.h"
+#include "client/backend/RoutesUrl.h"
+#include "client/backend/WebRequestsDataProvider.h"
+#include "client/ui/GenericMessageView.h"
+#include "client/localization/SaveGameManager.h"
+#include "client/shell/Scene.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Logger.h"
+#include "platform/engine/Preferences.h"
+
+namespace client {
+
+void ServicesLog::Write(Severity severity, const std::string& group, const std::string& text) const {
+  if (severity < minimum) return;
+  const std::string line = "[" + group + "] " + text;
+  if (severity == Severity::Error) {
+    engine::Logger::LogError(line);
+  } else if (severity == Severity::Warning) {
+    engine::Logger::LogWarning(line);
+  } else {
+    engine::Logger::Log(line);
+  }
+}
+
+void Network::Pause() {
+  if (paused_) return;
+  paused_ = true;
+  ++pauses_;
+}
+
+namespace {
+
+// Waits for a backend answer, one test per frame.
+template <typename T>
+engine::Routine AwaitFuture(web::Future<T> future) {
+  while (!future.IsDone()) co_await engine::NextFrame{};
+}
+
+std::string GuestPlayerId() {
+  engine::Preferences* store = SaveGameManager::Store();
+  std::string id = store != nullptr ? store->GetString(Authentication::PlayerIdKey) : std::string();
+  if (id.empty()) {
+    id = backend::AnalyticsUtils::GenerateId();
+    if (store != nullptr) {
+      store->SetString(Authentication::PlayerIdKey, id);
+      store->Save();
+    }
+  }
+  return id;
+}
+
+}  // namespace
+
+engine::Routine Authentication::TrySignIn(std::function<GenericMessageView*()> messageView) {
+  signedIn_ = false;
+  backend::WebRequestsDataProvider provider;
+  auto& session = MainSceneDataStandIn::Get();
+  for (;;) {
+    ++attempts_;
+    const std::string playerId = GuestPlayerId();
+    const backend::AuthData auth{playerId, "identity:" + playerId, ::Authentication::IdentityProvider::Guest};
+    const bool haveToken = !session.token.empty();
+    auto call = haveToken ? provider.LoginByPlayerId(backend::RoutesUrl::USERS_POST_BY_PLAYER_ID, auth, session.token)
+                          : provider.SignUpByPlayerId(backend::RoutesUrl::USERS_POST_NEW_GUEST, auth);
+    co_await AwaitFuture(call);
+    const backend::LoginResult* result = call.HasError() ? nullptr : &call.Get();
+    if (result != nullptr && result->status == backend::ResultType::Success && result->loginData &&
+        result->loginData->user && result->loginData->user->token) {
+      const auto& data = *result->loginData;
+      session.token = "Bearer " + *data.user->token;
+      session.userId = data.user->_id.value_or("");
+      session.authData = auth;
+      session.user = data.user;
+      settings_ = data.userSettings;
+      signedUp_ = signedUp_ || !haveToken;
+      signedIn_ = true;
+      engine::Logger::Log("Authentication: signed in");
+      co_return;
+    }
+    // A refused stored session signs up again, which signs a known player id in.
+    session.token.clear();
+    engine::Logger::LogWarning("Connection error (retry)");
+    GenericMessageView* box = messageView ? messageView() : nullptr;
+    if (box != nullptr) {
+      bool pressed = false;
+      box->Show("ERROR_CONNECTING_SERVER_TITLE", "ERROR_CONNECTING_SERVER_DESCRIPTION", "BUTTON_RETRY",
+                [&pressed](GenericMessageView& view) {
+                  pressed = true;
+                  view.Hide();
+                },
+                false, false);
+      while (!pressed) co_await engine::NextFrame{};
+    }
+    engine::WaitForSecondsRealtime wait(retrySeconds);
+    co_await &wait;
+  }
+}
+
+void Authentication::Initialize(IServiceProvider&) {
+  engine::Ref<Authentication> self(this);
+  MainSceneDataStandIn::Get().trySignIn = [self]() {
+    web::Future<web::Unit> done;
+    if (!self) {
+      done.Set(web::Unit{});
+      return done;
+    }
+    engine::Engine::Get().Routines().Start(self.Get(), self->SignInAndSignal(done));
+    return done;
+  };
+}
+
+engine::Routine Authentication::SignInAndSignal(web::Future<web::Unit> done) {
+  co_await TrySignIn([] { return Game::Instance() != nullptr ? Game::Instance()->GenericMessageView() : nullptr; });
+  done.Set(web::Unit{});
+}
+
+void Authentication::Deinitialize() { MainSceneDataStandIn::Get().trySignIn = nullptr; }
+
+void Authentication::EditUserSettings(const backend::UserSettingsData& settings) {
+  ++settingsUpdates_;
+  settings_ = settings;
+  backend::WebRequestsDataProvider provider;
+  engine::Ref<Authentication> self(this);
+  provider.SetUserSettings(backend::RoutesUrl::SETTINGS_PUT_EDIT, MainSceneDataStandIn::Get().token, settings)
+      .OnDone([self](const web::Future<backend::UserSettingsResult>& done) {
+        if (!self || done.HasError()) return;
+        const auto& result = done.Get();
+        if (result.status != backend::ResultType::Success || !result.userSettings) return;
+        if (result.userSettings->settings) self->settings_ = result.userSettings->settings;
+        if (result.userSettings->userData) MainSceneDataStandIn::Get().user = result.userSettings->userData;
+      });
+}
+
+void Matchmaking::FindBestRegion() {
+  engine::Logger::Log("FindBestRegion");
+  ++probes_;
+}
+
+bool AnalyticsService::IsInitialized() const {
+  for (const auto* p : providers_) {
+    if (!p->IsInitialized()) return false;
+  }
+  return true;
+}
+
+void AnalyticsService::InitAnalyticsService() {
+  for (auto* p : providers_) p->InitSdk();
+}
+
+void AnalyticsService::Log(const std::string& message) {
+  for (auto* p : providers_) p->Log(message);
+}
+
+engine::Routine StagesManager::WaitInit() {
+  // Both assets are authored fields here, so there is nothing to wait for.
+  co_return;
+}
+
+const StagesManager::Arena* StagesManager::GetCurrentArena() const {
+  if (arenas.empty() || !hasUser_) return nullptr;
+  for (const auto& arena : arenas) {
+    if (arena.arenaID == arenaId_) return &arena;
+  }
+  return &arenas.back();
+}
+
+bool StagesManager::IsTrainingArenaCompleted() const {
+  const Arena* current = GetCurrentArena();
+  return current != nullptr && current != &arenas.front();
+}
+
+std::optional<std::vector<std::string>> StagesManager::CurrentArenaDownloadLabels() const {
+  const Arena* current = GetCurrentArena();
+  if (current == nullptr) return std::nullopt;
+  return current->downloadLabels;
+}
+
+bool StagesManager::IsFirstTimeFlowCompleted() const {
+  // No games per arena are known before the data managers; the second arena counts as begun.
+  return IsTrainingArenaCompleted() && !(arenas.size() >= 2 && GetCurrentArena() == &arenas[1]);
+}
+
+void StagesManager::SetProgress(bool hasSettings, std::int32_t tutorialStage, bool hasUser, std::int32_t arenaId) {
+  hasSettings_ = hasSettings;
+  tutorialStage_ = tutorialStage;
+  hasUser_ = hasUser;
+  arenaId_ = arenaId;
+}
+
+void MatchManager::QuitToStartScene() {
+  Scene* scene = Game::CurrentScene();
+  if (scene == nullptr) return;
+  scene->SetNextStage(Game::START_SCENE_NAME);
+  scene->FinishScene();
+}
+
+void MatchManager::StartTutorialMatch(bool /*allowDelay*/, std::function<void()> /*started*/) {
+  ++tutorialRequests_;
+  engine::Logger::Log("MatchManager: tutorial match requested (no match session yet)");
+}
+
+std::shared_ptr<SoundPlay> UtilsAudio::PlaySound(const std::string& name) {
+  Requested().push_back(name);
+  return nullptr;
+}
+
+std::vector<std::string>& UtilsAudio::Requested() {
+  static std::vector<std::string> requested;
+  return requested;
+}
+
+int& UserInputLock::ReleaseCount() {
+  static int count = 0;
+  return count;
+}
+
+void ReconnectInformation::Reset() {
+  ++ResetCount();
+  if (engine::Preferences* store = SaveGameManager::Store()) {
+    store->SetString(PREFS_KEY, "");
+    store->Save();
+  }
+}
+
+int& ReconnectInformation::ResetCount() {
+  static int count = 0;
+  return count;
+}
+
+}  // namespace client

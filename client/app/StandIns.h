@@ -1,0 +1,271 @@
+#pragma once
+
+// Services whose subsystems are not built yet. Each does only what is written on it, records
+// what it was asked, and is named in the boot log line (Services::StandInNames); the issues
+// that build the real subsystems replace them.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/app/AssetsDownloader.h"
+#include "client/app/IService.h"
+#include "client/backend/UserRecords.h"
+#include "platform/web/Future.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Routine.h"
+
+namespace client {
+
+class GenericMessageView;
+
+// The match services' grouped, severity-filtered logger: forwards entries at or above its
+// severity to the engine logger.
+class ServicesLog final : public IService {
+ public:
+  enum class Severity : int { Debug = 0, Info = 1, Warning = 2, Error = 3 };
+  Severity minimum = Severity::Warning;
+  void Write(Severity severity, const std::string& group, const std::string& text) const;
+  void Initialize(IServiceProvider&) override {}
+  void Deinitialize() override {}
+  void Tick() override {}
+};
+
+// The realtime client: no connection; records pause and unpause.
+class Network final : public engine::Component, public IService {
+ public:
+  void Pause();
+  void Unpause() { paused_ = false; }
+  [[nodiscard]] bool IsPaused() const { return paused_; }
+  [[nodiscard]] int PauseCount() const { return pauses_; }
+  void Initialize(IServiceProvider&) override {}
+  void Deinitialize() override {}
+  void Tick() override {}
+
+ private:
+  bool paused_ = false;
+  int pauses_ = 0;
+};
+
+// Match requests: no realtime client; records the best-region probe.
+class Matchmaking final : public engine::Component, public IService {
+ public:
+  void FindBestRegion();
+  [[nodiscard]] int ProbeCount() const { return probes_; }
+  void Initialize(IServiceProvider&) override {}
+  void Deinitialize() override {}
+  void Tick() override {}
+
+ private:
+  int probes_ = 0;
+};
+
+// Player identity and sign-in: a guest only (no platform accounts, no chooser, no terms view).
+// The guest's player id is kept in the preferences; the identity is the backend's identity
+// double ("identity:" + player id); the session token stays in memory. Sign-up and log-in are
+// real calls through WebRequestsDataProvider, and what they return is installed for the data
+// managers' stand-in.
+class Authentication final : public engine::Component, public IService {
+ public:
+  static constexpr const char* PlayerIdKey = "Guest.PlayerId";
+  // Seconds between sign-in attempts while the backend does not answer.
+  float retrySeconds = 1;
+
+  [[nodiscard]] bool IsUserSignedInAnyPlatform() const { return false; }
+  // Ends once signed in; a failure clears the token, shows the connection message (when a message
+  // box is given), waits for its button and tries again.
+  engine::Routine TrySignIn(std::function<GenericMessageView*()> messageView);
+  [[nodiscard]] bool IsSignedIn() const { return signedIn_; }
+  [[nodiscard]] int Attempts() const { return attempts_; }
+  [[nodiscard]] bool SignedUpThisRun() const { return signedUp_; }
+  [[nodiscard]] const std::optional<backend::UserSettingsData>& Settings() const { return settings_; }
+  [[nodiscard]] std::optional<backend::UserSettingsData>& MutableSettings() { return settings_; }
+  // Sends the settings (fire and forget); the answer's settings are installed when it comes.
+  void EditUserSettings(const backend::UserSettingsData& settings);
+  [[nodiscard]] int SettingsUpdatesSent() const { return settingsUpdates_; }
+
+  // Installs the re-sign-in the data loads call when the login data is missing.
+  void Initialize(IServiceProvider&) override;
+  void Deinitialize() override;
+  void Tick() override {}
+
+ private:
+  engine::Routine SignInAndSignal(web::Future<web::Unit> done);
+  bool signedIn_ = false;
+  bool signedUp_ = false;
+  int attempts_ = 0;
+  int settingsUpdates_ = 0;
+  std::optional<backend::UserSettingsData> settings_;
+};
+
+// Store purchases: none.
+class IAPManager final : public engine::Component, public IService {
+ public:
+  void Initialize(IServiceProvider&) override {}
+  void Deinitialize() override {}
+  void Tick() override {}
+};
+
+// One analytics provider; the stand-ins send nothing.
+class IAnalyticsProvider : public IService {
+ public:
+  [[nodiscard]] virtual bool IsInitialized() const { return initialized_; }
+  virtual void InitSdk() { initialized_ = true; }
+  virtual void Log(const std::string& /*message*/) {}
+  void Initialize(IServiceProvider&) override {}
+  void Deinitialize() override {}
+  void Tick() override {}
+
+ private:
+  bool initialized_ = false;
+};
+class InstallAttributionProvider final : public engine::Component, public IAnalyticsProvider {};
+class AppAnalyticsProvider final : public IAnalyticsProvider {};
+class CrashReportingProvider final : public IAnalyticsProvider {};
+class PublisherAnalyticsProvider final : public IAnalyticsProvider {};
+class AppMonitoringProvider final : public IAnalyticsProvider {};
+
+// The composite provider: forwards to its providers in the order they were added.
+class AnalyticsService final : public IService {
+ public:
+  void Add(IAnalyticsProvider& provider) { providers_.push_back(&provider); }
+  [[nodiscard]] const std::vector<IAnalyticsProvider*>& Providers() const { return providers_; }
+  // Every provider initialised (true with none).
+  [[nodiscard]] bool IsInitialized() const;
+  void InitAnalyticsService();
+  void Log(const std::string& message);
+  void Initialize(IServiceProvider&) override {}
+  void Deinitialize() override {}
+  void Tick() override {}
+
+ private:
+  std::vector<IAnalyticsProvider*> providers_;
+};
+
+// In-memory facts for analytics.
+class AnalyticsDataCollector final : public IService {
+ public:
+  bool UserQuittedLastMatch = false;
+  std::string QuittedMatchId;
+  std::int32_t QuittedMatchTrophies = 0;
+  std::int32_t QuittedMedalsTrophies = 0;
+  void Initialize(IServiceProvider&) override {}
+  void Deinitialize() override {}
+  void Tick() override {}
+};
+
+// Arenas and stages, found in the start scene: the arena list is an authored field; the player's
+// progress comes from what the sign-in installed (SetProgress).
+class StagesManager final : public engine::Component, public IService, public IStagesProgress {
+ public:
+  struct Arena {
+    std::int32_t arenaID = 0;
+    std::vector<std::string> downloadLabels;
+  };
+  std::vector<Arena> arenas;
+
+  void Init() { initError_ = false; }
+  [[nodiscard]] bool InitCompleted() const { return true; }
+  engine::Routine WaitInit();
+  // The current arena by id; an unknown id gives the last; none without arenas or progress.
+  [[nodiscard]] const Arena* GetCurrentArena() const;
+  [[nodiscard]] bool IsTutorialCompleted() const override { return !hasSettings_ || tutorialStage_ > 0; }
+  [[nodiscard]] bool IsTrainingArenaCompleted() const override;
+  [[nodiscard]] bool IsLoaded() const override { return InitCompleted(); }
+  [[nodiscard]] std::optional<std::vector<std::string>> CurrentArenaDownloadLabels() const override;
+  // Training done, and not the first games of the second arena.
+  [[nodiscard]] bool IsFirstTimeFlowCompleted() const override;
+  void SetProgress(bool hasSettings, std::int32_t tutorialStage, bool hasUser, std::int32_t arenaId);
+  void Initialize(IServiceProvider&) override {}
+  void Deinitialize() override {}
+  void Tick() override {}
+
+ private:
+  bool initError_ = false;
+  bool hasSettings_ = false;
+  bool hasUser_ = false;
+  std::int32_t tutorialStage_ = 0;
+  std::int32_t arenaId_ = 0;
+};
+
+// Match set-up, found in the start scene: no matches; quitting to the start scene finishes the
+// current scene; the tutorial match request is recorded.
+class MatchManager final : public engine::Component, public IService {
+ public:
+  void QuitToStartScene();
+  void StartTutorialMatch(bool allowDelay, std::function<void()> started);
+  [[nodiscard]] int TutorialRequests() const { return tutorialRequests_; }
+  void Initialize(IServiceProvider&) override {}
+  void Deinitialize() override {}
+  void Tick() override {}
+
+ private:
+  int tutorialRequests_ = 0;
+};
+
+// The music under the Game object: playlist volume and rebuild requests, recorded.
+class StageMusicSystem final : public engine::Component {
+ public:
+  void Initialize() { initialized_ = true; }
+  void ReloadPlaylist() { ++reloads_; }
+  void SetMusicVolume(float level) { musicVolume_ = level; }
+  void SetSoundsVolume(float level) { soundsVolume_ = level; }
+  // The playlist fade's target and time.
+  void FadeCurrentSong(float volume, float seconds) { fadeTarget_ = volume, fadeSeconds_ = seconds; }
+  [[nodiscard]] bool IsInitialized() const { return initialized_; }
+  [[nodiscard]] int Reloads() const { return reloads_; }
+  [[nodiscard]] float FadeTarget() const { return fadeTarget_; }
+  [[nodiscard]] float FadeSeconds() const { return fadeSeconds_; }
+  [[nodiscard]] float MusicVolume() const { return musicVolume_; }
+  [[nodiscard]] float SoundsVolume() const { return soundsVolume_; }
+
+ private:
+  bool initialized_ = false;
+  int reloads_ = 0;
+  float fadeTarget_ = 1;
+  float fadeSeconds_ = 0;
+  float musicVolume_ = 1;
+  float soundsVolume_ = 1;
+};
+
+// A sound started by UtilsAudio::PlaySound whose playing state can be polled.
+class SoundPlay {
+ public:
+  virtual ~SoundPlay() = default;
+  [[nodiscard]] virtual bool IsPlaying() const = 0;
+};
+
+// No sound manager: every request is recorded and none plays.
+struct UtilsAudio {
+  static std::shared_ptr<SoundPlay> PlaySound(const std::string& name);
+  static std::vector<std::string>& Requested();
+};
+
+// The simulation's per-tick input poll is not built: subscription recorded.
+class InputService final : public engine::Component {
+ public:
+  void Initialize() { subscribed_ = true; }
+  void Deinitialize() { subscribed_ = false; }
+  [[nodiscard]] bool Subscribed() const { return subscribed_; }
+
+ private:
+  bool subscribed_ = false;
+};
+
+// No input locks: releases are counted.
+struct UserInputLock {
+  static void Release() { ++ReleaseCount(); }
+  static int& ReleaseCount();
+};
+
+// The saved reconnect record: cleared by storing the empty text under its key.
+struct ReconnectInformation {
+  static constexpr const char* PREFS_KEY = "ReconnectInformation";
+  static void Reset();
+  static int& ResetCount();
+};
+
+}  // namespace client

@@ -1,0 +1,260 @@
+#include "client/app/StartScene.h"
+
+#include "client/app/AssetsDownloader.h"
+#include "client/app/Constants.h"
+#include "client/app/ContentDownloadTool.h"
+#include "client/app/Game.h"
+#include "client/app/InternetConnection.h"
+#include "client/app/MainSceneDataStandIn.h"
+#include "client/app/RemoteConfig.h"
+#include "client/app/Services.h"
+#include "client/app/StandIns.h"
+#include "client/app/VersionUtils.h"
+#include "client/localization/Localization.h"
+#include "client/localization/SaveGameManager.h"
+#include "client/ui/LoadingView.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Logger.h"
+#include "platform/engine/Preferences.h"
+#include "platform/engine/Random.h"
+
+namespace client {
+
+namespace {
+
+constexpr const char* BuildVersionKey = "Build.Version";
+constexpr const char* START_SCENE = "StartScene";
+constexpr const char* CommonLabel = "Common";
+
+// The version the save game was written by; another wipes it.
+void CheckSaveGameVersion() {
+  engine::Preferences* store = SaveGameManager::Store();
+  if (store == nullptr) return;
+  if (store->GetString("SaveGame.Version") != "0.5") {
+    const std::string playerId = store->GetString(Authentication::PlayerIdKey);
+    store->DeleteAll();
+    // The guest's player id is the account, not save-game state.
+    if (!playerId.empty()) store->SetString(Authentication::PlayerIdKey, playerId);
+    store->SetString("SaveGame.Version", "0.5");
+    store->Save();
+  }
+}
+
+}  // namespace
+
+engine::PrefabLibrary*& StartScene::Prefabs() {
+  static engine::PrefabLibrary* prefabs = nullptr;
+  return prefabs;
+}
+
+std::function<std::optional<PlayerNameList>()>& StartScene::NameList() {
+  static std::function<std::optional<PlayerNameList>()> load;
+  return load;
+}
+
+bool StartScene::ShouldShowUserAccessView() const {
+  // The sign-in chooser comes with the accounts issues; until then the guest signs in alone.
+  return false;
+}
+
+bool StartScene::NameNewPlayer(backend::UserSettingsData& settings, const std::function<std::optional<PlayerNameList>()>& load,
+                               engine::Random& random) {
+  if (settings.userName && !settings.userName->empty()) return false;
+  std::optional<std::string> name;
+  if (load) {
+    if (auto list = load()) name = list->GetRandomName(random);
+  }
+  settings.userName = name && !name->empty() ? *name : Constants::DEFAULT_USERNAME;
+  settings.changeName = true;
+  return true;
+}
+
+void StartScene::ShowText(const std::string& key) {
+  if (auto* view = loadingView.Get()) view->ShowText(Localization::GetLocalizedString(key));
+}
+
+void StartScene::Start() {
+  if (auto* view = loadingView.Get()) {
+    view->Show();
+    view->ShowVersion();
+  }
+  ShowText("LOADING");
+  if (Game::Instance() == nullptr) engine::Engine::Get().Routines().Start(this, InstantiateGameRoutine());
+}
+
+engine::Routine StartScene::InstantiateGameRoutine() {
+  // The common content first, retried behind the download error until it is on the device.
+  for (;;) {
+    if (Game::Instance() != nullptr) co_return;  // created meanwhile
+    bool downloaded = false;
+    ContentDownloadTool tool;
+    std::vector<std::string> common{CommonLabel};
+    auto done = [&downloaded](bool ok) { downloaded = ok; };
+    co_await tool.DownloadAssets(loadingView.Get(), std::move(common), done);
+    if (downloaded) break;
+    co_await tool.ShowDownloadError();
+  }
+  ShowText("LOADING");
+  for (;;) {
+    if (Game::Instance() != nullptr) co_return;
+    const engine::SceneObject* templateObject = Prefabs() != nullptr ? Prefabs()->Find(gameTemplate) : nullptr;
+    if (templateObject != nullptr) {
+      try {
+        engine::Engine::Get().Instantiate(*templateObject);
+        co_return;
+      } catch (const std::exception& error) {
+        engine::Logger::LogError(std::string("StartScene: Game not created: ") + error.what());
+      }
+    } else {
+      engine::Logger::LogError("StartScene: no Game template \"" + gameTemplate + "\"");
+    }
+    engine::WaitForSecondsRealtime wait(RetrySeconds);
+    co_await &wait;
+  }
+}
+
+void StartScene::OnActivate() {
+  ShowText("LOADING");
+  termsAccepted_ = false;
+  CheckSaveGameVersion();
+  Services* services = Game::Services();
+  if (services != nullptr && services->RemoteConfig != nullptr && !subscribed_) {
+    services->RemoteConfig->EventConfigReady.Connect(Signal<>::Bind(this, &StartScene::OnRemoteConfigReady));
+    subscribed_ = true;
+  }
+  activation_ = engine::Engine::Get().Routines().Start(this, ActivateRoutine());
+}
+
+void StartScene::OnRemoteConfigReady() {
+  if (VersionUtils::ShowingMaintenanceOrUpdate()) return;
+  if (VersionUtils::CheckGameVersion()) VersionUtils::CheckMaintenanceMode();
+}
+
+engine::Routine StartScene::ActivateRoutine() {
+  Services* services = Game::Services();
+  if (services == nullptr) co_return;
+  InternetConnection* connection = services->InternetConnection;
+  LoadingView* view = loadingView.Get();
+  while (view != nullptr && !view->FullyVisible()) co_await engine::NextFrame{};
+  if (view != nullptr) {
+    view->ShowVersion();
+    view->ShowUserId();
+  }
+  if (connection != nullptr) connection->AllowSlowConnectionMessage(true);
+  ShowText("CONNECTING");
+  if (connection != nullptr) {
+    connection->SetCheckConnection(true);
+    while (!connection->IsConnected()) co_await engine::NextFrame{};
+  }
+  if (services->Matchmaking != nullptr) services->Matchmaking->FindBestRegion();
+  if (!VersionUtils::CheckMaintenanceMode() || !VersionUtils::CheckGameVersion()) co_return;
+
+  Authentication* auth = services->Authentication;
+  if (auth != nullptr) {
+    co_await auth->TrySignIn([] { return Game::Instance() != nullptr ? Game::Instance()->GenericMessageView() : nullptr; });
+  }
+  if (view != nullptr) view->ShowUserId();
+  if (connection != nullptr) connection->AllowSlowConnectionMessage(false);
+  ShowText("CHECKING_UPDATES");
+  engine::Logger::Log("Start downloading assets");
+  if (services->AssetsDownloader != nullptr) co_await services->AssetsDownloader->CheckDownloadAssets(START_SCENE, view);
+  engine::Logger::Log("Finish downloading assets");
+
+  StagesManager* stages = services->StagesManager;
+  const auto& session = MainSceneDataStandIn::Get();
+  if (stages != nullptr) {
+    const auto* settings = auth != nullptr && auth->Settings() ? &*auth->Settings() : nullptr;
+    std::int32_t arena = 0;
+    if (session.user && session.user->currentArena) {
+      try {
+        arena = std::stoi(*session.user->currentArena);
+      } catch (const std::exception&) {
+        arena = 0;
+      }
+    }
+    stages->SetProgress(settings != nullptr, settings != nullptr ? settings->tutorialStageCompleted : 0, session.user.has_value(), arena);
+    stages->Init();
+    co_await stages->WaitInit();
+  }
+
+  ShowText("LOADING");
+  SetState(EState::Active);
+  if (VersionUtils::ShowingMaintenanceOrUpdate()) co_return;
+
+  std::optional<backend::UserSettingsData> settings = auth != nullptr ? auth->Settings() : std::nullopt;
+  bool settingsChanged = false;
+  if (!settings || settings->acceptedTerms) {
+    if (services->Analytics != nullptr) services->Analytics->InitAnalyticsService();
+  } else {
+    if (!terms_) {
+      const engine::SceneObject* templateObject = Prefabs() != nullptr ? Prefabs()->Find(termsTemplate) : nullptr;
+      if (templateObject != nullptr) {
+        engine::SceneObject* made = engine::Engine::Get().Instantiate(*templateObject, canvas.Get() != nullptr ? canvas.Get() : Owner());
+        terms_ = made->GetComponentInChildren<TermsAndConditionsView>(true);
+      }
+      co_await engine::NextFrame{};
+    }
+    if (view != nullptr) view->HideText();
+    if (auto* t = terms_.Get()) {
+      t->Show([this] { OnAcceptClicked(); });
+      while (!termsAccepted_) co_await engine::NextFrame{};
+      if (auto* still = terms_.Get()) still->Hide(true);
+    } else {
+      engine::Logger::LogError("StartScene: no terms pop-up \"" + termsTemplate + "\"; the terms wait for it");
+      while (!termsAccepted_) co_await engine::NextFrame{};
+    }
+    settings->acceptedTerms = true;
+    settingsChanged = true;
+    ShowText("LOADING");
+    if (services->Analytics != nullptr) services->Analytics->InitAnalyticsService();
+  }
+  while (services->Analytics != nullptr && !services->Analytics->IsInitialized()) co_await engine::NextFrame{};
+  // The consent step of the analytics stand-ins ends at once; starting analytics, the app-open
+  // report and the quit-match reports wait for the analytics and data-manager issues.
+
+  if (settings) {
+    if (settings->firstRun) {
+      settings->firstRun = false;
+      settingsChanged = true;
+    }
+    if (NameNewPlayer(*settings, NameList(), engine::Engine::Get().GetRandom())) settingsChanged = true;
+  }
+  if (settingsChanged && auth != nullptr && settings) {
+    auth->EditUserSettings(*settings);
+    co_await engine::NextFrame{};
+  }
+  if (engine::Preferences* store = SaveGameManager::Store()) {
+    store->SetString(BuildVersionKey, VersionSettings::ApplicationVersion());
+    store->Save();
+  }
+  if (VersionUtils::ShowingMaintenanceOrUpdate()) co_return;
+  if (stages != nullptr && !stages->IsTutorialCompleted()) {
+    if (services->MatchManager != nullptr) services->MatchManager->StartTutorialMatch(false, nullptr);
+  } else {
+    SetNextStage("");
+    FinishScene();
+  }
+  if (connection != nullptr) connection->AllowSlowConnectionMessage(false);
+}
+
+void StartScene::OnDeactivate() {
+  if (activation_) engine::RoutineScheduler::Stop(activation_);
+  engine::Engine::Get().Routines().Start(this, DeactivateRoutine());
+  Services* services = Game::Services();
+  if (subscribed_ && services != nullptr && services->RemoteConfig != nullptr) {
+    services->RemoteConfig->EventConfigReady.Disconnect(Signal<>::Bind(this, &StartScene::OnRemoteConfigReady));
+  }
+  subscribed_ = false;
+}
+
+engine::Routine StartScene::DeactivateRoutine() {
+  if (LoadingView* view = loadingView.Get()) {
+    view->Hide();
+    engine::Ref<LoadingView> ref(view);
+    while (ref && !ref->FullyHidden()) co_await engine::NextFrame{};
+  }
+  SetState(EState::Finished);
+}
+
+}  // namespace client

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "client/app/StartSceneViews.h"
+#include "client/backend/UserRecords.h"
+#include "client/shell/Scene.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Routine.h"
+
+namespace engine {
+class PrefabLibrary;
+class Random;
+}
+
+namespace client {
+
+class LoadingView;
+
+// The root of the start scene: creates Game on the first run, then on every activation runs the
+// start-up road (connection, region probe, gates, sign-in, start content, stages, terms,
+// analytics, a name for a new player) and leaves for the tutorial match or the main scene.
+class StartScene : public Scene {
+ public:
+  engine::Ref<client::LoadingView> loadingView;
+  engine::Ref<engine::SceneObject> canvas;
+  // Prefab names of the Game template and the terms pop-up.
+  std::string gameTemplate = "Game";
+  std::string termsTemplate = "TermsAndConditionsView";
+
+  // Where templates come from (main.cpp sets the content's prefabs); none: nothing instantiates.
+  static engine::PrefabLibrary*& Prefabs();
+  // Loads the player-name list; unset or none: the default name.
+  static std::function<std::optional<PlayerNameList>()>& NameList();
+  // Seconds between attempts to create Game while its template cannot be built.
+  static constexpr float RetrySeconds = 1;
+
+  // A player without a name gets one from the list (or the default name when the list cannot
+  // be loaded or gives none), flagged as a name change; true when the settings changed.
+  static bool NameNewPlayer(backend::UserSettingsData& settings, const std::function<std::optional<PlayerNameList>()>& load,
+                            engine::Random& random);
+
+  void OnAcceptClicked() { termsAccepted_ = true; }
+  [[nodiscard]] bool ShouldShowUserAccessView() const;
+  [[nodiscard]] TermsAndConditionsView* Terms() const { return terms_.Get(); }
+
+ protected:
+  void Start() override;
+  void OnInitialize() override {}
+  void OnDeinitialize() override {}
+  void OnActivate() override;
+  void OnDeactivate() override;
+
+ private:
+  engine::Routine InstantiateGameRoutine();
+  engine::Routine ActivateRoutine();
+  engine::Routine DeactivateRoutine();
+  void ShowText(const std::string& key);
+  void OnRemoteConfigReady();
+
+  engine::Ref<TermsAndConditionsView> terms_;
+  engine::RoutineHandle activation_;
+  bool subscribed_ = false;
+  bool termsAccepted_ = false;
+};
+
+}  // namespace client

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "client/app/ClientRun.h"
+#include "client/app/MainSceneDataStandIn.h"
+#include "client/backend/RoutesUrl.h"
+#include "client/backend/WebRequests.h"
+#include "client/backend/WebRequestsDataProvider.h"
+#include "services/backend/BackendServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The loopback backend in this process on a free port, over a fresh folder, noting every
+// request line it logs.
+class EndToEndTests : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::path(BATTLE_TEST_OUTPUT_DIR) / "app-e2e" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    services::BackendOptions options;
+    options.DbPath = (folder / "backend.sqlite").string();
+    options.ContentFolder = BATTLE_CONTENT_DIR;
+    options.BundleFolder = BATTLE_BUNDLES_DIR;
+    options.Log = [this](const std::string& line) {
+      std::function<void()> once;
+      {
+        std::lock_guard lock(mutex);
+        lines.push_back(line);
+        if (onLine && line.find(onLine->first) != std::string::npos) {
+          once = std::move(onLine->second);
+          onLine.reset();
+        }
+      }
+      if (once) once();
+    };
+    server = std::make_unique<services::BackendServer>(options);
+    port = server->Start(0);
+    ASSERT_GT(port, 0);
+  }
+  void TearDown() override { server->Stop(); }
+
+  client::ClientOptions Options(const std::string& run, const std::string& script) {
+    std::string error;
+    auto options = client::ParseClientArgs({"--backend", "http://127.0.0.1:" + std::to_string(port), "--data",
+                                            (folder / "data").string(), "--frames", "600", "--screenshots",
+                                            (folder / ("shots-" + run)).string()},
+                                           error);
+    EXPECT_TRUE(options) << error;
+    const fs::path file = folder / (run + ".json");
+    std::ofstream(file) << script;
+    options->script = file;
+    options->report = folder / (run + "-report.json");
+    return *options;
+  }
+  int Requests(const std::string& part) {
+    std::lock_guard lock(mutex);
+    int n = 0;
+    for (const auto& line : lines) n += line.find(part) != std::string::npos ? 1 : 0;
+    return n;
+  }
+  void ForgetRequests() {
+    std::lock_guard lock(mutex);
+    lines.clear();
+  }
+
+  // The player's settings as the backend keeps them, read with the last run's session.
+  backend::UserSettingsData Settings() {
+    backend::WebRequestsDataProvider provider;
+    auto& session = client::MainSceneDataStandIn::Get();
+    auto current = provider.GetUserSettings(backend::RoutesUrl::USER_SETTINGS_GET, session.token, session.userId);
+    EXPECT_TRUE(backend::WebRequests::PollUntilDone(current));
+    if (!current.Get().userSettings || !current.Get().userSettings->settings) {
+      ADD_FAILURE() << "no settings";
+      return {};
+    }
+    return *current.Get().userSettings->settings;
+  }
+  void FinishTutorial() {
+    auto settings = Settings();
+    settings.tutorialStageCompleted = 1;
+    backend::WebRequestsDataProvider provider;
+    auto edit = provider.SetUserSettings(backend::RoutesUrl::SETTINGS_PUT_EDIT, client::MainSceneDataStandIn::Get().token, settings);
+    ASSERT_TRUE(backend::WebRequests::PollUntilDone(edit));
+  }
+
+  fs::path folder;
+  std::optional<std::pair<std::string, std::function<void()>>> onLine;
+  std::unique_ptr<services::BackendServer> server;
+  int port = 0;
+  std::mutex mutex;
+  std::vector<std::string> lines;
+};
+
+constexpr const char* FirstStart = R"([
+  {"step": "wait", "path": "StartScene/LoadingView", "frames": 120},
+  {"step": "expectText", "path": "StartScene/LoadingView/Status", "text": "Loading"},
+  {"step": "screenshot", "file": "loading"},
+  {"step": "wait", "path": "StartScene/PopUps/TermsAndConditionsView/Accept", "frames": 1200},
+  {"step": "screenshot", "file": "terms"},
+  {"step": "tap", "path": "StartScene/PopUps/TermsAndConditionsView/Accept"},
+  {"step": "frames", "frames": 60},
+  {"step": "screenshot", "file": "after-terms"}
+])";
+
+TEST_F(EndToEndTests, AFirstStartSignsANewGuestUpAndReachesTheTutorialRequest) {
+  const auto result = client::RunClient(Options("first", FirstStart));
+  ASSERT_EQ(result.exitStatus, 0) << std::ifstream(folder / "first-report.json").rdbuf();
+  EXPECT_TRUE(result.signedIn);
+  EXPECT_EQ(Requests("users/new-user-guest"), 1);
+  EXPECT_EQ(result.tutorialRequests, 1);
+  // The terms were accepted: one settings update.
+  EXPECT_EQ(result.settingsUpdatesSent, 1);
+  EXPECT_EQ(Requests("settings/edit"), 1);
+  EXPECT_EQ(result.lastScene, "StartScene");
+  EXPECT_TRUE(fs::exists(folder / "shots-first" / "terms.png"));
+  // The backend names new accounts, so the name stays; the terms are kept accepted.
+  const auto settings = Settings();
+  EXPECT_TRUE(settings.acceptedTerms);
+  EXPECT_EQ(settings.userName.value_or(""), "Player");
+}
+
+TEST_F(EndToEndTests, EitherGateEndsTheRoadBehindItsMessage) {
+  struct Gate {
+    const char* name;
+    const char* key;
+    const char* value;
+    const char* title;
+  };
+  for (const Gate gate : {Gate{"maintenance", "maintenance_mode", "Back at six", "Maintenance"},
+                          Gate{"update", "game_latest_version", "9.0.0", "Update available"}}) {
+    SCOPED_TRACE(gate.name);
+    server->SetRemoteConfigValue(gate.key, gate.value);
+    server->BumpRemoteConfigVersion();
+    const std::string script = std::string(R"([
+      {"step": "wait", "path": "Game/GenericMessageView/Content/Title", "frames": 1200},
+      {"step": "expectText", "path": "Game/GenericMessageView/Content/Title", "text": ")") + gate.title + R"("},
+      {"step": "frames", "frames": 600},
+      {"step": "screenshot", "file": "gate"}
+    ])";
+    const auto result = client::RunClient(Options(gate.name, script));
+    ASSERT_EQ(result.exitStatus, 0) << std::ifstream(folder / (std::string(gate.name) + "-report.json")).rdbuf();
+    EXPECT_EQ(result.lastScene, "StartScene");
+    EXPECT_EQ(result.tutorialRequests, 0) << "the road ended behind the message";
+    server->SetRemoteConfigValue(gate.key, gate.key == std::string("maintenance_mode") ? "" : "0.1.0");
+  }
+}
+
+TEST_F(EndToEndTests, ARefusedSignInShowsTheConnectionBoxAndARetryReachesTheMainScene) {
+  ASSERT_EQ(client::RunClient(Options("first", FirstStart)).exitStatus, 0);
+  FinishTutorial();
+  // The next sign-up is refused once, as by a backend that went away; it answers again at once.
+  server->FailRoute("users/new-user-guest", 503);
+  onLine = {{"users/new-user-guest 503", [this] { server->FailRoute("users/new-user-guest", 0); }}};
+  const auto result = client::RunClient(Options("retry", R"([
+    {"step": "wait", "path": "Game/GenericMessageView/Content/OkButton", "frames": 1200},
+    {"step": "expectText", "path": "Game/GenericMessageView/Content/Title", "text": "Connection error"},
+    {"step": "frames", "frames": 30},
+    {"step": "screenshot", "file": "connection-box"},
+    {"step": "tap", "path": "Game/GenericMessageView/Content/OkButton"},
+    {"step": "wait", "path": "MainScene/Title", "frames": 2400},
+    {"step": "screenshot", "file": "main"}
+  ])"));
+  ASSERT_EQ(result.exitStatus, 0) << std::ifstream(folder / "retry-report.json").rdbuf();
+  EXPECT_EQ(result.lastScene, "MainScene");
+  EXPECT_EQ(Requests("users/new-user-guest 503"), 1);
+}
+
+TEST_F(EndToEndTests, APlayerWithTheTutorialDoneGoesFromLoadingToTheMainSceneSendingNoSettings) {
+  ASSERT_EQ(client::RunClient(Options("first", FirstStart)).exitStatus, 0);
+  // The player finishes the tutorial (as the match would report it).
+  FinishTutorial();
+  ForgetRequests();
+
+  const auto result = client::RunClient(Options("second", R"([
+    {"step": "wait", "path": "StartScene/LoadingView", "frames": 120},
+    {"step": "expectText", "path": "StartScene/LoadingView/Status", "text": "Loading"},
+    {"step": "wait", "path": "MainScene/Title", "frames": 2400},
+    {"step": "expectText", "path": "MainScene/Title", "text": "MainScene"},
+    {"step": "frames", "frames": 30},
+    {"step": "screenshot", "file": "main"}
+  ])"));
+  ASSERT_EQ(result.exitStatus, 0) << std::ifstream(folder / "second-report.json").rdbuf();
+  EXPECT_EQ(result.lastScene, "MainScene");
+  EXPECT_EQ(result.tutorialRequests, 0);
+  EXPECT_EQ(result.settingsUpdatesSent, 0);
+  EXPECT_EQ(Requests("settings/edit"), 0);
+  EXPECT_EQ(Requests("users/new-user-guest"), 1) << "the same guest signs in again";
+}
+
+}  // namespace
