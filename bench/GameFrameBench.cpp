@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "bench/AllocationCounter.h"
+#include "bench/FrameAllocations.h"
 #include "client/app/Game.h"
 #include "client/app/RemoteConfig.h"
 #include "client/app/Services.h"

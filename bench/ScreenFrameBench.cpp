@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "bench/AllocationCounter.h"
+#include "bench/FrameAllocations.h"
 #include "client/shell/RoutineUtils.h"
 #include "client/shell/Scene.h"
 #include "client/shell/ShellComponents.h"
