@@ -14,12 +14,17 @@
 #include "client/app/Services.h"
 #include "client/app/StandIns.h"
 #include "client/app/StartScene.h"
+#include "client/app/StartSceneViews.h"
 #include "client/app/VersionUtils.h"
 #include "client/backend/TaskUtils.h"
 #include "client/backend/WebRequests.h"
 #include "client/backend/WebRequestsDataProvider.h"
 #include "client/localization/Localization.h"
 #include "client/localization/SaveGameManager.h"
+#include "client/ui/Fades.h"
+#include "client/ui/GenericMessageView.h"
+#include "client/ui/LoadingView.h"
+#include "client/ui/Overlays.h"
 #include "client/ui/UiArt.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
@@ -143,10 +148,34 @@ void AddPrefabs(engine::PrefabLibrary& prefabs, const fs::path& folder) {
 }
 
 // The key of what is on screen: the active engine scene, and the loading scene over it.
+// Adds the object name of every shown T (in scene and hierarchy order) to the key.
+template <typename T>
+void AddShown(engine::Engine& engine, std::string& key) {
+  std::vector<T*> shown;
+  engine.FindObjectsOfType(shown);
+  for (T* view : shown) key += "+" + view->Owner()->Name();
+}
+
+// What a person sees: the scene, the loading scene, the overlays and pop-ups shown, and the
+// loading view's status without its animated dots; each new one is a new screen.
 std::string ScreenKey(engine::Engine& engine) {
   std::string key;
   if (engine::EngineScene* active = engine.Scenes().ActiveScene()) key = active->Name();
   if (Game* game = Game::Instance(); game != nullptr && game->Loading() != nullptr) key += "+Loading";
+  AddShown<GenericMessageView>(engine, key);
+  AddShown<GenericLoadingView>(engine, key);
+  AddShown<GenericSlowConnectionView>(engine, key);
+  AddShown<PlayerDisconnectedView>(engine, key);
+  AddShown<MainMenuPopUp>(engine, key);
+  AddShown<LoadingProgressView>(engine, key);
+  std::vector<LoadingTextAnimator*> statuses;
+  engine.FindObjectsOfType(statuses);
+  for (LoadingTextAnimator* status : statuses) {
+    if (status->GetText() == nullptr) continue;
+    std::string text = status->GetText()->GetText();
+    while (!text.empty() && text.back() == '.') text.pop_back();
+    if (!text.empty()) key += "+" + text;
+  }
   return key;
 }
 
@@ -205,32 +234,49 @@ ClientRunResult RunClient(const ClientOptions& options) {
   for (const auto& name : Services::StandInNames()) standIns += (standIns.empty() ? "" : ", ") + name;
   std::cout << "battle-client: stand-ins: " << standIns << std::endl;
 
-  // A screenshot of each screen once it has stood for half a second.
+  // A screenshot of each screen: once it has stood for half a second, or, for a screen that
+  // gives way sooner, the last frame drawn of it (kept in a scratch file until then).
   std::string shownKey;
   int stableFrames = 0;
   bool shot = false;
+  const fs::path pending = options.screenshots / ".pending.png";
+  bool pendingWritten = false;
+  auto keep = [&](const std::string& key, bool fromPending) {
+    // A plain file name: letters, digits and '-' kept, anything else '_', at most 96 bytes.
+    std::string file = key.substr(0, 96);
+    for (char& c : file) {
+      const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+      if (!plain) c = '_';
+    }
+    const fs::path path = options.screenshots / (std::to_string(result.shots.size() + 1) + "-" + file + ".png");
+    std::error_code moved;
+    if (fromPending) fs::rename(pending, path, moved);
+    if (fromPending ? !moved : presenter.SaveScreenshot(path)) {
+      result.shots.push_back(path);
+    } else {
+      engine::Logger::LogError("screenshot not written: " + path.string());
+    }
+  };
   auto afterFrame = [&] {
     ++result.framesRun;
     const std::string key = ScreenKey(engine);
     if (key != shownKey) {
+      if (!shot && pendingWritten && !shownKey.empty()) keep(shownKey, true);
+      pendingWritten = false;
       shownKey = key;
       stableFrames = 0;
       shot = false;
       if (engine::EngineScene* active = engine.Scenes().ActiveScene()) {
         if (result.scenes.empty() || result.scenes.back() != active->Name()) result.scenes.push_back(active->Name());
       }
-      return;
     }
-    if (!shot && ++stableFrames >= 30 && !key.empty()) {
+    if (shot || key.empty()) return;
+    if (++stableFrames >= 30) {
       shot = true;
-      std::string file = key;
-      for (char& c : file) c = c == '+' ? '_' : c;
-      const fs::path path = options.screenshots / (std::to_string(result.shots.size() + 1) + "-" + file + ".png");
-      if (presenter.SaveScreenshot(path)) {
-        result.shots.push_back(path);
-      } else {
-        engine::Logger::LogError("screenshot not written: " + path.string());
-      }
+      pendingWritten = false;
+      keep(key, false);
+    } else {
+      pendingWritten = presenter.SaveScreenshot(pending);
     }
   };
   engine::UiDriver driver(engine, clock);
@@ -258,6 +304,9 @@ ClientRunResult RunClient(const ClientOptions& options) {
   } else {
     for (int i = 0; i < options.frames && !engine.QuitRequested(); ++i) driver.RunFrames(1);
   }
+  if (!shot && pendingWritten) keep(shownKey, true);
+  std::error_code removed;
+  fs::remove(pending, removed);
   if (result.lastScene.empty() && engine.Scenes().ActiveScene() != nullptr) result.lastScene = engine.Scenes().ActiveScene()->Name();
 
   if (Services* services = Game::Services()) {

@@ -76,7 +76,9 @@ std::vector<std::string> Services::StandInNames() {
           "Authentication (guest sign-up and sign-in only)", "StagesManager", "MatchManager", "IAPManager",
           "AnalyticsService", "InstallAttributionProvider", "AppAnalyticsProvider", "CrashReportingProvider",
           "PublisherAnalyticsProvider", "AppMonitoringProvider", "AnalyticsDataCollector", "StageMusicSystem",
-          "UtilsAudio", "UserInputLock", "ReconnectInformation", "InputService"};
+          "UtilsAudio", "UserInputLock", "ReconnectInformation", "InputService",
+          "GameOptions (plain key/value file until DictionaryFile)", "SaveGameManager (the preferences store)",
+          "MainSceneDataStandIn (the data managers' loads and the log-in record)"};
 }
 
 Services::Services() : Services(DefaultSlots()) {}
