@@ -228,6 +228,8 @@ ClientRunResult RunClient(const ClientOptions& options) {
       return std::nullopt;
     }
   };
+  const fs::path arenas = options.content / "settings/Arenas.asset";
+  StagesManager::ArenasSource() = [arenas] { return StagesManager::ReadArenas(arenas.string()); };
   RegisterScenes(engine.Scenes(), options.content / "scenes/app");
 
   std::string standIns;
@@ -326,6 +328,7 @@ ClientRunResult RunClient(const ClientOptions& options) {
   ContentDownloadTool::MessageView() = nullptr;
   BootstrapScene::UpdateCatalogs() = nullptr;
   StartScene::NameList() = nullptr;
+  StagesManager::ArenasSource() = nullptr;
   SaveGameManager::Use(nullptr);
   preferences.Save();
   return result;

@@ -8,6 +8,7 @@
 #include "client/ui/GenericMessageView.h"
 #include "client/localization/SaveGameManager.h"
 #include "client/shell/Scene.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Logger.h"
 #include "platform/engine/Preferences.h"
@@ -155,9 +156,64 @@ void AnalyticsService::Log(const std::string& message) {
   for (auto* p : providers_) p->Log(message);
 }
 
+std::function<std::optional<std::vector<StagesManager::Arena>>()>& StagesManager::ArenasSource() {
+  static std::function<std::optional<std::vector<Arena>>()> source;
+  return source;
+}
+
+std::optional<std::vector<StagesManager::Arena>> StagesManager::ReadArenas(const std::string& path) {
+  try {
+    std::vector<Arena> read;
+    const auto document = engine::ReadJsonFile(path);
+    for (const auto& entry : document.at("arenas")) {
+      Arena arena;
+      arena.arenaID = entry.at("arenaID").get<std::string>();
+      if (entry.contains("downloadLabels")) arena.downloadLabels = entry.at("downloadLabels").get<std::vector<std::string>>();
+      read.push_back(std::move(arena));
+    }
+    return read;
+  } catch (const std::exception& error) {
+    engine::Logger::LogError("StagesManager: the arenas asset " + path + " was not read: " + error.what());
+    return std::nullopt;
+  }
+}
+
+void StagesManager::Init() {
+  initError_ = false;
+  if (loaded_) return;
+  if (!ArenasSource()) {
+    loaded_ = true;
+    return;
+  }
+  if (auto read = ArenasSource()()) {
+    arenas = std::move(*read);
+    loaded_ = true;
+  } else {
+    initError_ = true;
+  }
+}
+
 engine::Routine StagesManager::WaitInit() {
-  // Both assets are authored fields here, so there is nothing to wait for.
-  co_return;
+  while (!InitCompleted()) {
+    if (initError_) {
+      initError_ = false;
+      backend::AnalyticsBridge::LogError("Connection error (retry)");
+      if (Game* game = Game::Instance(); game != nullptr && game->GenericMessageView() != nullptr) {
+        game->GenericMessageView()->Show("ERROR_CONNECTING_SERVER_TITLE", "ERROR_CONNECTING_SERVER_DESCRIPTION", "BUTTON_RETRY",
+                                       [this](GenericMessageView& view) {
+                                         Init();
+                                         view.Hide();
+                                       },
+                                       false, false);
+      } else {
+        Init();
+      }
+      engine::WaitForSeconds pause(2.0f);
+      co_await &pause;
+      continue;
+    }
+    co_await engine::NextFrame{};
+  }
 }
 
 const StagesManager::Arena* StagesManager::GetCurrentArena() const {
@@ -184,11 +240,11 @@ bool StagesManager::IsFirstTimeFlowCompleted() const {
   return IsTrainingArenaCompleted() && !(arenas.size() >= 2 && GetCurrentArena() == &arenas[1]);
 }
 
-void StagesManager::SetProgress(bool hasSettings, std::int32_t tutorialStage, bool hasUser, std::int32_t arenaId) {
+void StagesManager::SetProgress(bool hasSettings, std::int32_t tutorialStage, bool hasUser, std::string arenaId) {
   hasSettings_ = hasSettings;
   tutorialStage_ = tutorialStage;
   hasUser_ = hasUser;
-  arenaId_ = arenaId;
+  arenaId_ = std::move(arenaId);
 }
 
 void MatchManager::QuitToStartScene() {

@@ -157,18 +157,24 @@ class AnalyticsDataCollector final : public IService {
   void Tick() override {}
 };
 
-// Arenas and stages, found in the start scene: the arena list is an authored field; the player's
-// progress comes from what the sign-in installed (SetProgress).
+// Arenas and stages, found in the start scene: the arena list is a content asset (read by
+// ArenasSource at Init); the player's progress comes from what the sign-in installed (SetProgress).
 class StagesManager final : public engine::Component, public IService, public IStagesProgress {
  public:
   struct Arena {
-    std::int32_t arenaID = 0;
+    std::string arenaID;  // the backend's arena id
     std::vector<std::string> downloadLabels;
   };
   std::vector<Arena> arenas;
 
-  void Init() { initError_ = false; }
-  [[nodiscard]] bool InitCompleted() const { return true; }
+  // Reads the arenas asset; none when it cannot be read. Without a source the arenas are the
+  // authored field.
+  static std::function<std::optional<std::vector<Arena>>()>& ArenasSource();
+  // Reads an arenas asset: {"arenas": [{"arenaID": text, "downloadLabels": [text...]}...]}.
+  static std::optional<std::vector<Arena>> ReadArenas(const std::string& path);
+
+  void Init();
+  [[nodiscard]] bool InitCompleted() const { return loaded_; }
   engine::Routine WaitInit();
   // The current arena by id; an unknown id gives the last; none without arenas or progress.
   [[nodiscard]] const Arena* GetCurrentArena() const;
@@ -178,17 +184,18 @@ class StagesManager final : public engine::Component, public IService, public IS
   [[nodiscard]] std::optional<std::vector<std::string>> CurrentArenaDownloadLabels() const override;
   // Training done, and not the first games of the second arena.
   [[nodiscard]] bool IsFirstTimeFlowCompleted() const override;
-  void SetProgress(bool hasSettings, std::int32_t tutorialStage, bool hasUser, std::int32_t arenaId);
+  void SetProgress(bool hasSettings, std::int32_t tutorialStage, bool hasUser, std::string arenaId);
   void Initialize(IServiceProvider&) override {}
   void Deinitialize() override {}
   void Tick() override {}
 
  private:
   bool initError_ = false;
+  bool loaded_ = false;
   bool hasSettings_ = false;
   bool hasUser_ = false;
   std::int32_t tutorialStage_ = 0;
-  std::int32_t arenaId_ = 0;
+  std::string arenaId_;
 };
 
 // Match set-up, found in the start scene: no matches; quitting to the start scene finishes the

@@ -165,14 +165,8 @@ engine::Routine StartScene::ActivateRoutine() {
   const auto& session = MainSceneDataStandIn::Get();
   if (stages != nullptr) {
     const auto* settings = auth != nullptr && auth->Settings() ? &*auth->Settings() : nullptr;
-    std::int32_t arena = 0;
-    if (session.user && session.user->currentArena) {
-      try {
-        arena = std::stoi(*session.user->currentArena);
-      } catch (const std::exception&) {
-        arena = 0;
-      }
-    }
+    std::string arena;
+    if (session.user && session.user->currentArena) arena = *session.user->currentArena;
     stages->SetProgress(settings != nullptr, settings != nullptr ? settings->tutorialStageCompleted : 0, session.user.has_value(), arena);
     stages->Init();
     co_await stages->WaitInit();

@@ -44,6 +44,7 @@ class TermsAndConditionsView : public MainMenuPopUp {
   engine::Ref<engine::Button> termsButton;
   engine::Ref<engine::Button> privacyButton;
 
+  using MainMenuPopUp::Show;
   void Show(std::function<void()> onAccept);
   void OnAcceptPressed();
 
