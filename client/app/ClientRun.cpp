@@ -160,7 +160,8 @@ void AddShown(engine::Engine& engine, std::string& key) {
 // loading view's status without its animated dots; each new one is a new screen.
 std::string ScreenKey(engine::Engine& engine) {
   std::string key;
-  if (engine::EngineScene* active = engine.Scenes().ActiveScene()) key = active->Name();
+  // The engine's first, empty scene before the bootstrap loads shows nothing.
+  if (engine::EngineScene* active = engine.Scenes().ActiveScene(); active != nullptr && active->RootCount() > 0) key = active->Name();
   if (Game* game = Game::Instance(); game != nullptr && game->Loading() != nullptr) key += "+Loading";
   AddShown<GenericMessageView>(engine, key);
   AddShown<GenericLoadingView>(engine, key);

@@ -14,6 +14,7 @@
 #include "client/localization/SaveGameManager.h"
 #include "client/ui/LoadingView.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/ContentCatalog.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Logger.h"
 #include "platform/engine/Preferences.h"
@@ -98,19 +99,42 @@ engine::Routine StartScene::InstantiateGameRoutine() {
   ShowText("LOADING");
   for (;;) {
     if (Game::Instance() != nullptr) co_return;
-    const engine::SceneObject* templateObject = Prefabs() != nullptr ? Prefabs()->Find(gameTemplate) : nullptr;
-    if (templateObject != nullptr) {
-      try {
-        engine::Engine::Get().Instantiate(*templateObject);
-        co_return;
-      } catch (const std::exception& error) {
-        engine::Logger::LogError(std::string("StartScene: Game not created: ") + error.what());
-      }
-    } else {
-      engine::Logger::LogError("StartScene: no Game template \"" + gameTemplate + "\"");
+    engine::SceneObject* made = nullptr;
+    std::string failure;
+    co_await InstantiateTemplate(gameTemplate, nullptr, made, failure);
+    if (made != nullptr || Game::Instance() != nullptr) co_return;
+    engine::Logger::LogError("StartScene: Game not created: " + failure);
+    ContentDownloadTool tool;
+    co_await tool.ShowDownloadError();
+  }
+}
+
+engine::Routine StartScene::InstantiateTemplate(const std::string& name, engine::SceneObject* parent, engine::SceneObject*& made,
+                                                std::string& failure) {
+  made = nullptr;
+  if (engine::ContentCatalog* catalog = ContentDownloadTool::Catalog()) {
+    // The template comes with the downloaded content ("prefabs/<name>"); a failed build's hold
+    // is released before the next try.
+    const auto op = catalog->InstantiateAsync(std::string(TemplateFolder) + name, parent);
+    while (!op->IsDone()) co_await engine::NextFrame{};
+    if (op->status == engine::ContentOperation::Status::Succeeded && op->instance != nullptr) {
+      made = op->instance;
+      co_return;
     }
-    engine::WaitForSecondsRealtime wait(RetrySeconds);
-    co_await &wait;
+    failure = "\"" + std::string(TemplateFolder) + name + "\": " + op->error;
+    catalog->Release(op);
+    co_return;
+  }
+  // Without a content catalogue (the screen tests), the template library stands for it.
+  const engine::SceneObject* templateObject = Prefabs() != nullptr ? Prefabs()->Find(name) : nullptr;
+  if (templateObject == nullptr) {
+    failure = "no template \"" + name + "\"";
+    co_return;
+  }
+  try {
+    made = engine::Engine::Get().Instantiate(*templateObject, parent);
+  } catch (const std::exception& error) {
+    failure = error.what();
   }
 }
 
@@ -182,10 +206,13 @@ engine::Routine StartScene::ActivateRoutine() {
     if (services->Analytics != nullptr) services->Analytics->InitAnalyticsService();
   } else {
     if (!terms_) {
-      const engine::SceneObject* templateObject = Prefabs() != nullptr ? Prefabs()->Find(termsTemplate) : nullptr;
-      if (templateObject != nullptr) {
-        engine::SceneObject* made = engine::Engine::Get().Instantiate(*templateObject, canvas.Get() != nullptr ? canvas.Get() : Owner());
+      engine::SceneObject* made = nullptr;
+      std::string failure;
+      co_await InstantiateTemplate(termsTemplate, canvas.Get() != nullptr ? canvas.Get() : Owner(), made, failure);
+      if (made != nullptr) {
         terms_ = made->GetComponentInChildren<TermsAndConditionsView>(true);
+      } else {
+        engine::Logger::LogError("StartScene: the terms pop-up not created: " + failure);
       }
       co_await engine::NextFrame{};
     }

@@ -34,8 +34,6 @@ class StartScene : public Scene {
   static engine::PrefabLibrary*& Prefabs();
   // Loads the player-name list; unset or none: the default name.
   static std::function<std::optional<PlayerNameList>()>& NameList();
-  // Seconds between attempts to create Game while its template cannot be built.
-  static constexpr float RetrySeconds = 1;
 
   // A player without a name gets one from the list (or the default name when the list cannot
   // be loaded or gives none), flagged as a name change; true when the settings changed.
@@ -55,6 +53,11 @@ class StartScene : public Scene {
 
  private:
   engine::Routine InstantiateGameRoutine();
+  // Builds the named template (from the content catalogue, else the template library) under the
+  // parent (none: the active scene); `made` is none and `failure` says why when it cannot.
+  engine::Routine InstantiateTemplate(const std::string& name, engine::SceneObject* parent, engine::SceneObject*& made,
+                                      std::string& failure);
+  static constexpr const char* TemplateFolder = "prefabs/";
   engine::Routine ActivateRoutine();
   engine::Routine DeactivateRoutine();
   void ShowText(const std::string& key);

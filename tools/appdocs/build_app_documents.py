@@ -77,7 +77,8 @@ def game_prefab():
 
 
 def terms_prefab():
-    root = {"name": "TermsAndConditionsView", "rect": {"stretch": True},
+    # Hidden until the start scene shows it with its accept callback.
+    root = {"name": "TermsAndConditionsView", "rect": {"stretch": True}, "active": False,
             "components": [{"type": "Image", "color": "#101830F0"},
                            {"type": "TermsAndConditionsView", "acceptButton": "TermsAndConditionsView/Accept",
                             "termsButton": "TermsAndConditionsView/Terms",
