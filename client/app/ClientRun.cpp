@@ -211,7 +211,13 @@ ClientRunResult RunClient(const ClientOptions& options) {
   // Content comes from the backend's packed bundles, cached under the data folder.
   engine::ContentCatalog catalog(std::make_unique<web::HttpBundleSource>(options.backend), options.data / "content-cache");
   ContentDownloadTool::Catalog() = &catalog;
-  BootstrapScene::UpdateCatalogs() = [] { return ContentDownloadTool::UpdateCatalogs(); };
+  // Once the catalogues are up to date, the scenes of the downloaded content load by name.
+  BootstrapScene::UpdateCatalogs() = [&engine, &catalog]() -> engine::Routine {
+    const auto read = catalog.Initialize();
+    while (!read->IsDone()) co_await engine::NextFrame{};
+    co_await ContentDownloadTool::UpdateCatalogs();
+    catalog.RegisterScenes(engine.Scenes());
+  };
 
   RegisterAppComponents();
   LoadUiArt(engine::ReadJsonFile(options.content / "settings/ui-art.asset"));

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes content/prefabs/Game.prefab and the application's scene documents
-(content/scenes/app/*.scene.json) from the overlay and loading-view prefabs, which they embed:
+(content/scenes/app/*.scene.json built in, *.scene downloaded) from the overlay and loading-view prefabs, which they embed:
 the engine's documents cannot refer to other prefabs. Run again after changing those prefabs."""
 import copy
 import json
@@ -118,11 +118,13 @@ def scenes():
             "children": [{"name": "Background", "rect": {"stretch": True}, "components": [{"type": "Image", "color": "#1E3A5F"}]},
                          text("Title", "MainScene", 48, [0, 200]),
                          {"name": "PostProcess", "active": False}]}
-    write(SCENES / "MainScene.scene.json",
+    # The main and loading scenes come with the downloaded content (".scene", read through the
+    # content catalogue); the bootstrap and start scenes are built in (".scene.json").
+    write(SCENES / "MainScene.scene",
           {"roots": [main, {"name": "EventSystem", "components": [{"type": "EventSystem"}]}]})
     for name in ["LoadingScene", "MatchLoadingScene"]:
         component = {"type": "LoadingScene", "eventSystem": f"{name}/EventSystem"}
-        write(SCENES / f"{name}.scene.json", {"roots": [loading_canvas(name, component)]})
+        write(SCENES / f"{name}.scene", {"roots": [loading_canvas(name, component)]})
 
 
 if __name__ == "__main__":
