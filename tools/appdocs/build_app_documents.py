@@ -73,6 +73,11 @@ def game_prefab():
             "components": [{"type": "Canvas", "sortingOrder": 20}, {"type": "Game"}],
             "children": [{"name": "Music", "components": [{"type": "StageMusicSystem"}]}]}
     game["children"] += [embedded(o, "Game") for o in OVERLAYS]
+    for child in game["children"]:
+        # The connection-lost sign stays hidden until the connection check shows it (Game's start
+        # initializes it a few frames after the object is made).
+        if child["name"] == "PlayerDisconnectedView":
+            child["active"] = False
     write(PREFABS / "Game.prefab", {"root": game})
 
 
