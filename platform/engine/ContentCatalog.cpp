@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "platform/engine/AtomicFile.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineScene.h"
@@ -26,14 +27,7 @@ std::string ReadAll(const fs::path& file) {
 }
 
 void WriteAll(const fs::path& file, const std::string& bytes) {
-  fs::create_directories(file.parent_path());
-  const fs::path temp = file.string() + ".part";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + file.string());
-  }
-  fs::rename(temp, file);
+  if (!WriteFileAtomically(file, bytes)) throw std::runtime_error("cannot write " + file.string());
 }
 
 // Catalogue paths come from the bundle source: only plain relative paths inside it.

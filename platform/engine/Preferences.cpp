@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/AtomicFile.h"
 #include "platform/engine/Logger.h"
 
 namespace engine {
@@ -50,17 +51,7 @@ bool Preferences::Save() const {
     else if (std::holds_alternative<float>(v)) j[key] = {{"type", "float"}, {"value", std::get<float>(v)}};
     else j[key] = {{"type", "string"}, {"value", std::get<std::string>(v)}};
   }
-  std::error_code ec;
-  if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
-  const auto temp = file_.string() + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    if (!out) return false;
-    out << j.dump(2);
-    if (!out) return false;
-  }
-  std::filesystem::rename(temp, file_, ec);
-  return !ec;
+  return WriteFileAtomically(file_, j.dump(2));
 }
 
 }  // namespace engine
