@@ -1,7 +1,10 @@
 #include "client/backend/Analytics.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
+
+#include "client/backend/DataManager.h"
 
 namespace backend {
 namespace {
@@ -26,6 +29,65 @@ void AnalyticsBridge::LogException(const std::string& message) {
 void AnalyticsBridge::LogNetworkRequest(const std::string& url, const std::string& method, std::int64_t durationMs,
                                         std::int64_t responseCode, std::uint64_t downloadedBytes) {
   if (auto* s = Installed()) s->LogNetworkRequest(url, method, durationMs, responseCode, downloadedBytes);
+}
+
+void AnalyticsBridge::CurrencyFlowLog(const std::string& refId, const std::string& movement, const std::string& currency,
+                                      std::int64_t amount, std::int64_t wallet, const std::string& context,
+                                      const Balances& balances) {
+  if (auto* s = Installed()) {
+    s->CurrencyFlowLog({AnalyticsUtils::GenerateId(), refId, movement, currency, amount, wallet, context, balances});
+  }
+}
+
+void AnalyticsBridge::ItemFlowLog(const std::string& refId, const std::string& movement, const std::string& family,
+                                  const std::string& subfamily, const std::string& name, std::int32_t amount,
+                                  const std::string& context, const Balances& balances) {
+  if (auto* s = Installed()) {
+    s->ItemFlowLog({AnalyticsUtils::GenerateId(), refId, movement, family, subfamily, name, amount, context, balances});
+  }
+}
+
+void AnalyticsBridge::ChestOpenLog(const EventChestOpen& event) {
+  if (auto* s = Installed()) s->ChestOpenLog(event);
+}
+
+void AnalyticsBridge::TrophyProgressionLog(const std::string& refId, std::int32_t currentStage, const std::string& reward,
+                                           std::int32_t rewardAmount, std::int32_t totalTrophies,
+                                           std::int32_t trophiesEarned, std::int32_t playerLvl, const Balances& balances) {
+  if (auto* s = Installed()) {
+    s->TrophyProgressionLog({AnalyticsUtils::GenerateId(), refId, currentStage, reward, rewardAmount, totalTrophies,
+                             trophiesEarned, playerLvl, balances});
+  }
+}
+
+Balances AnalyticsUtils::BalancesOf(const UserData& user) {
+  return {user.gold, user.gems, user.summonScrolls, user.eventTickets};
+}
+
+void AnalyticsUtils::ReportCurrencyAnalytic(const UserData& newData, const std::string& movement,
+                                            const std::string& context, const std::string& refId) {
+  if (AnalyticsBridge::Service() == nullptr) return;
+  const auto installed = DataManagerBase::GetUserData();
+  const Balances before = installed ? BalancesOf(*installed) : Balances{};
+  const Balances after = BalancesOf(newData);
+  const std::pair<const char*, std::int64_t Balances::*> currencies[] = {
+      {"coins", &Balances::coins}, {"gems", &Balances::gems}, {"scrolls", &Balances::scrolls}, {"tickets", &Balances::tickets}};
+  for (const auto& [name, member] : currencies) {
+    const std::int64_t change = after.*member - before.*member;
+    if ((movement == "source" && change > 0) || (movement == "sink" && change < 0)) {
+      AnalyticsBridge::CurrencyFlowLog(refId, movement, name, std::llabs(change), after.*member, context, after);
+    }
+  }
+}
+
+void AnalyticsUtils::ReportCurrencyAnalytic(std::int32_t amount, const std::string& currencyKey,
+                                            const std::string& movement, const std::string& context,
+                                            const std::string& refId) {
+  if (amount == 0 || (movement != "source" && movement != "sink")) return;
+  const auto installed = DataManagerBase::GetUserData();
+  const Balances balances = installed ? BalancesOf(*installed) : Balances{};
+  const std::int64_t wallet = currencyKey == "coins" ? balances.coins : currencyKey == "gems" ? balances.gems : 0;
+  AnalyticsBridge::CurrencyFlowLog(refId, movement, currencyKey, amount, wallet, context, balances);
 }
 
 std::string AnalyticsUtils::GenerateId() {

@@ -24,4 +24,16 @@ std::string PlainTypeName() {
   return PlainTypeName(typeid(T));
 }
 
+// The full name of a type, namespaces included ("backend::UserData").
+inline std::string FullTypeName(const std::type_info& type) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+  return status == 0 && demangled ? demangled.get() : type.name();
+}
+
+template <typename T>
+std::string FullTypeName() {
+  return FullTypeName(typeid(T));
+}
+
 }  // namespace client
