@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "client/app/ContentDownloadTool.h"
-#include "client/app/IService.h"
+#include "client/shell/IService.h"
 #include "client/app/SceneChangeServices.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"

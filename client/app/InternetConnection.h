@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "client/app/IService.h"
+#include "client/shell/IService.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Task.h"
 

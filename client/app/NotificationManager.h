@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "client/app/IService.h"
+#include "client/shell/IService.h"
 #include "client/app/NotificationType.h"
 #include "platform/engine/Object.h"
 

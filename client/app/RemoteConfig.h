@@ -8,7 +8,7 @@
 #include <string>
 #include <variant>
 
-#include "client/app/IService.h"
+#include "client/shell/IService.h"
 #include "client/app/NotificationType.h"
 #include "client/shell/Signal.h"
 #include "platform/remoteconfig/RemoteConfigClient.h"

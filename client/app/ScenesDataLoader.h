@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "client/app/IService.h"
+#include "client/shell/IService.h"
 #include "client/app/SceneChangeServices.h"
 #include "client/backend/DataManagerUtils.h"
 #include "platform/engine/Object.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "client/app/IService.h"
+#include "client/shell/IService.h"
 #include "platform/engine/Object.h"
 
 namespace client {

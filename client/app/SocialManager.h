@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/app/IService.h"
+#include "client/shell/IService.h"
 #include "client/shell/Signal.h"
 #include "platform/engine/Object.h"
 

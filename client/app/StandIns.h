@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "client/app/AssetsDownloader.h"
-#include "client/app/IService.h"
+#include "client/shell/IService.h"
 #include "client/backend/UserRecords.h"
 #include "platform/web/Future.h"
 #include "platform/engine/Object.h"

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "client/app/IService.h"
+#include "client/shell/IService.h"
 #include "client/app/MatchmakingSettings.h"
 #include "client/app/RemoteConfig.h"
 #include "client/app/VersionUtils.h"

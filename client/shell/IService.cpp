@@ -1,4 +1,4 @@
-#include "client/app/IService.h"
+#include "client/shell/IService.h"
 
 namespace client {
 
