@@ -143,7 +143,7 @@ void GridLayoutGroup::Layout() {
   int index = 0;
   for (std::size_t i = 0; i < self->ChildCount(); ++i) {
     SceneObject* child = self->Child(i);
-    if (!child->ActiveSelf() || child->IsDestroyed()) continue;
+    if (!child->ActiveSelf() || child->IsDestroyed() || LayoutElement::Ignores(*child)) continue;
     const int row = index / columns;
     const int column = index % columns;
     child->rect.anchorMin = child->rect.anchorMax = {0, 1};
@@ -152,6 +152,40 @@ void GridLayoutGroup::Layout() {
     child->localPosition.x = column * (cellSize.x + spacing.x);
     child->localPosition.y = -row * (cellSize.y + spacing.y);
     ++index;
+  }
+}
+
+bool LayoutElement::Ignores(const SceneObject& child) {
+  const auto* e = child.GetComponent<LayoutElement>();
+  return e != nullptr && e->Enabled() && e->ignoreLayout;
+}
+
+void HorizontalOrVerticalLayoutGroup::Layout() {
+  SceneObject* self = Owner();
+  const Vector2 size = self->RectSize();
+  float along = vertical_ ? padding.z : padding.x;
+  for (std::size_t i = 0; i < self->ChildCount(); ++i) {
+    SceneObject* child = self->Child(i);
+    if (!child->ActiveSelf() || child->IsDestroyed() || LayoutElement::Ignores(*child)) continue;
+    Vector2 childSize = child->RectSize();
+    if (const auto* e = child->GetComponent<LayoutElement>(); e != nullptr && e->Enabled()) {
+      if (e->preferredWidth >= 0) childSize.x = e->preferredWidth;
+      if (e->preferredHeight >= 0) childSize.y = e->preferredHeight;
+    }
+    child->rect.anchorMin = child->rect.anchorMax = {0, 1};
+    child->rect.pivot = {0, 1};
+    child->rect.sizeDelta = childSize;
+    if (vertical_) {
+      const float inner = size.x - padding.x - padding.y;
+      child->localPosition.x = padding.x + (inner - childSize.x) / 2;
+      child->localPosition.y = -along;
+      along += childSize.y + spacing;
+    } else {
+      const float inner = size.y - padding.z - padding.w;
+      child->localPosition.x = along;
+      child->localPosition.y = -(padding.z + (inner - childSize.y) / 2);
+      along += childSize.x + spacing;
+    }
   }
 }
 

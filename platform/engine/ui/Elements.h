@@ -174,7 +174,47 @@ class ScrollRect : public Component, public IBeginDragHandler, public IDragHandl
   void OnEndDrag(PointerEventData& e) override;
 };
 
-// Places its active children in a grid of fixed cells, row by row from the top left.
+// What a layout group reads of a child: whether it takes part at all, and its preferred size
+// (below 0: the child's own rectangle size).
+class LayoutElement : public Component {
+ public:
+  bool ignoreLayout = false;
+  float preferredWidth = -1;
+  float preferredHeight = -1;
+  // True when the object has an enabled LayoutElement that asks to be left out.
+  [[nodiscard]] static bool Ignores(const SceneObject& child);
+};
+
+// Places its active children one after another, in a row from the left or a column from the
+// top, each at its preferred size and centred across; a child whose LayoutElement ignores the
+// layout keeps its place and leaves no gap.
+class HorizontalOrVerticalLayoutGroup : public Component {
+ public:
+  float spacing = 0;
+  // Left, right, top, bottom.
+  Vector4 padding;
+  void Layout();
+  void Update() override { Layout(); }
+
+ protected:
+  explicit HorizontalOrVerticalLayoutGroup(bool vertical) : vertical_(vertical) {}
+
+ private:
+  bool vertical_;
+};
+
+class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
+ public:
+  HorizontalLayoutGroup() : HorizontalOrVerticalLayoutGroup(false) {}
+};
+
+class VerticalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
+ public:
+  VerticalLayoutGroup() : HorizontalOrVerticalLayoutGroup(true) {}
+};
+
+// Places its active children in a grid of fixed cells, row by row from the top left; children
+// whose LayoutElement ignores the layout are left where they are.
 class GridLayoutGroup : public Component {
  public:
   Vector2 cellSize{100, 100};

@@ -84,4 +84,69 @@ TEST_F(ElementsTests, ASliderClampsAndRoundsAndTellsOnlyChanges) {
   EXPECT_FLOAT_EQ(slider->NormalizedValue(), 0);
 }
 
+// A row or column of three children, the middle one maybe left out by its layout element.
+struct LineCase {
+  const char* why;
+  bool vertical;
+  bool ignoreMiddle;
+  float thirdOffset;  // distance of the third child's leading edge from the group's
+};
+constexpr LineCase LineCases[] = {
+    {"a row puts each child after the one before, with the spacing", false, false, 40 + 5 + 60 + 5},
+    {"a row closes the gap of an ignored child", false, true, 40 + 5},
+    {"a column runs down from the top", true, false, 20 + 5 + 30 + 5},
+    {"a column closes the gap of an ignored child", true, true, 20 + 5},
+};
+
+TEST_F(ElementsTests, RowAndColumnGroupsPlaceTheirChildrenInTurnAndSkipIgnoredOnes) {
+  for (const LineCase& c : LineCases) {
+    engine::SceneObject* group = engine.CreateObject(c.why);
+    group->rect.sizeDelta = {300, 300};
+    if (c.vertical) {
+      group->AddComponent<engine::VerticalLayoutGroup>()->spacing = 5;
+    } else {
+      group->AddComponent<engine::HorizontalLayoutGroup>()->spacing = 5;
+    }
+    engine::SceneObject* a = group->CreateChild("A");
+    a->rect.sizeDelta = {40, 20};
+    engine::SceneObject* b = group->CreateChild("B");
+    auto* element = b->AddComponent<engine::LayoutElement>();
+    element->preferredWidth = 60;
+    element->preferredHeight = 30;
+    element->ignoreLayout = c.ignoreMiddle;
+    b->localPosition = {7, 7, 0};
+    engine::SceneObject* d = group->CreateChild("C");
+    d->rect.sizeDelta = {10, 10};
+    Step();
+    const engine::Rect box = group->WorldRect();
+    const engine::Rect third = d->WorldRect();
+    if (c.vertical) {
+      EXPECT_FLOAT_EQ(box.y + box.height - (third.y + third.height), c.thirdOffset) << c.why;
+      EXPECT_FLOAT_EQ(third.x, box.x + (300 - 10) / 2.0f) << c.why << ": centred across";
+    } else {
+      EXPECT_FLOAT_EQ(third.x - box.x, c.thirdOffset) << c.why;
+      EXPECT_FLOAT_EQ(third.y, box.y + (300 - 10) / 2.0f) << c.why << ": centred across";
+    }
+    if (c.ignoreMiddle) {
+      EXPECT_EQ(b->localPosition, (engine::Vector3{7, 7, 0})) << c.why << ": the ignored child is not moved";
+    }
+    engine.Destroy(group);
+  }
+}
+
+TEST_F(ElementsTests, AGridLeavesOutAChildWhoseLayoutElementIgnoresTheLayout) {
+  engine::SceneObject* grid = engine.CreateObject("Grid");
+  grid->rect.sizeDelta = {300, 300};
+  grid->AddComponent<engine::GridLayoutGroup>()->constraintCount = 3;
+  engine::SceneObject* first = grid->CreateChild("First");
+  auto* element = first->AddComponent<engine::LayoutElement>();
+  element->ignoreLayout = true;
+  engine::SceneObject* second = grid->CreateChild("Second");
+  Step();
+  EXPECT_EQ(second->WorldRect().x, grid->WorldRect().x);
+  element->SetEnabled(false);
+  Step();
+  EXPECT_EQ(second->WorldRect().x, grid->WorldRect().x + 100) << "a disabled layout element ignores nothing";
+}
+
 }  // namespace
