@@ -224,12 +224,14 @@ class GridLayoutGroup : public Component {
   void Update() override { Layout(); }
 };
 
-// Accepts or refuses each typed character; the input field keeps what passes.
+// Accepts or refuses each typed character, judged as a Unicode code point; the input field
+// keeps what passes.
 class InputValidator {
  public:
   virtual ~InputValidator() = default;
-  // The character to insert at a position, or 0 to refuse it.
-  [[nodiscard]] virtual char Validate(const std::string& text, int position, char ch) const = 0;
+  // The code point to insert at a position (in code points) of the text, or 0 to refuse it; an
+  // accepting validator advances the position past what it inserted.
+  [[nodiscard]] virtual char32_t Validate(const std::string& text, int& position, char32_t ch) const = 0;
 };
 
 class InputField : public Selectable {
@@ -237,7 +239,8 @@ class InputField : public Selectable {
   std::string text;
   int characterLimit = 0;
   const InputValidator* validator = nullptr;
-  // Types the characters one by one through the validator.
+  // Types the UTF-8 characters one code point at a time through the validator; the limit counts
+  // code points. A malformed UTF-8 sequence is refused, byte by byte.
   void Type(const std::string& characters);
   Event<const std::string&> onValueChanged;
 };

@@ -34,10 +34,35 @@ TEST_F(ElementsTests, AGridPlacesActiveChildrenRowByRowFromTheTopLeft) {
 
 // Letters only, upper-cased.
 struct LettersOnly : engine::InputValidator {
-  char Validate(const std::string&, int, char ch) const override {
-    return std::isalpha(static_cast<unsigned char>(ch)) ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : 0;
+  char32_t Validate(const std::string&, int& position, char32_t ch) const override {
+    if (ch >= 0x80 || !std::isalpha(static_cast<int>(ch))) return 0;
+    ++position;
+    return static_cast<char32_t>(std::toupper(static_cast<int>(ch)));
   }
 };
+
+// Records the code points it is asked about and accepts all of them.
+struct Recording : engine::InputValidator {
+  mutable std::vector<char32_t> seen;
+  mutable std::vector<int> positions;
+  char32_t Validate(const std::string&, int& position, char32_t ch) const override {
+    seen.push_back(ch);
+    positions.push_back(position++);
+    return ch;
+  }
+};
+
+TEST_F(ElementsTests, AnInputFieldJudgesWholeCodePointsAndRefusesMalformedUtf8) {
+  auto* field = engine.CreateObject("Name")->AddComponent<engine::InputField>();
+  Recording validator;
+  field->validator = &validator;
+  field->characterLimit = 4;
+  // e acute (2 bytes), a heart (3 bytes), a stray continuation byte, a face (4 bytes), then 'x' past the limit.
+  field->Type("\xC3\xA9\xE2\x9D\xA4\x80\xF0\x9F\x98\x80" "ab");
+  EXPECT_EQ(validator.seen, (std::vector<char32_t>{0xE9, 0x2764, 0x1F600, U'a'}));
+  EXPECT_EQ(validator.positions, (std::vector<int>{0, 1, 2, 3})) << "positions count code points";
+  EXPECT_EQ(field->text, "\xC3\xA9\xE2\x9D\xA4\xF0\x9F\x98\x80" "a");
+}
 
 TEST_F(ElementsTests, AnInputFieldKeepsWhatItsValidatorAcceptsUpToItsLimit) {
   auto* field = engine.CreateObject("Name")->AddComponent<engine::InputField>();
