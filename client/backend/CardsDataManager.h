@@ -101,6 +101,9 @@ class CardsDataManager : public DataManager<CardsDataManager> {
   void OnInit() override;
 
  private:
+  [[nodiscard]] static bool InList(std::int32_t slot, std::size_t count) {
+    return slot >= 0 && static_cast<std::size_t>(slot) < count;
+  }
   // Puts an answer's deck at `slot` of the cached list, when the list still has that slot.
   void PutDeck(std::int32_t slot, const DeckData& deck);
 
