@@ -11,9 +11,10 @@
 #include "client/backend/Analytics.h"
 #include "client/backend/CardsDataManager.h"
 #include "client/backend/RoutesUrl.h"
+#include "client/backend/SaveGameManager.h"
 #include "client/backend/XpRoadDataManager.h"
 #include "client/shell/MetagameEvents.h"
-#include "tests/client/backend/AccountsFixture.h"
+#include "tests/client/backend/CardsFixture.h"
 
 namespace backend_tests {
 namespace {
@@ -25,13 +26,6 @@ using backend::DeckData;
 using backend::DecksData;
 using backend::ResultType;
 using R = backend::RoutesUrl;
-
-template <class... Args>
-void Listen(client::Signal<Args...>& signal, std::type_identity_t<std::function<void(Args...)>> call) {
-  typename client::Signal<Args...>::Handler handler;
-  handler.call = std::move(call);
-  signal.Connect(std::move(handler));
-}
 
 CardData Card(const std::string& id) {
   CardData card;
@@ -51,62 +45,6 @@ std::vector<std::string> Ids(const std::vector<CardData>& cards) {
   for (const auto& c : cards) ids.push_back(c._id.value_or("?"));
   return ids;
 }
-
-// Currency flows, each with the gold of the user installed when it was reported.
-class FlowRecorder : public backend::IAnalyticsService {
- public:
-  struct Seen {
-    backend::CurrencyFlow flow;
-    std::int32_t installedGold;
-  };
-  std::vector<Seen> flows;
-  void Log(const std::string&) override {}
-  void LogError(const std::string&) override {}
-  void LogException(const std::string&) override {}
-  void LogNetworkRequest(const std::string&, const std::string&, std::int64_t, std::int64_t, std::uint64_t) override {}
-  void CurrencyFlowLog(const backend::CurrencyFlow& flow) override {
-    const auto user = DataManagerBase::GetUserData();
-    flows.push_back({flow, user ? user->gold : -1});
-  }
-};
-
-// A signed-up player whose log-in answer is installed as the log-in installs it.
-class CardsTest : public AccountsTest {
- protected:
-  void TearDown() override {
-    backend::AnalyticsBridge::SetService(nullptr);
-    AccountsTest::TearDown();
-  }
-  CardsDataManager& Cards() { return *CardsDataManager::Instance(); }
-  Player SignIn(const std::string& playerId) {
-    Player p = SignUp(playerId);
-    DataManagerBase::SetUserData(*p.Login.user, std::nullopt);
-    auto decks = std::make_shared<DecksData>();
-    decks->userDecks = p.Login.userDecks;
-    Cards().SetDecksData(decks);
-    Cards().SetCardsData(p.Login.cards);
-    return p;
-  }
-  // Requests the backend served on one route (its log line "METHOD /route STATUS").
-  std::size_t Requests(const std::string& method, const std::string& route) {
-    std::lock_guard lock(logMutex);
-    const std::string prefix = method + " /" + route + " ";
-    return static_cast<std::size_t>(std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
-  }
-  // A won bot match: 20 XP on the backend.
-  void WinMatch(const Player& p, const std::string& photon) {
-    const auto deck = (*p.Login.userDecks)[0];
-    ASSERT_EQ(Await(provider.StartNewMatch(R::MATCH_POST_NEW_MATCH, photon, p.UserId, *deck.referenceCardIds, "arena-1", true, 100, 0,
-                                           "TROPHYROAD", std::nullopt, std::nullopt, p.Token))
-                  .status,
-              ResultType::Success);
-    backend::EndMatchData end;
-    end.userId = p.UserId;
-    end.idPhoton = photon;
-    end.win = "true";
-    ASSERT_EQ(Await(provider.EndMatch(R::MATCH_POST_END_MATCH, end, p.Token)).status, ResultType::Success);
-  }
-};
 
 TEST_F(CardsTest, TheCollectionIsReplacedWholeAndMergedById) {
   EXPECT_EQ(Cards().GetCards(), nullptr) << "before the log-in";
@@ -172,6 +110,75 @@ TEST_F(CardsTest, CatalogueFetchesStoreOnlyWhatSucceeds) {
   const auto one = Await(cards.GetCardRewardByIdAsync(*rewards[0]._Id));
   EXPECT_EQ(one.status, ResultType::Success);
   EXPECT_EQ(one.CardRewardsData->_Id, rewards[0]._Id);
+}
+
+std::shared_ptr<DecksData> LocalDecks(std::size_t count) {
+  auto decks = std::make_shared<DecksData>();
+  decks->userDecks.emplace();
+  for (std::size_t i = 0; i < count; ++i) decks->userDecks->push_back(LocalDeck("deck " + std::to_string(i)));
+  return decks;
+}
+
+TEST_F(CardsTest, TheSelectedSlotIsClampedOnlyWhenItNamesNoDeck) {
+  struct Case {
+    const char* why;
+    std::int32_t stored;
+    std::size_t decks;
+    std::int32_t reported, storedAfter;
+    bool hasDeck;
+  };
+  const Case cases[] = {
+      {"slot 2 of two decks: the last", 2, 2, 1, 1, true},
+      {"slot 5 of five decks: at most slot 2", 5, 5, 2, 2, true},
+      {"slot 4 of five decks stays, above 2 or not", 4, 5, 4, 4, true},
+      {"slot 0 of one deck", 0, 1, 0, 0, true},
+      {"no decks: slot 0, no deck, the stored slot untouched", 3, 0, 0, 3, false},
+      {"a damaged save's negative slot: the first deck", -1, 3, 0, 0, true},
+  };
+  for (const auto& c : cases) {
+    Cards().SetSelectedDeckSlot(c.stored);
+    Cards().SetDecksData(LocalDecks(c.decks));
+    const auto selected = Cards().GetSelectedDeck();
+    EXPECT_EQ(selected.slot, c.reported) << c.why;
+    EXPECT_EQ(Cards().GetSelectedDeckSlot(), c.storedAfter) << c.why;
+    ASSERT_EQ(selected.deck.has_value(), c.hasDeck) << c.why;
+    if (c.hasDeck) {
+      EXPECT_EQ(selected.deck->name, "deck " + std::to_string(c.reported)) << c.why;
+    }
+  }
+  Cards().SetSelectedDeckSlot(2);
+  RestartWorld();
+  EXPECT_EQ(Cards().GetSelectedDeckSlot(), 2) << "the slot lives in the save game";
+}
+
+TEST_F(CardsTest, EnsureActiveDeckSavesTheSelectedDeckOnlyWhenNoneIsActive) {
+  const Player p = SignIn("active");
+  server->FailRoute(R::DECKS_PUT, 500);
+  EXPECT_TRUE(Await(Cards().EnsureActiveDeck())) << "the sign-up deck is active: no request";
+  EXPECT_EQ(Requests("PUT", R::DECKS_PUT), 0u);
+
+  struct Case {
+    const char* why;
+    std::int32_t stored;
+    int status;
+    bool answer;
+    std::int32_t storedAfter;
+  };
+  const Case cases[] = {
+      {"the selected deck is made active", 0, 0, true, 0},
+      {"a slot past the list falls back to slot 0", 7, 0, true, 0},
+      {"a failed save answers false and keeps the local flag", 0, 500, false, 0},
+  };
+  for (const auto& c : cases) {
+    (*Cards().GetDecks())[0].activeDeck = false;
+    Cards().SetSelectedDeckSlot(c.stored);
+    server->FailRoute(R::DECKS_PUT, c.status);
+    EXPECT_EQ(Await(Cards().EnsureActiveDeck()), c.answer) << c.why;
+    EXPECT_TRUE(Cards().GetDeck(0)->activeDeck) << c.why;
+    EXPECT_EQ(Cards().GetSelectedDeckSlot(), c.storedAfter) << c.why;
+  }
+  Cards().SetDecksData(LocalDecks(0));
+  EXPECT_FALSE(Await(Cards().EnsureActiveDeck())) << "no deck to make active";
 }
 
 TEST_F(CardsTest, ADeckCreatedPastTheListGrowsItWithIndependentEntries) {
@@ -250,8 +257,7 @@ TEST_F(CardsTest, ALevelUpReportsThenInstallsRaisesItsEventsAndMovesTheCardLast)
   };
   for (const auto& c : cases) {
     RestartWorld();
-    FlowRecorder analytics;
-    backend::AnalyticsBridge::SetService(&analytics);
+    analytics = {};
     const Player p = SignIn(std::string("level-") + std::to_string(c.wins));
     for (int i = 0; i < c.wins; ++i) WinMatch(p, "m" + std::to_string(i));
     DataManagerBase::SetUserData(User(p), std::nullopt);
@@ -293,7 +299,6 @@ TEST_F(CardsTest, ALevelUpReportsThenInstallsRaisesItsEventsAndMovesTheCardLast)
     const auto progress = backend::XpRoadDataManager::Instance()->GetUserLvlData();
     ASSERT_NE(progress, nullptr);
     EXPECT_EQ(progress->playerLevel, DataManagerBase::GetUserData()->playerLevel) << c.why << ": the progress is recomputed";
-    backend::AnalyticsBridge::SetService(nullptr);
   }
 }
 

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "client/backend/RoutesUrl.h"
+#include "client/backend/SettingsDataManager.h"
 #include "client/backend/XpRoadDataManager.h"
-#include "tests/client/backend/AccountsFixture.h"
+#include "tests/client/backend/CardsFixture.h"
 
 namespace backend_tests {
 namespace {
@@ -152,6 +153,86 @@ TEST_F(XpRoadTest, TheFetchesStoreTheServedRoadAndClaimedRewards) {
   EXPECT_EQ(Await(Road().GetXpClaimedRewardsAsync())->GetStatus(), ResultType::Success);
   ASSERT_NE(Road().GetXpClaimedRewardsData(), nullptr);
   EXPECT_TRUE(Road().GetXpClaimedRewardsData()->Reward->empty());
+}
+
+class XpClaimTest : public CardsTest {
+ protected:
+  XpRoadDataManager& Road() { return *XpRoadDataManager::Instance(); }
+};
+
+TEST_F(XpClaimTest, AClaimHandsOverTheRewardAndOnlyTheFlagFormInstallsTheUser) {
+  enum class Form { Installing, NotInstalling, CardChoice };
+  struct Case {
+    const char* why;
+    Form form;
+    std::int32_t installedGems;  // a new player has 20; the level-1 reward gives 10
+    bool currencyReported;
+  };
+  const Case cases[] = {
+      {"without a card choice, installing the user", Form::Installing, 30, true},
+      {"without a card choice, keeping the installed user", Form::NotInstalling, 20, true},
+      {"with a card choice: no user installed, no currency report", Form::CardChoice, 20, false},
+  };
+  int run = 0;
+  for (const auto& c : cases) {
+    RestartWorld();
+    analytics = {};
+    const Player p = SignIn("claim-" + std::to_string(run++));
+    Cards().SetCardsData(std::vector<backend::CardData>{});
+    auto claim = [&] {
+      switch (c.form) {
+        case Form::Installing: return Road().ClaimXpReward("xp-reward-1", true);
+        case Form::NotInstalling: return Road().ClaimXpReward("xp-reward-1", false);
+        case Form::CardChoice: return Road().ClaimXpReward("xp-reward-1", "card-archer");
+      }
+      return Road().ClaimXpReward("xp-reward-1", true);
+    };
+    const auto result = Await(claim());
+    ASSERT_EQ(result.status, ResultType::Success) << c.why << ": " << result.error.response;
+    EXPECT_EQ(DataManagerBase::GetUserData()->gems, c.installedGems) << c.why;
+    const auto actions = backend::SettingsDataManager::Instance()->GetUserActions();
+    ASSERT_NE(actions, nullptr) << c.why << ": the action lists are handed over";
+    EXPECT_EQ(*actions->playerXpRewardsClaimed, (std::vector<std::string>{"xp-reward-1"})) << c.why;
+    EXPECT_EQ(Cards().GetCards()->size(), p.Login.cards->size()) << c.why << ": the answer's cards replace the collection";
+    const auto cached = DataManagerBase::Cache().GetData<backend::RewardData>();
+    ASSERT_NE(cached, nullptr) << c.why;
+    EXPECT_EQ(cached->gems, 10) << c.why;
+    ASSERT_EQ(analytics.flows.size(), c.currencyReported ? 1u : 0u) << c.why;
+    if (c.currencyReported) {
+      const auto& flow = analytics.flows[0].flow;
+      EXPECT_EQ(flow.currency, "gems");
+      EXPECT_EQ(flow.movement, "source");
+      EXPECT_EQ(flow.context, "xp_road");
+      EXPECT_EQ(flow.amount, 10);
+      EXPECT_EQ(flow.wallet, 30);
+    }
+    EXPECT_TRUE(analytics.items.empty()) << c.why << ": a gems reward has no chest and no cards";
+
+    // A second claim of the same reward is refused and changes nothing.
+    const auto again = Await(claim());
+    EXPECT_EQ(again.status, ResultType::Error) << c.why;
+    EXPECT_EQ(DataManagerBase::Cache().GetData<backend::RewardData>(), cached) << c.why;
+    EXPECT_EQ(DataManagerBase::GetUserData()->gems, c.installedGems) << c.why;
+  }
+}
+
+TEST_F(XpClaimTest, ACardRewardWithoutAChestReportsItsCardAsASource) {
+  const Player p = SignIn("card-reward");
+  for (int i = 0; i < 3; ++i) WinMatch(p, "m" + std::to_string(i));
+  DataManagerBase::SetUserData(User(p), std::nullopt);
+  ASSERT_GE(DataManagerBase::GetUserData()->playerLevel, 2);
+  const auto result = Await(Road().ClaimXpReward("xp-reward-2", true));
+  ASSERT_EQ(result.status, ResultType::Success) << result.error.response;
+  ASSERT_EQ(analytics.items.size(), 1u);
+  const auto& item = analytics.items[0];
+  EXPECT_EQ(item.family, "card");
+  EXPECT_EQ(item.movement, "source");
+  EXPECT_EQ(item.context, "xp_road");
+  EXPECT_EQ(item.amount, 1);
+  EXPECT_FALSE(item.refId.empty());
+  const auto barrack = Cards().GetCardDataByRefId("card-barrack");
+  ASSERT_TRUE(barrack);
+  EXPECT_EQ(barrack->amount, 2) << "the starter copy and the won one";
 }
 
 }  // namespace
