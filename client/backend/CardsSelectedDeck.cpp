@@ -33,9 +33,11 @@ Async<bool> CardsDataManager::EnsureActiveDeck() {
     slot = 0;
     SetSelectedDeckSlot(0);
   }
-  DeckData& cached = (*decks)[static_cast<std::size_t>(slot)];
-  cached.activeDeck = true;
-  return SetDeck(cached, slot).Then([](const SetDeckResult& result) { return result.status == ResultType::Success; });
+  // The flag goes out on a copy: only the saved deck marks the cached one active, so after a
+  // failed save the next call tries again instead of answering true.
+  DeckData deck = (*decks)[static_cast<std::size_t>(slot)];
+  deck.activeDeck = true;
+  return SetDeck(deck, slot).Then([](const SetDeckResult& result) { return result.status == ResultType::Success; });
 }
 
 }  // namespace backend

@@ -167,16 +167,21 @@ TEST_F(CardsTest, EnsureActiveDeckSavesTheSelectedDeckOnlyWhenNoneIsActive) {
   const Case cases[] = {
       {"the selected deck is made active", 0, 0, true, 0},
       {"a slot past the list falls back to slot 0", 7, 0, true, 0},
-      {"a failed save answers false and keeps the local flag", 0, 500, false, 0},
+      {"a failed save answers false and leaves the deck inactive, so the next call tries again", 0, 500, false, 0},
   };
   for (const auto& c : cases) {
     (*Cards().GetDecks())[0].activeDeck = false;
     Cards().SetSelectedDeckSlot(c.stored);
     server->FailRoute(R::DECKS_PUT, c.status);
+    const auto sent = Requests("PUT", R::DECKS_PUT);
     EXPECT_EQ(Await(Cards().EnsureActiveDeck()), c.answer) << c.why;
-    EXPECT_TRUE(Cards().GetDeck(0)->activeDeck) << c.why;
+    EXPECT_EQ(Requests("PUT", R::DECKS_PUT), sent + 1) << c.why;
+    EXPECT_EQ(Cards().GetDeck(0)->activeDeck, c.answer) << c.why;
     EXPECT_EQ(Cards().GetSelectedDeckSlot(), c.storedAfter) << c.why;
   }
+  server->FailRoute(R::DECKS_PUT, 0);
+  EXPECT_TRUE(Await(Cards().EnsureActiveDeck())) << "the retry after the failure saves it";
+  EXPECT_TRUE(Cards().GetDeck(0)->activeDeck);
   Cards().SetDecksData(LocalDecks(0));
   EXPECT_FALSE(Await(Cards().EnsureActiveDeck())) << "no deck to make active";
 }
