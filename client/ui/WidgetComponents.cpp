@@ -1,4 +1,7 @@
 #include "client/ui/Buttons.h"
+#include "client/ui/DraggableView.h"
+#include "client/ui/Swipe.h"
+#include "client/ui/Tabs.h"
 #include "client/ui/GridLayoutCenter.h"
 #include "client/ui/ParallaxController.h"
 #include "client/ui/RichTextTypeWriterEffect.h"
@@ -87,6 +90,44 @@ void RegisterWidgetComponents() {
             t._charToStartEffect = j.get<char32_t>();
           },
           [](const RichTextTypeWriterEffect& t, const engine::DocumentWriter&, const std::string&) { return engine::Json(static_cast<std::uint32_t>(t._charToStartEffect)); });
+  r.Register<Swipe>("Swipe")
+      .Field("threshold", &Swipe::threshold)
+      .Field("isDraggingThreshold", &Swipe::isDraggingThreshold)
+      .Field("swipeContainer", &Swipe::_swipeContainer)
+      .Field("ignoreContainer", &Swipe::_ignoreContainer)
+      .Field("canvas", &Swipe::canvas);
+  r.Register<DraggableView>("DraggableView");
+  r.Register<TabView>("TabView")
+      .Field("button", &TabView::button)
+      .Field("contentView", &TabView::contentView)
+      .Field("content", &TabView::content)
+      .Field("background", &TabView::background)
+      .Field("slotText", &TabView::slotText)
+      .Field("selectedImage", &TabView::selectedImage)
+      .Field("unselectedImage", &TabView::unselectedImage)
+      .Field("tabIconImage", &TabView::_tabIconImage)
+      .Field("tabIconImageSelected", &TabView::_tabIconImageSelected)
+      .Field("tabIconImageUnSelected", &TabView::_tabIconImageUnSelected)
+      .Field("setNativeSize", &TabView::_setNativeSize)
+      .Field("heightWhenSelected", &TabView::_heightWhenSelected)
+      .Field("scaleWhenNotSelected", &TabView::_scaleWhenNotSelected)
+      .Field("tabIconSelectedPosition", &TabView::_tabIconSelectedPosition)
+      .Field("tabIconUnSelectedPosition", &TabView::_tabIconUnSelectedPosition)
+      .Field("selectedIconsAndText", &TabView::_selectedIconsAndText)
+      .Field("text", &TabView::_text)
+      .Field("leftTab", &TabView::_leftTab)
+      .Field("rightTab", &TabView::_rightTab)
+      .Field("preventLeftSwipe", &TabView::_preventLeftSwipe)
+      .Field("preventRightSwipe", &TabView::_preventRightSwipe);
+  r.Register<TabsView>("TabsView").Field("tabs", &TabsView::tabs).Field("setDefaultTab", &TabsView::setDefaultTab).Field("swipe", &TabsView::swipe);
+  r.Register<TabToggleButton>("TabToggleButton")
+      .Field("buttonImage", &TabToggleButton::buttonImage)
+      .Field("pressedImage", &TabToggleButton::pressedImage)
+      .Field("defaultImage", &TabToggleButton::defaultImage)
+      .Field("buttonText", &TabToggleButton::buttonText)
+      .Field("startPosition", &TabToggleButton::startPosition)
+      .Field("moveTextOffsetOnPressed", &TabToggleButton::moveTextOffsetOnPressed)
+      .Field("pressedAtStart", &TabToggleButton::pressedAtStart);
 }
 
 }  // namespace client
