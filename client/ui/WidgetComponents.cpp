@@ -5,6 +5,7 @@
 #include "client/ui/GridLayoutCenter.h"
 #include "client/ui/ParallaxController.h"
 #include "client/ui/RichTextTypeWriterEffect.h"
+#include "client/ui/ScrollLinks.h"
 #include "client/ui/TooltipPopUp.h"
 #include "client/ui/UIProgressBar.h"
 #include "client/ui/WidgetComponents.h"
@@ -128,6 +129,22 @@ void RegisterWidgetComponents() {
       .Field("startPosition", &TabToggleButton::startPosition)
       .Field("moveTextOffsetOnPressed", &TabToggleButton::moveTextOffsetOnPressed)
       .Field("pressedAtStart", &TabToggleButton::pressedAtStart);
+  r.Register<ScrollLinkView>("ScrollLinkView")
+      .Field("button", &ScrollLinkView::_button)
+      .Field("header", &ScrollLinkView::_header)
+      .Field("upperPositionCheck", &ScrollLinkView::_upperPositionCheck)
+      .Field("bottomPositionCheck", &ScrollLinkView::_bottomPositionCheck)
+      .Field("bg", &ScrollLinkView::_bg)
+      .Field("selectedSprite", &ScrollLinkView::_selectedSprite)
+      .Field("unSelectedSprite", &ScrollLinkView::_unSelectedSprite)
+      .Field("buttonNameTextUnselected", &ScrollLinkView::buttonNameTextUnselected)
+      .Field("buttonNameTextSelected", &ScrollLinkView::buttonNameTextSelected)
+      .Field("debug", &ScrollLinkView::debug);
+  r.Register<ScrollLinksView>("ScrollLinksView")
+      .Field("views", &ScrollLinksView::views)
+      .Field("scrollRect", &ScrollLinksView::scrollRect)
+      .Field("contentPanel", &ScrollLinksView::contentPanel)
+      .Field("timeToLerp", &ScrollLinksView::_timeToLerp);
 }
 
 }  // namespace client
