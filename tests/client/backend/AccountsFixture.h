@@ -9,6 +9,7 @@
 #include "client/backend/AppPreferences.h"
 #include "client/backend/Authentication.h"
 #include "client/backend/DataManager.h"
+#include "client/backend/SaveGameManager.h"
 #include "client/backend/ShellHooks.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Preferences.h"
@@ -55,6 +56,7 @@ class AccountsTest : public BackendTest {
   }
   void EndWorld() {
     backend::AppPreferences::Use(nullptr);
+    backend::SaveGameManager::Reset();
     backend::ShellHooks::Get() = {};
     preferences.reset();
     world.reset();
