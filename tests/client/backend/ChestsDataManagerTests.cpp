@@ -19,10 +19,7 @@ using namespace backend;
 ChestsDataManager& Chests() { return *ChestsDataManager::Instance(); }
 
 class ChestsTest : public RewardsTest {
- public:
-  // The source table's steps call these on the fixture.
-  using RewardsTest::OwnedChests;
-  using RewardsTest::WinMatches;
+ protected:
   // The cycle as the main scene's preload fetches it.
   void FetchCycle() {
     const auto fetched = Await(Chests().GetChestsRewardByArenaAsync());
