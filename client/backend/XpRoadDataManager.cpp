@@ -40,9 +40,6 @@ void XpRoadDataManager::SetXpRoadData(std::shared_ptr<RoadData> road) {
   UpdateXpInLevel();
 }
 
-std::shared_ptr<ClaimedRewardsData> XpRoadDataManager::GetXpClaimedRewardsData() const {
-  return Cache().GetData<ClaimedRewardsData>();
-}
 void XpRoadDataManager::SetXpClaimedRewardsData(std::shared_ptr<ClaimedRewardsData> claimed) {
   Cache().UpdateOrAddData(std::move(claimed));
 }

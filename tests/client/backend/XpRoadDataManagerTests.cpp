@@ -151,8 +151,9 @@ TEST_F(XpRoadTest, TheFetchesStoreTheServedRoadAndClaimedRewards) {
   EXPECT_EQ(progress->playerMaxXPInLvl, 50) << "a new player on the served road";
 
   EXPECT_EQ(Await(Road().GetXpClaimedRewardsAsync())->GetStatus(), ResultType::Success);
-  ASSERT_NE(Road().GetXpClaimedRewardsData(), nullptr);
-  EXPECT_TRUE(Road().GetXpClaimedRewardsData()->Reward->empty());
+  const auto claimed = DataManagerBase::Cache().GetData<backend::ClaimedRewardsData>();
+  ASSERT_NE(claimed, nullptr);
+  EXPECT_TRUE(claimed->Reward->empty());
 }
 
 class XpClaimTest : public CardsTest {
