@@ -16,6 +16,7 @@
 #include "client/app/StartScene.h"
 #include "client/app/StartSceneViews.h"
 #include "client/app/VersionUtils.h"
+#include "client/backend/AppPreferences.h"
 #include "client/backend/TaskUtils.h"
 #include "client/backend/WebRequests.h"
 #include "client/backend/WebRequestsDataProvider.h"
@@ -198,6 +199,7 @@ ClientRunResult RunClient(const ClientOptions& options) {
 
   engine::Preferences preferences(options.data / "preferences.json");
   SaveGameManager::Use(&preferences);
+  backend::AppPreferences::Use(&preferences);
   MainSceneDataStandIn::Get().Reset();
   Game::ResetStatics();
   VersionUtils::ResetRun();
@@ -337,6 +339,7 @@ ClientRunResult RunClient(const ClientOptions& options) {
   StartScene::NameList() = nullptr;
   StagesManager::ArenasSource() = nullptr;
   SaveGameManager::Use(nullptr);
+  backend::AppPreferences::Use(nullptr);
   preferences.Save();
   return result;
 }

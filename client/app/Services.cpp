@@ -78,7 +78,7 @@ std::vector<std::string> Services::StandInNames() {
           "PublisherAnalyticsProvider", "AppMonitoringProvider", "AnalyticsDataCollector", "StageMusicSystem",
           "UtilsAudio", "UserInputLock", "ReconnectInformation", "InputService",
           "GameOptions (plain key/value file until DictionaryFile)", "SaveGameManager (the preferences store)",
-          "MainSceneDataStandIn (the data managers' loads and the log-in record)"};
+          "MainSceneDataStandIn (purchases, missions, events, leaderboards, chests by arena, sign-in and token refresh)"};
 }
 
 Services::Services() : Services(DefaultSlots()) {}
