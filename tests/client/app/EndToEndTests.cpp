@@ -16,6 +16,7 @@
 #include "platform/engine/CredentialStore.h"
 #include "platform/engine/Preferences.h"
 #include "services/backend/BackendServer.h"
+#include "tests/client/app/StandInIdentity.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ class EndToEndTests : public ::testing::Test {
     options.DbPath = (folder / "backend.sqlite").string();
     options.ContentFolder = BATTLE_CONTENT_DIR;
     options.BundleFolder = BATTLE_BUNDLES_DIR;
+    options.Identity = std::make_shared<client::StandInIdentityVerifier>();
     options.Log = [this](const std::string& line) {
       std::function<void()> once;
       {
