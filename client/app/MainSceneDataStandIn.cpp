@@ -51,11 +51,6 @@ MainSceneDataStandIn::Call MainSceneDataStandIn::GetInAppPurchasesDataAsync() {
               [this](const backend::InAppPurchasesData& data) { inAppPurchases = data; });
 }
 
-MainSceneDataStandIn::Call MainSceneDataStandIn::GetChestsRewardByArenaAsync() {
-  return Keep(Provider().GetChestsRewardByArena(RoutesUrl::URL_CHEST_BY_ARENA, DataManagerBase::GetToken()),
-              [this](const backend::ChestsRewardResultData& data) { chestsByArena = data; });
-}
-
 MainSceneDataStandIn::Call MainSceneDataStandIn::GetDailyMissionAsync() {
   return Keep(Provider().GetDailyMissions(RoutesUrl::URL_DAILY_MISSIONS_UI, DataManagerBase::GetToken()),
               [this](const backend::DailyMissionsUiData& data) { dailyMissions = data; });

@@ -12,17 +12,17 @@
 namespace client {
 
 // Stand-in for the data managers of the main scene's loads that the accounts issues have not
-// built yet (purchases, daily missions, events, leaderboards, the chests by arena), the log-in
-// manager's TrySignIn and RefreshTokenAsync: each load is the real backend request through
+// built yet (purchases, daily missions, events, leaderboards), the log-in manager's TrySignIn
+// and RefreshTokenAsync: each load is the real backend request through
 // WebRequestsDataProvider with the session of backend::DataManagerBase, and what it returns is
-// cached here. The session, admin settings and user actions live in the data managers.
+// cached here. The session, admin settings, user actions and the chests by arena live in the
+// data managers.
 struct MainSceneDataStandIn {
   // The identity the token refresh sends.
   backend::AuthData authData;
 
   // The cached records.
   std::optional<backend::InAppPurchasesData> inAppPurchases;
-  std::optional<backend::ChestsRewardResultData> chestsByArena;
   std::optional<backend::DailyMissionsUiData> dailyMissions;
   std::optional<backend::EventsUiData> events;
   std::optional<backend::LeaderboardUiData> leaderboardUi;
@@ -41,7 +41,6 @@ struct MainSceneDataStandIn {
   [[nodiscard]] static bool InColiseum();
 
   Call GetInAppPurchasesDataAsync();
-  Call GetChestsRewardByArenaAsync();
   Call GetDailyMissionAsync();
   Call GetEventsAsync();
   Call GetLeaderboardsUIDataAsync();

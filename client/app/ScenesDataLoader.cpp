@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "client/app/MainSceneDataStandIn.h"
+#include "client/backend/ChestsDataManager.h"
 #include "client/backend/SettingsDataManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Logger.h"
@@ -53,7 +54,7 @@ std::vector<backend::TaskData> ScenesDataLoader::AddMainMenuDataCalls() {
   std::vector<backend::TaskData> calls = {
       {[] { return backend::SettingsDataManager::Instance()->GetAdminSettingsAsync(); }, true},
       {[&data] { return data.GetInAppPurchasesDataAsync(); }, true},
-      {[&data] { return data.GetChestsRewardByArenaAsync(); }, true},
+      {[] { return backend::ChestsDataManager::Instance()->GetChestsRewardByArenaAsync(); }, true},
       {[&data] { return data.GetDailyMissionAsync(); }, true},
       {[&data] { return data.GetEventsAsync(); }, true},
   };

@@ -9,6 +9,7 @@
 #include "client/app/MainSceneDataStandIn.h"
 #include "client/app/ScenesDataLoader.h"
 #include "client/backend/AppPreferences.h"
+#include "client/backend/ChestsDataManager.h"
 #include "client/backend/DataManager.h"
 #include "client/backend/SettingsDataManager.h"
 #include "client/backend/DebugLog.h"
@@ -325,7 +326,7 @@ TEST_F(ScenesDataLoaderBackendTest, AGuestLoadsEveryDocumentAndAFailingRouteRest
   ASSERT_NE(admin, nullptr);
   EXPECT_NE(SettingsDataManager::Instance()->GetUserActions(), nullptr);
   EXPECT_TRUE(data.inAppPurchases.has_value());
-  EXPECT_TRUE(data.chestsByArena.has_value());
+  EXPECT_NE(backend::ChestsDataManager::Instance()->GetChestsRewardDataByArena(), nullptr);
   EXPECT_TRUE(data.dailyMissions.has_value());
   EXPECT_TRUE(data.events.has_value());
   EXPECT_EQ(data.leaderboardUi.has_value(), data.InColiseum());
