@@ -124,7 +124,11 @@ ComponentRegistry::ComponentRegistry() {
   Inherit<Animation, Animator>();
   Register<VectorAnimationPlayer>("VectorAnimationPlayer")
       .Field("clip", &VectorAnimationPlayer::clip)
+      .Field("sequence", &VectorAnimationPlayer::sequence)
       .Field("frameCount", &VectorAnimationPlayer::frameCount)
+      .Field("sequences", &VectorAnimationPlayer::sequences)
+      .Field("tint", &VectorAnimationPlayer::tint)
+      .Field("sortingOrder", &VectorAnimationPlayer::sortingOrder)
       .Field("frameRate", &VectorAnimationPlayer::frameRate)
       .Field("loop", &VectorAnimationPlayer::loop)
       .Field("playOnEnable", &VectorAnimationPlayer::playOnEnable)
