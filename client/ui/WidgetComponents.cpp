@@ -3,6 +3,7 @@
 #include "client/ui/Swipe.h"
 #include "client/ui/Tabs.h"
 #include "client/ui/GridLayoutCenter.h"
+#include "client/ui/IconFlight.h"
 #include "client/ui/ParallaxController.h"
 #include "client/ui/RichTextTypeWriterEffect.h"
 #include "client/ui/ScrollLinks.h"
@@ -145,6 +146,39 @@ void RegisterWidgetComponents() {
       .Field("scrollRect", &ScrollLinksView::scrollRect)
       .Field("contentPanel", &ScrollLinksView::contentPanel)
       .Field("timeToLerp", &ScrollLinksView::_timeToLerp);
+  r.Register<UIMoveIconAnimation>("UIMoveIconAnimation")
+      .Field("timeToShow", &UIMoveIconAnimation::timeToShow)
+      .Field("delayToMove", &UIMoveIconAnimation::delayToMove)
+      .Field("timeToMove", &UIMoveIconAnimation::timeToMove)
+      .Field("scaleFrom", &UIMoveIconAnimation::scaleFrom)
+      .Field("spawnWithBlerp", &UIMoveIconAnimation::spawnWithBlerp);
+  const auto perKind = [](UIIconsAnimation::PerKind& k, const engine::Json& j) {
+    k.Star = j.value("Star", "");
+    k.Key = j.value("Key", "");
+    k.Coin = j.value("Coin", "");
+    k.Gem = j.value("Gem", "");
+    k.Xp = j.value("Xp", "");
+    k.EventTickets = j.value("EventTickets", "");
+    k.SummonScrolls = j.value("SummonScrolls", "");
+  };
+  const auto perKindJson = [](const UIIconsAnimation::PerKind& k) {
+    return engine::Json{{"Star", k.Star}, {"Key", k.Key}, {"Coin", k.Coin}, {"Gem", k.Gem}, {"Xp", k.Xp}, {"EventTickets", k.EventTickets}, {"SummonScrolls", k.SummonScrolls}};
+  };
+  r.Register<UIIconsAnimation>("UIIconsAnimation")
+      .Field("icons", &UIIconsAnimation::icons)
+      .Field("canvasBk", &UIIconsAnimation::canvasBk)
+      .Field("iconsContent", &UIIconsAnimation::iconsContent)
+      .Field("randomPositionStart", &UIIconsAnimation::randomPositionStart)
+      .Field("firstPositionMinDistance", &UIIconsAnimation::firstPositionMinDistance)
+      .Field("firstPositionMaxDistance", &UIIconsAnimation::firstPositionMaxDistance)
+      .Field("delayBetween", &UIIconsAnimation::delayBetween)
+      .Field("firstsMoveDuration", &UIIconsAnimation::firstsMoveDuration)
+      .Custom("swfAssets", &UIIconsAnimation::swfAssets,
+              [perKind](UIIconsAnimation& a, const engine::Json& j, engine::ReferenceResolver&, const std::string&) { perKind(a.swfAssets, j); },
+              [perKindJson](const UIIconsAnimation& a, const engine::DocumentWriter&, const std::string&) { return perKindJson(a.swfAssets); })
+      .Custom("iconsImage", &UIIconsAnimation::iconsImage,
+              [perKind](UIIconsAnimation& a, const engine::Json& j, engine::ReferenceResolver&, const std::string&) { perKind(a.iconsImage, j); },
+              [perKindJson](const UIIconsAnimation& a, const engine::DocumentWriter&, const std::string&) { return perKindJson(a.iconsImage); });
 }
 
 }  // namespace client
