@@ -8,6 +8,7 @@
 #include "client/ui/RichTextTypeWriterEffect.h"
 #include "client/ui/ScrollLinks.h"
 #include "client/ui/TooltipPopUp.h"
+#include "client/ui/UIClock.h"
 #include "client/ui/UIProgressBar.h"
 #include "client/ui/WidgetComponents.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -179,6 +180,12 @@ void RegisterWidgetComponents() {
       .Custom("iconsImage", &UIIconsAnimation::iconsImage,
               [perKind](UIIconsAnimation& a, const engine::Json& j, engine::ReferenceResolver&, const std::string&) { perKind(a.iconsImage, j); },
               [perKindJson](const UIIconsAnimation& a, const engine::DocumentWriter&, const std::string&) { return perKindJson(a.iconsImage); });
+  r.Register<UIClock>("UIClock")
+      .Field("timerText", &UIClock::timerText)
+      .Field("clockSWF", &UIClock::clockSWF)
+      .Field("introTextKey", &UIClock::introTextKey)
+      .Field("skipStartReset", &UIClock::skipStartReset)
+      .Field("focusCallbackOnlyOnce", &UIClock::focusCallbackOnlyOnce);
 }
 
 }  // namespace client
