@@ -7,6 +7,7 @@
 #include "client/ui/ParallaxController.h"
 #include "client/ui/RichTextTypeWriterEffect.h"
 #include "client/ui/ScrollLinks.h"
+#include "client/ui/SwfPlayers.h"
 #include "client/ui/TooltipPopUp.h"
 #include "client/ui/UIClock.h"
 #include "client/ui/UIProgressBar.h"
@@ -186,6 +187,11 @@ void RegisterWidgetComponents() {
       .Field("introTextKey", &UIClock::introTextKey)
       .Field("skipStartReset", &UIClock::skipStartReset)
       .Field("focusCallbackOnlyOnce", &UIClock::focusCallbackOnlyOnce);
+  r.Register<SwfAnimatorUI>("SwfAnimatorUI")
+      .Field("swfClipController", &SwfAnimatorUI::swfClipController)
+      .Field("canvasRenderer", &SwfAnimatorUI::canvasRenderer)
+      .Field("ignoreCanvasAlpha", &SwfAnimatorUI::_ignoreCanvasAlpha);
+  r.Register<SwfUIAnimation>("SwfUIAnimation").Field("clip", &SwfUIAnimation::clip).Field("clipController", &SwfUIAnimation::clipController);
 }
 
 }  // namespace client
