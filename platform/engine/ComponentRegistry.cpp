@@ -110,6 +110,7 @@ ComponentRegistry::ComponentRegistry() {
       .Field("cellSize", &GridLayoutGroup::cellSize)
       .Field("spacing", &GridLayoutGroup::spacing)
       .Field("constraintCount", &GridLayoutGroup::constraintCount);
+  Register<RectMask2D>("RectMask2D");
   Register<LayoutElement>("LayoutElement")
       .Field("ignoreLayout", &LayoutElement::ignoreLayout)
       .Field("preferredWidth", &LayoutElement::preferredWidth)

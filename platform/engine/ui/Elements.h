@@ -129,6 +129,14 @@ class TextSubMesh : public Component {
 // What draws a user-interface mesh.
 class CanvasRenderer : public Component {};
 
+// Clips the drawing of its object's children to the object's rectangle, and the pointer hits on
+// them: a scroll view's viewport.
+class RectMask2D : public Component {
+ public:
+  // False when a mask above the object (enabled, on an active object) leaves the point out.
+  [[nodiscard]] static bool InsideMasks(const SceneObject& object, Vector2 screen);
+};
+
 // Anything a pointer can press; interactable combines with the canvas groups above.
 class Selectable : public Component {
  public:
