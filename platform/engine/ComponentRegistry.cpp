@@ -103,7 +103,7 @@ ComponentRegistry::ComponentRegistry() {
   Register<Selectable>("Selectable").Field("interactable", &Selectable::interactable).Field("targetGraphic", &Selectable::targetGraphic);
   Register<Button>("Button");
   Inherit<Button, Selectable>();
-  Register<Slider>("Slider").Field("minValue", &Slider::minValue).Field("maxValue", &Slider::maxValue).Field("wholeNumbers", &Slider::wholeNumbers).Field("value", &Slider::value_);
+  Register<Slider>("Slider").Field("minValue", &Slider::minValue).Field("maxValue", &Slider::maxValue).Field("wholeNumbers", &Slider::wholeNumbers).Field("value", &Slider::value_).Field("fill", &Slider::fill);
   Inherit<Slider, Selectable>();
   Register<ScrollRect>("ScrollRect").Field("content", &ScrollRect::content).Field("horizontal", &ScrollRect::horizontal).Field("vertical", &ScrollRect::vertical);
   Register<GridLayoutGroup>("GridLayoutGroup")

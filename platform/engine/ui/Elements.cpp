@@ -59,6 +59,7 @@ void Slider::SetValue(float value) {
   if (wholeNumbers) value = std::round(value);
   if (value == value_) return;
   value_ = value;
+  if (Image* f = fill.Get()) f->fillAmount = NormalizedValue();
   onValueChanged.Invoke(value_);
 }
 

@@ -156,6 +156,8 @@ class Slider : public Selectable, public IPointerDownHandler, public IDragHandle
   float minValue = 0;
   float maxValue = 1;
   bool wholeNumbers = false;
+  // Shows the value: its fill amount follows the normalised value.
+  Ref<Image> fill;
   [[nodiscard]] float Value() const { return value_; }
   void SetValue(float value);
   [[nodiscard]] float NormalizedValue() const;
