@@ -152,6 +152,8 @@ void Presenter::DrawTree(const SceneObject& object, float alpha) {
       const Component* c = object.ComponentAt(i);
       if (c->IsDestroyed() || !c->Enabled()) continue;
       if (const auto* image = dynamic_cast<const Image*>(c)) {
+        // A rectangle scaled to nothing (an icon waiting to spawn) draws nothing, not even its name.
+        if (r.width <= 0 || r.height <= 0) continue;
         Color k = image->color;
         if (const Color* art = SpriteLibrary::Global().Find(image->sprite)) k = {k.r * art->r, k.g * art->g, k.b * art->b, k.a * art->a};
         SDL_SetRenderDrawColor(renderer_, Channel(k.r), Channel(k.g), Channel(k.b), Channel(k.a * alpha));
