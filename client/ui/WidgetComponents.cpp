@@ -2,21 +2,25 @@
 #include "client/ui/DraggableView.h"
 #include "client/ui/Swipe.h"
 #include "client/ui/Tabs.h"
+#include "client/ui/TestUIScene.h"
 #include "client/ui/GridLayoutCenter.h"
 #include "client/ui/IconFlight.h"
 #include "client/ui/ParallaxController.h"
 #include "client/ui/RichTextTypeWriterEffect.h"
+#include "client/ui/SampleViews.h"
 #include "client/ui/ScrollLinks.h"
 #include "client/ui/SwfPlayers.h"
 #include "client/ui/TooltipPopUp.h"
 #include "client/ui/UIClock.h"
 #include "client/ui/UIProgressBar.h"
 #include "client/ui/WidgetComponents.h"
+#include "client/shell/ShellComponents.h"
 #include "platform/engine/ComponentRegistry.h"
 
 namespace client {
 
 void RegisterWidgetComponents() {
+  RegisterShellComponents();
   auto& r = engine::ComponentRegistry::Global();
   if (r.Find("UIProgressBar") != nullptr) return;
   r.Register<CustomFillBar>("CustomFillBar").Field("image", &CustomFillBar::image).Field("BarRect", &CustomFillBar::BarRect);
@@ -192,6 +196,24 @@ void RegisterWidgetComponents() {
       .Field("canvasRenderer", &SwfAnimatorUI::canvasRenderer)
       .Field("ignoreCanvasAlpha", &SwfAnimatorUI::_ignoreCanvasAlpha);
   r.Register<SwfUIAnimation>("SwfUIAnimation").Field("clip", &SwfUIAnimation::clip).Field("clipController", &SwfUIAnimation::clipController);
+  r.Register<TestUIScene>("TestUIScene");
+  r.Register<UIViewHUD>("UIViewHUD").Field("matchTimeText", &UIViewHUD::matchTimeText).Field("matchText", &UIViewHUD::matchText);
+  r.Inherit<UIViewHUD, UIView>();
+  r.Register<UIViewIntro>("UIViewIntro");
+  r.Inherit<UIViewIntro, UIView>();
+  r.Register<UIViewLoginMenu>("UIViewLoginMenu");
+  r.Inherit<UIViewLoginMenu, UIView>();
+  r.Register<UIViewOptions>("UIViewOptions").Field("musicSlider", &UIViewOptions::musicSlider).Field("soundsSlider", &UIViewOptions::soundsSlider);
+  r.Inherit<UIViewOptions, UIView>();
+  r.Register<UIViewOptionsPopUp>("UIViewOptionsPopUp");
+  r.Inherit<UIViewOptionsPopUp, UIView>();
+  r.Register<UIViewYesNo>("UIViewYesNo")
+      .Field("descriptionText", &UIViewYesNo::descriptionText)
+      .Field("yesText", &UIViewYesNo::yesText)
+      .Field("noText", &UIViewYesNo::noText)
+      .Field("yesButton", &UIViewYesNo::yesButton);
+  r.Inherit<UIViewYesNo, UIView>();
+  r.Register<SceneObjectInstantiateAsync>("SceneObjectInstantiateAsync").Field("templateReference", &SceneObjectInstantiateAsync::templateReference);
 }
 
 }  // namespace client
