@@ -166,15 +166,8 @@ TEST_F(PresenterTests, AnOffscreenPictureShowsAButtonInItsColourAndIsWrittenAsPn
   engine.SetPresenter(nullptr);
 }
 
-TEST_F(PresenterTests, AMaskClipsTheDrawingAndThePointerHitsOfItsChildren) {
-  engine::Presenter presenter(engine.GetDevice().screenWidth, engine.GetDevice().screenHeight, false);
-  engine.SetPresenter(&presenter);
+TEST_F(TextLayoutTests, AMaskClipsTheDrawingAndThePointerHitsOfItsChildren) {
   engine.CreateObject("EventSystem")->AddComponent<engine::EventSystem>();
-  engine::SceneObject* canvas = engine.CreateObject("Canvas");
-  canvas->rect.anchorMin = {0, 0};
-  canvas->rect.anchorMax = {1, 1};
-  canvas->rect.sizeDelta = {0, 0};
-  canvas->AddComponent<engine::Canvas>();
   // A 200 x 200 viewport at the centre over a 200 x 600 content that sticks out above and below.
   engine::SceneObject* viewport = canvas->CreateChild("Viewport");
   viewport->rect.sizeDelta = {200, 200};
@@ -192,17 +185,9 @@ TEST_F(PresenterTests, AMaskClipsTheDrawingAndThePointerHitsOfItsChildren) {
   Step();
   EXPECT_EQ(presenter.ReadPixel({270, 650}).r, 255);
   EXPECT_NE(events->RaycastTop({270, 650}), nullptr);
-  engine.SetPresenter(nullptr);
 }
 
-TEST_F(PresenterTests, ATextShowsOnlyItsVisibleCharacters) {
-  engine::Presenter presenter(engine.GetDevice().screenWidth, engine.GetDevice().screenHeight, false);
-  engine.SetPresenter(&presenter);
-  engine::SceneObject* canvas = engine.CreateObject("Canvas");
-  canvas->rect.anchorMin = {0, 0};
-  canvas->rect.anchorMax = {1, 1};
-  canvas->rect.sizeDelta = {0, 0};
-  canvas->AddComponent<engine::Canvas>();
+TEST_F(TextLayoutTests, ATextShowsOnlyItsVisibleCharacters) {
   engine::SceneObject* o = canvas->CreateChild("Text");
   o->rect.sizeDelta = {500, 100};
   auto* text = o->AddComponent<engine::Text>();
@@ -219,7 +204,6 @@ TEST_F(PresenterTests, ATextShowsOnlyItsVisibleCharacters) {
   text->maxVisibleCharacters = 2;
   Step();
   EXPECT_EQ(inkRightHalf(), 0);
-  engine.SetPresenter(nullptr);
 }
 
 }  // namespace
