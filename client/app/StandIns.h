@@ -65,9 +65,10 @@ class Matchmaking final : public engine::Component, public IService {
 
 // Player identity and sign-in: a guest only (no platform accounts, no chooser, no terms view).
 // The guest's player id is kept in the preferences; the identity is the backend's identity
-// double ("identity:" + player id); the session token stays in memory. Sign-up and log-in are
-// real calls through WebRequestsDataProvider, and what they return is installed for the data
-// managers' stand-in.
+// double ("identity:" + player id). Sign-up and log-in are real calls through
+// WebRequestsDataProvider; the answer is installed as the log-in manager will install it: the
+// user (and session token) through DataManagerBase::SetUserData, the settings in
+// SettingsDataManager.
 class Authentication final : public engine::Component, public IService {
  public:
   static constexpr const char* PlayerIdKey = "Guest.PlayerId";
@@ -81,9 +82,9 @@ class Authentication final : public engine::Component, public IService {
   [[nodiscard]] bool IsSignedIn() const { return signedIn_; }
   [[nodiscard]] int Attempts() const { return attempts_; }
   [[nodiscard]] bool SignedUpThisRun() const { return signedUp_; }
-  [[nodiscard]] const std::optional<backend::UserSettingsData>& Settings() const { return settings_; }
-  [[nodiscard]] std::optional<backend::UserSettingsData>& MutableSettings() { return settings_; }
-  // Sends the settings (fire and forget); the answer's settings are installed when it comes.
+  // The cached settings (SettingsDataManager).
+  [[nodiscard]] std::shared_ptr<backend::UserSettingsData> Settings() const;
+  // Sends the settings (fire and forget) through SettingsDataManager, which installs the answer.
   void EditUserSettings(const backend::UserSettingsData& settings);
   [[nodiscard]] int SettingsUpdatesSent() const { return settingsUpdates_; }
 
@@ -98,7 +99,6 @@ class Authentication final : public engine::Component, public IService {
   bool signedUp_ = false;
   int attempts_ = 0;
   int settingsUpdates_ = 0;
-  std::optional<backend::UserSettingsData> settings_;
 };
 
 // Store purchases: none.
@@ -184,6 +184,9 @@ class StagesManager final : public engine::Component, public IService, public IS
   [[nodiscard]] std::optional<std::vector<std::string>> CurrentArenaDownloadLabels() const override;
   // Training done, and not the first games of the second arena.
   [[nodiscard]] bool IsFirstTimeFlowCompleted() const override;
+  // The backend id of the player's current arena (backend::GetCurrentArenaId): empty until the
+  // user record and the admin settings are loaded.
+  [[nodiscard]] std::string GetCurrentArenaId() const;
   void SetProgress(bool hasSettings, std::int32_t tutorialStage, bool hasUser, std::string arenaId);
   void Initialize(IServiceProvider&) override {}
   void Deinitialize() override {}
@@ -198,10 +201,15 @@ class StagesManager final : public engine::Component, public IService, public IS
   std::string arenaId_;
 };
 
-// Match set-up, found in the start scene: no matches; quitting to the start scene finishes the
-// current scene; the tutorial match request is recorded.
+// Match set-up, found in the start scene: no matches, so no callbacks and no pending match
+// request; quitting to the start scene finishes the current scene; the tutorial match request
+// is recorded.
 class MatchManager final : public engine::Component, public IService {
  public:
+  // True when a current scene exists and its next stage is the start scene.
+  [[nodiscard]] bool QuittingToStartScene() const;
+  // Clears the callbacks and cancels a pending match request (none yet), then sends the current
+  // scene, when there is one, to the start scene and finishes it.
   void QuitToStartScene();
   void StartTutorialMatch(bool allowDelay, std::function<void()> started);
   [[nodiscard]] int TutorialRequests() const { return tutorialRequests_; }

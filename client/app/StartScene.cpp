@@ -5,13 +5,13 @@
 #include "client/app/ContentDownloadTool.h"
 #include "client/app/Game.h"
 #include "client/app/InternetConnection.h"
-#include "client/app/MainSceneDataStandIn.h"
+#include "client/backend/DataManager.h"
 #include "client/app/RemoteConfig.h"
 #include "client/app/Services.h"
 #include "client/app/StandIns.h"
 #include "client/app/VersionUtils.h"
 #include "client/localization/Localization.h"
-#include "client/localization/SaveGameManager.h"
+#include "client/backend/SaveGameManager.h"
 #include "client/ui/LoadingView.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/ContentCatalog.h"
@@ -24,23 +24,8 @@ namespace client {
 
 namespace {
 
-constexpr const char* BuildVersionKey = "Build.Version";
 constexpr const char* START_SCENE = "StartScene";
 constexpr const char* CommonLabel = "Common";
-
-// The version the save game was written by; another wipes it.
-void CheckSaveGameVersion() {
-  engine::Preferences* store = SaveGameManager::Store();
-  if (store == nullptr) return;
-  if (store->GetString("SaveGame.Version") != "0.5") {
-    const std::string playerId = store->GetString(Authentication::PlayerIdKey);
-    store->DeleteAll();
-    // The guest's player id is the account, not save-game state.
-    if (!playerId.empty()) store->SetString(Authentication::PlayerIdKey, playerId);
-    store->SetString("SaveGame.Version", "0.5");
-    store->Save();
-  }
-}
 
 }  // namespace
 
@@ -141,7 +126,7 @@ engine::Routine StartScene::InstantiateTemplate(const std::string& name, engine:
 void StartScene::OnActivate() {
   ShowText("LOADING");
   termsAccepted_ = false;
-  CheckSaveGameVersion();
+  backend::SaveGameManager::Init();
   Services* services = Game::Services();
   if (services != nullptr && services->RemoteConfig != nullptr && !subscribed_) {
     services->RemoteConfig->EventConfigReady.Connect(Signal<>::Bind(this, &StartScene::OnRemoteConfigReady));
@@ -186,12 +171,12 @@ engine::Routine StartScene::ActivateRoutine() {
   engine::Logger::Log("Finish downloading assets");
 
   StagesManager* stages = services->StagesManager;
-  const auto& session = MainSceneDataStandIn::Get();
   if (stages != nullptr) {
-    const auto* settings = auth != nullptr && auth->Settings() ? &*auth->Settings() : nullptr;
+    const auto settings = auth != nullptr ? auth->Settings() : nullptr;
+    const auto user = backend::DataManagerBase::GetUserData();
     std::string arena;
-    if (session.user && session.user->currentArena) arena = *session.user->currentArena;
-    stages->SetProgress(settings != nullptr, settings != nullptr ? settings->tutorialStageCompleted : 0, session.user.has_value(), arena);
+    if (user && user->currentArena) arena = *user->currentArena;
+    stages->SetProgress(settings != nullptr, settings != nullptr ? settings->tutorialStageCompleted : 0, user != nullptr, arena);
     stages->Init();
     co_await stages->WaitInit();
   }
@@ -200,7 +185,9 @@ engine::Routine StartScene::ActivateRoutine() {
   SetState(EState::Active);
   if (VersionUtils::ShowingMaintenanceOrUpdate()) co_return;
 
-  std::optional<backend::UserSettingsData> settings = auth != nullptr ? auth->Settings() : std::nullopt;
+  const auto cachedSettings = auth != nullptr ? auth->Settings() : nullptr;
+  std::optional<backend::UserSettingsData> settings;
+  if (cachedSettings) settings = *cachedSettings;
   bool settingsChanged = false;
   if (!settings || settings->acceptedTerms) {
     if (services->Analytics != nullptr) services->Analytics->InitAnalyticsService();
@@ -245,10 +232,7 @@ engine::Routine StartScene::ActivateRoutine() {
     auth->EditUserSettings(*settings);
     co_await engine::NextFrame{};
   }
-  if (engine::Preferences* store = SaveGameManager::Store()) {
-    store->SetString(BuildVersionKey, VersionSettings::ApplicationVersion());
-    store->Save();
-  }
+  backend::SaveGameManager::SetBuildVersion(VersionSettings::ApplicationVersion());
   if (VersionUtils::ShowingMaintenanceOrUpdate()) co_return;
   if (stages != nullptr && !stages->IsTutorialCompleted()) {
     if (services->MatchManager != nullptr) services->MatchManager->StartTutorialMatch(false, nullptr);

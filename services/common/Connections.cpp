@@ -1,4 +1,4 @@
-#include "services/backend/Connections.h"
+#include "services/common/Connections.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -11,6 +11,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <memory>
 
 namespace services {
 
@@ -342,6 +343,34 @@ int GuardedServer::Bind(int port) {
   return bound;
 }
 
+GuardedServer::~GuardedServer() { Shutdown(); }
+
+int GuardedServer::StartThread(int port) {
+  const int bound = Bind(port);
+  if (bound < 0) return -1;
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  listener_ = std::thread([this, ended] {
+    listen_after_bind();
+    *ended = true;
+  });
+  // A stop before the server runs would be lost: it returns once the server runs.
+  while (!is_running() && !*ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return bound;
+}
+
+bool GuardedServer::Serve(int port, const std::function<void(int)>& listening) {
+  const int bound = Bind(port);
+  if (bound < 0) return false;
+  if (listening) listening(bound);
+  return listen_after_bind();
+}
+
+void GuardedServer::Shutdown() {
+  Stopping();
+  stop();
+  if (listener_.joinable() && listener_.get_id() != std::this_thread::get_id()) listener_.join();
+}
+
 bool GuardedServer::process_and_close_socket(socket_t sock) {
   const int on = 1;
   setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -363,7 +392,7 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
       std::string ip;
       int port = 0;
       stream.get_remote_ip_and_port(ip, port);
-      log_("backend: refused a request from " + ip + ": " + std::to_string(stream.Refused()));
+      log_("refused a request from " + ip + ": " + std::to_string(stream.Refused()));
     }
     if (!ok || closed || stream.MustClose() || !stream.SkipBody()) break;
   }
