@@ -103,13 +103,14 @@ ComponentRegistry::ComponentRegistry() {
   Register<Selectable>("Selectable").Field("interactable", &Selectable::interactable).Field("targetGraphic", &Selectable::targetGraphic);
   Register<Button>("Button");
   Inherit<Button, Selectable>();
-  Register<Slider>("Slider").Field("minValue", &Slider::minValue).Field("maxValue", &Slider::maxValue).Field("wholeNumbers", &Slider::wholeNumbers).Field("value", &Slider::value_);
+  Register<Slider>("Slider").Field("minValue", &Slider::minValue).Field("maxValue", &Slider::maxValue).Field("wholeNumbers", &Slider::wholeNumbers).Field("value", &Slider::value_).Field("fill", &Slider::fill);
   Inherit<Slider, Selectable>();
   Register<ScrollRect>("ScrollRect").Field("content", &ScrollRect::content).Field("horizontal", &ScrollRect::horizontal).Field("vertical", &ScrollRect::vertical);
   Register<GridLayoutGroup>("GridLayoutGroup")
       .Field("cellSize", &GridLayoutGroup::cellSize)
       .Field("spacing", &GridLayoutGroup::spacing)
       .Field("constraintCount", &GridLayoutGroup::constraintCount);
+  Register<RectMask2D>("RectMask2D");
   Register<LayoutElement>("LayoutElement")
       .Field("ignoreLayout", &LayoutElement::ignoreLayout)
       .Field("preferredWidth", &LayoutElement::preferredWidth)
@@ -124,7 +125,11 @@ ComponentRegistry::ComponentRegistry() {
   Inherit<Animation, Animator>();
   Register<VectorAnimationPlayer>("VectorAnimationPlayer")
       .Field("clip", &VectorAnimationPlayer::clip)
+      .Field("sequence", &VectorAnimationPlayer::sequence)
       .Field("frameCount", &VectorAnimationPlayer::frameCount)
+      .Field("sequences", &VectorAnimationPlayer::sequences)
+      .Field("tint", &VectorAnimationPlayer::tint)
+      .Field("sortingOrder", &VectorAnimationPlayer::sortingOrder)
       .Field("frameRate", &VectorAnimationPlayer::frameRate)
       .Field("loop", &VectorAnimationPlayer::loop)
       .Field("playOnEnable", &VectorAnimationPlayer::playOnEnable)

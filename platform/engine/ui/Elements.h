@@ -129,6 +129,14 @@ class TextSubMesh : public Component {
 // What draws a user-interface mesh.
 class CanvasRenderer : public Component {};
 
+// Clips the drawing of its object's children to the object's rectangle, and the pointer hits on
+// them: a scroll view's viewport.
+class RectMask2D : public Component {
+ public:
+  // False when a mask above the object (enabled, on an active object) leaves the point out.
+  [[nodiscard]] static bool InsideMasks(const SceneObject& object, Vector2 screen);
+};
+
 // Anything a pointer can press; interactable combines with the canvas groups above.
 class Selectable : public Component {
  public:
@@ -148,6 +156,8 @@ class Slider : public Selectable, public IPointerDownHandler, public IDragHandle
   float minValue = 0;
   float maxValue = 1;
   bool wholeNumbers = false;
+  // Shows the value: its fill amount follows the normalised value.
+  Ref<Image> fill;
   [[nodiscard]] float Value() const { return value_; }
   void SetValue(float value);
   [[nodiscard]] float NormalizedValue() const;
