@@ -4,9 +4,10 @@
 #include "client/app/MainSceneDataStandIn.h"
 #include "client/backend/Analytics.h"
 #include "client/backend/RoutesUrl.h"
+#include "client/backend/StagesData.h"
 #include "client/backend/WebRequestsDataProvider.h"
 #include "client/ui/GenericMessageView.h"
-#include "client/localization/SaveGameManager.h"
+#include "client/backend/AppPreferences.h"
 #include "client/shell/Scene.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
@@ -42,14 +43,10 @@ engine::Routine AwaitFuture(web::Future<T> future) {
 }
 
 std::string GuestPlayerId() {
-  engine::Preferences* store = SaveGameManager::Store();
-  std::string id = store != nullptr ? store->GetString(Authentication::PlayerIdKey) : std::string();
+  std::string id = backend::AppPreferences::GetString(Authentication::PlayerIdKey);
   if (id.empty()) {
     id = backend::AnalyticsUtils::GenerateId();
-    if (store != nullptr) {
-      store->SetString(Authentication::PlayerIdKey, id);
-      store->Save();
-    }
+    backend::AppPreferences::SetString(Authentication::PlayerIdKey, id);
   }
   return id;
 }
@@ -247,7 +244,15 @@ void StagesManager::SetProgress(bool hasSettings, std::int32_t tutorialStage, bo
   arenaId_ = std::move(arenaId);
 }
 
+std::string StagesManager::GetCurrentArenaId() const { return backend::GetCurrentArenaId(); }
+
+bool MatchManager::QuittingToStartScene() const {
+  const Scene* scene = Game::CurrentScene();
+  return scene != nullptr && scene->NextStage() == Game::START_SCENE_NAME;
+}
+
 void MatchManager::QuitToStartScene() {
+  // No match callbacks and no match request exist in this stand-in: nothing to clear or cancel.
   Scene* scene = Game::CurrentScene();
   if (scene == nullptr) return;
   scene->SetNextStage(Game::START_SCENE_NAME);
@@ -276,10 +281,7 @@ int& UserInputLock::ReleaseCount() {
 
 void ReconnectInformation::Reset() {
   ++ResetCount();
-  if (engine::Preferences* store = SaveGameManager::Store()) {
-    store->SetString(PREFS_KEY, "");
-    store->Save();
-  }
+  backend::AppPreferences::SetString(PREFS_KEY, "");
 }
 
 int& ReconnectInformation::ResetCount() {

@@ -28,6 +28,21 @@ class WebRequests {
   // Never carries a body in its result.
   static web::Future<ResultData> Delete(const std::string& url, int timeout, const std::string& token);
 
+  // The "Idempotency-Key" that every request but a GET carries while a scope is open: one
+  // operation's retries of a mutating call are then applied once by the backend.
+  class IdempotencyScope {
+   public:
+    explicit IdempotencyScope(std::string key);
+    ~IdempotencyScope();
+    IdempotencyScope(const IdempotencyScope&) = delete;
+    IdempotencyScope& operator=(const IdempotencyScope&) = delete;
+
+   private:
+    std::string previous_;
+  };
+  // The key of the innermost open scope; empty when none is open.
+  static const std::string& CurrentIdempotencyKey();
+
   static web::HttpClient& Client();
   static void Poll(int waitMs = 0);
   // Polls until done or `limit` passes; for tests and tools.
