@@ -71,7 +71,14 @@ const std::string& DocumentWriter::PathOf(const SceneObject* object, const std::
 
 ComponentRegistry::ComponentRegistry() {
   Register<Camera>("Camera").Field("orthographicSize", &Camera::orthographicSize).Field("aspect", &Camera::aspect).Field("depth", &Camera::depth);
-  Register<Canvas>("Canvas").Field("sortingOrder", &Canvas::sortingOrder).Field("renderMode", &Canvas::renderMode).Field("worldCamera", &Canvas::worldCamera);
+  Register<Canvas>("Canvas")
+      .Field("sortingOrder", &Canvas::sortingOrder)
+      .Field("renderMode", &Canvas::renderMode)
+      .Field("worldCamera", &Canvas::worldCamera)
+      .Field("referencePixelsPerUnit", &Canvas::referencePixelsPerUnit);
+  Register<CanvasScaler>("CanvasScaler")
+      .Field("referencePixelsPerUnit", &CanvasScaler::referencePixelsPerUnit)
+      .Field("dynamicPixelsPerUnit", &CanvasScaler::dynamicPixelsPerUnit);
   Register<CanvasGroup>("CanvasGroup")
       .Field("alpha", &CanvasGroup::alpha)
       .Field("interactable", &CanvasGroup::interactable)
