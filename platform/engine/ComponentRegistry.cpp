@@ -148,6 +148,13 @@ const ComponentType* ComponentRegistry::Find(const std::string& name) const {
   return it == byName_.end() ? nullptr : it->second.get();
 }
 
+std::vector<const ComponentType*> ComponentRegistry::Types() const {
+  std::vector<const ComponentType*> types;
+  types.reserve(byName_.size());
+  for (const auto& [name, type] : byName_) types.push_back(type.get());
+  return types;
+}
+
 const ComponentType* ComponentRegistry::TypeOf(const Component& component) const {
   auto it = byType_.find(std::type_index(typeid(component)));
   return it == byType_.end() ? nullptr : it->second;
