@@ -60,10 +60,10 @@ std::vector<backend::TaskData> ScenesDataLoader::AddMainMenuDataCalls() {
       {[] { return backend::DailyMissionsDataManager::Instance()->GetDailyMissionAsync(); }, true},
       {[&data] { return data.GetEventsAsync(); }, true},
   };
-  auto* boards = backend::LeaderboardsDataManager::Instance();
-  if (data.InColiseum() && !boards->GetLeaderboardUiData()) {
-    calls.emplace_back([boards] { return boards->GetLeaderboardsUIDataAsync(); }, false);
-    calls.emplace_back([boards] { return boards->GetLeaderboardsRewardsUIDataAsync(); }, false);
+  using backend::LeaderboardsDataManager;
+  if (data.InColiseum() && !LeaderboardsDataManager::Instance()->GetLeaderboardUiData()) {
+    calls.emplace_back([] { return LeaderboardsDataManager::Instance()->GetLeaderboardsUIDataAsync(); }, false);
+    calls.emplace_back([] { return LeaderboardsDataManager::Instance()->GetLeaderboardsRewardsUIDataAsync(); }, false);
   }
   return calls;
 }
