@@ -11,7 +11,9 @@
 #include "client/backend/AppPreferences.h"
 #include "client/backend/ChestsDataManager.h"
 #include "client/backend/DataManager.h"
+#include "client/backend/PurchasesDataManager.h"
 #include "client/backend/SettingsDataManager.h"
+#include "client/backend/SpecialEventsDataManager.h"
 #include "client/backend/DebugLog.h"
 #include "client/backend/RoutesUrl.h"
 #include "client/backend/WebRequests.h"
@@ -161,8 +163,8 @@ TEST_F(ScenesDataLoaderTest, TheMainSceneLoadsTheRequiredSetAndTheLeaderboardsOn
     EXPECT_EQ(std::vector<std::string>(these.end() - 2, these.end()), AfterTheSet) << c.why;
     EXPECT_EQ(data.leaderboardUi.has_value(), c.withLeaderboards || c.leaderboardsCached) << "cached: " << c.why;
   }
-  EXPECT_TRUE(MainSceneDataStandIn::Get().inAppPurchases.has_value());
-  EXPECT_TRUE(MainSceneDataStandIn::Get().events.has_value());
+  EXPECT_NE(backend::PurchasesDataManager::Instance()->GetInAppPurchases(), nullptr);
+  EXPECT_NE(backend::SpecialEventsDataManager::Instance()->GetEventsUiData(), nullptr);
   EXPECT_EQ(server.Last().Headers.find("authorization")->second, "Bearer t");
 }
 
@@ -325,10 +327,10 @@ TEST_F(ScenesDataLoaderBackendTest, AGuestLoadsEveryDocumentAndAFailingRouteRest
   const auto admin = SettingsDataManager::Instance()->GetAdminSettings();
   ASSERT_NE(admin, nullptr);
   EXPECT_NE(SettingsDataManager::Instance()->GetUserActions(), nullptr);
-  EXPECT_TRUE(data.inAppPurchases.has_value());
+  EXPECT_NE(backend::PurchasesDataManager::Instance()->GetInAppPurchases(), nullptr);
   EXPECT_NE(backend::ChestsDataManager::Instance()->GetChestsRewardDataByArena(), nullptr);
   EXPECT_TRUE(data.dailyMissions.has_value());
-  EXPECT_TRUE(data.events.has_value());
+  EXPECT_NE(backend::SpecialEventsDataManager::Instance()->GetEventsUiData(), nullptr);
   EXPECT_EQ(data.leaderboardUi.has_value(), data.InColiseum());
 
   DataManagerBase::GetUserData()->trophies = admin->capTrophies;
