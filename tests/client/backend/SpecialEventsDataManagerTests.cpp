@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "client/backend/PurchasesDataManager.h"
 #include "client/backend/SpecialEventsDataManager.h"
 #include "simulation/core/GeneratedRecords.h"
 #include "tests/client/backend/ShopFixture.h"
@@ -199,6 +201,58 @@ TEST_F(EventsTest, AFailedDrawChangesNothingAndDoesNotCallBack) {
     EXPECT_EQ(DataManagerBase::GetUserData(), user);
     EXPECT_EQ(Cards().GetCardsData(), cards);
   }
+}
+
+}  // namespace
+}  // namespace backend_tests
+
+namespace backend_tests {
+namespace {
+
+using namespace backend;
+
+// The game's own shop and events: a gem offer bought, then a summon drawn, the cache matching
+// the backend after each step.
+class ShopAndSummonTest : public CardsTest {
+ protected:
+  static std::vector<std::string> CardKeys(const List<CardData>& cards) {
+    std::vector<std::string> keys;
+    for (const auto& card : cards.value_or(std::vector<CardData>{})) {
+      keys.push_back(card._id.value_or("") + ":" + std::to_string(card.amount));
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+  }
+  void ExpectCacheMatchesBackend(const Player& p) {
+    const UserData held = User(p);
+    const auto user = DataManagerBase::GetUserData();
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->gold, held.gold);
+    EXPECT_EQ(user->gems, held.gems);
+    EXPECT_EQ(user->summonScrolls, held.summonScrolls);
+    const auto login = Await(provider.LoginByPlayerId(RoutesUrl::USERS_POST_BY_PLAYER_ID, p.Auth, p.Token));
+    ASSERT_TRUE(login.loginData);
+    EXPECT_EQ(CardKeys(Cards().GetCardsData()->cards), CardKeys(login.loginData->cards));
+  }
+};
+
+TEST_F(ShopAndSummonTest, AGemOfferAndASummonLeaveTheCacheAsTheBackendHoldsIt) {
+  const Player p = SignIn("shop-and-summon");
+  auto& shop = *PurchasesDataManager::Instance();
+  ASSERT_EQ(Await(shop.GetInAppPurchasesDataAsync())->GetStatus(), ResultType::Success);
+  const auto offer = shop.GetInAppPurchaseData("offer-gold");
+  ASSERT_NE(offer, nullptr);
+  ASSERT_GT(offer->costHardCoin, 0);
+  const auto bought = Await(shop.PostPurchaseConfirmation(*offer, "", std::nullopt, ""));
+  ASSERT_EQ(bought.status, ResultType::Success) << bought.error.response;
+  ExpectCacheMatchesBackend(p);
+
+  auto& events = *SpecialEventsDataManager::Instance();
+  ASSERT_EQ(Await(events.GetEventsAsync())->GetStatus(), ResultType::Success);
+  const auto event = events.GetEventsUiData()->events->front();
+  const auto drawn = Await(events.PostPlaySummonAsync(*event._id, 2));
+  ASSERT_EQ(drawn.status, ResultType::Success) << drawn.error.response;
+  ExpectCacheMatchesBackend(p);
 }
 
 }  // namespace
