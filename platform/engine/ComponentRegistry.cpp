@@ -71,7 +71,14 @@ const std::string& DocumentWriter::PathOf(const SceneObject* object, const std::
 
 ComponentRegistry::ComponentRegistry() {
   Register<Camera>("Camera").Field("orthographicSize", &Camera::orthographicSize).Field("aspect", &Camera::aspect).Field("depth", &Camera::depth);
-  Register<Canvas>("Canvas").Field("sortingOrder", &Canvas::sortingOrder).Field("renderMode", &Canvas::renderMode).Field("worldCamera", &Canvas::worldCamera);
+  Register<Canvas>("Canvas")
+      .Field("sortingOrder", &Canvas::sortingOrder)
+      .Field("renderMode", &Canvas::renderMode)
+      .Field("worldCamera", &Canvas::worldCamera)
+      .Field("referencePixelsPerUnit", &Canvas::referencePixelsPerUnit);
+  Register<CanvasScaler>("CanvasScaler")
+      .Field("referencePixelsPerUnit", &CanvasScaler::referencePixelsPerUnit)
+      .Field("dynamicPixelsPerUnit", &CanvasScaler::dynamicPixelsPerUnit);
   Register<CanvasGroup>("CanvasGroup")
       .Field("alpha", &CanvasGroup::alpha)
       .Field("interactable", &CanvasGroup::interactable)
@@ -144,6 +151,13 @@ ComponentRegistry& ComponentRegistry::Global() {
 const ComponentType* ComponentRegistry::Find(const std::string& name) const {
   auto it = byName_.find(name);
   return it == byName_.end() ? nullptr : it->second.get();
+}
+
+std::vector<const ComponentType*> ComponentRegistry::Types() const {
+  std::vector<const ComponentType*> types;
+  types.reserve(byName_.size());
+  for (const auto& [name, type] : byName_) types.push_back(type.get());
+  return types;
 }
 
 const ComponentType* ComponentRegistry::TypeOf(const Component& component) const {

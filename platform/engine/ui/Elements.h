@@ -50,7 +50,18 @@ class Canvas : public Component {
   int sortingOrder = 0;
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
   Ref<Camera> worldCamera;
+  // Canvas units per world unit of sprites (and of a world-space canvas).
+  float referencePixelsPerUnit = 100;
   [[nodiscard]] static Canvas* RootCanvasOf(const SceneObject& object);
+};
+
+// How a canvas is scaled; carried for the drawing of dynamically made pictures (text) on a
+// world-space canvas.
+class CanvasScaler : public Component {
+ public:
+  float referencePixelsPerUnit = 100;
+  // Pixels per unit of dynamically made pictures.
+  float dynamicPixelsPerUnit = 1;
 };
 
 // Fades and blocks a sub-tree: alpha multiplies down, interactable and blocksRaycasts combine
