@@ -19,6 +19,11 @@ namespace {
 
 using ResultPtr = std::shared_ptr<const IResult>;
 
+bool MessageVisible() {
+  const auto& hooks = ShellHooks::Get();
+  return hooks.isMessageVisible && hooks.isMessageVisible();
+}
+
 // The working state of one parallel load, kept alive by the callbacks of its current step.
 struct MultipleLoad : std::enable_shared_from_this<MultipleLoad> {
   static constexpr std::int32_t maxRetries = 3;
@@ -31,7 +36,6 @@ struct MultipleLoad : std::enable_shared_from_this<MultipleLoad> {
   std::vector<TaskData> pendingTasksFn;
   std::vector<web::Future<ResultPtr>> tasks;
   web::Future<ResultType> done;
-  RetryHooks hooks;
 
   void LoopTest() {
     if (pendingTasksFn.empty() || retries >= maxRetries) return done.Set(result);
@@ -97,40 +101,34 @@ struct MultipleLoad : std::enable_shared_from_this<MultipleLoad> {
     if (!mandatoryLeft) return done.Set(ResultType::Success);
 
     auto self = shared_from_this();
-    if (invalidSession && !reSignInTried && hooks.signIn) {
+    if (invalidSession && !reSignInTried) {
       reSignInTried = true;
-      return hooks.signIn().OnDone([self](const web::Future<web::Unit>&) { self->LoopTest(); });
+      return DataManagerUtils::SignIn().OnDone([self](const web::Future<web::Unit>&) { self->LoopTest(); });
     }
     if (!retryShown) {
       retryShown = true;
       DataManagerUtils::LogError("Connection error (retry)");
-      if (hooks.showRetryMessage) {
-        if (auto confirmed = hooks.showRetryMessage()) {
-          return confirmed->OnDone([self](const web::Future<web::Unit>&) { self->Pause(); });
-        }
+      // Skipped while the shared box shows another message.
+      if (!MessageVisible()) {
+        return DataManagerUtils::ShowBlockingMessage("ERROR_CONNECTING_SERVER_TITLE", "ERROR_CONNECTING_SERVER_DESCRIPTION",
+                                                     "BUTTON_RETRY")
+            .OnDone([self](const web::Future<bool>&) { self->Pause(); });
       }
     }
     Pause();
   }
 
   void Pause() {
-    if (!hooks.delay) return LoopTest();
     auto self = shared_from_this();
-    hooks.delay(delayMs).OnDone([self](const web::Future<web::Unit>&) { self->LoopTest(); });
+    DataManagerUtils::Delay(delayMs).OnDone([self](const web::Future<web::Unit>&) { self->LoopTest(); });
   }
 };
 
 }  // namespace
 
-RetryHooks& DataManagerUtils::MultipleRetryHooks() {
-  static RetryHooks hooks;
-  return hooks;
-}
-
 web::Future<ResultType> DataManagerUtils::InvokeWithRetryMultiple(
     const std::function<std::vector<TaskData>()>& createTaskFunctions) {
   auto load = std::make_shared<MultipleLoad>();
-  load->hooks = MultipleRetryHooks();
   load->pendingTasksFn = createTaskFunctions();
   auto done = load->done;
   load->LoopTest();
@@ -151,10 +149,6 @@ bool Connected() {
   return !hooks.isConnected || hooks.isConnected();
 }
 
-bool MessageVisible() {
-  const auto& hooks = ShellHooks::Get();
-  return hooks.isMessageVisible && hooks.isMessageVisible();
-}
 
 bool QuittingToStartScene() {
   const auto& hooks = ShellHooks::Get();
@@ -345,7 +339,7 @@ web::Future<web::Unit> DataManagerUtils::RefreshToken() {
 web::Future<web::Unit> DataManagerUtils::Delay(std::int32_t ms) {
   if (ms <= 0) return web::Future<web::Unit>::FromValue({});
   // Throws without an engine: a wait that ended at once would spin the retry loops.
-  engine::Engine::Get();
+  (void)engine::Engine::Get();
   web::Future<web::Unit> done;
   RunDelay(ms, done);
   return done;

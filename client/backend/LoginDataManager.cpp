@@ -22,12 +22,9 @@ namespace {
 
 constexpr std::int32_t passDelayMs = 1000;
 
-// The identity service of the running application; none without a registry or service.
-Authentication* Identity() {
-  const auto& hooks = ShellHooks::Get();
-  client::IServiceProvider* services = hooks.services ? hooks.services() : nullptr;
-  return services != nullptr ? services->GetService<Authentication>() : nullptr;
-}
+// The identity service of the running application: none until its client is built, and the
+// sign-in then goes on without an identity (which the backend refuses).
+Authentication* Identity() { return nullptr; }
 
 bool IsBarred(const ErrorData& error) { return error.response == "banned" || error.response == "blocked"; }
 
@@ -61,40 +58,10 @@ struct LoginDataManager::Flow {
         co_return;
       }
       std::string playerId;
-      for (;;) {
-        Authentication* identity = Identity();
-        if (identity == nullptr) {
-          engine::Logger::LogError(
-              "Sign-in to the identity service failed: no identity service is registered; verify the identity "
-              "service settings of the build.");
-          break;
-        }
-        const auto anonymous = identity->SignInAnonymously();
-        std::exception_ptr thrown;
-        SignInAnonymouslyResult result;
-        try {
-          result = co_await Await(anonymous);
-        } catch (...) {
-          thrown = std::current_exception();
-        }
-        if (thrown) {
-          engine::Logger::LogError("Sign-in to the identity service failed; verify the identity service settings "
-                                   "of the build: " + ExceptionText(thrown));
-          AnalyticsBridge::LogException(ExceptionText(thrown));
-          break;
-        }
-        if (result.status == ResultType::Success) {
-          playerId = result.playerId.value_or("");
-          break;
-        }
-        if (dontShowErrors) {
-          done.Set({ResultType::Error, false});
-          co_return;
-        }
-        DataManagerUtils::LogError("User creation error");
-        const auto confirmed = DataManagerUtils::ShowBlockingMessage(
-            "ERROR_GETTING_ANONYMOUS_USER_TITLE", "ERROR_GETTING_ANONYMOUS_USER_DESCRIPTION", "BUTTON_RETRY");
-        co_await Await(confirmed);
+      if (Identity() == nullptr) {
+        engine::Logger::LogError(
+            "Sign-in to the identity service failed: no identity service is registered; verify the identity "
+            "service settings of the build.");
       }
 
       self->SetPlayerId(playerId);
@@ -231,7 +198,7 @@ web::Future<web::Unit> LoginDataManager::TrySignIn() {
   return done;
 }
 
-web::Future<SignInOutcome> LoginDataManager::SignInAttempt(bool dontShowErrors) {
+web::Future<LoginDataManager::SignInOutcome> LoginDataManager::SignInAttempt(bool dontShowErrors) {
   web::Future<SignInOutcome> done;
   Flow::SignIn(this, dontShowErrors, done);
   return done;
@@ -250,12 +217,8 @@ web::Future<web::Unit> LoginDataManager::TryGetData(std::function<void(Tasks&)> 
 web::Future<AuthData> LoginDataManager::GetAuthDataAsync() {
   const std::string playerId = GetPlayerId();
   Authentication* identity = Identity();
-  if (identity == nullptr) return web::Future<AuthData>::FromValue(AuthData{playerId, "", ::Authentication::IdentityProvider::Guest});
-  return identity->GetAuthData().Then([playerId](const AuthData& auth) {
-    AuthData withId = auth;
-    withId.playerId = playerId;
-    return withId;
-  });
+  (void)identity;
+  return web::Future<AuthData>::FromValue(AuthData{playerId, "", ::Authentication::IdentityProvider::Guest});
 }
 
 void LoginDataManager::SetPlayerId(const std::string& playerId) {
@@ -280,7 +243,7 @@ void LoginDataManager::OnSignInSuccess(const LoginResult& result) {
       facts.userQuittedLastMatch = true;
       facts.quittedMatchId = login.lastMatch->_id.value_or("");
       const auto& ids = login.lastMatch->userIds;
-      facts.quittedMatchVsBot = std::find(ids.begin(), ids.end(), "bot") != ids.end();
+      facts.quittedMatchVsBot = ids && std::find(ids->begin(), ids->end(), "bot") != ids->end();
       facts.quittedMatchStartTime = login.lastMatch->startMatch;
     }
     if (login.trophiesChange) facts.quittedMatchTrophies = login.trophiesChange->amount;
@@ -316,7 +279,6 @@ web::Future<web::Unit> LoginDataManager::LogOut(std::function<void()> success) {
     Global::ActionExtensions::SafeInvoke(success);
     Global::ActionExtensions::SafeInvoke(ShellHooks::Get().quitToStartScene);
   };
-  if (Authentication* identity = Identity()) return identity->LogOut(std::move(completion));
   // No identity service to sign out of: the local half of the log-out still runs.
   OnAuthenticationLogout(std::move(completion), true);
   return web::Future<web::Unit>::FromValue({});
@@ -384,27 +346,9 @@ Async<DefaultResult> LoginDataManager::PostRateUsAsync(const std::string& messag
   return Provider().PostRateUs(RoutesUrl::URL_POST_RATE_US, GetToken(), message);
 }
 
-void LoginDataManager::OnInit() {
-  DataManager<LoginDataManager>::OnInit();
-  if (Authentication* identity = Identity()) {
-    identity_ = identity;
-    identity->EventSignIn.Connect(client::Signal<Authentication::Completion>::Bind(this, &LoginDataManager::SignInEvent));
-    identity->EventSignOut.Connect(
-        client::Signal<Authentication::Completion, bool>::Bind(this, &LoginDataManager::OnAuthenticationLogout));
-    identity->EventSwitchPlayerId.Connect(client::Signal<AuthData, std::string, bool, Authentication::Completion, Authentication::ErrorCallback>::Bind(this, &LoginDataManager::SwitchEvent));
-  }
-}
+void LoginDataManager::OnInit() { DataManager<LoginDataManager>::OnInit(); }
 
-void LoginDataManager::OnDestroy() {
-  DataManager<LoginDataManager>::OnDestroy();
-  if (Authentication* identity = identity_.Get()) {
-    identity->EventSignIn.Disconnect(client::Signal<Authentication::Completion>::Bind(this, &LoginDataManager::SignInEvent));
-    identity->EventSignOut.Disconnect(
-        client::Signal<Authentication::Completion, bool>::Bind(this, &LoginDataManager::OnAuthenticationLogout));
-    identity->EventSwitchPlayerId.Disconnect(client::Signal<AuthData, std::string, bool, Authentication::Completion, Authentication::ErrorCallback>::Bind(this, &LoginDataManager::SwitchEvent));
-  }
-  identity_ = nullptr;
-}
+void LoginDataManager::OnDestroy() { DataManager<LoginDataManager>::OnDestroy(); }
 
 void LoginDataManager::SignInEvent(std::function<void()> success) { OnAuthenticationSignIn(std::move(success)); }
 
