@@ -4,6 +4,7 @@
 #include "client/app/MainSceneDataStandIn.h"
 #include "client/backend/Analytics.h"
 #include "client/backend/RoutesUrl.h"
+#include "client/backend/StagesData.h"
 #include "client/backend/WebRequestsDataProvider.h"
 #include "client/ui/GenericMessageView.h"
 #include "client/localization/SaveGameManager.h"
@@ -247,7 +248,15 @@ void StagesManager::SetProgress(bool hasSettings, std::int32_t tutorialStage, bo
   arenaId_ = std::move(arenaId);
 }
 
+std::string StagesManager::GetCurrentArenaId() const { return backend::GetCurrentArenaId(); }
+
+bool MatchManager::QuittingToStartScene() const {
+  const Scene* scene = Game::CurrentScene();
+  return scene != nullptr && scene->NextStage() == Game::START_SCENE_NAME;
+}
+
 void MatchManager::QuitToStartScene() {
+  // No match callbacks and no match request exist in this stand-in: nothing to clear or cancel.
   Scene* scene = Game::CurrentScene();
   if (scene == nullptr) return;
   scene->SetNextStage(Game::START_SCENE_NAME);

@@ -184,6 +184,9 @@ class StagesManager final : public engine::Component, public IService, public IS
   [[nodiscard]] std::optional<std::vector<std::string>> CurrentArenaDownloadLabels() const override;
   // Training done, and not the first games of the second arena.
   [[nodiscard]] bool IsFirstTimeFlowCompleted() const override;
+  // The backend id of the player's current arena (backend::GetCurrentArenaId): empty until the
+  // user record and the admin settings are loaded.
+  [[nodiscard]] std::string GetCurrentArenaId() const;
   void SetProgress(bool hasSettings, std::int32_t tutorialStage, bool hasUser, std::string arenaId);
   void Initialize(IServiceProvider&) override {}
   void Deinitialize() override {}
@@ -198,10 +201,15 @@ class StagesManager final : public engine::Component, public IService, public IS
   std::string arenaId_;
 };
 
-// Match set-up, found in the start scene: no matches; quitting to the start scene finishes the
-// current scene; the tutorial match request is recorded.
+// Match set-up, found in the start scene: no matches, so no callbacks and no pending match
+// request; quitting to the start scene finishes the current scene; the tutorial match request
+// is recorded.
 class MatchManager final : public engine::Component, public IService {
  public:
+  // True when a current scene exists and its next stage is the start scene.
+  [[nodiscard]] bool QuittingToStartScene() const;
+  // Clears the callbacks and cancels a pending match request (none yet), then sends the current
+  // scene, when there is one, to the start scene and finishes it.
   void QuitToStartScene();
   void StartTutorialMatch(bool allowDelay, std::function<void()> started);
   [[nodiscard]] int TutorialRequests() const { return tutorialRequests_; }

@@ -1,9 +1,12 @@
 #include "client/backend/Analytics.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 
+#include "client/backend/ChestRecords.h"
 #include "client/backend/DataManager.h"
 
 namespace backend {
@@ -88,6 +91,58 @@ void AnalyticsUtils::ReportCurrencyAnalytic(std::int32_t amount, const std::stri
   const Balances balances = installed ? BalancesOf(*installed) : Balances{};
   const std::int64_t wallet = currencyKey == "coins" ? balances.coins : currencyKey == "gems" ? balances.gems : 0;
   AnalyticsBridge::CurrencyFlowLog(refId, movement, currencyKey, amount, wallet, context, balances);
+}
+
+std::string AnalyticsUtils::GetChestSubFamily(const std::string& type) {
+  std::string text = type;
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (std::size_t at = text.find("chest"); at != std::string::npos; at = text.find("chest", at)) text.erase(at, 5);
+  const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+  const auto first = std::find_if_not(text.begin(), text.end(), blank);
+  const auto last = std::find_if_not(text.rbegin(), text.rend(), blank).base();
+  text = first < last ? std::string(first, last) : std::string();
+  std::replace(text.begin(), text.end(), ' ', '_');
+  return text;
+}
+
+void AnalyticsUtils::ReportItemsCardsAnalytics(const std::string& refId, const RewardData* reward, const UserData* user,
+                                               const std::string& context, bool isSource) {
+  if (reward == nullptr || !reward->cardRewards) return;
+  const Balances balances = user != nullptr ? BalancesOf(*user) : Balances{};
+  for (const CardData& card : *reward->cardRewards) {
+    if (reward->IsCardConvertedToSoftCoin(card.referenceCardId)) continue;
+    AnalyticsBridge::ItemFlowLog(refId, isSource ? "source" : "sink", "card", card.GetAnalyticsCardFamily(),
+                                 card.GetAnalyticsCardName(), card.amount, context, balances);
+  }
+}
+
+namespace {
+// The `_id` of the cycle chest after the current one; empty after the last or without a cycle.
+std::string NextCycleChestId() {
+  const auto cycle = DataManagerBase::Cache().GetData<ChestsRewardResultData>();
+  if (!cycle || !cycle->chestsRewards) return "";
+  const auto& chests = *cycle->chestsRewards;
+  const std::int64_t next = static_cast<std::int64_t>(cycle->chestIndex) + 1;
+  if (next < 0 || next >= static_cast<std::int64_t>(chests.size())) return "";
+  return chests[static_cast<std::size_t>(next)]._id.value_or("");
+}
+}  // namespace
+
+void AnalyticsUtils::ReportItemChestAnalytics(const std::string& type, const RewardData* reward, const UserData* user,
+                                              const std::string& context, bool isSource, bool reportCards) {
+  const std::string refId = reward != nullptr && reward->chest ? reward->chest->GetAnalyticsRefId() : GenerateId();
+  const std::string subfamily = GetChestSubFamily(type);
+  const Balances balances = user != nullptr ? BalancesOf(*user) : Balances{};
+  AnalyticsBridge::ItemFlowLog(refId, isSource ? "source" : "sink", "chest", subfamily, type, 1, context, balances);
+  if (!isSource && reportCards) ReportItemsCardsAnalytics(refId, reward, user, context, true);
+  if (reward == nullptr) return;
+  EventChestOpen event;
+  event.name = context + "_chest";
+  event.id = reward->chest ? reward->chest->chestRewardReference.value_or("") : "";
+  event.type = subfamily;
+  event.ref_id = refId;
+  if (context == "star_system") event.next_chest = NextCycleChestId();
+  AnalyticsBridge::ChestOpenLog(event);
 }
 
 std::string AnalyticsUtils::GenerateId() {

@@ -5,6 +5,7 @@
 
 namespace backend {
 
+struct RewardData;
 struct UserData;
 
 // One currency or item movement; balances are the four after the move.
@@ -90,6 +91,17 @@ struct AnalyticsUtils {
   // balances; nothing for 0 or another movement.
   static void ReportCurrencyAnalytic(std::int32_t amount, const std::string& currencyKey, const std::string& movement,
                                      const std::string& context, const std::string& refId);
+
+  // A chest type in lower case, "chest" removed, trimmed, blanks as "_": "Gold Chest" -> "gold".
+  static std::string GetChestSubFamily(const std::string& type);
+  // One item flow per card of the reward that was not turned into gold; nothing without a
+  // reward or its card list. A null user reports zero balances.
+  static void ReportItemsCardsAnalytics(const std::string& refId, const RewardData* reward, const UserData* user,
+                                        const std::string& context, bool isSource);
+  // The chest as one item flow; for a sink with `reportCards`, the cards won as sources; then,
+  // with a reward, the chest-open record ("star_system" names the cycle's next chest).
+  static void ReportItemChestAnalytics(const std::string& type, const RewardData* reward, const UserData* user,
+                                       const std::string& context, bool isSource, bool reportCards);
 };
 
 }  // namespace backend

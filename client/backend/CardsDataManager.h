@@ -101,6 +101,9 @@ class CardsDataManager : public DataManager<CardsDataManager> {
   void OnInit() override;
 
  private:
+  // Puts an answer's deck at `slot` of the cached list, when the list still has that slot.
+  void PutDeck(std::int32_t slot, const DeckData& deck);
+
   std::vector<CardData> LocalCachedCards;
 };
 

@@ -4,6 +4,7 @@
 
 #include "client/backend/AppPreferences.h"
 #include "client/backend/DebugLog.h"
+#include "client/backend/SaveGameManager.h"
 #include "client/backend/ShellHooks.h"
 #include "client/shell/ActionExtensions.h"
 #include "client/shell/Extensions.h"
@@ -67,7 +68,10 @@ void DataManagerBase::SetUserData(const UserData& userData, const Text& token) {
   DebugLog::Log("<color=yellow>UserId:</color> " + id);
   if (userData.lastLogin == userData.firstLogin) {
     DebugLog::Log("First login");
-    // The first-login reset of the save game's session and shop pop-up values comes here.
+    SaveGameManager::SetSessionsInDay(1);
+    SaveGameManager::SetHasShowSoftCurrency(false);
+    SaveGameManager::SetHasShowHardCurrency(false);
+    SaveGameManager::SetHasShowStarterPack(false);
   }
   // No token at all: the stored one stays rather than "Bearer " alone.
   if (!session.empty()) SetToken("Bearer " + session);

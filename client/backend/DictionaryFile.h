@@ -9,9 +9,14 @@
 
 namespace backend {
 
-// A damaged or foreign "DictionaryFile" (bad cipher length or padding, a count or length the
-// bytes cannot hold); the type names in the load error line.
+// The deciphered stream does not hold the four parts: a negative count, a text length beyond
+// the bytes left, a length number over 5 bytes, or an end inside an entry. These types name the
+// error in the load and save log lines.
 struct DictionaryFileFormatException : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+// The file is not one enciphered stream: its length is not whole blocks, or its padding is wrong.
+struct DictionaryFileCipherException : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 // The build's cipher key is one DES refuses (weak or semi-weak).
@@ -79,6 +84,10 @@ class DictionaryFile {
   [[nodiscard]] const std::map<std::string, Value>& Entries() const { return entries_; }
 
   static constexpr const char* TemporarySuffix = ".temp";
+
+  // The 8-character key and initialisation vector: the build's (BATTLE_SAVE_KEY, BATTLE_SAVE_IV)
+  // unless a test replaces them; empty texts restore the build's.
+  static void UseCipherForTesting(std::string key, std::string iv);
 
  private:
   std::string fileName_;

@@ -86,6 +86,9 @@ class SaveGameManager {
   static void SaveSimpleValue(const std::string& key, bool value);
   static void SaveSimpleValue(const std::string& key, double value);
   static void SaveSimpleValue(const std::string& key, std::int64_t value);
+  // A bare literal would pick the bool form: pass a Text.
+  static Text LoadSimpleValue(const std::string& key, const char* fallback) = delete;
+  static void SaveSimpleValue(const std::string& key, const char* value) = delete;
 
   // Ids joined with ";"; reading drops empty pieces. LoadList empties the list first.
   static void LoadList(const std::string& key, std::vector<std::string>& list);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "client/backend/XpRoadDataManager.h"
 #include "platform/engine/Logger.h"
 
 namespace client {
@@ -110,41 +111,17 @@ void PlayerDisconnectedView::ShowReconnecting() {
   SetVisible(true);
 }
 
-namespace {
-std::function<const RoadData*()>& RoadLookUp() {
-  static std::function<const RoadData*()> lookUp;
-  return lookUp;
-}
-}  // namespace
-
-void XpRoadDataManager::Install(std::function<const RoadData*()> lookUp) { RoadLookUp() = std::move(lookUp); }
-
-const RoadData* XpRoadDataManager::GetXpRoadData() { return RoadLookUp() ? RoadLookUp()() : nullptr; }
-
-PlayerSwitchAccountView::XpProgress PlayerSwitchAccountView::ProgressOnRoad(const RoadData* road, std::int32_t xp, std::int32_t level) {
-  const std::vector<RoadInfo> none;
-  const std::vector<RoadInfo>& levels = road != nullptr ? road->levels : none;
-  const RoadInfo* current = nullptr;
-  const RoadInfo* next = nullptr;
-  for (std::size_t i = 0; i < levels.size(); ++i) {
-    if (levels[i].PlayerLevel > level) break;
-    current = &levels[i];
-    next = i + 1 < levels.size() ? &levels[i + 1] : current;
-  }
-  std::int32_t span = 0;
-  if (current == nullptr) {
-    span = levels.empty() ? 0 : levels.front().XpRequirement;
-  } else {
-    xp -= current->XpRequirement;
-    span = next != current ? next->XpRequirement - current->XpRequirement : current->XpRequirement;
-  }
+PlayerSwitchAccountView::XpProgress PlayerSwitchAccountView::ProgressOnRoad(const backend::RoadData* road, std::int32_t xp,
+                                                                            std::int32_t level) {
+  const backend::UserLvlData progress = backend::XpRoadDataManager::LevelProgress(road, level, xp);
+  const std::int32_t span = progress.playerMaxXPInLvl, inLevel = progress.playerCurrentXPInLvl;
   // No road, or a span of 0, divides nothing; a save beyond its level's span shows a full bar.
-  const float bar = span > 0 ? std::clamp(static_cast<float>(xp) / static_cast<float>(span), 0.0f, 1.0f) : 0.0f;
-  return {xp, span, bar};
+  const float bar = span > 0 ? std::clamp(static_cast<float>(inLevel) / static_cast<float>(span), 0.0f, 1.0f) : 0.0f;
+  return {inLevel, span, bar};
 }
 
 void PlayerSwitchAccountView::UpdateXpProgress(std::int32_t xp, std::int32_t level, bool isLocal) {
-  const XpProgress p = ProgressOnRoad(XpRoadDataManager::GetXpRoadData(), xp, level);
+  const XpProgress p = ProgressOnRoad(backend::XpRoadDataManager::Instance()->GetXpRoadData().get(), xp, level);
   if (DropShadowText* text = (isLocal ? playerLocalXpProgress : playerCloudXpProgress).Get()) {
     text->SetText(std::to_string(p.xp) + "/" + std::to_string(p.span));
   }

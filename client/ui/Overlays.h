@@ -9,6 +9,10 @@
 #include "client/ui/Fades.h"
 #include "client/ui/GenericMessageView.h"
 
+namespace backend {
+struct RoadData;
+}  // namespace backend
+
 namespace client {
 
 // A blocking waiting layer with a busy text. Show and Hide are idempotent; IsVisible holds
@@ -75,23 +79,6 @@ class PlayerDisconnectedView : public engine::Component {
   int reconnectListener_ = 0;
 };
 
-// The XP road as the accounts layer caches it: levels in order, each with the total XP at
-// which it is reached.
-struct RoadInfo {
-  std::int32_t PlayerLevel = 0;
-  std::int32_t XpRequirement = 0;
-};
-struct RoadData {
-  std::vector<RoadInfo> levels;
-};
-
-// The cached XP road. The accounts layer installs its look-up; until then there is no road.
-class XpRoadDataManager {
- public:
-  static void Install(std::function<const RoadData*()> lookUp);
-  [[nodiscard]] static const RoadData* GetXpRoadData();
-};
-
 // The chooser between the cloud save (first button) and the local save (second button).
 class PlayerSwitchAccountView : public GenericMessageView {
  public:
@@ -117,7 +104,7 @@ class PlayerSwitchAccountView : public GenericMessageView {
     std::int32_t span;
     float bar;
   };
-  [[nodiscard]] static XpProgress ProgressOnRoad(const RoadData* road, std::int32_t xp, std::int32_t level);
+  [[nodiscard]] static XpProgress ProgressOnRoad(const backend::RoadData* road, std::int32_t xp, std::int32_t level);
 };
 
 }  // namespace client

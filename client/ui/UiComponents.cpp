@@ -6,6 +6,7 @@
 #include "client/ui/LoadingView.h"
 #include "client/ui/MessageViewVariants.h"
 #include "client/ui/Overlays.h"
+#include "client/ui/WidgetComponents.h"
 #include "platform/engine/ComponentRegistry.h"
 
 namespace client {
@@ -36,6 +37,7 @@ void MessageViewFields(engine::TypeBuilder<T> b) {
 void RegisterUiComponents() {
   RegisterShellComponents();
   RegisterLocalizationComponents();
+  RegisterWidgetComponents();
   auto& r = engine::ComponentRegistry::Global();
   if (r.Find("DropShadowText") != nullptr) return;
   r.Register<DropShadowText>("DropShadowText")

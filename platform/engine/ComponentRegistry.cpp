@@ -110,6 +110,12 @@ ComponentRegistry::ComponentRegistry() {
       .Field("cellSize", &GridLayoutGroup::cellSize)
       .Field("spacing", &GridLayoutGroup::spacing)
       .Field("constraintCount", &GridLayoutGroup::constraintCount);
+  Register<LayoutElement>("LayoutElement")
+      .Field("ignoreLayout", &LayoutElement::ignoreLayout)
+      .Field("preferredWidth", &LayoutElement::preferredWidth)
+      .Field("preferredHeight", &LayoutElement::preferredHeight);
+  Register<HorizontalLayoutGroup>("HorizontalLayoutGroup").Field("spacing", &HorizontalLayoutGroup::spacing);
+  Register<VerticalLayoutGroup>("VerticalLayoutGroup").Field("spacing", &VerticalLayoutGroup::spacing);
   Register<InputField>("InputField").Field("text", &InputField::text).Field("characterLimit", &InputField::characterLimit);
   Inherit<InputField, Selectable>();
   Register<EventSystem>("EventSystem");

@@ -145,7 +145,7 @@ void Engine::RunFrame() {
   current_ = this;
   time_.BeginFrame();
   if (presenter_ != nullptr) presenter_->PollEvents(*this);
-  input_.BeginFrame();
+  input_.BeginFrame(time_.UnscaledTime());
   scenes_.Step();
   if (auto* events = EventSystem::Current()) events->Process(*this);
 

@@ -15,7 +15,7 @@ bool Input::GetButtonDown(std::string_view button) const {
   return false;
 }
 
-void Input::BeginFrame() {
+void Input::BeginFrame(double now) {
   keysBefore_ = keys_;
   keys_ = keysRaw_;
   mouseLeftBefore_ = mouseLeft_;
@@ -34,13 +34,24 @@ void Input::BeginFrame() {
     if (f.down && !f.wasDown) {
       t.phase = TouchPhase::Began;
       t.deltaPosition = {};
+      const bool again = f.lastTapEnd >= 0 && now - f.lastTapEnd <= MultiTapSeconds &&
+                         (f.position - f.lastTapPosition).SqrMagnitude() <= MultiTapDistance * MultiTapDistance;
+      f.tapCount = again ? f.tapCount + 1 : 1;
+      t.deltaTime = 0;
+      f.changedAt = now;
     } else if (f.down) {
       t.deltaPosition = f.position - f.last;
       t.phase = t.deltaPosition.SqrMagnitude() > 0 ? TouchPhase::Moved : TouchPhase::Stationary;
+      t.deltaTime = static_cast<float>(now - f.changedAt);
+      if (t.phase == TouchPhase::Moved) f.changedAt = now;
     } else {
       t.phase = TouchPhase::Ended;
       t.deltaPosition = f.position - f.last;
+      t.deltaTime = static_cast<float>(now - f.changedAt);
+      f.lastTapEnd = now;
+      f.lastTapPosition = f.position;
     }
+    t.tapCount = f.tapCount;
     f.last = f.position;
     f.wasDown = f.down;
   }

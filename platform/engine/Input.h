@@ -15,6 +15,11 @@ struct Touch {
   Vector2 position;
   Vector2 deltaPosition;
   TouchPhase phase = TouchPhase::Began;
+  // Seconds since this touch last changed (its position or phase); 0 on Began.
+  float deltaTime = 0;
+  // Taps in a row of this finger: a touch beginning within MultiTapSeconds of the last tap's
+  // end and MultiTapDistance of its place counts on from it, any other starts at 1.
+  int tapCount = 1;
 };
 
 enum class Key : int { Escape = 0, Return, Space, Backspace, Count };
@@ -24,6 +29,8 @@ enum class Key : int { Escape = 0, Return, Space, Backspace, Count };
 class Input {
  public:
   static constexpr int MaxTouches = 20;
+  static constexpr float MultiTapSeconds = 0.5f;
+  static constexpr float MultiTapDistance = 40;
 
   // Raw device state, as last reported.
   void SetKey(Key key, bool down) { keysRaw_[static_cast<int>(key)] = down; }
@@ -52,7 +59,8 @@ class Input {
   [[nodiscard]] const Touch& GetTouch(int index) const { return touches_.at(static_cast<std::size_t>(index)); }
   bool multiTouchEnabled = true;
 
-  void BeginFrame();
+  // `now` is the frame's unscaled time in seconds, for the touches' deltaTime and tapCount.
+  void BeginFrame(double now = 0);
 
  private:
   struct Finger {
@@ -60,6 +68,10 @@ class Input {
     bool wasDown = false;
     Vector2 position;
     Vector2 last;
+    double changedAt = 0;
+    double lastTapEnd = -1;
+    Vector2 lastTapPosition;
+    int tapCount = 0;
   };
   std::array<bool, static_cast<int>(Key::Count)> keysRaw_{};
   std::array<bool, static_cast<int>(Key::Count)> keys_{};

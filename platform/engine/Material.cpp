@@ -7,6 +7,37 @@ Color Material::GetColor(const std::string& property) const {
   return it == colors.end() ? Color{0, 0, 0, 0} : it->second;
 }
 
+namespace {
+std::vector<std::string>& PropertyNames() {
+  static std::vector<std::string> names;
+  return names;
+}
+}  // namespace
+
+float Material::GetFloat(const std::string& property) const {
+  auto it = floats.find(property);
+  return it == floats.end() ? 0.0f : it->second;
+}
+
+void Material::SetFloat(int propertyId, float value) {
+  const std::string name = PropertyName(propertyId);
+  if (!name.empty()) floats[name] = value;
+}
+
+int Material::PropertyToID(const std::string& property) {
+  auto& names = PropertyNames();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == property) return static_cast<int>(i) + 1;
+  }
+  names.push_back(property);
+  return static_cast<int>(names.size());
+}
+
+std::string Material::PropertyName(int propertyId) {
+  const auto& names = PropertyNames();
+  return propertyId >= 1 && propertyId <= static_cast<int>(names.size()) ? names[static_cast<std::size_t>(propertyId - 1)] : std::string();
+}
+
 MaterialLibrary& MaterialLibrary::Global() {
   static MaterialLibrary library;
   return library;

@@ -20,6 +20,19 @@ struct Material {
   // Transparent black when the property is not set.
   [[nodiscard]] Color GetColor(const std::string& property) const;
   void SetColor(const std::string& property, Color color) { colors[property] = color; }
+
+  // Float properties ("_Hue", "_Saturation", ...), by name or by the id of PropertyToID.
+  std::map<std::string, float> floats;
+  [[nodiscard]] bool HasFloat(const std::string& property) const { return floats.count(property) != 0; }
+  // 0 when the property is not set.
+  [[nodiscard]] float GetFloat(const std::string& property) const;
+  void SetFloat(const std::string& property, float value) { floats[property] = value; }
+  // An unknown id sets nothing.
+  void SetFloat(int propertyId, float value);
+  // The same id for the same name, process-wide; ids start at 1.
+  [[nodiscard]] static int PropertyToID(const std::string& property);
+  // The name of an id; empty for an unknown one.
+  [[nodiscard]] static std::string PropertyName(int propertyId);
 };
 
 // Materials by name, process-wide; also the material each font asset is made with.

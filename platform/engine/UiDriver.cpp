@@ -1,6 +1,7 @@
 #include "platform/engine/UiDriver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -156,6 +157,37 @@ void UiDriver::Drag(std::string_view path, Vector2 delta, int frames) {
   input.SetFinger(0, false, start + delta);
   Frame();
 }
+
+void UiDriver::Stroke(int finger, const std::vector<Vector2>& points, int frames) {
+  if (points.empty()) throw std::invalid_argument("UiDriver: a stroke needs at least one point");
+  if (finger < 0 || finger >= Input::MaxTouches) throw std::invalid_argument("UiDriver: no finger " + std::to_string(finger));
+  if (frames < 1) frames = 1;
+  std::vector<float> at(points.size(), 0.0f);
+  for (std::size_t i = 1; i < points.size(); ++i) at[i] = at[i - 1] + std::sqrt((points[i] - points[i - 1]).SqrMagnitude());
+  const float length = at.back();
+  const auto pointAt = [&](float distance) {
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      if (distance > at[i] && i + 1 < points.size()) continue;
+      const float span = at[i] - at[i - 1];
+      const float u = span > 0 ? std::clamp((distance - at[i - 1]) / span, 0.0f, 1.0f) : 1.0f;
+      return points[i - 1] + (points[i] - points[i - 1]) * u;
+    }
+    return points.front();
+  };
+  Input& input = engine_.GetInput();
+  input.SetFinger(finger, true, points.front());
+  Frame();
+  for (int i = 1; i <= frames; ++i) {
+    input.SetFinger(finger, true, pointAt(length * static_cast<float>(i) / static_cast<float>(frames)));
+    Frame();
+  }
+  input.SetFinger(finger, false, points.back());
+  Frame();
+}
+
+void UiDriver::Press(int finger, Vector2 point) { engine_.GetInput().SetFinger(finger, true, point); }
+
+void UiDriver::Release(int finger) { engine_.GetInput().SetFinger(finger, false); }
 
 void UiDriver::PressBack() {
   Input& input = engine_.GetInput();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/engine/Math.h"
 
@@ -47,6 +48,14 @@ class UiDriver {
   // Finger down at the object's centre, moved by delta over the frames, up.
   void Drag(std::string_view path, Vector2 delta, int frames = 5);
   // The platform back button: Escape down for a frame, then up.
+  // One finger (0..19) along a polyline of screen points: down at the first point for a frame,
+  // then along the line, evenly by length, over the frames (the last frame at the last point),
+  // then up for a frame. Other fingers keep their state. Throws std::invalid_argument for an
+  // empty line or a finger outside 0..19.
+  void Stroke(int finger, const std::vector<Vector2>& points, int frames);
+  // A finger held down at a point (it reports from the next frame on) until Release; no frame runs.
+  void Press(int finger, Vector2 point);
+  void Release(int finger);
   void PressBack();
   void RunFrames(int frames);
 

@@ -132,8 +132,8 @@ const EditableSetting EditableSettings[] = {
     {"lastArenaPackShownTimestamp", Setting::OptionalTime},
 };
 
-// An ISO 8601 date-time as the client reads one: a date, then optionally a time of day with
-// a fraction, and a zone.
+// An ISO 8601 date-time as the client reads and writes it back unchanged: a date, then
+// optionally a time of day (seconds to 59) with a fraction, and a zone of at most 23:59.
 bool IsDateTime(const std::string& text) {
   std::size_t at = 0;
   auto digits = [&](int count, int least, int most) {
@@ -152,16 +152,16 @@ bool IsDateTime(const std::string& text) {
   if (!digits(4, 1, 9999) || !take('-') || !digits(2, 1, 12) || !take('-') || !digits(2, 1, 31)) return false;
   if (take('T') || take(' ')) {
     if (!digits(2, 0, 23) || !take(':') || !digits(2, 0, 59)) return false;
-    if (take(':') && !digits(2, 0, 60)) return false;
+    if (take(':') && !digits(2, 0, 59)) return false;
     if (take('.') || take(',')) {
       if (!digits(1, 0, 9)) return false;
       while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
     }
   }
   if (!take('Z') && (take('+') || take('-'))) {
-    if (!digits(2, 0, 99)) return false;
+    if (!digits(2, 0, 23)) return false;
     take(':');
-    if (!digits(2, 0, 99)) return false;
+    if (!digits(2, 0, 59)) return false;
   }
   return at == text.size();
 }
@@ -181,7 +181,7 @@ void CheckSetting(const EditableSetting& setting, const Json& value, const Setti
       return;
     default:
       if (!value.is_string()) throw Refusal(400, key + " must be a text");
-      if (value.get_ref<const std::string&>().size() > limits.TextBytes) throw Refusal(413, key + " is too long");
+      if (value.get_ref<const std::string&>().size() > limits.TextBytes) throw Refusal(400, key + " is too long");
       if (setting.Kind != Setting::OptionalText && !IsDateTime(value.get<std::string>())) throw Refusal(400, key + " must be a date-time");
   }
 }
@@ -191,6 +191,11 @@ void CheckSetting(const EditableSetting& setting, const Json& value, const Setti
 Answer Game::EditSettings(Call& call) {
   const Json body = call.Body();
   if (body.contains("userId") && !body["userId"].is_null()) RequireSelf(call, body::Text(body, "userId"));
+  // Every member is checked before anything is charged or changed: a bad one refuses the
+  // whole edit with 400.
+  for (const auto& setting : EditableSettings) {
+    if (auto value = body.find(setting.Key); value != body.end()) CheckSetting(setting, *value, setup_.Settings);
+  }
   Json settings = Settings(call.UserId);
   Json user = User(call.UserId);
   const bool changeName = body::Flag(body, "changeName", false);
@@ -213,10 +218,7 @@ Answer Game::EditSettings(Call& call) {
   }
   // The client may set its own flags and times; balances, names and the feedback chest are the backend's.
   for (const auto& setting : EditableSettings) {
-    auto value = body.find(setting.Key);
-    if (value == body.end()) continue;
-    CheckSetting(setting, *value, setup_.Settings);
-    settings[setting.Key] = *value;
+    if (auto value = body.find(setting.Key); value != body.end()) settings[setting.Key] = *value;
   }
   settings["changeName"] = false;
   settings["updatedAt"] = Now();

@@ -143,7 +143,7 @@ void GridLayoutGroup::Layout() {
   int index = 0;
   for (std::size_t i = 0; i < self->ChildCount(); ++i) {
     SceneObject* child = self->Child(i);
-    if (!child->ActiveSelf() || child->IsDestroyed()) continue;
+    if (!child->ActiveSelf() || child->IsDestroyed() || LayoutElement::Ignores(*child)) continue;
     const int row = index / columns;
     const int column = index % columns;
     child->rect.anchorMin = child->rect.anchorMax = {0, 1};
@@ -155,14 +155,102 @@ void GridLayoutGroup::Layout() {
   }
 }
 
+bool LayoutElement::Ignores(const SceneObject& child) {
+  const auto* e = child.GetComponent<LayoutElement>();
+  return e != nullptr && e->Enabled() && e->ignoreLayout;
+}
+
+void HorizontalOrVerticalLayoutGroup::Layout() {
+  SceneObject* self = Owner();
+  const Vector2 size = self->RectSize();
+  float along = vertical_ ? padding.z : padding.x;
+  for (std::size_t i = 0; i < self->ChildCount(); ++i) {
+    SceneObject* child = self->Child(i);
+    if (!child->ActiveSelf() || child->IsDestroyed() || LayoutElement::Ignores(*child)) continue;
+    Vector2 childSize = child->RectSize();
+    if (const auto* e = child->GetComponent<LayoutElement>(); e != nullptr && e->Enabled()) {
+      if (e->preferredWidth >= 0) childSize.x = e->preferredWidth;
+      if (e->preferredHeight >= 0) childSize.y = e->preferredHeight;
+    }
+    child->rect.anchorMin = child->rect.anchorMax = {0, 1};
+    child->rect.pivot = {0, 1};
+    child->rect.sizeDelta = childSize;
+    if (vertical_) {
+      const float inner = size.x - padding.x - padding.y;
+      child->localPosition.x = padding.x + (inner - childSize.x) / 2;
+      child->localPosition.y = -along;
+      along += childSize.y + spacing;
+    } else {
+      const float inner = size.y - padding.z - padding.w;
+      child->localPosition.x = along;
+      child->localPosition.y = -(padding.z + (inner - childSize.y) / 2);
+      along += childSize.x + spacing;
+    }
+  }
+}
+
+namespace {
+// The code point at text[i], and its length in bytes; 0 bytes for a malformed sequence.
+std::pair<char32_t, std::size_t> DecodeUtf8(const std::string& text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  std::size_t length = 0;
+  char32_t cp = 0;
+  if (lead < 0x80) return {lead, 1};
+  if ((lead & 0xE0) == 0xC0) { length = 2; cp = lead & 0x1F; }
+  else if ((lead & 0xF0) == 0xE0) { length = 3; cp = lead & 0x0F; }
+  else if ((lead & 0xF8) == 0xF0) { length = 4; cp = lead & 0x07; }
+  else return {0, 0};
+  if (i + length > text.size()) return {0, 0};
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return {0, 0};
+    cp = (cp << 6) | (byte(i + k) & 0x3F);
+  }
+  static constexpr char32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < Smallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0, 0};
+  return {cp, length};
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+int CodePointCount(const std::string& text) {
+  int count = 0;
+  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return count;
+}
+}  // namespace
+
 void InputField::Type(const std::string& characters) {
   if (!IsActiveAndEnabled() || !IsInteractable()) return;
   bool changed = false;
-  for (char ch : characters) {
-    if (characterLimit > 0 && static_cast<int>(text.size()) >= characterLimit) break;
-    if (validator != nullptr) ch = validator->Validate(text, static_cast<int>(text.size()), ch);
-    if (ch == 0) continue;
-    text.push_back(ch);
+  for (std::size_t i = 0; i < characters.size();) {
+    auto [cp, length] = DecodeUtf8(characters, i);
+    if (length == 0) {
+      ++i;
+      continue;
+    }
+    i += length;
+    int position = CodePointCount(text);
+    if (characterLimit > 0 && position >= characterLimit) break;
+    if (validator != nullptr) cp = validator->Validate(text, position, cp);
+    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) continue;
+    AppendUtf8(text, cp);
     changed = true;
   }
   if (changed) onValueChanged.Invoke(text);

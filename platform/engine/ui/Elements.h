@@ -174,7 +174,47 @@ class ScrollRect : public Component, public IBeginDragHandler, public IDragHandl
   void OnEndDrag(PointerEventData& e) override;
 };
 
-// Places its active children in a grid of fixed cells, row by row from the top left.
+// What a layout group reads of a child: whether it takes part at all, and its preferred size
+// (below 0: the child's own rectangle size).
+class LayoutElement : public Component {
+ public:
+  bool ignoreLayout = false;
+  float preferredWidth = -1;
+  float preferredHeight = -1;
+  // True when the object has an enabled LayoutElement that asks to be left out.
+  [[nodiscard]] static bool Ignores(const SceneObject& child);
+};
+
+// Places its active children one after another, in a row from the left or a column from the
+// top, each at its preferred size and centred across; a child whose LayoutElement ignores the
+// layout keeps its place and leaves no gap.
+class HorizontalOrVerticalLayoutGroup : public Component {
+ public:
+  float spacing = 0;
+  // Left, right, top, bottom.
+  Vector4 padding;
+  void Layout();
+  void Update() override { Layout(); }
+
+ protected:
+  explicit HorizontalOrVerticalLayoutGroup(bool vertical) : vertical_(vertical) {}
+
+ private:
+  bool vertical_;
+};
+
+class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
+ public:
+  HorizontalLayoutGroup() : HorizontalOrVerticalLayoutGroup(false) {}
+};
+
+class VerticalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
+ public:
+  VerticalLayoutGroup() : HorizontalOrVerticalLayoutGroup(true) {}
+};
+
+// Places its active children in a grid of fixed cells, row by row from the top left; children
+// whose LayoutElement ignores the layout are left where they are.
 class GridLayoutGroup : public Component {
  public:
   Vector2 cellSize{100, 100};
@@ -184,12 +224,14 @@ class GridLayoutGroup : public Component {
   void Update() override { Layout(); }
 };
 
-// Accepts or refuses each typed character; the input field keeps what passes.
+// Accepts or refuses each typed character, judged as a Unicode code point; the input field
+// keeps what passes.
 class InputValidator {
  public:
   virtual ~InputValidator() = default;
-  // The character to insert at a position, or 0 to refuse it.
-  [[nodiscard]] virtual char Validate(const std::string& text, int position, char ch) const = 0;
+  // The code point to insert at a position (in code points) of the text, or 0 to refuse it; an
+  // accepting validator advances the position past what it inserted.
+  [[nodiscard]] virtual char32_t Validate(const std::string& text, int& position, char32_t ch) const = 0;
 };
 
 class InputField : public Selectable {
@@ -197,7 +239,8 @@ class InputField : public Selectable {
   std::string text;
   int characterLimit = 0;
   const InputValidator* validator = nullptr;
-  // Types the characters one by one through the validator.
+  // Types the UTF-8 characters one code point at a time through the validator; the limit counts
+  // code points. A malformed UTF-8 sequence is refused, byte by byte.
   void Type(const std::string& characters);
   Event<const std::string&> onValueChanged;
 };

@@ -8,6 +8,7 @@
 
 #include "client/backend/AppPreferences.h"
 #include "client/backend/DataManager.h"
+#include "client/backend/SaveGameManager.h"
 #include "client/backend/ShellHooks.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Preferences.h"
@@ -43,6 +44,7 @@ class AccountsTest : public BackendTest {
   }
   void EndWorld() {
     backend::AppPreferences::Use(nullptr);
+    backend::SaveGameManager::Reset();
     backend::ShellHooks::Get() = {};
     preferences.reset();
     world.reset();

@@ -7,6 +7,7 @@
 
 #include "client/backend/AppPreferences.h"
 #include "client/backend/DataManager.h"
+#include "client/backend/SaveGameManager.h"
 #include "client/backend/ShellHooks.h"
 #include "client/shell/MetagameEvents.h"
 #include "tests/client/backend/AccountsFixture.h"
@@ -96,6 +97,34 @@ TEST_F(DataManagerTest, InstallingAUserIsSharedAndAnnounced) {
   seen->gold = 77;
   EXPECT_EQ(FirstManager::Instance()->GetUserData()->gold, 77) << "records are shared, not copied";
   EXPECT_EQ(preferences->GetString("CachedUserId"), "u9");
+}
+
+TEST_F(DataManagerTest, AFirstLoginResetsTheSessionAndShopPopUpValues) {
+  using backend::SaveGameManager;
+  struct Case {
+    const char* why;
+    bool firstLogin;
+    std::int32_t sessionsInDay;
+    bool shown;
+  };
+  const std::vector<Case> cases = {
+      {"equal login times reset", true, 1, false},
+      {"different times leave them", false, 5, true},
+  };
+  for (const auto& c : cases) {
+    SaveGameManager::SetSessionsInDay(5);
+    SaveGameManager::SetHasShowSoftCurrency(true);
+    SaveGameManager::SetHasShowHardCurrency(true);
+    SaveGameManager::SetHasShowStarterPack(true);
+    SaveGameManager::SetHasShowArenaPack(true);
+    DataManagerBase::SetUserData(Record("u", "t", c.firstLogin), std::nullopt);
+    SaveGameManager::Reset();  // read back from the file
+    EXPECT_EQ(SaveGameManager::GetSessionsInDay(), c.sessionsInDay) << c.why;
+    EXPECT_EQ(SaveGameManager::GetHasShowSoftCurrency(), c.shown) << c.why;
+    EXPECT_EQ(SaveGameManager::GetHasShowHardCurrency(), c.shown) << c.why;
+    EXPECT_EQ(SaveGameManager::GetHasShowStarterPack(), c.shown) << c.why;
+    EXPECT_TRUE(SaveGameManager::GetHasShowArenaPack()) << c.why << ": not one of the three";
+  }
 }
 
 TEST_F(DataManagerTest, ManagersSurviveASceneChange) {

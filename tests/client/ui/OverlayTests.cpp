@@ -6,14 +6,12 @@
 namespace {
 
 using client::PlayerSwitchAccountView;
-using client::RoadData;
 using Color = client::GenericMessageView::GenericButtonColor;
 using uitest::UiFixture;
 
 class OverlayTests : public UiFixture {
  protected:
   void SetUp() override { UseLanguage("en_US"); }
-  void TearDown() override { client::XpRoadDataManager::Install(nullptr); }
 };
 
 TEST_F(OverlayTests, TheLoadingOverlayShowsAndHidesOnce) {
@@ -122,7 +120,7 @@ TEST_F(OverlayTests, TheAccountChooserColoursTheSaveThatIsAhead) {
 
 struct XpCase {
   const char* why;
-  std::vector<client::RoadInfo> road;
+  std::vector<std::pair<std::int32_t, std::int32_t>> road;
   bool haveRoad;
   int xp, level;
   const char* text;
@@ -130,7 +128,7 @@ struct XpCase {
 };
 
 TEST_F(OverlayTests, XpProgressIsTheXpIntoTheLevelOverItsSpan) {
-  const std::vector<client::RoadInfo> road = {{1, 0}, {2, 100}, {3, 250}};
+  const std::vector<std::pair<std::int32_t, std::int32_t>> road = {{1, 0}, {2, 100}, {3, 250}};
   const XpCase cases[] = {
       {"inside a level", road, true, 130, 2, "30/150", 0.2f},
       {"the last level spans its own requirement", road, true, 300, 3, "50/250", 0.2f},
@@ -143,8 +141,11 @@ TEST_F(OverlayTests, XpProgressIsTheXpIntoTheLevelOverItsSpan) {
   auto* view = Make<PlayerSwitchAccountView>("PlayerSwitchAccountView");
   Step();
   for (const auto& c : cases) {
-    RoadData data{c.road};
-    client::XpRoadDataManager::Install(c.haveRoad ? std::function<const RoadData*()>([&data] { return &data; }) : nullptr);
+    if (c.haveRoad) {
+      InstallXpRoad(c.road);
+    } else {
+      backend::DataManagerBase::Cache().RemoveData<backend::RoadData>();
+    }
     view->UpdateXpProgress(c.xp, c.level, true);
     EXPECT_EQ(driver.TextOf("Game/PlayerSwitchAccountView/Content/Local/Progress"), c.text) << c.why;
     EXPECT_FLOAT_EQ(driver.Require("Game/PlayerSwitchAccountView/Content/Local/BarBack/Fill").localScale.x, c.bar) << c.why;

@@ -87,8 +87,7 @@ TEST_P(ScreenshotTests, TheDownloadErrorBox) {
 }
 
 TEST_P(ScreenshotTests, TheAccountChooser) {
-  client::RoadData road{{{1, 0}, {2, 100}, {3, 250}, {4, 450}}};
-  client::XpRoadDataManager::Install([&road] { return &road; });
+  InstallXpRoad({{1, 0}, {2, 100}, {3, 250}, {4, 450}});
   auto* view = Make<client::PlayerSwitchAccountView>("PlayerSwitchAccountView");
   Step();
   view->ShowView("SWITCH_ACCOUNT_TITLE", "SWITCH_ACCOUNT_DESCRIPTION", "CLOUD_SAVE_TITLE", "LOCAL_SAVE_TITLE", 130, 2, 420, 300, 3, 380,
@@ -98,7 +97,6 @@ TEST_P(ScreenshotTests, TheAccountChooser) {
   Shot(Name("account-chooser"));
   EXPECT_EQ(driver.TextOf("Game/PlayerSwitchAccountView/Content/Cloud/Progress"), "30/150");
   EXPECT_EQ(driver.TextOf("Game/PlayerSwitchAccountView/Content/Local/Progress"), "50/200");
-  client::XpRoadDataManager::Install(nullptr);
 }
 
 TEST_P(ScreenshotTests, TheWaitingAndConnectionOverlays) {

@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "client/analytics/AnalyticsBridge.h"
+#include "client/backend/XpRoadDataManager.h"
 #include "client/ui/LoadingView.h"
 #include "client/ui/UiArt.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -76,6 +79,19 @@ class UiFixture : public localizationtest::LocalizationFixture {
     Step();
     const auto file = fs::path(BATTLE_TEST_OUTPUT_DIR) / "screens" / (name + ".png");
     ASSERT_TRUE(presenter->SaveScreenshot(file)) << file;
+  }
+  // Caches an XP road of (level, total XP) slots through its data manager, as the log-in does.
+  static void InstallXpRoad(const std::vector<std::pair<std::int32_t, std::int32_t>>& levels) {
+    auto road = std::make_shared<backend::RoadData>();
+    road->xpRoadsData.emplace();
+    for (const auto& [level, xp] : levels) {
+      backend::RoadSlotData slot;
+      slot.RoadInfo = backend::RoadInfoData{};
+      slot.RoadInfo->PlayerLevel = level;
+      slot.RoadInfo->XpRequirement = xp;
+      road->xpRoadsData->push_back(slot);
+    }
+    backend::XpRoadDataManager::Instance()->SetXpRoadData(road);
   }
   // Lets show and hide animations run out.
   void Settle() { Steps(20); }

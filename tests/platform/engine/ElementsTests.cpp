@@ -34,10 +34,35 @@ TEST_F(ElementsTests, AGridPlacesActiveChildrenRowByRowFromTheTopLeft) {
 
 // Letters only, upper-cased.
 struct LettersOnly : engine::InputValidator {
-  char Validate(const std::string&, int, char ch) const override {
-    return std::isalpha(static_cast<unsigned char>(ch)) ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : 0;
+  char32_t Validate(const std::string&, int& position, char32_t ch) const override {
+    if (ch >= 0x80 || !std::isalpha(static_cast<int>(ch))) return 0;
+    ++position;
+    return static_cast<char32_t>(std::toupper(static_cast<int>(ch)));
   }
 };
+
+// Records the code points it is asked about and accepts all of them.
+struct Recording : engine::InputValidator {
+  mutable std::vector<char32_t> seen;
+  mutable std::vector<int> positions;
+  char32_t Validate(const std::string&, int& position, char32_t ch) const override {
+    seen.push_back(ch);
+    positions.push_back(position++);
+    return ch;
+  }
+};
+
+TEST_F(ElementsTests, AnInputFieldJudgesWholeCodePointsAndRefusesMalformedUtf8) {
+  auto* field = engine.CreateObject("Name")->AddComponent<engine::InputField>();
+  Recording validator;
+  field->validator = &validator;
+  field->characterLimit = 4;
+  // e acute (2 bytes), a heart (3 bytes), a stray continuation byte, a face (4 bytes), then 'x' past the limit.
+  field->Type("\xC3\xA9\xE2\x9D\xA4\x80\xF0\x9F\x98\x80" "ab");
+  EXPECT_EQ(validator.seen, (std::vector<char32_t>{0xE9, 0x2764, 0x1F600, U'a'}));
+  EXPECT_EQ(validator.positions, (std::vector<int>{0, 1, 2, 3})) << "positions count code points";
+  EXPECT_EQ(field->text, "\xC3\xA9\xE2\x9D\xA4\xF0\x9F\x98\x80" "a");
+}
 
 TEST_F(ElementsTests, AnInputFieldKeepsWhatItsValidatorAcceptsUpToItsLimit) {
   auto* field = engine.CreateObject("Name")->AddComponent<engine::InputField>();
@@ -82,6 +107,71 @@ TEST_F(ElementsTests, ASliderClampsAndRoundsAndTellsOnlyChanges) {
   slider->SetValue(-1);
   EXPECT_EQ(values, (std::vector<float>{4, 10, 0}));
   EXPECT_FLOAT_EQ(slider->NormalizedValue(), 0);
+}
+
+// A row or column of three children, the middle one maybe left out by its layout element.
+struct LineCase {
+  const char* why;
+  bool vertical;
+  bool ignoreMiddle;
+  float thirdOffset;  // distance of the third child's leading edge from the group's
+};
+constexpr LineCase LineCases[] = {
+    {"a row puts each child after the one before, with the spacing", false, false, 40 + 5 + 60 + 5},
+    {"a row closes the gap of an ignored child", false, true, 40 + 5},
+    {"a column runs down from the top", true, false, 20 + 5 + 30 + 5},
+    {"a column closes the gap of an ignored child", true, true, 20 + 5},
+};
+
+TEST_F(ElementsTests, RowAndColumnGroupsPlaceTheirChildrenInTurnAndSkipIgnoredOnes) {
+  for (const LineCase& c : LineCases) {
+    engine::SceneObject* group = engine.CreateObject(c.why);
+    group->rect.sizeDelta = {300, 300};
+    if (c.vertical) {
+      group->AddComponent<engine::VerticalLayoutGroup>()->spacing = 5;
+    } else {
+      group->AddComponent<engine::HorizontalLayoutGroup>()->spacing = 5;
+    }
+    engine::SceneObject* a = group->CreateChild("A");
+    a->rect.sizeDelta = {40, 20};
+    engine::SceneObject* b = group->CreateChild("B");
+    auto* element = b->AddComponent<engine::LayoutElement>();
+    element->preferredWidth = 60;
+    element->preferredHeight = 30;
+    element->ignoreLayout = c.ignoreMiddle;
+    b->localPosition = {7, 7, 0};
+    engine::SceneObject* d = group->CreateChild("C");
+    d->rect.sizeDelta = {10, 10};
+    Step();
+    const engine::Rect box = group->WorldRect();
+    const engine::Rect third = d->WorldRect();
+    if (c.vertical) {
+      EXPECT_FLOAT_EQ(box.y + box.height - (third.y + third.height), c.thirdOffset) << c.why;
+      EXPECT_FLOAT_EQ(third.x, box.x + (300 - 10) / 2.0f) << c.why << ": centred across";
+    } else {
+      EXPECT_FLOAT_EQ(third.x - box.x, c.thirdOffset) << c.why;
+      EXPECT_FLOAT_EQ(third.y, box.y + (300 - 10) / 2.0f) << c.why << ": centred across";
+    }
+    if (c.ignoreMiddle) {
+      EXPECT_EQ(b->localPosition, (engine::Vector3{7, 7, 0})) << c.why << ": the ignored child is not moved";
+    }
+    engine.Destroy(group);
+  }
+}
+
+TEST_F(ElementsTests, AGridLeavesOutAChildWhoseLayoutElementIgnoresTheLayout) {
+  engine::SceneObject* grid = engine.CreateObject("Grid");
+  grid->rect.sizeDelta = {300, 300};
+  grid->AddComponent<engine::GridLayoutGroup>()->constraintCount = 3;
+  engine::SceneObject* first = grid->CreateChild("First");
+  auto* element = first->AddComponent<engine::LayoutElement>();
+  element->ignoreLayout = true;
+  engine::SceneObject* second = grid->CreateChild("Second");
+  Step();
+  EXPECT_EQ(second->WorldRect().x, grid->WorldRect().x);
+  element->SetEnabled(false);
+  Step();
+  EXPECT_EQ(second->WorldRect().x, grid->WorldRect().x + 100) << "a disabled layout element ignores nothing";
 }
 
 }  // namespace

@@ -28,6 +28,20 @@ TEST(MaterialTests, ElementsNamingAMaterialShareItAndACloneIsItsOwn) {
   EXPECT_EQ(library.Find("Face")->GetColor("_GlowColor"), (Color{0, 0, 0, 0}));
 }
 
+TEST(MaterialTests, FloatPropertiesAreSetByNameOrByTheirProcessWideId) {
+  engine::Material m;
+  const int hue = engine::Material::PropertyToID("_Hue");
+  EXPECT_EQ(engine::Material::PropertyToID("_Hue"), hue);
+  EXPECT_NE(engine::Material::PropertyToID("_Saturation"), hue);
+  m.SetFloat(hue, -173);
+  EXPECT_FLOAT_EQ(m.GetFloat("_Hue"), -173);
+  m.SetFloat(0, 5);
+  m.SetFloat(1 << 20, 5);
+  EXPECT_EQ(m.floats.size(), 1u) << "an unknown id sets nothing";
+  EXPECT_FALSE(m.HasFloat("_Contrast"));
+  EXPECT_FLOAT_EQ(m.GetFloat("_Contrast"), 0);
+}
+
 class TextDrawingTests : public enginetest::EngineFixture {
  protected:
   void SetUp() override {

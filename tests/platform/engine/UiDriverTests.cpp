@@ -5,7 +5,10 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "platform/engine/Engine.h"
+#include "platform/engine/Input.h"
 #include "tests/platform/engine/UiSceneFixture.h"
 
 namespace {
@@ -105,6 +108,55 @@ TEST_F(UiDriverTests, AScreenshotIsTheHeadlessPresentersLastFrameAsPng) {
   EXPECT_EQ(FailureOf([&] { driver.Screenshot(file); }), "UiDriver: no presenter to take '" + file.string() + "' from");
   engine.SetPresenter(&presenter);
   EXPECT_THROW(driver.Screenshot("/proc/no-such-folder/screen.png"), std::runtime_error);
+}
+
+// Records the touches of every frame.
+class TouchLog : public engine::Component {
+ public:
+  std::vector<std::vector<engine::Touch>> frames;
+  void Update() override {
+    const engine::Input& input = engine::Engine::Get().GetInput();
+    std::vector<engine::Touch> touches;
+    for (int i = 0; i < input.TouchCount(); ++i) touches.push_back(input.GetTouch(i));
+    frames.push_back(touches);
+  }
+};
+
+TEST_F(UiDriverTests, AStrokeRunsAlongItsLineEvenlyByLengthBetweenAPressAndARelease) {
+  auto* log = engine.CreateObject("Log")->AddComponent<TouchLog>();
+  Step();
+  log->frames.clear();
+  // 30 px right, then 10 px up: four frames cover 10 px each.
+  driver.Stroke(2, {{100, 100}, {130, 100}, {130, 110}}, 4);
+  ASSERT_EQ(log->frames.size(), 6u);
+  const std::vector<engine::Vector2> expected{{100, 100}, {110, 100}, {120, 100}, {130, 100}, {130, 110}, {130, 110}};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_EQ(log->frames[i].size(), 1u) << i;
+    EXPECT_EQ(log->frames[i][0].fingerId, 2);
+    EXPECT_NEAR(log->frames[i][0].position.x, expected[i].x, 1e-3) << i;
+    EXPECT_NEAR(log->frames[i][0].position.y, expected[i].y, 1e-3) << i;
+  }
+  EXPECT_EQ(log->frames.front()[0].phase, engine::TouchPhase::Began);
+  EXPECT_EQ(log->frames[1][0].phase, engine::TouchPhase::Moved);
+  EXPECT_EQ(log->frames.back()[0].phase, engine::TouchPhase::Ended);
+}
+
+TEST_F(UiDriverTests, AFingerHeldByPressStaysThroughAStrokeOfAnother) {
+  auto* log = engine.CreateObject("Log")->AddComponent<TouchLog>();
+  driver.Press(0, {50, 50});
+  Step();
+  log->frames.clear();
+  driver.Stroke(1, {{200, 200}, {260, 200}}, 3);
+  for (const auto& touches : log->frames) {
+    ASSERT_EQ(touches.size(), 2u);
+    EXPECT_EQ(touches[0].fingerId, 0);
+    EXPECT_EQ(touches[0].phase, engine::TouchPhase::Stationary);
+  }
+  driver.Release(0);
+  Step();
+  EXPECT_EQ(log->frames.back()[0].phase, engine::TouchPhase::Ended);
+  EXPECT_THROW(driver.Stroke(0, {}, 3), std::invalid_argument);
+  EXPECT_THROW(driver.Stroke(20, {{1, 1}}, 3), std::invalid_argument);
 }
 
 }  // namespace
