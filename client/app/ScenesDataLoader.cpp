@@ -14,25 +14,11 @@ engine::Routine Await(web::Future<T> future) {
   while (!future.IsDone()) co_await engine::NextFrame{};
 }
 
-// A real-time pause on the engine's task queue.
-web::Future<web::Unit> EngineDelay(std::int32_t ms) {
-  web::Future<web::Unit> done;
-  [](std::int32_t wait, web::Future<web::Unit> end) -> engine::Task<void> {
-    co_await engine::Delay(wait);
-    end.Set({});
-  }(ms, done);
-  return done;
-}
-
 }  // namespace
 
 void ScenesDataLoader::Initialize(IServiceProvider&) {
   _loadingData = false;
   _error = false;
-  // The pause between passes of the parallel loads; the re-sign-in and the retry message are
-  // set by the sign-in and the application object.
-  auto& hooks = backend::DataManagerUtils::MultipleRetryHooks();
-  if (!hooks.delay) hooks.delay = EngineDelay;
 }
 
 void ScenesDataLoader::BeginDataLoad(const std::string& sceneName) {

@@ -8,10 +8,14 @@
 #include "client/backend/AppPreferences.h"
 #include "client/backend/Authentication.h"
 #include "client/backend/Await.h"
+#include "client/backend/CardsDataManager.h"
 #include "client/backend/DataManagerUtils.h"
 #include "client/backend/DebugLog.h"
 #include "client/backend/RoutesUrl.h"
+#include "client/backend/SaveGameManager.h"
+#include "client/backend/SettingsDataManager.h"
 #include "client/backend/ShellHooks.h"
+#include "client/backend/XpRoadDataManager.h"
 #include "client/shell/ActionExtensions.h"
 #include "client/shell/IService.h"
 #include "platform/engine/Logger.h"
@@ -117,8 +121,12 @@ struct LoginDataManager::Flow {
       }
       DebugLog::Log("Connection success on sign in.");
 
-      // The default records and the static catalogues are each the step of the data manager
-      // that keeps them; until those managers exist nothing more is loaded here.
+      const auto defaults = self->TryGetData([self](Tasks& tasks) { self->AddDefaultDataCalls(tasks); },
+                                             [self] { return self->HaveLoginData(); });
+      co_await Await(defaults);
+      const auto catalogues = self->TryGetData([self](Tasks& tasks) { self->AddLocalDataCalls(tasks); },
+                                               [self] { return self->HaveLocalData(); });
+      co_await Await(catalogues);
       done.Set({});
     } catch (...) {
       done.Fail(std::current_exception());
@@ -184,6 +192,7 @@ struct LoginDataManager::Flow {
       if (result.status == ResultType::Success && result.refreshTokenData && result.refreshTokenData->user) {
         const UserData& user = *result.refreshTokenData->user;
         SetUserData(user, user.token);
+        SettingsDataManager::Instance()->SetUserSettings(result.refreshTokenData->settings);
       }
       done.Set(result);
     } catch (...) {
@@ -230,8 +239,39 @@ void LoginDataManager::ClearPlayerId() { AppPreferences::DeleteKey(PlayerIdKey);
 
 std::string LoginDataManager::GetPlayerId() { return AppPreferences::GetString(PlayerIdKey); }
 
+void LoginDataManager::AddDefaultDataCalls(Tasks& tasks) {
+  auto* settings = SettingsDataManager::Instance();
+  if (!settings->GetAdminSettings()) tasks.push_back(settings->GetAdminSettingsAsync());
+  if (!settings->GetUserActions()) tasks.push_back(settings->GetUserActionsAsync());
+}
+
+bool LoginDataManager::HaveLoginData() const {
+  const auto* settings = SettingsDataManager::Instance();
+  return settings->GetAdminSettings() != nullptr && settings->GetUserActions() != nullptr;
+}
+
+void LoginDataManager::AddLocalDataCalls(Tasks& tasks) {
+  auto* cards = CardsDataManager::Instance();
+  if (!cards->GetCardRequirementConfigData()) tasks.push_back(cards->GetCardRequirementConfigAsync());
+  if (!cards->GetCardReferencesData()) tasks.push_back(cards->GetCardReferencesAsync());
+  auto* xpRoad = XpRoadDataManager::Instance();
+  if (!xpRoad->GetXpRoadData()) tasks.push_back(xpRoad->GetXpRoadAsync());
+}
+
+bool LoginDataManager::HaveLocalData() const {
+  const auto* cards = CardsDataManager::Instance();
+  return cards->GetCardReferencesData() != nullptr && cards->GetCardRequirementConfigData() != nullptr &&
+         XpRoadDataManager::Instance()->GetXpRoadData() != nullptr;
+}
+
 void LoginDataManager::SetLoginData(const LoginData& loginData) {
   if (loginData.user) SetUserData(*loginData.user, loginData.user->token);
+  auto* cards = CardsDataManager::Instance();
+  cards->SetCardsData(loginData.cards);
+  auto decks = std::make_shared<DecksData>();
+  decks->userDecks = loginData.userDecks;
+  cards->SetDecksData(decks);
+  SettingsDataManager::Instance()->SetUserSettings(loginData.userSettings);
 }
 
 void LoginDataManager::OnSignInSuccess(const LoginResult& result) {
@@ -296,7 +336,10 @@ web::Future<web::Unit> LoginDataManager::OnAuthenticationSignIn(std::function<vo
 void LoginDataManager::OnAuthenticationLogout(std::function<void()> callback, bool clearLocalData) {
   signedIn_ = false;
   RemoveUserData();
-  if (clearLocalData) Cache().RemoveAll();
+  if (clearLocalData) {
+    Cache().RemoveAll();
+    SaveGameManager::ClearSaveGame();
+  }
   Global::ActionExtensions::SafeInvoke(callback);
 }
 

@@ -35,7 +35,6 @@ class ScenesDataLoaderTest : public enginetest::EngineFixture {
   ScenesDataLoaderTest() {
     backend::WebRequestsDataProvider::URL_BASE() = server.Base();
     backend::DebugLog::SetSink({}, false);
-    backend::DataManagerUtils::MultipleRetryHooks() = {};
     pollStep = engine.AddFrameStep([] {
       if (backend::WebRequests::Client().InFlight() > 0) backend::WebRequests::Poll(5);
     });
@@ -60,7 +59,6 @@ class ScenesDataLoaderTest : public enginetest::EngineFixture {
   }
   ~ScenesDataLoaderTest() override {
     engine.RemoveFrameStep(pollStep);
-    backend::DataManagerUtils::MultipleRetryHooks() = {};
     MainSceneDataStandIn::Get().Reset();
   }
   void Fail(const std::string& path, int status = 500) {
@@ -171,18 +169,12 @@ TEST_F(ScenesDataLoaderTest, FailuresOfTheLoadAndWhatTheyCost) {
       {"an expired session on a required call signs in again once", {"/logic/events-ui/u1"}, 401, true,
        {{"GET /logic/events-ui/u1", 3}}, 1},
   };
-  int signIns = 0;
-  backend::DataManagerUtils::MultipleRetryHooks().signIn = [&] {
-    ++signIns;
-    return web::Future<web::Unit>::FromValue({});
-  };
   for (const auto& c : cases) {
     {
       std::lock_guard lock(mutex);
       failures.clear();
     }
     for (const auto& path : c.failing) Fail(path, c.status);
-    signIns = 0;
     MainSceneDataStandIn::Get().user->trophies = 9000;
     MainSceneDataStandIn::Get().leaderboardUi.reset();
     const auto before = server.Requests().size();
@@ -194,7 +186,10 @@ TEST_F(ScenesDataLoaderTest, FailuresOfTheLoadAndWhatTheyCost) {
       EXPECT_EQ(std::count(all.begin() + static_cast<std::ptrdiff_t>(before), all.end(), route), count)
           << c.why << ": " << route;
     }
-    EXPECT_EQ(signIns, c.signIns) << c.why;
+    // The shared re-sign-in of the log-in manager: a guest sign-up, as its token was cleared.
+    EXPECT_EQ(std::count(all.begin() + static_cast<std::ptrdiff_t>(before), all.end(), "POST /users/new-user-guest"),
+              c.signIns)
+        << c.why;
   }
 }
 
@@ -241,7 +236,6 @@ class ScenesDataLoaderBackendTest : public enginetest::EngineFixture {
     server = std::make_unique<services::BackendServer>(options);
     backend::WebRequestsDataProvider::URL_BASE() = "http://127.0.0.1:" + std::to_string(server->Start(0)) + "/";
     backend::DebugLog::SetSink({}, false);
-    backend::DataManagerUtils::MultipleRetryHooks() = {};
     pollStep = engine.AddFrameStep([] {
       if (backend::WebRequests::Client().InFlight() > 0) backend::WebRequests::Poll(5);
     });
@@ -251,7 +245,6 @@ class ScenesDataLoaderBackendTest : public enginetest::EngineFixture {
   ~ScenesDataLoaderBackendTest() override {
     engine.RemoveFrameStep(pollStep);
     server->Stop();
-    backend::DataManagerUtils::MultipleRetryHooks() = {};
     MainSceneDataStandIn::Get().Reset();
   }
   template <class T>
