@@ -150,6 +150,8 @@ class AnalyticsDataCollector final : public IService {
  public:
   bool UserQuittedLastMatch = false;
   std::string QuittedMatchId;
+  bool QuittedMatchVsBot = false;
+  backend::DateTime QuittedMatchStartTime;
   std::int32_t QuittedMatchTrophies = 0;
   std::int32_t QuittedMedalsTrophies = 0;
   void Initialize(IServiceProvider&) override {}
