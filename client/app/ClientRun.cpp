@@ -20,7 +20,8 @@
 #include "client/backend/WebRequests.h"
 #include "client/backend/WebRequestsDataProvider.h"
 #include "client/localization/Localization.h"
-#include "client/localization/SaveGameManager.h"
+#include "client/backend/AppPreferences.h"
+#include "client/backend/SaveGameManager.h"
 #include "client/ui/Fades.h"
 #include "client/ui/GenericMessageView.h"
 #include "client/ui/LoadingView.h"
@@ -197,7 +198,8 @@ ClientRunResult RunClient(const ClientOptions& options) {
   engine.SetPresenter(&presenter);
 
   engine::Preferences preferences(options.data / "preferences.json");
-  SaveGameManager::Use(&preferences);
+  backend::AppPreferences::Use(&preferences);
+  backend::SaveGameManager::Reset();
   MainSceneDataStandIn::Get().Reset();
   Game::ResetStatics();
   VersionUtils::ResetRun();
@@ -336,7 +338,8 @@ ClientRunResult RunClient(const ClientOptions& options) {
   BootstrapScene::UpdateCatalogs() = nullptr;
   StartScene::NameList() = nullptr;
   StagesManager::ArenasSource() = nullptr;
-  SaveGameManager::Use(nullptr);
+  backend::AppPreferences::Use(nullptr);
+  backend::SaveGameManager::Reset();
   preferences.Save();
   return result;
 }

@@ -1,28 +1,25 @@
 #include "client/app/GameOptions.h"
 
+#include <cmath>
+
 #include "client/shell/Signals.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Logger.h"
 
 namespace client {
 
-std::string& GameOptions::Folder() {
-  static std::string folder;
-  return folder;
+float GameOptions::StoredLevel(const char* key) {
+  const float level = file_ ? file_->GetFloat(key, 1.0f) : 1.0f;
+  return std::isfinite(level) ? level : 1.0f;
 }
 
 void GameOptions::Load() {
   music_ = 1.0f;
   sounds_ = 1.0f;
-  std::filesystem::path folder = Folder();
-  if (folder.empty()) {
-    engine::Engine* e = engine::Engine::Current();
-    folder = e != nullptr ? e->GetDevice().persistentDataPath : ".";
-  }
-  file_ = std::make_unique<KeyValueFile>(folder / FileName);
-  if (!file_->Open()) engine::Logger::LogError("GameOptions: the options file cannot be read; the levels stay at 1.0");
-  music_ = file_->GetFloat(MusicVolumeKey, music_);
-  sounds_ = file_->GetFloat(SoundsVolumeKey, sounds_);
+  file_ = backend::DictionaryFile::Load(FileName, true);
+  if (!file_) engine::Logger::LogError("GameOptions: the options file cannot be used; the levels stay at 1.0");
+  music_ = StoredLevel(MusicVolumeKey);
+  sounds_ = StoredLevel(SoundsVolumeKey);
   Signals::GameOptionsChanged.Emit();
 }
 

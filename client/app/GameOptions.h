@@ -1,25 +1,23 @@
 #pragma once
 
-#include <memory>
+#include <optional>
 #include <string>
 
-#include "client/app/KeyValueFile.h"
+#include "client/backend/DictionaryFile.h"
 
 namespace client {
 
-// The player's music and sound-effects levels for the run, kept in the file "GameOptions" of
-// the persistent folder. Every change is announced through Signals::GameOptionsChanged.
+// The player's music and sound-effects levels for the run, kept as floats in the enciphered
+// key/value file "GameOptions" of the persistent folder. Every change is announced through
+// Signals::GameOptionsChanged.
 class GameOptions {
  public:
   static constexpr const char* FileName = "GameOptions";
   static constexpr const char* MusicVolumeKey = "MusicVolume";
   static constexpr const char* SoundsVolumeKey = "SoundsVolume";
 
-  // The folder of the options file; empty: the device's persistent folder.
-  static std::string& Folder();
-
-  // Both levels to 1.0, then the file's values (missing keys keep 1.0); creates an empty file
-  // when there is none; announces the change.
+  // Both levels to 1.0, then the file's values (missing, non-float or non-finite ones keep 1.0);
+  // creates an empty file when there is none; announces the change.
   static void Load();
   // Writes both levels; before Load it does nothing.
   static void Save();
@@ -38,7 +36,8 @@ class GameOptions {
   static void Unload();
 
  private:
-  static inline std::unique_ptr<KeyValueFile> file_;
+  static float StoredLevel(const char* key);
+  static inline std::optional<backend::DictionaryFile> file_;
   static inline float music_ = 1.0f;
   static inline float sounds_ = 1.0f;
 };

@@ -5,7 +5,8 @@
 #include <cstdio>
 
 #include "client/localization/Localization.h"
-#include "client/localization/SaveGameManager.h"
+#include "client/backend/AppPreferences.h"
+#include "client/backend/SaveGameManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Logger.h"
 #include "platform/engine/Preferences.h"
@@ -42,7 +43,7 @@ Texts TextsOf(NotificationType type) {
 
 engine::Preferences* Store() {
   auto* store = NotificationManager::PreferencesStore();
-  return store != nullptr ? store : SaveGameManager::Store();
+  return store != nullptr ? store : backend::AppPreferences::Get();
 }
 
 // A decimal 32-bit integer, optionally negative, and nothing else.
@@ -235,7 +236,7 @@ void NotificationManager::ReconcileDeliveredNotifications() {
       if (status == notifications::NotificationStatus::Unknown) {
         remove.push_back(text);
       } else if (status == notifications::NotificationStatus::Delivered) {
-        SaveGameManager::SetNotificationCount(SaveGameManager::GetNotificationCount() + 1);
+        backend::SaveGameManager::SetNotificationCount(backend::SaveGameManager::GetNotificationCount() + 1);
         remove.push_back(text);
       }
     }

@@ -30,7 +30,7 @@ class NotificationManager : public engine::Component, public IService {
   // The device's notifications; main.cpp installs them. None: scheduling and cancelling do
   // nothing and the reconciliation keeps every id (status unavailable).
   static notifications::LocalNotifications*& Platform();
-  // The preferences store of the pending ids; none: the save game's store.
+  // The preferences store of the pending ids; none: the application preferences.
   static engine::Preferences*& PreferencesStore();
   // Delay and repeat of a kind, from remote configuration (RemoteConfig::GetNotificationsDelayTime
   // and GetNotificationsRepeatTime, which main.cpp wires). Unset: 20 seconds for Debug, else 12

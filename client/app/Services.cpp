@@ -77,7 +77,6 @@ std::vector<std::string> Services::StandInNames() {
           "AnalyticsService", "InstallAttributionProvider", "AppAnalyticsProvider", "CrashReportingProvider",
           "PublisherAnalyticsProvider", "AppMonitoringProvider", "AnalyticsDataCollector", "StageMusicSystem",
           "UtilsAudio", "UserInputLock", "ReconnectInformation", "InputService",
-          "GameOptions (plain key/value file until DictionaryFile)", "SaveGameManager (the preferences store)",
           "MainSceneDataStandIn (the data managers' loads and the log-in record)"};
 }
 

@@ -7,7 +7,7 @@
 #include "client/backend/StagesData.h"
 #include "client/backend/WebRequestsDataProvider.h"
 #include "client/ui/GenericMessageView.h"
-#include "client/localization/SaveGameManager.h"
+#include "client/backend/AppPreferences.h"
 #include "client/shell/Scene.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
@@ -43,14 +43,10 @@ engine::Routine AwaitFuture(web::Future<T> future) {
 }
 
 std::string GuestPlayerId() {
-  engine::Preferences* store = SaveGameManager::Store();
-  std::string id = store != nullptr ? store->GetString(Authentication::PlayerIdKey) : std::string();
+  std::string id = backend::AppPreferences::GetString(Authentication::PlayerIdKey);
   if (id.empty()) {
     id = backend::AnalyticsUtils::GenerateId();
-    if (store != nullptr) {
-      store->SetString(Authentication::PlayerIdKey, id);
-      store->Save();
-    }
+    backend::AppPreferences::SetString(Authentication::PlayerIdKey, id);
   }
   return id;
 }
@@ -285,10 +281,7 @@ int& UserInputLock::ReleaseCount() {
 
 void ReconnectInformation::Reset() {
   ++ResetCount();
-  if (engine::Preferences* store = SaveGameManager::Store()) {
-    store->SetString(PREFS_KEY, "");
-    store->Save();
-  }
+  backend::AppPreferences::SetString(PREFS_KEY, "");
 }
 
 int& ReconnectInformation::ResetCount() {

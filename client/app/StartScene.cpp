@@ -11,7 +11,7 @@
 #include "client/app/StandIns.h"
 #include "client/app/VersionUtils.h"
 #include "client/localization/Localization.h"
-#include "client/localization/SaveGameManager.h"
+#include "client/backend/SaveGameManager.h"
 #include "client/ui/LoadingView.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/ContentCatalog.h"
@@ -24,23 +24,8 @@ namespace client {
 
 namespace {
 
-constexpr const char* BuildVersionKey = "Build.Version";
 constexpr const char* START_SCENE = "StartScene";
 constexpr const char* CommonLabel = "Common";
-
-// The version the save game was written by; another wipes it.
-void CheckSaveGameVersion() {
-  engine::Preferences* store = SaveGameManager::Store();
-  if (store == nullptr) return;
-  if (store->GetString("SaveGame.Version") != "0.5") {
-    const std::string playerId = store->GetString(Authentication::PlayerIdKey);
-    store->DeleteAll();
-    // The guest's player id is the account, not save-game state.
-    if (!playerId.empty()) store->SetString(Authentication::PlayerIdKey, playerId);
-    store->SetString("SaveGame.Version", "0.5");
-    store->Save();
-  }
-}
 
 }  // namespace
 
@@ -141,7 +126,7 @@ engine::Routine StartScene::InstantiateTemplate(const std::string& name, engine:
 void StartScene::OnActivate() {
   ShowText("LOADING");
   termsAccepted_ = false;
-  CheckSaveGameVersion();
+  backend::SaveGameManager::Init();
   Services* services = Game::Services();
   if (services != nullptr && services->RemoteConfig != nullptr && !subscribed_) {
     services->RemoteConfig->EventConfigReady.Connect(Signal<>::Bind(this, &StartScene::OnRemoteConfigReady));
@@ -245,10 +230,7 @@ engine::Routine StartScene::ActivateRoutine() {
     auth->EditUserSettings(*settings);
     co_await engine::NextFrame{};
   }
-  if (engine::Preferences* store = SaveGameManager::Store()) {
-    store->SetString(BuildVersionKey, VersionSettings::ApplicationVersion());
-    store->Save();
-  }
+  backend::SaveGameManager::SetBuildVersion(VersionSettings::ApplicationVersion());
   if (VersionUtils::ShowingMaintenanceOrUpdate()) co_return;
   if (stages != nullptr && !stages->IsTutorialCompleted()) {
     if (services->MatchManager != nullptr) services->MatchManager->StartTutorialMatch(false, nullptr);

@@ -30,8 +30,6 @@ R Refused(const std::string& text, const std::string& route) {
   return result;
 }
 
-bool InList(std::int32_t slot, std::size_t count) { return slot >= 0 && static_cast<std::size_t>(slot) < count; }
-
 }  // namespace
 
 void CardsDataManager::OnInit() {
@@ -127,20 +125,6 @@ Async<CardRewardResult> CardsDataManager::GetCardRewardByIdAsync(const std::stri
   return Provider().GetCardRewardById(RoutesUrl::CARD_REWARDS_GET_BY_ID, GetToken(), id);
 }
 
-CardsDataManager::SelectedDeck CardsDataManager::GetSelectedDeck() {
-  const auto decks = GetDecks();
-  const std::size_t count = decks ? decks->size() : 0;
-  // No decks (before the log-in answer): slot 0 and no deck, and the stored slot stays.
-  if (count == 0) return {std::nullopt, 0};
-  std::int32_t slot = GetSelectedDeckSlot();
-  if (!InList(slot, count)) {
-    // A stored slot below 0 (a damaged save) names no deck either.
-    slot = slot < 0 ? 0 : std::min(static_cast<std::int32_t>(count) - 1, 2);
-    SetSelectedDeckSlot(slot);
-  }
-  return {(*decks)[static_cast<std::size_t>(slot)], slot};
-}
-
 Async<SetDeckResult> CardsDataManager::CreateNewDeck(DeckData deckToCreate, std::int32_t slot) {
   if (slot < 0) return Async<SetDeckResult>::FromValue(Refused<SetDeckResult>("No deck slot " + std::to_string(slot), RoutesUrl::DECKS_POST_NEW));
   deckToCreate.userId = GetUserId();
@@ -176,21 +160,6 @@ void CardsDataManager::PutDeck(std::int32_t slot, const DeckData& deck) {
   if (!decks || !InList(slot, decks->size())) return;
   (*decks)[static_cast<std::size_t>(slot)] = deck;
   SetDecksData(GetDecksData());
-}
-
-Async<bool> CardsDataManager::EnsureActiveDeck() {
-  const auto decks = GetDecks();
-  if (!decks) return Async<bool>::FromValue(false);
-  if (std::any_of(decks->begin(), decks->end(), [](const DeckData& d) { return d.activeDeck; })) return Async<bool>::FromValue(true);
-  std::int32_t slot = GetSelectedDeckSlot();
-  if (!InList(slot, decks->size())) {
-    if (decks->empty()) return Async<bool>::FromValue(false);
-    slot = 0;
-    SetSelectedDeckSlot(0);
-  }
-  DeckData& cached = (*decks)[static_cast<std::size_t>(slot)];
-  cached.activeDeck = true;
-  return SetDeck(cached, slot).Then([](const SetDeckResult& result) { return result.status == ResultType::Success; });
 }
 
 void CardsDataManager::UpdateCachedDeck(std::int32_t slot, const std::vector<std::string>& referenceCardIds) {

@@ -81,7 +81,8 @@ class CardsDataManager : public DataManager<CardsDataManager> {
   // Shows the new card ids in the cached deck before the request (kept when it fails); on
   // Success the returned deck takes entry `slot`. A slot outside the list is refused (Error).
   Async<SetDeckResult> SetDeck(DeckData deckToSave, std::int32_t slot);
-  // True when a deck is active or one could be made active (saved) at the selected slot.
+  // True when a deck is active, or when the selected deck (slot 0 when the stored slot names
+  // none) was saved as active; a failed save leaves the cached deck inactive.
   Async<bool> EnsureActiveDeck();
   // The deck at `slot` takes the ids (a copy) / the cards' ids in order; nothing outside the list.
   void UpdateCachedDeck(std::int32_t slot, const std::vector<std::string>& referenceCardIds);
@@ -101,6 +102,9 @@ class CardsDataManager : public DataManager<CardsDataManager> {
   void OnInit() override;
 
  private:
+  [[nodiscard]] static bool InList(std::int32_t slot, std::size_t count) {
+    return slot >= 0 && static_cast<std::size_t>(slot) < count;
+  }
   // Puts an answer's deck at `slot` of the cached list, when the list still has that slot.
   void PutDeck(std::int32_t slot, const DeckData& deck);
 

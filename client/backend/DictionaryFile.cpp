@@ -184,6 +184,8 @@ void LogFailure(const char* operation, const std::exception& error, const std::s
 }
 
 std::string ReadWholeFile(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) throw DictionaryFileIOException("not a file");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw DictionaryFileIOException("cannot open the file");
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

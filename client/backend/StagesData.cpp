@@ -6,6 +6,7 @@ namespace backend {
 
 std::string GetCurrentArenaId() {
   const auto user = DataManagerBase::GetUserData();
+  // The admin settings as SettingsDataManager caches them.
   const auto admin = DataManagerBase::Cache().GetData<AdminSettingsData>();
   if (!user || !admin) return "";
   if (user->trophies >= admin->capTrophies) return admin->coliseumId.value_or("");

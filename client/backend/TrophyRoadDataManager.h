@@ -46,7 +46,7 @@ class TrophyRoadDataManager : public DataManager<TrophyRoadDataManager> {
   // From 0 to 1 through the arena's trophy bounds; 0 for equal bounds or no arena.
   [[nodiscard]] static float GetArenaProgressionValue(const ArenaData* arena, std::int32_t trophies);
   // The current arena's first step above the player's trophies, else its first step; null
-  // without steps or road.
+  // without steps, road or user.
   [[nodiscard]] std::shared_ptr<TrophyRoadData> GetCurrentTrophyRoadPrize() const;
   // That step's requirement; the arena's MinTrophis without steps; 0 without a road or user.
   [[nodiscard]] std::int32_t GetNextTrophiesNeededForReward() const;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "client/backend/Analytics.h"
+#include "client/backend/CardsDataManager.h"
 #include "client/backend/RoutesUrl.h"
+#include "client/backend/SettingsDataManager.h"
 #include "client/backend/StoreOnSuccess.h"
 
 namespace backend {
@@ -16,6 +19,16 @@ std::vector<const RoadInfoData*> SlotInfos(const RoadData* road) {
     if (slot.RoadInfo) infos.push_back(&*slot.RoadInfo);
   }
   return infos;
+}
+
+// The item report of a claim's reward. A reward without its chest reports no chest: its cards
+// still come in as sources, under a fresh reference id.
+void ReportClaim(const RewardData& reward, const UserData* user) {
+  if (reward.chest) {
+    AnalyticsUtils::ReportItemChestAnalytics(reward.chest->type.value_or(""), &reward, user, "xp_road", false, true);
+  } else {
+    AnalyticsUtils::ReportItemsCardsAnalytics(AnalyticsUtils::GenerateId(), &reward, user, "xp_road", true);
+  }
 }
 
 }  // namespace
@@ -71,6 +84,36 @@ Async<std::shared_ptr<const IResult>> XpRoadDataManager::GetXpRoadAsync() {
 Async<std::shared_ptr<const IResult>> XpRoadDataManager::GetXpClaimedRewardsAsync() {
   return StoreOnSuccess(Provider().GetXpRewardsClaimed(RoutesUrl::URL_CLAIMED_XP_REWARDS, GetToken()),
                         [this](auto claimed) { SetXpClaimedRewardsData(std::move(claimed)); });
+}
+
+Async<ClaimRewardResult> XpRoadDataManager::ClaimXpReward(const std::string& rewardId, const std::string& cardChoiceId) {
+  return Provider().ClaimReward(RoutesUrl::URL_CLAIM_XP_REWARD, GetToken(), rewardId, cardChoiceId).Then([this](const ClaimRewardResult& result) {
+    if (result.status != ResultType::Success || !result.rewardData) return result;
+    const RewardData& reward = *result.rewardData;
+    if (reward.userActions) SettingsDataManager::Instance()->SetUserActions(reward.userActions);
+    CardsDataManager::Instance()->SetCardsData(reward.userCards);
+    Cache().UpdateOrAddData(std::make_shared<RewardData>(reward));
+    ReportClaim(reward, GetUserData().get());
+    return result;
+  });
+}
+
+Async<ClaimRewardResult> XpRoadDataManager::ClaimXpReward(const std::string& rewardId, bool updateUser) {
+  return Provider().ClaimReward(RoutesUrl::URL_CLAIM_XP_REWARD, GetToken(), rewardId).Then([this, updateUser](const ClaimRewardResult& result) {
+    if (result.status != ResultType::Success || !result.rewardData) return result;
+    const RewardData& reward = *result.rewardData;
+    if (reward.userActions) SettingsDataManager::Instance()->SetUserActions(reward.userActions);
+    if (reward.user) {
+      // Against the installed balances, so before the returned user is installed.
+      const std::string refId = reward.chest ? reward.chest->GetAnalyticsRefId() : AnalyticsUtils::GenerateId();
+      AnalyticsUtils::ReportCurrencyAnalytic(*reward.user, "source", "xp_road", refId);
+      if (updateUser) SetUserData(*reward.user, std::nullopt);
+    }
+    CardsDataManager::Instance()->SetCardsData(reward.userCards);
+    Cache().UpdateOrAddData(std::make_shared<RewardData>(reward));
+    ReportClaim(reward, reward.user ? &*reward.user : nullptr);
+    return result;
+  });
 }
 
 std::shared_ptr<UserLvlData> XpRoadDataManager::GetUserLvlData() const { return Cache().GetData<UserLvlData>(); }

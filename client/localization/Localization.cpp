@@ -1,8 +1,8 @@
+#include "client/backend/SaveGameManager.h"
 #include "client/localization/Localization.h"
 
 #include "client/localization/BuiltInResources.h"
 #include "client/localization/LocalizationMonitor.h"
-#include "client/localization/SaveGameManager.h"
 #include "platform/engine/Logger.h"
 
 namespace client {
@@ -56,7 +56,7 @@ engine::Routine Localization::Init(bool forceReload) {
 
 const Locale& Localization::DefaultLocale() {
   if (!S().defaultLocale) {
-    if (auto saved = SaveGameManager::GetLanguage()) {
+    if (auto saved = backend::SaveGameManager::GetLanguage(); saved && !saved->empty()) {
       S().defaultLocale = Locale(*saved);
     } else if (auto system = SystemLocale::GetSystemLocaleName()) {
       S().defaultLocale = Locale(*system);
@@ -93,7 +93,7 @@ std::optional<std::string> Localization::GetLocalizedString(const std::string& k
 
 engine::Routine Localization::SwitchLanguage(std::string code) {
   ConfigureLocale(Locale(code));
-  SaveGameManager::SetLanguage(code);
+  backend::SaveGameManager::SetLanguage(code);
   co_await LoadSettings();
   LocalizationMonitor::NotifyLocalizationChanged();
 }

@@ -21,6 +21,12 @@ class MetagameEvents : public SingletonBehaviour<MetagameEvents> {
   Signal<std::int32_t, std::int32_t> EventXpLevelUp;
   // The experience gained.
   Signal<std::int32_t> EventXpAdded;
+  // An eased scroll of a scroll-links view ended.
+  Signal<> EventScrollReachedPosition;
+  // A quick-access link of the deck builder was pressed.
+  Signal<> EventQuickAccessButtonPressed;
+  // The main menu is active.
+  Signal<> EventMainMenuActivated;
 };
 
 }  // namespace client

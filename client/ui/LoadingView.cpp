@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "client/localization/BuiltInResources.h"
-#include "client/localization/SaveGameManager.h"
+#include "client/backend/DataManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Logger.h"
 #include "platform/engine/Preferences.h"
@@ -35,11 +35,6 @@ VersionSettings& VersionSettings::Instance() {
 std::string& VersionSettings::ApplicationVersion() {
   static std::string version = BATTLE_APP_VERSION;
   return version;
-}
-
-std::string DataManager::GetUserId() {
-  const engine::Preferences* store = SaveGameManager::Store();
-  return store != nullptr ? store->GetString(CachedUserIdKey) : std::string();
 }
 
 void LoadingProgressView::OnAnimationEvent(const std::string& function) {
@@ -95,7 +90,7 @@ void UserIdView::Awake() {
 }
 
 void UserIdView::Show() {
-  const std::string id = DataManager::GetUserId();
+  const std::string id = backend::DataManagerBase::GetUserId();
   if (id.empty()) return;
   Owner()->SetActive(true);
   if (engine::Text* t = text.Get()) t->SetText(id);

@@ -25,14 +25,6 @@ class ILoadingProgress {
   virtual void HideText() = 0;
 };
 
-// The player's backend user id: the cached user's once the backend layer keeps one; until
-// then the preference "CachedUserId" of the save-game store.
-class DataManager {
- public:
-  [[nodiscard]] static std::string GetUserId();
-  static constexpr const char* CachedUserIdKey = "CachedUserId";
-};
-
 class LoadingProgressView : public engine::Component, public engine::IAnimationEventReceiver {
  public:
   engine::Ref<engine::Animator> animator;

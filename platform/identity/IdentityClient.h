@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -55,6 +56,8 @@ class IdentityClient {
   [[nodiscard]] bool IsExpired() const;
   // When the token expires, in the clock's seconds; 0 without one.
   [[nodiscard]] double ExpiresAt() const { return expiresAt_; }
+  // When Tick() renews the token, in the clock's seconds.
+  [[nodiscard]] double RenewsAt() const { return renewAt_; }
 
   [[nodiscard]] const std::string& AccessToken() const { return accessToken_; }
   [[nodiscard]] const std::string& PlayerId() const { return playerId_; }
@@ -63,7 +66,8 @@ class IdentityClient {
   [[nodiscard]] bool HasCredential() const;
 
   // Resumes the stored credential's account, or creates an account and stores its credential.
-  // Fails with IdentityError; a refused credential is not replaced (the caller decides).
+  // Fails with IdentityError; a refused credential stays stored, so nothing is lost. A call while
+  // one is under way shares its future.
   web::Future<web::Unit> SignInAnonymouslyAsync();
   // Ends the session; `clearCredentials` also forgets the stored account.
   void SignOut(bool clearCredentials);
@@ -73,9 +77,10 @@ class IdentityClient {
   void Tick();
 
  private:
-  struct Session;
-  web::Future<web::Unit> Exchange(const std::string& route, const std::string& body, bool storesCredential);
-  void Install(const std::string& answerBody, bool storesCredential);
+  // One request to the identity service; its answer is installed unless the session ended
+  // (sign-out, destruction) meanwhile.
+  web::Future<web::Unit> Exchange(const std::string& route, const std::string& body, int expectedStatus, bool storesCredential);
+  void Install(const std::string& answerBody, int status, bool storesCredential);
 
   web::HttpClient& http_;
   const engine::Clock& clock_;
@@ -86,9 +91,12 @@ class IdentityClient {
   std::string accessToken_;
   std::string playerId_;
   double expiresAt_ = 0;
+  double renewAt_ = 0;
   std::optional<identity::PlayerInfo> info_;
-  std::shared_ptr<int> generation_;  // answers of an ended session are dropped
-  bool refreshing_ = false;
+  // Bumped by each sign-out; an answer that finds another value, or none, is dropped.
+  std::shared_ptr<std::uint64_t> generation_ = std::make_shared<std::uint64_t>(0);
+  std::optional<web::Future<web::Unit>> pending_;
+  bool renewing_ = false;
 };
 
 }  // namespace identity

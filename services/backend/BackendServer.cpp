@@ -12,12 +12,21 @@ namespace services {
 
 using Handler = Answer (Game::*)(Call&);
 
+// Where a route carries an identity-service access token, checked before the store is reached.
+enum class IdentityFields {
+  None,
+  Form,          // form fields "playerId", "unity-token", "linked"
+  FormProvider,  // form fields "playerId", "unity-token", "provider"
+  Body,          // JSON members "playerIdLinked", "unity-token", "linked"
+};
+
 struct RouteEntry {
   const char* Method;
   const char* Name;  // as the client addresses it
   const char* Tail;  // what follows the name: "", "(id)", "(id)/" or "(id)/summon"
   bool Session;
   Handler Run;
+  IdentityFields Identity = IdentityFields::None;
   // Reads first: a GET runs in a read transaction and again as a write if it writes after all
   // (the level-up GET always writes, and a session whose account's deletion has come is removed).
   bool Writes() const { return std::string(Method) != "GET" || Run == &Game::LevelUpCard; }
@@ -27,10 +36,10 @@ namespace {
 
 // Every route exactly as the client addresses it.
 const RouteEntry Routes[] = {
-    {"POST", "users/new-user-guest", "", false, &Game::SignUp},
-    {"POST", "users/login-by-player-id", "", true, &Game::Login},
-    {"POST", "users/user-token", "", false, &Game::RefreshToken},
-    {"PUT", "users/set-player-id", "", true, &Game::SetPlayerId},
+    {"POST", "users/new-user-guest", "", false, &Game::SignUp, IdentityFields::Form},
+    {"POST", "users/login-by-player-id", "", true, &Game::Login, IdentityFields::Form},
+    {"POST", "users/user-token", "", false, &Game::RefreshToken, IdentityFields::FormProvider},
+    {"PUT", "users/set-player-id", "", true, &Game::SetPlayerId, IdentityFields::Body},
     {"POST", "users/compare-by-playerid", "", true, &Game::CompareByPlayerId},
     {"GET", "settings/user/", "(id)", true, &Game::UserSettings},
     {"PUT", "settings/edit", "", true, &Game::EditSettings},
@@ -97,6 +106,35 @@ std::string Pattern(const RouteEntry& route) {
   return pattern + tail;
 }
 
+// The player id of the route's identity fields when their token verifies; empty otherwise. A
+// body that cannot be read is refused later, where the route reads it.
+std::string VerifiedPlayer(const RouteEntry& route, const httplib::Request& request, const IIdentityVerifier& identity) {
+  std::string playerId, token, provider;
+  switch (route.Identity) {
+    case IdentityFields::None:
+      return "";
+    case IdentityFields::Form:
+    case IdentityFields::FormProvider:
+      playerId = request.get_param_value("playerId");
+      token = request.get_param_value("unity-token");
+      provider = request.get_param_value(route.Identity == IdentityFields::Form ? "linked" : "provider");
+      break;
+    case IdentityFields::Body: {
+      const auto body = ParseJsonObject(request.body, 64);
+      if (!body) return "";
+      const auto text = [&](const char* key) {
+        const auto at = body->find(key);
+        return at != body->end() && at->is_string() ? at->get<std::string>() : std::string();
+      };
+      playerId = text("playerIdLinked");
+      token = text("unity-token");
+      provider = text("linked");
+      break;
+    }
+  }
+  return identity.Verify(playerId, token, provider) ? playerId : "";
+}
+
 std::string Bearer(const httplib::Request& request) {
   const std::string value = request.get_header_value("authorization");
   static const std::string prefix = "Bearer ";
@@ -116,12 +154,7 @@ std::string Replace(std::string text, const std::string& from, const std::string
   return text;
 }
 
-std::string RandomKey() {
-  std::random_device device;
-  std::string key;
-  for (int i = 0; i < 32; ++i) key += static_cast<char>(device() & 0xFF);
-  return key;
-}
+std::string RandomKey() { return RandomBytes(32); }
 
 }  // namespace
 
@@ -182,9 +215,11 @@ BackendServer::BackendServer(BackendOptions options)
     : options_(std::move(options)),
       seed_(LoadSeed(options_.ContentFolder)),
       stores_(options_.DbPath, options_.Connections.Workers),
+      identity_(options_.Identity ? options_.Identity
+                                  : std::make_shared<SignedIdentityVerifier>(options_.IdentityPublicKey, [this] { return Now(); })),
       receipts_(options_.ReceiptKey.empty() ? RandomKey() : options_.ReceiptKey),
       draws_(std::random_device{}()),
-      setup_{seed_, identity_, receipts_, [this] { return Now(); }, draws_, options_.SessionSeconds, options_.Settings},
+      setup_{seed_, receipts_, [this] { return Now(); }, draws_, options_.SessionSeconds, options_.Settings},
       remote_(seed_.RemoteConfig) {
   for (const auto& line : seed_.Log) Log(line);
   ConnectionLimits limits = options_.Connections;
@@ -252,7 +287,8 @@ auto BackendServer::Write(Change change) {
   }
 }
 
-BackendServer::Reply BackendServer::Serve(const RouteEntry& route, const httplib::Request& request, Store& store, bool write) {
+BackendServer::Reply BackendServer::Serve(const RouteEntry& route, const httplib::Request& request, Store& store, bool write,
+                                          const std::string& verifiedPlayer) {
   std::unique_lock<TurnLock> writing(writer_, std::defer_lock);
   if (write) {
     writing.lock();
@@ -264,6 +300,7 @@ BackendServer::Reply BackendServer::Serve(const RouteEntry& route, const httplib
     Game game(store, setup_);
     Call call;
     call.Request = &request;
+    call.VerifiedPlayerId = verifiedPlayer;
     if (route.Session) {
       call.Token = Bearer(request);
       call.UserId = game.Authenticate(call.Token);
@@ -374,11 +411,13 @@ void BackendServer::Register() {
       const auto [delay, failure] = Hooked(route.Name);
       try {
         if (failure != 0) throw Refusal(failure, "failed on purpose");
+        // The signature is checked here, before a store or the write turn is taken.
+        const std::string verified = VerifiedPlayer(route, request, *identity_);
         auto store = stores_.Take();
         bool write = route.Writes();
         while (true) {
           try {
-            reply = Serve(route, request, *store, write);
+            reply = Serve(route, request, *store, write, verified);
             break;
           } catch (const NeedsWrite&) {
             write = true;  // rolled back; run again as a write
@@ -406,30 +445,14 @@ void BackendServer::Register() {
 }
 
 int BackendServer::Start(int port) {
-  const int bound = server_->Bind(port);
+  const int bound = server_->StartThread(port);
   if (bound < 0) throw std::runtime_error("backend: cannot listen on 127.0.0.1:" + std::to_string(port));
-  auto ended = std::make_shared<std::atomic<bool>>(false);
-  listener_ = std::thread([this, ended] {
-    server_->listen_after_bind();
-    *ended = true;
-  });
-  // A stop before the server runs would be lost: it returns once the server runs.
-  while (!server_->is_running() && !*ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return bound;
 }
 
-bool BackendServer::Listen(int port, const std::function<void(int)>& listening) {
-  const int bound = server_->Bind(port);
-  if (bound < 0) return false;
-  if (listening) listening(bound);
-  return server_->listen_after_bind();
-}
+bool BackendServer::Listen(int port, const std::function<void(int)>& listening) { return server_->Serve(port, listening); }
 
-void BackendServer::Stop() {
-  server_->Stopping();
-  server_->stop();
-  if (listener_.joinable()) listener_.join();
-}
+void BackendServer::Stop() { server_->Shutdown(); }
 
 void BackendServer::DelayRoute(const std::string& route, std::chrono::milliseconds delay) {
   std::lock_guard lock(hooksMutex_);

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "services/backend/Connections.h"
+#include "services/common/Connections.h"
 #include "services/backend/Game.h"
 #include "services/backend/Seed.h"
 #include "services/backend/Store.h"
@@ -38,6 +38,11 @@ struct BackendOptions {
   std::int64_t AnswerSeconds = 24 * 3600;  // how long a request's answer is kept for its key
   // The key the receipt double checks receipts with; empty: a random one, so no receipt passes.
   std::string ReceiptKey;
+  // The identity service's public key (32 bytes) its access tokens are checked with; empty: no
+  // token passes.
+  std::string IdentityPublicKey;
+  // Another verifier in its place (tests only); null: the key's SignedIdentityVerifier.
+  std::shared_ptr<const IIdentityVerifier> Identity;
   // Receives one line per request (verb, route, status) and the seed's lines; never a token or
   // a body. Empty: standard error.
   std::function<void(const std::string&)> Log;
@@ -135,7 +140,8 @@ class BackendServer {
   // The delay and forced status set for a route by the hooks.
   std::pair<std::chrono::milliseconds, int> Hooked(const std::string& route);
   void ServeBundle(const httplib::Request& request, httplib::Response& response);
-  Reply Serve(const RouteEntry& route, const httplib::Request& request, Store& store, bool write);
+  Reply Serve(const RouteEntry& route, const httplib::Request& request, Store& store, bool write,
+              const std::string& verifiedPlayer);
   // Runs `change` in a write transaction of its own.
   template <class Change>
   auto Write(Change change);
@@ -145,13 +151,12 @@ class BackendServer {
   BackendOptions options_;
   Seed seed_;
   StorePool stores_;
-  DoubleIdentityVerifier identity_;
+  std::shared_ptr<const IIdentityVerifier> identity_;
   DoubleReceiptVerifier receipts_;
   std::mt19937_64 draws_;
   std::atomic<std::int64_t> clock_{0};
   GameSetup setup_;
   std::unique_ptr<GuardedServer> server_;
-  std::thread listener_;
   TurnLock writer_;  // one write transaction at a time
   // Checkpoints run beside the writers, not inside a commit.
   std::thread checkpointer_;

@@ -4,6 +4,9 @@
 #include <nettle/hmac.h>
 #include <nettle/sha2.h>
 
+#include "services/common/AccessToken.h"
+#include "services/common/Crypto.h"
+
 #include <cstdio>
 #include <ctime>
 #include <limits>
@@ -12,24 +15,21 @@ namespace services {
 namespace {
 
 std::string Hex(const unsigned char* bytes, std::size_t count) {
-  static const char* digits = "0123456789abcdef";
-  std::string text;
-  for (std::size_t i = 0; i < count; ++i) {
-    text += digits[bytes[i] >> 4];
-    text += digits[bytes[i] & 15];
-  }
-  return text;
+  return services::Hex(std::string(reinterpret_cast<const char*>(bytes), count));
 }
 
 }  // namespace
 
-std::string Sha256(const std::string& text) {
-  sha256_ctx context;
-  sha256_init(&context);
-  sha256_update(&context, text.size(), reinterpret_cast<const std::uint8_t*>(text.data()));
-  unsigned char digest[SHA256_DIGEST_SIZE];
-  sha256_digest(&context, sizeof digest, digest);
-  return Hex(digest, sizeof digest);
+SignedIdentityVerifier::SignedIdentityVerifier(std::string publicKey, std::function<std::int64_t()> now)
+    : publicKey_(std::move(publicKey)), now_(std::move(now)) {}
+
+bool SignedIdentityVerifier::Verify(const std::string& playerId, const std::string& accessToken, const std::string& provider) const {
+  if (playerId.empty()) return false;
+  const auto claims = ReadAccessToken(publicKey_, accessToken);
+  // A form without a provider names the guest.
+  const std::string named = provider.empty() ? "guest" : provider;
+  return claims && claims->Audience == BackendAudience && claims->Expires > now_() && claims->PlayerId == playerId &&
+         claims->Provider == named;
 }
 
 std::optional<std::string> DoubleReceiptVerifier::Transaction(const std::string&, const std::string& receipt,
@@ -41,11 +41,7 @@ std::optional<std::string> DoubleReceiptVerifier::Transaction(const std::string&
   const std::string transaction = receipt.substr(prefix.size(), colon - prefix.size());
   if (transaction.empty()) return std::nullopt;
   const std::string expected = SignReceipt(key_, storeId, transaction);
-  // Compared in full whatever differs first.
-  if (expected.size() != receipt.size()) return std::nullopt;
-  unsigned char difference = 0;
-  for (std::size_t i = 0; i < expected.size(); ++i) difference |= static_cast<unsigned char>(expected[i] ^ receipt[i]);
-  if (difference != 0) return std::nullopt;
+  if (!ConstantTimeEqual(expected, receipt)) return std::nullopt;
   return transaction;
 }
 
@@ -115,17 +111,9 @@ bool Call::Has(const char* name) const { return Request->has_param(name); }
 
 Json Call::Body() const {
   // Refused while it is parsed, before anything copies (recursively) a deep value.
-  constexpr int maxDepth = 64;
-  Json body = Json::parse(
-      Request->body,
-      [](int depth, Json::parse_event_t event, Json&) {
-        const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
-        if (opens && depth >= maxDepth) throw Refusal(400, "the body is nested too deep");
-        return true;
-      },
-      false);
-  if (body.is_discarded() || !body.is_object()) throw Refusal(400, "a JSON object body is expected");
-  return body;
+  auto body = ParseJsonObject(Request->body, 64);
+  if (!body) throw Refusal(400, "a JSON object body, nested at most 64 deep, is expected");
+  return std::move(*body);
 }
 
 std::string Call::PathId(int index) const { return Request->matches[static_cast<std::size_t>(index)].str(); }
@@ -134,7 +122,6 @@ Game::Game(Store& store, GameSetup& setup)
     : store_(store),
       setup_(setup),
       seed_(setup.Tables),
-      identity_(setup.Identity),
       receipts_(setup.Receipts),
       clock_(setup.Now),
       draws_(setup.Draws) {}
@@ -236,6 +223,10 @@ std::vector<Json> Game::Cards(const std::string& userId) { return store_.List("c
 
 void Game::RequireSelf(const Call& call, const std::string& userId) const {
   if (userId != call.UserId) throw Refusal(404, "not found");
+}
+
+void Game::RequireIdentity(const Call& call, const std::string& playerId) {
+  if (playerId.empty() || call.VerifiedPlayerId != playerId) throw Refusal(401, "identity not verified");
 }
 
 void Game::RefreshLevel(Json& user) const {

@@ -13,6 +13,7 @@
 
 #include "services/backend/Seed.h"
 #include "services/backend/Store.h"
+#include "services/common/Crypto.h"
 
 namespace httplib {
 struct Request;
@@ -26,8 +27,7 @@ struct Refusal : std::runtime_error {
   int Status;
 };
 
-// Checks an identity-service access token against a player id. A double stands in until the
-// accounts subsystem brings the identity service.
+// Checks an identity-service access token against a player id and provider, locally.
 class IIdentityVerifier {
  public:
   virtual ~IIdentityVerifier() = default;
@@ -43,12 +43,18 @@ class IReceiptVerifier {
                                                  const std::string& storeId) const = 0;
 };
 
-// The identity double: an access token reads "identity:" + the player id.
-class DoubleIdentityVerifier final : public IIdentityVerifier {
+// Takes the identity service's signed access tokens: the signature by its public key, the
+// audience "battle-backend", an expiry after the backend's clock, and the player id and provider
+// the form names (an empty provider is the guest). Nothing is asked of the identity service.
+class SignedIdentityVerifier final : public IIdentityVerifier {
  public:
-  bool Verify(const std::string& playerId, const std::string& accessToken, const std::string&) const override {
-    return !playerId.empty() && accessToken == "identity:" + playerId;
-  }
+  // `publicKey`: the 32 bytes of the identity service's public key; any other length takes no token.
+  SignedIdentityVerifier(std::string publicKey, std::function<std::int64_t()> now);
+  bool Verify(const std::string& playerId, const std::string& accessToken, const std::string& provider) const override;
+
+ private:
+  std::string publicKey_;
+  std::function<std::int64_t()> now_;
 };
 
 // The receipt double, until the store subsystem brings signed receipts: a receipt reads
@@ -63,9 +69,6 @@ class DoubleReceiptVerifier final : public IReceiptVerifier {
  private:
   std::string key_;
 };
-
-// The SHA-256 of a text, in hexadecimal.
-std::string Sha256(const std::string& text);
 
 // A receipt the double takes, as the store would sign it.
 std::string SignReceipt(const std::string& key, const std::string& storeId, const std::string& transactionId);
@@ -90,6 +93,9 @@ struct Call {
   const httplib::Request* Request = nullptr;
   std::string UserId;  // the caller; empty on the routes without a session
   std::string Token;   // the caller's live session token
+  // The player id whose access token the route's identity fields carried, checked before the
+  // request reached the store; empty on the routes without them.
+  std::string VerifiedPlayerId;
   std::string Param(const char* name) const;  // a form field, "" when missing
   bool Has(const char* name) const;
   Json Body() const;               // the JSON object body, at most 64 deep; 400 otherwise
@@ -114,7 +120,6 @@ struct BoardCache {
 struct GameSetup {
   using Clock = std::function<std::int64_t()>;  // Unix seconds
   const Seed& Tables;
-  const IIdentityVerifier& Identity;
   const IReceiptVerifier& Receipts;
   Clock Now;
   std::mt19937_64& Draws;  // drawn from by writing requests only, one at a time
@@ -215,6 +220,8 @@ class Game {
   std::vector<Json> Cards(const std::string& userId);
   Json LoginData(const std::string& userId, const std::string& token);
   void RequireSelf(const Call& call, const std::string& userId) const;
+  // Refuses (401) unless the call's identity fields were verified for `playerId`.
+  static void RequireIdentity(const Call& call, const std::string& playerId);
 
   // Rewards; each adds what it gives to `reward` (a RewardData under construction).
   void GiveCard(const std::string& userId, const Json& catalogueCard, int copies, Json& won);
@@ -234,7 +241,6 @@ class Game {
   Store& store_;
   GameSetup& setup_;
   const Seed& seed_;
-  const IIdentityVerifier& identity_;
   const IReceiptVerifier& receipts_;
   const GameSetup::Clock& clock_;
   std::mt19937_64& draws_;

@@ -25,7 +25,7 @@ Answer Game::SignUp(Call& call) {
   const std::string playerId = call.Param("playerId"), provider = call.Param("linked");
   if (playerId.empty()) throw Refusal(400, "playerId is required");
   if (store_.Get("barred", playerId)) throw Refusal(403, "banned");
-  if (!identity_.Verify(playerId, call.Param("unity-token"), provider)) throw Refusal(401, "identity not verified");
+  RequireIdentity(call, playerId);
   // A known player id signs in to its account.
   std::string userId;
   if (auto known = store_.LinkedUser(playerId); known && !DeleteIfDue(*known)) userId = *known;
@@ -37,7 +37,7 @@ Answer Game::SignUp(Call& call) {
 Answer Game::Login(Call& call) {
   const std::string playerId = call.Param("playerId");
   if (store_.Get("barred", playerId)) throw Refusal(403, "banned");
-  if (!identity_.Verify(playerId, call.Param("unity-token"), call.Param("linked"))) throw Refusal(401, "identity not verified");
+  RequireIdentity(call, playerId);
   // The form repeats the stored token, which carries its "Bearer " prefix.
   const std::string formToken = call.Param("token");
   if (formToken != call.Token && formToken != "Bearer " + call.Token) throw Refusal(401, "invalid session");
@@ -52,7 +52,7 @@ Answer Game::Login(Call& call) {
 Answer Game::RefreshToken(Call& call) {
   const std::string playerId = call.Param("playerId");
   if (store_.Get("barred", playerId)) throw Refusal(403, "banned");
-  if (!identity_.Verify(playerId, call.Param("unity-token"), call.Param("provider"))) throw Refusal(401, "identity not verified");
+  RequireIdentity(call, playerId);
   const auto userId = store_.LinkedUser(playerId);
   if (!userId) throw Refusal(404, "unknown player");
   // Answered, not thrown: a refusal would roll the deletion back.
@@ -67,7 +67,8 @@ Answer Game::SetPlayerId(Call& call) {
   const std::string device = body::Text(body, "playerIdOnDevice"), linked = body::Text(body, "playerIdLinked");
   const std::string keep = body::Text(body, "keepDataFromLinked"), provider = body::Text(body, "linked");
   if (device.empty() || linked.empty() || (keep != "true" && keep != "false")) throw Refusal(400, "bad account switch");
-  if (!identity_.Verify(linked, body::Text(body, "unity-token"), provider)) throw Refusal(401, "identity not verified");
+  body::Text(body, "unity-token");  // its type; the token itself was verified before the store
+  RequireIdentity(call, linked);
   // The session must be the account the device's player id is bound to.
   if (store_.LinkedUser(device) != call.UserId) throw Refusal(401, "invalid session");
   const auto linkedUser = store_.LinkedUser(linked);

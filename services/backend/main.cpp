@@ -8,6 +8,7 @@
 #include <string>
 
 #include "services/backend/BackendServer.h"
+#include "services/common/AccessToken.h"
 
 namespace {
 services::BackendServer* running = nullptr;
@@ -17,8 +18,10 @@ void StopOnSignal(int) {
 
 int Usage(const char* message) {
   if (message != nullptr) std::cerr << "battle-backend: " << message << '\n';
-  std::cerr << "usage: battle-backend --port N --db FILE [--content DIR] [--bundles DIR] [limits]\n"
+  std::cerr << "usage: battle-backend --port N --db FILE --identity-key FILE.pub [--content DIR] [--bundles DIR] [limits]\n"
                "Serves the game's web API on 127.0.0.1:N with its state in the SQLite file FILE,\n"
+               "taking the access tokens that battle-identity signs with the key whose public half\n"
+               "is FILE.pub (written beside its --key FILE),\n"
                "seeded from DIR/backend/*.json (default: the source tree's content/), and the\n"
                "remote configuration of DIR/backend/remote-config.json at /remote-config.\n"
                "--port 0 takes a free port and prints it first on standard output, one line.\n"
@@ -44,6 +47,7 @@ int main(int argc, char** argv) {
   options.ContentFolder = BATTLE_CONTENT_DIR;
   options.BundleFolder = BATTLE_BUNDLES_DIR;
   int port = -1;
+  std::string identityKey;
   // A number from 0 no larger than `most`, or -1.
   auto number = [](const std::string& value, long long most) {
     char* end = nullptr;
@@ -74,6 +78,7 @@ int main(int argc, char** argv) {
       else if (arg == "--settings-text-limit") options.Settings.TextBytes = static_cast<std::size_t>(need(1LL << 20));
       else if (arg == "--settings-limit") options.Settings.Bytes = static_cast<std::size_t>(need(1LL << 24));
       else if (arg == "--receipt-key") options.ReceiptKey = value;
+      else if (arg == "--identity-key") identityKey = value;
       else return Usage(("unknown option " + arg).c_str());
     } catch (const std::invalid_argument& error) {
       return Usage(error.what());
@@ -81,6 +86,13 @@ int main(int argc, char** argv) {
   }
   if (port < 0) return Usage("--port is required");
   if (options.DbPath == ":memory:") return Usage("--db is required");
+  if (identityKey.empty()) return Usage("--identity-key is required");
+  try {
+    options.IdentityPublicKey = services::ReadPublicKey(identityKey);
+  } catch (const std::exception& error) {
+    std::cerr << "battle-backend: " << error.what() << '\n';
+    return 1;
+  }
   if (!std::filesystem::is_regular_file(options.BundleFolder / "catalog.json")) {
     std::cerr << "battle-backend: no packed bundle folder at " << options.BundleFolder.string() << " (catalog.json)\n";
     return 1;

@@ -133,8 +133,15 @@ struct Account {
   std::int64_t Gems = 0, Gold = 0, Scrolls = 0;  // as the answers say they must be
 };
 
-std::optional<Account> SignUp(Connection& connection, const std::string& playerId) {
-  const Reply reply = connection.Send("POST", "users/new-user-guest", "", "playerId=" + playerId + "&unity-token=identity:" + playerId + "&linked=guest");
+// A new anonymous account of battle-identity signed up on the backend with its access token.
+std::optional<Account> SignUp(Connection& identity, Connection& connection) {
+  const Reply created = identity.Send("POST", "v1/anonymous", "", "{}", "application/json");
+  if (created.Status != 201) return std::nullopt;
+  const Json account = Json::parse(created.Body, nullptr, false);
+  if (!account.is_object() || !account.contains("playerId") || !account.contains("accessToken")) return std::nullopt;
+  const std::string playerId = account["playerId"], token = account["accessToken"];
+  // Both are URL-safe as the identity service makes them.
+  const Reply reply = connection.Send("POST", "users/new-user-guest", "", "playerId=" + playerId + "&unity-token=" + token + "&linked=guest");
   if (reply.Status != 200) return std::nullopt;
   const Json user = Json::parse(reply.Body)["user"];
   return Account{user["_id"], user["token"], user.value("gems", 0), user.value("gold", 0), user.value("summonScrolls", 0)};
@@ -142,6 +149,7 @@ std::optional<Account> SignUp(Connection& connection, const std::string& playerI
 
 struct Options {
   int Port = 0;
+  int IdentityPort = 0;
   int Clients = 8;
   double Seconds = 10;
   std::vector<std::string> Mixes = {"healthy"};
@@ -207,9 +215,10 @@ double Percentile(const std::vector<std::uint32_t>& sorted, double share) {
 
 int Usage(const char* message) {
   if (message != nullptr) std::cerr << "battle-load: " << message << '\n';
-  std::cerr << "usage: battle-load --port N [--clients 8] [--seconds 10] [--mix healthy,read,leaderboard,buy-summon]\n"
+  std::cerr << "usage: battle-load --port N --identity-port M [--clients 8] [--seconds 10] [--mix healthy,read,leaderboard,buy-summon]\n"
                "                   [--accounts K] [--receipt-key KEY]\n"
                "Drives the clients (one account each, signed up first) against battle-backend on 127.0.0.1:N,\n"
+               "each account an anonymous one of the battle-identity on 127.0.0.1:M that the backend trusts,\n"
                "each mix for the given seconds, one after another; --accounts signs up K more accounts first.\n"
                "buy-summon buys gold with gems, summons, and with --receipt-key (the backend's) buys gem pouches;\n"
                "afterwards every client's gems, gold and scrolls must be what its answers said.\n"
@@ -227,6 +236,7 @@ int main(int argc, char** argv) {
     if (i + 1 >= argc) return Usage(("missing value after " + arg).c_str());
     const std::string value = argv[++i];
     if (arg == "--port") options.Port = std::atoi(value.c_str());
+    else if (arg == "--identity-port") options.IdentityPort = std::atoi(value.c_str());
     else if (arg == "--clients") options.Clients = std::atoi(value.c_str());
     else if (arg == "--seconds") options.Seconds = std::atof(value.c_str());
     else if (arg == "--accounts") options.Accounts = std::atoi(value.c_str());
@@ -243,12 +253,12 @@ int main(int argc, char** argv) {
     }
   }
   if (options.Port < 1 || options.Port > 65535) return Usage("--port takes 1 to 65535");
+  if (options.IdentityPort < 1 || options.IdentityPort > 65535) return Usage("--identity-port takes 1 to 65535");
   if (options.Clients < 1 || options.Clients > 1024 || options.Seconds <= 0 || options.Seconds > 3600 || options.Accounts < 0 ||
       options.Accounts > 1'000'000) {
     return Usage("--clients takes 1 to 1024, --seconds up to 3600, --accounts up to 1000000");
   }
 
-  const std::string run = std::to_string(std::chrono::system_clock::now().time_since_epoch().count());
   std::vector<std::unique_ptr<Connection>> connections;
   std::vector<Account> accounts(static_cast<std::size_t>(options.Clients));
   std::atomic<int> nextAccount{0};
@@ -259,10 +269,11 @@ int main(int argc, char** argv) {
     for (int c = 0; c < options.Clients; ++c) {
       connections.push_back(std::make_unique<Connection>(options.Port));
       signers.emplace_back([&, c] {
-        for (int k; (k = nextAccount++) < options.Accounts;) {
-          if (!SignUp(*connections[static_cast<std::size_t>(c)], "load-" + run + "-extra-" + std::to_string(k))) failed = true;
+        Connection identity(options.IdentityPort);
+        while (nextAccount++ < options.Accounts) {
+          if (!SignUp(identity, *connections[static_cast<std::size_t>(c)])) failed = true;
         }
-        auto own = SignUp(*connections[static_cast<std::size_t>(c)], "load-" + run + "-client-" + std::to_string(c));
+        auto own = SignUp(identity, *connections[static_cast<std::size_t>(c)]);
         if (own) accounts[static_cast<std::size_t>(c)] = *own;
         else failed = true;
       });
@@ -270,7 +281,8 @@ int main(int argc, char** argv) {
     for (auto& signer : signers) signer.join();
   }
   if (failed) {
-    std::cerr << "battle-load: a sign-up failed (is battle-backend running on port " << options.Port << "?)\n";
+    std::cerr << "battle-load: a sign-up failed (are battle-identity on port " << options.IdentityPort << " and battle-backend on port "
+              << options.Port << ", with its public key, running?)\n";
     return 1;
   }
 

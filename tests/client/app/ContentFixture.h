@@ -12,7 +12,8 @@
 #include "client/localization/Localization.h"
 #include "client/localization/LocalizationMonitor.h"
 #include "client/localization/LocalizedText.h"
-#include "client/localization/SaveGameManager.h"
+#include "client/backend/AppPreferences.h"
+#include "client/backend/SaveGameManager.h"
 #include "platform/engine/Preferences.h"
 #include "client/ui/LoadingView.h"
 #include "platform/engine/ContentCatalog.h"
@@ -58,8 +59,10 @@ class ContentFixture : public enginetest::EngineFixture {
     fs::remove_all(root);
     fs::create_directories(root);
     client::RegisterLocalizationComponents();
+    engine.GetDevice().persistentDataPath = root.string();
+    backend::SaveGameManager::Reset();
     preferences = std::make_unique<engine::Preferences>(root / "prefs.json");
-    client::SaveGameManager::Use(preferences.get());
+    backend::AppPreferences::Use(preferences.get());
     for (const auto& [bundle, label] : std::vector<std::pair<std::string, std::string>>{
              {"common", "DL_Common"}, {"meta", "DL_Metagame"}, {"training", "DL_Training"}, {"arena", "Arena1"}, {"extra", ""}}) {
       Write(bundle + "/" + bundle + ".json", "{\"bundle\": \"" + bundle + "\"}");
@@ -72,7 +75,8 @@ class ContentFixture : public enginetest::EngineFixture {
     client::ContentDownloadTool::Catalog() = nullptr;
     client::ContentDownloadTool::MessageView() = nullptr;
     client::Localization::Reset();
-    client::SaveGameManager::Use(nullptr);
+    backend::AppPreferences::Use(nullptr);
+    backend::SaveGameManager::Reset();
   }
   void Write(const std::string& relative, const std::string& bytes) {
     fs::create_directories((root / "content" / relative).parent_path());

@@ -14,6 +14,7 @@
 #include "client/backend/WebRequests.h"
 #include "client/backend/WebRequestsDataProvider.h"
 #include "services/backend/BackendServer.h"
+#include "tests/client/app/StandInIdentity.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ class EndToEndTests : public ::testing::Test {
     options.DbPath = (folder / "backend.sqlite").string();
     options.ContentFolder = BATTLE_CONTENT_DIR;
     options.BundleFolder = BATTLE_BUNDLES_DIR;
+    options.Identity = std::make_shared<client::StandInIdentityVerifier>();
     options.Log = [this](const std::string& line) {
       std::function<void()> once;
       {

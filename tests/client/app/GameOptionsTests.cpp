@@ -4,8 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <functional>
+#include <limits>
+#include <vector>
 
+#include "client/backend/DictionaryFile.h"
 #include "client/shell/Signals.h"
 #include "tests/platform/engine/EngineFixture.h"
 
@@ -31,16 +34,13 @@ class GameOptionsTests : public enginetest::EngineFixture {
   using Signal = client::Signal<>;
   void Changed() { ++signals; }
   [[nodiscard]] fs::path File() const { return folder / "GameOptions"; }
-  void Write(const std::string& text) {
-    fs::create_directories(folder);
-    std::ofstream(File(), std::ios::binary) << text;
+  // The options file as a new run reads it.
+  [[nodiscard]] static backend::DictionaryFile Stored() {
+    auto file = backend::DictionaryFile::Load(GameOptions::FileName, false);
+    EXPECT_TRUE(file.has_value());
+    return file ? *file : backend::DictionaryFile("", "");
   }
-  [[nodiscard]] std::string Read() const {
-    std::ifstream in(File(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  [[nodiscard]] std::uintmax_t Size() const { return fs::file_size(File()); }
 
   fs::path folder;
   int signals = 0;
@@ -52,7 +52,7 @@ TEST_F(GameOptionsTests, AFirstRunStartsAtFullLevelsAndLeavesAnEmptyFileUntilThe
   EXPECT_EQ(GameOptions::SoundsVolume(), 1.0f);
   EXPECT_EQ(signals, 1);
   ASSERT_TRUE(fs::exists(File()));
-  EXPECT_EQ(Read(), "");
+  EXPECT_TRUE(Stored().Entries().empty());
 }
 
 TEST_F(GameOptionsTests, SavedLevelsLoadBackExactly) {
@@ -68,24 +68,30 @@ TEST_F(GameOptionsTests, SavedLevelsLoadBackExactly) {
 
 TEST_F(GameOptionsTests, FileContentsReadPerKeyAndBadEntriesKeepFullLevel) {
   struct Case {
-    const char* text;
+    const char* why;
+    std::function<void(backend::DictionaryFile&)> fill;
     float music;
     float sounds;
   };
-  const Case cases[] = {
-      {"MusicVolume=0.25\n", 0.25f, 1.0f},  // only the music level
-      {"SoundsVolume=0\r\nMusicVolume=0.5\r\n", 0.5f, 0.0f},
-      {"MusicVolume=loud\nSoundsVolume=\n", 1.0f, 1.0f},
-      {"MusicVolume=nan\nSoundsVolume=inf\n", 1.0f, 1.0f},
-      {"MusicVolume=1.5\nSoundsVolume=-2\n", 1.5f, -2.0f},  // not clamped
-      {"garbage line\n=0.2\nMusicVolume=0.75", 0.75f, 1.0f},
-      {"MusicVolume=0.2=3\n", 1.0f, 1.0f},
+  const std::vector<Case> cases = {
+      {"only the music level", [](auto& f) { f.SetFloat("MusicVolume", 0.25f); }, 0.25f, 1.0f},
+      {"both", [](auto& f) { f.SetFloat("SoundsVolume", 0.0f), f.SetFloat("MusicVolume", 0.5f); }, 0.5f, 0.0f},
+      {"not floats", [](auto& f) { f.SetInt("MusicVolume", 0), f.SetString("SoundsVolume", std::string("0.5")); }, 1.0f, 1.0f},
+      {"not finite",
+       [](auto& f) {
+         f.SetFloat("MusicVolume", std::numeric_limits<float>::quiet_NaN());
+         f.SetFloat("SoundsVolume", std::numeric_limits<float>::infinity());
+       },
+       1.0f, 1.0f},
+      {"not clamped", [](auto& f) { f.SetFloat("MusicVolume", 1.5f), f.SetFloat("SoundsVolume", -2.0f); }, 1.5f, -2.0f},
   };
   for (const Case& c : cases) {
-    Write(c.text);
+    backend::DictionaryFile file(GameOptions::FileName, File().string());
+    c.fill(file);
+    ASSERT_TRUE(file.Save());
     GameOptions::Load();
-    EXPECT_EQ(GameOptions::MusicVolume(), c.music) << c.text;
-    EXPECT_EQ(GameOptions::SoundsVolume(), c.sounds) << c.text;
+    EXPECT_EQ(GameOptions::MusicVolume(), c.music) << c.why;
+    EXPECT_EQ(GameOptions::SoundsVolume(), c.sounds) << c.why;
   }
 }
 
@@ -98,7 +104,7 @@ TEST_F(GameOptionsTests, OnlyAChangedLevelIsAnnouncedAndSettingNeverWritesTheFil
   GameOptions::SetSoundsVolume(0.5f);
   GameOptions::SetSoundsVolume(0.5f);
   EXPECT_EQ(signals, 2);
-  EXPECT_EQ(Read(), "");
+  EXPECT_TRUE(Stored().Entries().empty());
   GameOptions::LoadDefaultValues();
   EXPECT_EQ(GameOptions::MusicVolume(), 1.0f);
   EXPECT_EQ(signals, 2) << "defaults are set silently";
@@ -109,14 +115,19 @@ TEST_F(GameOptionsTests, SaveBeforeLoadDoesNothingAndResetEmptiesTheFile) {
   GameOptions::Save();
   EXPECT_FALSE(fs::exists(File()));
 
-  Write("MusicVolume=0.3\nSoundsVolume=0.4\n");
+  backend::DictionaryFile file(GameOptions::FileName, File().string());
+  file.SetFloat("MusicVolume", 0.3f);
+  file.SetFloat("SoundsVolume", 0.4f);
+  ASSERT_TRUE(file.Save());
   GameOptions::Load();
+  EXPECT_EQ(GameOptions::SoundsVolume(), 0.4f);
   signals = 0;
   GameOptions::Reset();
   EXPECT_EQ(GameOptions::MusicVolume(), 1.0f);
   EXPECT_EQ(GameOptions::SoundsVolume(), 1.0f);
   EXPECT_EQ(signals, 1);
-  EXPECT_EQ(Read(), "");
+  EXPECT_TRUE(Stored().Entries().empty());
+  EXPECT_EQ(Size(), 24u) << "the enciphered empty map";
 }
 
 TEST_F(GameOptionsTests, AnUnreadableOptionsPathKeepsFullLevelsAndASaveThereFailsWithoutLosingAnything) {
@@ -128,7 +139,8 @@ TEST_F(GameOptionsTests, AnUnreadableOptionsPathKeepsFullLevelsAndASaveThereFail
   GameOptions::SetMusicVolume(0.2f);
   GameOptions::Save();
   EXPECT_TRUE(fs::is_directory(File()));
-  EXPECT_GE(log.Count(engine::LogType::Error, "KeyValueFile"), 2);
+  EXPECT_EQ(log.Count(engine::LogType::Error, "DictionaryFile.Load() :: Exception"), 1);
+  EXPECT_EQ(log.Count(engine::LogType::Error, "DictionaryFile.Save() :: Exception"), 1);
 }
 
 }  // namespace

@@ -362,6 +362,37 @@ TEST_F(GameTests, FocusLostForThreeHundredSecondsQuitsToTheStartScene) {
   }
 }
 
+TEST_F(GameTests, QuitToStartSceneSendsTheCurrentSceneToTheStartSceneWhichRunsFromItsBeginning) {
+  // Without an application object there is no current scene: nothing is quitting, nothing happens.
+  auto* loose = engine.CreateObject("LooseMatchManager")->AddComponent<client::MatchManager>();
+  EXPECT_FALSE(loose->QuittingToStartScene());
+  loose->QuitToStartScene();
+  EXPECT_EQ(Game::CurrentScene(), nullptr);
+
+  Boot();
+  client::MatchManager* matches = Game::Services()->MatchManager;
+  ASSERT_NE(matches, nullptr);
+  Finish();
+  ASSERT_TRUE(RunUntil([&] { return Settled() && Current<TestMain>() != nullptr; }, "main"));
+  struct Case {
+    const char* next;
+    bool quitting;
+  };
+  for (const Case& c : {Case{"", false}, Case{"MainScene", false}, Case{"StartScene", true}, Case{"startscene", false}}) {
+    Game::CurrentScene()->SetNextStage(c.next);
+    EXPECT_EQ(matches->QuittingToStartScene(), c.quitting) << c.next;
+  }
+  Game::CurrentScene()->SetNextStage("");
+  Log().clear();
+  Scene* main = Game::CurrentScene();
+  matches->QuitToStartScene();
+  EXPECT_TRUE(main->Finished());
+  EXPECT_TRUE(matches->QuittingToStartScene()) << "until the change has begun";
+  ASSERT_TRUE(RunUntil([&] { return Settled() && Current<TestStart>() != nullptr; }, "start"));
+  EXPECT_NE(std::find(Log().begin(), Log().end(), "start:Initialize"), Log().end()) << "the start scene runs afresh";
+  EXPECT_FALSE(matches->QuittingToStartScene());
+}
+
 TEST_F(GameTests, ASecondGameDestroysItselfAndTheFirstKeepsItsServices) {
   Boot();
   Services* services = Game::Services();

@@ -4,7 +4,8 @@
 #include <optional>
 
 #include "client/app/NotificationManager.h"
-#include "client/localization/SaveGameManager.h"
+#include "client/backend/AppPreferences.h"
+#include "client/backend/SaveGameManager.h"
 #include "platform/engine/Preferences.h"
 #include "platform/notifications/LocalNotifications.h"
 #include "tests/platform/engine/EngineFixture.h"
@@ -25,7 +26,9 @@ class NotificationManagerTest : public enginetest::EngineFixture {
   NotificationManagerTest()
       : folder(Fresh()), preferences(folder / "prefs.json"), device(folder, wall) {
     wall.Advance(1'000'000);
-    SaveGameManager::Use(&preferences);
+    engine.GetDevice().persistentDataPath = folder.string();
+    backend::SaveGameManager::Reset();
+    backend::AppPreferences::Use(&preferences);
     NotificationManager::Platform() = &device;
     NotificationManager::PreferencesStore() = nullptr;
     NotificationManager::DelayTime() = {};
@@ -35,7 +38,8 @@ class NotificationManagerTest : public enginetest::EngineFixture {
     NotificationManager::Platform() = nullptr;
     NotificationManager::DelayTime() = {};
     NotificationManager::RepeatTime() = {};
-    SaveGameManager::Use(nullptr);
+    backend::AppPreferences::Use(nullptr);
+    backend::SaveGameManager::Reset();
   }
   static std::filesystem::path Fresh() {
     // One folder per test: CTest runs them side by side.
@@ -84,9 +88,9 @@ TEST_F(NotificationManagerTest, ReconcileCountsDeliveredIdsKeepsScheduledOnesAnd
     device.CancelAll();
     for (const auto& [id, in] : c.onDevice) OnDevice(id, in);
     preferences.SetString(NotificationManager::PendingIdsKey, c.pending);
-    SaveGameManager::SetNotificationCount(10);
+    backend::SaveGameManager::SetNotificationCount(10);
     NotificationManager::ReconcileDeliveredNotifications();
-    EXPECT_EQ(SaveGameManager::GetNotificationCount(), 10 + c.counted) << c.pending;
+    EXPECT_EQ(backend::SaveGameManager::GetNotificationCount(), 10 + c.counted) << c.pending;
     EXPECT_EQ(preferences.GetString(NotificationManager::PendingIdsKey), c.kept) << c.pending;
   }
 }
@@ -96,7 +100,7 @@ TEST_F(NotificationManagerTest, WithoutADeviceStatusEveryNumberIsKept) {
   preferences.SetString(NotificationManager::PendingIdsKey, "2;x;3");
   NotificationManager::ReconcileDeliveredNotifications();
   EXPECT_EQ(preferences.GetString(NotificationManager::PendingIdsKey), "2;3");
-  EXPECT_EQ(SaveGameManager::GetNotificationCount(), 0);
+  EXPECT_EQ(backend::SaveGameManager::GetNotificationCount(), 0);
 }
 
 TEST_F(NotificationManagerTest, FirstInitializeCountsThenCancelsEverythingAndEmptiesTheList) {
@@ -106,7 +110,7 @@ TEST_F(NotificationManagerTest, FirstInitializeCountsThenCancelsEverythingAndEmp
   enginetest::LogCapture log;
   auto* manager = Manager();
   manager->Initialize(services);
-  EXPECT_EQ(SaveGameManager::GetNotificationCount(), 1);
+  EXPECT_EQ(backend::SaveGameManager::GetNotificationCount(), 1);
   EXPECT_TRUE(device.All().empty());
   EXPECT_EQ(StoredPending(), "") << "written to the file at once";
   ASSERT_EQ(device.Channels().size(), 1u);

@@ -12,6 +12,7 @@
 #include "client/backend/WebRequestsDataProvider.h"
 #include "tests/platform/engine/EngineFixture.h"
 #include "services/backend/BackendServer.h"
+#include "tests/support/TestIdentity.h"
 #include "tests/platform/web/TestServer.h"
 
 namespace client {
@@ -232,6 +233,7 @@ class ScenesDataLoaderBackendTest : public enginetest::EngineFixture {
   ScenesDataLoaderBackendTest() {
     services::BackendOptions options;
     options.ContentFolder = BATTLE_CONTENT_DIR;
+    options.IdentityPublicKey = testidentity::PublicKey();
     options.Log = [](const std::string&) {};
     server = std::make_unique<services::BackendServer>(options);
     backend::WebRequestsDataProvider::URL_BASE() = "http://127.0.0.1:" + std::to_string(server->Start(0)) + "/";
@@ -266,7 +268,7 @@ class ScenesDataLoaderBackendTest : public enginetest::EngineFixture {
 TEST_F(ScenesDataLoaderBackendTest, AGuestLoadsEveryDocumentAndAFailingRouteRestarts) {
   auto& data = MainSceneDataStandIn::Get();
   data.Reset();
-  data.authData = {"guest-loader", "identity:guest-loader", Authentication::IdentityProvider::Guest};
+  data.authData = {"guest-loader", testidentity::Mint("guest-loader"), Authentication::IdentityProvider::Guest};
   backend::WebRequestsDataProvider provider;
   const auto login = Await(provider.SignUpByPlayerId(backend::RoutesUrl::USERS_POST_NEW_GUEST, data.authData));
   ASSERT_EQ(login.status, backend::ResultType::Success) << login.error.response;

@@ -8,7 +8,8 @@
 #include "client/localization/LanguageSettings.h"
 #include "client/localization/Localization.h"
 #include "client/localization/LocalizedText.h"
-#include "client/localization/SaveGameManager.h"
+#include "client/backend/AppPreferences.h"
+#include "client/backend/SaveGameManager.h"
 #include "platform/engine/ContentCatalog.h"
 #include "platform/engine/Preferences.h"
 #include "tests/platform/engine/EngineFixture.h"
@@ -17,7 +18,7 @@ namespace localizationtest {
 
 namespace fs = std::filesystem;
 
-// An engine with fresh localisation state, a preferences store behind the save game, and the
+// An engine with fresh localisation state, the save game in the test's own folder, and the
 // project's content packed into a bundle folder with the tables under "Localization".
 class LocalizationFixture : public enginetest::EngineFixture {
  protected:
@@ -32,11 +33,14 @@ class LocalizationFixture : public enginetest::EngineFixture {
     folder = fs::path(BATTLE_TEST_OUTPUT_DIR) / "localization" / (std::string(test->test_suite_name()) + "." + test->name());
     fs::remove_all(folder);
     fs::create_directories(folder);
+    engine.GetDevice().persistentDataPath = folder.string();
+    backend::SaveGameManager::Reset();
     preferences = std::make_unique<engine::Preferences>(folder / "prefs.json");
-    client::SaveGameManager::Use(preferences.get());
+    backend::AppPreferences::Use(preferences.get());
   }
   ~LocalizationFixture() override {
-    client::SaveGameManager::Use(nullptr);
+    backend::AppPreferences::Use(nullptr);
+    backend::SaveGameManager::Reset();
     client::Localization::UseContent(nullptr);
     client::Localization::Reset();
     client::LanguagesSettings::Instance().languages = savedLanguages_;

@@ -97,8 +97,8 @@ class DefaultLocaleTests : public LocalizationFixture {};
 TEST_F(DefaultLocaleTests, FromTheSavedLanguageTheSystemOrTheFallback) {
   for (const auto& c : DefaultLocaleCases) {
     Localization::Reset();
-    preferences->DeleteAll();
-    if (c.saved != nullptr) preferences->SetString("Language", c.saved);
+    backend::SaveGameManager::ClearSaveGame();
+    if (c.saved != nullptr) backend::SaveGameManager::SetLanguage(std::string(c.saved));
     engine.GetDevice().language = c.system;
     EXPECT_EQ(Localization::DefaultLocale().GetLanguageCode(), c.expected) << c.why;
   }
@@ -127,8 +127,7 @@ TEST_F(LocalizationLoadTests, TablesComeFromTheLabelAndTheSwitchIsSavedWhileTheD
   Run(Localization::SwitchLanguage("es"));
   EXPECT_EQ(Localization::GetLocalizedString("BUTTON_RETRY"), "Reintentar");
   EXPECT_EQ(Localization::GetSettings()->fontSettings->font, "DejaVuSerif");
-  engine::Preferences reread(folder / "prefs.json");
-  EXPECT_EQ(reread.GetString("Language"), "es");
+  EXPECT_EQ(backend::DictionaryFile::Load("Savegame", false)->GetString("Language", std::nullopt), "es");
 
   // A second plain Init changes nothing; a forced one re-applies the start-up locale.
   Run(Localization::Init(false));
@@ -136,7 +135,7 @@ TEST_F(LocalizationLoadTests, TablesComeFromTheLabelAndTheSwitchIsSavedWhileTheD
   Run(Localization::Init(true));
   EXPECT_EQ(Localization::GetCurrentLocale().GetLanguageCode(), "en_US");
   EXPECT_EQ(Localization::GetLocalizedString("BUTTON_RETRY"), "Retry");
-  EXPECT_EQ(preferences->GetString("Language"), "es");
+  EXPECT_EQ(backend::SaveGameManager::GetLanguage(), "es");
 
   // The next start uses the saved language.
   Localization::Reset();

@@ -27,7 +27,7 @@ class LocalizedTextTests : public LocalizationFixture {
     flatOnly->variants = {{LanguageFontVariantType::Flat, "Serif Flat"}};
     client::LanguagesSettings::Instance().languages = {
         LanguageSettings{"big", "", big}, LanguageSettings{"plain", "", nullptr}, LanguageSettings{"flatonly", "", flatOnly}};
-    preferences->SetString("Language", "plain");
+    backend::SaveGameManager::SetLanguage(std::string("plain"));
   }
   // A rich text with authored sizes 20 / 10 / 40, face DejaVuSans and material "Authored".
   LocalizedText* MakeText(const std::string& key) {
@@ -87,7 +87,7 @@ TEST_F(LocalizedTextTests, AMissingVariantFallsBackToTheDefaultFont) {
 
 TEST_F(LocalizedTextTests, TheKeyFollowsASwitchUntilSetTextDropsIt) {
   UseProjectContent();
-  preferences->DeleteAll();
+  backend::SaveGameManager::ClearSaveGame();
   engine.GetDevice().language = "English";
   client::LanguagesSettings::Instance().languages = {LanguageSettings{"en_US", "", nullptr}, LanguageSettings{"es", "", nullptr}};
   Run(Localization::Init(false));

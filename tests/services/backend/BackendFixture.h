@@ -17,6 +17,7 @@
 #include "client/backend/WebRequests.h"
 #include "client/backend/WebRequestsDataProvider.h"
 #include "services/backend/BackendServer.h"
+#include "tests/support/TestIdentity.h"
 
 namespace backend_tests {
 
@@ -55,6 +56,7 @@ class BackendTest : public ::testing::Test {
     options.ContentFolder = BATTLE_CONTENT_DIR;
     options.DbPath = database.Path;
     options.ReceiptKey = ReceiptKey;
+    options.IdentityPublicKey = testidentity::PublicKey();
     options.Log = [this](const std::string& line) {
       std::lock_guard lock(logMutex);
       log.push_back(line);
@@ -87,7 +89,7 @@ class BackendTest : public ::testing::Test {
   Player SignUp(const std::string& playerId,
                Authentication::IdentityProvider identity = Authentication::IdentityProvider::Guest) {
     Player player;
-    player.Auth = {playerId, "identity:" + playerId, identity};
+    player.Auth = {playerId, testidentity::Mint(playerId, backend::ProviderText(identity)), identity};
     const auto result = Await(provider.SignUpByPlayerId(backend::RoutesUrl::USERS_POST_NEW_GUEST, player.Auth));
     EXPECT_EQ(result.status, backend::ResultType::Success) << result.error.response;
     if (result.loginData) {

@@ -273,7 +273,7 @@ TEST_F(BackendHostileTest, WrongTypedMembersOfJsonBodiesAreRefused) {
   const std::vector<JsonRoute> routes = {
       {"PUT", "users/set-player-id",
        {{"playerIdOnDevice", "player-t"}, {"playerIdLinked", "g-1"}, {"keepDataFromLinked", "false"}, {"linked", "google"},
-        {"unity-token", "identity:g-1"}},
+        {"unity-token", testidentity::Mint("g-1", "google")}},
        {"playerIdOnDevice", "playerIdLinked", "keepDataFromLinked", "linked", "unity-token"}},
       {"PUT", "settings/edit", {{"userId", p.UserId}, {"changeName", false}, {"firstRun", false}},
        {"userId", "changeName", "firstRun", "tutorialDeckCompleted", "lastDailyReload", "lastSpecialOfferLoaded1"}},
@@ -343,7 +343,7 @@ TEST_F(BackendHostileTest, AnotherPlayersIdsFindNothing) {
       {"PUT", "settings/edit", Json{{"userId", id}, {"firstRun", false}}.dump(), "application/json"},
       {"PUT", "user-decks/edit", Json{{"_id", *victim.Login.userDecks->front()._id}, {"referenceCardIds", Json::array()}}.dump(), "application/json"},
       {"POST", "matches/new-or-update-game", Json{{"userId", id}, {"idPhoton", "p"}}.dump(), "application/json"},
-      {"POST", "users/login-by-player-id", "playerId=victim&unity-token=identity:victim&token=" + thief.Token, "application/x-www-form-urlencoded"},
+      {"POST", "users/login-by-player-id", "playerId=victim&unity-token=" + testidentity::Mint("victim") + "&token=" + thief.Token, "application/x-www-form-urlencoded"},
       {"POST", "users/compare-by-playerid", "playerId1=victim&playerId2=thief", "application/x-www-form-urlencoded"},
   };
   for (const auto& c : cases) {
@@ -425,7 +425,7 @@ TEST_F(BackendHostileTest, AKeyAnswersOnlyItsOwnRequestHoldsNoTokenAndExpires) {
   // An account switch with a key answers a fresh session of the account switched to.
   const Player linked = SignUp("linked-k", Authentication::IdentityProvider::Google);
   const std::string switchBody = Json{{"playerIdOnDevice", "player-o"}, {"playerIdLinked", "linked-k"}, {"keepDataFromLinked", "true"},
-                                      {"linked", "google"}, {"unity-token", "identity:linked-k"}}.dump();
+                                      {"linked", "google"}, {"unity-token", testidentity::Mint("linked-k", "google")}}.dump();
   const auto switched = Send("PUT", "users/set-player-id", switchBody, other.Token, "application/json", {{"Idempotency-Key", "s-1"}});
   ASSERT_EQ(switched.StatusCode, 200);
   const auto replayed = Send("PUT", "users/set-player-id", switchBody, other.Token, "application/json", {{"Idempotency-Key", "s-1"}});
@@ -514,7 +514,7 @@ TEST_F(BackendHostileTest, TheComparisonShowsLittleAndOnlyOfStoreLinkedPlayers) 
   SignUp("guest-w");
   const Player google = SignUp("google-w", Authentication::IdentityProvider::Google);
   const Player switched = SignUp("guest-a");
-  const AuthData apple{"apple-a", "identity:apple-a", Authentication::IdentityProvider::Apple};
+  const AuthData apple{"apple-a", testidentity::Mint("apple-a", "apple"), Authentication::IdentityProvider::Apple};
   ASSERT_EQ(Await(provider.SetPlayerId(R::USERS_PUT_SET_PLAYER_ID, switched.Token, apple, "guest-a", false)).status, ResultType::Success);
   auto compare = [&](const std::string& second) {
     return Send("POST", "users/compare-by-playerid", "playerId1=player-v&playerId2=" + second, p.Token,
@@ -549,7 +549,7 @@ TEST_F(BackendHostileTest, AKeptAliveConnectionAnswersWithoutWaitingForAcknowled
 
 // battle-backend on a free port with `db`; the port it printed, 0 when none came.
 int StartBackend(std::unique_ptr<BackendProcess>& process, const std::string& db) {
-  process = std::make_unique<BackendProcess>(std::vector<std::string>{"--port", "0", "--db", db});
+  process = std::make_unique<BackendProcess>(std::vector<std::string>{"--port", "0", "--db", db, "--identity-key", IdentityKeyFile()});
   const std::string line = process->FirstLine();
   return line.empty() || line.find_first_not_of("0123456789") != std::string::npos ? 0 : std::stoi(line);
 }
@@ -561,7 +561,7 @@ TEST(BattleBackend, AnAnsweredWriteOutlivesAKill) {
   ASSERT_GT(port, 0) << process->Errors();
   backend::WebRequestsDataProvider::URL_BASE() = "http://127.0.0.1:" + std::to_string(port) + "/";
   backend::WebRequestsDataProvider provider;
-  const AuthData auth{"player-9", "identity:player-9", Authentication::IdentityProvider::Guest};
+  const AuthData auth{"player-9", testidentity::Mint("player-9"), Authentication::IdentityProvider::Guest};
   const auto signedUp = Await(provider.SignUpByPlayerId(R::USERS_POST_NEW_GUEST, auth));
   ASSERT_EQ(signedUp.status, ResultType::Success);
   const std::string token = "Bearer " + *signedUp.loginData->user->token;
@@ -585,12 +585,13 @@ TEST(BattleBackend, ADamagedDatabaseStopsTheStartNamingTheFile) {
     services::BackendOptions options;
     options.ContentFolder = BATTLE_CONTENT_DIR;
     options.DbPath = database.Path;
+    options.IdentityPublicKey = testidentity::PublicKey();
     options.Log = [](const std::string&) {};
     services::BackendServer server(options);
     backend::WebRequestsDataProvider::URL_BASE() = "http://127.0.0.1:" + std::to_string(server.Start(0)) + "/";
     backend::WebRequestsDataProvider provider;
     for (int i = 0; i < 40; ++i) {
-      const AuthData auth{"p-" + std::to_string(i), "identity:p-" + std::to_string(i), Authentication::IdentityProvider::Guest};
+      const AuthData auth{"p-" + std::to_string(i), testidentity::Mint("p-" + std::to_string(i)), Authentication::IdentityProvider::Guest};
       ASSERT_EQ(Await(provider.SignUpByPlayerId(R::USERS_POST_NEW_GUEST, auth)).status, ResultType::Success);
     }
   }
@@ -609,7 +610,8 @@ TEST(BattleBackend, ADamagedDatabaseStopsTheStartNamingTheFile) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const char* argv[] = {BATTLE_BACKEND_BINARY, "--port", "1", "--db", database.Path.c_str(), nullptr};
+  const std::string key = IdentityKeyFile();
+  const char* argv[] = {BATTLE_BACKEND_BINARY, "--port", "1", "--db", database.Path.c_str(), "--identity-key", key.c_str(), nullptr};
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, BATTLE_BACKEND_BINARY, &actions, nullptr, const_cast<char**>(argv), environ), 0);
   posix_spawn_file_actions_destroy(&actions);

@@ -77,7 +77,7 @@ TEST_F(BackendLeaderboardTest, RanksByMedalsThenIdGloballyAndByRegion) {
   ASSERT_EQ(Send("DELETE", "privacy-framework/coordinated-deletion-system", std::nullopt, p.Token).StatusCode, 200);
   const auto status = Json::parse(*Send("GET", "privacy-framework/user", std::nullopt, p.Token).Body);
   server->SetClock(status["scheduleTime"].get<std::int64_t>());
-  EXPECT_EQ(Send("POST", "users/user-token", "playerId=player-l&unity-token=identity:player-l", "", "application/x-www-form-urlencoded")
+  EXPECT_EQ(Send("POST", "users/user-token", "playerId=player-l&unity-token=" + testidentity::Mint("player-l"), "", "application/x-www-form-urlencoded")
                 .StatusCode,
             404) << "the account is removed";
   EXPECT_EQ(positions(SignUp("player-z")), (std::pair{6, 5})) << "a new session, a month on";

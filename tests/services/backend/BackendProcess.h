@@ -15,14 +15,26 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestIdentity.h"
+
 extern char** environ;
 
 namespace backend_tests {
 
+// The test key pair's public key file, for battle-backend's --identity-key.
+inline std::string IdentityKeyFile() {
+  static const std::string file = [] {
+    const auto path = std::filesystem::temp_directory_path() / ("battle-test-identity-" + std::to_string(::getpid()) + ".pub");
+    testidentity::WritePublicKeyFile(path);
+    return path.string();
+  }();
+  return file;
+}
+
 // battle-backend started as a process with its standard output and error read back.
 class BackendProcess {
  public:
-  explicit BackendProcess(std::vector<std::string> args) {
+  explicit BackendProcess(std::vector<std::string> args, std::string binary = BATTLE_BACKEND_BINARY) {
     static std::atomic<int> count{0};
     errors_ = (std::filesystem::temp_directory_path() /
                ("battle-backend-process-" + std::to_string(::getpid()) + "-" + std::to_string(count++) + ".err"))
@@ -35,11 +47,11 @@ class BackendProcess {
     posix_spawn_file_actions_addclose(&actions, out[0]);
     // A file, not a pipe: the request log never fills it up and stalls the process.
     posix_spawn_file_actions_addopen(&actions, 2, errors_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    args.insert(args.begin(), BATTLE_BACKEND_BINARY);
+    args.insert(args.begin(), binary);
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, BATTLE_BACKEND_BINARY, &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
+    if (posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     out_ = out[0];

@@ -377,7 +377,7 @@ TEST(ContentBundles, ThePackToolFollowsItsRulesAndRefusesBadOnes) {
 // build's packed folder by default, byte for byte; a stop signal ends it cleanly.
 TEST(BattleBackend, OnPortZeroItPrintsThePortAndServesTheBuildsBundles) {
   TemporaryDatabase database;
-  BackendProcess backend({"--port", "0", "--db", database.Path});
+  BackendProcess backend({"--port", "0", "--db", database.Path, "--identity-key", IdentityKeyFile()});
   ASSERT_TRUE(backend.Started());
   const std::string line = backend.FirstLine();
   ASSERT_FALSE(line.empty()) << backend.Errors();
@@ -427,7 +427,9 @@ TEST(BattleBackend, BadArgumentsAndAMissingBundleFolderStopTheStart) {
       {{"--port", "65536", "--db", database.Path}, 2, "--port takes 0 to 65535"},
       {{"--port", "0x10", "--db", database.Path}, 2, "--port"},
       {{"--port", "0"}, 2, "--db is required"},
-      {{"--port", "0", "--db", database.Path, "--bundles", empty.Path.string()}, 1, empty.Path.string()},
+      {{"--port", "0", "--db", database.Path}, 2, "--identity-key is required"},
+      {{"--port", "0", "--db", database.Path, "--identity-key", database.Path + ".none"}, 1, database.Path + ".none"},
+      {{"--port", "0", "--db", database.Path, "--identity-key", IdentityKeyFile(), "--bundles", empty.Path.string()}, 1, empty.Path.string()},
       {{"--port", "0", "--db", database.Path, "--bundles"}, 2, "missing value after --bundles"},
       {{"--help"}, 0, "--bundles DIR"},
   };

@@ -210,7 +210,7 @@ TEST_F(BackendTest, EveryRouteAnswersAfterSignUp) {
   const auto refreshed = Await(provider.PostRefreshToken(R::USERS_POST_REFRESH_TOKEN, "", p.Auth));
   EXPECT_OK(refreshed);
   EXPECT_NE(refreshed.refreshTokenData->user->token, p.Login.user->token);
-  const AuthData google{"google-9", "identity:google-9", Authentication::IdentityProvider::Google};
+  const AuthData google{"google-9", testidentity::Mint("google-9", "google"), Authentication::IdentityProvider::Google};
   const auto switched = Await(provider.SetPlayerId(R::USERS_PUT_SET_PLAYER_ID, p.Token, google, "player-1", false));
   EXPECT_OK(switched);
   EXPECT_EQ(switched.loginData->user->googleId, "google-9");

@@ -14,6 +14,7 @@
 
 #include "client/backend/RoutesUrl.h"
 #include "tests/services/backend/BackendFixture.h"
+#include "tests/services/backend/BackendProcess.h"
 
 extern char** environ;
 
@@ -47,7 +48,7 @@ TEST_F(BackendTest, RoutesNeedALiveSession) {
 
   // The refresh needs the identity's access token, not a session.
   AuthData forged = p.Auth;
-  forged.accessToken = "identity:someone-else";
+  forged.accessToken = testidentity::Mint("someone-else");
   EXPECT_EQ(Await(provider.PostRefreshToken(R::USERS_POST_REFRESH_TOKEN, "", forged)).error.code, ErrorCode::InvalidSession);
   const auto refreshed = Await(provider.PostRefreshToken(R::USERS_POST_REFRESH_TOKEN, "", p.Auth));
   ASSERT_EQ(refreshed.status, ResultType::Success);
@@ -61,7 +62,7 @@ TEST_F(BackendTest, ALogInIsBoundToTheSessionsAccount) {
   Player b = SignUp("player-b");
   EXPECT_EQ(Await(provider.LoginByPlayerId(R::USERS_POST_BY_PLAYER_ID, b.Auth, a.Token)).error.code, ErrorCode::InvalidSession)
       << "a's session cannot log in as b";
-  const AuthData linked{"player-b", "identity:player-b", Authentication::IdentityProvider::Google};
+  const AuthData linked{"player-b", testidentity::Mint("player-b", "google"), Authentication::IdentityProvider::Google};
   EXPECT_EQ(Await(provider.SetPlayerId(R::USERS_PUT_SET_PLAYER_ID, a.Token, linked, "player-b", true)).error.code,
             ErrorCode::InvalidSession) << "the device id must be the session's";
   const auto moved = Await(provider.SetPlayerId(R::USERS_PUT_SET_PLAYER_ID, a.Token, linked, "player-a", true));
@@ -98,7 +99,7 @@ TEST_F(BackendTest, ABarredPlayerIsRefused) {
   EXPECT_EQ(Await(provider.GetAdminSettings(R::ADMIN_SETTINGS_GET, p.Token)).error.response,
             R"(HTTP/1.1 403 Forbidden {"msg":"banned"})");
   server->BarPlayer("never-seen");
-  EXPECT_EQ(Await(provider.SignUpByPlayerId(R::USERS_POST_NEW_GUEST, {"never-seen", "identity:never-seen"})).error.response, "banned");
+  EXPECT_EQ(Await(provider.SignUpByPlayerId(R::USERS_POST_NEW_GUEST, {"never-seen", testidentity::Mint("never-seen")})).error.response, "banned");
 }
 
 TEST_F(BackendTest, APurchaseSentAgainWithItsKeyAppliesOnce) {
@@ -174,7 +175,8 @@ TEST(BattleBackend, RunsAsAProcessOnTheGivenPortAndStopsOnSignal) {
     close(probe);
   }
   const std::string portText = std::to_string(port), dbText = db.string();
-  const char* argv[] = {BATTLE_BACKEND_BINARY, "--port", portText.c_str(), "--db", dbText.c_str(), nullptr};
+  const std::string key = IdentityKeyFile();
+  const char* argv[] = {BATTLE_BACKEND_BINARY, "--port", portText.c_str(), "--db", dbText.c_str(), "--identity-key", key.c_str(), nullptr};
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, BATTLE_BACKEND_BINARY, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
   web::HttpResponse health;

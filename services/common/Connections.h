@@ -55,10 +55,19 @@ class GuardedServer final : public httplib::Server {
   using Logger = std::function<void(const std::string&)>;
   GuardedServer(const ConnectionLimits& limits, Logger log);
 
+  ~GuardedServer() override;
+
   // Binds 127.0.0.1:port (0: a free port) with the limits' backlog; the port, or -1.
   int Bind(int port);
   // Waits stop at once from now on; call before stop().
   void Stopping() { stopping_ = true; }
+  // Binds and serves in a thread of its own, returning once it serves: the port, or -1.
+  int StartThread(int port);
+  // Binds and serves on this thread until Shutdown(), calling `listening` with the port once
+  // bound; false when the port cannot be bound.
+  bool Serve(int port, const std::function<void(int port)>& listening);
+  // Ends serving at once, joining the thread of StartThread.
+  void Shutdown();
 
  private:
   bool process_and_close_socket(socket_t sock) override;
@@ -68,6 +77,7 @@ class GuardedServer final : public httplib::Server {
   std::atomic<bool> stopping_{false};
   std::atomic<WorkerPool*> pool_{nullptr};
   socket_t listening_ = INVALID_SOCKET;
+  std::thread listener_;
 };
 
 }  // namespace services

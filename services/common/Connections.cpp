@@ -1,4 +1,4 @@
-#include "services/backend/Connections.h"
+#include "services/common/Connections.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -11,6 +11,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <memory>
 
 namespace services {
 
@@ -340,6 +341,34 @@ int GuardedServer::Bind(int port) {
   // cpp-httplib listens with a backlog of 5; listening again sets the limits' one.
   if (bound >= 0 && listening_ != INVALID_SOCKET) ::listen(listening_, limits_.Backlog);
   return bound;
+}
+
+GuardedServer::~GuardedServer() { Shutdown(); }
+
+int GuardedServer::StartThread(int port) {
+  const int bound = Bind(port);
+  if (bound < 0) return -1;
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  listener_ = std::thread([this, ended] {
+    listen_after_bind();
+    *ended = true;
+  });
+  // A stop before the server runs would be lost: it returns once the server runs.
+  while (!is_running() && !*ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return bound;
+}
+
+bool GuardedServer::Serve(int port, const std::function<void(int)>& listening) {
+  const int bound = Bind(port);
+  if (bound < 0) return false;
+  if (listening) listening(bound);
+  return listen_after_bind();
+}
+
+void GuardedServer::Shutdown() {
+  Stopping();
+  stop();
+  if (listener_.joinable() && listener_.get_id() != std::this_thread::get_id()) listener_.join();
 }
 
 bool GuardedServer::process_and_close_socket(socket_t sock) {

@@ -1,0 +1,226 @@
+#include "services/identity/IdentityServer.h"
+
+#include <httplib.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <iostream>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "services/common/Crypto.h"
+
+namespace services {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::size_t CredentialBytes = 32;
+constexpr std::size_t MaxIdBytes = 64;
+constexpr std::size_t MaxCredentialBytes = 128;
+
+// A refusal answered as {"msg": text}.
+struct Refused {
+  int Status;
+  const char* Message;
+};
+
+// One prepared statement, finalized when it goes.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) : db_(db) {
+    if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+  }
+  ~Statement() { sqlite3_finalize(statement_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  Statement& Bind(int index, const std::string& text) {
+    sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  Statement& Bind(int index, std::int64_t value) {
+    sqlite3_bind_int64(statement_, index, value);
+    return *this;
+  }
+  // True while a row is there.
+  bool Step() {
+    const int status = sqlite3_step(statement_);
+    if (status == SQLITE_ROW) return true;
+    if (status != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+    return false;
+  }
+  std::string Text(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    return text != nullptr ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))) : std::string();
+  }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* statement_ = nullptr;
+};
+
+std::optional<IdentityPlayer> ReadPlayer(sqlite3* db, const std::string& playerId) {
+  Statement find(db, "SELECT id, credential_hash, google_id, apple_id FROM players WHERE id = ?");
+  find.Bind(1, playerId);
+  if (!find.Step()) return std::nullopt;
+  return IdentityPlayer{find.Text(0), find.Text(1), find.Text(2), find.Text(3)};
+}
+
+// A JSON object body; an empty body reads as {}.
+Json ObjectBody(const std::string& body, bool emptyAllowed) {
+  if (body.empty() && emptyAllowed) return Json::object();
+  auto parsed = ParseJsonObject(body, 8);
+  if (!parsed) throw Refused{400, "a JSON object body is expected"};
+  return std::move(*parsed);
+}
+
+std::string TextMember(const Json& body, const char* key, std::size_t most) {
+  const auto at = body.find(key);
+  if (at == body.end() || !at->is_string()) throw Refused{400, "a text member is missing or of another type"};
+  std::string text = at->get<std::string>();
+  if (text.empty() || text.size() > most) throw Refused{400, "a text member is empty or too long"};
+  return text;
+}
+
+}  // namespace
+
+IdentityServer::IdentityServer(IdentityOptions options, SigningKey key) : options_(std::move(options)), key_(std::move(key)) {
+  if (sqlite3_open_v2(options_.DbPath.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+    const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close(db_);
+    throw std::runtime_error("identity: cannot open " + options_.DbPath + ": " + message);
+  }
+  try {
+    sqlite3_busy_timeout(db_, 5000);
+    {
+      Statement check(db_, "PRAGMA quick_check");
+      if (!check.Step() || check.Text(0) != "ok") throw std::runtime_error("damaged");
+    }
+    Exec("PRAGMA journal_mode=WAL");
+    Exec("PRAGMA synchronous=NORMAL");
+    Exec("CREATE TABLE IF NOT EXISTS players (id TEXT PRIMARY KEY, credential_hash TEXT NOT NULL, "
+         "google_id TEXT NOT NULL DEFAULT '', apple_id TEXT NOT NULL DEFAULT '', created INTEGER NOT NULL)");
+  } catch (const std::exception& error) {
+    sqlite3_close(db_);
+    throw std::runtime_error("identity: the database " + options_.DbPath + " cannot be used: " + error.what());
+  }
+  server_ = std::make_unique<GuardedServer>(options_.Connections, [this](const std::string& line) { Log(line); });
+  Register();
+}
+
+IdentityServer::~IdentityServer() {
+  Stop();
+  sqlite3_close(db_);
+}
+
+void IdentityServer::Exec(const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    const std::string message = error != nullptr ? error : "error";
+    sqlite3_free(error);
+    throw std::runtime_error(message);
+  }
+}
+
+std::int64_t IdentityServer::Now() const {
+  if (const std::int64_t set = clock_; set != 0) return set;
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+void IdentityServer::Log(const std::string& line) const {
+  std::lock_guard lock(logMutex_);
+  if (options_.Log) options_.Log(line);
+  else std::cerr << line << '\n';
+}
+
+std::string IdentityServer::Answer(const IdentityPlayer& player, const std::string* credential) {
+  // The provider is the first linked one, as the client reports it.
+  const std::string provider = !player.GoogleId.empty() ? "google" : !player.AppleId.empty() ? "apple" : "guest";
+  const std::string token = SignAccessToken(key_, {player.PlayerId, provider, BackendAudience, Now() + options_.TokenSeconds});
+  Json answer{{"playerId", player.PlayerId},
+              {"accessToken", token},
+              {"expiresIn", options_.TokenSeconds},
+              {"player", {{"playerId", player.PlayerId}, {"googleId", player.GoogleId}, {"appleId", player.AppleId}}}};
+  if (credential != nullptr) answer["credential"] = *credential;
+  return answer.dump();
+}
+
+IdentityServer::Reply IdentityServer::CreateAnonymous(const std::string& body) {
+  ObjectBody(body, true);  // no options are taken, but a body must be an object
+  IdentityPlayer player;
+  player.PlayerId = "p-" + Hex(RandomBytes(16));
+  const std::string credential = Base64Url(RandomBytes(CredentialBytes));
+  player.CredentialHash = Sha256(credential);
+  {
+    std::lock_guard lock(dbMutex_);
+    Statement insert(db_, "INSERT INTO players (id, credential_hash, created) VALUES (?, ?, ?)");
+    insert.Bind(1, player.PlayerId).Bind(2, player.CredentialHash).Bind(3, Now()).Step();
+  }
+  return {201, Answer(player, &credential)};
+}
+
+IdentityServer::Reply IdentityServer::SignIn(const std::string& body) {
+  const Json request = ObjectBody(body, false);
+  const std::string playerId = TextMember(request, "playerId", MaxIdBytes);
+  const std::string credential = TextMember(request, "credential", MaxCredentialBytes);
+  std::optional<IdentityPlayer> player;
+  {
+    std::lock_guard lock(dbMutex_);
+    player = ReadPlayer(db_, playerId);
+  }
+  // The same comparison whether or not the player exists, so neither answer is quicker.
+  const std::string stored = player ? player->CredentialHash : std::string(64, '0');
+  const bool matches = ConstantTimeEqual(stored, Sha256(credential));
+  if (!player || !matches) throw Refused{401, "unknown credential"};
+  return {200, Answer(*player, nullptr)};
+}
+
+void IdentityServer::Register() {
+  server_->Get("/healthy", [](const httplib::Request&, httplib::Response& response) { response.status = 200; });
+  const auto route = [this](const char* path, Reply (IdentityServer::*run)(const std::string&)) {
+    server_->Post(path, [this, path, run](const httplib::Request& request, httplib::Response& response) {
+      Reply reply;
+      try {
+        reply = (this->*run)(request.body);
+      } catch (const Refused& refused) {
+        reply = {refused.Status, Json{{"msg", refused.Message}}.dump()};
+      } catch (const std::exception& error) {
+        reply = {500, Json{{"msg", "internal error"}}.dump()};
+        Log(std::string("identity: ") + path + ": " + error.what());
+      }
+      response.status = reply.Status;
+      response.set_content(reply.Body, "application/json");
+      // Answers carry tokens and credentials: nothing may keep them.
+      response.set_header("Cache-Control", "no-store");
+      Log(std::string("POST ") + path + " " + std::to_string(reply.Status));
+    });
+  };
+  route("/v1/anonymous", &IdentityServer::CreateAnonymous);
+  route("/v1/sign-in", &IdentityServer::SignIn);
+}
+
+int IdentityServer::Start(int port) {
+  const int bound = server_->StartThread(port);
+  if (bound < 0) throw std::runtime_error("identity: cannot listen on 127.0.0.1:" + std::to_string(port));
+  return bound;
+}
+
+bool IdentityServer::Listen(int port, const std::function<void(int)>& listening) { return server_->Serve(port, listening); }
+
+void IdentityServer::Stop() { server_->Shutdown(); }
+
+void IdentityServer::SetClock(std::int64_t unixSeconds) { clock_ = unixSeconds; }
+
+std::optional<IdentityPlayer> IdentityServer::Player(const std::string& playerId) {
+  std::lock_guard lock(dbMutex_);
+  return ReadPlayer(db_, playerId);
+}
+
+void IdentityServer::SetLinkedIds(const std::string& playerId, const std::string& googleId, const std::string& appleId) {
+  std::lock_guard lock(dbMutex_);
+  Statement update(db_, "UPDATE players SET google_id = ?, apple_id = ? WHERE id = ?");
+  update.Bind(1, googleId).Bind(2, appleId).Bind(3, playerId).Step();
+}
+
+}  // namespace services
