@@ -9,12 +9,14 @@
 #include "client/backend/Authentication.h"
 #include "client/backend/Await.h"
 #include "client/backend/CardsDataManager.h"
+#include "client/backend/ChestsDataManager.h"
 #include "client/backend/DataManagerUtils.h"
 #include "client/backend/DebugLog.h"
 #include "client/backend/RoutesUrl.h"
 #include "client/backend/SaveGameManager.h"
 #include "client/backend/SettingsDataManager.h"
 #include "client/backend/ShellHooks.h"
+#include "client/backend/TrophyRoadDataManager.h"
 #include "client/backend/XpRoadDataManager.h"
 #include "client/shell/ActionExtensions.h"
 #include "client/shell/IService.h"
@@ -26,9 +28,12 @@ namespace {
 
 constexpr std::int32_t passDelayMs = 1000;
 
-// The identity service of the running application: none until its client is built, and the
-// sign-in then goes on without an identity (which the backend refuses).
-Authentication* Identity() { return nullptr; }
+// The identity service of the running application; none without a registry or service.
+Authentication* Identity() {
+  const auto& hooks = ShellHooks::Get();
+  client::IServiceProvider* services = hooks.services ? hooks.services() : nullptr;
+  return services != nullptr ? services->GetService<Authentication>() : nullptr;
+}
 
 bool IsBarred(const ErrorData& error) { return error.response == "banned" || error.response == "blocked"; }
 
@@ -62,10 +67,40 @@ struct LoginDataManager::Flow {
         co_return;
       }
       std::string playerId;
-      if (Identity() == nullptr) {
-        engine::Logger::LogError(
-            "Sign-in to the identity service failed: no identity service is registered; verify the identity "
-            "service settings of the build.");
+      for (;;) {
+        Authentication* identity = Identity();
+        if (identity == nullptr) {
+          engine::Logger::LogError(
+              "Sign-in to the identity service failed: no identity service is registered; verify the identity "
+              "service settings of the build.");
+          break;
+        }
+        const auto anonymous = identity->SignInAnonymously();
+        std::exception_ptr thrown;
+        SignInAnonymouslyResult result;
+        try {
+          result = co_await Await(anonymous);
+        } catch (...) {
+          thrown = std::current_exception();
+        }
+        if (thrown) {
+          engine::Logger::LogError("Sign-in to the identity service failed; verify the identity service settings "
+                                   "of the build: " + ExceptionText(thrown));
+          AnalyticsBridge::LogException(ExceptionText(thrown));
+          break;
+        }
+        if (result.status == ResultType::Success) {
+          playerId = result.playerId.value_or("");
+          break;
+        }
+        if (dontShowErrors) {
+          done.Set({ResultType::Error, false});
+          co_return;
+        }
+        DataManagerUtils::LogError("User creation error");
+        const auto confirmed = DataManagerUtils::ShowBlockingMessage(
+            "ERROR_GETTING_ANONYMOUS_USER_TITLE", "ERROR_GETTING_ANONYMOUS_USER_DESCRIPTION", "BUTTON_RETRY");
+        co_await Await(confirmed);
       }
 
       self->SetPlayerId(playerId);
@@ -226,8 +261,12 @@ web::Future<web::Unit> LoginDataManager::TryGetData(std::function<void(Tasks&)> 
 web::Future<AuthData> LoginDataManager::GetAuthDataAsync() {
   const std::string playerId = GetPlayerId();
   Authentication* identity = Identity();
-  (void)identity;
-  return web::Future<AuthData>::FromValue(AuthData{playerId, "", ::Authentication::IdentityProvider::Guest});
+  if (identity == nullptr) return web::Future<AuthData>::FromValue(AuthData{playerId, "", ::Authentication::IdentityProvider::Guest});
+  return identity->GetAuthData().Then([playerId](const AuthData& auth) {
+    AuthData withId = auth;
+    withId.playerId = playerId;
+    return withId;
+  });
 }
 
 void LoginDataManager::SetPlayerId(const std::string& playerId) {
@@ -254,6 +293,8 @@ void LoginDataManager::AddLocalDataCalls(Tasks& tasks) {
   auto* cards = CardsDataManager::Instance();
   if (!cards->GetCardRequirementConfigData()) tasks.push_back(cards->GetCardRequirementConfigAsync());
   if (!cards->GetCardReferencesData()) tasks.push_back(cards->GetCardReferencesAsync());
+  auto* trophyRoad = TrophyRoadDataManager::Instance();
+  if (!trophyRoad->GetTrophyRoadData()) tasks.push_back(trophyRoad->GetArenaTrophyRoadAsync());
   auto* xpRoad = XpRoadDataManager::Instance();
   if (!xpRoad->GetXpRoadData()) tasks.push_back(xpRoad->GetXpRoadAsync());
 }
@@ -261,6 +302,7 @@ void LoginDataManager::AddLocalDataCalls(Tasks& tasks) {
 bool LoginDataManager::HaveLocalData() const {
   const auto* cards = CardsDataManager::Instance();
   return cards->GetCardReferencesData() != nullptr && cards->GetCardRequirementConfigData() != nullptr &&
+         TrophyRoadDataManager::Instance()->GetTrophyRoadData() != nullptr &&
          XpRoadDataManager::Instance()->GetXpRoadData() != nullptr;
 }
 
@@ -271,6 +313,9 @@ void LoginDataManager::SetLoginData(const LoginData& loginData) {
   auto decks = std::make_shared<DecksData>();
   decks->userDecks = loginData.userDecks;
   cards->SetDecksData(decks);
+  auto chests = std::make_shared<UserChestsData>();
+  chests->chests = loginData.userChests;
+  ChestsDataManager::Instance()->SetUserChestsData(chests);
   SettingsDataManager::Instance()->SetUserSettings(loginData.userSettings);
 }
 
@@ -319,6 +364,7 @@ web::Future<web::Unit> LoginDataManager::LogOut(std::function<void()> success) {
     Global::ActionExtensions::SafeInvoke(success);
     Global::ActionExtensions::SafeInvoke(ShellHooks::Get().quitToStartScene);
   };
+  if (Authentication* identity = Identity()) return identity->LogOut(std::move(completion));
   // No identity service to sign out of: the local half of the log-out still runs.
   OnAuthenticationLogout(std::move(completion), true);
   return web::Future<web::Unit>::FromValue({});
@@ -389,9 +435,27 @@ Async<DefaultResult> LoginDataManager::PostRateUsAsync(const std::string& messag
   return Provider().PostRateUs(RoutesUrl::URL_POST_RATE_US, GetToken(), message);
 }
 
-void LoginDataManager::OnInit() { DataManager<LoginDataManager>::OnInit(); }
+void LoginDataManager::OnInit() {
+  DataManager<LoginDataManager>::OnInit();
+  if (Authentication* identity = Identity()) {
+    identity_ = identity;
+    identity->EventSignIn.Connect(client::Signal<Authentication::Completion>::Bind(this, &LoginDataManager::SignInEvent));
+    identity->EventSignOut.Connect(
+        client::Signal<Authentication::Completion, bool>::Bind(this, &LoginDataManager::OnAuthenticationLogout));
+    identity->EventSwitchPlayerId.Connect(client::Signal<AuthData, std::string, bool, Authentication::Completion, Authentication::ErrorCallback>::Bind(this, &LoginDataManager::SwitchEvent));
+  }
+}
 
-void LoginDataManager::OnDestroy() { DataManager<LoginDataManager>::OnDestroy(); }
+void LoginDataManager::OnDestroy() {
+  DataManager<LoginDataManager>::OnDestroy();
+  if (Authentication* identity = identity_.Get()) {
+    identity->EventSignIn.Disconnect(client::Signal<Authentication::Completion>::Bind(this, &LoginDataManager::SignInEvent));
+    identity->EventSignOut.Disconnect(
+        client::Signal<Authentication::Completion, bool>::Bind(this, &LoginDataManager::OnAuthenticationLogout));
+    identity->EventSwitchPlayerId.Disconnect(client::Signal<AuthData, std::string, bool, Authentication::Completion, Authentication::ErrorCallback>::Bind(this, &LoginDataManager::SwitchEvent));
+  }
+  identity_ = nullptr;
+}
 
 void LoginDataManager::SignInEvent(std::function<void()> success) { OnAuthenticationSignIn(std::move(success)); }
 

@@ -22,7 +22,6 @@ using AnyResult = std::shared_ptr<const backend::IResult>;
 
 class LoginTest : public SessionTest {
  protected:
-  LoginDataManager& Login() { return *LoginDataManager::Instance(); }
   // The backend's answers as its log shows them ("POST /users/user-token 401").
   int Answers(const std::string& line) {
     std::lock_guard lock(logMutex);
@@ -71,9 +70,10 @@ TEST_F(LoginTest, TheComparisonSendsThePlayerIdsInTheGivenOrder) {
 TEST_F(LoginTest, AFailedRefreshKeepsTheStoredToken) {
   const Player p = SignUp("player-refresh");
   DataManagerBase::SetToken(p.Token);
+  server->FailRoute(backend::RoutesUrl::USERS_POST_REFRESH_TOKEN, 500);
   const auto refreshed = Await(Login().RefreshTokenAsync());
-  EXPECT_EQ(refreshed.status, ResultType::Error) << "no identity to refresh with";
-  EXPECT_EQ(Answers("POST /users/user-token 401"), 1);
+  EXPECT_EQ(refreshed.status, ResultType::Error);
+  EXPECT_EQ(Answers("POST /users/user-token 500"), 1);
   EXPECT_EQ(DataManagerBase::GetToken(), p.Token) << "kept until a new one is installed";
   EXPECT_EQ(Await(provider.GetUserSettings(backend::RoutesUrl::USER_SETTINGS_GET, DataManagerBase::GetToken(), p.UserId))
                 .status,

@@ -21,7 +21,7 @@ using backend::ResultType;
 
 // Answers of a scripted call, one letter per attempt: S success, E a server error, I an invalid
 // session, T the transport's time-out ("Request timeout "), t the same text without its blank,
-// W success after 650 ms.
+// W success and w a server error, each after 650 ms.
 DefaultResult Answer(char letter) {
   DefaultResult result;
   result.status = letter == 'S' ? ResultType::Success : ResultType::Error;
@@ -32,15 +32,21 @@ DefaultResult Answer(char letter) {
   return result;
 }
 
+// The manager is signed in before each case.
 class RetryTest : public SessionTest {
  protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    ASSERT_EQ(SignedIn(), ResultType::Success);
+    shell.steps.clear();
+  }
   // A call that answers from `script` and records each attempt with its time.
   std::function<web::Future<DefaultResult>()> Scripted(std::string script) {
     return [this, script] {
       const char letter = script[std::min<std::size_t>(attempts++, script.size() - 1)];
       shell.steps.push_back("call" + shell.Stamp());
-      if (letter == 'W') {
-        return DataManagerUtils::Delay(650).Then([](const web::Unit&) { return Answer('S'); });
+      if (letter == 'W' || letter == 'w') {
+        return DataManagerUtils::Delay(650).Then([letter](const web::Unit&) { return Answer(letter == 'W' ? 'S' : 'E'); });
       }
       return web::Future<DefaultResult>::FromValue(Answer(letter));
     };
@@ -56,8 +62,6 @@ class RetryTest : public SessionTest {
   std::size_t attempts = 0;
 };
 
-// The manager is signed out here (no identity service), so each attempt starts with the shared
-// sign-in, as after a lost session.
 TEST_F(RetryTest, TheRetryTable) {
   struct Case {
     const char* why;
@@ -70,62 +74,62 @@ TEST_F(RetryTest, TheRetryTable) {
   const std::vector<Case> cases = {
       {"a first-time success shows nothing and turns the slow pop-up on and off",
        "S", -1, true, false, false,
-       {"allow slow", "sign-in", "call @0", "hide loading", "success", "forbid slow"}, {}},
+       {"allow slow", "call @0", "hide loading", "success", "forbid slow"}, {}},
       {"an attempt of 650 ms forces the slow view after the fifth poll, until its answer",
        "W", 500, true, false, false,
-       {"allow slow", "sign-in", "call @0", "slow view on @500", "slow view off @650", "hide loading", "success",
+       {"allow slow", "call @0", "slow view on @500", "slow view off @650", "hide loading", "success",
         "forbid slow"}, {}},
       {"without a slow-connection time the view is never forced",
        "W", -1, true, false, false,
-       {"allow slow", "sign-in", "call @0", "hide loading", "success", "forbid slow"}, {}},
+       {"allow slow", "call @0", "hide loading", "success", "forbid slow"}, {}},
       {"three time-outs: three attempts back to back, no re-sign-in or retry message, then the exit",
        "TTT", -1, true, false, false,
-       {"allow slow", "sign-in", "call @0", "sign-in", "call @0", "sign-in", "call @0", "hide loading",
+       {"allow slow", "call @0", "call @0", "call @0", "hide loading",
         "message ERROR_CONNECTING_SERVER_TITLE / BUTTON_EXIT", "start scene"},
        {"error:Connection error (quit)"}},
       {"a time-out text without its blank is an ordinary failure",
        "tS", -1, true, false, false,
-       {"allow slow", "sign-in", "call @0", "loading", "sign-in", "sign-in", "call @0", "hide loading", "success",
+       {"allow slow", "call @0", "loading", "sign-in", "call @0", "hide loading", "success",
         "forbid slow"}, {}},
       {"ordinary failures: re-sign-in, then the retry message and a pause, then the exit message",
        "EEE", -1, true, false, false,
-       {"allow slow", "sign-in", "call @0", "loading", "sign-in", "sign-in", "call @0", "loading",
-        "message ERROR_CONNECTING_SERVER_TITLE / BUTTON_RETRY", "sign-in", "call @1000", "hide loading",
+       {"allow slow", "call @0", "loading", "sign-in", "call @0", "loading",
+        "message ERROR_CONNECTING_SERVER_TITLE / BUTTON_RETRY", "call @1000", "hide loading",
         "message ERROR_CONNECTING_SERVER_TITLE / BUTTON_EXIT", "start scene"},
        {"error:Connection error (retry)", "error:Connection error (quit)"}},
       {"a success at the third attempt is a success",
        "EES", -1, true, false, false,
-       {"allow slow", "sign-in", "call @0", "loading", "sign-in", "sign-in", "call @0", "loading",
-        "message ERROR_CONNECTING_SERVER_TITLE / BUTTON_RETRY", "sign-in", "call @1000", "hide loading", "success",
+       {"allow slow", "call @0", "loading", "sign-in", "call @0", "loading",
+        "message ERROR_CONNECTING_SERVER_TITLE / BUTTON_RETRY", "call @1000", "hide loading", "success",
         "forbid slow"},
        {"error:Connection error (retry)"}},
       {"with an error callback the final failure shows no message of its own",
        "EEE", -1, true, true, false,
-       {"allow slow", "sign-in", "call @0", "loading", "sign-in", "sign-in", "call @0", "loading",
-        "message ERROR_CONNECTING_SERVER_TITLE / BUTTON_RETRY", "sign-in", "call @1000", "hide loading",
+       {"allow slow", "call @0", "loading", "sign-in", "call @0", "loading",
+        "message ERROR_CONNECTING_SERVER_TITLE / BUTTON_RETRY", "call @1000", "hide loading",
         "error callback 500 down", "forbid slow"},
        {"error:Connection error (retry)", "exception:500 down (CONTEXT: 'route')"}},
       {"an invalid session without refresh goes straight to the quit message",
        "I", -1, false, false, false,
-       {"allow slow", "sign-in", "call @0", "hide loading", "message ERROR_INVALID_SESSION_TITLE / BUTTON_QUIT",
+       {"allow slow", "call @0", "hide loading", "message ERROR_INVALID_SESSION_TITLE / BUTTON_QUIT",
         "quit"},
        {"exception: (CONTEXT: '')"}},
       {"with refresh: one refresh, and a second invalid session goes to the quit message",
        "II", -1, true, false, false,
-       {"allow slow", "sign-in", "call @0", "refresh", "sign-in", "call @0", "hide loading",
+       {"allow slow", "call @0", "refresh", "call @0", "hide loading",
         "message ERROR_INVALID_SESSION_TITLE / BUTTON_QUIT", "quit"},
        {"exception: (CONTEXT: '')"}},
       {"a refreshed session that works is a success",
        "IS", -1, true, false, false,
-       {"allow slow", "sign-in", "call @0", "refresh", "sign-in", "call @0", "hide loading", "success",
+       {"allow slow", "call @0", "refresh", "call @0", "hide loading", "success",
         "forbid slow"}, {}},
       {"while the start scene loads, the exit message is not shown",
        "TTT", -1, true, false, true,
-       {"allow slow", "sign-in", "call @0", "sign-in", "call @0", "sign-in", "call @0", "hide loading"},
+       {"allow slow", "call @0", "call @0", "call @0", "hide loading"},
        {"error:Connection error (quit)"}},
       {"while the start scene loads, the quit message is not shown",
        "I", -1, false, false, true,
-       {"allow slow", "sign-in", "call @0", "hide loading"}, {"exception: (CONTEXT: '')"}},
+       {"allow slow", "call @0", "hide loading"}, {"exception: (CONTEXT: '')"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -137,12 +141,7 @@ TEST_F(RetryTest, TheRetryTable) {
     auto done = Start(c.script, c.slowMs, c.allowRefresh, c.errorCallback);
     ASSERT_TRUE(RunUntilDone(done));
     EXPECT_EQ(shell.steps, c.steps);
-    std::vector<std::string> reported;
-    for (const auto& line : analytics.lines) {
-      // The failed sign-ins of a signed-out manager report themselves; they are not this table's.
-      if (line.find("users/") == std::string::npos) reported.push_back(line);
-    }
-    EXPECT_EQ(reported, c.analytics);
+    EXPECT_EQ(analytics.lines, c.analytics);
     EXPECT_EQ(done.Get().status, c.script.back() == 'S' || c.script.back() == 'W' ? ResultType::Success : ResultType::Error)
         << "the last record is the result";
   }
@@ -156,23 +155,23 @@ TEST_F(RetryTest, NoConnectionMakesNoRequestAndCountsNoAttempt) {
   EXPECT_FALSE(done.IsDone());
   shell.connected = true;
   ASSERT_TRUE(RunUntilDone(done));
-  EXPECT_EQ(shell.steps, (std::vector<std::string>{"allow slow", "sign-in", "call @5000", "hide loading", "success",
+  EXPECT_EQ(shell.steps, (std::vector<std::string>{"allow slow", "call @5000", "hide loading", "success",
                                                    "forbid slow"}))
       << "checked again every 1000 ms";
 }
 
 TEST_F(RetryTest, ASceneChangeDuringAnAttemptEndsItWithoutACallback) {
-  for (const std::string script : {"W", "E"}) {
+  for (const std::string script : {"W", "w"}) {
     SCOPED_TRACE(script);
     shell.steps.clear();
     shell.nowMs = 0;
     attempts = 0;
     shell.scene = engine::CancellationTokenSource();
-    auto done = Start(script == "W" ? "W" : "EEE", -1, true, true, true);
-    Advance(script == "W" ? 300 : 0);
+    auto done = Start(script, -1, true, true, true);
+    Advance(300);
     shell.scene.Cancel();
     ASSERT_TRUE(RunUntilDone(done));
-    EXPECT_EQ(shell.steps, (std::vector<std::string>{"allow slow", "sign-in", "call @0", "hide loading"}))
+    EXPECT_EQ(shell.steps, (std::vector<std::string>{"allow slow", "call @0", "hide loading"}))
         << "no callback and the slow pop-up permission left on, even for a success";
     EXPECT_EQ(attempts, 1u);
   }

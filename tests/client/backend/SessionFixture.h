@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "client/backend/Analytics.h"
+#include "client/backend/Authentication.h"
 #include "client/backend/DebugLog.h"
+#include "client/backend/LoginDataManager.h"
 #include "client/backend/ShellHooks.h"
 #include "client/backend/WebRequests.h"
 #include "tests/client/backend/AccountsFixture.h"
@@ -76,13 +78,24 @@ class RecordingAnalytics : public backend::IAnalyticsService {
   void LogNetworkRequest(const std::string&, const std::string&, std::int64_t, std::int64_t, std::uint64_t) override {}
 };
 
-// A data-manager world with the shell recorded and analytics captured. Time moves only through
+// The services registry as the backend layer finds it: the identity service alone.
+class IdentityRegistry final : public client::IServiceProvider {
+ public:
+  backend::Authentication* identity = nullptr;
+
+ protected:
+  [[nodiscard]] std::size_t ServiceCount() const override { return identity != nullptr ? 1 : 0; }
+  [[nodiscard]] client::IService* ServiceAt(std::size_t) const override { return identity; }
+};
+
+// A data-manager world with the shell recorded, analytics captured and the identity service of
+// the application on the identity service in process. Time moves only through
 // Advance; requests to the loopback services are answered in real time while it stands still.
 class SessionTest : public AccountsTest {
  protected:
   void SetUp() override {
     AccountsTest::SetUp();
-    shell.Install();
+    StartSession();
     backend::AnalyticsBridge::SetService(&analytics);
     backend::DebugLog::SetSink([this](backend::DebugLog::Level, const std::string& line) { OnDebugLine(line); }, true);
   }
@@ -91,6 +104,26 @@ class SessionTest : public AccountsTest {
     backend::AnalyticsBridge::SetService(nullptr);
     AccountsTest::TearDown();
   }
+  // The shell and the identity service of a (new) world.
+  void StartSession() {
+    shell.Install();
+    registry.identity = world->CreateObject("Services")->AddComponent<backend::Authentication>();
+    registry.identity->Initialize(registry);
+    backend::ShellHooks::Get().services = [this]() -> client::IServiceProvider* { return &registry; };
+  }
+  // A new run of the application on the same device.
+  void RestartSession() {
+    RestartWorld();
+    StartSession();
+  }
+  backend::LoginDataManager& Login() { return *backend::LoginDataManager::Instance(); }
+  // One sign-in without messages, to its end.
+  backend::ResultType SignedIn() {
+    auto done = Login().SignIn(true);
+    EXPECT_TRUE(RunUntilDone(done));
+    return done.IsDone() ? done.Get() : backend::ResultType::Error;
+  }
+
   // Debug lines that mark a step: the sign-in's player id line and the refresh request.
   virtual void OnDebugLine(const std::string& line) {
     debugLines.push_back(line);
@@ -124,6 +157,7 @@ class SessionTest : public AccountsTest {
   }
 
   ShellRecorder shell;
+  IdentityRegistry registry;
   RecordingAnalytics analytics;
   std::vector<std::string> debugLines;
 };
