@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "client/backend/AppPreferences.h"
+#include "client/backend/DataManagerUtils.h"
+#include "platform/identity/IdentityClient.h"
 #include "client/backend/LoginDataManager.h"
 #include "client/backend/RoutesUrl.h"
 #include "client/backend/SaveGameManager.h"
@@ -251,6 +253,162 @@ TEST_F(LoginTest, WithTheBackendDownTheStartUpKeepsTheTokenAndShowsOneMessagePer
   EXPECT_FALSE(done.IsDone()) << "it never gives up";
   EXPECT_EQ(std::count(shell.steps.begin(), shell.steps.end(), "message ERROR_CONNECTING_SERVER_TITLE / BUTTON_RETRY"), 4);
   EXPECT_EQ(std::count(shell.steps.begin(), shell.steps.end(), "sign-in"), 4) << "one attempt per pass";
+}
+
+TEST_F(LoginTest, AFreshDeviceSignsUpAndLoadsTheDefaultDataAndTheCatalogues) {
+  auto done = Login().TrySignIn();
+  ASSERT_TRUE(RunUntilDone(done));
+  EXPECT_TRUE(Login().IsSignedIn());
+  EXPECT_EQ(Answers("POST /users/new-user-guest 200"), 1) << "no stored token: a guest sign-up";
+  EXPECT_EQ(Answers("POST /users/login-by-player-id 200"), 0);
+  EXPECT_EQ(LoginDataManager::GetPlayerId(), registry.identity->IdentityClient()->PlayerId());
+  EXPECT_TRUE(DataManagerBase::HasToken());
+  ASSERT_NE(DataManagerBase::GetUserData(), nullptr);
+  EXPECT_TRUE(Login().HaveLoginData());
+  EXPECT_TRUE(Login().HaveLocalData());
+  EXPECT_NE(backend::SettingsDataManager::Instance()->GetUserSettingsData(), nullptr) << "the login's settings";
+  EXPECT_TRUE(shell.openMessages.empty());
+  EXPECT_EQ(std::count(shell.steps.begin(), shell.steps.end(), "sign-in"), 1);
+
+  // The next run logs in with the stored token.
+  const std::string userId = DataManagerBase::GetUserId();
+  RestartSession();
+  auto again = Login().TrySignIn();
+  ASSERT_TRUE(RunUntilDone(again));
+  EXPECT_EQ(Answers("POST /users/login-by-player-id 200"), 1);
+  EXPECT_EQ(DataManagerBase::GetUserId(), userId);
+}
+
+TEST_F(LoginTest, ARefusedTokenIsDroppedAndTheSignUpFindsTheSameAccount) {
+  auto first = Login().TrySignIn();
+  ASSERT_TRUE(RunUntilDone(first));
+  const std::string userId = DataManagerBase::GetUserId();
+  const std::string token = DataManagerBase::GetToken();
+  server->ExpireSessions(userId);
+  RestartSession();
+  shell.steps.clear();
+  auto again = Login().TrySignIn();
+  ASSERT_TRUE(RunUntilDone(again));
+  EXPECT_EQ(Answers("POST /users/login-by-player-id 401"), 1);
+  EXPECT_EQ(Answers("POST /users/new-user-guest 200"), 2);
+  EXPECT_EQ(DataManagerBase::GetUserId(), userId) << "the same identity player, the same account";
+  EXPECT_NE(DataManagerBase::GetToken(), token) << "a new session";
+  EXPECT_EQ(std::count_if(shell.steps.begin(), shell.steps.end(),
+                          [](const std::string& step) { return step.rfind("message", 0) == 0; }),
+            0)
+      << "no message in between";
+}
+
+TEST_F(LoginTest, ABarredPlayerLoopsOnTwoMessages) {
+  auto first = Login().TrySignIn();
+  ASSERT_TRUE(RunUntilDone(first));
+  server->BarPlayer(LoginDataManager::GetPlayerId());
+  DataManagerBase::ClearToken();
+  RestartSession();
+  shell.steps.clear();
+  shell.holdMessages = true;
+  auto barred = Login().TrySignIn();
+  Settle();
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_EQ(shell.openMessages.size(), 1u);
+    shell.Confirm();
+    Settle();
+    ASSERT_EQ(shell.openMessages.size(), 1u);
+    shell.Confirm();
+    Advance(1001);
+  }
+  EXPECT_FALSE(barred.IsDone());
+  EXPECT_FALSE(Login().IsSignedIn());
+  const std::vector<std::string> messages(shell.steps.begin(), shell.steps.end());
+  std::vector<std::string> shown;
+  for (const auto& step : messages) {
+    if (step.rfind("message", 0) == 0) shown.push_back(step);
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"message ACCOUNT_BANNED_TITLE / BUTTON_ACCEPT",
+                                            "message ERROR_CONNECTING_SERVER_TITLE / BUTTON_RETRY",
+                                            "message ACCOUNT_BANNED_TITLE / BUTTON_ACCEPT",
+                                            "message ERROR_CONNECTING_SERVER_TITLE / BUTTON_RETRY",
+                                            "message ACCOUNT_BANNED_TITLE / BUTTON_ACCEPT"}));
+}
+
+TEST_F(LoginTest, ARefreshInstallsTheNewSessionAndTheSettings) {
+  auto first = Login().TrySignIn();
+  ASSERT_TRUE(RunUntilDone(first));
+  const std::string token = DataManagerBase::GetToken();
+  auto refreshed = Login().RefreshTokenAsync();
+  ASSERT_TRUE(RunUntilDone(refreshed));
+  ASSERT_EQ(refreshed.Get().status, ResultType::Success) << refreshed.Get().error.response;
+  EXPECT_NE(DataManagerBase::GetToken(), token);
+  EXPECT_EQ(Answers("POST /users/user-token 200"), 1);
+  const auto settings = Await(provider.GetUserSettings(backend::RoutesUrl::USER_SETTINGS_GET, DataManagerBase::GetToken(),
+                                                       DataManagerBase::GetUserId()));
+  EXPECT_EQ(settings.status, ResultType::Success) << "the new token opens the session";
+}
+
+TEST_F(LoginTest, TwoRetriedCallsFailingTogetherShareOneReSignInAndOneRefresh) {
+  auto first = Login().TrySignIn();
+  ASSERT_TRUE(RunUntilDone(first));
+  const int signUps = Answers("POST /users/new-user-guest 200");
+  // Both calls are in flight when their first answers fail, at the same moment.
+  auto failing = [](backend::ErrorData error) {
+    auto answered = std::make_shared<int>(0);
+    return [error, answered] {
+      backend::DefaultResult result;
+      result.status = (*answered)++ == 0 ? ResultType::Error : ResultType::Success;
+      result.error = error;
+      return backend::DataManagerUtils::Delay(100).Then([result](const web::Unit&) { return result; });
+    };
+  };
+  int successes = 0;
+  auto count = [&](const backend::DefaultResult&) { ++successes; };
+  shell.steps.clear();
+  auto a = backend::DataManagerUtils::InvokeWithRetry(failing(backend::ErrorData("500", "r")), count, {}, -1, false, true);
+  auto b = backend::DataManagerUtils::InvokeWithRetry(failing(backend::ErrorData("500", "r")), count, {}, -1, false, true);
+  ASSERT_TRUE(RunUntilDone(a));
+  ASSERT_TRUE(RunUntilDone(b));
+  EXPECT_EQ(std::count(shell.steps.begin(), shell.steps.end(), "sign-in"), 1) << "one re-sign-in for both";
+  EXPECT_EQ(Answers("POST /users/new-user-guest 200"), signUps + 1);
+
+  auto c = backend::DataManagerUtils::InvokeWithRetry(
+      failing(backend::ErrorData(backend::ErrorCode::InvalidSession)), count, {}, -1, false, true);
+  auto d = backend::DataManagerUtils::InvokeWithRetry(
+      failing(backend::ErrorData(backend::ErrorCode::InvalidSession)), count, {}, -1, false, true);
+  ASSERT_TRUE(RunUntilDone(c));
+  ASSERT_TRUE(RunUntilDone(d));
+  EXPECT_EQ(std::count(shell.steps.begin(), shell.steps.end(), "refresh"), 1) << "one refresh for both";
+  EXPECT_EQ(Answers("POST /users/user-token 200"), 1);
+  EXPECT_EQ(successes, 4);
+}
+
+TEST_F(LoginTest, TheSwitchInstallsTheLinkedAccountBeforeItsCallback) {
+  auto first = Login().TrySignIn();
+  ASSERT_TRUE(RunUntilDone(first));
+  const std::string devicePlayer = LoginDataManager::GetPlayerId();
+  const Player cloud = SignUp("player-cloud", Authentication::IdentityProvider::Google);
+  std::vector<std::string> seen;
+  bool installedFirst = false;
+  registry.identity->EventSwitchPlayerId.Emit(
+      cloud.Auth, devicePlayer, true,
+      [&] {
+        seen.push_back("success");
+        installedFirst = Login().IsSignedIn() && DataManagerBase::GetUserId() == cloud.UserId;
+      },
+      [&](backend::ErrorData error) { seen.push_back("error " + error.response); });
+  for (int frame = 0; frame < 5000 && seen.empty(); ++frame) Advance(1);
+  EXPECT_EQ(seen, std::vector<std::string>{"success"});
+  EXPECT_TRUE(installedFirst) << "the linked account and the flag are in place when the callback runs";
+  EXPECT_EQ(LoginDataManager::GetPlayerId(), devicePlayer) << "the stored player id is the next sign-in's to write";
+
+  // A switch the backend keeps refusing reaches the error callback after the retries and
+  // installs nothing.
+  seen.clear();
+  Login().SetPlayerId({"", cloud.Auth.accessToken, Authentication::IdentityProvider::Google}, devicePlayer, true,
+                      [&] { seen.push_back("success"); },
+                      [&](const backend::ErrorData& error) { seen.push_back("error " + error.context); });
+  for (int frame = 0; frame < 20000 && seen.empty(); ++frame) Advance(1);
+  EXPECT_EQ(seen, std::vector<std::string>{"error users/set-player-id"});
+  EXPECT_EQ(Answers("PUT /users/set-player-id 400"), 3);
+  EXPECT_EQ(DataManagerBase::GetUserId(), cloud.UserId) << "nothing installed";
 }
 
 }  // namespace
