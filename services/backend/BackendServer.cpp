@@ -224,7 +224,7 @@ BackendServer::BackendServer(BackendOptions options)
   for (const auto& line : seed_.Log) Log(line);
   ConnectionLimits limits = options_.Connections;
   if (!options_.KeepAlive) limits.KeepAliveRequests = 1;
-  server_ = std::make_unique<GuardedServer>(limits, [this](const std::string& line) { Log(line); });
+  server_ = std::make_unique<GuardedServer>(limits, [this](const std::string& line) { Log("backend: " + line); });
   Register();
   checkpointer_ = std::thread([this] {
     std::unique_lock lock(checkpointMutex_);

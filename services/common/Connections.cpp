@@ -392,7 +392,7 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
       std::string ip;
       int port = 0;
       stream.get_remote_ip_and_port(ip, port);
-      log_("backend: refused a request from " + ip + ": " + std::to_string(stream.Refused()));
+      log_("refused a request from " + ip + ": " + std::to_string(stream.Refused()));
     }
     if (!ok || closed || stream.MustClose() || !stream.SkipBody()) break;
   }

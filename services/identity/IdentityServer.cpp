@@ -105,7 +105,7 @@ IdentityServer::IdentityServer(IdentityOptions options, SigningKey key) : option
     sqlite3_close(db_);
     throw std::runtime_error("identity: the database " + options_.DbPath + " cannot be used: " + error.what());
   }
-  server_ = std::make_unique<GuardedServer>(options_.Connections, [this](const std::string& line) { Log(line); });
+  server_ = std::make_unique<GuardedServer>(options_.Connections, [this](const std::string& line) { Log("identity: " + line); });
   Register();
 }
 

@@ -19,7 +19,10 @@ using namespace backend;
 ChestsDataManager& Chests() { return *ChestsDataManager::Instance(); }
 
 class ChestsTest : public RewardsTest {
- protected:
+ public:
+  // The source table's steps call these on the fixture.
+  using RewardsTest::OwnedChests;
+  using RewardsTest::WinMatches;
   // The cycle as the main scene's preload fetches it.
   void FetchCycle() {
     const auto fetched = Await(Chests().GetChestsRewardByArenaAsync());
