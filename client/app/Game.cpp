@@ -12,7 +12,7 @@
 #include "client/app/InternetConnection.h"
 #include "client/app/MainScene.h"
 #include "client/app/VersionUtils.h"
-#include "client/backend/ShellHooks.h"
+#include "client/app/BackendHooks.h"
 #include "client/app/StandIns.h"
 #include "client/app/StartScene.h"
 #include "client/localization/Localization.h"
@@ -64,79 +64,6 @@ engine::EngineScene* LoadedSceneByHandle(int handle) {
 template <typename T>
 T* FindChild(const engine::SceneObject& root) {
   return root.GetComponentInChildren<T>(true);
-}
-
-// The shared message box's awaitable form as the backend layer awaits it.
-engine::Task<> ShowMessageInto(client::GenericMessageView* box, std::string title, std::string description,
-                               std::string button, bool tapOutsideClose, bool withBackground, web::Future<bool> done) {
-  const bool confirmed = co_await box->ShowTask(title, description, button, tapOutsideClose, withBackground);
-  done.Set(confirmed);
-}
-
-// What the backend and accounts layer reaches of the application object: the shared views, the
-// services, the current scene and the quit; each looks the object up when called.
-void InstallBackendHooks() {
-  auto& hooks = backend::ShellHooks::Get();
-  hooks.services = []() -> IServiceProvider* { return Game::Services(); };
-  hooks.isMessageVisible = [] {
-    Game* game = Game::Instance();
-    return game != nullptr && game->GenericMessageView() != nullptr && game->GenericMessageView()->IsVisible();
-  };
-  hooks.showMessage = [](const std::string& title, const std::string& description, const std::string& button,
-                         bool tapOutsideClose, bool withBackground) {
-    Game* game = Game::Instance();
-    if (game == nullptr || game->GenericMessageView() == nullptr) return web::Future<bool>::FromValue(true);
-    web::Future<bool> done;
-    ShowMessageInto(game->GenericMessageView(), title, description, button, tapOutsideClose, withBackground, done);
-    return done;
-  };
-  hooks.showLoading = [] {
-    if (Game* game = Game::Instance(); game != nullptr && game->GenericLoadingView() != nullptr) game->GenericLoadingView()->Show();
-  };
-  hooks.hideLoading = [] {
-    if (Game* game = Game::Instance(); game != nullptr && game->GenericLoadingView() != nullptr) game->GenericLoadingView()->Hide();
-  };
-  hooks.setForceShowSlowConnection = [](bool force) {
-    if (Game* game = Game::Instance(); game != nullptr && game->SlowConnectionView() != nullptr) {
-      game->SlowConnectionView()->SetForceShow(force);
-    }
-  };
-  hooks.isConnected = [] {
-    Services* services = Game::Services();
-    return services == nullptr || services->InternetConnection == nullptr || services->InternetConnection->IsConnected();
-  };
-  hooks.allowSlowConnectionMessage = [](bool allow) {
-    Services* services = Game::Services();
-    if (services != nullptr && services->InternetConnection != nullptr) services->InternetConnection->AllowSlowConnectionMessage(allow);
-  };
-  hooks.currentSceneCancellation = [] {
-    Scene* scene = Game::CurrentScene();
-    return scene != nullptr ? scene->CancellationToken() : engine::CancellationToken();
-  };
-  hooks.quittingToStartScene = [] {
-    Services* services = Game::Services();
-    return services != nullptr && services->MatchManager != nullptr && services->MatchManager->QuittingToStartScene();
-  };
-  hooks.quitToStartScene = [] {
-    Services* services = Game::Services();
-    if (services != nullptr && services->MatchManager != nullptr) services->MatchManager->QuitToStartScene();
-  };
-  hooks.quitApplication = [] {
-    if (Game* game = Game::Instance()) game->QuitGame();
-  };
-  hooks.recordQuitMatch = [](const backend::QuitMatchFacts& facts) {
-    Services* services = Game::Services();
-    if (services == nullptr || services->AnalyticsDataCollector == nullptr) return;
-    auto& collector = *services->AnalyticsDataCollector;
-    if (facts.userQuittedLastMatch) {
-      collector.UserQuittedLastMatch = true;
-      collector.QuittedMatchId = facts.quittedMatchId;
-      collector.QuittedMatchVsBot = facts.quittedMatchVsBot;
-      collector.QuittedMatchStartTime = facts.quittedMatchStartTime;
-    }
-    if (facts.quittedMatchTrophies) collector.QuittedMatchTrophies = *facts.quittedMatchTrophies;
-    if (facts.quittedMedalsTrophies) collector.QuittedMedalsTrophies = *facts.quittedMedalsTrophies;
-  };
 }
 
 }  // namespace
@@ -270,7 +197,19 @@ void Game::FindChildren() {
                                                game != nullptr ? game->SlowConnectionView() : nullptr};
   };
   ContentDownloadTool::MessageView() = genericMessageView_;
-  InstallBackendHooks();
+  InstallBackendHooks({
+      [] { return Game::Instance() != nullptr ? Game::Instance()->GenericMessageView() : nullptr; },
+      [] { return Game::Instance() != nullptr ? Game::Instance()->GenericLoadingView() : nullptr; },
+      [] { return Game::Instance() != nullptr ? Game::Instance()->SlowConnectionView() : nullptr; },
+      []() -> IServiceProvider* { return Game::Services(); },
+      [] { return Game::Services() != nullptr ? Game::Services()->InternetConnection : nullptr; },
+      [] { return Game::Services() != nullptr ? Game::Services()->MatchManager : nullptr; },
+      [] { return Game::Services() != nullptr ? Game::Services()->AnalyticsDataCollector : nullptr; },
+      [] { return Game::CurrentScene(); },
+      [] {
+        if (Game* game = Game::Instance()) game->QuitGame();
+      },
+  });
   auto& hooks = VersionUtils::GetHooks();
   hooks.messageView = [] { return Game::Instance() != nullptr ? Game::Instance()->GenericMessageView() : nullptr; };
   hooks.remoteConfig = []() -> const client::RemoteConfig* {
@@ -493,11 +432,8 @@ void Game::OnDestroy() {
   if (InstanceSlot() != this) return;
   InstanceSlot() = nullptr;
   Deinitialize();
-  // Nothing of this object is reached once it is gone; the achievements push is the services'.
-  auto& hooks = backend::ShellHooks::Get();
-  const auto synchronizeAchievements = hooks.synchronizeAchievements;
-  hooks = {};
-  hooks.synchronizeAchievements = synchronizeAchievements;
+  // Nothing of this object is reached once it is gone.
+  RemoveBackendHooks();
 }
 
 }  // namespace client
