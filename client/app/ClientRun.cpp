@@ -21,6 +21,7 @@
 #include "client/backend/WebRequestsDataProvider.h"
 #include "client/localization/Localization.h"
 #include "client/backend/AppPreferences.h"
+#include "client/backend/DataManagerLocalCache.h"
 #include "client/backend/SaveGameManager.h"
 #include "client/ui/Fades.h"
 #include "client/ui/GenericMessageView.h"
@@ -200,6 +201,8 @@ ClientRunResult RunClient(const ClientOptions& options) {
   engine::Preferences preferences(options.data / "preferences.json");
   backend::AppPreferences::Use(&preferences);
   backend::SaveGameManager::Reset();
+  // The local catalogue's version key starts with the build environment's name.
+  backend::DataManagerLocalCache::Environment() = VersionSettings::Instance().Environment;
   MainSceneDataStandIn::Get().Reset();
   Game::ResetStatics();
   VersionUtils::ResetRun();

@@ -1,11 +1,14 @@
 #include "client/app/MainSceneDataStandIn.h"
 
+#include "client/backend/DataManager.h"
 #include "client/backend/RoutesUrl.h"
+#include "client/backend/SettingsDataManager.h"
 #include "client/backend/WebRequestsDataProvider.h"
 
 namespace client {
 namespace {
 
+using backend::DataManagerBase;
 using backend::RoutesUrl;
 using ResultPtr = std::shared_ptr<const backend::IResult>;
 
@@ -31,55 +34,48 @@ MainSceneDataStandIn& MainSceneDataStandIn::Get() {
   return data;
 }
 
-bool MainSceneDataStandIn::InColiseum() const {
-  if (!user || !adminSettings) return true;
-  return user->trophies >= adminSettings->capTrophies;
+bool MainSceneDataStandIn::HaveLoginData() {
+  auto* settings = backend::SettingsDataManager::Instance();
+  return settings->GetAdminSettings() != nullptr && settings->GetUserActions() != nullptr;
 }
 
-MainSceneDataStandIn::Call MainSceneDataStandIn::GetAdminSettingsAsync() {
-  return Keep(Provider().GetAdminSettings(RoutesUrl::ADMIN_SETTINGS_GET, token),
-              [this](const backend::AdminSettingsData& data) { adminSettings = data; });
-}
-
-MainSceneDataStandIn::Call MainSceneDataStandIn::GetUserActionsAsync() {
-  return Keep(Provider().GetUserActionsByUser(RoutesUrl::USER_ACTIONS_GET_BY_USER_ID, token),
-              [this](const backend::UserActionsData& data) { userActions = data; });
+bool MainSceneDataStandIn::InColiseum() {
+  const auto user = DataManagerBase::GetUserData();
+  const auto admin = backend::SettingsDataManager::Instance()->GetAdminSettings();
+  if (!user || !admin) return true;
+  return user->trophies >= admin->capTrophies;
 }
 
 MainSceneDataStandIn::Call MainSceneDataStandIn::GetInAppPurchasesDataAsync() {
-  return Keep(Provider().PostInAppPurchases(RoutesUrl::URL_POST_IN_APP_PURCHASES, token),
+  return Keep(Provider().PostInAppPurchases(RoutesUrl::URL_POST_IN_APP_PURCHASES, DataManagerBase::GetToken()),
               [this](const backend::InAppPurchasesData& data) { inAppPurchases = data; });
 }
 
-MainSceneDataStandIn::Call MainSceneDataStandIn::GetChestsRewardByArenaAsync() {
-  return Keep(Provider().GetChestsRewardByArena(RoutesUrl::URL_CHEST_BY_ARENA, token),
-              [this](const backend::ChestsRewardResultData& data) { chestsByArena = data; });
-}
-
 MainSceneDataStandIn::Call MainSceneDataStandIn::GetDailyMissionAsync() {
-  return Keep(Provider().GetDailyMissions(RoutesUrl::URL_DAILY_MISSIONS_UI, token),
+  return Keep(Provider().GetDailyMissions(RoutesUrl::URL_DAILY_MISSIONS_UI, DataManagerBase::GetToken()),
               [this](const backend::DailyMissionsUiData& data) { dailyMissions = data; });
 }
 
 MainSceneDataStandIn::Call MainSceneDataStandIn::GetEventsAsync() {
-  return Keep(Provider().GetEventsUi(RoutesUrl::URL_EVENTS_UI, token, userId),
+  return Keep(Provider().GetEventsUi(RoutesUrl::URL_EVENTS_UI, DataManagerBase::GetToken(), DataManagerBase::GetUserId()),
               [this](const backend::EventsUiData& data) { events = data; });
 }
 
 MainSceneDataStandIn::Call MainSceneDataStandIn::GetLeaderboardsUIDataAsync() {
-  return Keep(Provider().GetLeaderboardUi(RoutesUrl::URL_LEADERBOARD_UI, token, userId),
+  return Keep(Provider().GetLeaderboardUi(RoutesUrl::URL_LEADERBOARD_UI, DataManagerBase::GetToken(), DataManagerBase::GetUserId()),
               [this](const backend::LeaderboardUiData& data) { leaderboardUi = data; });
 }
 
 MainSceneDataStandIn::Call MainSceneDataStandIn::GetLeaderboardsRewardsUIDataAsync() {
-  return Keep(Provider().GetLeaderboardRewardsUi(RoutesUrl::URL_LEADERBOARD_REWARDS_UI, token, userId),
+  return Keep(Provider().GetLeaderboardRewardsUi(RoutesUrl::URL_LEADERBOARD_REWARDS_UI, DataManagerBase::GetToken(), DataManagerBase::GetUserId()),
               [this](const backend::LeaderboardsRewardsListData& data) { leaderboardRewards = data; });
 }
 
 MainSceneDataStandIn::Call MainSceneDataStandIn::RefreshTokenAsync() {
-  return Keep(Provider().PostRefreshToken(RoutesUrl::USERS_POST_REFRESH_TOKEN, token, authData),
-              [this](const backend::RefreshTokenData& data) {
-                if (data.user) user = data.user;
+  return Keep(Provider().PostRefreshToken(RoutesUrl::USERS_POST_REFRESH_TOKEN, DataManagerBase::GetToken(), authData),
+              [](const backend::RefreshTokenData& data) {
+                if (data.user) DataManagerBase::SetUserData(*data.user, std::nullopt);
+                backend::SettingsDataManager::Instance()->SetUserSettings(data.settings);
               });
 }
 

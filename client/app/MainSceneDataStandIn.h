@@ -11,22 +11,18 @@
 
 namespace client {
 
-// Stand-in for the data managers that the scene data loader calls, until the accounts issues
-// build them: each load is the real backend request through WebRequestsDataProvider, and what
-// it returns is cached here. The sign-in state (token, user id, auth data, user record) is what
-// the sign-in stand-in installs. The data managers replace this whole file.
+// Stand-in for the data managers of the main scene's loads that the accounts issues have not
+// built yet (purchases, daily missions, events, leaderboards), the log-in manager's TrySignIn
+// and RefreshTokenAsync: each load is the real backend request through
+// WebRequestsDataProvider with the session of backend::DataManagerBase, and what it returns is
+// cached here. The session, admin settings, user actions and the chests by arena live in the
+// data managers.
 struct MainSceneDataStandIn {
-  // Session: the authorization value sent with every call, the user id, the identity.
-  std::string token;
-  std::string userId;
+  // The identity the token refresh sends.
   backend::AuthData authData;
-  std::optional<backend::UserData> user;
 
   // The cached records.
-  std::optional<backend::AdminSettingsData> adminSettings;
-  std::optional<backend::UserActionsData> userActions;
   std::optional<backend::InAppPurchasesData> inAppPurchases;
-  std::optional<backend::ChestsRewardResultData> chestsByArena;
   std::optional<backend::DailyMissionsUiData> dailyMissions;
   std::optional<backend::EventsUiData> events;
   std::optional<backend::LeaderboardUiData> leaderboardUi;
@@ -39,20 +35,17 @@ struct MainSceneDataStandIn {
   void Reset() { *this = MainSceneDataStandIn{}; }
 
   using Call = web::Future<std::shared_ptr<const backend::IResult>>;
-  // Admin settings and user actions both cached.
-  [[nodiscard]] bool HaveLoginData() const { return adminSettings.has_value() && userActions.has_value(); }
-  // Trophies at or above the admin settings' cap, or either record missing.
-  [[nodiscard]] bool InColiseum() const;
+  // Admin settings and user actions both cached (SettingsDataManager).
+  [[nodiscard]] static bool HaveLoginData();
+  // The installed user's trophies at or above the admin settings' cap, or either record missing.
+  [[nodiscard]] static bool InColiseum();
 
-  Call GetAdminSettingsAsync();
-  Call GetUserActionsAsync();
   Call GetInAppPurchasesDataAsync();
-  Call GetChestsRewardByArenaAsync();
   Call GetDailyMissionAsync();
   Call GetEventsAsync();
   Call GetLeaderboardsUIDataAsync();
   Call GetLeaderboardsRewardsUIDataAsync();
-  // A fresh session token; on success installs it (and the returned user).
+  // A fresh session token; on success installs the returned user with it (SetUserData).
   Call RefreshTokenAsync();
 };
 

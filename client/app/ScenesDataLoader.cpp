@@ -1,6 +1,10 @@
 #include "client/app/ScenesDataLoader.h"
 
+#include <functional>
+
 #include "client/app/MainSceneDataStandIn.h"
+#include "client/backend/ChestsDataManager.h"
+#include "client/backend/SettingsDataManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Logger.h"
 #include "platform/engine/Task.h"
@@ -34,9 +38,9 @@ engine::Routine ScenesDataLoader::WaitForDataLoad() {
 std::vector<backend::TaskData> ScenesDataLoader::AddMainMenuDataCalls() {
   auto& data = MainSceneDataStandIn::Get();
   std::vector<backend::TaskData> calls = {
-      {[&data] { return data.GetAdminSettingsAsync(); }, true},
+      {[] { return backend::SettingsDataManager::Instance()->GetAdminSettingsAsync(); }, true},
       {[&data] { return data.GetInAppPurchasesDataAsync(); }, true},
-      {[&data] { return data.GetChestsRewardByArenaAsync(); }, true},
+      {[] { return backend::ChestsDataManager::Instance()->GetChestsRewardByArenaAsync(); }, true},
       {[&data] { return data.GetDailyMissionAsync(); }, true},
       {[&data] { return data.GetEventsAsync(); }, true},
   };
@@ -50,7 +54,7 @@ std::vector<backend::TaskData> ScenesDataLoader::AddMainMenuDataCalls() {
 engine::Routine ScenesDataLoader::LoadMainSceneData() {
   _loadingData = true;
   auto& data = MainSceneDataStandIn::Get();
-  if (!data.HaveLoginData() && data.trySignIn) {
+  if (!MainSceneDataStandIn::HaveLoginData() && data.trySignIn) {
     // Kept in a local: a conditional temporary inside a co_await is mis-built by GCC 12 (both
     // arms run, the temporary is destroyed twice).
     const web::Future<web::Unit> signIn = data.trySignIn();
@@ -67,8 +71,11 @@ engine::Routine ScenesDataLoader::LoadMainSceneData() {
   }
 
   // Each failure is noted and the next step still runs.
-  for (auto step : {&MainSceneDataStandIn::RefreshTokenAsync, &MainSceneDataStandIn::GetUserActionsAsync}) {
-    auto call = (data.*step)();
+  const std::function<MainSceneDataStandIn::Call()> steps[] = {
+      [&data] { return data.RefreshTokenAsync(); },
+      [] { return backend::SettingsDataManager::Instance()->GetUserActionsAsync(); }};
+  for (const auto& step : steps) {
+    auto call = step();
     co_await Await(call);
     if (call.HasError()) {
       engine::Logger::LogException(call.Error());

@@ -3,7 +3,9 @@
 #include "client/app/Game.h"
 #include "client/app/MainSceneDataStandIn.h"
 #include "client/backend/Analytics.h"
+#include "client/backend/DataManager.h"
 #include "client/backend/RoutesUrl.h"
+#include "client/backend/SettingsDataManager.h"
 #include "client/backend/StagesData.h"
 #include "client/backend/WebRequestsDataProvider.h"
 #include "client/ui/GenericMessageView.h"
@@ -56,31 +58,29 @@ std::string GuestPlayerId() {
 engine::Routine Authentication::TrySignIn(std::function<GenericMessageView*()> messageView) {
   signedIn_ = false;
   backend::WebRequestsDataProvider provider;
-  auto& session = MainSceneDataStandIn::Get();
   for (;;) {
     ++attempts_;
     const std::string playerId = GuestPlayerId();
     const backend::AuthData auth{playerId, "identity:" + playerId, ::Authentication::IdentityProvider::Guest};
-    const bool haveToken = !session.token.empty();
-    auto call = haveToken ? provider.LoginByPlayerId(backend::RoutesUrl::USERS_POST_BY_PLAYER_ID, auth, session.token)
+    const bool haveToken = backend::DataManagerBase::HasToken();
+    auto call = haveToken ? provider.LoginByPlayerId(backend::RoutesUrl::USERS_POST_BY_PLAYER_ID, auth,
+                                                     backend::DataManagerBase::GetToken())
                           : provider.SignUpByPlayerId(backend::RoutesUrl::USERS_POST_NEW_GUEST, auth);
     co_await AwaitFuture(call);
     const backend::LoginResult* result = call.HasError() ? nullptr : &call.Get();
     if (result != nullptr && result->status == backend::ResultType::Success && result->loginData &&
         result->loginData->user && result->loginData->user->token) {
       const auto& data = *result->loginData;
-      session.token = "Bearer " + *data.user->token;
-      session.userId = data.user->_id.value_or("");
-      session.authData = auth;
-      session.user = data.user;
-      settings_ = data.userSettings;
+      MainSceneDataStandIn::Get().authData = auth;
+      backend::DataManagerBase::SetUserData(*data.user, std::nullopt);
+      backend::SettingsDataManager::Instance()->SetUserSettings(data.userSettings);
       signedUp_ = signedUp_ || !haveToken;
       signedIn_ = true;
       engine::Logger::Log("Authentication: signed in");
       co_return;
     }
     // A refused stored session signs up again, which signs a known player id in.
-    session.token.clear();
+    backend::DataManagerBase::ClearToken();
     engine::Logger::LogWarning("Connection error (retry)");
     GenericMessageView* box = messageView ? messageView() : nullptr;
     if (box != nullptr) {
@@ -118,19 +118,22 @@ engine::Routine Authentication::SignInAndSignal(web::Future<web::Unit> done) {
 
 void Authentication::Deinitialize() { MainSceneDataStandIn::Get().trySignIn = nullptr; }
 
+std::shared_ptr<backend::UserSettingsData> Authentication::Settings() const {
+  return backend::SettingsDataManager::Instance()->GetUserSettingsData();
+}
+
 void Authentication::EditUserSettings(const backend::UserSettingsData& settings) {
   ++settingsUpdates_;
-  settings_ = settings;
-  backend::WebRequestsDataProvider provider;
-  engine::Ref<Authentication> self(this);
-  provider.SetUserSettings(backend::RoutesUrl::SETTINGS_PUT_EDIT, MainSceneDataStandIn::Get().token, settings)
-      .OnDone([self](const web::Future<backend::UserSettingsResult>& done) {
-        if (!self || done.HasError()) return;
-        const auto& result = done.Get();
-        if (result.status != backend::ResultType::Success || !result.userSettings) return;
-        if (result.userSettings->settings) self->settings_ = result.userSettings->settings;
-        if (result.userSettings->userData) MainSceneDataStandIn::Get().user = result.userSettings->userData;
-      });
+  // The cached record takes the values and is sent; the answer's settings replace it.
+  auto* manager = backend::SettingsDataManager::Instance();
+  auto cached = manager->GetUserSettingsData();
+  if (cached) {
+    *cached = settings;
+  } else {
+    cached = std::make_shared<backend::UserSettingsData>(settings);
+    manager->SetUserSettings(cached);
+  }
+  manager->EditUserSettingsAsync(cached, false);
 }
 
 void Matchmaking::FindBestRegion() {

@@ -65,9 +65,10 @@ class Matchmaking final : public engine::Component, public IService {
 
 // Player identity and sign-in: a guest only (no platform accounts, no chooser, no terms view).
 // The guest's player id is kept in the preferences; the identity is the backend's identity
-// double ("identity:" + player id); the session token stays in memory. Sign-up and log-in are
-// real calls through WebRequestsDataProvider, and what they return is installed for the data
-// managers' stand-in.
+// double ("identity:" + player id). Sign-up and log-in are real calls through
+// WebRequestsDataProvider; the answer is installed as the log-in manager will install it: the
+// user (and session token) through DataManagerBase::SetUserData, the settings in
+// SettingsDataManager.
 class Authentication final : public engine::Component, public IService {
  public:
   static constexpr const char* PlayerIdKey = "Guest.PlayerId";
@@ -81,9 +82,9 @@ class Authentication final : public engine::Component, public IService {
   [[nodiscard]] bool IsSignedIn() const { return signedIn_; }
   [[nodiscard]] int Attempts() const { return attempts_; }
   [[nodiscard]] bool SignedUpThisRun() const { return signedUp_; }
-  [[nodiscard]] const std::optional<backend::UserSettingsData>& Settings() const { return settings_; }
-  [[nodiscard]] std::optional<backend::UserSettingsData>& MutableSettings() { return settings_; }
-  // Sends the settings (fire and forget); the answer's settings are installed when it comes.
+  // The cached settings (SettingsDataManager).
+  [[nodiscard]] std::shared_ptr<backend::UserSettingsData> Settings() const;
+  // Sends the settings (fire and forget) through SettingsDataManager, which installs the answer.
   void EditUserSettings(const backend::UserSettingsData& settings);
   [[nodiscard]] int SettingsUpdatesSent() const { return settingsUpdates_; }
 
@@ -98,7 +99,6 @@ class Authentication final : public engine::Component, public IService {
   bool signedUp_ = false;
   int attempts_ = 0;
   int settingsUpdates_ = 0;
-  std::optional<backend::UserSettingsData> settings_;
 };
 
 // Store purchases: none.

@@ -5,7 +5,7 @@
 #include "client/app/ContentDownloadTool.h"
 #include "client/app/Game.h"
 #include "client/app/InternetConnection.h"
-#include "client/app/MainSceneDataStandIn.h"
+#include "client/backend/DataManager.h"
 #include "client/app/RemoteConfig.h"
 #include "client/app/Services.h"
 #include "client/app/StandIns.h"
@@ -171,12 +171,12 @@ engine::Routine StartScene::ActivateRoutine() {
   engine::Logger::Log("Finish downloading assets");
 
   StagesManager* stages = services->StagesManager;
-  const auto& session = MainSceneDataStandIn::Get();
   if (stages != nullptr) {
-    const auto* settings = auth != nullptr && auth->Settings() ? &*auth->Settings() : nullptr;
+    const auto settings = auth != nullptr ? auth->Settings() : nullptr;
+    const auto user = backend::DataManagerBase::GetUserData();
     std::string arena;
-    if (session.user && session.user->currentArena) arena = *session.user->currentArena;
-    stages->SetProgress(settings != nullptr, settings != nullptr ? settings->tutorialStageCompleted : 0, session.user.has_value(), arena);
+    if (user && user->currentArena) arena = *user->currentArena;
+    stages->SetProgress(settings != nullptr, settings != nullptr ? settings->tutorialStageCompleted : 0, user != nullptr, arena);
     stages->Init();
     co_await stages->WaitInit();
   }
@@ -185,7 +185,9 @@ engine::Routine StartScene::ActivateRoutine() {
   SetState(EState::Active);
   if (VersionUtils::ShowingMaintenanceOrUpdate()) co_return;
 
-  std::optional<backend::UserSettingsData> settings = auth != nullptr ? auth->Settings() : std::nullopt;
+  const auto cachedSettings = auth != nullptr ? auth->Settings() : nullptr;
+  std::optional<backend::UserSettingsData> settings;
+  if (cachedSettings) settings = *cachedSettings;
   bool settingsChanged = false;
   if (!settings || settings->acceptedTerms) {
     if (services->Analytics != nullptr) services->Analytics->InitAnalyticsService();

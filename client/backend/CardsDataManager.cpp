@@ -107,19 +107,19 @@ std::optional<CardsRewards> CardsDataManager::GetCardRewardById(const std::strin
 
 Async<std::shared_ptr<const IResult>> CardsDataManager::GetCardReferencesAsync() {
   return StoreOnSuccess(Provider().GetCardReferences(RoutesUrl::CARDREFS_GET_ALL, GetToken()),
-                        [this](auto data) { SetCardsReferencesData(std::move(data)); });
+                        [](auto data) { Instance()->SetCardsReferencesData(std::move(data)); });
 }
 Async<std::shared_ptr<const IResult>> CardsDataManager::GetCardRewardsAsync() {
   return StoreOnSuccess(Provider().GetCardRewards(RoutesUrl::CARD_REWARDS_GET_ALL, GetToken()),
-                        [this](auto data) { SetCardsRewardsData(std::move(data)); });
+                        [](auto data) { Instance()->SetCardsRewardsData(std::move(data)); });
 }
 Async<std::shared_ptr<const IResult>> CardsDataManager::GetCardRequirementsAsync() {
   return StoreOnSuccess(Provider().GetAllCardsRequirements(RoutesUrl::CARD_REQUIREMENTS_GET_ALL, GetToken()),
-                        [this](auto data) { SetCardsRequirementsData(std::move(data)); });
+                        [](auto data) { Instance()->SetCardsRequirementsData(std::move(data)); });
 }
 Async<std::shared_ptr<const IResult>> CardsDataManager::GetCardRequirementConfigAsync() {
   return StoreOnSuccess(Provider().GetAllCardRequirementConfig(RoutesUrl::CARD_REQUIREMENT_CONFIG_GET_ALL, GetToken()),
-                        [this](auto data) { SetCardsRequirementConfigData(std::move(data)); });
+                        [](auto data) { Instance()->SetCardsRequirementConfigData(std::move(data)); });
 }
 Async<CardRewardResult> CardsDataManager::GetCardRewardByIdAsync(const std::string& id) {
   return Provider().GetCardRewardById(RoutesUrl::CARD_REWARDS_GET_BY_ID, GetToken(), id);
@@ -135,8 +135,8 @@ Async<SetDeckResult> CardsDataManager::CreateNewDeck(DeckData deckToCreate, std:
   while (record->userDecks->size() <= static_cast<std::size_t>(slot)) record->userDecks->push_back(deckToCreate);
   SetDecksData(record);
   UpdateCachedDeck(slot, deckToCreate.referenceCardIds.value_or(std::vector<std::string>{}));
-  return Provider().CreateNewDeck(RoutesUrl::DECKS_POST_NEW, GetToken(), deckToCreate).Then([this, slot](const SetDeckResult& result) {
-    if (result.status == ResultType::Success && result.userDeck) PutDeck(slot, *result.userDeck);
+  return Provider().CreateNewDeck(RoutesUrl::DECKS_POST_NEW, GetToken(), deckToCreate).Then([slot](const SetDeckResult& result) {
+    if (result.status == ResultType::Success && result.userDeck) Instance()->PutDeck(slot, *result.userDeck);
     return result;
   });
 }
@@ -148,8 +148,8 @@ Async<SetDeckResult> CardsDataManager::SetDeck(DeckData deckToSave, std::int32_t
   }
   deckToSave.userId = GetUserId();
   UpdateCachedDeck(slot, deckToSave.referenceCardIds.value_or(std::vector<std::string>{}));
-  return Provider().SetDeck(RoutesUrl::DECKS_PUT, GetToken(), deckToSave).Then([this, slot](const SetDeckResult& result) {
-    if (result.status == ResultType::Success && result.userDeck) PutDeck(slot, *result.userDeck);
+  return Provider().SetDeck(RoutesUrl::DECKS_PUT, GetToken(), deckToSave).Then([slot](const SetDeckResult& result) {
+    if (result.status == ResultType::Success && result.userDeck) Instance()->PutDeck(slot, *result.userDeck);
     return result;
   });
 }
@@ -182,7 +182,7 @@ void CardsDataManager::UpdateCachedDeck(std::int32_t slot, const std::vector<Car
 }
 
 Async<LevelUpResult> CardsDataManager::LevelUpCardById(const std::string& cardId) {
-  return Provider().LevelUpCardById(RoutesUrl::LOGIC_LEVEL_UP_CARD_BY_ID, GetToken(), cardId).Then([this, cardId](const LevelUpResult& result) {
+  return Provider().LevelUpCardById(RoutesUrl::LOGIC_LEVEL_UP_CARD_BY_ID, GetToken(), cardId).Then([cardId](const LevelUpResult& result) {
     if (result.status != ResultType::Success || !result.levelUpData) return result;
     const LevelUpData& data = *result.levelUpData;
     const std::optional<CardData>& card = data.cardData;
@@ -202,11 +202,11 @@ Async<LevelUpResult> CardsDataManager::LevelUpCardById(const std::string& cardId
       }
     }
     XpRoadDataManager::Instance()->UpdateXpInLevel();
-    if (const auto cards = GetCards()) {
+    if (const auto cards = Instance()->GetCards()) {
       const auto found = std::find_if(cards->begin(), cards->end(), [&](const CardData& c) { return c._id == cardId; });
       if (found != cards->end()) cards->erase(found);
       if (card) cards->push_back(*card);
-      Cache().UpdateOrAddData(GetCardsData());
+      Cache().UpdateOrAddData(Instance()->GetCardsData());
     }
     return result;
   });

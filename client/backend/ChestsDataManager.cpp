@@ -12,20 +12,27 @@ void HandUserActions(const Opt<UserActionsData>& actions) {
   if (actions) SettingsDataManager::Instance()->SetUserActions(actions);
 }
 
-void InstallUser(const UserData& user) { DataManagerBase::SetUserData(user, user.token); }
+// The currency flows against the installed user, then the returned user installed with its own
+// token.
+void ReportAndInstall(const RewardData& reward, const std::string& context, const std::string& refId) {
+  if (!reward.user) return;
+  AnalyticsUtils::ReportCurrencyAnalytic(*reward.user, "source", context, refId);
+  DataManagerBase::SetUserData(*reward.user, reward.user->token);
+}
 
 const UserData* UserOf(const RewardData& reward) { return reward.user ? &*reward.user : nullptr; }
 
 std::string ChestType(const RewardData& reward) { return reward.chest ? reward.chest->type.value_or("") : ""; }
 
+// The chest's analytics reference id (fresh on every call when it has none), or a fresh one.
+std::string RefIdOf(const RewardData& reward) {
+  return reward.chest ? reward.chest->GetAnalyticsRefId() : AnalyticsUtils::GenerateId();
+}
+
 // The steps of a plain opening from any source, context C.
 void RewardSteps(const RewardData& reward, const std::string& context) {
   AnalyticsUtils::ReportItemChestAnalytics(ChestType(reward), &reward, UserOf(reward), context, false, true);
-  if (reward.user) {
-    const std::string refId = reward.chest ? reward.chest->GetAnalyticsRefId() : AnalyticsUtils::GenerateId();
-    AnalyticsUtils::ReportCurrencyAnalytic(*reward.user, "source", context, refId);
-    InstallUser(*reward.user);
-  }
+  ReportAndInstall(reward, context, RefIdOf(reward));
   CardsDataManager::Instance()->SetCardsData(reward.userCards);
   DataManagerBase::Cache().UpdateOrAddData(std::make_shared<RewardData>(reward));
   HandUserActions(reward.userActions);
@@ -40,14 +47,12 @@ std::string PurchaseContext(const PurchaseConfirmationData* purchase) {
 }
 
 void PurchaseRewardSteps(const RewardData& reward, const PurchaseConfirmationData* purchase) {
-  const std::string refId = reward.chest ? reward.chest->GetAnalyticsRefId() : AnalyticsUtils::GenerateId();
+  // Taken once: every report of a purchase opening shares it.
+  const std::string refId = RefIdOf(reward);
   const std::string type = ChestType(reward);
   const std::string subfamily = AnalyticsUtils::GetChestSubFamily(type);
   const std::string context = PurchaseContext(purchase);
-  if (reward.user) {
-    AnalyticsUtils::ReportCurrencyAnalytic(*reward.user, "source", context, refId);
-    InstallUser(*reward.user);
-  }
+  ReportAndInstall(reward, context, refId);
   CardsDataManager::Instance()->SetCardsData(reward.userCards);
   DataManagerBase::Cache().UpdateOrAddData(std::make_shared<RewardData>(reward));
   AnalyticsBridge::ChestOpenLog(
@@ -59,10 +64,7 @@ void PurchaseRewardSteps(const RewardData& reward, const PurchaseConfirmationDat
 }
 
 void UnlockSteps(const RewardData& reward) {
-  if (reward.user) {
-    AnalyticsUtils::ReportCurrencyAnalytic(*reward.user, "source", "star_system", "star_system_unlock");
-    InstallUser(*reward.user);
-  }
+  ReportAndInstall(reward, "star_system", "star_system_unlock");
   AnalyticsUtils::ReportItemChestAnalytics(ChestType(reward), &reward, UserOf(reward), "star_system_unlock", false, true);
   CardsDataManager::Instance()->SetCardsData(reward.userCards);
   HandUserActions(reward.userActions);

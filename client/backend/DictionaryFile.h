@@ -35,7 +35,8 @@ struct DictionaryFileIOException : std::runtime_error {
 //
 // 64-bit floats have no part of their own: Save writes one as its shortest round-trip text
 // (std::to_chars, locale-free) in the texts part under the same key, and GetDouble reads such a
-// text back, so a double survives a reload (GetString of that key then gives the text).
+// text back, so a double survives a reload. After a reload the key holds that text: GetString
+// of it gives the text (before, in memory, it holds the double and GetString its default).
 class DictionaryFile {
  public:
   using Value = std::variant<std::int32_t, std::int64_t, float, double, std::optional<std::string>>;

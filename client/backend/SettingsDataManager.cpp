@@ -20,6 +20,15 @@ std::shared_ptr<T> Shared(const std::optional<T>& record) {
   return record ? std::make_shared<T>(*record) : nullptr;
 }
 
+// A fetch whose payload, on success, goes to `install`; the result behind IResult.
+template <class R, class Install>
+Async<std::shared_ptr<const IResult>> Fetched(const Async<R>& call, Install install) {
+  return call.Then([install](const R& result) {
+    if (result.status == ResultType::Success) install(result);
+    return std::shared_ptr<const IResult>(std::make_shared<R>(result));
+  });
+}
+
 }  // namespace
 
 std::shared_ptr<UserSettingsData> SettingsDataManager::GetUserSettingsData() const {
@@ -127,10 +136,8 @@ DateTime SettingsDataManager::GetLastDailyReload() const {
 }
 
 Async<std::shared_ptr<const IResult>> SettingsDataManager::GetAdminSettingsAsync() {
-  return Provider().GetAdminSettings(RoutesUrl::ADMIN_SETTINGS_GET, GetToken()).Then([](const AdminSettingsResult& result) {
-    if (result.status == ResultType::Success) Instance()->SetAdminSettings(result.adminSettings);
-    return std::shared_ptr<const IResult>(std::make_shared<AdminSettingsResult>(result));
-  });
+  return Fetched(Provider().GetAdminSettings(RoutesUrl::ADMIN_SETTINGS_GET, GetToken()),
+                 [](const AdminSettingsResult& result) { Instance()->SetAdminSettings(result.adminSettings); });
 }
 
 void SettingsDataManager::SetAdminSettings(std::shared_ptr<AdminSettingsData> adminSettings) {
@@ -151,10 +158,8 @@ std::int32_t SettingsDataManager::MaxCardLevel() const {
 }
 
 Async<std::shared_ptr<const IResult>> SettingsDataManager::GetUserActionsAsync() {
-  return Provider().GetUserActionsByUser(RoutesUrl::USER_ACTIONS_GET_BY_USER_ID, GetToken()).Then([](const UserActionsResult& result) {
-    if (result.status == ResultType::Success) Instance()->SetUserActions(result.userActionsData);
-    return std::shared_ptr<const IResult>(std::make_shared<UserActionsResult>(result));
-  });
+  return Fetched(Provider().GetUserActionsByUser(RoutesUrl::USER_ACTIONS_GET_BY_USER_ID, GetToken()),
+                 [](const UserActionsResult& result) { Instance()->SetUserActions(result.userActionsData); });
 }
 
 void SettingsDataManager::SetUserActions(std::shared_ptr<UserActionsData> userActionsData) {

@@ -40,9 +40,6 @@ void XpRoadDataManager::SetXpRoadData(std::shared_ptr<RoadData> road) {
   UpdateXpInLevel();
 }
 
-std::shared_ptr<ClaimedRewardsData> XpRoadDataManager::GetXpClaimedRewardsData() const {
-  return Cache().GetData<ClaimedRewardsData>();
-}
 void XpRoadDataManager::SetXpClaimedRewardsData(std::shared_ptr<ClaimedRewardsData> claimed) {
   Cache().UpdateOrAddData(std::move(claimed));
 }
@@ -78,16 +75,16 @@ std::optional<RoadRewardData> XpRoadDataManager::GetXpRoadReward(const std::stri
 
 Async<std::shared_ptr<const IResult>> XpRoadDataManager::GetXpRoadAsync() {
   return StoreOnSuccess(Provider().GetRoad(RoutesUrl::URL_XP_ROAD_UI, GetToken()),
-                        [this](auto road) { SetXpRoadData(std::move(road)); });
+                        [](auto road) { Instance()->SetXpRoadData(std::move(road)); });
 }
 
 Async<std::shared_ptr<const IResult>> XpRoadDataManager::GetXpClaimedRewardsAsync() {
   return StoreOnSuccess(Provider().GetXpRewardsClaimed(RoutesUrl::URL_CLAIMED_XP_REWARDS, GetToken()),
-                        [this](auto claimed) { SetXpClaimedRewardsData(std::move(claimed)); });
+                        [](auto claimed) { Instance()->SetXpClaimedRewardsData(std::move(claimed)); });
 }
 
 Async<ClaimRewardResult> XpRoadDataManager::ClaimXpReward(const std::string& rewardId, const std::string& cardChoiceId) {
-  return Provider().ClaimReward(RoutesUrl::URL_CLAIM_XP_REWARD, GetToken(), rewardId, cardChoiceId).Then([this](const ClaimRewardResult& result) {
+  return Provider().ClaimReward(RoutesUrl::URL_CLAIM_XP_REWARD, GetToken(), rewardId, cardChoiceId).Then([](const ClaimRewardResult& result) {
     if (result.status != ResultType::Success || !result.rewardData) return result;
     const RewardData& reward = *result.rewardData;
     if (reward.userActions) SettingsDataManager::Instance()->SetUserActions(reward.userActions);
@@ -99,7 +96,7 @@ Async<ClaimRewardResult> XpRoadDataManager::ClaimXpReward(const std::string& rew
 }
 
 Async<ClaimRewardResult> XpRoadDataManager::ClaimXpReward(const std::string& rewardId, bool updateUser) {
-  return Provider().ClaimReward(RoutesUrl::URL_CLAIM_XP_REWARD, GetToken(), rewardId).Then([this, updateUser](const ClaimRewardResult& result) {
+  return Provider().ClaimReward(RoutesUrl::URL_CLAIM_XP_REWARD, GetToken(), rewardId).Then([updateUser](const ClaimRewardResult& result) {
     if (result.status != ResultType::Success || !result.rewardData) return result;
     const RewardData& reward = *result.rewardData;
     if (reward.userActions) SettingsDataManager::Instance()->SetUserActions(reward.userActions);

@@ -21,7 +21,6 @@ class XpRoadDataManager : public DataManager<XpRoadDataManager> {
   // Stores the road (nullptr keeps the earlier one), then recomputes the level progress.
   void SetXpRoadData(std::shared_ptr<RoadData> road);
   void SetXpClaimedRewardsData(std::shared_ptr<ClaimedRewardsData> claimed);
-  [[nodiscard]] std::shared_ptr<ClaimedRewardsData> GetXpClaimedRewardsData() const;
 
   // The highest level of the road's slots; 0 with no road or no slots.
   [[nodiscard]] std::int32_t GetUserMaxLevel() const;

@@ -256,10 +256,7 @@ BackendServer::~BackendServer() {
   checkpointer_.join();
 }
 
-std::int64_t BackendServer::Now() const {
-  if (const std::int64_t set = clock_; set != 0) return set;
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
+std::int64_t BackendServer::Now() const { return clock_.Now(); }
 
 void BackendServer::Log(const std::string& line) const {
   std::lock_guard lock(logMutex_);
@@ -473,7 +470,7 @@ void BackendServer::BarPlayer(const std::string& playerId) {
   Write([&](Store& store) { Game(store, setup_).BarPlayer(playerId); });
 }
 
-void BackendServer::SetClock(std::int64_t unixSeconds) { clock_ = unixSeconds; }
+void BackendServer::SetClock(std::int64_t unixSeconds) { clock_.Set(unixSeconds); }
 
 void BackendServer::SeedDraws(std::uint64_t seed) {
   std::lock_guard lock(writer_);

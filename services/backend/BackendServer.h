@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "services/common/Clock.h"
 #include "services/common/Connections.h"
 #include "services/backend/Game.h"
 #include "services/backend/Seed.h"
@@ -154,7 +155,7 @@ class BackendServer {
   std::shared_ptr<const IIdentityVerifier> identity_;
   DoubleReceiptVerifier receipts_;
   std::mt19937_64 draws_;
-  std::atomic<std::int64_t> clock_{0};
+  SettableClock clock_;
   GameSetup setup_;
   std::unique_ptr<GuardedServer> server_;
   TurnLock writer_;  // one write transaction at a time

@@ -123,10 +123,7 @@ void IdentityServer::Exec(const char* sql) {
   }
 }
 
-std::int64_t IdentityServer::Now() const {
-  if (const std::int64_t set = clock_; set != 0) return set;
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
+std::int64_t IdentityServer::Now() const { return clock_.Now(); }
 
 void IdentityServer::Log(const std::string& line) const {
   std::lock_guard lock(logMutex_);
@@ -210,7 +207,7 @@ bool IdentityServer::Listen(int port, const std::function<void(int)>& listening)
 
 void IdentityServer::Stop() { server_->Shutdown(); }
 
-void IdentityServer::SetClock(std::int64_t unixSeconds) { clock_ = unixSeconds; }
+void IdentityServer::SetClock(std::int64_t unixSeconds) { clock_.Set(unixSeconds); }
 
 std::optional<IdentityPlayer> IdentityServer::Player(const std::string& playerId) {
   std::lock_guard lock(dbMutex_);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "services/common/AccessToken.h"
+#include "services/common/Clock.h"
 #include "services/common/Connections.h"
 
 struct sqlite3;
@@ -83,7 +84,7 @@ class IdentityServer {
   SigningKey key_;
   std::mutex dbMutex_;  // one connection, held for one statement at a time
   sqlite3* db_ = nullptr;
-  std::atomic<std::int64_t> clock_{0};
+  SettableClock clock_;
   mutable std::mutex logMutex_;
   std::unique_ptr<GuardedServer> server_;
 };

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "client/app/ClientRun.h"
-#include "client/app/MainSceneDataStandIn.h"
+#include "client/backend/DataManager.h"
 #include "client/backend/RoutesUrl.h"
 #include "client/backend/WebRequests.h"
 #include "client/backend/WebRequestsDataProvider.h"
+#include "platform/engine/CredentialStore.h"
+#include "platform/engine/Preferences.h"
 #include "services/backend/BackendServer.h"
 #include "tests/client/app/StandInIdentity.h"
 
@@ -75,11 +77,19 @@ class EndToEndTests : public ::testing::Test {
     lines.clear();
   }
 
+  // The last run's session as it left it in its data folder: the stored token and user id.
+  std::string Token() {
+    return engine::CredentialStore(folder / "data" / backend::DataManagerBase::CredentialsFileName)
+        .Get(backend::DataManagerBase::TokenKey)
+        .value_or("");
+  }
+  std::string UserId() {
+    return engine::Preferences(folder / "data" / "preferences.json").GetString(backend::DataManagerBase::CachedUserIdKey);
+  }
   // The player's settings as the backend keeps them, read with the last run's session.
   backend::UserSettingsData Settings() {
     backend::WebRequestsDataProvider provider;
-    auto& session = client::MainSceneDataStandIn::Get();
-    auto current = provider.GetUserSettings(backend::RoutesUrl::USER_SETTINGS_GET, session.token, session.userId);
+    auto current = provider.GetUserSettings(backend::RoutesUrl::USER_SETTINGS_GET, Token(), UserId());
     EXPECT_TRUE(backend::WebRequests::PollUntilDone(current));
     if (!current.Get().userSettings || !current.Get().userSettings->settings) {
       ADD_FAILURE() << "no settings";
@@ -91,7 +101,7 @@ class EndToEndTests : public ::testing::Test {
     auto settings = Settings();
     settings.tutorialStageCompleted = 1;
     backend::WebRequestsDataProvider provider;
-    auto edit = provider.SetUserSettings(backend::RoutesUrl::SETTINGS_PUT_EDIT, client::MainSceneDataStandIn::Get().token, settings);
+    auto edit = provider.SetUserSettings(backend::RoutesUrl::SETTINGS_PUT_EDIT, Token(), settings);
     ASSERT_TRUE(backend::WebRequests::PollUntilDone(edit));
   }
 
@@ -160,9 +170,10 @@ TEST_F(EndToEndTests, EitherGateEndsTheRoadBehindItsMessage) {
 TEST_F(EndToEndTests, ARefusedSignInShowsTheConnectionBoxAndARetryReachesTheMainScene) {
   ASSERT_EQ(client::RunClient(Options("first", FirstStart)).exitStatus, 0);
   FinishTutorial();
-  // The next sign-up is refused once, as by a backend that went away; it answers again at once.
-  server->FailRoute("users/new-user-guest", 503);
-  onLine = {{"users/new-user-guest 503", [this] { server->FailRoute("users/new-user-guest", 0); }}};
+  // The next log-in with the stored session is refused once, as by a backend that went away; the
+  // retry signs up again (which signs the known player id in).
+  server->FailRoute("users/login-by-player-id", 503);
+  onLine = {{"users/login-by-player-id 503", [this] { server->FailRoute("users/login-by-player-id", 0); }}};
   const auto result = client::RunClient(Options("retry", R"([
     {"step": "wait", "path": "Game/GenericMessageView/Content/OkButton", "frames": 1200},
     {"step": "expectText", "path": "Game/GenericMessageView/Content/Title", "text": "Connection error"},
@@ -174,7 +185,8 @@ TEST_F(EndToEndTests, ARefusedSignInShowsTheConnectionBoxAndARetryReachesTheMain
   ])"));
   ASSERT_EQ(result.exitStatus, 0) << std::ifstream(folder / "retry-report.json").rdbuf();
   EXPECT_EQ(result.lastScene, "MainScene");
-  EXPECT_EQ(Requests("users/new-user-guest 503"), 1);
+  EXPECT_EQ(Requests("users/login-by-player-id 503"), 1);
+  EXPECT_EQ(Requests("users/new-user-guest 200"), 2) << "the first start's and the retry's";
 }
 
 TEST_F(EndToEndTests, APlayerWithTheTutorialDoneGoesFromLoadingToTheMainSceneSendingNoSettings) {
@@ -196,7 +208,10 @@ TEST_F(EndToEndTests, APlayerWithTheTutorialDoneGoesFromLoadingToTheMainSceneSen
   EXPECT_EQ(result.tutorialRequests, 0);
   EXPECT_EQ(result.settingsUpdatesSent, 0);
   EXPECT_EQ(Requests("settings/edit"), 0);
-  EXPECT_EQ(Requests("users/new-user-guest"), 1) << "the same guest signs in again";
+  // The stored session signs in again: at the start, and once more when the main scene's load
+  // finds no admin settings (the sign-in stand-in does not fetch them).
+  EXPECT_EQ(Requests("users/login-by-player-id 200"), 2);
+  EXPECT_EQ(Requests("users/new-user-guest"), 0);
 }
 
 }  // namespace

@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "client/app/MainSceneDataStandIn.h"
 #include "client/app/ScenesDataLoader.h"
+#include "client/backend/AppPreferences.h"
+#include "client/backend/ChestsDataManager.h"
+#include "client/backend/DataManager.h"
+#include "client/backend/SettingsDataManager.h"
 #include "client/backend/DebugLog.h"
 #include "client/backend/RoutesUrl.h"
 #include "client/backend/WebRequests.h"
 #include "client/backend/WebRequestsDataProvider.h"
+#include "platform/engine/Preferences.h"
 #include "tests/platform/engine/EngineFixture.h"
 #include "services/backend/BackendServer.h"
 #include "tests/support/TestIdentity.h"
@@ -22,6 +29,25 @@ class NoServices : public IServiceProvider {
  protected:
   std::size_t ServiceCount() const override { return 0; }
   IService* ServiceAt(std::size_t) const override { return nullptr; }
+};
+
+using backend::DataManagerBase;
+using backend::SettingsDataManager;
+
+// The data managers' persistent state (token store, preferences) in the test's own folder.
+struct DataManagerFolder {
+  explicit DataManagerFolder(engine::Engine& engine) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder = std::filesystem::path(BATTLE_TEST_OUTPUT_DIR) / "scenes-data" / info->test_suite_name() / info->name();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    engine.GetDevice().persistentDataPath = folder.string();
+    preferences = std::make_unique<engine::Preferences>(folder / "preferences.json");
+    backend::AppPreferences::Use(preferences.get());
+  }
+  ~DataManagerFolder() { backend::AppPreferences::Use(nullptr); }
+  std::filesystem::path folder;
+  std::unique_ptr<engine::Preferences> preferences;
 };
 
 const std::multiset<std::string> RequiredCalls = {
@@ -39,15 +65,15 @@ class ScenesDataLoaderTest : public enginetest::EngineFixture {
     pollStep = engine.AddFrameStep([] {
       if (backend::WebRequests::Client().InFlight() > 0) backend::WebRequests::Poll(5);
     });
-    auto& data = MainSceneDataStandIn::Get();
-    data.Reset();
-    data.token = "Bearer t";
-    data.userId = "u1";
-    data.adminSettings.emplace();
-    data.adminSettings->capTrophies = 4000;
-    data.userActions.emplace();
-    data.user.emplace();
-    data.user->trophies = 100;
+    MainSceneDataStandIn::Get().Reset();
+    backend::UserData user;
+    user._id = "u1";
+    user.trophies = 100;
+    DataManagerBase::SetUserData(user, std::string("t"));
+    backend::AdminSettingsData admin;
+    admin.capTrophies = 4000;
+    SettingsDataManager::Instance()->SetAdminSettings(admin);
+    SettingsDataManager::Instance()->SetUserActions(backend::UserActionsData{});
     server.Respond([this](const httplib::Request& request, httplib::Response& response) {
       std::lock_guard lock(mutex);
       const auto failing = failures.find(request.path);
@@ -84,6 +110,7 @@ class ScenesDataLoaderTest : public enginetest::EngineFixture {
     EXPECT_EQ(std::vector<std::string>(all.end() - 2, all.end()), AfterTheSet) << why;
   }
 
+  DataManagerFolder persistent{engine};
   testing_web::TestServer server;
   std::mutex mutex;
   std::map<std::string, int> failures;
@@ -108,10 +135,13 @@ TEST_F(ScenesDataLoaderTest, TheMainSceneLoadsTheRequiredSetAndTheLeaderboardsOn
   };
   for (const auto& c : cases) {
     auto& data = MainSceneDataStandIn::Get();
-    data.user.reset();
+    // Without a record the user id is the cached one.
+    DataManagerBase::Cache().RemoveData<backend::UserData>();
     if (c.trophies) {
-      data.user.emplace();
-      data.user->trophies = *c.trophies;
+      backend::UserData user;
+      user._id = "u1";
+      user.trophies = *c.trophies;
+      DataManagerBase::SetUserData(user, std::string("t"));
     }
     data.leaderboardUi.reset();
     if (c.leaderboardsCached) data.leaderboardUi.emplace();
@@ -176,7 +206,7 @@ TEST_F(ScenesDataLoaderTest, FailuresOfTheLoadAndWhatTheyCost) {
       failures.clear();
     }
     for (const auto& path : c.failing) Fail(path, c.status);
-    MainSceneDataStandIn::Get().user->trophies = 9000;
+    DataManagerBase::GetUserData()->trophies = 9000;
     MainSceneDataStandIn::Get().leaderboardUi.reset();
     const auto before = server.Requests().size();
     loader->BeginDataLoad("MainScene");
@@ -196,7 +226,7 @@ TEST_F(ScenesDataLoaderTest, FailuresOfTheLoadAndWhatTheyCost) {
 
 TEST_F(ScenesDataLoaderTest, MissingSignInDataWaitsForTheSignInFirst) {
   auto& data = MainSceneDataStandIn::Get();
-  data.userActions.reset();
+  DataManagerBase::Cache().RemoveData<backend::UserActionsData>();
   web::Future<web::Unit> signedIn;
   int signIns = 0;
   data.trySignIn = [&] {
@@ -218,7 +248,7 @@ TEST_F(ScenesDataLoaderTest, MissingSignInDataWaitsForTheSignInFirst) {
   EXPECT_FALSE(waiting.IsRunning());
   EXPECT_FALSE(loader->HasErrors());
   ExpectCalls(RequiredCalls, "signed in");
-  EXPECT_TRUE(data.HaveLoginData()) << "the user actions were cached";
+  EXPECT_TRUE(MainSceneDataStandIn::HaveLoginData()) << "the user actions were cached";
 }
 
 }  // namespace
@@ -259,6 +289,7 @@ class ScenesDataLoaderBackendTest : public enginetest::EngineFixture {
     ASSERT_FALSE(loader->IsLoadingData()) << "the load never ended";
   }
 
+  DataManagerFolder persistent{engine};
   std::unique_ptr<services::BackendServer> server;
   int pollStep = 0;
   NoServices services;
@@ -272,28 +303,28 @@ TEST_F(ScenesDataLoaderBackendTest, AGuestLoadsEveryDocumentAndAFailingRouteRest
   backend::WebRequestsDataProvider provider;
   const auto login = Await(provider.SignUpByPlayerId(backend::RoutesUrl::USERS_POST_NEW_GUEST, data.authData));
   ASSERT_EQ(login.status, backend::ResultType::Success) << login.error.response;
-  data.user = login.loginData->user;
-  data.userId = data.user->_id.value_or("");
-  data.token = "Bearer " + data.user->token.value_or("");
+  DataManagerBase::SetUserData(*login.loginData->user, std::nullopt);
   // The sign-in stand-in loads the log-in data.
-  data.trySignIn = [&data] {
-    return data.GetAdminSettingsAsync()
-        .Then([&data](const auto&) { return data.GetUserActionsAsync(); })
+  data.trySignIn = [] {
+    return SettingsDataManager::Instance()
+        ->GetAdminSettingsAsync()
+        .Then([](const auto&) { return SettingsDataManager::Instance()->GetUserActionsAsync(); })
         .Then([](const auto&) { return web::Unit{}; });
   };
 
   loader->BeginDataLoad("MainScene");
   RunLoad();
   EXPECT_FALSE(loader->HasErrors());
-  ASSERT_TRUE(data.adminSettings.has_value());
-  EXPECT_TRUE(data.userActions.has_value());
+  const auto admin = SettingsDataManager::Instance()->GetAdminSettings();
+  ASSERT_NE(admin, nullptr);
+  EXPECT_NE(SettingsDataManager::Instance()->GetUserActions(), nullptr);
   EXPECT_TRUE(data.inAppPurchases.has_value());
-  EXPECT_TRUE(data.chestsByArena.has_value());
+  EXPECT_NE(backend::ChestsDataManager::Instance()->GetChestsRewardDataByArena(), nullptr);
   EXPECT_TRUE(data.dailyMissions.has_value());
   EXPECT_TRUE(data.events.has_value());
   EXPECT_EQ(data.leaderboardUi.has_value(), data.InColiseum());
 
-  data.user->trophies = data.adminSettings->capTrophies;
+  DataManagerBase::GetUserData()->trophies = admin->capTrophies;
   data.leaderboardUi.reset();
   loader->BeginDataLoad("MainScene");
   RunLoad();

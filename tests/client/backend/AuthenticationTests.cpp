@@ -199,6 +199,20 @@ TEST_F(AuthenticationTest, LogOutRaisesTheSignOutClearingLocalDataAndTheNextSign
   EXPECT_NE(next.playerId, first.playerId);
 }
 
+TEST_F(AuthenticationTest, TheDiagnosticsNameTheIdsButNoToken) {
+  ASSERT_EQ(SignIn().status, ResultType::Success);
+  engine::Logger::EndCapture();
+  engine::Logger::BeginCapture();
+  auth->LogInfo();
+  std::vector<std::string> lines;
+  for (const auto& entry : engine::Logger::Captured()) lines.push_back(entry.message);
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[1], "User.appleId: ") << "no user record installed";
+  EXPECT_EQ(lines[6], "IsUserSignedIn: True");
+  EXPECT_EQ(lines[7], "PlayerId: " + auth->IdentityClient()->PlayerId());
+  EXPECT_EQ(lines[8], "Bundle version: 28");
+}
+
 TEST_F(AuthenticationTest, ANewRunResumesTheAccountAndTickRenewsTheToken) {
   const auto first = SignIn();
   ASSERT_EQ(first.status, ResultType::Success);

@@ -256,21 +256,25 @@ TEST_F(CardsTest, ALevelUpReportsThenInstallsRaisesItsEventsAndMovesTheCardLast)
     int wins;  // won matches first (20 XP each), the player re-installed after them
     std::vector<std::string> events;
   };
+  // One sequence of analytics reports and hub events: the currency report comes before the
+  // returned user is installed (UserDataUpdated), the level events after it.
   const Case cases[] = {
-      {"XP rose, the level did not", 0, {"update(xp 0)", "xp+20"}},
-      {"the level rose: booster levels, not player levels", 2, {"update(xp 40)", "levelup 1->2", "xp+20"}},
+      {"XP rose, the level did not", 0, {"currency:coins:sink", "update(xp 0)", "install", "xp+20"}},
+      {"the level rose: booster levels, not player levels", 2,
+       {"currency:coins:sink", "update(xp 40)", "install", "levelup 1->2", "xp+20"}},
   };
   for (const auto& c : cases) {
     RestartWorld();
-    analytics = {};
     const Player p = SignIn(std::string("level-") + std::to_string(c.wins));
-    for (int i = 0; i < c.wins; ++i) WinMatch(p, "m" + std::to_string(i));
+    WinMatches(p, c.wins);
     DataManagerBase::SetUserData(User(p), std::nullopt);
     ASSERT_EQ(Await(backend::XpRoadDataManager::Instance()->GetXpRoadAsync())->GetStatus(), ResultType::Success);
+    flows.Clear();
 
-    std::vector<std::string> events;
+    auto& events = flows.order;
     auto* hub = client::MetagameEvents::Instance();
     Listen(hub->EventUpdateLevel, [&] { events.push_back("update(xp " + std::to_string(DataManagerBase::GetUserData()->playerXP) + ")"); });
+    Listen(hub->UserDataUpdated, [&] { events.push_back("install"); });
     Listen(hub->EventXpLevelUp, [&](std::int32_t from, std::int32_t to) {
       events.push_back("levelup " + std::to_string(from) + "->" + std::to_string(to));
     });
@@ -287,14 +291,12 @@ TEST_F(CardsTest, ALevelUpReportsThenInstallsRaisesItsEventsAndMovesTheCardLast)
     ASSERT_EQ(result.status, ResultType::Success) << c.why << ": " << result.error.response;
 
     EXPECT_EQ(events, c.events) << c.why;
-    ASSERT_EQ(analytics.flows.size(), 1u) << c.why;
-    const auto& seen = analytics.flows[0];
-    EXPECT_EQ(seen.installedGold, goldBefore) << c.why << ": reported against the user installed before";
-    EXPECT_EQ(seen.flow.movement, "sink");
-    EXPECT_EQ(seen.flow.currency, "coins");
-    EXPECT_EQ(seen.flow.context, "card_upgrade_2");
-    EXPECT_EQ(seen.flow.refId, result.levelUpData->cardData->GetAnalyticsCardName());
-    EXPECT_EQ(seen.flow.amount, goldBefore - DataManagerBase::GetUserData()->gold);
+    ASSERT_EQ(flows.currencies.size(), 1u) << c.why;
+    const auto& flow = flows.currencies[0];
+    EXPECT_EQ(flow.context, "card_upgrade_2");
+    EXPECT_EQ(flow.refId, result.levelUpData->cardData->GetAnalyticsCardName());
+    EXPECT_EQ(flow.amount, goldBefore - DataManagerBase::GetUserData()->gold);
+    EXPECT_EQ(flow.wallet, DataManagerBase::GetUserData()->gold);
 
     const auto& after = *Cards().GetCards();
     ASSERT_EQ(after.size(), owned.size()) << c.why;

@@ -19,10 +19,7 @@ using namespace backend;
 ChestsDataManager& Chests() { return *ChestsDataManager::Instance(); }
 
 class ChestsTest : public RewardsTest {
- public:
-  // The source table's steps call these on the fixture.
-  using RewardsTest::OwnedChests;
-  using RewardsTest::WinMatches;
+ protected:
   // The cycle as the main scene's preload fetches it.
   void FetchCycle() {
     const auto fetched = Await(Chests().GetChestsRewardByArenaAsync());
@@ -85,36 +82,36 @@ std::vector<std::string> PlainOrder(const RewardData& reward, std::vector<std::s
 TEST_F(ChestsTest, EachPlainChestSourceReportsItsContextAndInstallsWhatItReturns) {
   struct Case {
     const char* context;
-    std::function<void(ChestsTest&, const Player&)> prepare;
-    std::function<Async<OpenChestResult>(ChestsTest&, const Player&)> open;
+    std::function<void(const Player&)> prepare;
+    std::function<Async<OpenChestResult>(const Player&)> open;
     const char* chestType;
     const char* subfamily;
     std::vector<std::string> currencies;  // that rose, in report order
     const char* nextChest;
   };
   const std::vector<Case> cases = {
-      {"free_gift", [](ChestsTest& t, const Player& p) { t.WinMatches(p, 1); },
-       [](ChestsTest& t, const Player& p) { return Chests().OpenChest(*t.OwnedChests(p).front()._id); }, "Silver", "silver",
+      {"free_gift", [this](const Player& p) { WinMatches(p, 1); },
+       [this](const Player& p) { return Chests().OpenChest(*OwnedChests(p).front()._id); }, "Silver", "silver",
        {"coins"}, ""},
-      {"daily_chest", [](ChestsTest& t, const Player& p) { t.WinMatches(p, 3); },
-       [](ChestsTest&, const Player&) { return Chests().OpenChestBravery(); }, "Bravery", "bravery", {"coins"}, ""},
+      {"daily_chest", [this](const Player& p) { WinMatches(p, 3); },
+       [](const Player&) { return Chests().OpenChestBravery(); }, "Bravery", "bravery", {"coins"}, ""},
       // The cycle is at its first chest: the record names the second.
       {"star_system",
-       [](ChestsTest& t, const Player& p) {
-         t.WinMatches(p, 1);
-         t.FetchCycle();
+       [this](const Player& p) {
+         WinMatches(p, 1);
+         FetchCycle();
        },
-       [](ChestsTest&, const Player&) { return Chests().OpenChestStars(); }, "Silver", "silver", {"coins"}, "chest-silver"},
+       [](const Player&) { return Chests().OpenChestStars(); }, "Silver", "silver", {"coins"}, "chest-silver"},
   };
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.context);
     const Player p = Join(std::string("chest-source-") + std::to_string(n++));
-    c.prepare(*this, p);
+    c.prepare(p);
     // The installed user is the one the matches left, as the match end installs it.
     DataManagerBase::SetUserData(User(p), std::nullopt);
     flows.Clear();
-    const auto result = Await(c.open(*this, p));
+    const auto result = Await(c.open(p));
     ASSERT_EQ(result.status, ResultType::Success) << result.error.response;
     const RewardData& reward = *result.rewardData;
     ASSERT_TRUE(reward.chest);

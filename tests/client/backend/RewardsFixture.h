@@ -15,7 +15,7 @@ namespace backend_tests {
 // Every analytics report, in the order made: the flows as structured records and one line each
 // in `order` ("item:chest:sink", "item:card:source", "open", "currency:gems:source",
 // "trophy", "error:<text>").
-class FlowRecorder : public backend::IAnalyticsService {
+class RewardReports : public backend::IAnalyticsService {
  public:
   std::vector<std::string> order;
   std::vector<backend::CurrencyFlow> currencies;
@@ -47,7 +47,7 @@ class FlowRecorder : public backend::IAnalyticsService {
     trophies.push_back(record);
     order.push_back("trophy");
   }
-  void Clear() { *this = FlowRecorder(); }
+  void Clear() { *this = RewardReports(); }
   // Reports other than request timings and log lines.
   [[nodiscard]] bool Silent() const { return order.empty(); }
 };
@@ -108,7 +108,7 @@ class RewardsTest : public AccountsTest {
     return unopened;
   }
 
-  FlowRecorder flows;
+  RewardReports flows;
 };
 
 }  // namespace backend_tests

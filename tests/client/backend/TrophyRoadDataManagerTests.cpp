@@ -243,7 +243,8 @@ TEST_F(TrophyRoadTest, TheScreensValuesLiveInTheSaveGame) {
 // and a silver chest at 300.
 class TrophyClaimTest : public TrophyRoadTest {
  protected:
-  // A new player with the road and the admin settings loaded, as the log-in leaves them.
+  // A new player with the road, the admin settings and the action lists loaded, as the log-in
+  // leaves them.
   Player Join(const std::string& playerId) {
     const Player joined = TrophyRoadTest::Join(playerId);
     const auto fetched = Await(Road().GetArenaTrophyRoadAsync());
@@ -251,6 +252,8 @@ class TrophyClaimTest : public TrophyRoadTest {
     EXPECT_EQ(Road().GetTrophyRoadData()->ArenaTrophyRoad->size(), 3u);
     const auto admin = Await(SettingsDataManager::Instance()->GetAdminSettingsAsync());
     EXPECT_EQ(admin->GetStatus(), ResultType::Success);
+    const auto actions = Await(SettingsDataManager::Instance()->GetUserActionsAsync());
+    EXPECT_EQ(actions->GetStatus(), ResultType::Success);
     return joined;
   }
 };
@@ -352,7 +355,7 @@ TEST_F(TrophyClaimTest, ARefusedClaimChangesNothing) {
   EXPECT_TRUE(flows.Silent());
   EXPECT_EQ(DataManagerBase::GetUserData(), installed);
   EXPECT_EQ(DataManagerBase::Cache().GetData<RewardData>(), nullptr);
-  EXPECT_EQ(SettingsDataManager::Instance()->GetUserActions(), nullptr);
+  EXPECT_TRUE(SettingsDataManager::Instance()->GetUserActions()->trophyRoadRewardsClaimed->empty());
   EXPECT_EQ(CardsDataManager::Instance()->GetCardsData(), nullptr);
 
   server->FailRoute(RoutesUrl::URL_TROPHY_ROAD_UI, 500);

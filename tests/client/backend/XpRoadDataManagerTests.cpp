@@ -151,8 +151,9 @@ TEST_F(XpRoadTest, TheFetchesStoreTheServedRoadAndClaimedRewards) {
   EXPECT_EQ(progress->playerMaxXPInLvl, 50) << "a new player on the served road";
 
   EXPECT_EQ(Await(Road().GetXpClaimedRewardsAsync())->GetStatus(), ResultType::Success);
-  ASSERT_NE(Road().GetXpClaimedRewardsData(), nullptr);
-  EXPECT_TRUE(Road().GetXpClaimedRewardsData()->Reward->empty());
+  const auto claimed = DataManagerBase::Cache().GetData<backend::ClaimedRewardsData>();
+  ASSERT_NE(claimed, nullptr);
+  EXPECT_TRUE(claimed->Reward->empty());
 }
 
 class XpClaimTest : public CardsTest {
@@ -176,7 +177,7 @@ TEST_F(XpClaimTest, AClaimHandsOverTheRewardAndOnlyTheFlagFormInstallsTheUser) {
   int run = 0;
   for (const auto& c : cases) {
     RestartWorld();
-    analytics = {};
+    flows.Clear();
     const Player p = SignIn("claim-" + std::to_string(run++));
     Cards().SetCardsData(std::vector<backend::CardData>{});
     auto claim = [&] {
@@ -197,16 +198,16 @@ TEST_F(XpClaimTest, AClaimHandsOverTheRewardAndOnlyTheFlagFormInstallsTheUser) {
     const auto cached = DataManagerBase::Cache().GetData<backend::RewardData>();
     ASSERT_NE(cached, nullptr) << c.why;
     EXPECT_EQ(cached->gems, 10) << c.why;
-    ASSERT_EQ(analytics.flows.size(), c.currencyReported ? 1u : 0u) << c.why;
+    ASSERT_EQ(flows.currencies.size(), c.currencyReported ? 1u : 0u) << c.why;
     if (c.currencyReported) {
-      const auto& flow = analytics.flows[0].flow;
+      const auto& flow = flows.currencies[0];
       EXPECT_EQ(flow.currency, "gems");
       EXPECT_EQ(flow.movement, "source");
       EXPECT_EQ(flow.context, "xp_road");
       EXPECT_EQ(flow.amount, 10);
       EXPECT_EQ(flow.wallet, 30);
     }
-    EXPECT_TRUE(analytics.items.empty()) << c.why << ": a gems reward has no chest and no cards";
+    EXPECT_TRUE(flows.items.empty()) << c.why << ": a gems reward has no chest and no cards";
 
     // A second claim of the same reward is refused and changes nothing.
     const auto again = Await(claim());
@@ -218,13 +219,13 @@ TEST_F(XpClaimTest, AClaimHandsOverTheRewardAndOnlyTheFlagFormInstallsTheUser) {
 
 TEST_F(XpClaimTest, ACardRewardWithoutAChestReportsItsCardAsASource) {
   const Player p = SignIn("card-reward");
-  for (int i = 0; i < 3; ++i) WinMatch(p, "m" + std::to_string(i));
+  WinMatches(p, 3);
   DataManagerBase::SetUserData(User(p), std::nullopt);
   ASSERT_GE(DataManagerBase::GetUserData()->playerLevel, 2);
   const auto result = Await(Road().ClaimXpReward("xp-reward-2", true));
   ASSERT_EQ(result.status, ResultType::Success) << result.error.response;
-  ASSERT_EQ(analytics.items.size(), 1u);
-  const auto& item = analytics.items[0];
+  ASSERT_EQ(flows.items.size(), 1u);
+  const auto& item = flows.items[0];
   EXPECT_EQ(item.family, "card");
   EXPECT_EQ(item.movement, "source");
   EXPECT_EQ(item.context, "xp_road");

@@ -20,6 +20,7 @@
 #include "services/backend/BackendServer.h"
 #include "services/common/Crypto.h"
 #include "services/identity/IdentityServer.h"
+#include "tests/services/backend/BackendFixture.h"
 #include "tests/services/backend/BackendProcess.h"
 #include "tests/services/backend/RawClient.h"
 
@@ -30,18 +31,8 @@ using backend_tests::RawClient;
 using Json = nlohmann::json;
 using std::chrono::milliseconds;
 
-template <class T>
-T Await(const web::Future<T>& future) {
-  if (!backend::WebRequests::PollUntilDone(future, std::chrono::seconds(10))) {
-    ADD_FAILURE() << "no answer within 10 s";
-    return T{};
-  }
-  return future.Get();
-}
-
-std::int64_t UnixNow() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
+using backend_tests::Await;
+using testidentity::UnixNow;
 
 fs::path FreshFolder() {
   static std::atomic<int> count{0};
