@@ -71,12 +71,4 @@ MainSceneDataStandIn::Call MainSceneDataStandIn::GetLeaderboardsRewardsUIDataAsy
               [this](const backend::LeaderboardsRewardsListData& data) { leaderboardRewards = data; });
 }
 
-MainSceneDataStandIn::Call MainSceneDataStandIn::RefreshTokenAsync() {
-  return Keep(Provider().PostRefreshToken(RoutesUrl::USERS_POST_REFRESH_TOKEN, DataManagerBase::GetToken(), authData),
-              [](const backend::RefreshTokenData& data) {
-                if (data.user) DataManagerBase::SetUserData(*data.user, std::nullopt);
-                backend::SettingsDataManager::Instance()->SetUserSettings(data.settings);
-              });
-}
-
 }  // namespace client

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "client/app/MainSceneDataStandIn.h"
+#include "client/backend/LoginDataManager.h"
 #include "client/backend/ChestsDataManager.h"
 #include "client/backend/SettingsDataManager.h"
 #include "platform/engine/Engine.h"
@@ -53,11 +54,10 @@ std::vector<backend::TaskData> ScenesDataLoader::AddMainMenuDataCalls() {
 
 engine::Routine ScenesDataLoader::LoadMainSceneData() {
   _loadingData = true;
-  auto& data = MainSceneDataStandIn::Get();
-  if (!MainSceneDataStandIn::HaveLoginData() && data.trySignIn) {
+  if (!MainSceneDataStandIn::HaveLoginData()) {
     // Kept in a local: a conditional temporary inside a co_await is mis-built by GCC 12 (both
     // arms run, the temporary is destroyed twice).
-    const web::Future<web::Unit> signIn = data.trySignIn();
+    const web::Future<web::Unit> signIn = backend::LoginDataManager::Instance()->TrySignIn();
     co_await Await(signIn);
   }
 
@@ -72,7 +72,12 @@ engine::Routine ScenesDataLoader::LoadMainSceneData() {
 
   // Each failure is noted and the next step still runs.
   const std::function<MainSceneDataStandIn::Call()> steps[] = {
-      [&data] { return data.RefreshTokenAsync(); },
+      [] {
+        return backend::LoginDataManager::Instance()->RefreshTokenAsync().Then(
+            [](const backend::RefreshTokenResult& result) -> std::shared_ptr<const backend::IResult> {
+              return std::make_shared<const backend::RefreshTokenResult>(result);
+            });
+      },
       [] { return backend::SettingsDataManager::Instance()->GetUserActionsAsync(); }};
   for (const auto& step : steps) {
     auto call = step();

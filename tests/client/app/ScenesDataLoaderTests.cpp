@@ -6,19 +6,24 @@
 #include <memory>
 #include <set>
 
+#include "client/app/BackendHooks.h"
 #include "client/app/MainSceneDataStandIn.h"
 #include "client/app/ScenesDataLoader.h"
 #include "client/backend/AppPreferences.h"
+#include "client/backend/Authentication.h"
 #include "client/backend/ChestsDataManager.h"
 #include "client/backend/DataManager.h"
+#include "client/backend/LoginDataManager.h"
 #include "client/backend/SettingsDataManager.h"
 #include "client/backend/DebugLog.h"
 #include "client/backend/RoutesUrl.h"
+#include "client/backend/TaskUtils.h"
 #include "client/backend/WebRequests.h"
 #include "client/backend/WebRequestsDataProvider.h"
 #include "platform/engine/Preferences.h"
 #include "tests/platform/engine/EngineFixture.h"
 #include "services/backend/BackendServer.h"
+#include "services/identity/IdentityServer.h"
 #include "tests/support/TestIdentity.h"
 #include "tests/platform/web/TestServer.h"
 
@@ -224,49 +229,40 @@ TEST_F(ScenesDataLoaderTest, FailuresOfTheLoadAndWhatTheyCost) {
   }
 }
 
-TEST_F(ScenesDataLoaderTest, MissingSignInDataWaitsForTheSignInFirst) {
-  auto& data = MainSceneDataStandIn::Get();
-  DataManagerBase::Cache().RemoveData<backend::UserActionsData>();
-  web::Future<web::Unit> signedIn;
-  int signIns = 0;
-  data.trySignIn = [&] {
-    ++signIns;
-    return signedIn;
-  };
-  loader->BeginDataLoad("MainScene");
-  // What the application object does meanwhile: waits for the load.
-  auto waitForLoad = [](ScenesDataLoader* target) -> engine::Routine { co_await target->WaitForDataLoad(); };
-  const auto waiting = engine.Routines().Start(loader, waitForLoad(loader));
-  Steps(20);
-  EXPECT_EQ(signIns, 1);
-  EXPECT_TRUE(waiting.IsRunning());
-  EXPECT_TRUE(server.Requests().empty()) << "nothing is loaded before the sign-in ends";
-  EXPECT_TRUE(loader->IsLoadingData());
-  signedIn.Set({});
-  RunLoad();
-  Step();
-  EXPECT_FALSE(waiting.IsRunning());
-  EXPECT_FALSE(loader->HasErrors());
-  ExpectCalls(RequiredCalls, "signed in");
-  EXPECT_TRUE(MainSceneDataStandIn::HaveLoginData()) << "the user actions were cached";
-}
-
 }  // namespace
 }  // namespace client
 
 namespace client {
 namespace {
 
-// The same load against the loopback backend's own routes, for a freshly signed-up guest.
+class IdentityOnly final : public IServiceProvider {
+ public:
+  backend::Authentication* identity = nullptr;
+
+ protected:
+  std::size_t ServiceCount() const override { return identity != nullptr ? 1 : 0; }
+  IService* ServiceAt(std::size_t) const override { return identity; }
+};
+
+// The same load against the loopback backend's own routes and the identity service, on a fresh
+// device: the load signs the guest in first.
 class ScenesDataLoaderBackendTest : public enginetest::EngineFixture {
  protected:
   ScenesDataLoaderBackendTest() {
+    services::IdentityOptions identityOptions;
+    identityOptions.Log = [](const std::string&) {};
+    identity = std::make_unique<services::IdentityServer>(identityOptions, testidentity::Key());
+    backend::Authentication::IdentityUrl() = "http://127.0.0.1:" + std::to_string(identity->Start(0));
+    registry.identity = engine.CreateObject("Services")->AddComponent<backend::Authentication>();
+    registry.identity->Initialize(registry);
+    InstallBackendHooks({{}, {}, {}, [this]() -> IServiceProvider* { return &registry; }, {}, {}, {}, {}, {}});
     services::BackendOptions options;
     options.ContentFolder = BATTLE_CONTENT_DIR;
     options.IdentityPublicKey = testidentity::PublicKey();
     options.Log = [](const std::string&) {};
     server = std::make_unique<services::BackendServer>(options);
     backend::WebRequestsDataProvider::URL_BASE() = "http://127.0.0.1:" + std::to_string(server->Start(0)) + "/";
+    backend::TaskUtils::PublicIpUrl() = backend::WebRequestsDataProvider::URL_BASE() + "ip";
     backend::DebugLog::SetSink({}, false);
     pollStep = engine.AddFrameStep([] {
       if (backend::WebRequests::Client().InFlight() > 0) backend::WebRequests::Poll(5);
@@ -276,13 +272,10 @@ class ScenesDataLoaderBackendTest : public enginetest::EngineFixture {
   }
   ~ScenesDataLoaderBackendTest() override {
     engine.RemoveFrameStep(pollStep);
+    RemoveBackendHooks();
     server->Stop();
+    identity->Stop();
     MainSceneDataStandIn::Get().Reset();
-  }
-  template <class T>
-  T Await(const web::Future<T>& future) {
-    EXPECT_TRUE(backend::WebRequests::PollUntilDone(future, std::chrono::seconds(10)));
-    return future.Get();
   }
   void RunLoad() {
     for (int frame = 0; frame < 4000 && loader->IsLoadingData(); ++frame) Step(0.25);
@@ -290,6 +283,8 @@ class ScenesDataLoaderBackendTest : public enginetest::EngineFixture {
   }
 
   DataManagerFolder persistent{engine};
+  std::unique_ptr<services::IdentityServer> identity;
+  IdentityOnly registry;
   std::unique_ptr<services::BackendServer> server;
   int pollStep = 0;
   NoServices services;
@@ -299,22 +294,11 @@ class ScenesDataLoaderBackendTest : public enginetest::EngineFixture {
 TEST_F(ScenesDataLoaderBackendTest, AGuestLoadsEveryDocumentAndAFailingRouteRestarts) {
   auto& data = MainSceneDataStandIn::Get();
   data.Reset();
-  data.authData = {"guest-loader", testidentity::Mint("guest-loader"), Authentication::IdentityProvider::Guest};
-  backend::WebRequestsDataProvider provider;
-  const auto login = Await(provider.SignUpByPlayerId(backend::RoutesUrl::USERS_POST_NEW_GUEST, data.authData));
-  ASSERT_EQ(login.status, backend::ResultType::Success) << login.error.response;
-  DataManagerBase::SetUserData(*login.loginData->user, std::nullopt);
-  // The sign-in stand-in loads the log-in data.
-  data.trySignIn = [] {
-    return SettingsDataManager::Instance()
-        ->GetAdminSettingsAsync()
-        .Then([](const auto&) { return SettingsDataManager::Instance()->GetUserActionsAsync(); })
-        .Then([](const auto&) { return web::Unit{}; });
-  };
-
   loader->BeginDataLoad("MainScene");
   RunLoad();
   EXPECT_FALSE(loader->HasErrors());
+  EXPECT_TRUE(backend::LoginDataManager::Instance()->IsSignedIn()) << "the missing log-in data signed the guest in";
+  EXPECT_TRUE(DataManagerBase::HasToken());
   const auto admin = SettingsDataManager::Instance()->GetAdminSettings();
   ASSERT_NE(admin, nullptr);
   EXPECT_NE(SettingsDataManager::Instance()->GetUserActions(), nullptr);
