@@ -10,6 +10,7 @@
 #include "client/backend/Await.h"
 #include "client/backend/CardsDataManager.h"
 #include "client/backend/ChestsDataManager.h"
+#include "client/backend/DataManagerLocalCache.h"
 #include "client/backend/DataManagerUtils.h"
 #include "client/backend/DebugLog.h"
 #include "client/backend/RoutesUrl.h"
@@ -111,7 +112,9 @@ struct LoginDataManager::Flow {
                                  : self->Provider().SignUpByPlayerId(RoutesUrl::USERS_POST_NEW_GUEST, auth);
       const LoginResult answer = co_await Await(request);
 
-      if (answer.status == ResultType::Success && answer.loginData) {
+      // An answer without the account and its session is no sign-in.
+      if (answer.status == ResultType::Success && answer.loginData && answer.loginData->user &&
+          answer.loginData->user->token && !answer.loginData->user->token->empty()) {
         self->SetLoginData(*answer.loginData);
         self->OnSignInSuccess(answer);
         self->signedIn_ = true;
@@ -131,7 +134,10 @@ struct LoginDataManager::Flow {
         done.Set({ResultType::Error, false});
         co_return;
       }
-      self->OnSignInError(answer.error);
+      self->OnSignInError(answer.status == ResultType::Success
+                              ? ErrorData("the answer holds no account", login ? RoutesUrl::USERS_POST_BY_PLAYER_ID
+                                                                               : RoutesUrl::USERS_POST_NEW_GUEST)
+                              : answer.error);
       done.Set({ResultType::Error, false});
     } catch (...) {
       done.Fail(std::current_exception());
@@ -159,9 +165,12 @@ struct LoginDataManager::Flow {
       const auto defaults = self->TryGetData([self](Tasks& tasks) { self->AddDefaultDataCalls(tasks); },
                                              [self] { return self->HaveLoginData(); });
       co_await Await(defaults);
+      // The catalogues the local file holds under the admin settings' version are not requested.
+      DataManagerLocalCache::LoadLocalData();
       const auto catalogues = self->TryGetData([self](Tasks& tasks) { self->AddLocalDataCalls(tasks); },
                                                [self] { return self->HaveLocalData(); });
       co_await Await(catalogues);
+      DataManagerLocalCache::SaveLocalData();
       done.Set({});
     } catch (...) {
       done.Fail(std::current_exception());

@@ -279,6 +279,21 @@ TEST_F(LoginTest, AFreshDeviceSignsUpAndLoadsTheDefaultDataAndTheCatalogues) {
   EXPECT_EQ(DataManagerBase::GetUserId(), userId);
 }
 
+TEST_F(LoginTest, TheNextRunTakesTheCataloguesFromTheLocalFile) {
+  auto first = Login().TrySignIn();
+  ASSERT_TRUE(RunUntilDone(first));
+  const std::vector<std::string> catalogues = {"GET /card-requirement-config 200", "GET /cards-references/ 200",
+                                               "GET /logic/trophy-road-ui 200", "GET /logic/xp-road-ui 200"};
+  for (const auto& line : catalogues) EXPECT_EQ(Answers(line), 1) << line;
+  ASSERT_TRUE(std::filesystem::exists(folder / backend::SaveGameManager::LocalDataFileName));
+  RestartSession();
+  auto again = Login().TrySignIn();
+  ASSERT_TRUE(RunUntilDone(again));
+  for (const auto& line : catalogues) EXPECT_EQ(Answers(line), 1) << "restored, not requested: " << line;
+  EXPECT_TRUE(Login().HaveLocalData());
+  EXPECT_EQ(Answers("GET /admin-settings/ 200"), 2) << "the default data is fetched each run";
+}
+
 TEST_F(LoginTest, ARefusedTokenIsDroppedAndTheSignUpFindsTheSameAccount) {
   auto first = Login().TrySignIn();
   ASSERT_TRUE(RunUntilDone(first));

@@ -100,6 +100,15 @@ class SessionTest : public AccountsTest {
     backend::DebugLog::SetSink([this](backend::DebugLog::Level, const std::string& line) { OnDebugLine(line); }, true);
   }
   void TearDown() override {
+    // No debug line and no analytics report carries the session or the identity's token.
+    std::vector<std::string> secrets = {backend::DataManagerBase::GetToken(), sessionTokensSeen};
+    if (registry.identity != nullptr) secrets.push_back(registry.identity->AccessToken());
+    for (std::string secret : secrets) {
+      if (secret.rfind("Bearer ", 0) == 0) secret = secret.substr(7);
+      if (secret.size() < 8) continue;
+      for (const auto& line : debugLines) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+      for (const auto& line : analytics.lines) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    }
     backend::DebugLog::SetSink({}, false);
     backend::AnalyticsBridge::SetService(nullptr);
     AccountsTest::TearDown();
@@ -126,6 +135,7 @@ class SessionTest : public AccountsTest {
 
   // Debug lines that mark a step: the sign-in's player id line and the refresh request.
   virtual void OnDebugLine(const std::string& line) {
+    if (sessionTokensSeen.empty() && backend::DataManagerBase::HasToken()) sessionTokensSeen = backend::DataManagerBase::GetToken();
     debugLines.push_back(line);
     if (line.find("PlayerId:") != std::string::npos) shell.steps.push_back("sign-in");
     if (line.find("<color=magenta>Refresh Token</color>") != std::string::npos) shell.steps.push_back("refresh");
@@ -160,6 +170,7 @@ class SessionTest : public AccountsTest {
   IdentityRegistry registry;
   RecordingAnalytics analytics;
   std::vector<std::string> debugLines;
+  std::string sessionTokensSeen;  // the first session token stored, checked at the end too
 };
 
 }  // namespace backend_tests
