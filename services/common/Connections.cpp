@@ -361,12 +361,18 @@ int GuardedServer::StartThread(int port) {
 bool GuardedServer::Serve(int port, const std::function<void(int)>& listening) {
   const int bound = Bind(port);
   if (bound < 0) return false;
+  serving_ = true;
   if (listening) listening(bound);
-  return listen_after_bind();
+  // A Shutdown that came after the port was announced but before the accept loop ran finds the
+  // loop not yet running; it waits for this check or for the loop, so the stop is never lost.
+  const bool served = stopping_ || listen_after_bind();
+  serving_ = false;
+  return served;
 }
 
 void GuardedServer::Shutdown() {
   Stopping();
+  while (serving_ && !is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   stop();
   if (listener_.joinable() && listener_.get_id() != std::this_thread::get_id()) listener_.join();
 }

@@ -75,6 +75,8 @@ class GuardedServer final : public httplib::Server {
   ConnectionLimits limits_;
   Logger log_;
   std::atomic<bool> stopping_{false};
+  // Inside Serve, from the bind to the end of the accept loop.
+  std::atomic<bool> serving_{false};
   std::atomic<WorkerPool*> pool_{nullptr};
   socket_t listening_ = INVALID_SOCKET;
   std::thread listener_;

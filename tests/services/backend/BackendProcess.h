@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/TestIdentity.h"
@@ -81,10 +82,25 @@ class BackendProcess {
     ::kill(pid_, signal);
     return Wait();
   }
-  // Waits for the exit status (-1 for a death by signal).
-  int Wait() {
+  // Waits for the exit status (-1 for a death by signal); a process still running after `limit`
+  // is killed and reported as -2, so a service that ignores its stop fails the test instead of
+  // hanging it.
+  int Wait(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    if (pid_ <= 0) return -1;
+    const auto until = std::chrono::steady_clock::now() + limit;
     int status = 0;
-    if (pid_ <= 0 || ::waitpid(pid_, &status, 0) != pid_) return -1;
+    for (;;) {
+      const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+      if (done == pid_) break;
+      if (done < 0) return -1;
+      if (std::chrono::steady_clock::now() >= until) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+        pid_ = 0;
+        return -2;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     pid_ = 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
