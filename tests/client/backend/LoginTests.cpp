@@ -395,6 +395,21 @@ TEST_F(LoginTest, TwoRetriedCallsFailingTogetherShareOneReSignInAndOneRefresh) {
   EXPECT_EQ(successes, 4);
 }
 
+TEST_F(LoginTest, TheIdentityServicesSignInEventSignsInAgainBeforeItsCallback) {
+  auto first = Login().TrySignIn();
+  ASSERT_TRUE(RunUntilDone(first));
+  Login().ClearLogin();
+  bool signedInFirst = false;
+  bool called = false;
+  registry.identity->EventSignIn.Emit([&] {
+    called = true;
+    signedInFirst = Login().IsSignedIn();
+  });
+  for (int frame = 0; frame < 5000 && !called; ++frame) Advance(1);
+  EXPECT_TRUE(called);
+  EXPECT_TRUE(signedInFirst) << "the callback runs after TrySignIn";
+}
+
 TEST_F(LoginTest, TheSwitchInstallsTheLinkedAccountBeforeItsCallback) {
   auto first = Login().TrySignIn();
   ASSERT_TRUE(RunUntilDone(first));
