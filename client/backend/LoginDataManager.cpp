@@ -60,10 +60,14 @@ std::string ExceptionText(const std::exception_ptr& error) {
 
 }  // namespace
 
+// The flows reach the manager through Instance() after each wait, never a pointer taken before
+// it: an answer arriving after the world ended then touches no freed manager.
 struct LoginDataManager::Flow {
-  static engine::Task<> SignIn(LoginDataManager* self, bool dontShowErrors, web::Future<SignInOutcome> done) {
+  static LoginDataManager* Self() { return LoginDataManager::Instance(); }
+
+  static engine::Task<> SignIn(bool dontShowErrors, web::Future<SignInOutcome> done) {
     try {
-      if (self->signedIn_) {
+      if (Self()->signedIn_) {
         done.Set({ResultType::Success, false});
         co_return;
       }
@@ -104,20 +108,20 @@ struct LoginDataManager::Flow {
         co_await Await(confirmed);
       }
 
-      self->SetPlayerId(playerId);
-      const auto authData = self->GetAuthDataAsync();
+      Self()->SetPlayerId(playerId);
+      const auto authData = Self()->GetAuthDataAsync();
       const AuthData auth = co_await Await(authData);
       const bool login = HasToken();
-      const auto request = login ? self->Provider().LoginByPlayerId(RoutesUrl::USERS_POST_BY_PLAYER_ID, auth, GetToken())
-                                 : self->Provider().SignUpByPlayerId(RoutesUrl::USERS_POST_NEW_GUEST, auth);
+      const auto request = login ? Self()->Provider().LoginByPlayerId(RoutesUrl::USERS_POST_BY_PLAYER_ID, auth, GetToken())
+                                 : Self()->Provider().SignUpByPlayerId(RoutesUrl::USERS_POST_NEW_GUEST, auth);
       const LoginResult answer = co_await Await(request);
 
       // An answer without the account and its session is no sign-in.
       if (answer.status == ResultType::Success && answer.loginData && answer.loginData->user &&
           answer.loginData->user->token && !answer.loginData->user->token->empty()) {
-        self->SetLoginData(*answer.loginData);
-        self->OnSignInSuccess(answer);
-        self->signedIn_ = true;
+        Self()->SetLoginData(*answer.loginData);
+        Self()->OnSignInSuccess(answer);
+        Self()->signedIn_ = true;
         done.Set({ResultType::Success, false});
         co_return;
       }
@@ -134,7 +138,7 @@ struct LoginDataManager::Flow {
         done.Set({ResultType::Error, false});
         co_return;
       }
-      self->OnSignInError(answer.status == ResultType::Success
+      Self()->OnSignInError(answer.status == ResultType::Success
                               ? ErrorData("the answer holds no account", login ? RoutesUrl::USERS_POST_BY_PLAYER_ID
                                                                                : RoutesUrl::USERS_POST_NEW_GUEST)
                               : answer.error);
@@ -144,17 +148,17 @@ struct LoginDataManager::Flow {
     }
   }
 
-  static engine::Task<> TrySignIn(LoginDataManager* self, web::Future<web::Unit> done) {
+  static engine::Task<> TrySignIn(web::Future<web::Unit> done) {
     try {
-      self->signedIn_ = false;
+      Self()->signedIn_ = false;
       for (;;) {
-        const auto first = self->SignInAttempt(false);
+        const auto first = Self()->SignInAttempt(false);
         SignInOutcome outcome = co_await Await(first);
         if (outcome.status != ResultType::Success && outcome.loginRefusedSession) {
           // The stored session was refused: the device signs up as a guest (the same account
           // for the same identity player).
           ClearToken();
-          const auto second = self->SignInAttempt(false);
+          const auto second = Self()->SignInAttempt(false);
           outcome = co_await Await(second);
         }
         if (outcome.status == ResultType::Success) break;
@@ -162,13 +166,13 @@ struct LoginDataManager::Flow {
       }
       DebugLog::Log("Connection success on sign in.");
 
-      const auto defaults = self->TryGetData([self](Tasks& tasks) { self->AddDefaultDataCalls(tasks); },
-                                             [self] { return self->HaveLoginData(); });
+      const auto defaults = Self()->TryGetData([](Tasks& tasks) { Self()->AddDefaultDataCalls(tasks); },
+                                             [] { return Self()->HaveLoginData(); });
       co_await Await(defaults);
       // The catalogues the local file holds under the admin settings' version are not requested.
       DataManagerLocalCache::LoadLocalData();
-      const auto catalogues = self->TryGetData([self](Tasks& tasks) { self->AddLocalDataCalls(tasks); },
-                                               [self] { return self->HaveLocalData(); });
+      const auto catalogues = Self()->TryGetData([](Tasks& tasks) { Self()->AddLocalDataCalls(tasks); },
+                                               [] { return Self()->HaveLocalData(); });
       co_await Await(catalogues);
       DataManagerLocalCache::SaveLocalData();
       done.Set({});
@@ -177,7 +181,7 @@ struct LoginDataManager::Flow {
     }
   }
 
-  static engine::Task<> TryGetData(LoginDataManager* self, std::function<void(Tasks&)> calls,
+  static engine::Task<> TryGetData(std::function<void(Tasks&)> calls,
                                    std::function<bool()> checkData, web::Future<web::Unit> done) {
     try {
       bool reSignInTried = false;
@@ -207,8 +211,8 @@ struct LoginDataManager::Flow {
         }
         if (passResult != ResultType::Success) {
           if (invalidSession && !reSignInTried) {
-            self->ClearLogin();
-            const auto signIn = self->SignIn(true);
+            Self()->ClearLogin();
+            const auto signIn = Self()->SignIn(true);
             co_await Await(signIn);
             reSignInTried = true;
           } else {
@@ -225,13 +229,13 @@ struct LoginDataManager::Flow {
     }
   }
 
-  static engine::Task<> RefreshToken(LoginDataManager* self, web::Future<RefreshTokenResult> done) {
+  static engine::Task<> RefreshToken(web::Future<RefreshTokenResult> done) {
     try {
-      const auto authData = self->GetAuthDataAsync();
+      const auto authData = Self()->GetAuthDataAsync();
       const AuthData auth = co_await Await(authData);
       // The request goes without authorization; the stored token stays until a new one is
       // installed, so a failed refresh leaves the session as it was.
-      const auto request = self->Provider().PostRefreshToken(RoutesUrl::USERS_POST_REFRESH_TOKEN, "", auth);
+      const auto request = Self()->Provider().PostRefreshToken(RoutesUrl::USERS_POST_REFRESH_TOKEN, "", auth);
       const RefreshTokenResult result = co_await Await(request);
       if (result.status == ResultType::Success && result.refreshTokenData && result.refreshTokenData->user) {
         const UserData& user = *result.refreshTokenData->user;
@@ -247,13 +251,13 @@ struct LoginDataManager::Flow {
 
 web::Future<web::Unit> LoginDataManager::TrySignIn() {
   web::Future<web::Unit> done;
-  Flow::TrySignIn(this, done);
+  Flow::TrySignIn(done);
   return done;
 }
 
 web::Future<LoginDataManager::SignInOutcome> LoginDataManager::SignInAttempt(bool dontShowErrors) {
   web::Future<SignInOutcome> done;
-  Flow::SignIn(this, dontShowErrors, done);
+  Flow::SignIn(dontShowErrors, done);
   return done;
 }
 
@@ -263,7 +267,7 @@ web::Future<ResultType> LoginDataManager::SignIn(bool dontShowErrors) {
 
 web::Future<web::Unit> LoginDataManager::TryGetData(std::function<void(Tasks&)> calls, std::function<bool()> checkData) {
   web::Future<web::Unit> done;
-  Flow::TryGetData(this, std::move(calls), std::move(checkData), done);
+  Flow::TryGetData(std::move(calls), std::move(checkData), done);
   return done;
 }
 
@@ -356,7 +360,7 @@ void LoginDataManager::OnSignInError(const ErrorData& error) {
 
 web::Future<RefreshTokenResult> LoginDataManager::RefreshTokenAsync() {
   web::Future<RefreshTokenResult> done;
-  Flow::RefreshToken(this, done);
+  Flow::RefreshToken(done);
   return done;
 }
 
@@ -407,17 +411,18 @@ void LoginDataManager::OnAuthenticationSwitchPlayerId(const AuthData& authData, 
 void LoginDataManager::SetPlayerId(const AuthData& authData, const std::string& previousPlayerId, bool keepDataFromLinked,
                                    std::function<void()> success, ErrorCallback error) {
   DataManagerUtils::InvokeWithRetry(
-      [this, authData, previousPlayerId, keepDataFromLinked] {
-        return Provider().SetPlayerId(RoutesUrl::USERS_PUT_SET_PLAYER_ID, GetToken(), authData, previousPlayerId,
+      [authData, previousPlayerId, keepDataFromLinked] {
+        return Instance()->Provider().SetPlayerId(RoutesUrl::USERS_PUT_SET_PLAYER_ID, GetToken(), authData, previousPlayerId,
                                       keepDataFromLinked);
       },
-      [this, success = std::move(success), error](const LoginResult& result) {
+      [success = std::move(success), error](const LoginResult& result) {
         if (result.status != ResultType::Success || !result.loginData) {
           Global::ActionExtensions::SafeInvoke(error, result.error);
           return;
         }
-        SetLoginData(*result.loginData);
-        signedIn_ = true;
+        auto* self = Instance();
+        self->SetLoginData(*result.loginData);
+        self->signedIn_ = true;
         Global::ActionExtensions::SafeInvoke(success);
       },
       error, -1, false, true);

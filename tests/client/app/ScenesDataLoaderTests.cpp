@@ -97,7 +97,7 @@ class ScenesDataLoaderTest : public enginetest::EngineFixture {
     std::lock_guard lock(mutex);
     failures[path] = status;
   }
-  // Frames of a quarter second until the load ends (the retry pauses are real time).
+  // Frames of a quarter second of the manual clock until the load ends (the retry pauses wait on it).
   void RunLoad() {
     for (int frame = 0; frame < 4000 && loader->IsLoadingData(); ++frame) Step(0.25);
     ASSERT_FALSE(loader->IsLoadingData()) << "the load never ended";
