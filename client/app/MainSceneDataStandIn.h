@@ -12,17 +12,14 @@
 namespace client {
 
 // Stand-in for the data managers of the main scene's loads that the accounts issues have not
-// built yet (purchases, daily missions, events, leaderboards): each load is the real backend
-// request through WebRequestsDataProvider with the session of backend::DataManagerBase, and
-// what it returns is cached here. The session, admin settings, user actions and the chests by arena live in the
-// data managers.
+// built yet (purchases, events): each load is the real backend request through
+// WebRequestsDataProvider with the session of backend::DataManagerBase, and what it returns is
+// cached here. The session, admin settings, user actions, the chests by arena, the daily missions
+// and the leaderboards live in the data managers.
 struct MainSceneDataStandIn {
   // The cached records.
   std::optional<backend::InAppPurchasesData> inAppPurchases;
-  std::optional<backend::DailyMissionsUiData> dailyMissions;
   std::optional<backend::EventsUiData> events;
-  std::optional<backend::LeaderboardUiData> leaderboardUi;
-  std::optional<backend::LeaderboardsRewardsListData> leaderboardRewards;
 
   static MainSceneDataStandIn& Get();
   void Reset() { *this = MainSceneDataStandIn{}; }
@@ -34,10 +31,7 @@ struct MainSceneDataStandIn {
   [[nodiscard]] static bool InColiseum();
 
   Call GetInAppPurchasesDataAsync();
-  Call GetDailyMissionAsync();
   Call GetEventsAsync();
-  Call GetLeaderboardsUIDataAsync();
-  Call GetLeaderboardsRewardsUIDataAsync();
 };
 
 }  // namespace client

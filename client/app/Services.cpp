@@ -78,7 +78,7 @@ std::vector<std::string> Services::StandInNames() {
           "AnalyticsService", "InstallAttributionProvider", "AppAnalyticsProvider", "CrashReportingProvider",
           "PublisherAnalyticsProvider", "AppMonitoringProvider", "AnalyticsDataCollector", "StageMusicSystem",
           "UtilsAudio", "UserInputLock", "ReconnectInformation", "InputService",
-          "MainSceneDataStandIn (purchases, missions, events, leaderboards)"};
+          "MainSceneDataStandIn (purchases, events)"};
 }
 
 Services::Services() : Services(DefaultSlots()) {}
