@@ -1,33 +1,10 @@
 #include "client/app/MainSceneDataStandIn.h"
 
 #include "client/backend/DataManager.h"
-#include "client/backend/RoutesUrl.h"
 #include "client/backend/SettingsDataManager.h"
-#include "client/backend/WebRequestsDataProvider.h"
 
 namespace client {
-namespace {
-
 using backend::DataManagerBase;
-using backend::RoutesUrl;
-using ResultPtr = std::shared_ptr<const backend::IResult>;
-
-backend::WebRequestsDataProvider& Provider() {
-  static backend::WebRequestsDataProvider provider;
-  return provider;
-}
-
-// The call's result behind IResult; on success its payload goes to `store`.
-template <class R, class Store>
-MainSceneDataStandIn::Call Keep(const web::Future<R>& call, Store store) {
-  return call.Then([store](const R& result) -> ResultPtr {
-    auto copy = std::make_shared<R>(result);
-    if (copy->status == backend::ResultType::Success && copy->PayloadSlot()) store(*copy->PayloadSlot());
-    return copy;
-  });
-}
-
-}  // namespace
 
 MainSceneDataStandIn& MainSceneDataStandIn::Get() {
   static MainSceneDataStandIn data;
@@ -44,16 +21,6 @@ bool MainSceneDataStandIn::InColiseum() {
   const auto admin = backend::SettingsDataManager::Instance()->GetAdminSettings();
   if (!user || !admin) return true;
   return user->trophies >= admin->capTrophies;
-}
-
-MainSceneDataStandIn::Call MainSceneDataStandIn::GetInAppPurchasesDataAsync() {
-  return Keep(Provider().PostInAppPurchases(RoutesUrl::URL_POST_IN_APP_PURCHASES, DataManagerBase::GetToken()),
-              [this](const backend::InAppPurchasesData& data) { inAppPurchases = data; });
-}
-
-MainSceneDataStandIn::Call MainSceneDataStandIn::GetEventsAsync() {
-  return Keep(Provider().GetEventsUi(RoutesUrl::URL_EVENTS_UI, DataManagerBase::GetToken(), DataManagerBase::GetUserId()),
-              [this](const backend::EventsUiData& data) { events = data; });
 }
 
 }  // namespace client

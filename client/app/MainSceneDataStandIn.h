@@ -11,16 +11,11 @@
 
 namespace client {
 
-// Stand-in for the data managers of the main scene's loads that the accounts issues have not
-// built yet (purchases, events): each load is the real backend request through
-// WebRequestsDataProvider with the session of backend::DataManagerBase, and what it returns is
-// cached here. The session, admin settings, user actions, the chests by arena, the daily missions
-// and the leaderboards live in the data managers.
+// The two questions of the main scene's loads that span data managers: whether the log-in data
+// is cached and whether the player plays in the colosseum. The session, admin settings, user
+// actions, chests by arena, daily missions, leaderboards, shop offers and events live in the
+// data managers.
 struct MainSceneDataStandIn {
-  // The cached records.
-  std::optional<backend::InAppPurchasesData> inAppPurchases;
-  std::optional<backend::EventsUiData> events;
-
   static MainSceneDataStandIn& Get();
   void Reset() { *this = MainSceneDataStandIn{}; }
 
@@ -29,9 +24,6 @@ struct MainSceneDataStandIn {
   [[nodiscard]] static bool HaveLoginData();
   // The installed user's trophies at or above the admin settings' cap, or either record missing.
   [[nodiscard]] static bool InColiseum();
-
-  Call GetInAppPurchasesDataAsync();
-  Call GetEventsAsync();
 };
 
 }  // namespace client

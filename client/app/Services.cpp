@@ -77,8 +77,7 @@ std::vector<std::string> Services::StandInNames() {
           "StagesManager", "MatchManager", "IAPManager",
           "AnalyticsService", "InstallAttributionProvider", "AppAnalyticsProvider", "CrashReportingProvider",
           "PublisherAnalyticsProvider", "AppMonitoringProvider", "AnalyticsDataCollector", "StageMusicSystem",
-          "UtilsAudio", "UserInputLock", "ReconnectInformation", "InputService",
-          "MainSceneDataStandIn (purchases, events)"};
+          "UtilsAudio", "UserInputLock", "ReconnectInformation", "InputService"};
 }
 
 Services::Services() : Services(DefaultSlots()) {}
