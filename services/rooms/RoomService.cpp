@@ -150,7 +150,8 @@ void RoomService::Frame(ConnectionId id, std::span<const std::uint8_t> frame, st
   Connection& c = *it->second;
   ++stats_.FramesIn;
   // Session messages are the hot path: read apart.
-  if (frame.size() >= 2 && frame[0] == realtime::wire::Version && frame[1] == static_cast<std::uint8_t>(Op::SessionData) && c.Hello) {
+  // [version, operation, ...]: a short array's header, then the two small integers.
+  if (frame.size() >= 3 && frame[1] == realtime::wire::Version && frame[2] == static_cast<std::uint8_t>(Op::SessionData) && c.Hello) {
     SessionData(c, frame, nowMs);
     return;
   }
@@ -261,7 +262,9 @@ void RoomService::Enter(Connection& c, Op op, const realtime::EnterRoomParams& p
   }
   if (!create) return failed(ErrorCode::GameDoesNotExist, "no room " + name);
   for (const auto& [key, value] : p.RoomOptions.CustomRoomProperties) {
-    if (!value.IsNil() && IsStartKey(key)) return Refuse(c, op, ErrorCode::NotAllowed, key + " is written by the start only");
+    // A new room is not started: "MatchStarted" may only be false in it.
+    const bool notStarted = key == "MatchStarted" && value == Value(false);
+    if (!value.IsNil() && IsStartKey(key) && !notStarted) return Refuse(c, op, ErrorCode::NotAllowed, key + " is written by the start only");
   }
   auto room = std::make_unique<RoomState>();
   room->Name = name;
@@ -416,7 +419,6 @@ bool RoomService::IsMaster(const Connection& c, const RoomState& room) const { r
 
 std::string RoomService::RuleBreak(const Connection& c, const RoomState& room, const Properties& set, bool cas) const {
   const bool master = IsMaster(c, room);
-  const bool ready = realtime::Has(room.Props, "MatchReady");
   for (const auto& [key, value] : set) {
     if (key == "Timeout" && !master) return "Timeout is the master's";
     if (StartsWith(key, "MASTER_") && !master) return key + " is the master's";
@@ -425,7 +427,6 @@ std::string RoomService::RuleBreak(const Connection& c, const RoomState& room, c
     if (IsStartKey(key)) {
       if (!cas) return key + " is written by compare-and-set only";
       if (key == "MatchConfig" && !master) return "MatchConfig is the master's";
-      if (ready) return key + " is frozen once the match is ready";
     }
     if (key == "MatchConfig" && !value.IsNil() && !value.IsBytes()) return "MatchConfig holds bytes";
   }
@@ -450,6 +451,14 @@ void RoomService::SetRoomProperties(Connection& c, const Properties& set, const 
     ++stats_.CasRefused;
     Accepted(c);
     return refused(ErrorCode::CasFailed, "an expected property does not hold");
+  }
+  // Checked after the expectation, so a start racing another start is told its expectation failed.
+  if (realtime::Has(room.Props, "MatchReady")) {
+    for (const auto& [key, value] : set) {
+      if (!IsStartKey(key)) continue;
+      refused(ErrorCode::NotAllowed, key + " is frozen once the match is ready");
+      return Refuse(c, Op::SetRoomProperties, ErrorCode::NotAllowed, key + " is frozen once the match is ready");
+    }
   }
   std::size_t added = 0;
   for (const auto& [key, value] : set) added += !value.IsNil() && !room.Props.contains(key);
