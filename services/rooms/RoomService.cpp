@@ -112,6 +112,7 @@ bool RoomService::Connected(ConnectionId id, std::int64_t nowMs) {
   auto connection = std::make_unique<Connection>();
   connection->Id = id;
   connection->ConnectedAt = nowMs;
+  nextDeadline_ = std::min(nextDeadline_, nowMs + options_.HelloWaitMs);
   connections_[id] = std::move(connection);
   return true;
 }
@@ -550,7 +551,10 @@ void RoomService::SessionJoin(Connection& c, std::int64_t now) {
   Writer w(Op::SessionJoined, 2);
   w.Int(slot).Bin(config->AsBytes());
   Send(c.Id, w.Bytes());
-  if (room.FirstSessionJoin < 0) room.FirstSessionJoin = now;
+  if (room.FirstSessionJoin < 0) {
+    room.FirstSessionJoin = now;
+    nextDeadline_ = std::min(nextDeadline_, now + options_.SessionStartWaitMs);
+  }
   if (room.SessionStarted) {
     Writer started(Op::SessionStarted, 1);
     started.Int(static_cast<std::int32_t>(room.Slots.size()));
@@ -679,14 +683,18 @@ void RoomService::Tick(std::int64_t nowMs) {
     if (connections_.contains(due.To)) Send(due.To, due.Frame, 1);
     delayed_.pop();
   }
+  if (nowMs < nextDeadline_) return;
+  nextDeadline_ = INT64_MAX;
   for (auto& [name, room] : rooms_) {
-    if (room->Relay && !room->SessionStarted && room->FirstSessionJoin >= 0 && nowMs - room->FirstSessionJoin >= options_.SessionStartWaitMs) {
-      StartSession(*room);
-    }
+    if (!room->Relay || room->SessionStarted || room->FirstSessionJoin < 0) continue;
+    const std::int64_t due = room->FirstSessionJoin + options_.SessionStartWaitMs;
+    if (nowMs >= due) StartSession(*room); else nextDeadline_ = std::min(nextDeadline_, due);
   }
   std::vector<Connection*> silent;
   for (auto& [id, connection] : connections_) {
-    if (!connection->Hello && !connection->Closing && nowMs - connection->ConnectedAt >= options_.HelloWaitMs) silent.push_back(connection.get());
+    if (connection->Hello || connection->Closing) continue;
+    const std::int64_t due = connection->ConnectedAt + options_.HelloWaitMs;
+    if (nowMs >= due) silent.push_back(connection.get()); else nextDeadline_ = std::min(nextDeadline_, due);
   }
   for (Connection* connection : silent) Drop(*connection, DisconnectCause::ServerTimeout);
 }

@@ -121,6 +121,8 @@ class RoomService {
   std::uint64_t roomOrder_ = 0;
   std::priority_queue<Delayed, std::vector<Delayed>, std::greater<>> delayed_;
   std::uint64_t delayedOrder_ = 0;
+  // The earliest session start or hello deadline; Tick scans the rooms and connections only then.
+  std::int64_t nextDeadline_ = INT64_MAX;
   std::mt19937_64 random_;
   std::vector<std::uint8_t> scratch_;
   lockstep::SessionMessage message_;

@@ -302,7 +302,8 @@ TEST_F(RealtimeTest, LockstepPeersOverTheJitteredRelayVerifyTheLocalRun) {
     lockstep::Session<Toy>* sessions[2] = {&sa, &sb};
     Peer* peers[2] = {&a, &b};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (sa.VerifiedTick() < Steps && std::chrono::steady_clock::now() < deadline) {
+    const bool bothStay = goneAfter > Steps;
+    while ((sa.VerifiedTick() < Steps || (bothStay && sb.VerifiedTick() < Steps)) && std::chrono::steady_clock::now() < deadline) {
       for (int side = 0; side < 2; ++side) {
         if (side == 1 && stepped[1] >= goneAfter) {
           if (b.Client.InRoom()) b.Client.OpLeaveRoom();
@@ -320,8 +321,9 @@ TEST_F(RealtimeTest, LockstepPeersOverTheJitteredRelayVerifyTheLocalRun) {
     const auto local = LocalRun(Steps + 8, goneAfter);
     ASSERT_GE(sa.VerifiedTick(), Steps);
     for (std::int32_t t = 1; t <= Steps; ++t) ASSERT_EQ(sums[0].at(t), local.at(t)) << "alice's tick " << t;
-    if (goneAfter > Steps) {
-      for (std::int32_t t = 1; t <= Steps - 10; ++t) ASSERT_EQ(sums[1].at(t), local.at(t)) << "bob's tick " << t;
+    if (bothStay) {
+      ASSERT_GE(sb.VerifiedTick(), Steps);
+      for (std::int32_t t = 1; t <= Steps; ++t) ASSERT_EQ(sums[1].at(t), local.at(t)) << "bob's tick " << t;
     }
     EXPECT_TRUE(mismatches.empty());
     server->Stop();
