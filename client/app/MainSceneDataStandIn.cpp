@@ -51,24 +51,9 @@ MainSceneDataStandIn::Call MainSceneDataStandIn::GetInAppPurchasesDataAsync() {
               [this](const backend::InAppPurchasesData& data) { inAppPurchases = data; });
 }
 
-MainSceneDataStandIn::Call MainSceneDataStandIn::GetDailyMissionAsync() {
-  return Keep(Provider().GetDailyMissions(RoutesUrl::URL_DAILY_MISSIONS_UI, DataManagerBase::GetToken()),
-              [this](const backend::DailyMissionsUiData& data) { dailyMissions = data; });
-}
-
 MainSceneDataStandIn::Call MainSceneDataStandIn::GetEventsAsync() {
   return Keep(Provider().GetEventsUi(RoutesUrl::URL_EVENTS_UI, DataManagerBase::GetToken(), DataManagerBase::GetUserId()),
               [this](const backend::EventsUiData& data) { events = data; });
-}
-
-MainSceneDataStandIn::Call MainSceneDataStandIn::GetLeaderboardsUIDataAsync() {
-  return Keep(Provider().GetLeaderboardUi(RoutesUrl::URL_LEADERBOARD_UI, DataManagerBase::GetToken(), DataManagerBase::GetUserId()),
-              [this](const backend::LeaderboardUiData& data) { leaderboardUi = data; });
-}
-
-MainSceneDataStandIn::Call MainSceneDataStandIn::GetLeaderboardsRewardsUIDataAsync() {
-  return Keep(Provider().GetLeaderboardRewardsUi(RoutesUrl::URL_LEADERBOARD_REWARDS_UI, DataManagerBase::GetToken(), DataManagerBase::GetUserId()),
-              [this](const backend::LeaderboardsRewardsListData& data) { leaderboardRewards = data; });
 }
 
 MainSceneDataStandIn::Call MainSceneDataStandIn::RefreshTokenAsync() {

@@ -4,6 +4,8 @@
 
 #include "client/app/MainSceneDataStandIn.h"
 #include "client/backend/ChestsDataManager.h"
+#include "client/backend/DailyMissionsDataManager.h"
+#include "client/backend/LeaderboardsDataManager.h"
 #include "client/backend/SettingsDataManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Logger.h"
@@ -55,12 +57,13 @@ std::vector<backend::TaskData> ScenesDataLoader::AddMainMenuDataCalls() {
       {[] { return backend::SettingsDataManager::Instance()->GetAdminSettingsAsync(); }, true},
       {[&data] { return data.GetInAppPurchasesDataAsync(); }, true},
       {[] { return backend::ChestsDataManager::Instance()->GetChestsRewardByArenaAsync(); }, true},
-      {[&data] { return data.GetDailyMissionAsync(); }, true},
+      {[] { return backend::DailyMissionsDataManager::Instance()->GetDailyMissionAsync(); }, true},
       {[&data] { return data.GetEventsAsync(); }, true},
   };
-  if (data.InColiseum() && !data.leaderboardUi) {
-    calls.emplace_back([&data] { return data.GetLeaderboardsUIDataAsync(); }, false);
-    calls.emplace_back([&data] { return data.GetLeaderboardsRewardsUIDataAsync(); }, false);
+  using backend::LeaderboardsDataManager;
+  if (data.InColiseum() && !LeaderboardsDataManager::Instance()->GetLeaderboardUiData()) {
+    calls.emplace_back([] { return LeaderboardsDataManager::Instance()->GetLeaderboardsUIDataAsync(); }, false);
+    calls.emplace_back([] { return LeaderboardsDataManager::Instance()->GetLeaderboardsRewardsUIDataAsync(); }, false);
   }
   return calls;
 }
