@@ -233,6 +233,42 @@ TEST_F(RealtimeTest, BadRawClientsDoNotStopTheHonestPair) {
   EXPECT_TRUE(error == asio::error::eof || error == asio::error::connection_reset) << error.message();
 }
 
+// While the main thread does not pump (a scene load), a background call takes in what arrives and
+// answers with acknowledgements only: nothing is dispatched from that thread, and the next pump
+// on the main thread dispatches what was queued, in order.
+TEST_F(RealtimeTest, AcknowledgementsOnlyQueueEventsForTheNextPump) {
+  Serve();
+  Peer a("alice"), b("bob");
+  Meet(a, b);
+  const auto mainThread = std::this_thread::get_id();
+  struct ThreadCheck : ClientListener {
+    std::thread::id Main;
+    std::atomic<int> Foreign{0};
+    std::vector<std::int64_t> Seen;
+    void OnRoomPropertiesUpdate(const Properties& changed) override {
+      if (std::this_thread::get_id() != Main) ++Foreign;
+      if (const Value* v = Find(changed, "MASTER_USER_ID")) Seen.push_back(static_cast<std::int64_t>(v->AsText().size()));
+    }
+  } check;
+  check.Main = mainThread;
+  b.Client.AddCallbackTarget(&check);
+  std::atomic<int> calls{0};
+  const std::uint8_t call = SupportLogic::StartBackgroundCalls([&] {
+    b.Client.SendAcksOnly();
+    ++calls;
+    return true;
+  }, 2);
+  for (int i = 1; i <= 5; ++i) ASSERT_TRUE(a.Client.SetRoomProperties({{"MASTER_USER_ID", std::string(static_cast<std::size_t>(i), 'x')}}));
+  // Only alice pumps; bob's background call takes the broadcasts in.
+  ASSERT_TRUE(PumpUntil({&a}, [&] { return a.Events.RoomUpdates.size() >= 6 && calls > 20; }));
+  ASSERT_TRUE(SupportLogic::StopBackgroundCalls(call));
+  EXPECT_TRUE(check.Seen.empty()) << "nothing is dispatched before the main thread pumps";
+  b.Client.Service();
+  EXPECT_EQ(check.Seen, (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(check.Foreign.load(), 0);
+  b.Client.RemoveCallbackTarget(&check);
+}
+
 // A toy game whose state folds every input, so any lost, doubled or reordered one shows.
 struct Toy {
   struct Frame {
