@@ -70,7 +70,9 @@ struct RoomServer::Impl {
       ENetAddress address;
       enet_address_set_host_ip(&address, "127.0.0.1");
       address.port = static_cast<enet_uint16>(bound);
-      Host = enet_host_create(&address, ENET_PROTOCOL_MAXIMUM_PEER_ID, 2, 0, 0);
+      // Every service call walks every peer slot: no more slots than connections taken.
+      const std::size_t peers = std::min<std::size_t>(Options.Rooms.MaxConnections, ENET_PROTOCOL_MAXIMUM_PEER_ID);
+      Host = enet_host_create(&address, peers, 2, 0, 0);
       if (Host != nullptr) return bound;
       Acceptor.close();
       // The UDP half of a free TCP port was taken: another free port, unless one was asked for.
@@ -212,7 +214,7 @@ struct RoomServer::Impl {
         }
         case ENET_EVENT_TYPE_NONE: break;
       }
-      result = enet_host_check_events(Host, &event);
+      result = enet_host_service(Host, &event, 0);
     }
   }
 
@@ -224,8 +226,8 @@ struct RoomServer::Impl {
       if (Host != nullptr) {
         Io.poll();
         Io.restart();
+        // What the events queued goes out at the start of the next service call, right after.
         Enet(1);
-        enet_host_flush(Host);
       } else {
         Io.run_for(std::chrono::milliseconds(1));
         Io.restart();
