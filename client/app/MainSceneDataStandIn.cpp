@@ -46,16 +46,6 @@ bool MainSceneDataStandIn::InColiseum() {
   return user->trophies >= admin->capTrophies;
 }
 
-MainSceneDataStandIn::Call MainSceneDataStandIn::GetInAppPurchasesDataAsync() {
-  return Keep(Provider().PostInAppPurchases(RoutesUrl::URL_POST_IN_APP_PURCHASES, DataManagerBase::GetToken()),
-              [this](const backend::InAppPurchasesData& data) { inAppPurchases = data; });
-}
-
-MainSceneDataStandIn::Call MainSceneDataStandIn::GetEventsAsync() {
-  return Keep(Provider().GetEventsUi(RoutesUrl::URL_EVENTS_UI, DataManagerBase::GetToken(), DataManagerBase::GetUserId()),
-              [this](const backend::EventsUiData& data) { events = data; });
-}
-
 MainSceneDataStandIn::Call MainSceneDataStandIn::RefreshTokenAsync() {
   return Keep(Provider().PostRefreshToken(RoutesUrl::USERS_POST_REFRESH_TOKEN, DataManagerBase::GetToken(), authData),
               [](const backend::RefreshTokenData& data) {

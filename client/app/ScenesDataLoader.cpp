@@ -6,7 +6,9 @@
 #include "client/backend/ChestsDataManager.h"
 #include "client/backend/DailyMissionsDataManager.h"
 #include "client/backend/LeaderboardsDataManager.h"
+#include "client/backend/PurchasesDataManager.h"
 #include "client/backend/SettingsDataManager.h"
+#include "client/backend/SpecialEventsDataManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Logger.h"
 #include "platform/engine/Task.h"
@@ -55,10 +57,10 @@ std::vector<backend::TaskData> ScenesDataLoader::AddMainMenuDataCalls() {
   auto& data = MainSceneDataStandIn::Get();
   std::vector<backend::TaskData> calls = {
       {[] { return backend::SettingsDataManager::Instance()->GetAdminSettingsAsync(); }, true},
-      {[&data] { return data.GetInAppPurchasesDataAsync(); }, true},
+      {[] { return backend::PurchasesDataManager::Instance()->GetInAppPurchasesDataAsync(); }, true},
       {[] { return backend::ChestsDataManager::Instance()->GetChestsRewardByArenaAsync(); }, true},
       {[] { return backend::DailyMissionsDataManager::Instance()->GetDailyMissionAsync(); }, true},
-      {[&data] { return data.GetEventsAsync(); }, true},
+      {[] { return backend::SpecialEventsDataManager::Instance()->GetEventsAsync(); }, true},
   };
   using backend::LeaderboardsDataManager;
   if (data.InColiseum() && !LeaderboardsDataManager::Instance()->GetLeaderboardUiData()) {

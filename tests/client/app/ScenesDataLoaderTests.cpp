@@ -13,7 +13,9 @@
 #include "client/backend/DailyMissionsDataManager.h"
 #include "client/backend/DataManager.h"
 #include "client/backend/LeaderboardsDataManager.h"
+#include "client/backend/PurchasesDataManager.h"
 #include "client/backend/SettingsDataManager.h"
+#include "client/backend/SpecialEventsDataManager.h"
 #include "client/backend/DebugLog.h"
 #include "client/backend/RoutesUrl.h"
 #include "client/backend/WebRequests.h"
@@ -138,7 +140,6 @@ TEST_F(ScenesDataLoaderTest, TheMainSceneLoadsTheRequiredSetAndTheLeaderboardsOn
       {"no user record counts as the colosseum", std::nullopt, false, true},
   };
   for (const auto& c : cases) {
-    auto& data = MainSceneDataStandIn::Get();
     // Without a record the user id is the cached one.
     DataManagerBase::Cache().RemoveData<backend::UserData>();
     if (c.trophies) {
@@ -164,8 +165,8 @@ TEST_F(ScenesDataLoaderTest, TheMainSceneLoadsTheRequiredSetAndTheLeaderboardsOn
     EXPECT_EQ(std::vector<std::string>(these.end() - 2, these.end()), AfterTheSet) << c.why;
     EXPECT_EQ(boards->GetLeaderboardUiData() != nullptr, c.withLeaderboards || c.leaderboardsCached) << "cached: " << c.why;
   }
-  EXPECT_TRUE(MainSceneDataStandIn::Get().inAppPurchases.has_value());
-  EXPECT_TRUE(MainSceneDataStandIn::Get().events.has_value());
+  EXPECT_NE(backend::PurchasesDataManager::Instance()->GetInAppPurchases(), nullptr);
+  EXPECT_NE(backend::SpecialEventsDataManager::Instance()->GetEventsUiData(), nullptr);
   EXPECT_EQ(server.Last().Headers.find("authorization")->second, "Bearer t");
 }
 
@@ -328,10 +329,10 @@ TEST_F(ScenesDataLoaderBackendTest, AGuestLoadsEveryDocumentAndAFailingRouteRest
   const auto admin = SettingsDataManager::Instance()->GetAdminSettings();
   ASSERT_NE(admin, nullptr);
   EXPECT_NE(SettingsDataManager::Instance()->GetUserActions(), nullptr);
-  EXPECT_TRUE(data.inAppPurchases.has_value());
+  EXPECT_NE(backend::PurchasesDataManager::Instance()->GetInAppPurchases(), nullptr);
   EXPECT_NE(backend::ChestsDataManager::Instance()->GetChestsRewardDataByArena(), nullptr);
   EXPECT_NE(backend::DailyMissionsDataManager::Instance()->GetDailyMissionsData(), nullptr);
-  EXPECT_TRUE(data.events.has_value());
+  EXPECT_NE(backend::SpecialEventsDataManager::Instance()->GetEventsUiData(), nullptr);
   auto* boards = backend::LeaderboardsDataManager::Instance();
   EXPECT_EQ(boards->GetLeaderboardUiData() != nullptr, data.InColiseum());
 
