@@ -65,9 +65,10 @@ struct Peer {
 
 class RealtimeTest : public testing::Test {
  protected:
-  void Serve(bool udp = true, std::int32_t delay = 0, std::int32_t jitter = 0) {
+  void Serve(bool udp = true, std::int32_t delay = 0, std::int32_t jitter = 0, std::size_t maxQueued = 4 * 1024 * 1024) {
     rooms::ServerOptions options;
     options.Udp = udp;
+    options.MaxQueuedBytes = maxQueued;
     options.Rooms.RelayDelayMs = delay;
     options.Rooms.RelayJitterMs = jitter;
     options.Rooms.Seed = 11;
@@ -267,6 +268,59 @@ TEST_F(RealtimeTest, AcknowledgementsOnlyQueueEventsForTheNextPump) {
   EXPECT_EQ(check.Seen, (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
   EXPECT_EQ(check.Foreign.load(), 0);
   b.Client.RemoveCallbackTarget(&check);
+}
+
+// A TCP client in the room that reads nothing: what waits for it is bounded, it is dropped, and
+// the honest pair's broadcasts go on.
+TEST_F(RealtimeTest, AClientThatStopsReadingIsDroppedAndTheOthersGoOn) {
+  Serve(true, 0, 0, 64 * 1024);
+  Peer a("alice"), b("bob");
+  Meet(a, b);
+  asio::io_context io;
+  asio::ip::tcp::socket slow(io);
+  slow.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
+  slow.set_option(asio::socket_base::receive_buffer_size(4096));
+  auto send = [&](const wire::Writer& w) {
+    const auto& bytes = w.Bytes();
+    const std::uint8_t size[4] = {0, static_cast<std::uint8_t>(bytes.size() >> 16), static_cast<std::uint8_t>(bytes.size() >> 8),
+                                  static_cast<std::uint8_t>(bytes.size())};
+    asio::write(slow, asio::buffer(size));
+    asio::write(slow, asio::buffer(bytes));
+  };
+  wire::Writer hello(wire::Op::Hello, 3);
+  hello.Text(RealtimeSettings::Default().AppId).Text(RealtimeSettings::Default().AppVersion).Text("sloth");
+  send(hello);
+  // The slow client makes a room of its own; carol's updates are broadcast to it there.
+  EnterRoomParams params = BattleRoom("sloth", 0);
+  params.RoomName = "slow-room";
+  wire::Writer create(wire::Op::CreateRoom, 1);
+  create.Enter(params);
+  send(create);
+  Peer c("carol");
+  Connect(c);
+  params.RoomName = "slow-room";
+  ASSERT_TRUE(c.Client.OpJoinRoom(params));
+  ASSERT_TRUE(PumpUntil({&c}, [&] { return c.Client.InRoom(); }));
+  std::size_t connections = 0;
+  server->Inspect([&](const rooms::RoomService& service) { connections = service.Connections(); });
+  ASSERT_EQ(connections, 4u);
+  ASSERT_EQ(c.Client.CurrentRoom()->PlayerCount(), 2);
+  const std::string big(1000, 'z');
+  int updates = 0;
+  for (int i = 0; i < 20000; ++i) {
+    c.Client.SetLocalPlayerProperties({{"Note", big + std::to_string(i)}});
+    c.Client.Service();
+    ++updates;
+    if (i % 200 == 0) {
+      server->Inspect([&](const rooms::RoomService& service) { connections = service.Connections(); });
+      if (connections == 3) break;
+    }
+  }
+  EXPECT_EQ(connections, 3u) << "the slow client is still served after " << updates << " updates";
+  EXPECT_GT(updates, 64) << "dropped before its queue could fill";
+  ASSERT_TRUE(PumpUntil({&c}, [&] { return c.Client.CurrentRoom()->PlayerCount() == 1; })) << "carol sees the slow client leave";
+  ASSERT_TRUE(a.Client.SetRoomProperties({{"MASTER_USER_ID", "alice"}}));
+  ASSERT_TRUE(PumpUntil({&a, &b, &c}, [&] { return Has(b.Client.CurrentRoom()->CustomProperties, "MASTER_USER_ID"); }));
 }
 
 // A toy game whose state folds every input, so any lost, doubled or reordered one shows.
