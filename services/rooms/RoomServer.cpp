@@ -136,8 +136,10 @@ struct RoomServer::Impl {
     const auto c = it->second;
     if (c->Closing) return;
     if (c->Queued + frame.size() > Options.MaxQueuedBytes) {
-      // A client that does not read what it is sent.
-      Lost(id, c);
+      // A client that does not read what it is sent. Posted: the service is in the middle of a
+      // call (a broadcast over the room) that the loss would change under it.
+      c->Closing = true;
+      asio::post(Io, [this, id, c] { Lost(id, c); });
       return;
     }
     std::vector<std::uint8_t> bytes(HeaderBytes + frame.size());
