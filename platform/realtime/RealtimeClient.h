@@ -209,7 +209,8 @@ class ClientListener {
 //
 // Threads: every call is for the main thread, except SendAcksOnly, which a background call may
 // make while the main thread does not pump. One mutex guards the socket; events received by
-// SendAcksOnly are queued and dispatched by the next Service.
+// SendAcksOnly are queued and dispatched by the next Service. Stop (join) a background call that
+// uses the client before destroying it.
 class Client {
  public:
   explicit Client(Protocol protocol = Protocol::Udp);
