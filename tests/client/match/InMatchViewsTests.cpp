@@ -138,7 +138,7 @@ TEST_F(InMatchTests, CreepLevelsTestReplacesTheMultipliersWhenTheAverageLevelCha
   auto* test = engine.CreateObject("CreepLevels")->AddComponent<client::CreepLevelsTest>();
   test->avgCardLevel = FixedPoint::FromInt(3);
   test->OnUpdate(context);
-  EXPECT_EQ(test->PreviousLevel(), FixedPoint::OneValue()) << "before the game starts nothing happens";
+  EXPECT_EQ(test->PreviousLevel(), FixedPoint::OneValue()) << "before the first tick nothing happens";
 
   Ticks(2);
   const sim::CreepLevelMultipliers before = Levels().multipliers;
