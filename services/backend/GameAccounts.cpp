@@ -77,6 +77,14 @@ Answer Game::SetPlayerId(Call& call) {
     store_.Link(device, *linkedUser);
     return {200, LoginData(*linkedUser, IssueToken(*linkedUser))};
   }
+  if (linkedUser && *linkedUser != call.UserId) {
+    // The account the linked id leaves no longer names it.
+    Json lost = User(*linkedUser);
+    for (const char* member : {"googleId", "appleId"}) {
+      if (lost.contains(member) && lost[member] == linked) lost.erase(member);
+    }
+    SaveUser(lost);
+  }
   store_.Link(linked, call.UserId);
   Json user = User(call.UserId);
   if (const char* member = IdentityMember(provider)) user[member] = linked;

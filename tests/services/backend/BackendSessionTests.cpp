@@ -70,6 +70,25 @@ TEST_F(BackendTest, ALogInIsBoundToTheSessionsAccount) {
   EXPECT_EQ(moved.loginData->user->_id, b.UserId) << "keeping the linked account's data switches to it";
 }
 
+// Binding a linked id to the device's account takes it from the account that held it, which
+// keeps its other link.
+TEST_F(BackendTest, ALinkBoundToTheDeviceLeavesTheAccountThatLostIt) {
+  Player a = SignUp("player-a");
+  Player b = SignUp("player-b");
+  const AuthData google{"linked-g", testidentity::Mint("linked-g", "google"), Authentication::IdentityProvider::Google};
+  const AuthData apple{"linked-a", testidentity::Mint("linked-a", "apple"), Authentication::IdentityProvider::Apple};
+  ASSERT_EQ(Await(provider.SetPlayerId(R::USERS_PUT_SET_PLAYER_ID, a.Token, google, "player-a", false)).status, ResultType::Success);
+  ASSERT_EQ(Await(provider.SetPlayerId(R::USERS_PUT_SET_PLAYER_ID, a.Token, apple, "player-a", false)).status, ResultType::Success);
+  ASSERT_EQ(User(a).googleId, "linked-g");
+
+  const auto bound = Await(provider.SetPlayerId(R::USERS_PUT_SET_PLAYER_ID, b.Token, google, "player-b", false));
+  ASSERT_EQ(bound.status, ResultType::Success);
+  EXPECT_EQ(bound.loginData->user->googleId, "linked-g");
+  EXPECT_FALSE(User(a).googleId.has_value()) << "the account that lost the link";
+  EXPECT_EQ(User(a).appleId, "linked-a") << "its other link stays";
+  EXPECT_EQ(SignUp("linked-g").UserId, b.UserId);
+}
+
 TEST_F(BackendTest, NamesAndGemsAreChecked) {
   Player p = SignUp("player-n");
   UserSettingsData settings = *p.Login.userSettings;
