@@ -89,6 +89,30 @@ TEST_F(BackendTest, ALinkBoundToTheDeviceLeavesTheAccountThatLostIt) {
   EXPECT_EQ(SignUp("linked-g").UserId, b.UserId);
 }
 
+// A guest whose identity account was linked later logs in with a token naming the provider:
+// its record names the link from then on, so another device's comparison finds it.
+TEST_F(BackendTest, ALogInWithAProviderTokenRecordsTheLink) {
+  Player owner = SignUp("player-o");
+  Player device = SignUp("player-d");
+  const auto compare = [&] {
+    return Await(provider.PostUserCompareByPlayerId(R::USERS_POST_COMPARE_BY_PLAYERID, device.Token, "player-d", "player-o")).status;
+  };
+  EXPECT_EQ(compare(), ResultType::Error) << "a guest is not shown";
+  const AuthData google{"player-o", testidentity::Mint("player-o", "google"), Authentication::IdentityProvider::Google};
+  const AuthData forged{"player-o", testidentity::Mint("player-o", "guest"), Authentication::IdentityProvider::Google};
+  EXPECT_EQ(Await(provider.LoginByPlayerId(R::USERS_POST_BY_PLAYER_ID, forged, owner.Token)).error.code, ErrorCode::InvalidSession)
+      << "a token that names no provider records none";
+  EXPECT_FALSE(User(owner).googleId.has_value());
+  ASSERT_EQ(Await(provider.LoginByPlayerId(R::USERS_POST_BY_PLAYER_ID, google, owner.Token)).status, ResultType::Success);
+  EXPECT_EQ(User(owner).googleId, "player-o");
+  EXPECT_EQ(compare(), ResultType::Success);
+  // The same by a sign-up that finds the account, with Apple.
+  const Player again = SignUp("player-o", Authentication::IdentityProvider::Apple);
+  EXPECT_EQ(again.UserId, owner.UserId);
+  EXPECT_EQ(User(owner).appleId, "player-o");
+  EXPECT_EQ(User(owner).googleId, "player-o");
+}
+
 TEST_F(BackendTest, NamesAndGemsAreChecked) {
   Player p = SignUp("player-n");
   UserSettingsData settings = *p.Login.userSettings;
