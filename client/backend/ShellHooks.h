@@ -78,8 +78,8 @@ struct ShellHooks {
   std::function<std::string(const std::string& key)> localize;
   // Opens the shared account-conflict chooser; empty: nothing shows and no button is pressed.
   std::function<void(const SwitchAccountChoice&)> showPlayerSwitchAccount;
-  // Hides the shared message box (the conflict chooser is one).
-  std::function<void()> hideMessage;
+  // Hides the conflict chooser.
+  std::function<void()> hidePlayerSwitchAccount;
 
   static ShellHooks& Get();
 };
