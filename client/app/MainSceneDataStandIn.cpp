@@ -1,33 +1,10 @@
 #include "client/app/MainSceneDataStandIn.h"
 
 #include "client/backend/DataManager.h"
-#include "client/backend/RoutesUrl.h"
 #include "client/backend/SettingsDataManager.h"
-#include "client/backend/WebRequestsDataProvider.h"
 
 namespace client {
-namespace {
-
 using backend::DataManagerBase;
-using backend::RoutesUrl;
-using ResultPtr = std::shared_ptr<const backend::IResult>;
-
-backend::WebRequestsDataProvider& Provider() {
-  static backend::WebRequestsDataProvider provider;
-  return provider;
-}
-
-// The call's result behind IResult; on success its payload goes to `store`.
-template <class R, class Store>
-MainSceneDataStandIn::Call Keep(const web::Future<R>& call, Store store) {
-  return call.Then([store](const R& result) -> ResultPtr {
-    auto copy = std::make_shared<R>(result);
-    if (copy->status == backend::ResultType::Success && copy->PayloadSlot()) store(*copy->PayloadSlot());
-    return copy;
-  });
-}
-
-}  // namespace
 
 MainSceneDataStandIn& MainSceneDataStandIn::Get() {
   static MainSceneDataStandIn data;
@@ -44,39 +21,6 @@ bool MainSceneDataStandIn::InColiseum() {
   const auto admin = backend::SettingsDataManager::Instance()->GetAdminSettings();
   if (!user || !admin) return true;
   return user->trophies >= admin->capTrophies;
-}
-
-MainSceneDataStandIn::Call MainSceneDataStandIn::GetInAppPurchasesDataAsync() {
-  return Keep(Provider().PostInAppPurchases(RoutesUrl::URL_POST_IN_APP_PURCHASES, DataManagerBase::GetToken()),
-              [this](const backend::InAppPurchasesData& data) { inAppPurchases = data; });
-}
-
-MainSceneDataStandIn::Call MainSceneDataStandIn::GetDailyMissionAsync() {
-  return Keep(Provider().GetDailyMissions(RoutesUrl::URL_DAILY_MISSIONS_UI, DataManagerBase::GetToken()),
-              [this](const backend::DailyMissionsUiData& data) { dailyMissions = data; });
-}
-
-MainSceneDataStandIn::Call MainSceneDataStandIn::GetEventsAsync() {
-  return Keep(Provider().GetEventsUi(RoutesUrl::URL_EVENTS_UI, DataManagerBase::GetToken(), DataManagerBase::GetUserId()),
-              [this](const backend::EventsUiData& data) { events = data; });
-}
-
-MainSceneDataStandIn::Call MainSceneDataStandIn::GetLeaderboardsUIDataAsync() {
-  return Keep(Provider().GetLeaderboardUi(RoutesUrl::URL_LEADERBOARD_UI, DataManagerBase::GetToken(), DataManagerBase::GetUserId()),
-              [this](const backend::LeaderboardUiData& data) { leaderboardUi = data; });
-}
-
-MainSceneDataStandIn::Call MainSceneDataStandIn::GetLeaderboardsRewardsUIDataAsync() {
-  return Keep(Provider().GetLeaderboardRewardsUi(RoutesUrl::URL_LEADERBOARD_REWARDS_UI, DataManagerBase::GetToken(), DataManagerBase::GetUserId()),
-              [this](const backend::LeaderboardsRewardsListData& data) { leaderboardRewards = data; });
-}
-
-MainSceneDataStandIn::Call MainSceneDataStandIn::RefreshTokenAsync() {
-  return Keep(Provider().PostRefreshToken(RoutesUrl::USERS_POST_REFRESH_TOKEN, DataManagerBase::GetToken(), authData),
-              [](const backend::RefreshTokenData& data) {
-                if (data.user) DataManagerBase::SetUserData(*data.user, std::nullopt);
-                backend::SettingsDataManager::Instance()->SetUserSettings(data.settings);
-              });
 }
 
 }  // namespace client

@@ -10,6 +10,7 @@
 #include "client/app/ScenesDataLoader.h"
 #include "client/app/SocialManager.h"
 #include "client/app/StandIns.h"
+#include "client/backend/Authentication.h"
 #include "platform/engine/Logger.h"
 
 namespace client {
@@ -73,11 +74,10 @@ std::vector<ServiceSlot> Services::DefaultSlots() {
 
 std::vector<std::string> Services::StandInNames() {
   return {"ServicesLog", "Network (records pause)", "Matchmaking (records the probe)",
-          "Authentication (guest sign-up and sign-in only)", "StagesManager", "MatchManager", "IAPManager",
+          "StagesManager", "MatchManager", "IAPManager",
           "AnalyticsService", "InstallAttributionProvider", "AppAnalyticsProvider", "CrashReportingProvider",
           "PublisherAnalyticsProvider", "AppMonitoringProvider", "AnalyticsDataCollector", "StageMusicSystem",
-          "UtilsAudio", "UserInputLock", "ReconnectInformation", "InputService",
-          "MainSceneDataStandIn (purchases, missions, events, leaderboards, sign-in and token refresh)"};
+          "UtilsAudio", "UserInputLock", "ReconnectInformation", "InputService"};
 }
 
 Services::Services() : Services(DefaultSlots()) {}

@@ -8,6 +8,10 @@
 #include "client/shell/IService.h"
 #include "platform/engine/Object.h"
 
+namespace backend {
+class Authentication;
+}
+
 namespace client {
 
 class ServicesLog;
@@ -16,7 +20,6 @@ class InternetConnection;
 class AssetsDownloader;
 class Network;
 class Matchmaking;
-class Authentication;
 class StagesManager;
 class MatchManager;
 class NotificationManager;
@@ -68,7 +71,7 @@ class Services final : public IServiceProvider {
   client::AssetsDownloader* AssetsDownloader = nullptr;
   client::Network* Network = nullptr;
   client::Matchmaking* Matchmaking = nullptr;
-  client::Authentication* Authentication = nullptr;
+  backend::Authentication* Authentication = nullptr;
   client::StagesManager* StagesManager = nullptr;
   client::MatchManager* MatchManager = nullptr;
   client::NotificationManager* NotificationManager = nullptr;

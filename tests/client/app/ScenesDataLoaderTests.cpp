@@ -6,19 +6,28 @@
 #include <memory>
 #include <set>
 
+#include "client/app/BackendHooks.h"
 #include "client/app/MainSceneDataStandIn.h"
 #include "client/app/ScenesDataLoader.h"
 #include "client/backend/AppPreferences.h"
+#include "client/backend/Authentication.h"
 #include "client/backend/ChestsDataManager.h"
+#include "client/backend/DailyMissionsDataManager.h"
 #include "client/backend/DataManager.h"
+#include "client/backend/LeaderboardsDataManager.h"
+#include "client/backend/LoginDataManager.h"
+#include "client/backend/PurchasesDataManager.h"
 #include "client/backend/SettingsDataManager.h"
+#include "client/backend/SpecialEventsDataManager.h"
 #include "client/backend/DebugLog.h"
 #include "client/backend/RoutesUrl.h"
+#include "client/backend/TaskUtils.h"
 #include "client/backend/WebRequests.h"
 #include "client/backend/WebRequestsDataProvider.h"
 #include "platform/engine/Preferences.h"
 #include "tests/platform/engine/EngineFixture.h"
 #include "services/backend/BackendServer.h"
+#include "services/identity/IdentityServer.h"
 #include "tests/support/TestIdentity.h"
 #include "tests/platform/web/TestServer.h"
 
@@ -62,7 +71,6 @@ class ScenesDataLoaderTest : public enginetest::EngineFixture {
   ScenesDataLoaderTest() {
     backend::WebRequestsDataProvider::URL_BASE() = server.Base();
     backend::DebugLog::SetSink({}, false);
-    backend::DataManagerUtils::MultipleRetryHooks() = {};
     pollStep = engine.AddFrameStep([] {
       if (backend::WebRequests::Client().InFlight() > 0) backend::WebRequests::Poll(5);
     });
@@ -87,14 +95,13 @@ class ScenesDataLoaderTest : public enginetest::EngineFixture {
   }
   ~ScenesDataLoaderTest() override {
     engine.RemoveFrameStep(pollStep);
-    backend::DataManagerUtils::MultipleRetryHooks() = {};
     MainSceneDataStandIn::Get().Reset();
   }
   void Fail(const std::string& path, int status = 500) {
     std::lock_guard lock(mutex);
     failures[path] = status;
   }
-  // Frames of a quarter second until the load ends (the retry pauses are real time).
+  // Frames of a quarter second of the manual clock until the load ends (the retry pauses wait on it).
   void RunLoad() {
     for (int frame = 0; frame < 4000 && loader->IsLoadingData(); ++frame) Step(0.25);
     ASSERT_FALSE(loader->IsLoadingData()) << "the load never ended";
@@ -136,7 +143,6 @@ TEST_F(ScenesDataLoaderTest, TheMainSceneLoadsTheRequiredSetAndTheLeaderboardsOn
       {"no user record counts as the colosseum", std::nullopt, false, true},
   };
   for (const auto& c : cases) {
-    auto& data = MainSceneDataStandIn::Get();
     // Without a record the user id is the cached one.
     DataManagerBase::Cache().RemoveData<backend::UserData>();
     if (c.trophies) {
@@ -145,8 +151,9 @@ TEST_F(ScenesDataLoaderTest, TheMainSceneLoadsTheRequiredSetAndTheLeaderboardsOn
       user.trophies = *c.trophies;
       DataManagerBase::SetUserData(user, std::string("t"));
     }
-    data.leaderboardUi.reset();
-    if (c.leaderboardsCached) data.leaderboardUi.emplace();
+    auto* boards = backend::LeaderboardsDataManager::Instance();
+    DataManagerBase::Cache().RemoveData<backend::LeaderboardUiData>();
+    if (c.leaderboardsCached) boards->SetLeaderboardUiData(std::make_shared<backend::LeaderboardUiData>());
     const auto before = server.Requests().size();
     loader->BeginDataLoad("MainScene");
     EXPECT_TRUE(loader->IsLoadingData()) << "set before BeginDataLoad returns: " << c.why;
@@ -159,10 +166,10 @@ TEST_F(ScenesDataLoaderTest, TheMainSceneLoadsTheRequiredSetAndTheLeaderboardsOn
     ASSERT_EQ(these.size(), expected.size() + 2) << c.why;
     EXPECT_EQ(std::multiset<std::string>(these.begin(), these.end() - 2), expected) << c.why;
     EXPECT_EQ(std::vector<std::string>(these.end() - 2, these.end()), AfterTheSet) << c.why;
-    EXPECT_EQ(data.leaderboardUi.has_value(), c.withLeaderboards || c.leaderboardsCached) << "cached: " << c.why;
+    EXPECT_EQ(boards->GetLeaderboardUiData() != nullptr, c.withLeaderboards || c.leaderboardsCached) << "cached: " << c.why;
   }
-  EXPECT_TRUE(MainSceneDataStandIn::Get().inAppPurchases.has_value());
-  EXPECT_TRUE(MainSceneDataStandIn::Get().events.has_value());
+  EXPECT_NE(backend::PurchasesDataManager::Instance()->GetInAppPurchases(), nullptr);
+  EXPECT_NE(backend::SpecialEventsDataManager::Instance()->GetEventsUiData(), nullptr);
   EXPECT_EQ(server.Last().Headers.find("authorization")->second, "Bearer t");
 }
 
@@ -202,20 +209,14 @@ TEST_F(ScenesDataLoaderTest, FailuresOfTheLoadAndWhatTheyCost) {
       {"an expired session on a required call signs in again once", {"/logic/events-ui/u1"}, 401, true,
        {{"GET /logic/events-ui/u1", 3}}, 1},
   };
-  int signIns = 0;
-  backend::DataManagerUtils::MultipleRetryHooks().signIn = [&] {
-    ++signIns;
-    return web::Future<web::Unit>::FromValue({});
-  };
   for (const auto& c : cases) {
     {
       std::lock_guard lock(mutex);
       failures.clear();
     }
     for (const auto& path : c.failing) Fail(path, c.status);
-    signIns = 0;
     DataManagerBase::GetUserData()->trophies = 9000;
-    MainSceneDataStandIn::Get().leaderboardUi.reset();
+    DataManagerBase::Cache().RemoveData<backend::LeaderboardUiData>();
     const auto before = server.Requests().size();
     loader->BeginDataLoad("MainScene");
     RunLoad();
@@ -225,35 +226,11 @@ TEST_F(ScenesDataLoaderTest, FailuresOfTheLoadAndWhatTheyCost) {
       EXPECT_EQ(std::count(all.begin() + static_cast<std::ptrdiff_t>(before), all.end(), route), count)
           << c.why << ": " << route;
     }
-    EXPECT_EQ(signIns, c.signIns) << c.why;
+    // The shared re-sign-in of the log-in manager: a guest sign-up, as its token was cleared.
+    EXPECT_EQ(std::count(all.begin() + static_cast<std::ptrdiff_t>(before), all.end(), "POST /users/new-user-guest"),
+              c.signIns)
+        << c.why;
   }
-}
-
-TEST_F(ScenesDataLoaderTest, MissingSignInDataWaitsForTheSignInFirst) {
-  auto& data = MainSceneDataStandIn::Get();
-  DataManagerBase::Cache().RemoveData<backend::UserActionsData>();
-  web::Future<web::Unit> signedIn;
-  int signIns = 0;
-  data.trySignIn = [&] {
-    ++signIns;
-    return signedIn;
-  };
-  loader->BeginDataLoad("MainScene");
-  // What the application object does meanwhile: waits for the load.
-  auto waitForLoad = [](ScenesDataLoader* target) -> engine::Routine { co_await target->WaitForDataLoad(); };
-  const auto waiting = engine.Routines().Start(loader, waitForLoad(loader));
-  Steps(20);
-  EXPECT_EQ(signIns, 1);
-  EXPECT_TRUE(waiting.IsRunning());
-  EXPECT_TRUE(server.Requests().empty()) << "nothing is loaded before the sign-in ends";
-  EXPECT_TRUE(loader->IsLoadingData());
-  signedIn.Set({});
-  RunLoad();
-  Step();
-  EXPECT_FALSE(waiting.IsRunning());
-  EXPECT_FALSE(loader->HasErrors());
-  ExpectCalls(RequiredCalls, "signed in");
-  EXPECT_TRUE(MainSceneDataStandIn::HaveLoginData()) << "the user actions were cached";
 }
 
 }  // namespace
@@ -262,18 +239,35 @@ TEST_F(ScenesDataLoaderTest, MissingSignInDataWaitsForTheSignInFirst) {
 namespace client {
 namespace {
 
-// The same load against the loopback backend's own routes, for a freshly signed-up guest.
+class IdentityOnly final : public IServiceProvider {
+ public:
+  backend::Authentication* identity = nullptr;
+
+ protected:
+  std::size_t ServiceCount() const override { return identity != nullptr ? 1 : 0; }
+  IService* ServiceAt(std::size_t) const override { return identity; }
+};
+
+// The same load against the loopback backend's own routes and the identity service, on a fresh
+// device: the load signs the guest in first.
 class ScenesDataLoaderBackendTest : public enginetest::EngineFixture {
  protected:
   ScenesDataLoaderBackendTest() {
+    services::IdentityOptions identityOptions;
+    identityOptions.Log = [](const std::string&) {};
+    identity = std::make_unique<services::IdentityServer>(identityOptions, testidentity::Key());
+    backend::Authentication::IdentityUrl() = "http://127.0.0.1:" + std::to_string(identity->Start(0));
+    registry.identity = engine.CreateObject("Services")->AddComponent<backend::Authentication>();
+    registry.identity->Initialize(registry);
+    InstallBackendHooks({{}, {}, {}, [this]() -> IServiceProvider* { return &registry; }, {}, {}, {}, {}, {}});
     services::BackendOptions options;
     options.ContentFolder = BATTLE_CONTENT_DIR;
     options.IdentityPublicKey = testidentity::PublicKey();
     options.Log = [](const std::string&) {};
     server = std::make_unique<services::BackendServer>(options);
     backend::WebRequestsDataProvider::URL_BASE() = "http://127.0.0.1:" + std::to_string(server->Start(0)) + "/";
+    backend::TaskUtils::PublicIpUrl() = backend::WebRequestsDataProvider::URL_BASE() + "ip";
     backend::DebugLog::SetSink({}, false);
-    backend::DataManagerUtils::MultipleRetryHooks() = {};
     pollStep = engine.AddFrameStep([] {
       if (backend::WebRequests::Client().InFlight() > 0) backend::WebRequests::Poll(5);
     });
@@ -282,14 +276,10 @@ class ScenesDataLoaderBackendTest : public enginetest::EngineFixture {
   }
   ~ScenesDataLoaderBackendTest() override {
     engine.RemoveFrameStep(pollStep);
+    RemoveBackendHooks();
     server->Stop();
-    backend::DataManagerUtils::MultipleRetryHooks() = {};
+    identity->Stop();
     MainSceneDataStandIn::Get().Reset();
-  }
-  template <class T>
-  T Await(const web::Future<T>& future) {
-    EXPECT_TRUE(backend::WebRequests::PollUntilDone(future, std::chrono::seconds(10)));
-    return future.Get();
   }
   void RunLoad() {
     for (int frame = 0; frame < 4000 && loader->IsLoadingData(); ++frame) Step(0.25);
@@ -297,6 +287,8 @@ class ScenesDataLoaderBackendTest : public enginetest::EngineFixture {
   }
 
   DataManagerFolder persistent{engine};
+  std::unique_ptr<services::IdentityServer> identity;
+  IdentityOnly registry;
   std::unique_ptr<services::BackendServer> server;
   int pollStep = 0;
   NoServices services;
@@ -306,38 +298,28 @@ class ScenesDataLoaderBackendTest : public enginetest::EngineFixture {
 TEST_F(ScenesDataLoaderBackendTest, AGuestLoadsEveryDocumentAndAFailingRouteRestarts) {
   auto& data = MainSceneDataStandIn::Get();
   data.Reset();
-  data.authData = {"guest-loader", testidentity::Mint("guest-loader"), Authentication::IdentityProvider::Guest};
-  backend::WebRequestsDataProvider provider;
-  const auto login = Await(provider.SignUpByPlayerId(backend::RoutesUrl::USERS_POST_NEW_GUEST, data.authData));
-  ASSERT_EQ(login.status, backend::ResultType::Success) << login.error.response;
-  DataManagerBase::SetUserData(*login.loginData->user, std::nullopt);
-  // The sign-in stand-in loads the log-in data.
-  data.trySignIn = [] {
-    return SettingsDataManager::Instance()
-        ->GetAdminSettingsAsync()
-        .Then([](const auto&) { return SettingsDataManager::Instance()->GetUserActionsAsync(); })
-        .Then([](const auto&) { return web::Unit{}; });
-  };
-
   loader->BeginDataLoad("MainScene");
   RunLoad();
   EXPECT_FALSE(loader->HasErrors());
+  EXPECT_TRUE(backend::LoginDataManager::Instance()->IsSignedIn()) << "the missing log-in data signed the guest in";
+  EXPECT_TRUE(DataManagerBase::HasToken());
   const auto admin = SettingsDataManager::Instance()->GetAdminSettings();
   ASSERT_NE(admin, nullptr);
   EXPECT_NE(SettingsDataManager::Instance()->GetUserActions(), nullptr);
-  EXPECT_TRUE(data.inAppPurchases.has_value());
+  EXPECT_NE(backend::PurchasesDataManager::Instance()->GetInAppPurchases(), nullptr);
   EXPECT_NE(backend::ChestsDataManager::Instance()->GetChestsRewardDataByArena(), nullptr);
-  EXPECT_TRUE(data.dailyMissions.has_value());
-  EXPECT_TRUE(data.events.has_value());
-  EXPECT_EQ(data.leaderboardUi.has_value(), data.InColiseum());
+  EXPECT_NE(backend::DailyMissionsDataManager::Instance()->GetDailyMissionsData(), nullptr);
+  EXPECT_NE(backend::SpecialEventsDataManager::Instance()->GetEventsUiData(), nullptr);
+  auto* boards = backend::LeaderboardsDataManager::Instance();
+  EXPECT_EQ(boards->GetLeaderboardUiData() != nullptr, data.InColiseum());
 
   DataManagerBase::GetUserData()->trophies = admin->capTrophies;
-  data.leaderboardUi.reset();
+  DataManagerBase::Cache().RemoveData<backend::LeaderboardUiData>();
   loader->BeginDataLoad("MainScene");
   RunLoad();
   EXPECT_FALSE(loader->HasErrors());
-  EXPECT_TRUE(data.leaderboardUi.has_value()) << "in the colosseum";
-  EXPECT_TRUE(data.leaderboardRewards.has_value());
+  EXPECT_NE(boards->GetLeaderboardUiData(), nullptr) << "in the colosseum";
+  EXPECT_NE(boards->GetLeaderboardRewardsData(), nullptr);
 
   server->FailRoute("logic/daily-missions-ui", 503);
   loader->BeginDataLoad("MainScene");
