@@ -263,6 +263,12 @@ TEST_F(IdentityServiceTest, MalformedSignInsAreRefusedAndNameNobody) {
       {"nested 100 deep, creating", "/v1/anonymous", R"({"options": )" + deep + "}", 400},
       {"a list body, creating", "/v1/anonymous", "[1]", 400},
       {"over the body limit", "/v1/sign-in", std::string(5000, ' '), 413},
+      {"an ID-token sign-in nested 100 deep", "/v1/sign-in/id-token", R"({"provider": "google", "idToken": )" + deep + "}", 400},
+      {"an ID-token sign-in as a list", "/v1/sign-in/id-token", "[]", 400},
+      {"an ID-token sign-in over the limit", "/v1/sign-in/id-token", std::string(5000, ' '), 413},
+      {"an ID token of 4 KB", "/v1/sign-in/id-token", Json{{"provider", "google"}, {"idToken", std::string(4000, 'x')}}.dump(), 400},
+      {"a link without an access token", "/v1/link", Json{{"provider", "google"}, {"idToken", "x.y"}}.dump(), 401},
+      {"a stand-in token nested 100 deep", "/v1/stand-in/id-token", R"({"provider": )" + deep + "}", 400},
   };
   for (const auto& c : cases) {
     const auto answer = Post(c.route, c.body);
