@@ -7,6 +7,7 @@
 #include "client/app/AppComponents.h"
 #include "client/app/BootstrapScene.h"
 #include "client/app/ContentDownloadTool.h"
+#include "client/app/EngineLoad.h"
 #include "client/app/Game.h"
 #include "client/app/InternetConnection.h"
 #include "client/app/MainSceneDataStandIn.h"
@@ -224,6 +225,7 @@ ClientRunResult RunClient(const ClientOptions& options) {
   if (options.ramMb) device.systemMemoryMb = *options.ramMb;
   engine::Presenter presenter(device.screenWidth, device.screenHeight, options.window);
   engine.SetPresenter(&presenter);
+  OnEngineLoad(engine);
 
   engine::Preferences preferences(options.data / "preferences.json");
   backend::AppPreferences::Use(&preferences);
