@@ -35,6 +35,12 @@ void RegisterAppComponents() {
       .Field("acceptButton", &TermsAndConditionsView::acceptButton)
       .Field("termsButton", &TermsAndConditionsView::termsButton)
       .Field("privacyButton", &TermsAndConditionsView::privacyButton);
+  registry.Register<UserAccessView>("UserAccessView")
+      .Field("guestButton", &UserAccessView::guestButton)
+      .Field("googleButton", &UserAccessView::googleButton)
+      .Field("appleButton", &UserAccessView::appleButton)
+      .Field("_guestButtonText", &UserAccessView::_guestButtonText)
+      .Field("debugTools", &UserAccessView::debugTools);
   registry.Register<WelcomeBetaView>("WelcomeBetaView")
       .Field("scrollBar", &WelcomeBetaView::scrollBar)
       .Field("titleText", &WelcomeBetaView::titleText)

@@ -6,6 +6,7 @@
 #include "client/app/InternetConnection.h"
 #include "client/app/StandIns.h"
 #include "client/backend/ShellHooks.h"
+#include "client/localization/Localization.h"
 #include "client/shell/Scene.h"
 #include "client/ui/GenericMessageView.h"
 #include "client/ui/Overlays.h"
@@ -73,6 +74,25 @@ void InstallBackendHooks(BackendShell parts) {
   };
   hooks.quitApplication = [shell] {
     if (shell->quit) shell->quit();
+  };
+  hooks.localize = [](const std::string& key) { return Localization::GetLocalizedString(key); };
+  hooks.showPlayerSwitchAccount = [shell](const backend::SwitchAccountChoice& c) {
+    auto* view = Found(shell->switchAccountView);
+    if (view == nullptr) return;
+    using Color = GenericMessageView::GenericButtonColor;
+    view->ShowView(c.titleKey, c.descriptionKey, c.cloudSaveTitleKey, c.localSaveTitleKey, c.cloudXp, c.cloudLevel, c.cloudTrophies,
+                   c.localXp, c.localLevel, c.localTrophies, c.firstButtonKey, c.secondButtonKey,
+                   [press = c.firstButton](GenericMessageView&) {
+                     if (press) press();
+                   },
+                   [press = c.secondButton](GenericMessageView&) {
+                     if (press) press();
+                   },
+                   c.confirmation, Color::Green, Color::Red, Color::Green, false, nullptr, c.warningLogo, c.descriptionWithBackgroundKey,
+                   c.descriptionAlignment);
+  };
+  hooks.hidePlayerSwitchAccount = [shell] {
+    if (auto* view = Found(shell->switchAccountView)) view->Hide();
   };
   hooks.recordQuitMatch = [shell](const backend::QuitMatchFacts& facts) {
     auto* collector = Found(shell->analyticsDataCollector);

@@ -12,6 +12,7 @@ class GenericMessageView;
 class GenericSlowConnectionView;
 class InternetConnection;
 class MatchManager;
+class PlayerSwitchAccountView;
 class Scene;
 
 // Where the backend and accounts layer finds the application's parts; each is looked up when a
@@ -26,6 +27,7 @@ struct BackendShell {
   std::function<AnalyticsDataCollector*()> analyticsDataCollector;
   std::function<Scene*()> currentScene;
   std::function<void()> quit;
+  std::function<PlayerSwitchAccountView*()> switchAccountView;
 };
 
 // Fills backend::ShellHooks over `shell` (the achievements push is left as it is).

@@ -23,6 +23,8 @@
 #include "client/backend/WebRequests.h"
 #include "client/backend/WebRequestsDataProvider.h"
 #include "client/localization/Localization.h"
+#include "platform/identity/IdTokenCheck.h"
+#include "platform/identity/ProviderSignIn.h"
 #include "client/backend/AppPreferences.h"
 #include "client/backend/DataManagerLocalCache.h"
 #include "client/backend/SaveGameManager.h"
@@ -50,7 +52,7 @@ namespace fs = std::filesystem;
 
 const char* ClientUsage() {
   return "usage: battle-client --backend URL --identity URL --data DIR --frames N --screenshots SHOTS [--window] "
-         "[--script F --report R] [--ram-mb N]";
+         "[--script F --report R] [--ram-mb N] [--identity-key FILE.pub] [--google OUTCOME] [--apple OUTCOME]";
 }
 
 namespace {
@@ -88,7 +90,7 @@ std::optional<ClientOptions> ParseClientArgs(const std::vector<std::string>& arg
     if (arg == "--window") {
       options.window = true;
     } else if (arg == "--backend" || arg == "--identity" || arg == "--data" || arg == "--frames" || arg == "--screenshots" || arg == "--script" ||
-               arg == "--report" || arg == "--ram-mb") {
+               arg == "--report" || arg == "--ram-mb" || arg == "--identity-key" || arg == "--google" || arg == "--apple") {
       auto v = value();
       if (!v) return std::nullopt;
       if (arg == "--backend") {
@@ -117,6 +119,22 @@ std::optional<ClientOptions> ParseClientArgs(const std::vector<std::string>& arg
         } else {
           options.ramMb = *n;
         }
+      } else if (arg == "--identity-key") {
+        std::ifstream in(*v);
+        std::string line;
+        std::getline(in, line);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (!identity::IdTokenCheck::PublicKeyFromHex(line)) {
+          error = "--identity-key must name a readable public key file";
+          return std::nullopt;
+        }
+        options.idTokenPublicKey = line;
+      } else if (arg == "--google" || arg == "--apple") {
+        if (!identity::ScriptedOutcome::Parse(*v)) {
+          error = arg + " takes account:ID, cancel or error:TEXT";
+          return std::nullopt;
+        }
+        (arg == "--google" ? options.googleScript : options.appleScript) = *v;
       } else if (arg == "--screenshots") {
         options.screenshots = *v;
       } else if (arg == "--script") {
@@ -222,6 +240,9 @@ ClientRunResult RunClient(const ClientOptions& options) {
   // Endpoints.
   backend::WebRequestsDataProvider::URL_BASE() = options.backend + "/";
   backend::Authentication::IdentityUrl() = options.identity;
+  backend::Authentication::IdTokenPublicKey() = options.idTokenPublicKey;
+  backend::Authentication::GoogleScript() = options.googleScript;
+  backend::Authentication::AppleScript() = options.appleScript;
   backend::TaskUtils::PublicIpUrl() = options.backend + "/ip";
   RemoteConfig::URL_BASE() = options.backend;
   InternetConnection::HealthHost() = options.backend;

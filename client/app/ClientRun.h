@@ -18,6 +18,12 @@ struct ClientOptions {
   std::optional<std::filesystem::path> script;  // --script F
   std::optional<std::filesystem::path> report;  // --report R (with --script)
   std::optional<int> ramMb;             // --ram-mb N
+  // --identity-key FILE: the identity service's public key file (FILE.pub of battle-identity),
+  // which the Google ID-token check holds; none: no ID token passes, so nothing links.
+  std::string idTokenPublicKey;
+  // --google / --apple OUTCOME: what the scripted sign-ins do ("account:ID", "cancel",
+  // "error:TEXT"); none: cancel.
+  std::string googleScript, appleScript;
   std::filesystem::path content;        // where the client's content is read (the build's by default)
 };
 

@@ -209,6 +209,7 @@ void Game::FindChildren() {
       [] {
         if (Game* game = Game::Instance()) game->QuitGame();
       },
+      [] { return Game::Instance() != nullptr ? Game::Instance()->PlayerSwitchAccountView() : nullptr; },
   });
   auto& hooks = VersionUtils::GetHooks();
   hooks.messageView = [] { return Game::Instance() != nullptr ? Game::Instance()->GenericMessageView() : nullptr; };

@@ -46,9 +46,33 @@ std::function<std::optional<PlayerNameList>()>& StartScene::NameList() {
   return load;
 }
 
-bool StartScene::ShouldShowUserAccessView() const {
-  // The sign-in chooser comes with the accounts issues; until then the guest signs in alone.
-  return false;
+bool StartScene::ShouldShowUserAccessView() const { return UserAccessView::ShouldShow(); }
+
+engine::Routine StartScene::UserAccessRoutine(bool& reloading) {
+  reloading = false;
+  if (!ShouldShowUserAccessView()) co_return;
+  if (!userAccess_) {
+    engine::SceneObject* made = nullptr;
+    std::string failure;
+    co_await InstantiateTemplate(userAccessTemplate, canvas.Get() != nullptr ? canvas.Get() : Owner(), made, failure);
+    if (made == nullptr) {
+      engine::Logger::LogError("StartScene: the sign-in chooser not created: " + failure);
+      co_return;
+    }
+    userAccess_ = made->GetComponentInChildren<UserAccessView>(true);
+    if (auto* chooser = userAccess_.Get()) chooser->Init(nullptr);
+  }
+  if (!userAccess_) co_return;
+  if (auto* view = loadingView.Get()) view->HideText();
+  userAccess_->Show();
+  while (userAccess_ && !userAccess_->IsCompleted()) co_await engine::NextFrame{};
+  if (auto* chooser = userAccess_.Get()) {
+    chooser->Hide();
+    reloading = chooser->IsReloading();
+  }
+  Services* services = Game::Services();
+  if (services != nullptr && services->InternetConnection != nullptr) services->InternetConnection->AllowSlowConnectionMessage(true);
+  ShowText("LOADING");
 }
 
 bool StartScene::NameNewPlayer(backend::UserSettingsData& settings, const std::function<std::optional<PlayerNameList>()>& load,
@@ -179,6 +203,12 @@ engine::Routine StartScene::ActivateRoutine() {
   engine::Logger::Log("Start downloading assets");
   if (services->AssetsDownloader != nullptr) co_await services->AssetsDownloader->CheckDownloadAssets(START_SCENE, view);
   engine::Logger::Log("Finish downloading assets");
+  {
+    bool reloading = false;
+    co_await UserAccessRoutine(reloading);
+    // The sign-in's scene change restarts the start scene, which signs in again.
+    if (reloading) co_return;
+  }
 
   StagesManager* stages = services->StagesManager;
   if (stages != nullptr) {

@@ -32,6 +32,7 @@ class StartScene : public Scene {
   // Prefab names of the Game template and the terms pop-up.
   std::string gameTemplate = "Game";
   std::string termsTemplate = "TermsAndConditionsView";
+  std::string userAccessTemplate = "UserAccessView";
 
   // Where templates come from (main.cpp sets the content's prefabs); none: nothing instantiates.
   static engine::PrefabLibrary*& Prefabs();
@@ -66,7 +67,11 @@ class StartScene : public Scene {
   void ShowText(const std::string& key);
   void OnRemoteConfigReady();
 
+  // Offers the sign-in chooser when its rule holds and waits for the choice; true when the
+  // choice restarts the start scene.
+  engine::Routine UserAccessRoutine(bool& reloading);
   engine::Ref<TermsAndConditionsView> terms_;
+  engine::Ref<UserAccessView> userAccess_;
   engine::RoutineHandle activation_;
   bool subscribed_ = false;
   bool termsAccepted_ = false;

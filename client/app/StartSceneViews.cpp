@@ -1,6 +1,15 @@
 #include "client/app/StartSceneViews.h"
 
 #include "client/app/Constants.h"
+#include "client/app/Game.h"
+#include "client/app/Services.h"
+#include "client/app/StandIns.h"
+#include "client/backend/Authentication.h"
+#include "client/backend/AuthenticationHelper.h"
+#include "client/backend/LoginDataManager.h"
+#include "client/backend/ShellHooks.h"
+#include "client/localization/LocalizedText.h"
+#include "client/shell/Extensions.h"
 #include "client/localization/Localization.h"
 #include "client/ui/DropShadowText.h"
 #include "platform/engine/Engine.h"
@@ -65,6 +74,82 @@ std::optional<std::string> PlayerNameList::GetRandomName(engine::Random& random)
   if (names.size() == 1) return names.front();
   // The last entry is never drawn.
   return names[static_cast<std::size_t>(random.Range(0, static_cast<int>(names.size()) - 1))];
+}
+
+namespace {
+
+backend::Authentication* Identity() {
+  const auto& services = backend::ShellHooks::Get().services;
+  IServiceProvider* registry = services ? services() : nullptr;
+  return registry != nullptr ? registry->GetService<backend::Authentication>() : nullptr;
+}
+
+bool SignedInAnyPlatform() {
+  const backend::Authentication* identity = Identity();
+  return identity != nullptr && identity->IsUserSignedInAnyPlatform();
+}
+
+}  // namespace
+
+void UserAccessView::Init(engine::SceneObject* debugToolsButton) {
+  Hide();
+  if (auto* b = guestButton.Get()) b->onClick.AddListener([this] { OnGuestPressed(); });
+  if (auto* b = appleButton.Get()) b->onClick.AddListener([this] { OnApplePressed(); });
+  if (auto* b = googleButton.Get()) b->onClick.AddListener([this] { OnGooglePressed(); });
+  if (auto* b = appleButton.Get()) b->Owner()->SetActive(false);
+  if (debugToolsButton != nullptr) debugToolsButton->SetActive(false);
+  if (auto* tools = debugTools.Get()) tools->SetActive(false);
+}
+
+void UserAccessView::Show() {
+  _reloading = false;
+  Owner()->SetActive(true);
+  if (SignedInAnyPlatform()) {
+    if (auto* text = _guestButtonText.Get()) text->SetKey("BUTTON_GUEST_CONTINUE");
+  }
+}
+
+void UserAccessView::Hide() { Owner()->SetActive(false); }
+
+bool UserAccessView::ShouldShow() {
+  if (SignedInAnyPlatform()) return false;
+  const backend::LoginDataManager* login = backend::LoginDataManager::Instance();
+  return login == nullptr || login->GetShowSignInAtStart();
+}
+
+void UserAccessView::OnGuestPressed() { _userAccessDone = true; }
+
+void UserAccessView::OnGooglePressed() {
+  const engine::Ref<UserAccessView> self(this);
+  backend::AuthenticationHelper::SignInWithGoogle(
+      [self] {
+        if (auto* view = self.Get()) view->OnSignInSuccess();
+      },
+      [self] {
+        if (auto* view = self.Get()) view->OnSignInError();
+      });
+}
+
+void UserAccessView::OnApplePressed() {
+  const engine::Ref<UserAccessView> self(this);
+  backend::AuthenticationHelper::SignInWithApple(
+      [self] {
+        if (auto* view = self.Get()) view->OnSignInSuccess();
+      },
+      [self] {
+        if (auto* view = self.Get()) view->OnSignInError();
+      });
+}
+
+void UserAccessView::OnSignInSuccess() {
+  _userAccessDone = true;
+  _reloading = true;
+  if (const auto& quit = backend::ShellHooks::Get().quitToStartScene) {
+    quit();
+    return;
+  }
+  Services* services = Game::Services();
+  if (services != nullptr && services->MatchManager != nullptr) services->MatchManager->QuitToStartScene();
 }
 
 }  // namespace client

@@ -85,4 +85,38 @@ struct PlayerNameList {
   [[nodiscard]] std::optional<std::string> GetRandomName(engine::Random& random) const;
 };
 
+class LocalizedText;
+
+// The start scene's chooser between going on as a guest and signing in with Google (the Apple
+// button is never shown). A successful sign-in links or switches the account and restarts the
+// start scene; a failed or cancelled one leaves the chooser open.
+class UserAccessView : public engine::Component {
+ public:
+  engine::Ref<engine::Button> guestButton, googleButton, appleButton;
+  engine::Ref<LocalizedText> _guestButtonText;
+  engine::Ref<engine::SceneObject> debugTools;
+
+  // Hidden, the buttons bound, the Apple button, the given debug-tools button (may be absent)
+  // and the debug tools deactivated.
+  void Init(engine::SceneObject* debugToolsButton);
+  void Show();
+  void Hide();
+  // False for a player linked with Google or Apple.
+  [[nodiscard]] bool ShouldBeShown() const { return ShouldShow(); }
+  // The rule of ShouldBeShown, which the start scene tests before it creates the chooser.
+  [[nodiscard]] static bool ShouldShow();
+  [[nodiscard]] bool IsCompleted() const { return _userAccessDone; }
+  [[nodiscard]] bool IsReloading() const { return _reloading; }
+
+  void OnGuestPressed();
+  void OnGooglePressed();
+  void OnApplePressed();
+  void OnSignInSuccess();
+  void OnSignInError() {}
+
+ private:
+  bool _userAccessDone = false;
+  bool _reloading = false;
+};
+
 }  // namespace client

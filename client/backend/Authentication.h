@@ -14,6 +14,8 @@
 
 namespace identity {
 class IdentityClient;
+class GoogleSignIn;
+class AppleSignIn;
 }
 
 namespace backend {
@@ -33,6 +35,8 @@ class Authentication final : public engine::Component, public client::IService {
   using IdentityProvider = ::Authentication::IdentityProvider;
   using Completion = std::function<void()>;
   using ErrorCallback = std::function<void(ErrorData)>;
+  // The local player id, then the remote one, of an account conflict.
+  using AlreadyLinkedCallback = std::function<void(const std::string& localPlayerId, const std::string& remotePlayerId)>;
 
   // The device moved to another identity account; the backend only has to sign in again.
   client::Signal<Completion> EventSignIn;
@@ -44,6 +48,13 @@ class Authentication final : public engine::Component, public client::IService {
 
   // The identity service's address ("http://127.0.0.1:N"), a setting of the build.
   static std::string& IdentityUrl();
+  // Settings of the build for the Google and Apple sign-in components: the scripted outcome of
+  // each ("account:ID", "cancel" or "error:TEXT"; empty: cancel), the public key (hexadecimal)
+  // the Google ID-token check holds, and the Google client id.
+  static std::string& GoogleScript();
+  static std::string& AppleScript();
+  static std::string& IdTokenPublicKey();
+  static std::string& GoogleClientId();
   // The credentials file's name in the persistent folder.
   static constexpr const char* CredentialsFileName = "identity-credentials";
 
@@ -60,6 +71,7 @@ class Authentication final : public engine::Component, public client::IService {
   // engine clock unless one was installed) and does not wait for it.
   void Initialize(client::IServiceProvider& services) override;
   void Deinitialize() override;
+  ~Authentication() override;
   // Renews the identity client's access token before it expires.
   void Tick() override;
 
@@ -71,6 +83,30 @@ class Authentication final : public engine::Component, public client::IService {
   web::Future<web::Unit> LogOut(Completion onSuccess);
   void LogInfo() const;
 
+  // Links with Google: an access token, its ID token checked, then LinkAsync. A second call
+  // takes over the pending callbacks of the first.
+  void GoogleAccess(Completion onSuccess, AlreadyLinkedCallback onAlreadyLinked, ErrorCallback onError);
+  // Links with Apple: a sign-in with Apple (e-mail scope, no nonce), then LinkAsync.
+  void AppleAccess(Completion onSuccess, AlreadyLinkedCallback onAlreadyLinked, ErrorCallback onError);
+  // Links the signed-in identity account with the provider account of `idToken`; when another
+  // account owns it, signs in as that account to learn its player id, signs out again, raises
+  // EventSignOut(nothing, false) and calls onAlreadyLinked(local, remote).
+  web::Future<web::Unit> LinkAsync(IdentityProvider provider, const std::optional<std::string>& idToken, Completion onSuccess,
+                                   AlreadyLinkedCallback onAlreadyLinked, ErrorCallback onError, bool forceLink);
+  // Moves the device to the provider's account: sign-out (credentials cleared), EventSignOut(nothing,
+  // keepDataFromLinked), the provider sign-in, then EventSwitchPlayerId or EventSignIn.
+  web::Future<web::Unit> SwitchLocalRemoteUser(IdentityProvider provider, bool keepDataFromLinked, Completion onSuccess,
+                                               ErrorCallback onError, bool doSwitchInBackEnd);
+  // Signs the Google component out, revoking its access token.
+  void GoogleSignOut();
+  // The shared one-button message box under the provider's title; done when it is closed.
+  web::Future<web::Unit> AppleShowErrorMessage(const std::string& description);
+  web::Future<web::Unit> GoogleShowErrorMessage(const std::string& description);
+
+  [[nodiscard]] identity::GoogleSignIn* GoogleSignInComponent() const { return googleSignIn_.get(); }
+  [[nodiscard]] identity::AppleSignIn* AppleSignInComponent() const { return appleSignIn_.get(); }
+  [[nodiscard]] const std::string& StoredPlayerIdBeforeSwitch() const { return storedPlayerIdBeforeSwitch_; }
+
   // The identity client the service works on; tests install one before Initialize.
   void SetIdentityClient(std::shared_ptr<identity::IdentityClient> client);
   [[nodiscard]] identity::IdentityClient* IdentityClient() const { return identity_.get(); }
@@ -80,8 +116,26 @@ class Authentication final : public engine::Component, public client::IService {
   static SignInAnonymouslyResult CreateErrorResult();
   web::Future<ResultType> SignInAnonymouslyAsync();
   web::Future<web::Unit> EnsureInitialized();
+  std::string GetIdToken(IdentityProvider provider) const;
+  web::Future<ResultType> SignInProviderAsync(IdentityProvider provider, const std::string& idToken);
+  void AppleAccessCallback(bool isAppleIdCredential, const std::string& identityToken, Completion onSuccess,
+                           AlreadyLinkedCallback onAlreadyLinked, ErrorCallback onError);
+  void GoogleSignInCallback(bool success, const std::string& error);
+  void GoogleAccessCallback(bool success, const std::string& error, const std::string& idToken);
+  void GoogleValidateSignatureCallback(bool success, const std::string& error);
+  void CreateGoogleSignIn();
 
   std::shared_ptr<identity::IdentityClient> identity_;
+  std::optional<std::string> appleIdToken_;
+  std::optional<std::string> googleIdToken_;
+  std::shared_ptr<identity::AppleSignIn> appleSignIn_;
+  std::shared_ptr<identity::GoogleSignIn> googleSignIn_;
+  Completion onGoogleLinkedSuccess_;
+  AlreadyLinkedCallback onAlreadyLinked_;
+  ErrorCallback onGoogleError_;
+  std::string storedPlayerIdBeforeSwitch_;
+  // Ends with the service, so an answer arriving after it touches nothing.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace backend

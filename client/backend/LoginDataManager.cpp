@@ -410,6 +410,14 @@ void LoginDataManager::OnAuthenticationSwitchPlayerId(const AuthData& authData, 
 
 void LoginDataManager::SetPlayerId(const AuthData& authData, const std::string& previousPlayerId, bool keepDataFromLinked,
                                    std::function<void()> success, ErrorCallback error) {
+  // The switch is authorised by the device's stored session and the new identity. Signed out by
+  // the switch's sign-out, the retried call would first sign in the new identity under the
+  // device's player id, which the backend refuses, and leave no session for the switch.
+  if (HasToken()) signedIn_ = true;
+  error = [this, error = std::move(error)](const ErrorData& failure) {
+    signedIn_ = false;  // a failed switch leaves the flag as the sign-out left it
+    Global::ActionExtensions::SafeInvoke(error, failure);
+  };
   DataManagerUtils::InvokeWithRetry(
       [authData, previousPlayerId, keepDataFromLinked] {
         return Instance()->Provider().SetPlayerId(RoutesUrl::USERS_PUT_SET_PLAYER_ID, GetToken(), authData, previousPlayerId,

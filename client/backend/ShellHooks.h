@@ -25,6 +25,20 @@ struct QuitMatchFacts {
   std::optional<std::int32_t> quittedMedalsTrophies;
 };
 
+// The account-conflict chooser as the linking flow opens it: the cloud save is the provider
+// account's, the local save the device's.
+struct SwitchAccountChoice {
+  std::string titleKey, descriptionKey, cloudSaveTitleKey, localSaveTitleKey;
+  std::int32_t cloudXp = 0, cloudLevel = 0, cloudTrophies = 0;
+  std::int32_t localXp = 0, localLevel = 0, localTrophies = 0;
+  std::string firstButtonKey, secondButtonKey;
+  std::function<void()> firstButton, secondButton;
+  bool confirmation = true;  // each button needs a second press; the confirming one is green
+  bool warningLogo = false;
+  std::string descriptionWithBackgroundKey;
+  std::int32_t descriptionAlignment = 514;
+};
+
 // What the backend and accounts layer asks of the application above it, filled by the
 // application object; an empty hook does nothing (as with no application object), and a query
 // answers as noted.
@@ -60,6 +74,13 @@ struct ShellHooks {
   std::function<void()> quitApplication;
   // Records the player's last match for analytics.
   std::function<void(const QuitMatchFacts&)> recordQuitMatch;
+
+  // The localised text of a key; empty: the key itself.
+  std::function<std::string(const std::string& key)> localize;
+  // Opens the shared account-conflict chooser; empty: nothing shows and no button is pressed.
+  std::function<void(const SwitchAccountChoice&)> showPlayerSwitchAccount;
+  // Hides the conflict chooser.
+  std::function<void()> hidePlayerSwitchAccount;
 
   static ShellHooks& Get();
 };

@@ -26,7 +26,13 @@ std::string Refusal(const web::HttpResponse& response) {
   if (response.Outcome == web::HttpOutcome::ConnectionError) return "the identity service cannot be reached";
   const Json body = Json::parse(response.Body.value_or(""), nullptr, false);
   const std::string message = body.is_object() ? Text(body, "msg") : std::string();
-  return "the identity service refused the sign-in (" + std::to_string(response.StatusCode) + (message.empty() ? "" : ": " + message) + ")";
+  return "the identity service refused (" + std::to_string(response.StatusCode) + (message.empty() ? "" : ": " + message) + ")";
+}
+
+std::string RefusalCode(const web::HttpResponse& response) {
+  if (response.Outcome == web::HttpOutcome::ConnectionError) return {};
+  const Json body = Json::parse(response.Body.value_or(""), nullptr, false);
+  return body.is_object() ? Text(body, "code") : std::string();
 }
 
 }  // namespace
@@ -62,12 +68,24 @@ web::Future<web::Unit> IdentityClient::SignInAnonymouslyAsync() {
   return call;
 }
 
+web::Future<web::Unit> IdentityClient::LinkAsync(const std::string& provider, const std::string& idToken) {
+  if (!signedIn_ || accessToken_.empty())
+    return web::Future<web::Unit>::FromError(std::make_exception_ptr(IdentityError(0, "no signed-in account to link")));
+  return Exchange("/v1/link", Json{{"provider", provider}, {"idToken", idToken}}.dump(), 200, false, accessToken_);
+}
+
+web::Future<web::Unit> IdentityClient::SignInWithIdTokenAsync(const std::string& provider, const std::string& idToken, bool storeCredential) {
+  InitializeAsync();
+  return Exchange("/v1/sign-in/id-token", Json{{"provider", provider}, {"idToken", idToken}}.dump(), 200, storeCredential, {}, true);
+}
+
 web::Future<web::Unit> IdentityClient::Exchange(const std::string& route, const std::string& body, int expectedStatus,
-                                                bool storesCredential) {
+                                                bool storesCredential, const std::string& accessToken, bool readsCredential) {
   web::HttpRequest request;
   request.Method = "POST";
   request.Url = settings_.BaseUrl + route;
   request.Headers = {{"Content-Type", "application/json"}};
+  if (!accessToken.empty()) request.Headers.emplace_back("Authorization", "Bearer " + accessToken);
   request.Body = body;
   request.TimeoutSeconds = settings_.TimeoutSeconds;
   web::Future<web::HttpResponse> sent;
@@ -78,21 +96,21 @@ web::Future<web::Unit> IdentityClient::Exchange(const std::string& route, const 
   }
   const std::weak_ptr<std::uint64_t> generation = generation_;
   const std::uint64_t started = *generation_;
-  return sent.Then([this, generation, started, expectedStatus, storesCredential](const web::HttpResponse& response) {
+  return sent.Then([this, generation, started, expectedStatus, storesCredential, readsCredential](const web::HttpResponse& response) {
     const auto current = generation.lock();
     if (!current || *current != started) throw IdentityError(0, "the session ended before the identity service answered");
     if (response.Outcome != web::HttpOutcome::Success || response.StatusCode != expectedStatus)
-      throw IdentityError(static_cast<int>(response.StatusCode), Refusal(response));
-    Install(response.Body.value_or(""), static_cast<int>(response.StatusCode), storesCredential);
+      throw IdentityError(static_cast<int>(response.StatusCode), Refusal(response), RefusalCode(response));
+    Install(response.Body.value_or(""), static_cast<int>(response.StatusCode), storesCredential, readsCredential || storesCredential);
     return web::Unit{};
   });
 }
 
-void IdentityClient::Install(const std::string& answerBody, int status, bool storesCredential) {
+void IdentityClient::Install(const std::string& answerBody, int status, bool storesCredential, bool readsCredential) {
   const Json answer = Json::parse(answerBody, nullptr, false);
   const bool readable = answer.is_object() && answer.contains("expiresIn") && answer["expiresIn"].is_number_integer() &&
                         answer["expiresIn"].get<std::int64_t>() > 0 && !Text(answer, "playerId").empty() &&
-                        !Text(answer, "accessToken").empty() && (!storesCredential || !Text(answer, CredentialKey).empty());
+                        !Text(answer, "accessToken").empty() && (!readsCredential || !Text(answer, CredentialKey).empty());
   if (!readable) throw IdentityError(status, "the identity service's answer cannot be read");
   const std::string playerId = Text(answer, "playerId");
   if (storesCredential) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "platform/engine/CredentialStore.h"
 #include "platform/engine/Time.h"
@@ -17,9 +18,14 @@ namespace identity {
 // A failure of the identity service (refused, unreachable, an answer that cannot be read). Its
 // message never holds a credential or a token.
 struct IdentityError : std::runtime_error {
-  IdentityError(int status, const std::string& message) : std::runtime_error(message), Status(status) {}
-  int Status;  // the HTTP status; 0 when no answer arrived
+  IdentityError(int status, const std::string& message, std::string code = {})
+      : std::runtime_error(message), Status(status), Code(std::move(code)) {}
+  int Status;        // the HTTP status; 0 when no answer arrived
+  std::string Code;  // the service's reason, e.g. AlreadyLinkedCode; empty when none was given
 };
+
+// The code of a link refused because another identity account owns the provider account.
+inline constexpr const char* AlreadyLinkedCode = "already-linked";
 
 // What the identity service knows of the signed-in player; the ids are empty when not linked.
 struct PlayerInfo {
@@ -69,6 +75,14 @@ class IdentityClient {
   // Fails with IdentityError; a refused credential stays stored, so nothing is lost. A call while
   // one is under way shares its future.
   web::Future<web::Unit> SignInAnonymouslyAsync();
+  // Links the signed-in account with the provider account ("google" or "apple") of `idToken`;
+  // the answer's token and player information are installed. Fails with IdentityError, whose
+  // Code is AlreadyLinkedCode when another account owns the provider account.
+  web::Future<web::Unit> LinkAsync(const std::string& provider, const std::string& idToken);
+  // Signs in as the account that owns the provider account of `idToken`. With `storeCredential`
+  // the credential the service answers replaces the stored one, so the next anonymous sign-in
+  // resumes that account; without, the stored account stays the one resumed.
+  web::Future<web::Unit> SignInWithIdTokenAsync(const std::string& provider, const std::string& idToken, bool storeCredential = true);
   // Ends the session; `clearCredentials` also forgets the stored account.
   void SignOut(bool clearCredentials);
   // Forgets the session token (the access token); the credential stays.
@@ -79,8 +93,9 @@ class IdentityClient {
  private:
   // One request to the identity service; its answer is installed unless the session ended
   // (sign-out, destruction) meanwhile.
-  web::Future<web::Unit> Exchange(const std::string& route, const std::string& body, int expectedStatus, bool storesCredential);
-  void Install(const std::string& answerBody, int status, bool storesCredential);
+  web::Future<web::Unit> Exchange(const std::string& route, const std::string& body, int expectedStatus, bool storesCredential,
+                                  const std::string& accessToken = {}, bool readsCredential = false);
+  void Install(const std::string& answerBody, int status, bool storesCredential, bool readsCredential);
 
   web::HttpClient& http_;
   const engine::Clock& clock_;

@@ -481,6 +481,16 @@ std::optional<Json> BackendServer::Document(const std::string& kind, const std::
   return Write([&](Store& store) { return store.Get(kind, id); });
 }
 
+bool BackendServer::SetUserMember(const std::string& userId, const std::string& member, const Json& value) {
+  return Write([&](Store& store) {
+    auto user = store.Get("user", userId);
+    if (!user) return false;
+    (*user)[member] = value;
+    store.Put("user", userId, userId, *user);
+    return true;
+  });
+}
+
 void BackendServer::SetRemoteConfigValue(const std::string& key, const Json& value) {
   if (!value.is_null()) CheckRemoteValue(key, value);
   std::lock_guard lock(remoteMutex_);

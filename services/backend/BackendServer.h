@@ -122,6 +122,8 @@ class BackendServer {
   void SetClock(std::int64_t unixSeconds);  // 0 returns to the real clock
   void SeedDraws(std::uint64_t seed);
   std::optional<Json> Document(const std::string& kind, const std::string& id);
+  // Sets one member of a player's record (the user document); false for an unknown user.
+  bool SetUserMember(const std::string& userId, const std::string& member, const Json& value);
   // The remote configuration a client fetches next: a text, integer or float value (null
   // removes the key; another kind throws std::invalid_argument), and a new version, which is
   // what a client watching for live updates notices. Returns the new version.

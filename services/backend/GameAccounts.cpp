@@ -19,6 +19,16 @@ const char* IdentityMember(const std::string& provider) {
   return nullptr;
 }
 
+// A verified identity token that names a provider shows that the identity account is linked
+// with it (since, or from the start): the record names the link. True when it changed.
+bool RecordLink(Json& user, const std::string& provider, const std::string& playerId) {
+  const char* member = IdentityMember(provider);
+  if (member == nullptr) return false;
+  if (user.contains(member) && user[member].is_string() && !user[member].get<std::string>().empty()) return false;
+  user[member] = playerId;
+  return true;
+}
+
 }  // namespace
 
 Answer Game::SignUp(Call& call) {
@@ -30,7 +40,9 @@ Answer Game::SignUp(Call& call) {
   std::string userId;
   if (auto known = store_.LinkedUser(playerId); known && !DeleteIfDue(*known)) userId = *known;
   else userId = CreateAccount(playerId, provider);
-  if (User(userId).value("srv_banned", false)) throw Refusal(403, "banned");
+  Json user = User(userId);
+  if (user.value("srv_banned", false)) throw Refusal(403, "banned");
+  if (RecordLink(user, provider, playerId)) SaveUser(user);
   return {200, LoginData(userId, IssueToken(userId))};
 }
 
@@ -45,6 +57,7 @@ Answer Game::Login(Call& call) {
   if (store_.LinkedUser(playerId) != call.UserId) throw Refusal(401, "invalid session");
   Json user = User(call.UserId);
   user["lastLogin"] = Now();
+  RecordLink(user, call.Param("linked"), playerId);
   SaveUser(user);
   return {200, LoginData(call.UserId, call.Token)};
 }
@@ -76,6 +89,14 @@ Answer Game::SetPlayerId(Call& call) {
     // The device moves to the linked account's data.
     store_.Link(device, *linkedUser);
     return {200, LoginData(*linkedUser, IssueToken(*linkedUser))};
+  }
+  if (linkedUser && *linkedUser != call.UserId) {
+    // The account the linked id leaves no longer names it.
+    Json lost = User(*linkedUser);
+    for (const char* member : {"googleId", "appleId"}) {
+      if (lost.contains(member) && lost[member] == linked) lost.erase(member);
+    }
+    SaveUser(lost);
   }
   store_.Link(linked, call.UserId);
   Json user = User(call.UserId);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "services/common/AccessToken.h"
 #include "services/common/Clock.h"
@@ -20,6 +21,15 @@ namespace services {
 struct IdentityOptions {
   std::string DbPath = ":memory:";
   std::int64_t TokenSeconds = 3600;  // an access token's life
+  // The audiences of the Google and Apple ID tokens: the client ids the sign-in components are
+  // registered under. Neither may be the backend's audience.
+  std::string GoogleClientId = "battle-client.google";
+  std::string AppleClientId = "battle-client.apple";
+  std::int64_t IdTokenSeconds = 600;  // an ID token's life
+  // Serves POST /v1/stand-in/id-token, the scripted Google and Apple sign-ins' source of ID
+  // tokens: anyone may name any provider account there, so it is off unless a test or a
+  // development run turns it on.
+  bool StandInProviders = false;
   ConnectionLimits Connections = [] {
     ConnectionLimits limits;
     limits.BodyBytes = 4096;
@@ -46,6 +56,15 @@ struct IdentityPlayer {
 //   GET  /healthy
 //   POST /v1/anonymous  {}                                   -> 201 a new account with its credential
 //   POST /v1/sign-in    {"playerId": s, "credential": s}     -> 200 the same account, a new token
+//   POST /v1/link       {"provider": s, "idToken": s} + Authorization: Bearer <access token>
+//                                                            -> 200 the caller's account, linked;
+//                                                               409 "already linked" when another owns it
+//   POST /v1/sign-in/id-token {"provider": s, "idToken": s}  -> 200 the account that owns the
+//                                                               provider account (created when none
+//                                                               does), a new credential for this device
+//   POST /v1/stand-in/id-token {"provider": s, "account": s} -> 200 {"idToken"} (StandInProviders only)
+// ID tokens are signed by the same key as access tokens, with the provider's client id as their
+// audience, so neither kind passes for the other.
 class IdentityServer {
  public:
   // Throws std::runtime_error when the database cannot be opened or is damaged.
@@ -73,9 +92,16 @@ class IdentityServer {
     std::string Body;
   };
   void Register();
-  Reply CreateAnonymous(const std::string& body);
-  Reply SignIn(const std::string& body);
+  Reply CreateAnonymous(const httplib::Request& request);
+  Reply SignIn(const httplib::Request& request);
+  Reply Link(const httplib::Request& request);
+  Reply SignInWithIdToken(const httplib::Request& request);
+  Reply StandInIdToken(const httplib::Request& request);
   std::string Answer(const IdentityPlayer& player, const std::string* credential);
+  // The provider ("google" or "apple") and its account id of a valid ID token for that
+  // provider's client id; throws a refusal otherwise.
+  std::pair<std::string, std::string> VerifiedIdToken(const std::string& body);
+  const std::string& ClientId(const std::string& provider) const;
   std::int64_t Now() const;
   void Log(const std::string& line) const;
   void Exec(const char* sql);

@@ -13,11 +13,13 @@ namespace {
 
 int Usage(const char* message) {
   if (message != nullptr) std::cerr << "battle-identity: " << message << '\n';
-  std::cerr << "usage: battle-identity --port N --db FILE --key FILE\n"
+  std::cerr << "usage: battle-identity --port N --db FILE --key FILE [--stand-in-providers]\n"
                "Serves anonymous accounts and signed access tokens on 127.0.0.1:N, with its state in\n"
                "the SQLite file FILE. --key FILE: the Ed25519 signing key, created (mode 0600) when\n"
                "missing; its public half is written beside it as FILE.pub, for battle-backend\n"
                "--identity-key. --port 0 takes a free port and prints it first on standard output.\n"
+               "--stand-in-providers serves the scripted Google and Apple sign-ins' ID tokens (for\n"
+               "development and tests only: anyone may name any provider account there).\n"
                "Exit status: 0 after a stop signal, 1 when it cannot start, 2 for bad arguments.\n";
   return message == nullptr ? 0 : 2;
 }
@@ -31,6 +33,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") return Usage(nullptr);
+    if (arg == "--stand-in-providers") {
+      options.StandInProviders = true;
+      continue;
+    }
     if (i + 1 >= argc) return Usage(("missing value after " + arg).c_str());
     const std::string value = argv[++i];
     if (arg == "--port") {

@@ -129,6 +129,11 @@ constexpr const char* FirstStart = R"([
   {"step": "wait", "path": "StartScene/LoadingView", "frames": 120},
   {"step": "expectText", "path": "StartScene/LoadingView/Status", "text": "Loading"},
   {"step": "screenshot", "file": "loading"},
+  {"step": "wait", "path": "StartScene/PopUps/UserAccessView/Guest", "frames": 1200},
+  {"step": "frames", "frames": 30},
+  {"step": "expectText", "path": "StartScene/PopUps/UserAccessView/Guest", "text": "Play as guest"},
+  {"step": "screenshot", "file": "sign-in-chooser"},
+  {"step": "tap", "path": "StartScene/PopUps/UserAccessView/Guest"},
   {"step": "wait", "path": "StartScene/PopUps/TermsAndConditionsView/Accept", "frames": 1200},
   {"step": "screenshot", "file": "terms"},
   {"step": "tap", "path": "StartScene/PopUps/TermsAndConditionsView/Accept"},
@@ -192,6 +197,9 @@ TEST_F(EndToEndTests, ARefusedSignInShowsTheConnectionBoxAndARetryReachesTheMain
     {"step": "frames", "frames": 30},
     {"step": "screenshot", "file": "connection-box"},
     {"step": "tap", "path": "Game/GenericMessageView/Content/OkButton"},
+    {"step": "wait", "path": "StartScene/PopUps/UserAccessView/Guest", "frames": 1200},
+    {"step": "screenshot", "file": "sign-in-chooser"},
+    {"step": "tap", "path": "StartScene/PopUps/UserAccessView/Guest"},
     {"step": "wait", "path": "MainScene/Title", "frames": 2400},
     {"step": "screenshot", "file": "main"}
   ])"));
@@ -211,6 +219,9 @@ TEST_F(EndToEndTests, APlayerWithTheTutorialDoneGoesFromLoadingToTheMainSceneSen
   const auto result = client::RunClient(Options("second", R"([
     {"step": "wait", "path": "StartScene/LoadingView", "frames": 120},
     {"step": "expectText", "path": "StartScene/LoadingView/Status", "text": "Loading"},
+    {"step": "wait", "path": "StartScene/PopUps/UserAccessView/Guest", "frames": 1200},
+    {"step": "screenshot", "file": "sign-in-chooser"},
+    {"step": "tap", "path": "StartScene/PopUps/UserAccessView/Guest"},
     {"step": "wait", "path": "MainScene/Title", "frames": 2400},
     {"step": "expectText", "path": "MainScene/Title", "text": "MainScene"},
     {"step": "frames", "frames": 30},

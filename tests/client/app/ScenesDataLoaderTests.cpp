@@ -259,7 +259,7 @@ class ScenesDataLoaderBackendTest : public enginetest::EngineFixture {
     backend::Authentication::IdentityUrl() = "http://127.0.0.1:" + std::to_string(identity->Start(0));
     registry.identity = engine.CreateObject("Services")->AddComponent<backend::Authentication>();
     registry.identity->Initialize(registry);
-    InstallBackendHooks({{}, {}, {}, [this]() -> IServiceProvider* { return &registry; }, {}, {}, {}, {}, {}});
+    InstallBackendHooks({{}, {}, {}, [this]() -> IServiceProvider* { return &registry; }, {}, {}, {}, {}, {}, {}});
     services::BackendOptions options;
     options.ContentFolder = BATTLE_CONTENT_DIR;
     options.IdentityPublicKey = testidentity::PublicKey();

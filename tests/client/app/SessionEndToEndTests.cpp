@@ -74,7 +74,7 @@ class SessionEndToEndTests : public apptest::AppFixture {
     registry.identity->Initialize(registry);
     client::InstallBackendHooks({[this] { return messageView; }, [this] { return loadingView; }, [this] { return slowView; },
                                  [this]() -> client::IServiceProvider* { return &registry; }, {}, {}, {}, {},
-                                 [this] { ++quits; }});
+                                 [this] { ++quits; }, {}});
     Step();
   }
   void TearDown() override {

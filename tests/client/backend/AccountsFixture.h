@@ -14,6 +14,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Preferences.h"
 #include "platform/engine/Time.h"
+#include "services/common/Crypto.h"
 #include "services/identity/IdentityServer.h"
 #include "tests/services/backend/BackendFixture.h"
 
@@ -34,8 +35,13 @@ class AccountsTest : public BackendTest {
       std::lock_guard lock(logMutex);
       identityLog.push_back(line);
     };
+    // The scripted Google and Apple sign-ins take their ID tokens from it.
+    identityOptions.StandInProviders = true;
     identity = std::make_unique<services::IdentityServer>(identityOptions, testidentity::Key());
     backend::Authentication::IdentityUrl() = "http://127.0.0.1:" + std::to_string(identity->Start(0));
+    backend::Authentication::IdTokenPublicKey() = services::Hex(testidentity::PublicKey());
+    backend::Authentication::GoogleScript().clear();
+    backend::Authentication::AppleScript().clear();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     folder = std::filesystem::path(BATTLE_TEST_OUTPUT_DIR) / "accounts" / info->test_suite_name() / info->name();
     std::filesystem::remove_all(folder);

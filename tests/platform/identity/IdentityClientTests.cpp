@@ -17,6 +17,9 @@
 #include "platform/engine/CredentialStore.h"
 #include "platform/engine/Time.h"
 #include "platform/identity/IdentityClient.h"
+#include "platform/identity/IdTokenCheck.h"
+#include "platform/identity/ProviderSignIn.h"
+#include "services/common/AccessToken.h"
 #include "services/common/Crypto.h"
 #include "services/identity/IdentityServer.h"
 
@@ -46,11 +49,12 @@ class IdentityClientTest : public ::testing::Test {
     folder = FreshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
     services::IdentityOptions options;
     options.DbPath = (folder / "identity.db").string();
+    options.StandInProviders = true;
     options.Log = [this](const std::string& line) {
       std::lock_guard lock(logMutex);
       log.push_back(line);
     };
-    server = std::make_unique<services::IdentityServer>(options, services::SigningKey(services::RandomBytes(32)));
+    server = std::make_unique<services::IdentityServer>(options, key);
     url = "http://127.0.0.1:" + std::to_string(server->Start(0));
     client = NewClient();
   }
@@ -86,6 +90,7 @@ class IdentityClientTest : public ::testing::Test {
   }
   engine::CredentialStore Stored() const { return engine::CredentialStore(folder / "identity-credentials"); }
 
+  services::SigningKey key{services::RandomBytes(32)};
   fs::path folder;
   std::unique_ptr<services::IdentityServer> server;
   std::string url;
@@ -253,6 +258,155 @@ TEST_F(IdentityClientTest, CallsUnderWayShareOneRequestAndASignOutDropsItsAnswer
   EXPECT_NE(Run(first), "");
   EXPECT_FALSE(client->IsSignedIn()) << "the answer came after the sign-out";
   EXPECT_EQ(client->AccessToken(), "");
+}
+
+// The scripted provider components and the client's links, on the same service.
+class ProviderSignInTest : public IdentityClientTest {
+ protected:
+  identity::ProviderSettings Settings(const std::string& clientId = "battle-client.google") { return {url, clientId, 5}; }
+  identity::IdTokenCheck Check() { return identity::IdTokenCheck(server->PublicKey()); }
+  // The Google component's ID token for `account`.
+  std::string GoogleIdToken(const std::string& account) {
+    identity::GoogleSignIn google(http, Settings(), Check());
+    google.SetScript({identity::ScriptedOutcome::Kind::Account, account, ""});
+    std::string idToken;
+    bool called = false;
+    google.GetAccessToken([&](bool success, const std::string&, const identity::GoogleSignIn::TokenResponse& response) {
+      called = success;
+      idToken = response.IdToken;
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!called && std::chrono::steady_clock::now() < end) http.Poll(10);
+    EXPECT_TRUE(called);
+    return idToken;
+  }
+};
+
+// Only a token the service signed, for this client id, unexpired, passes; the check holds the
+// public key alone.
+TEST_F(ProviderSignInTest, TheIdTokenCheckTakesOnlyASignedUnexpiredTokenForItsClient) {
+  const std::int64_t now = 2'000'000'000;
+  const identity::IdTokenCheck check(server->PublicKey(), [now] { return now; });
+  const services::SigningKey other(services::RandomBytes(32));
+  const std::string good = services::SignAccessToken(key, {"g-ann", "google", "battle-client.google", now + 60});
+  struct Case {
+    const char* why;
+    std::string token;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"signed by another key", services::SignAccessToken(other, {"g-ann", "google", "battle-client.google", now + 60}), "signature"},
+      {"for another client", services::SignAccessToken(key, {"g-ann", "google", "battle-client.apple", now + 60}), "another client"},
+      {"for the backend", services::SignAccessToken(key, {"g-ann", "google", "battle-backend", now + 60}), "another client"},
+      {"expired this second", services::SignAccessToken(key, {"g-ann", "google", "battle-client.google", now}), "expired"},
+      {"its signature cut", good.substr(0, good.size() - 4), "signature"},
+      {"its claims changed", services::Base64Url(R"({"sub":"g-bea","provider":"google","aud":"battle-client.google","exp":2000000060})") +
+                                 good.substr(good.find('.')), "signature"},
+      {"no dot", "abc", "malformed"},
+      {"empty", "", "missing"},
+      {"8 KB", std::string(8192, 'a'), "too long"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(check.Verify(c.token, "battle-client.google", &error)) << c.why;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.why << ": " << error;
+  }
+  const auto claims = check.Verify(good, "battle-client.google");
+  ASSERT_TRUE(claims);
+  EXPECT_EQ(claims->Account, "g-ann");
+  EXPECT_FALSE(identity::IdTokenCheck(std::string(), [now] { return now; }).Verify(good, "battle-client.google")) << "no key, no pass";
+  EXPECT_EQ(identity::IdTokenCheck::PublicKeyFromHex(services::Hex(server->PublicKey())), server->PublicKey());
+  EXPECT_FALSE(identity::IdTokenCheck::PublicKeyFromHex("zz"));
+}
+
+TEST_F(ProviderSignInTest, TheScriptedComponentsEndAsTheirScriptSays) {
+  EXPECT_FALSE(identity::ScriptedOutcome::Parse("nonsense"));
+  EXPECT_FALSE(identity::ScriptedOutcome::Parse("account:"));
+  EXPECT_EQ(identity::ScriptedOutcome::Parse("account:g-ann")->Account, "g-ann");
+  EXPECT_EQ(identity::ScriptedOutcome::Parse("error:offline")->Error, "offline");
+  EXPECT_EQ(identity::ScriptedOutcome::Parse("cancel")->Outcome, identity::ScriptedOutcome::Kind::Cancel);
+
+  // Google: the account's token passes the component's own check; a cancel says "User cancelled".
+  const std::string idToken = GoogleIdToken("g-ann");
+  identity::GoogleSignIn google(http, Settings(), Check());
+  bool valid = false;
+  google.ValidateIdToken(idToken, google.ClientId(), [&](bool success, const std::string&) { valid = success; });
+  EXPECT_TRUE(valid);
+  google.ValidateIdToken(idToken, "another-client", [&](bool success, const std::string&) { valid = success; });
+  EXPECT_FALSE(valid);
+  for (const auto& [script, expected] : {std::pair{std::string("cancel"), std::string("User cancelled")}, {std::string("error:offline"), std::string("offline")}}) {
+    google.SetScript(*identity::ScriptedOutcome::Parse(script));
+    std::string error;
+    int calls = 0;
+    google.GetAccessToken([&](bool success, const std::string& text, const identity::GoogleSignIn::TokenResponse&) {
+      EXPECT_FALSE(success);
+      error = text;
+      ++calls;
+    });
+    EXPECT_EQ(calls, 1) << script;
+    EXPECT_NE(error.find(expected), std::string::npos) << script;
+  }
+
+  // Apple: outcomes arrive from Update() alone; a cancel is code 1001.
+  identity::AppleSignIn apple(http, Settings("battle-client.apple"));
+  std::vector<std::string> seen;
+  const auto run = [&](const std::string& script) {
+    apple.SetScript(*identity::ScriptedOutcome::Parse(script));
+    apple.SignIn([&](const identity::AppleSignIn::Credential& credential) { seen.push_back("token:" + credential.IdentityToken.substr(0, 4)); },
+                 [&](const identity::AppleSignIn::Error& error) { seen.push_back("code:" + std::to_string(error.Code)); });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (http.InFlight() > 0 && std::chrono::steady_clock::now() < end) http.Poll(10);
+    EXPECT_TRUE(seen.empty()) << script << ": delivered before an update";
+    apple.Update();
+  };
+  run("cancel");
+  EXPECT_EQ(seen, (std::vector<std::string>{"code:1001"}));
+  seen.clear();
+  run("error:offline");
+  EXPECT_EQ(seen, (std::vector<std::string>{"code:1000"}));
+  seen.clear();
+  run("account:a-ann");
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].rfind("token:", 0), 0u);
+}
+
+TEST_F(ProviderSignInTest, ALinkedAccountIsFoundByItsIdTokenAndAnotherAccountCannotTakeIt) {
+  ASSERT_EQ(Run(client->SignInAnonymouslyAsync()), "");
+  const std::string owner = client->PlayerId();
+  EXPECT_NE(Run(client->LinkAsync("google", "not-a-token")), "");
+  EXPECT_EQ(client->PlayerInfo()->GoogleId, "") << "a refused link changes nothing";
+  ASSERT_EQ(Run(client->LinkAsync("google", GoogleIdToken("g-ann"))), "");
+  EXPECT_EQ(client->PlayerInfo()->GoogleId, "g-ann");
+  EXPECT_EQ(client->PlayerId(), owner);
+
+  // A second device: its own anonymous account meets the owner's link.
+  const fs::path second = folder / "second";
+  fs::create_directories(second);
+  identity::IdentitySettings settings{url, second / "identity-credentials", 300, 5};
+  identity::IdentityClient device(http, clock, settings);
+  device.InitializeAsync();
+  ASSERT_EQ(Run(device.SignInAnonymouslyAsync()), "");
+  const std::string guest = device.PlayerId();
+  const auto refused = device.LinkAsync("google", GoogleIdToken("g-ann"));
+  ASSERT_TRUE(web::PollUntilDone(http, refused, std::chrono::seconds(10)));
+  try {
+    refused.Get();
+    ADD_FAILURE() << "linked another's account";
+  } catch (const identity::IdentityError& error) {
+    EXPECT_EQ(error.Code, identity::AlreadyLinkedCode);
+    EXPECT_EQ(error.Status, 409);
+  }
+  EXPECT_EQ(device.PlayerId(), guest);
+  EXPECT_TRUE(device.IsSignedIn());
+
+  // It signs in by the token, and the next run resumes the owner's account from its file.
+  device.SignOut(true);
+  ASSERT_EQ(Run(device.SignInWithIdTokenAsync("google", GoogleIdToken("g-ann"))), "");
+  EXPECT_EQ(device.PlayerId(), owner);
+  device.SignOut(false);
+  ASSERT_EQ(Run(device.SignInAnonymouslyAsync()), "");
+  EXPECT_EQ(device.PlayerId(), owner);
+  EXPECT_EQ(device.PlayerInfo()->GoogleId, "g-ann");
 }
 
 }  // namespace

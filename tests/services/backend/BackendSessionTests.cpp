@@ -70,6 +70,49 @@ TEST_F(BackendTest, ALogInIsBoundToTheSessionsAccount) {
   EXPECT_EQ(moved.loginData->user->_id, b.UserId) << "keeping the linked account's data switches to it";
 }
 
+// Binding a linked id to the device's account takes it from the account that held it, which
+// keeps its other link.
+TEST_F(BackendTest, ALinkBoundToTheDeviceLeavesTheAccountThatLostIt) {
+  Player a = SignUp("player-a");
+  Player b = SignUp("player-b");
+  const AuthData google{"linked-g", testidentity::Mint("linked-g", "google"), Authentication::IdentityProvider::Google};
+  const AuthData apple{"linked-a", testidentity::Mint("linked-a", "apple"), Authentication::IdentityProvider::Apple};
+  ASSERT_EQ(Await(provider.SetPlayerId(R::USERS_PUT_SET_PLAYER_ID, a.Token, google, "player-a", false)).status, ResultType::Success);
+  ASSERT_EQ(Await(provider.SetPlayerId(R::USERS_PUT_SET_PLAYER_ID, a.Token, apple, "player-a", false)).status, ResultType::Success);
+  ASSERT_EQ(User(a).googleId, "linked-g");
+
+  const auto bound = Await(provider.SetPlayerId(R::USERS_PUT_SET_PLAYER_ID, b.Token, google, "player-b", false));
+  ASSERT_EQ(bound.status, ResultType::Success);
+  EXPECT_EQ(bound.loginData->user->googleId, "linked-g");
+  EXPECT_FALSE(User(a).googleId.has_value()) << "the account that lost the link";
+  EXPECT_EQ(User(a).appleId, "linked-a") << "its other link stays";
+  EXPECT_EQ(SignUp("linked-g").UserId, b.UserId);
+}
+
+// A guest whose identity account was linked later logs in with a token naming the provider:
+// its record names the link from then on, so another device's comparison finds it.
+TEST_F(BackendTest, ALogInWithAProviderTokenRecordsTheLink) {
+  Player owner = SignUp("player-o");
+  Player device = SignUp("player-d");
+  const auto compare = [&] {
+    return Await(provider.PostUserCompareByPlayerId(R::USERS_POST_COMPARE_BY_PLAYERID, device.Token, "player-d", "player-o")).status;
+  };
+  EXPECT_EQ(compare(), ResultType::Error) << "a guest is not shown";
+  const AuthData google{"player-o", testidentity::Mint("player-o", "google"), Authentication::IdentityProvider::Google};
+  const AuthData forged{"player-o", testidentity::Mint("player-o", "guest"), Authentication::IdentityProvider::Google};
+  EXPECT_EQ(Await(provider.LoginByPlayerId(R::USERS_POST_BY_PLAYER_ID, forged, owner.Token)).error.code, ErrorCode::InvalidSession)
+      << "a token that names no provider records none";
+  EXPECT_FALSE(User(owner).googleId.has_value());
+  ASSERT_EQ(Await(provider.LoginByPlayerId(R::USERS_POST_BY_PLAYER_ID, google, owner.Token)).status, ResultType::Success);
+  EXPECT_EQ(User(owner).googleId, "player-o");
+  EXPECT_EQ(compare(), ResultType::Success);
+  // The same by a sign-up that finds the account, with Apple.
+  const Player again = SignUp("player-o", Authentication::IdentityProvider::Apple);
+  EXPECT_EQ(again.UserId, owner.UserId);
+  EXPECT_EQ(User(owner).appleId, "player-o");
+  EXPECT_EQ(User(owner).googleId, "player-o");
+}
+
 TEST_F(BackendTest, NamesAndGemsAreChecked) {
   Player p = SignUp("player-n");
   UserSettingsData settings = *p.Login.userSettings;

@@ -60,6 +60,7 @@ class IdentityServiceTest : public ::testing::Test {
     // Few workers and a short request limit, so the attacks below would show.
     options.Connections.Workers = 4;
     options.Connections.RequestTime = milliseconds(2500);
+    options.StandInProviders = true;
     options.Log = [this](const std::string& line) {
       std::lock_guard lock(logMutex);
       log.push_back(line);
@@ -81,11 +82,12 @@ class IdentityServiceTest : public ::testing::Test {
     fs::remove_all(folder);
   }
 
-  web::HttpResponse Post(const std::string& route, const std::string& body) {
+  web::HttpResponse Post(const std::string& route, const std::string& body, const std::string& accessToken = "") {
     web::HttpRequest request;
     request.Method = "POST";
     request.Url = "http://127.0.0.1:" + std::to_string(identityPort) + route;
     request.Headers = {{"Content-Type", "application/json"}};
+    if (!accessToken.empty()) request.Headers.emplace_back("Authorization", "Bearer " + accessToken);
     request.Body = body;
     request.TimeoutSeconds = 10;
     return Await(backend::WebRequests::Client().Send(request));
@@ -261,6 +263,12 @@ TEST_F(IdentityServiceTest, MalformedSignInsAreRefusedAndNameNobody) {
       {"nested 100 deep, creating", "/v1/anonymous", R"({"options": )" + deep + "}", 400},
       {"a list body, creating", "/v1/anonymous", "[1]", 400},
       {"over the body limit", "/v1/sign-in", std::string(5000, ' '), 413},
+      {"an ID-token sign-in nested 100 deep", "/v1/sign-in/id-token", R"({"provider": "google", "idToken": )" + deep + "}", 400},
+      {"an ID-token sign-in as a list", "/v1/sign-in/id-token", "[]", 400},
+      {"an ID-token sign-in over the limit", "/v1/sign-in/id-token", std::string(5000, ' '), 413},
+      {"an ID token of 4 KB", "/v1/sign-in/id-token", Json{{"provider", "google"}, {"idToken", std::string(4000, 'x')}}.dump(), 400},
+      {"a link without an access token", "/v1/link", Json{{"provider", "google"}, {"idToken", "x.y"}}.dump(), 401},
+      {"a stand-in token nested 100 deep", "/v1/stand-in/id-token", R"({"provider": )" + deep + "}", 400},
   };
   for (const auto& c : cases) {
     const auto answer = Post(c.route, c.body);
@@ -274,6 +282,135 @@ TEST_F(IdentityServiceTest, MalformedSignInsAreRefusedAndNameNobody) {
     ASSERT_TRUE(client.Send(Head(method, path, 0)));
     EXPECT_EQ(client.ReadStatus(), 404) << method << " " << path;
   }
+}
+
+
+// ID tokens as the stand-in providers' sign-in hands them out.
+std::string IdTokenOf(const Json& answer) { return answer.value("idToken", ""); }
+
+class ProviderLinkTest : public IdentityServiceTest {
+ protected:
+  std::string IdToken(const std::string& provider, const std::string& account) {
+    const auto answer = Post("/v1/stand-in/id-token", Json{{"provider", provider}, {"account", account}}.dump());
+    EXPECT_EQ(answer.StatusCode, 200);
+    return IdTokenOf(Json::parse(answer.Body.value_or("{}")));
+  }
+  web::HttpResponse Link(const std::string& accessToken, const std::string& provider, const std::string& idToken) {
+    return Post("/v1/link", Json{{"provider", provider}, {"idToken", idToken}}.dump(), accessToken);
+  }
+  static Json Body(const web::HttpResponse& answer) { return Json::parse(answer.Body.value_or("{}"), nullptr, false); }
+};
+
+TEST_F(ProviderLinkTest, AValidIdTokenLinksTheCallersAccountAndSignsInAnotherDeviceToIt) {
+  const Account a = Create();
+  const std::string idToken = IdToken("google", "g-ann");
+  const auto claims = services::ReadAccessToken(identity->PublicKey(), idToken);
+  ASSERT_TRUE(claims);
+  EXPECT_EQ(claims->Audience, "battle-client.google");
+  EXPECT_NEAR(static_cast<double>(claims->Expires), static_cast<double>(UnixNow() + 600), 5);
+
+  const auto linked = Link(a.Token, "google", idToken);
+  ASSERT_EQ(linked.StatusCode, 200) << linked.Body.value_or("");
+  EXPECT_EQ(Body(linked)["player"], (Json{{"playerId", a.PlayerId}, {"googleId", "g-ann"}, {"appleId", ""}}));
+  EXPECT_EQ(services::ReadAccessToken(identity->PublicKey(), Body(linked)["accessToken"])->Provider, "google")
+      << "the new token names the provider the client now reports";
+  EXPECT_EQ(Link(a.Token, "google", idToken).StatusCode, 200) << "linking again is no change";
+  EXPECT_EQ(Link(a.Token, "google", IdToken("google", "g-other")).StatusCode, 409) << "one Google account per player";
+
+  // Another device signs in by the ID token: the same account, with a credential of its own.
+  const auto other = Post("/v1/sign-in/id-token", Json{{"provider", "google"}, {"idToken", IdToken("google", "g-ann")}}.dump());
+  ASSERT_EQ(other.StatusCode, 200);
+  EXPECT_EQ(Body(other)["playerId"], a.PlayerId);
+  const std::string credential = Body(other)["credential"];
+  EXPECT_EQ(Resume(a.PlayerId, credential).StatusCode, 200);
+  EXPECT_EQ(Resume(a.PlayerId, a.Credential).StatusCode, 200) << "the first device keeps its credential";
+
+  // A provider account that nobody owns gets an account of its own.
+  const auto fresh = Post("/v1/sign-in/id-token", Json{{"provider", "apple"}, {"idToken", IdToken("apple", "a-new")}}.dump());
+  ASSERT_EQ(fresh.StatusCode, 200);
+  EXPECT_NE(Body(fresh)["playerId"], a.PlayerId);
+  EXPECT_EQ(Body(fresh)["player"]["appleId"], "a-new");
+}
+
+// Every ID token or access token that must not link; the account stays unlinked after each, and
+// the real pair links it at the end.
+TEST_F(ProviderLinkTest, ForgedWrongAudienceExpiredAndAnothersTokensNeverLink) {
+  const Account a = Create();
+  const Account b = Create();
+  ASSERT_EQ(Link(b.Token, "apple", IdToken("apple", "a-bea")).StatusCode, 200);
+  const services::SigningKey other(services::RandomBytes(32));
+  const std::int64_t later = UnixNow() + 600;
+  identity->SetClock(UnixNow() - 3600);
+  const std::string expired = IdToken("google", "g-ann");
+  identity->SetClock(0);
+  const std::string good = IdToken("google", "g-ann");
+  struct Case {
+    const char* why;
+    std::string accessToken, provider, idToken;
+    int status;
+    const char* code;
+  };
+  const Case cases[] = {
+      {"an ID token signed by another key", a.Token, "google", services::SignAccessToken(other, {"g-ann", "google", "battle-client.google", later}), 401, nullptr},
+      {"an ID token for the Apple client", a.Token, "google", services::SignAccessToken(key, {"g-ann", "google", "battle-client.apple", later}), 401, nullptr},
+      {"an access token as the ID token", a.Token, "google", a.Token, 401, nullptr},
+      {"an Apple ID token named Google", a.Token, "google", IdToken("apple", "g-ann"), 401, nullptr},
+      {"an expired ID token", a.Token, "google", expired, 401, nullptr},
+      {"no access token", "", "google", good, 401, nullptr},
+      {"a forged access token", services::SignAccessToken(other, {a.PlayerId, "guest", "battle-backend", later}), "google", good, 401, nullptr},
+      {"an access token for another audience", services::SignAccessToken(key, {a.PlayerId, "guest", "battle-client.google", later}), "google", good, 401, nullptr},
+      {"an access token of nobody", services::SignAccessToken(key, {"p-nobody", "guest", "battle-backend", later}), "google", good, 401, nullptr},
+      {"another's Apple account", a.Token, "apple", IdToken("apple", "a-bea"), 409, "already-linked"},
+      {"a provider of another name", a.Token, "facebook", good, 400, nullptr},
+      {"an ID token as a number", a.Token, "google", "", 400, nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto answer = c.idToken.empty() ? Post("/v1/link", Json{{"provider", c.provider}, {"idToken", 5}}.dump(), c.accessToken)
+                                          : Link(c.accessToken, c.provider, c.idToken);
+    EXPECT_EQ(answer.StatusCode, c.status) << c.why;
+    if (c.code != nullptr) {
+      EXPECT_EQ(Body(answer).value("code", ""), c.code) << c.why;
+    }
+    EXPECT_EQ(answer.Body.value_or("").find("accessToken"), std::string::npos) << c.why;
+    const auto stored = identity->Player(a.PlayerId);
+    EXPECT_TRUE(stored->GoogleId.empty() && stored->AppleId.empty()) << c.why;
+  }
+  // The same refusals hold for the sign-in by ID token, which never names the account.
+  for (const auto& c : cases) {
+    if (c.accessToken != a.Token || c.code != nullptr || c.provider != "google" || c.idToken.empty()) continue;
+    const auto answer = Post("/v1/sign-in/id-token", Json{{"provider", c.provider}, {"idToken", c.idToken}}.dump());
+    EXPECT_EQ(answer.StatusCode, 401) << "sign-in: " << c.why;
+  }
+  EXPECT_EQ(identity->Player(b.PlayerId)->AppleId, "a-bea") << "the owner keeps its link";
+  EXPECT_EQ(Link(a.Token, "google", good).StatusCode, 200);
+}
+
+TEST_F(ProviderLinkTest, TheStandInTokenSourceIsOffUnlessTurnedOnAndBoundsItsInput) {
+  services::IdentityOptions options;
+  options.Log = [](const std::string&) {};
+  services::IdentityServer closed(options, key);
+  const int port = closed.Start(0);
+  web::HttpRequest request;
+  request.Method = "POST";
+  request.Url = "http://127.0.0.1:" + std::to_string(port) + "/v1/stand-in/id-token";
+  request.Headers = {{"Content-Type", "application/json"}};
+  request.Body = Json{{"provider", "google"}, {"account", "g-ann"}}.dump();
+  request.TimeoutSeconds = 10;
+  const auto answer = Await(backend::WebRequests::Client().Send(request));
+  EXPECT_EQ(answer.StatusCode, 404);
+  EXPECT_EQ(answer.Body.value_or("").find("idToken"), std::string::npos);
+  closed.Stop();
+
+  EXPECT_EQ(Post("/v1/stand-in/id-token", Json{{"provider", "google"}, {"account", std::string(65, 'g')}}.dump()).StatusCode, 400);
+  EXPECT_EQ(Post("/v1/stand-in/id-token", Json{{"provider", "google"}, {"account", 7}}.dump()).StatusCode, 400);
+  EXPECT_EQ(Post("/v1/stand-in/id-token", Json{{"provider", "guest"}, {"account", "x"}}.dump()).StatusCode, 400);
+  EXPECT_THROW(services::IdentityServer([] {
+                 services::IdentityOptions same;
+                 same.GoogleClientId = "battle-backend";
+                 return same;
+               }(), key),
+               std::invalid_argument)
+      << "an ID token's audience may not be the backend's";
 }
 
 struct AttackRow {

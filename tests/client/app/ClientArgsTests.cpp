@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "client/app/ClientRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The sign-in settings of battle-client: a public key file and the scripted outcomes, each
+// refused with a message that names it when it cannot be used.
+TEST(ClientArgs, TheSignInSettingsTakeAKeyFileAndScriptedOutcomes) {
+  const fs::path folder = fs::path(BATTLE_TEST_OUTPUT_DIR) / "client-args";
+  fs::create_directories(folder);
+  std::ofstream(folder / "identity.key.pub") << std::string(64, 'a') << "\n";
+  std::ofstream(folder / "bad.pub") << "not a key\n";
+  const std::vector<std::string> base = {"--backend", "http://127.0.0.1:1", "--identity", "http://127.0.0.1:2", "--data", "d",
+                                         "--frames", "1", "--screenshots", "s"};
+  struct Case {
+    std::vector<std::string> extra;
+    const char* error;  // empty: accepted
+  };
+  const Case cases[] = {
+      {{"--identity-key", (folder / "identity.key.pub").string(), "--google", "account:g-ann", "--apple", "cancel"}, ""},
+      {{"--google", "error:offline"}, ""},
+      {{"--identity-key", (folder / "bad.pub").string()}, "--identity-key must name a readable public key file"},
+      {{"--identity-key", (folder / "missing.pub").string()}, "--identity-key must name a readable public key file"},
+      {{"--google", "account:"}, "--google takes account:ID, cancel or error:TEXT"},
+      {{"--apple", "yes"}, "--apple takes account:ID, cancel or error:TEXT"},
+  };
+  for (const auto& c : cases) {
+    auto args = base;
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    std::string error;
+    const auto options = client::ParseClientArgs(args, error);
+    EXPECT_EQ(error, c.error) << c.extra.front();
+    EXPECT_EQ(options.has_value(), std::string(c.error).empty()) << c.extra.front();
+  }
+  std::string error;
+  auto args = base;
+  args.insert(args.end(), cases[0].extra.begin(), cases[0].extra.end());
+  const auto options = client::ParseClientArgs(args, error);
+  ASSERT_TRUE(options);
+  EXPECT_EQ(options->idTokenPublicKey, std::string(64, 'a'));
+  EXPECT_EQ(options->googleScript, "account:g-ann");
+  EXPECT_EQ(options->appleScript, "cancel");
+}
+
+}  // namespace
