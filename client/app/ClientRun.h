@@ -17,6 +17,7 @@ struct ClientOptions {
   std::optional<std::filesystem::path> script;  // --script F
   std::optional<std::filesystem::path> report;  // --report R (with --script)
   std::optional<int> ramMb;             // --ram-mb N
+  std::string rooms;                    // --rooms HOST:PORT: the room server, over the settings' regions
   std::filesystem::path content;        // where the client's content is read (the build's by default)
 };
 

@@ -10,6 +10,9 @@
 #include "client/app/ScenesDataLoader.h"
 #include "client/app/SocialManager.h"
 #include "client/app/StandIns.h"
+#include "client/session/Log.h"
+#include "client/session/Matchmaking.h"
+#include "client/session/Network.h"
 #include "platform/engine/Logger.h"
 
 namespace client {
@@ -72,8 +75,7 @@ std::vector<ServiceSlot> Services::DefaultSlots() {
 }
 
 std::vector<std::string> Services::StandInNames() {
-  return {"ServicesLog", "Network (records pause)", "Matchmaking (records the probe)",
-          "Authentication (guest sign-up and sign-in only)", "StagesManager", "MatchManager", "IAPManager",
+  return {"Authentication (guest sign-up and sign-in only)", "StagesManager", "MatchManager", "IAPManager",
           "AnalyticsService", "InstallAttributionProvider", "AppAnalyticsProvider", "CrashReportingProvider",
           "PublisherAnalyticsProvider", "AppMonitoringProvider", "AnalyticsDataCollector", "StageMusicSystem",
           "UtilsAudio", "UserInputLock", "ReconnectInformation", "InputService",

@@ -18,24 +18,6 @@
 
 namespace client {
 
-void ServicesLog::Write(Severity severity, const std::string& group, const std::string& text) const {
-  if (severity < minimum) return;
-  const std::string line = "[" + group + "] " + text;
-  if (severity == Severity::Error) {
-    engine::Logger::LogError(line);
-  } else if (severity == Severity::Warning) {
-    engine::Logger::LogWarning(line);
-  } else {
-    engine::Logger::Log(line);
-  }
-}
-
-void Network::Pause() {
-  if (paused_) return;
-  paused_ = true;
-  ++pauses_;
-}
-
 namespace {
 
 // Waits for a backend answer, one test per frame.
@@ -134,11 +116,6 @@ void Authentication::EditUserSettings(const backend::UserSettingsData& settings)
     manager->SetUserSettings(cached);
   }
   manager->EditUserSettingsAsync(cached, false);
-}
-
-void Matchmaking::FindBestRegion() {
-  engine::Logger::Log("FindBestRegion");
-  ++probes_;
 }
 
 bool AnalyticsService::IsInitialized() const {

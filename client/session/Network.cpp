@@ -239,6 +239,7 @@ void Network::DisposeClient() {
   }
   if (old) ++clientGeneration_;
   if (old && callbacks_) old->RemoveCallbackTarget(callbacks_.get());
+  if (old && inService_) retired_ = std::move(old);
 }
 
 bool Network::DisconnectClient() {
@@ -311,7 +312,18 @@ engine::Routine Network::ConnectRoutine() {
 
 void Network::Tick() {
   if (isPaused_) return;
-  if (client_ != nullptr) client_->Service();
+  if (realtime::Client* client = client_.get(); client != nullptr) {
+    inService_ = true;
+    try {
+      client->Service();
+    } catch (...) {
+      inService_ = false;
+      retired_.reset();
+      throw;
+    }
+    inService_ = false;
+    retired_.reset();
+  }
   if (userID_.empty()) return;
   if (IsConnected() || connectRoutine_.IsRunning()) {
     reconnectTime_ = 0;

@@ -108,6 +108,9 @@ class Network final : public engine::Component, public client::IService {
   std::string allRegions_;
   std::string userID_;
   std::unique_ptr<realtime::Client> client_;
+  // A client disposed of while it dispatched (a handler disconnected): freed once its pump returns.
+  std::unique_ptr<realtime::Client> retired_;
+  bool inService_ = false;
   std::unique_ptr<Callbacks> callbacks_;
   engine::RoutineHandle connectRoutine_;
   float reconnectTime_ = 0;
