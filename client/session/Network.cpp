@@ -127,6 +127,8 @@ std::string& Network::ApplicationVersion() {
   return version;
 }
 
+Network::Network() = default;
+
 Network::~Network() {
   EndAckCall(false);
   DisposeClient();

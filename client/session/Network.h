@@ -45,7 +45,7 @@ class Network final : public engine::Component, public client::IService {
   // manager's notice once it exists.
   std::function<void(bool currentUser)> NotifyUserDisconnect;
 
-  Network() = default;
+  Network();
   ~Network() override;
 
   void Connect(const std::string& region);
