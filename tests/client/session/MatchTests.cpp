@@ -53,7 +53,8 @@ class MatchTest : public SessionTest {
     Connect(peer);
     EXPECT_TRUE(Settle([&] { return peer.network->IsConnectedToMasterServer(); }));
     auto match = peer.matchmaking->Run(std::move(request));
-    EXPECT_TRUE(Settle([&] { return match->IsInRoom() && match->PropertiesSynchronized(); })) << peer.userID;
+    const bool entered = Settle([&] { return match->IsInRoom() && match->PropertiesSynchronized(); });
+    EXPECT_TRUE(entered) << peer.userID << " did not enter a room:\n" << testing::PrintToString(peer.log.Messages);
     return match;
   }
   Peer& a = AddPeer("user-a");

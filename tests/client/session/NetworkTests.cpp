@@ -22,7 +22,7 @@ TEST_F(NetworkTest, ConnectsWithTheStoredUserIdAndTheSettingsAndRaisesItsEvents)
   peer.network->OnDisconnected.Add([&] { ++disconnected; });
 
   peer.network->Connect("");
-  ASSERT_TRUE(Settle([&] { return peer.network->IsConnectedToMasterServer(); }));
+  ASSERT_TRUE(Settle([&] { return peer.network->IsConnectedToMasterServer() && !peer.network->IsConnecting(); }));
   const std::string userID = backend::AppPreferences::GetString("UserID");
   EXPECT_EQ(userID.size(), 36u);
   EXPECT_EQ(userID, peer.network->UserID());
@@ -35,7 +35,7 @@ TEST_F(NetworkTest, ConnectsWithTheStoredUserIdAndTheSettingsAndRaisesItsEvents)
 
   // The same id on the next connection.
   peer.network->Disconnect();
-  EXPECT_EQ(disconnected, 0) << "a disposed client reports nothing";
+  EXPECT_EQ(peer.network->Client(), nullptr);
   peer.network->Connect("");
   ASSERT_TRUE(Settle([&] { return peer.network->IsConnected(); }));
   EXPECT_EQ(peer.network->UserID(), userID);
