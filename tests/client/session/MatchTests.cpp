@@ -134,15 +134,24 @@ TEST_F(MatchTest, TwoStartsAtOnceApplyOnceAndTheStartEndsTheCountdown) {
   Advance(2);
   ASSERT_FALSE(first->HasStarted) << "no AutoStart: the room has no such key and nobody starts by itself";
   EXPECT_FALSE(realtime::Has(first->Room()->CustomProperties, "AutoStart"));
+
+  // The room takes the start keys from the master only.
+  second->Start();
+  ASSERT_TRUE(Settle([&] { return b.Logged("OnPropertiesRefused("); }));
+  Drain();
+  EXPECT_FALSE(second->HasStarted);
+  EXPECT_FALSE(realtime::Has(second->Room()->CustomProperties, "MatchReady"));
+
   std::uint64_t before = 0, after = 0;
   server->Inspect([&](const rooms::RoomService& service) { before = service.Stats().CasRefused; });
   first->Start();
-  second->Start();
-  ASSERT_TRUE(Settle([&] { return first->HasStarted && second->HasStarted; }));
+  first->Start();  // sent before the first start's broadcast is back
+  ASSERT_TRUE(Settle([&] { return first->HasStarted && second->HasStarted && a.Logged("OnPropertiesRefused("); }));
   server->Inspect([&](const rooms::RoomService& service) { after = service.Stats().CasRefused; });
   EXPECT_EQ(after - before, 1u) << "the second start expected MatchStarted false";
+  EXPECT_EQ(aRaised.Count("Started"), 1);
   Advance(2);
-  EXPECT_EQ(first->Timeout, 0);
+  EXPECT_EQ(realtime::Require(first->Room()->CustomProperties, "Timeout").AsInt32(), 0);
   EXPECT_EQ(realtime::Require(second->Room()->CustomProperties, "Timeout").AsInt32(), 0);
   EXPECT_EQ(aRaised.Count("TimedOut") + bRaised.Count("TimedOut"), 0) << "a started match never reaches the time-out step";
 }
@@ -182,7 +191,8 @@ TEST_F(MatchTest, ALoneRoomCountsDownToTimedOutEveryTick) {
   EXPECT_EQ(match->Timeout, 3);
   for (int expected = 2; expected >= 0; --expected) {
     Advance(1.0);
-    ASSERT_TRUE(Settle([&] { return match->Timeout == expected; })) << "at " << expected;
+    ASSERT_TRUE(Settle([&] { return match->Timeout == expected; })) << "at " << expected << "\n"
+                                                                    << testing::PrintToString(a.log.Messages);
     EXPECT_EQ(raised.Count("TimedOut"), 0);
   }
   Frame();
