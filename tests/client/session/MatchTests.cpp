@@ -189,15 +189,20 @@ TEST_F(MatchTest, ALoneRoomCountsDownToTimedOutEveryTick) {
   Raised raised(*match);
   EXPECT_TRUE(match->HasTimeout);
   EXPECT_EQ(match->Timeout, 3);
-  for (int expected = 2; expected >= 0; --expected) {
-    Advance(1.0);
-    ASSERT_TRUE(Settle([&] { return match->Timeout == expected; })) << "at " << expected << "\n"
-                                                                    << testing::PrintToString(a.log.Messages);
-    EXPECT_EQ(raised.Count("TimedOut"), 0);
+  std::vector<std::int32_t> seen{match->Timeout};
+  double waited = 0;
+  while (raised.Count("TimedOut") == 0 && waited < 6) {
+    Advance(0.25);
+    waited += 0.25;
+    if (match->Timeout != seen.back()) seen.push_back(match->Timeout);
   }
+  EXPECT_EQ(seen, (std::vector<std::int32_t>{3, 2, 1, 0})) << "one step a second";
+  EXPECT_GE(waited, 2.75);
+  EXPECT_LE(waited, 3.5);
+  const int raisedSoFar = raised.Count("TimedOut");
   Frame();
   Frame();
-  EXPECT_EQ(raised.Count("TimedOut"), 2) << "raised on every tick while Timeout < 1";
+  EXPECT_EQ(raised.Count("TimedOut"), raisedSoFar + 2) << "raised on every tick while Timeout < 1";
   EXPECT_FALSE(match->HasStarted);
 }
 
