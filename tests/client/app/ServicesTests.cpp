@@ -5,6 +5,8 @@
 
 #include "client/app/Services.h"
 #include "client/app/StandIns.h"
+#include "client/session/Log.h"
+#include "client/session/Matchmaking.h"
 #include "client/session/Network.h"
 #include "tests/platform/engine/EngineFixture.h"
 
