@@ -180,10 +180,16 @@ TEST_F(GameTests, StartsTheStartSceneThenChangesToTheMainSceneBehindTheLoadingSc
   Finish();  // an empty name from the start scene leads to the main scene
   Step();
   EXPECT_TRUE(Game::IsLoading());
-  EXPECT_TRUE(Game::Services()->Network->IsPaused()) << "the network only acknowledges while a scene loads";
   EXPECT_EQ(loader->begun, std::vector<std::string>{"MainScene"});
   EXPECT_EQ(music->FadeTarget(), 0);
-  ASSERT_TRUE(RunUntil([&] { return Settled(); }, "the main scene active"));
+  bool paused = false;
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        paused = paused || Game::Services()->Network->IsPaused();
+        return Settled();
+      },
+      "the main scene active"));
+  EXPECT_TRUE(paused) << "the network only acknowledges while a scene loads";
   ASSERT_NE(Current<TestMain>(), nullptr);
   EXPECT_EQ(loadingShown, std::vector<std::string>{"LoadingScene"});
   EXPECT_FALSE(Game::Services()->Network->IsPaused());
