@@ -46,31 +46,6 @@ bool MainSceneDataStandIn::InColiseum() {
   return user->trophies >= admin->capTrophies;
 }
 
-MainSceneDataStandIn::Call MainSceneDataStandIn::GetInAppPurchasesDataAsync() {
-  return Keep(Provider().PostInAppPurchases(RoutesUrl::URL_POST_IN_APP_PURCHASES, DataManagerBase::GetToken()),
-              [this](const backend::InAppPurchasesData& data) { inAppPurchases = data; });
-}
-
-MainSceneDataStandIn::Call MainSceneDataStandIn::GetDailyMissionAsync() {
-  return Keep(Provider().GetDailyMissions(RoutesUrl::URL_DAILY_MISSIONS_UI, DataManagerBase::GetToken()),
-              [this](const backend::DailyMissionsUiData& data) { dailyMissions = data; });
-}
-
-MainSceneDataStandIn::Call MainSceneDataStandIn::GetEventsAsync() {
-  return Keep(Provider().GetEventsUi(RoutesUrl::URL_EVENTS_UI, DataManagerBase::GetToken(), DataManagerBase::GetUserId()),
-              [this](const backend::EventsUiData& data) { events = data; });
-}
-
-MainSceneDataStandIn::Call MainSceneDataStandIn::GetLeaderboardsUIDataAsync() {
-  return Keep(Provider().GetLeaderboardUi(RoutesUrl::URL_LEADERBOARD_UI, DataManagerBase::GetToken(), DataManagerBase::GetUserId()),
-              [this](const backend::LeaderboardUiData& data) { leaderboardUi = data; });
-}
-
-MainSceneDataStandIn::Call MainSceneDataStandIn::GetLeaderboardsRewardsUIDataAsync() {
-  return Keep(Provider().GetLeaderboardRewardsUi(RoutesUrl::URL_LEADERBOARD_REWARDS_UI, DataManagerBase::GetToken(), DataManagerBase::GetUserId()),
-              [this](const backend::LeaderboardsRewardsListData& data) { leaderboardRewards = data; });
-}
-
 MainSceneDataStandIn::Call MainSceneDataStandIn::RefreshTokenAsync() {
   return Keep(Provider().PostRefreshToken(RoutesUrl::USERS_POST_REFRESH_TOKEN, DataManagerBase::GetToken(), authData),
               [](const backend::RefreshTokenData& data) {

@@ -11,22 +11,14 @@
 
 namespace client {
 
-// Stand-in for the data managers of the main scene's loads that the accounts issues have not
-// built yet (purchases, daily missions, events, leaderboards), the log-in manager's TrySignIn
-// and RefreshTokenAsync: each load is the real backend request through
-// WebRequestsDataProvider with the session of backend::DataManagerBase, and what it returns is
-// cached here. The session, admin settings, user actions and the chests by arena live in the
-// data managers.
+// Stand-in for the log-in manager's TrySignIn and RefreshTokenAsync in the main scene's loads,
+// until the accounts issue builds them: the refresh is the real backend request through
+// WebRequestsDataProvider with the session of backend::DataManagerBase. The session, admin
+// settings, user actions, chests by arena, daily missions, leaderboards, shop offers and events
+// live in the data managers.
 struct MainSceneDataStandIn {
   // The identity the token refresh sends.
   backend::AuthData authData;
-
-  // The cached records.
-  std::optional<backend::InAppPurchasesData> inAppPurchases;
-  std::optional<backend::DailyMissionsUiData> dailyMissions;
-  std::optional<backend::EventsUiData> events;
-  std::optional<backend::LeaderboardUiData> leaderboardUi;
-  std::optional<backend::LeaderboardsRewardsListData> leaderboardRewards;
 
   // The sign-in that TrySignIn stands for; unset: ends at once (nothing signs in).
   std::function<web::Future<web::Unit>()> trySignIn;
@@ -40,11 +32,6 @@ struct MainSceneDataStandIn {
   // The installed user's trophies at or above the admin settings' cap, or either record missing.
   [[nodiscard]] static bool InColiseum();
 
-  Call GetInAppPurchasesDataAsync();
-  Call GetDailyMissionAsync();
-  Call GetEventsAsync();
-  Call GetLeaderboardsUIDataAsync();
-  Call GetLeaderboardsRewardsUIDataAsync();
   // A fresh session token; on success installs the returned user with it (SetUserData).
   Call RefreshTokenAsync();
 };

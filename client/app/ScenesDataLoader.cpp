@@ -4,7 +4,11 @@
 
 #include "client/app/MainSceneDataStandIn.h"
 #include "client/backend/ChestsDataManager.h"
+#include "client/backend/DailyMissionsDataManager.h"
+#include "client/backend/LeaderboardsDataManager.h"
+#include "client/backend/PurchasesDataManager.h"
 #include "client/backend/SettingsDataManager.h"
+#include "client/backend/SpecialEventsDataManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Logger.h"
 #include "platform/engine/Task.h"
@@ -53,14 +57,15 @@ std::vector<backend::TaskData> ScenesDataLoader::AddMainMenuDataCalls() {
   auto& data = MainSceneDataStandIn::Get();
   std::vector<backend::TaskData> calls = {
       {[] { return backend::SettingsDataManager::Instance()->GetAdminSettingsAsync(); }, true},
-      {[&data] { return data.GetInAppPurchasesDataAsync(); }, true},
+      {[] { return backend::PurchasesDataManager::Instance()->GetInAppPurchasesDataAsync(); }, true},
       {[] { return backend::ChestsDataManager::Instance()->GetChestsRewardByArenaAsync(); }, true},
-      {[&data] { return data.GetDailyMissionAsync(); }, true},
-      {[&data] { return data.GetEventsAsync(); }, true},
+      {[] { return backend::DailyMissionsDataManager::Instance()->GetDailyMissionAsync(); }, true},
+      {[] { return backend::SpecialEventsDataManager::Instance()->GetEventsAsync(); }, true},
   };
-  if (data.InColiseum() && !data.leaderboardUi) {
-    calls.emplace_back([&data] { return data.GetLeaderboardsUIDataAsync(); }, false);
-    calls.emplace_back([&data] { return data.GetLeaderboardsRewardsUIDataAsync(); }, false);
+  using backend::LeaderboardsDataManager;
+  if (data.InColiseum() && !LeaderboardsDataManager::Instance()->GetLeaderboardUiData()) {
+    calls.emplace_back([] { return LeaderboardsDataManager::Instance()->GetLeaderboardsUIDataAsync(); }, false);
+    calls.emplace_back([] { return LeaderboardsDataManager::Instance()->GetLeaderboardsRewardsUIDataAsync(); }, false);
   }
   return calls;
 }

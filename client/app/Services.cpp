@@ -79,7 +79,7 @@ std::vector<std::string> Services::StandInNames() {
           "AnalyticsService", "InstallAttributionProvider", "AppAnalyticsProvider", "CrashReportingProvider",
           "PublisherAnalyticsProvider", "AppMonitoringProvider", "AnalyticsDataCollector", "StageMusicSystem",
           "UtilsAudio", "UserInputLock", "ReconnectInformation", "InputService",
-          "MainSceneDataStandIn (purchases, missions, events, leaderboards, sign-in and token refresh)"};
+          "MainSceneDataStandIn (purchases, events, sign-in and token refresh)"};
 }
 
 Services::Services() : Services(DefaultSlots()) {}

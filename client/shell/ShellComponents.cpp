@@ -1,5 +1,6 @@
 #include "client/shell/ShellComponents.h"
 
+#include "client/shell/EditingMarkers.h"
 #include "client/shell/MainCamera.h"
 #include "client/shell/SceneObjectPool.h"
 #include "client/shell/UIFrontend.h"
@@ -21,6 +22,7 @@ void RegisterShellComponents() {
   registry.Inherit<TabUIView, UIView>();
   registry.Register<MainCamera>("MainCamera").Field("camera", &MainCamera::camera);
   registry.Register<PoolableBehaviour>("PoolableBehaviour");
+  RegisterEditingMarkers();
 }
 
 }  // namespace client

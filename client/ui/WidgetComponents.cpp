@@ -2,18 +2,25 @@
 #include "client/ui/DraggableView.h"
 #include "client/ui/Swipe.h"
 #include "client/ui/Tabs.h"
+#include "client/ui/TestUIScene.h"
 #include "client/ui/GridLayoutCenter.h"
+#include "client/ui/IconFlight.h"
 #include "client/ui/ParallaxController.h"
 #include "client/ui/RichTextTypeWriterEffect.h"
+#include "client/ui/SampleViews.h"
 #include "client/ui/ScrollLinks.h"
+#include "client/ui/SwfPlayers.h"
 #include "client/ui/TooltipPopUp.h"
+#include "client/ui/UIClock.h"
 #include "client/ui/UIProgressBar.h"
 #include "client/ui/WidgetComponents.h"
+#include "client/shell/ShellComponents.h"
 #include "platform/engine/ComponentRegistry.h"
 
 namespace client {
 
 void RegisterWidgetComponents() {
+  RegisterShellComponents();
   auto& r = engine::ComponentRegistry::Global();
   if (r.Find("UIProgressBar") != nullptr) return;
   r.Register<CustomFillBar>("CustomFillBar").Field("image", &CustomFillBar::image).Field("BarRect", &CustomFillBar::BarRect);
@@ -145,6 +152,68 @@ void RegisterWidgetComponents() {
       .Field("scrollRect", &ScrollLinksView::scrollRect)
       .Field("contentPanel", &ScrollLinksView::contentPanel)
       .Field("timeToLerp", &ScrollLinksView::_timeToLerp);
+  r.Register<UIMoveIconAnimation>("UIMoveIconAnimation")
+      .Field("timeToShow", &UIMoveIconAnimation::timeToShow)
+      .Field("delayToMove", &UIMoveIconAnimation::delayToMove)
+      .Field("timeToMove", &UIMoveIconAnimation::timeToMove)
+      .Field("scaleFrom", &UIMoveIconAnimation::scaleFrom)
+      .Field("spawnWithBlerp", &UIMoveIconAnimation::spawnWithBlerp);
+  const auto perKind = [](UIIconsAnimation::PerKind& k, const engine::Json& j) {
+    k.Star = j.value("Star", "");
+    k.Key = j.value("Key", "");
+    k.Coin = j.value("Coin", "");
+    k.Gem = j.value("Gem", "");
+    k.Xp = j.value("Xp", "");
+    k.EventTickets = j.value("EventTickets", "");
+    k.SummonScrolls = j.value("SummonScrolls", "");
+  };
+  const auto perKindJson = [](const UIIconsAnimation::PerKind& k) {
+    return engine::Json{{"Star", k.Star}, {"Key", k.Key}, {"Coin", k.Coin}, {"Gem", k.Gem}, {"Xp", k.Xp}, {"EventTickets", k.EventTickets}, {"SummonScrolls", k.SummonScrolls}};
+  };
+  r.Register<UIIconsAnimation>("UIIconsAnimation")
+      .Field("icons", &UIIconsAnimation::icons)
+      .Field("canvasBk", &UIIconsAnimation::canvasBk)
+      .Field("iconsContent", &UIIconsAnimation::iconsContent)
+      .Field("randomPositionStart", &UIIconsAnimation::randomPositionStart)
+      .Field("firstPositionMinDistance", &UIIconsAnimation::firstPositionMinDistance)
+      .Field("firstPositionMaxDistance", &UIIconsAnimation::firstPositionMaxDistance)
+      .Field("delayBetween", &UIIconsAnimation::delayBetween)
+      .Field("firstsMoveDuration", &UIIconsAnimation::firstsMoveDuration)
+      .Custom("swfAssets", &UIIconsAnimation::swfAssets,
+              [perKind](UIIconsAnimation& a, const engine::Json& j, engine::ReferenceResolver&, const std::string&) { perKind(a.swfAssets, j); },
+              [perKindJson](const UIIconsAnimation& a, const engine::DocumentWriter&, const std::string&) { return perKindJson(a.swfAssets); })
+      .Custom("iconsImage", &UIIconsAnimation::iconsImage,
+              [perKind](UIIconsAnimation& a, const engine::Json& j, engine::ReferenceResolver&, const std::string&) { perKind(a.iconsImage, j); },
+              [perKindJson](const UIIconsAnimation& a, const engine::DocumentWriter&, const std::string&) { return perKindJson(a.iconsImage); });
+  r.Register<UIClock>("UIClock")
+      .Field("timerText", &UIClock::timerText)
+      .Field("clockSWF", &UIClock::clockSWF)
+      .Field("introTextKey", &UIClock::introTextKey)
+      .Field("skipStartReset", &UIClock::skipStartReset)
+      .Field("focusCallbackOnlyOnce", &UIClock::focusCallbackOnlyOnce);
+  r.Register<SwfAnimatorUI>("SwfAnimatorUI")
+      .Field("swfClipController", &SwfAnimatorUI::swfClipController)
+      .Field("canvasRenderer", &SwfAnimatorUI::canvasRenderer)
+      .Field("ignoreCanvasAlpha", &SwfAnimatorUI::_ignoreCanvasAlpha);
+  r.Register<SwfUIAnimation>("SwfUIAnimation").Field("clip", &SwfUIAnimation::clip).Field("clipController", &SwfUIAnimation::clipController);
+  r.Register<TestUIScene>("TestUIScene");
+  r.Register<UIViewHUD>("UIViewHUD").Field("matchTimeText", &UIViewHUD::matchTimeText).Field("matchText", &UIViewHUD::matchText);
+  r.Inherit<UIViewHUD, UIView>();
+  r.Register<UIViewIntro>("UIViewIntro");
+  r.Inherit<UIViewIntro, UIView>();
+  r.Register<UIViewLoginMenu>("UIViewLoginMenu");
+  r.Inherit<UIViewLoginMenu, UIView>();
+  r.Register<UIViewOptions>("UIViewOptions").Field("musicSlider", &UIViewOptions::musicSlider).Field("soundsSlider", &UIViewOptions::soundsSlider);
+  r.Inherit<UIViewOptions, UIView>();
+  r.Register<UIViewOptionsPopUp>("UIViewOptionsPopUp");
+  r.Inherit<UIViewOptionsPopUp, UIView>();
+  r.Register<UIViewYesNo>("UIViewYesNo")
+      .Field("descriptionText", &UIViewYesNo::descriptionText)
+      .Field("yesText", &UIViewYesNo::yesText)
+      .Field("noText", &UIViewYesNo::noText)
+      .Field("yesButton", &UIViewYesNo::yesButton);
+  r.Inherit<UIViewYesNo, UIView>();
+  r.Register<SceneObjectInstantiateAsync>("SceneObjectInstantiateAsync").Field("templateReference", &SceneObjectInstantiateAsync::templateReference);
 }
 
 }  // namespace client

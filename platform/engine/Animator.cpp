@@ -131,16 +131,44 @@ void Animation::Update() {
   if (!stopped_) Animator::Update();
 }
 
-void VectorAnimationPlayer::Play(const std::string& clipName) {
-  if (!clipName.empty()) clip = clipName;
+void VectorAnimationPlayer::Raise(const std::vector<std::function<void()>>& listeners) {
+  // Copied: a listener may add or remove listeners.
+  const auto copy = listeners;
+  for (const auto& l : copy) {
+    if (l) l();
+  }
+}
+
+void VectorAnimationPlayer::Play(const std::string& sequenceName) {
+  const bool changed = !sequenceName.empty() && sequenceName != sequence;
+  if (!sequenceName.empty()) sequence = sequenceName;
   time_ = 0;
   playing_ = true;
+  Raise(changed ? onSequenceChanged : onRewindPlaying);
+}
+
+void VectorAnimationPlayer::Stop(bool rewind) {
+  playing_ = false;
+  if (rewind) time_ = 0;
+}
+
+int VectorAnimationPlayer::FrameCount() const {
+  if (sequences.is_object()) {
+    if (auto it = sequences.find(sequence); it != sequences.end() && it->is_number_integer()) return it->get<int>();
+  }
+  return frameCount;
 }
 
 int VectorAnimationPlayer::CurrentFrame() const {
-  if (frameCount <= 0) return 0;
+  const int frames = FrameCount();
+  if (frames <= 0) return 0;
   const int frame = static_cast<int>(time_ * frameRate);
-  return frame >= frameCount ? frameCount - 1 : frame;
+  return frame >= frames ? frames - 1 : frame;
+}
+
+void VectorAnimationPlayer::GotoEndFrame() {
+  const int frames = FrameCount();
+  time_ = frames > 0 && frameRate > 0 ? static_cast<float>(frames - 1) / frameRate : 0;
 }
 
 void VectorAnimationPlayer::Update() {
@@ -150,15 +178,12 @@ void VectorAnimationPlayer::Update() {
   if (time_ < duration) return;
   if (loop && duration > 0) {
     while (time_ >= duration) time_ -= duration;
+    Raise(onRewindPlaying);
     return;
   }
   time_ = duration;
   playing_ = false;
-  // Copied: a listener may add or remove listeners.
-  const auto listeners = onComplete;
-  for (const auto& l : listeners) {
-    if (l) l();
-  }
+  Raise(onComplete);
 }
 
 }  // namespace engine

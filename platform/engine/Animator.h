@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
 
 namespace engine {
@@ -96,22 +97,37 @@ class Animation : public Animator {
   bool stopped_ = true;
 };
 
-// Plays an exported vector animation as frames at a frame rate; the picture itself is the
-// presenter's (drawn as a named shape). Completion of a non-looping play raises onComplete.
+// Plays an exported vector animation: a clip asset of named sequences, each played frame by
+// frame at the frame rate; the picture itself is the presenter's (drawn as a named shape).
+// Completion of a non-looping play raises onComplete. Sequences may carry their own frame counts
+// ("sequences": {"open": 20}); others have frameCount frames.
 class VectorAnimationPlayer : public Component {
  public:
   std::string clip;
+  std::string sequence;
   int frameCount = 1;
+  nlohmann::json sequences = nlohmann::json::object();
   float frameRate = 30;
   bool loop = false;
   bool playOnEnable = false;
   float speed = 1;
-  void Play(const std::string& clipName = "");
-  void Stop() { playing_ = false; }
+  Color tint{1, 1, 1, 1};
+  int sortingOrder = 0;
+  // Plays a sequence (the current one when empty) from its first frame: a new name raises
+  // onSequenceChanged, the same one onRewindPlaying, as does each wrap of a looping play.
+  void Play(const std::string& sequenceName = "");
+  // Stops where it is, or back at the first frame.
+  void Stop(bool rewind = false);
   [[nodiscard]] bool IsPlaying() const { return playing_; }
   [[nodiscard]] int CurrentFrame() const;
-  [[nodiscard]] float Duration() const { return frameRate > 0 ? static_cast<float>(frameCount) / frameRate : 0; }
+  // Frames of the current sequence.
+  [[nodiscard]] int FrameCount() const;
+  // Jumps to the last frame of the current sequence, without raising completion.
+  void GotoEndFrame();
+  [[nodiscard]] float Duration() const { return frameRate > 0 ? static_cast<float>(FrameCount()) / frameRate : 0; }
   std::vector<std::function<void()>> onComplete;
+  std::vector<std::function<void()>> onSequenceChanged;
+  std::vector<std::function<void()>> onRewindPlaying;
 
  protected:
   void OnEnable() override {
@@ -120,6 +136,7 @@ class VectorAnimationPlayer : public Component {
   void Update() override;
 
  private:
+  static void Raise(const std::vector<std::function<void()>>& listeners);
   float time_ = 0;
   bool playing_ = false;
 };

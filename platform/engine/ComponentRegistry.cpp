@@ -71,7 +71,14 @@ const std::string& DocumentWriter::PathOf(const SceneObject* object, const std::
 
 ComponentRegistry::ComponentRegistry() {
   Register<Camera>("Camera").Field("orthographicSize", &Camera::orthographicSize).Field("aspect", &Camera::aspect).Field("depth", &Camera::depth);
-  Register<Canvas>("Canvas").Field("sortingOrder", &Canvas::sortingOrder).Field("renderMode", &Canvas::renderMode).Field("worldCamera", &Canvas::worldCamera);
+  Register<Canvas>("Canvas")
+      .Field("sortingOrder", &Canvas::sortingOrder)
+      .Field("renderMode", &Canvas::renderMode)
+      .Field("worldCamera", &Canvas::worldCamera)
+      .Field("referencePixelsPerUnit", &Canvas::referencePixelsPerUnit);
+  Register<CanvasScaler>("CanvasScaler")
+      .Field("referencePixelsPerUnit", &CanvasScaler::referencePixelsPerUnit)
+      .Field("dynamicPixelsPerUnit", &CanvasScaler::dynamicPixelsPerUnit);
   Register<CanvasGroup>("CanvasGroup")
       .Field("alpha", &CanvasGroup::alpha)
       .Field("interactable", &CanvasGroup::interactable)
@@ -103,13 +110,14 @@ ComponentRegistry::ComponentRegistry() {
   Register<Selectable>("Selectable").Field("interactable", &Selectable::interactable).Field("targetGraphic", &Selectable::targetGraphic);
   Register<Button>("Button");
   Inherit<Button, Selectable>();
-  Register<Slider>("Slider").Field("minValue", &Slider::minValue).Field("maxValue", &Slider::maxValue).Field("wholeNumbers", &Slider::wholeNumbers).Field("value", &Slider::value_);
+  Register<Slider>("Slider").Field("minValue", &Slider::minValue).Field("maxValue", &Slider::maxValue).Field("wholeNumbers", &Slider::wholeNumbers).Field("value", &Slider::value_).Field("fill", &Slider::fill);
   Inherit<Slider, Selectable>();
   Register<ScrollRect>("ScrollRect").Field("content", &ScrollRect::content).Field("horizontal", &ScrollRect::horizontal).Field("vertical", &ScrollRect::vertical);
   Register<GridLayoutGroup>("GridLayoutGroup")
       .Field("cellSize", &GridLayoutGroup::cellSize)
       .Field("spacing", &GridLayoutGroup::spacing)
       .Field("constraintCount", &GridLayoutGroup::constraintCount);
+  Register<RectMask2D>("RectMask2D");
   Register<LayoutElement>("LayoutElement")
       .Field("ignoreLayout", &LayoutElement::ignoreLayout)
       .Field("preferredWidth", &LayoutElement::preferredWidth)
@@ -124,7 +132,11 @@ ComponentRegistry::ComponentRegistry() {
   Inherit<Animation, Animator>();
   Register<VectorAnimationPlayer>("VectorAnimationPlayer")
       .Field("clip", &VectorAnimationPlayer::clip)
+      .Field("sequence", &VectorAnimationPlayer::sequence)
       .Field("frameCount", &VectorAnimationPlayer::frameCount)
+      .Field("sequences", &VectorAnimationPlayer::sequences)
+      .Field("tint", &VectorAnimationPlayer::tint)
+      .Field("sortingOrder", &VectorAnimationPlayer::sortingOrder)
       .Field("frameRate", &VectorAnimationPlayer::frameRate)
       .Field("loop", &VectorAnimationPlayer::loop)
       .Field("playOnEnable", &VectorAnimationPlayer::playOnEnable)
@@ -139,6 +151,13 @@ ComponentRegistry& ComponentRegistry::Global() {
 const ComponentType* ComponentRegistry::Find(const std::string& name) const {
   auto it = byName_.find(name);
   return it == byName_.end() ? nullptr : it->second.get();
+}
+
+std::vector<const ComponentType*> ComponentRegistry::Types() const {
+  std::vector<const ComponentType*> types;
+  types.reserve(byName_.size());
+  for (const auto& [name, type] : byName_) types.push_back(type.get());
+  return types;
 }
 
 const ComponentType* ComponentRegistry::TypeOf(const Component& component) const {

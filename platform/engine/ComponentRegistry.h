@@ -57,6 +57,8 @@ struct ComponentType {
   std::type_index type{typeid(void)};
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;
+  // The registered type it inherits from (Inherit), or none.
+  const ComponentType* base = nullptr;
 };
 
 namespace detail {
@@ -268,10 +270,13 @@ class ComponentRegistry {
     auto& d = *byType_.at(std::type_index(typeid(Derived)));
     const auto& b = *byType_.at(std::type_index(typeid(Base)));
     d.fields.insert(d.fields.begin(), b.fields.begin(), b.fields.end());
+    d.base = &b;
   }
 
   [[nodiscard]] const ComponentType* Find(const std::string& name) const;
   [[nodiscard]] const ComponentType* TypeOf(const Component& component) const;
+  // Every registered type, in name order.
+  [[nodiscard]] std::vector<const ComponentType*> Types() const;
 
   // Builds an object tree under a parent (or as a root of the scene); references resolve at the end.
   SceneObject* Build(const Json& object, EngineScene* scene, SceneObject* parent) const;

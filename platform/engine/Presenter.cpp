@@ -5,6 +5,7 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
@@ -151,6 +152,8 @@ void Presenter::DrawTree(const SceneObject& object, float alpha) {
       const Component* c = object.ComponentAt(i);
       if (c->IsDestroyed() || !c->Enabled()) continue;
       if (const auto* image = dynamic_cast<const Image*>(c)) {
+        // A rectangle scaled to nothing (an icon waiting to spawn) draws nothing, not even its name.
+        if (r.width <= 0 || r.height <= 0) continue;
         Color k = image->color;
         if (const Color* art = SpriteLibrary::Global().Find(image->sprite)) k = {k.r * art->r, k.g * art->g, k.b * art->b, k.a * art->a};
         SDL_SetRenderDrawColor(renderer_, Channel(k.r), Channel(k.g), Channel(k.b), Channel(k.a * alpha));
@@ -175,12 +178,38 @@ void Presenter::DrawTree(const SceneObject& object, float alpha) {
           style.underlay = m->GetColor("_UnderlayColor");
           style.underlay.a *= style.color.a;
         }
-        DrawText(text->ParsedText(), r, style);
+        std::string shown = text->ParsedText();
+        // The typewriter's visible characters: whole UTF-8 code points.
+        if (text->maxVisibleCharacters >= 0) {
+          int count = 0;
+          for (std::size_t k = 0; k < shown.size(); ++k) {
+            if ((static_cast<unsigned char>(shown[k]) & 0xC0) == 0x80) continue;
+            if (count++ == text->maxVisibleCharacters) {
+              shown.resize(k);
+              break;
+            }
+          }
+        }
+        DrawText(shown, r, style);
         const_cast<Text*>(text)->havePropertiesChanged = false;
       }
     }
   }
+  const auto* mask = object.GetComponent<RectMask2D>();
+  const bool clips = mask != nullptr && mask->Enabled();
+  SDL_Rect outer{};
+  const bool hadClip = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
+  if (clips) {
+    SDL_RenderGetClipRect(renderer_, &outer);
+    const Rect r = object.WorldRect();
+    SDL_Rect box{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(static_cast<float>(height_) - (r.y + r.height))),
+                 static_cast<int>(std::ceil(r.width)), static_cast<int>(std::ceil(r.height))};
+    SDL_Rect clip = box;
+    if (hadClip) SDL_IntersectRect(&outer, &box, &clip);
+    SDL_RenderSetClipRect(renderer_, &clip);
+  }
   for (std::size_t i = 0; i < object.ChildCount(); ++i) DrawTree(*object.Child(i), alpha);
+  if (clips) SDL_RenderSetClipRect(renderer_, hadClip ? &outer : nullptr);
 }
 
 Presenter::TextStyle Presenter::StyleOf(const Text& text) {

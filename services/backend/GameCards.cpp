@@ -185,6 +185,24 @@ void CheckMatchReport(const Json& body) {
     if (body.contains(key) && !body[key].is_null() && !body[key].is_array()) throw Refusal(400, std::string(key) + " must be a list");
   }
 }
+
+// The members of the match record, as the start report writes them.
+constexpr const char* MatchKeys[] = {
+    "_id", "id", "userIds", "userId", "usersDecks", "userDeck", "userIdWin", "matchType", "matchTypeDetail", "eventId",
+    "startMatch", "endMatch", "arena", "amount", "userWinDeck", "userLostDeck", "rewardsWin", "rewardsLost",
+    "createdAt", "updatedAt", "status", "idPhoton", "isBot", "trophiesBot", "win", "survivor", "unbreakable",
+    "conqueror", "blitz", "slayer", "challenger", "stars", "trophies", "gold", "realStarsEarned", "medalsWins",
+    "medalsBot", "tutorialStars", "eventRewards"};
+
+// The members only the match end writes, as a new match has them.
+const std::vector<std::pair<const char*, Json>>& MatchOutcome() {
+  static const std::vector<std::pair<const char*, Json>> outcome = {
+      {"userIdWin", nullptr}, {"win", nullptr}, {"rewardsWin", Json::array()},
+      {"rewardsLost", Json::array()}, {"eventRewards", nullptr}, {"survivor", false}, {"unbreakable", false},
+      {"conqueror", false}, {"blitz", false}, {"slayer", false}, {"challenger", false}, {"tutorialStars", false},
+      {"stars", 0}, {"trophies", 0}, {"gold", 0}, {"realStarsEarned", 0}, {"medalsWins", 0}};
+  return outcome;
+}
 }  // namespace
 
 Answer Game::StartMatch(Call& call) {
@@ -194,14 +212,17 @@ Answer Game::StartMatch(Call& call) {
   const std::string photon = body.contains("idPhoton") && body["idPhoton"].is_string() ? body["idPhoton"].get<std::string>() : "";
   if (photon.empty()) throw Refusal(400, "idPhoton is required");
   const std::string matchId = call.UserId + ":" + photon;
-  Json match = body;
+  // Only the members of a match record are kept, and the outcome is the backend's to write.
+  Json match = Json::object();
+  for (const char* key : MatchKeys) {
+    if (body.contains(key)) match[key] = body[key];
+  }
+  for (const auto& [key, initial] : MatchOutcome()) match[key] = initial;
   match["_id"] = matchId;
   match["userIds"] = Json::array({call.UserId, body::Text(body, "isBot") == "true" ? "bot" : ""});
   match["startMatch"] = Now();
   match["status"] = "started";
   match["createdAt"] = match["updatedAt"] = Now();
-  if (!match.contains("rewardsWin") || match["rewardsWin"].is_null()) match["rewardsWin"] = Json::array();
-  if (!match.contains("rewardsLost") || match["rewardsLost"].is_null()) match["rewardsLost"] = Json::array();
   store_.Put("match", matchId, call.UserId, match);
   return {200, {{"match", match}, {"stars", 0}, {"user", RenderUser(call.UserId, call.Token)}, {"token", call.Token},
                 {"trophies", 0}, {"gold", 0}, {"medalsWins", 0}, {"settings", Settings(call.UserId)},

@@ -277,8 +277,8 @@ struct RoadKind {
   const char* Tokens;
 };
 RoadKind RoadOf(const std::string& type) {
-  if (type == "Daily") return {"missionRoadsDaily", "missionRoadsClaimedDaily", "dailyTokens"};
-  if (type == "Weekly") return {"missionRoadsWeekly", "missionRoadsClaimedWeekly", "weeklyTokens"};
+  if (type == "Daily") return {"missionRoadsDaily", "missionRoadRewardsClaimedDaily", "dailyTokens"};
+  if (type == "Weekly") return {"missionRoadsWeekly", "missionRoadRewardsClaimedWeekly", "weeklyTokens"};
   throw Refusal(400, "missionRoadType must be Daily or Weekly");
 }
 }  // namespace

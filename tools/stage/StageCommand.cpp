@@ -11,6 +11,7 @@
 #include "simulation/authoring/ContentLoader.h"
 #include "simulation/authoring/engine/EngineSide.h"
 #include "simulation/authoring/engine/SceneExport.h"
+#include "client/shell/EntityBaker.h"
 #include "tools/stage/bake/Background.h"
 #include "tools/stage/bake/GridBake.h"
 #include "tools/stage/bake/StageLayers.h"
@@ -263,6 +264,9 @@ int Bake(Options options, std::ostream& out, std::ostream& err) {
     err << "stage: the bake stopped; nothing is written\n";
     return Failed;
   }
+  // The scene components' own bakes, logged through the simulation log.
+  client::EntityBaker::OnBeforeBake(*workspace->scene);
+  client::EntityBaker::OnBake(*workspace->scene);
   std::size_t entities = 0;
   const auto map = MapText(*workspace, options, entities, err);
   if (!map) return Failed;

@@ -29,6 +29,14 @@ Canvas* Canvas::RootCanvasOf(const SceneObject& object) {
   return root;
 }
 
+bool RectMask2D::InsideMasks(const SceneObject& object, Vector2 screen) {
+  for (const SceneObject* p = object.Parent(); p != nullptr; p = p->Parent()) {
+    const auto* mask = p->GetComponent<RectMask2D>();
+    if (mask != nullptr && mask->Enabled() && !p->WorldRect().Contains(screen)) return false;
+  }
+  return true;
+}
+
 bool Selectable::IsInteractable() const {
   if (!interactable) return false;
   for (const SceneObject* o = Owner(); o != nullptr; o = o->Parent()) {
@@ -51,6 +59,7 @@ void Slider::SetValue(float value) {
   if (wholeNumbers) value = std::round(value);
   if (value == value_) return;
   value_ = value;
+  if (Image* f = fill.Get()) f->fillAmount = NormalizedValue();
   onValueChanged.Invoke(value_);
 }
 

@@ -50,7 +50,18 @@ class Canvas : public Component {
   int sortingOrder = 0;
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
   Ref<Camera> worldCamera;
+  // Canvas units per world unit of sprites (and of a world-space canvas).
+  float referencePixelsPerUnit = 100;
   [[nodiscard]] static Canvas* RootCanvasOf(const SceneObject& object);
+};
+
+// How a canvas is scaled; carried for the drawing of dynamically made pictures (text) on a
+// world-space canvas.
+class CanvasScaler : public Component {
+ public:
+  float referencePixelsPerUnit = 100;
+  // Pixels per unit of dynamically made pictures.
+  float dynamicPixelsPerUnit = 1;
 };
 
 // Fades and blocks a sub-tree: alpha multiplies down, interactable and blocksRaycasts combine
@@ -129,6 +140,14 @@ class TextSubMesh : public Component {
 // What draws a user-interface mesh.
 class CanvasRenderer : public Component {};
 
+// Clips the drawing of its object's children to the object's rectangle, and the pointer hits on
+// them: a scroll view's viewport.
+class RectMask2D : public Component {
+ public:
+  // False when a mask above the object (enabled, on an active object) leaves the point out.
+  [[nodiscard]] static bool InsideMasks(const SceneObject& object, Vector2 screen);
+};
+
 // Anything a pointer can press; interactable combines with the canvas groups above.
 class Selectable : public Component {
  public:
@@ -148,6 +167,8 @@ class Slider : public Selectable, public IPointerDownHandler, public IDragHandle
   float minValue = 0;
   float maxValue = 1;
   bool wholeNumbers = false;
+  // Shows the value: its fill amount follows the normalised value.
+  Ref<Image> fill;
   [[nodiscard]] float Value() const { return value_; }
   void SetValue(float value);
   [[nodiscard]] float NormalizedValue() const;

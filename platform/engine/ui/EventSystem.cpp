@@ -80,7 +80,7 @@ void EventSystem::CollectTargets(std::vector<Graphic*>& out) const {
 Graphic* EventSystem::RaycastTop(Vector2 screen) const {
   CollectTargets(scratch_);
   for (auto it = scratch_.rbegin(); it != scratch_.rend(); ++it) {
-    if ((*it)->Owner()->WorldRect().Contains(screen)) return *it;
+    if ((*it)->Owner()->WorldRect().Contains(screen) && RectMask2D::InsideMasks(*(*it)->Owner(), screen)) return *it;
   }
   return nullptr;
 }

@@ -10,8 +10,12 @@
 #include "client/app/ScenesDataLoader.h"
 #include "client/backend/AppPreferences.h"
 #include "client/backend/ChestsDataManager.h"
+#include "client/backend/DailyMissionsDataManager.h"
 #include "client/backend/DataManager.h"
+#include "client/backend/LeaderboardsDataManager.h"
+#include "client/backend/PurchasesDataManager.h"
 #include "client/backend/SettingsDataManager.h"
+#include "client/backend/SpecialEventsDataManager.h"
 #include "client/backend/DebugLog.h"
 #include "client/backend/RoutesUrl.h"
 #include "client/backend/WebRequests.h"
@@ -136,7 +140,6 @@ TEST_F(ScenesDataLoaderTest, TheMainSceneLoadsTheRequiredSetAndTheLeaderboardsOn
       {"no user record counts as the colosseum", std::nullopt, false, true},
   };
   for (const auto& c : cases) {
-    auto& data = MainSceneDataStandIn::Get();
     // Without a record the user id is the cached one.
     DataManagerBase::Cache().RemoveData<backend::UserData>();
     if (c.trophies) {
@@ -145,8 +148,9 @@ TEST_F(ScenesDataLoaderTest, TheMainSceneLoadsTheRequiredSetAndTheLeaderboardsOn
       user.trophies = *c.trophies;
       DataManagerBase::SetUserData(user, std::string("t"));
     }
-    data.leaderboardUi.reset();
-    if (c.leaderboardsCached) data.leaderboardUi.emplace();
+    auto* boards = backend::LeaderboardsDataManager::Instance();
+    DataManagerBase::Cache().RemoveData<backend::LeaderboardUiData>();
+    if (c.leaderboardsCached) boards->SetLeaderboardUiData(std::make_shared<backend::LeaderboardUiData>());
     const auto before = server.Requests().size();
     loader->BeginDataLoad("MainScene");
     EXPECT_TRUE(loader->IsLoadingData()) << "set before BeginDataLoad returns: " << c.why;
@@ -159,10 +163,10 @@ TEST_F(ScenesDataLoaderTest, TheMainSceneLoadsTheRequiredSetAndTheLeaderboardsOn
     ASSERT_EQ(these.size(), expected.size() + 2) << c.why;
     EXPECT_EQ(std::multiset<std::string>(these.begin(), these.end() - 2), expected) << c.why;
     EXPECT_EQ(std::vector<std::string>(these.end() - 2, these.end()), AfterTheSet) << c.why;
-    EXPECT_EQ(data.leaderboardUi.has_value(), c.withLeaderboards || c.leaderboardsCached) << "cached: " << c.why;
+    EXPECT_EQ(boards->GetLeaderboardUiData() != nullptr, c.withLeaderboards || c.leaderboardsCached) << "cached: " << c.why;
   }
-  EXPECT_TRUE(MainSceneDataStandIn::Get().inAppPurchases.has_value());
-  EXPECT_TRUE(MainSceneDataStandIn::Get().events.has_value());
+  EXPECT_NE(backend::PurchasesDataManager::Instance()->GetInAppPurchases(), nullptr);
+  EXPECT_NE(backend::SpecialEventsDataManager::Instance()->GetEventsUiData(), nullptr);
   EXPECT_EQ(server.Last().Headers.find("authorization")->second, "Bearer t");
 }
 
@@ -215,7 +219,7 @@ TEST_F(ScenesDataLoaderTest, FailuresOfTheLoadAndWhatTheyCost) {
     for (const auto& path : c.failing) Fail(path, c.status);
     signIns = 0;
     DataManagerBase::GetUserData()->trophies = 9000;
-    MainSceneDataStandIn::Get().leaderboardUi.reset();
+    DataManagerBase::Cache().RemoveData<backend::LeaderboardUiData>();
     const auto before = server.Requests().size();
     loader->BeginDataLoad("MainScene");
     RunLoad();
@@ -325,19 +329,20 @@ TEST_F(ScenesDataLoaderBackendTest, AGuestLoadsEveryDocumentAndAFailingRouteRest
   const auto admin = SettingsDataManager::Instance()->GetAdminSettings();
   ASSERT_NE(admin, nullptr);
   EXPECT_NE(SettingsDataManager::Instance()->GetUserActions(), nullptr);
-  EXPECT_TRUE(data.inAppPurchases.has_value());
+  EXPECT_NE(backend::PurchasesDataManager::Instance()->GetInAppPurchases(), nullptr);
   EXPECT_NE(backend::ChestsDataManager::Instance()->GetChestsRewardDataByArena(), nullptr);
-  EXPECT_TRUE(data.dailyMissions.has_value());
-  EXPECT_TRUE(data.events.has_value());
-  EXPECT_EQ(data.leaderboardUi.has_value(), data.InColiseum());
+  EXPECT_NE(backend::DailyMissionsDataManager::Instance()->GetDailyMissionsData(), nullptr);
+  EXPECT_NE(backend::SpecialEventsDataManager::Instance()->GetEventsUiData(), nullptr);
+  auto* boards = backend::LeaderboardsDataManager::Instance();
+  EXPECT_EQ(boards->GetLeaderboardUiData() != nullptr, data.InColiseum());
 
   DataManagerBase::GetUserData()->trophies = admin->capTrophies;
-  data.leaderboardUi.reset();
+  DataManagerBase::Cache().RemoveData<backend::LeaderboardUiData>();
   loader->BeginDataLoad("MainScene");
   RunLoad();
   EXPECT_FALSE(loader->HasErrors());
-  EXPECT_TRUE(data.leaderboardUi.has_value()) << "in the colosseum";
-  EXPECT_TRUE(data.leaderboardRewards.has_value());
+  EXPECT_NE(boards->GetLeaderboardUiData(), nullptr) << "in the colosseum";
+  EXPECT_NE(boards->GetLeaderboardRewardsData(), nullptr);
 
   server->FailRoute("logic/daily-missions-ui", 503);
   loader->BeginDataLoad("MainScene");

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "client/shell/UIFrontend.h"
 #include "client/ui/Tabs.h"
+#include "client/ui/TestUIScene.h"
 #include "tests/client/ui/WidgetFixture.h"
 
 namespace {
@@ -144,6 +146,46 @@ TEST_F(TabsTests, AToggleButtonMovesItsTextWhilePressedAndRaisesItsClick) {
   toggle->OnRelease();
   EXPECT_EQ(toggle->buttonImage->sprite, "toggle_off");
   EXPECT_EQ(toggle->buttonText->Owner()->localPosition, (engine::Vector3{0, 0, 0}));
+}
+
+// A main-menu tab view that records how it opens and closes.
+class RecordingTab : public client::TabUIView {
+ public:
+  std::vector<std::string>* log = nullptr;
+
+ protected:
+  void OnOpen() override { log->push_back(Name() + " open"); }
+  void OnOpen(int previousTabIndex) override { log->push_back(Name() + " open from " + std::to_string(previousTabIndex)); }
+  void OnClosed(int nextTabIndex) override { log->push_back(Name() + " slides towards " + std::to_string(nextTabIndex)); }
+};
+
+TEST_F(TabsTests, TabViewsOpenAndCloseThroughTheirFrontendTowardsTheNextTabsIndex) {
+  engine::SceneObject* menu = engine.CreateObject("Menu");
+  menu->SetActive(false);
+  auto* scene = menu->AddComponent<client::TestUIScene>();
+  engine::SceneObject* frontendObject = engine.CreateObject("Frontend", menu);
+  auto* frontend = frontendObject->AddComponent<client::UIFrontend>();
+  std::vector<std::string> log;
+  std::vector<RecordingTab*> views;
+  for (int i = 0; i < 2; ++i) {
+    auto* view = engine.CreateObject(i == 0 ? "Shop" : "Deck", frontendObject)->AddComponent<RecordingTab>();
+    view->buttonIndex = i + 3;
+    view->log = &log;
+    views.push_back(view);
+  }
+  menu->SetActive(true);
+  auto handle = engine.Routines().Start(scene, scene->Initialize());
+  for (int i = 0; i < 10 && handle.IsRunning(); ++i) Step();
+  ASSERT_EQ(frontend->RegisteredViews().size(), 2u);
+  tabs[0]->contentView = views[0];
+  tabs[1]->contentView = views[1];
+  bar->SelectTab(0);
+  bar->SelectTab(1);
+  bar->SelectTab(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"Shop open", "Shop slides towards 4", "Deck open from 3"}))
+      << "a tab with a view opens and closes it through the frontend; the open view is not opened twice";
+  EXPECT_EQ(clicked, (std::vector<int>{0, 1, 1}));
+  EXPECT_TRUE(tabs[0]->content->ActiveSelf()) << "with a view, the content object is left as it was (shown by the default tab)";
 }
 
 }  // namespace

@@ -99,4 +99,29 @@ TEST_F(OneClipAnimationTests, AVectorAnimationCompletesAfterItsFramesUnlessItLoo
   EXPECT_EQ(completed, 1);
 }
 
+TEST_F(OneClipAnimationTests, AVectorAnimationTellsASequenceChangeFromARewindAndCountsFramesPerSequence) {
+  auto* player = engine.CreateObject("Chest")->AddComponent<engine::VectorAnimationPlayer>();
+  player->clip = "chest";
+  player->frameCount = 10;
+  player->sequences = {{"open", 4}};
+  player->frameRate = 10;
+  std::vector<std::string> events;
+  player->onSequenceChanged.push_back([&] { events.push_back("changed:" + player->sequence); });
+  player->onRewindPlaying.push_back([&] { events.push_back("rewind"); });
+  player->Play("open");
+  EXPECT_EQ(player->FrameCount(), 4);
+  player->Play("open");
+  player->loop = true;
+  Steps(5, 0.1);
+  EXPECT_EQ(events, (std::vector<std::string>{"changed:open", "rewind", "rewind"})) << "a loop's wrap rewinds too";
+  player->Play("idle");
+  EXPECT_EQ(player->FrameCount(), 10) << "a sequence without its own count";
+  player->GotoEndFrame();
+  EXPECT_EQ(player->CurrentFrame(), 9);
+  player->Stop(true);
+  EXPECT_FALSE(player->IsPlaying());
+  EXPECT_EQ(player->CurrentFrame(), 0);
+  EXPECT_EQ(player->clip, "chest") << "playing a sequence keeps the clip asset";
+}
+
 }  // namespace

@@ -174,4 +174,14 @@ TEST_F(ElementsTests, AGridLeavesOutAChildWhoseLayoutElementIgnoresTheLayout) {
   EXPECT_EQ(second->WorldRect().x, grid->WorldRect().x + 100) << "a disabled layout element ignores nothing";
 }
 
+TEST_F(ElementsTests, ASliderShowsItsValueInItsFillImage) {
+  auto* slider = engine.CreateObject("Volume")->AddComponent<engine::Slider>();
+  slider->maxValue = 10;
+  slider->fill = engine.CreateObject("Fill", slider->Owner())->AddComponent<engine::Image>();
+  slider->SetValue(7);
+  EXPECT_FLOAT_EQ(slider->fill->fillAmount, 0.7f);
+  slider->SetValue(-3);
+  EXPECT_FLOAT_EQ(slider->fill->fillAmount, 0);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/Presenter.h"
+#include "platform/engine/ui/EventSystem.h"
 #include "platform/engine/ui/Elements.h"
 #include "tests/platform/engine/EngineFixture.h"
 
@@ -163,6 +164,46 @@ TEST_F(PresenterTests, AnOffscreenPictureShowsAButtonInItsColourAndIsWrittenAsPn
   EXPECT_GT(std::filesystem::file_size(file), 100u);
   EXPECT_FALSE(label->GetComponent<engine::Text>()->havePropertiesChanged);
   engine.SetPresenter(nullptr);
+}
+
+TEST_F(TextLayoutTests, AMaskClipsTheDrawingAndThePointerHitsOfItsChildren) {
+  engine.CreateObject("EventSystem")->AddComponent<engine::EventSystem>();
+  // A 200 x 200 viewport at the centre over a 200 x 600 content that sticks out above and below.
+  engine::SceneObject* viewport = canvas->CreateChild("Viewport");
+  viewport->rect.sizeDelta = {200, 200};
+  auto* mask = viewport->AddComponent<engine::RectMask2D>();
+  engine::SceneObject* content = viewport->CreateChild("Content");
+  content->rect.sizeDelta = {200, 600};
+  content->AddComponent<engine::Image>()->color = {1, 0, 0, 1};
+  Step();
+  EXPECT_EQ(presenter.ReadPixel({270, 480}).r, 255);
+  EXPECT_EQ(presenter.ReadPixel({270, 650}).r, 24) << "outside the mask: the background";
+  auto* events = engine::EventSystem::Current();
+  EXPECT_NE(events->RaycastTop({270, 480}), nullptr);
+  EXPECT_EQ(events->RaycastTop({270, 650}), nullptr);
+  mask->SetEnabled(false);
+  Step();
+  EXPECT_EQ(presenter.ReadPixel({270, 650}).r, 255);
+  EXPECT_NE(events->RaycastTop({270, 650}), nullptr);
+}
+
+TEST_F(TextLayoutTests, ATextShowsOnlyItsVisibleCharacters) {
+  engine::SceneObject* o = canvas->CreateChild("Text");
+  o->rect.sizeDelta = {500, 100};
+  auto* text = o->AddComponent<engine::Text>();
+  text->alignment = engine::TextAlignment::Left;
+  text->fontSize = 60;
+  text->SetText("WWWWWWWW");
+  const auto inkRightHalf = [&] {
+    int ink = 0;
+    for (int x = 300; x < 510; x += 2) ink += presenter.ReadPixel({static_cast<float>(x), 480}).r > 128 ? 1 : 0;
+    return ink;
+  };
+  Step();
+  EXPECT_GT(inkRightHalf(), 0);
+  text->maxVisibleCharacters = 2;
+  Step();
+  EXPECT_EQ(inkRightHalf(), 0);
 }
 
 }  // namespace

@@ -319,6 +319,60 @@ TEST_F(BackendHostileTest, WrongTypedMembersOfJsonBodiesAreRefused) {
   EXPECT_EQ(Await(provider.LoginByPlayerId(R::USERS_POST_BY_PLAYER_ID, p.Auth, p.Token)).status, ResultType::Success);
 }
 
+// A start report is stored as a match record: keys of no match member are dropped, however many
+// or large, and the outcome members start as a new match's whatever the report claimed.
+TEST_F(BackendHostileTest, AMatchStartKeepsOnlyTheMatchMembersAndNoClaimedOutcome) {
+  const Player p = SignUp("player-m");
+  const Json forgedChest = {{"_id", "forged"}, {"type", "Legendary"}, {"userId", p.UserId}};
+  struct Case {
+    const char* why;
+    Json extra;
+  };
+  const std::vector<Case> cases = {
+      {"unknown keys", {{"admin", true}, {"gems", 100000}, {"$where", "1"}, {"__proto__", {{"x", 1}}}}},
+      // Just under the body limit.
+      {"a large unknown key", {{"padding", std::string(60 * 1024, 'x')}}},
+      {"a deep unknown key", {{"deep", Json::parse(std::string(60, '[') + std::string(60, ']'))}}},
+      {"a claimed outcome",
+       {{"rewardsWin", Json::array({forgedChest})}, {"rewardsLost", Json::array({forgedChest})}, {"stars", 6},
+        {"trophies", 500}, {"gold", 9999}, {"realStarsEarned", 6}, {"medalsWins", 50}, {"userIdWin", p.UserId},
+        {"win", "true"}, {"survivor", true}, {"challenger", true}, {"eventRewards", Json::array({{{"x", 1}}})}}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string photon = "keys-" + std::to_string(n++);
+    Json report = {{"userId", p.UserId}, {"idPhoton", photon}, {"isBot", "true"}, {"arena", "arena-1"},
+                   {"userDeck", "a, b"}, {"matchType", "TROPHYROAD"}, {"trophiesBot", 120}, {"medalsBot", 3}};
+    report.update(c.extra);
+    const auto answer = Send("POST", "matches/new-or-update-game", report.dump(), p.Token);
+    ASSERT_EQ(answer.StatusCode, 200) << answer.Body.value_or("");
+    const auto stored = server->Document("match", p.UserId + ":" + photon);
+    ASSERT_TRUE(stored);
+    const Json answered = Body(answer)["match"];
+    for (const Json* match : {&*stored, &answered}) {
+      for (const char* key : {"admin", "gems", "$where", "__proto__", "padding", "deep"}) EXPECT_FALSE(match->contains(key)) << key;
+      EXPECT_EQ((*match)["rewardsWin"], Json::array());
+      EXPECT_EQ((*match)["rewardsLost"], Json::array());
+      EXPECT_TRUE((*match)["userIdWin"].is_null());
+      for (const char* number : {"stars", "trophies", "gold", "realStarsEarned", "medalsWins"}) EXPECT_EQ((*match)[number], 0) << number;
+      EXPECT_EQ((*match)["survivor"], false);
+      // What the report may set is kept.
+      EXPECT_EQ((*match)["arena"], "arena-1");
+      EXPECT_EQ((*match)["userDeck"], "a, b");
+      EXPECT_EQ((*match)["trophiesBot"], 120);
+      EXPECT_EQ((*match)["medalsBot"], 3);
+      EXPECT_LE(match->size(), 39u);
+    }
+    // The match end gives the backend's chests only.
+    const Json end = {{"userId", p.UserId}, {"idPhoton", photon}, {"win", "true"}};
+    const auto finished = Send("POST", "matches/finish-game", end.dump(), p.Token);
+    ASSERT_EQ(finished.StatusCode, 200);
+    for (const auto& chest : Body(finished)["match"]["rewardsWin"]) EXPECT_NE(chest.value("_id", ""), "forged");
+    EXPECT_TRUE(Body(finished)["match"]["rewardsLost"].empty());
+  }
+}
+
 TEST_F(BackendHostileTest, AnotherPlayersIdsFindNothing) {
   const Player victim = SignUp("victim");
   const Player thief = SignUp("thief");

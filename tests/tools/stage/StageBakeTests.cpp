@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/lockstep/Log.h"
 #include "simulation/definitions/EntityPrototypes.h"
 #include "simulation/authoring/ContentLoader.h"
 #include "simulation/authoring/GeneratedPrototypeWriters.h"
@@ -31,6 +32,14 @@ const char* const Stages[] = {"sample", "onslaught", "tutorial"};
 
 using test::ReadText;
 using StageContent = test::ContentCopy;
+
+TEST_F(StageContent, TheBakeRunsTheSceneComponentsBakesAndLogsTheirCount) {
+  lockstep::LogCapture log;
+  ASSERT_EQ(Run({"bake", Scene("sample").string()}), Ok) << err_.str();
+  std::vector<std::string> lines;
+  for (const auto& line : log.Lines()) lines.push_back(line.Text);
+  EXPECT_EQ(lines, std::vector<std::string>{"Baked 0 scene components"}) << "the stage scenes hold no bakable component";
+}
 
 TEST_F(StageContent, EachStageBakesToItsCheckedInMapAndSceneByteForByte) {
   for (const std::string stage : Stages) {
