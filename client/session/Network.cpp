@@ -5,6 +5,7 @@
 
 #include "client/backend/Analytics.h"
 #include "client/backend/AppPreferences.h"
+#include "client/backend/MatchDataManager.h"
 #include "client/session/Log.h"
 #include "platform/engine/Engine.h"
 
@@ -78,8 +79,7 @@ class Network::Callbacks final : public realtime::ClientListener {
   }
   void OnPlayerLeftRoom(const realtime::Player& player) override {
     network_.Logger().Info(Group, "OnPlayerLeftRoom({0}, {1})", player.ActorNumber, player.UserId);
-    // The answer is not awaited here and is ignored.
-    if (network_.NotifyUserDisconnect) network_.NotifyUserDisconnect(false);
+    ActionExtensions::SafeInvoke(network_.NotifyUserDisconnect, false);
   }
   void OnRoomPropertiesUpdate(const realtime::Properties& changed) override {
     network_.Logger().Info(Group, "OnRoomPropertiesUpdate({0})", Keys(changed));
@@ -127,7 +127,11 @@ std::string& Network::ApplicationVersion() {
   return version;
 }
 
-Network::Network() = default;
+Network::Network()
+    : NotifyUserDisconnect([](bool currentUser) {
+        // Sent in the background; nothing waits for the answer.
+        (void)backend::MatchDataManager::Instance().NotifyUserDisconnect(currentUser);
+      }) {}
 
 Network::~Network() {
   EndAckCall(false);

@@ -41,8 +41,8 @@ class Network final : public engine::Component, public client::IService {
   static std::function<const realtime::RealtimeSettings&()>& SettingsSource();
   // The application's own version, used when the settings name none.
   static std::string& ApplicationVersion();
-  // Called when another player leaves the room, with "current user" false; the match data
-  // manager's notice once it exists.
+  // Called when another player leaves the room, with "current user" false: the match data
+  // manager's disconnect notice, whose answer is ignored. Tests replace it.
   std::function<void(bool currentUser)> NotifyUserDisconnect;
 
   Network();

@@ -221,9 +221,6 @@ TEST_F(MatchTest, ALostLinkRejoinsTheSameRoomAndReportsReconnectedAfterTheStart)
   auto second = Join(b, TwoPlayerRequest());
   ASSERT_TRUE(Settle([&] { return first->HasStarted && second->HasStarted; }));
   const std::string room = first->Room()->Name;
-  int notices = 0;
-  bool currentUser = true;
-  a.network->NotifyUserDisconnect = [&](bool current) { ++notices, currentUser = current; };
 
   b.network->Client()->Disconnect(realtime::DisconnectCause::DisconnectByClientLogic);
   Raised* bRaised = nullptr;
@@ -232,8 +229,8 @@ TEST_F(MatchTest, ALostLinkRejoinsTheSameRoomAndReportsReconnectedAfterTheStart)
   ASSERT_TRUE(Settle([&] { return !second->IsInRoom(); }));
   Frame();
   EXPECT_EQ(bRaised->Count("Disconnected"), 1);
-  ASSERT_TRUE(Settle([&] { return notices == 1; }));
-  EXPECT_FALSE(currentUser) << "another player left: not the current user";
+  ASSERT_TRUE(Settle([&] { return a.notices.size() == 1; }));
+  EXPECT_EQ(a.notices, std::vector<bool>{false}) << "another player left: not the current user";
 
   Advance(2.2);  // the network retries after 2 s; matchmaking joins the room by name
   ASSERT_TRUE(Settle([&] { return second->IsInRoom(); }));

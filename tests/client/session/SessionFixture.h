@@ -40,6 +40,8 @@ struct Peer {
   Services::Network* network = nullptr;
   Services::Matchmaking* matchmaking = nullptr;
   PeerServices registry;
+  // The disconnect notices the network sent (its "current user" flags), in order.
+  std::vector<bool> notices;
 
   [[nodiscard]] bool Logged(const std::string& text) const {
     for (const auto& line : log.Messages) {
@@ -93,6 +95,8 @@ class SessionTest : public ::testing::Test {
     engine::SceneObject* object = engine.CreateObject("Session " + peer->userID);
     peer->network = object->AddComponent<Services::Network>();
     peer->matchmaking = object->AddComponent<Services::Matchmaking>();
+    Peer* raw = peer.get();
+    peer->network->NotifyUserDisconnect = [raw](bool currentUser) { raw->notices.push_back(currentUser); };
     peer->registry.services = {&peer->log, peer->network, peer->matchmaking};
     peer->network->Initialize(peer->registry);
     peer->matchmaking->Initialize(peer->registry);
