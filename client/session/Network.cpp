@@ -130,7 +130,9 @@ std::string& Network::ApplicationVersion() {
 Network::Network()
     : NotifyUserDisconnect([](bool currentUser) {
         // Sent in the background; nothing waits for the answer.
-        (void)backend::MatchDataManager::Instance().NotifyUserDisconnect(currentUser);
+        if (auto* manager = backend::MatchDataManager::Instance(); manager != nullptr) {
+          (void)manager->NotifyUserDisconnect(currentUser);
+        }
       }) {}
 
 Network::~Network() {
