@@ -52,24 +52,19 @@ TEST(MatchRequestTest, ValidationRefusesInItsOrderWithTheFieldsName) {
     request.Room = "room";
     request.ExpectedPlayers = 2;
     c.change(request);
+    // The refusal's type and message.
+    auto refuses = [&]<typename Error>(const Error*) {
+      try {
+        request.IsValid();
+        ADD_FAILURE() << c.name << ": accepted";
+      } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), c.message) << c.name;
+      }
+    };
     switch (c.kind) {
       case Kind::Valid: EXPECT_TRUE(request.IsValid()) << c.name; break;
-      case Kind::Argument:
-        try {
-          request.IsValid();
-          ADD_FAILURE() << c.name << ": accepted";
-        } catch (const std::invalid_argument& e) {
-          EXPECT_EQ(std::string(e.what()), c.message) << c.name;
-        }
-        break;
-      case Kind::NotSupported:
-        try {
-          request.IsValid();
-          ADD_FAILURE() << c.name << ": accepted";
-        } catch (const Services::NotSupportedError& e) {
-          EXPECT_EQ(std::string(e.what()), c.message) << c.name;
-        }
-        break;
+      case Kind::Argument: refuses(static_cast<const std::invalid_argument*>(nullptr)); break;
+      case Kind::NotSupported: refuses(static_cast<const Services::NotSupportedError*>(nullptr)); break;
     }
   }
   EXPECT_THROW(Services::Match(nullptr), std::invalid_argument);

@@ -61,14 +61,13 @@ struct Peer {
 // sockets have answered, so timers move only by Advance.
 class SessionTest : public ::testing::Test {
  protected:
-  explicit SessionTest(bool udp = true) : engine(clock) {
+  explicit SessionTest(bool udp = true) : SessionTest(WithUdp(udp)) {}
+  explicit SessionTest(rooms::ServerOptions options) : engine(clock) {
     folder = std::filesystem::temp_directory_path() /
              ("session-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(folder);
     preferences = std::make_unique<engine::Preferences>(folder / "preferences.json");
     backend::AppPreferences::Use(preferences.get());
-    rooms::ServerOptions options;
-    options.Udp = udp;
     server = std::make_unique<rooms::RoomServer>(options);
     port = server->StartThread(0);
     Services::Network::ServerAddressOverride() = "127.0.0.1:" + std::to_string(port);
@@ -84,6 +83,12 @@ class SessionTest : public ::testing::Test {
     backend::AppPreferences::Use(nullptr);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+  }
+
+  static rooms::ServerOptions WithUdp(bool udp) {
+    rooms::ServerOptions options;
+    options.Udp = udp;
+    return options;
   }
 
   Peer& AddPeer(std::string userID) {
