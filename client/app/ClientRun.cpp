@@ -7,6 +7,7 @@
 #include "client/app/AppComponents.h"
 #include "client/app/BootstrapScene.h"
 #include "client/app/ContentDownloadTool.h"
+#include "client/app/EngineLoad.h"
 #include "client/app/Game.h"
 #include "client/app/InternetConnection.h"
 #include "client/app/MainSceneDataStandIn.h"
@@ -16,6 +17,8 @@
 #include "client/app/StartScene.h"
 #include "client/app/StartSceneViews.h"
 #include "client/app/VersionUtils.h"
+#include "client/backend/Authentication.h"
+#include "client/backend/LoginDataManager.h"
 #include "client/backend/TaskUtils.h"
 #include "client/backend/WebRequests.h"
 #include "client/backend/WebRequestsDataProvider.h"
@@ -47,7 +50,7 @@ namespace client {
 namespace fs = std::filesystem;
 
 const char* ClientUsage() {
-  return "usage: battle-client --backend URL --data DIR --frames N --screenshots SHOTS [--window] "
+  return "usage: battle-client --backend URL --identity URL --data DIR --frames N --screenshots SHOTS [--window] "
          "[--script F --report R] [--ram-mb N] [--rooms HOST:PORT]";
 }
 
@@ -93,8 +96,8 @@ std::optional<ClientOptions> ParseClientArgs(const std::vector<std::string>& arg
     };
     if (arg == "--window") {
       options.window = true;
-    } else if (arg == "--backend" || arg == "--data" || arg == "--frames" || arg == "--screenshots" || arg == "--script" ||
-               arg == "--report" || arg == "--ram-mb" || arg == "--rooms") {
+    } else if (arg == "--backend" || arg == "--identity" || arg == "--data" || arg == "--frames" || arg == "--screenshots" ||
+               arg == "--script" || arg == "--report" || arg == "--ram-mb" || arg == "--rooms") {
       auto v = value();
       if (!v) return std::nullopt;
       if (arg == "--backend") {
@@ -103,6 +106,12 @@ std::optional<ClientOptions> ParseClientArgs(const std::vector<std::string>& arg
           return std::nullopt;
         }
         options.backend = WithoutTrailingSlash(*v);
+      } else if (arg == "--identity") {
+        if (!IsHttpUrl(*v)) {
+          error = "--identity must be an http or https address";
+          return std::nullopt;
+        }
+        options.identity = WithoutTrailingSlash(*v);
       } else if (arg == "--data") {
         options.data = *v;
       } else if (arg == "--rooms") {
@@ -136,6 +145,7 @@ std::optional<ClientOptions> ParseClientArgs(const std::vector<std::string>& arg
     }
   }
   if (options.backend.empty()) error = "--backend is required";
+  else if (options.identity.empty()) error = "--identity is required";
   else if (options.data.empty()) error = "--data is required";
   else if (!haveFrames) error = "--frames is required";
   else if (options.screenshots.empty()) error = "--screenshots is required";
@@ -212,6 +222,7 @@ ClientRunResult RunClient(const ClientOptions& options) {
   if (options.ramMb) device.systemMemoryMb = *options.ramMb;
   engine::Presenter presenter(device.screenWidth, device.screenHeight, options.window);
   engine.SetPresenter(&presenter);
+  OnEngineLoad(engine);
 
   engine::Preferences preferences(options.data / "preferences.json");
   backend::AppPreferences::Use(&preferences);
@@ -220,10 +231,12 @@ ClientRunResult RunClient(const ClientOptions& options) {
   backend::DataManagerLocalCache::Environment() = VersionSettings::Instance().Environment;
   MainSceneDataStandIn::Get().Reset();
   Game::ResetStatics();
+  StartScene::SettingsEditsSent() = 0;
   VersionUtils::ResetRun();
 
   // Endpoints.
   backend::WebRequestsDataProvider::URL_BASE() = options.backend + "/";
+  backend::Authentication::IdentityUrl() = options.identity;
   backend::TaskUtils::PublicIpUrl() = options.backend + "/ip";
   RemoteConfig::URL_BASE() = options.backend;
   ::Services::Network::ServerAddressOverride() = options.rooms;
@@ -342,9 +355,9 @@ ClientRunResult RunClient(const ClientOptions& options) {
 
   if (Services* services = Game::Services()) {
     if (services->MatchManager != nullptr) result.tutorialRequests = services->MatchManager->TutorialRequests();
-    if (services->Authentication != nullptr) {
-      result.settingsUpdatesSent = services->Authentication->SettingsUpdatesSent();
-      result.signedIn = services->Authentication->IsSignedIn();
+    result.settingsUpdatesSent = StartScene::SettingsEditsSent();
+    if (auto* login = engine.FindObjectOfType<backend::LoginDataManager>(true)) {
+      result.signedIn = login->IsSignedIn();
     }
   }
   // Game goes with its services before the engine and the stores it uses.

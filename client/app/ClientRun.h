@@ -10,6 +10,7 @@ namespace client {
 // What `battle-client` is asked to do.
 struct ClientOptions {
   std::string backend;                  // --backend URL (required)
+  std::string identity;                 // --identity URL: the identity service (required)
   std::filesystem::path data;           // --data DIR: the persistent folder (required)
   int frames = 0;                       // --frames N: frames to run without a script (required, > 0)
   std::filesystem::path screenshots;    // --screenshots SHOTS (required)

@@ -12,6 +12,7 @@
 #include "client/app/InternetConnection.h"
 #include "client/app/MainScene.h"
 #include "client/app/VersionUtils.h"
+#include "client/app/BackendHooks.h"
 #include "client/app/StandIns.h"
 #include "client/session/Network.h"
 #include "client/app/StartScene.h"
@@ -197,6 +198,19 @@ void Game::FindChildren() {
                                                game != nullptr ? game->SlowConnectionView() : nullptr};
   };
   ContentDownloadTool::MessageView() = genericMessageView_;
+  InstallBackendHooks({
+      [] { return Game::Instance() != nullptr ? Game::Instance()->GenericMessageView() : nullptr; },
+      [] { return Game::Instance() != nullptr ? Game::Instance()->GenericLoadingView() : nullptr; },
+      [] { return Game::Instance() != nullptr ? Game::Instance()->SlowConnectionView() : nullptr; },
+      []() -> IServiceProvider* { return Game::Services(); },
+      [] { return Game::Services() != nullptr ? Game::Services()->InternetConnection : nullptr; },
+      [] { return Game::Services() != nullptr ? Game::Services()->MatchManager : nullptr; },
+      [] { return Game::Services() != nullptr ? Game::Services()->AnalyticsDataCollector : nullptr; },
+      [] { return Game::CurrentScene(); },
+      [] {
+        if (Game* game = Game::Instance()) game->QuitGame();
+      },
+  });
   auto& hooks = VersionUtils::GetHooks();
   hooks.messageView = [] { return Game::Instance() != nullptr ? Game::Instance()->GenericMessageView() : nullptr; };
   hooks.remoteConfig = []() -> const client::RemoteConfig* {
@@ -419,6 +433,8 @@ void Game::OnDestroy() {
   if (InstanceSlot() != this) return;
   InstanceSlot() = nullptr;
   Deinitialize();
+  // Nothing of this object is reached once it is gone.
+  RemoveBackendHooks();
 }
 
 }  // namespace client

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "client/app/MainSceneDataStandIn.h"
+#include "client/backend/LoginDataManager.h"
 #include "client/backend/ChestsDataManager.h"
 #include "client/backend/DailyMissionsDataManager.h"
 #include "client/backend/LeaderboardsDataManager.h"
@@ -22,25 +23,11 @@ engine::Routine Await(web::Future<T> future) {
   while (!future.IsDone()) co_await engine::NextFrame{};
 }
 
-// A real-time pause on the engine's task queue.
-web::Future<web::Unit> EngineDelay(std::int32_t ms) {
-  web::Future<web::Unit> done;
-  [](std::int32_t wait, web::Future<web::Unit> end) -> engine::Task<void> {
-    co_await engine::Delay(wait);
-    end.Set({});
-  }(ms, done);
-  return done;
-}
-
 }  // namespace
 
 void ScenesDataLoader::Initialize(IServiceProvider&) {
   _loadingData = false;
   _error = false;
-  // The pause between passes of the parallel loads; the re-sign-in and the retry message are
-  // set by the sign-in and the application object.
-  auto& hooks = backend::DataManagerUtils::MultipleRetryHooks();
-  if (!hooks.delay) hooks.delay = EngineDelay;
 }
 
 void ScenesDataLoader::BeginDataLoad(const std::string& sceneName) {
@@ -72,11 +59,10 @@ std::vector<backend::TaskData> ScenesDataLoader::AddMainMenuDataCalls() {
 
 engine::Routine ScenesDataLoader::LoadMainSceneData() {
   _loadingData = true;
-  auto& data = MainSceneDataStandIn::Get();
-  if (!MainSceneDataStandIn::HaveLoginData() && data.trySignIn) {
+  if (!MainSceneDataStandIn::HaveLoginData()) {
     // Kept in a local: a conditional temporary inside a co_await is mis-built by GCC 12 (both
     // arms run, the temporary is destroyed twice).
-    const web::Future<web::Unit> signIn = data.trySignIn();
+    const web::Future<web::Unit> signIn = backend::LoginDataManager::Instance()->TrySignIn();
     co_await Await(signIn);
   }
 
@@ -91,7 +77,12 @@ engine::Routine ScenesDataLoader::LoadMainSceneData() {
 
   // Each failure is noted and the next step still runs.
   const std::function<MainSceneDataStandIn::Call()> steps[] = {
-      [&data] { return data.RefreshTokenAsync(); },
+      [] {
+        return backend::LoginDataManager::Instance()->RefreshTokenAsync().Then(
+            [](const backend::RefreshTokenResult& result) -> std::shared_ptr<const backend::IResult> {
+              return std::make_shared<const backend::RefreshTokenResult>(result);
+            });
+      },
       [] { return backend::SettingsDataManager::Instance()->GetUserActionsAsync(); }};
   for (const auto& step : steps) {
     auto call = step();

@@ -13,6 +13,7 @@
 #include "client/session/Log.h"
 #include "client/session/Matchmaking.h"
 #include "client/session/Network.h"
+#include "client/backend/Authentication.h"
 #include "platform/engine/Logger.h"
 
 namespace client {
@@ -75,11 +76,10 @@ std::vector<ServiceSlot> Services::DefaultSlots() {
 }
 
 std::vector<std::string> Services::StandInNames() {
-  return {"Authentication (guest sign-up and sign-in only)", "StagesManager", "MatchManager", "IAPManager",
+  return {"StagesManager", "MatchManager", "IAPManager",
           "AnalyticsService", "InstallAttributionProvider", "AppAnalyticsProvider", "CrashReportingProvider",
           "PublisherAnalyticsProvider", "AppMonitoringProvider", "AnalyticsDataCollector", "StageMusicSystem",
-          "UtilsAudio", "UserInputLock", "ReconnectInformation", "InputService",
-          "MainSceneDataStandIn (purchases, events, sign-in and token refresh)"};
+          "UtilsAudio", "UserInputLock", "ReconnectInformation", "InputService"};
 }
 
 Services::Services() : Services(DefaultSlots()) {}

@@ -8,10 +8,12 @@
 #include "client/shell/IService.h"
 #include "platform/engine/Object.h"
 
+namespace backend {
+class Authentication;
+}
+
 namespace Services {
 class Log;
-class Network;
-class Matchmaking;
 }  // namespace Services
 
 namespace client {
@@ -19,7 +21,6 @@ namespace client {
 class RemoteConfig;
 class InternetConnection;
 class AssetsDownloader;
-class Authentication;
 class StagesManager;
 class MatchManager;
 class NotificationManager;
@@ -71,7 +72,7 @@ class Services final : public IServiceProvider {
   client::AssetsDownloader* AssetsDownloader = nullptr;
   ::Services::Network* Network = nullptr;
   ::Services::Matchmaking* Matchmaking = nullptr;
-  client::Authentication* Authentication = nullptr;
+  backend::Authentication* Authentication = nullptr;
   client::StagesManager* StagesManager = nullptr;
   client::MatchManager* MatchManager = nullptr;
   client::NotificationManager* NotificationManager = nullptr;

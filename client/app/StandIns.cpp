@@ -1,13 +1,8 @@
 #include "client/app/StandIns.h"
 
 #include "client/app/Game.h"
-#include "client/app/MainSceneDataStandIn.h"
 #include "client/backend/Analytics.h"
-#include "client/backend/DataManager.h"
-#include "client/backend/RoutesUrl.h"
-#include "client/backend/SettingsDataManager.h"
 #include "client/backend/StagesData.h"
-#include "client/backend/WebRequestsDataProvider.h"
 #include "client/ui/GenericMessageView.h"
 #include "client/backend/AppPreferences.h"
 #include "client/shell/Scene.h"
@@ -17,106 +12,6 @@
 #include "platform/engine/Preferences.h"
 
 namespace client {
-
-namespace {
-
-// Waits for a backend answer, one test per frame.
-template <typename T>
-engine::Routine AwaitFuture(web::Future<T> future) {
-  while (!future.IsDone()) co_await engine::NextFrame{};
-}
-
-std::string GuestPlayerId() {
-  std::string id = backend::AppPreferences::GetString(Authentication::PlayerIdKey);
-  if (id.empty()) {
-    id = backend::AnalyticsUtils::GenerateId();
-    backend::AppPreferences::SetString(Authentication::PlayerIdKey, id);
-  }
-  return id;
-}
-
-}  // namespace
-
-engine::Routine Authentication::TrySignIn(std::function<GenericMessageView*()> messageView) {
-  signedIn_ = false;
-  backend::WebRequestsDataProvider provider;
-  for (;;) {
-    ++attempts_;
-    const std::string playerId = GuestPlayerId();
-    const backend::AuthData auth{playerId, "identity:" + playerId, ::Authentication::IdentityProvider::Guest};
-    const bool haveToken = backend::DataManagerBase::HasToken();
-    auto call = haveToken ? provider.LoginByPlayerId(backend::RoutesUrl::USERS_POST_BY_PLAYER_ID, auth,
-                                                     backend::DataManagerBase::GetToken())
-                          : provider.SignUpByPlayerId(backend::RoutesUrl::USERS_POST_NEW_GUEST, auth);
-    co_await AwaitFuture(call);
-    const backend::LoginResult* result = call.HasError() ? nullptr : &call.Get();
-    if (result != nullptr && result->status == backend::ResultType::Success && result->loginData &&
-        result->loginData->user && result->loginData->user->token) {
-      const auto& data = *result->loginData;
-      MainSceneDataStandIn::Get().authData = auth;
-      backend::DataManagerBase::SetUserData(*data.user, std::nullopt);
-      backend::SettingsDataManager::Instance()->SetUserSettings(data.userSettings);
-      signedUp_ = signedUp_ || !haveToken;
-      signedIn_ = true;
-      engine::Logger::Log("Authentication: signed in");
-      co_return;
-    }
-    // A refused stored session signs up again, which signs a known player id in.
-    backend::DataManagerBase::ClearToken();
-    engine::Logger::LogWarning("Connection error (retry)");
-    GenericMessageView* box = messageView ? messageView() : nullptr;
-    if (box != nullptr) {
-      bool pressed = false;
-      box->Show("ERROR_CONNECTING_SERVER_TITLE", "ERROR_CONNECTING_SERVER_DESCRIPTION", "BUTTON_RETRY",
-                [&pressed](GenericMessageView& view) {
-                  pressed = true;
-                  view.Hide();
-                },
-                false, false);
-      while (!pressed) co_await engine::NextFrame{};
-    }
-    engine::WaitForSecondsRealtime wait(retrySeconds);
-    co_await &wait;
-  }
-}
-
-void Authentication::Initialize(IServiceProvider&) {
-  engine::Ref<Authentication> self(this);
-  MainSceneDataStandIn::Get().trySignIn = [self]() {
-    web::Future<web::Unit> done;
-    if (!self) {
-      done.Set(web::Unit{});
-      return done;
-    }
-    engine::Engine::Get().Routines().Start(self.Get(), self->SignInAndSignal(done));
-    return done;
-  };
-}
-
-engine::Routine Authentication::SignInAndSignal(web::Future<web::Unit> done) {
-  co_await TrySignIn([] { return Game::Instance() != nullptr ? Game::Instance()->GenericMessageView() : nullptr; });
-  done.Set(web::Unit{});
-}
-
-void Authentication::Deinitialize() { MainSceneDataStandIn::Get().trySignIn = nullptr; }
-
-std::shared_ptr<backend::UserSettingsData> Authentication::Settings() const {
-  return backend::SettingsDataManager::Instance()->GetUserSettingsData();
-}
-
-void Authentication::EditUserSettings(const backend::UserSettingsData& settings) {
-  ++settingsUpdates_;
-  // The cached record takes the values and is sent; the answer's settings replace it.
-  auto* manager = backend::SettingsDataManager::Instance();
-  auto cached = manager->GetUserSettingsData();
-  if (cached) {
-    *cached = settings;
-  } else {
-    cached = std::make_shared<backend::UserSettingsData>(settings);
-    manager->SetUserSettings(cached);
-  }
-  manager->EditUserSettingsAsync(cached, false);
-}
 
 bool AnalyticsService::IsInitialized() const {
   for (const auto* p : providers_) {

@@ -22,44 +22,6 @@ namespace client {
 
 class GenericMessageView;
 
-// Player identity and sign-in: a guest only (no platform accounts, no chooser, no terms view).
-// The guest's player id is kept in the preferences; the identity is the backend's identity
-// double ("identity:" + player id). Sign-up and log-in are real calls through
-// WebRequestsDataProvider; the answer is installed as the log-in manager will install it: the
-// user (and session token) through DataManagerBase::SetUserData, the settings in
-// SettingsDataManager.
-class Authentication final : public engine::Component, public IService {
- public:
-  static constexpr const char* PlayerIdKey = "Guest.PlayerId";
-  // Seconds between sign-in attempts while the backend does not answer.
-  float retrySeconds = 1;
-
-  [[nodiscard]] bool IsUserSignedInAnyPlatform() const { return false; }
-  // Ends once signed in; a failure clears the token, shows the connection message (when a message
-  // box is given), waits for its button and tries again.
-  engine::Routine TrySignIn(std::function<GenericMessageView*()> messageView);
-  [[nodiscard]] bool IsSignedIn() const { return signedIn_; }
-  [[nodiscard]] int Attempts() const { return attempts_; }
-  [[nodiscard]] bool SignedUpThisRun() const { return signedUp_; }
-  // The cached settings (SettingsDataManager).
-  [[nodiscard]] std::shared_ptr<backend::UserSettingsData> Settings() const;
-  // Sends the settings (fire and forget) through SettingsDataManager, which installs the answer.
-  void EditUserSettings(const backend::UserSettingsData& settings);
-  [[nodiscard]] int SettingsUpdatesSent() const { return settingsUpdates_; }
-
-  // Installs the re-sign-in the data loads call when the login data is missing.
-  void Initialize(IServiceProvider&) override;
-  void Deinitialize() override;
-  void Tick() override {}
-
- private:
-  engine::Routine SignInAndSignal(web::Future<web::Unit> done);
-  bool signedIn_ = false;
-  bool signedUp_ = false;
-  int attempts_ = 0;
-  int settingsUpdates_ = 0;
-};
-
 // Store purchases: none.
 class IAPManager final : public engine::Component, public IService {
  public:
@@ -109,6 +71,8 @@ class AnalyticsDataCollector final : public IService {
  public:
   bool UserQuittedLastMatch = false;
   std::string QuittedMatchId;
+  bool QuittedMatchVsBot = false;
+  backend::DateTime QuittedMatchStartTime;
   std::int32_t QuittedMatchTrophies = 0;
   std::int32_t QuittedMedalsTrophies = 0;
   void Initialize(IServiceProvider&) override {}

@@ -6,6 +6,8 @@
 #include "client/app/Game.h"
 #include "client/app/InternetConnection.h"
 #include "client/backend/DataManager.h"
+#include "client/backend/LoginDataManager.h"
+#include "client/backend/SettingsDataManager.h"
 #include "client/app/RemoteConfig.h"
 #include "client/app/Services.h"
 #include "client/app/StandIns.h"
@@ -29,6 +31,11 @@ constexpr const char* START_SCENE = "StartScene";
 constexpr const char* CommonLabel = "Common";
 
 }  // namespace
+
+int& StartScene::SettingsEditsSent() {
+  static int sent = 0;
+  return sent;
+}
 
 engine::PrefabLibrary*& StartScene::Prefabs() {
   static engine::PrefabLibrary* prefabs = nullptr;
@@ -160,10 +167,13 @@ engine::Routine StartScene::ActivateRoutine() {
   if (services->Matchmaking != nullptr) services->Matchmaking->FindBestRegion();
   if (!VersionUtils::CheckMaintenanceMode() || !VersionUtils::CheckGameVersion()) co_return;
 
-  Authentication* auth = services->Authentication;
-  if (auth != nullptr) {
-    co_await auth->TrySignIn([] { return Game::Instance() != nullptr ? Game::Instance()->GenericMessageView() : nullptr; });
+  {
+    // Kept in a local: a temporary inside a co_await is mis-built by GCC 12.
+    const web::Future<web::Unit> signIn = backend::LoginDataManager::Instance()->TrySignIn();
+    while (!signIn.IsDone()) co_await engine::NextFrame{};
+    if (signIn.HasError()) engine::Logger::LogException(signIn.Error());
   }
+  auto* settingsManager = backend::SettingsDataManager::Instance();
   if (view != nullptr) view->ShowUserId();
   if (connection != nullptr) connection->AllowSlowConnectionMessage(false);
   ShowText("CHECKING_UPDATES");
@@ -173,7 +183,7 @@ engine::Routine StartScene::ActivateRoutine() {
 
   StagesManager* stages = services->StagesManager;
   if (stages != nullptr) {
-    const auto settings = auth != nullptr ? auth->Settings() : nullptr;
+    const auto settings = settingsManager->GetUserSettingsData();
     const auto user = backend::DataManagerBase::GetUserData();
     std::string arena;
     if (user && user->currentArena) arena = *user->currentArena;
@@ -186,7 +196,7 @@ engine::Routine StartScene::ActivateRoutine() {
   SetState(EState::Active);
   if (VersionUtils::ShowingMaintenanceOrUpdate()) co_return;
 
-  const auto cachedSettings = auth != nullptr ? auth->Settings() : nullptr;
+  const auto cachedSettings = settingsManager->GetUserSettingsData();
   std::optional<backend::UserSettingsData> settings;
   if (cachedSettings) settings = *cachedSettings;
   bool settingsChanged = false;
@@ -229,8 +239,17 @@ engine::Routine StartScene::ActivateRoutine() {
     }
     if (NameNewPlayer(*settings, NameList(), engine::Engine::Get().GetRandom())) settingsChanged = true;
   }
-  if (settingsChanged && auth != nullptr && settings) {
-    auth->EditUserSettings(*settings);
+  if (settingsChanged && settings) {
+    // The cached record takes the values and is sent; the answer's settings replace it.
+    auto edited = settingsManager->GetUserSettingsData();
+    if (edited) {
+      *edited = *settings;
+    } else {
+      edited = std::make_shared<backend::UserSettingsData>(*settings);
+      settingsManager->SetUserSettings(edited);
+    }
+    ++SettingsEditsSent();
+    settingsManager->EditUserSettingsAsync(edited, false);
     co_await engine::NextFrame{};
   }
   backend::SaveGameManager::SetBuildVersion(VersionSettings::ApplicationVersion());

@@ -24,6 +24,9 @@ class LoadingView;
 // analytics, a name for a new player) and leaves for the tutorial match or the main scene.
 class StartScene : public Scene {
  public:
+  // The settings edits the start-up sent in this process (the first start's terms, run flag and
+  // name), for the run's report.
+  static int& SettingsEditsSent();
   engine::Ref<client::LoadingView> loadingView;
   engine::Ref<engine::SceneObject> canvas;
   // Prefab names of the Game template and the terms pop-up.

@@ -13,10 +13,10 @@ namespace backend {
 struct AuthData {
   std::string playerId;
   std::string accessToken;
-  Authentication::IdentityProvider provider = Authentication::IdentityProvider::Guest;
+  ::Authentication::IdentityProvider provider = ::Authentication::IdentityProvider::Guest;
 };
 
 // The provider as the backend forms spell it: "apple", "google" or "guest".
-const char* ProviderText(Authentication::IdentityProvider provider);
+const char* ProviderText(::Authentication::IdentityProvider provider);
 
 }  // namespace backend

@@ -22,19 +22,7 @@ struct TaskData {
   TaskData(Call create, bool isMandatory) : createTaskFn(std::move(create)), mandatory(isMandatory) {}
 };
 
-// What the parallel retried calls need from the layers above; the caller sets them.
-struct RetryHooks {
-  // The shared re-sign-in; absent: none is made.
-  std::function<web::Future<web::Unit>()> signIn;
-  // Shows the blocking retry message and ends when it is confirmed; none when the shared message
-  // box is already showing (nothing is shown). Absent: no message.
-  std::function<std::optional<web::Future<web::Unit>>()> showRetryMessage;
-  // A real-time pause; absent: no pause.
-  std::function<web::Future<web::Unit>(std::int32_t ms)> delay;
-};
-
 struct DataManagerUtils {
-  static RetryHooks& MultipleRetryHooks();
   using AnyResult = std::shared_ptr<const IResult>;
 
   // A backend call that survives a lost connection, a slow answer, an expired session and
@@ -95,9 +83,9 @@ struct DataManagerUtils {
   // when it closes.
   static web::Future<bool> ShowBlockingMessage(const std::string& titleKey, const std::string& descriptionKey,
                                                const std::string& buttonKey);
-  // Runs the calls side by side and again those that failed, up to 3 passes 1000 ms apart, with
-  // one re-sign-in on an invalid session and one retry message. Success when no mandatory call
-  // is left failing. An exception of a call's start ends it with that exception.
+  // Runs the calls side by side and again those that failed, up to 3 passes 1000 ms apart (engine
+  // clock), with one shared re-sign-in on an invalid session and one retry message. Success when
+  // no mandatory call is left failing. An exception of a call's start ends it with that exception.
   static web::Future<ResultType> InvokeWithRetryMultiple(const std::function<std::vector<TaskData>()>& createTaskFunctions);
 
   static void LogError(const std::string& text);

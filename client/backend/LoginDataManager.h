@@ -8,9 +8,12 @@
 #include "client/backend/AuthData.h"
 #include "client/backend/DataManager.h"
 #include "client/backend/Results.h"
+#include "platform/engine/Object.h"
 #include "platform/web/Future.h"
 
 namespace backend {
+
+class Authentication;
 
 // The backend session: the start-up sign-in (identity service, log-in with the stored token or
 // sign-up as a guest, the default records and the static catalogues), the token refresh, the
@@ -82,7 +85,21 @@ class LoginDataManager : public DataManager<LoginDataManager> {
   void OnDestroy() override;
 
  private:
+  struct Flow;
+  // Why a sign-in attempt failed: only a log-in refused for its session lets the start-up drop
+  // the stored token and sign up.
+  struct SignInOutcome {
+    ResultType status = ResultType::Error;
+    bool loginRefusedSession = false;
+  };
+  web::Future<SignInOutcome> SignInAttempt(bool dontShowErrors);
+  // The identity service's events, in the signatures its signals call.
+  void SignInEvent(std::function<void()> success);
+  void SwitchEvent(AuthData authData, std::string previousPlayerId, bool keepDataFromLinked,
+                   std::function<void()> success, std::function<void(ErrorData)> error);
+
   bool signedIn_ = false;
+  engine::Ref<Authentication> identity_;
 };
 
 }  // namespace backend

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "client/backend/DateTime.h"
 #include "platform/engine/Task.h"
 #include "platform/web/Future.h"
 
@@ -19,7 +20,7 @@ struct QuitMatchFacts {
   bool userQuittedLastMatch = false;  // the last match is "finished"; the three below are then set
   std::string quittedMatchId;
   bool quittedMatchVsBot = false;
-  std::string quittedMatchStartTime;  // as the backend sent it
+  DateTime quittedMatchStartTime;
   std::optional<std::int32_t> quittedMatchTrophies;
   std::optional<std::int32_t> quittedMedalsTrophies;
 };

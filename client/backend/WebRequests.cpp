@@ -1,14 +1,22 @@
 #include "client/backend/WebRequests.h"
 
+#include <utility>
+
 #include "client/backend/Analytics.h"
 #include "client/backend/Utils.h"
 
 namespace backend {
 namespace {
 
+std::string& IdempotencyKey() {
+  static std::string key;
+  return key;
+}
+
 web::Future<ResultData> Send(const char* verbLabel, web::HttpRequest request, int timeout, const std::string& token) {
   if (timeout >= 1) request.TimeoutSeconds = timeout;
   request.Headers.emplace_back("authorization", token);
+  if (!IdempotencyKey().empty() && request.Method != "GET") request.Headers.emplace_back("Idempotency-Key", IdempotencyKey());
   const std::string url = request.Url;
   web::Future<web::HttpResponse> sent;
   try {
@@ -32,6 +40,10 @@ web::HttpRequest Request(const char* method, const std::string& url) {
 }
 
 }  // namespace
+
+WebRequests::IdempotencyScope::IdempotencyScope(std::string key) : previous_(std::exchange(IdempotencyKey(), std::move(key))) {}
+WebRequests::IdempotencyScope::~IdempotencyScope() { IdempotencyKey() = std::move(previous_); }
+const std::string& WebRequests::CurrentIdempotencyKey() { return IdempotencyKey(); }
 
 web::HttpClient& WebRequests::Client() {
   static web::HttpClient client;

@@ -7,6 +7,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Task.h"
+#include "platform/lockstep/RunningSession.h"
 
 namespace engine {
 class EngineScene;
@@ -18,11 +19,21 @@ class Game;
 class Scene;
 class UIFrontend;
 
-// What every updatable scene component receives each frame. The simulation session and its
-// predicted frame join it with the match session; the shell includes no simulation header.
+// What every updatable scene component receives each frame: the application, the active scene
+// and, during a match, the lock-step session (set by whoever runs it), whose predicted frame the
+// in-match components read by its type.
 struct SceneContext {
   client::Game* Game = nullptr;
   Scene* ActiveScene = nullptr;
+  lockstep::RunningSession* Session = nullptr;
+
+  // The session's predicted frame; none without a running session of frames of that type.
+  template <typename Frame>
+  [[nodiscard]] Frame* PredictedFrame() const {
+    return Session == nullptr ? nullptr : Session->PredictedFrame<Frame>();
+  }
+  // A running session whose predicted frame has simulated its first tick.
+  [[nodiscard]] bool GameStarted() const { return Session != nullptr && !Session->IsShutDown() && Session->PredictedTick() > 0; }
 };
 
 class ISceneComponent {

@@ -21,9 +21,15 @@ void UIViewHUD::OnDeinitialize() {
   Signals::LocalPlayerChanged.Disconnect(Signal<std::int32_t, lockstep::EntityHandle>::Bind(this, &UIViewHUD::OnLocalPlayerChanged));
 }
 
+UIViewHUD::MatchTime& UIViewHUD::MatchTimeReader() {
+  static MatchTime reader;
+  return reader;
+}
+
 void UIViewHUD::OnUpdate(SceneContext& context) {
-  if (!IsOpen() || !matchTime) return;
-  const std::optional<double> seconds = matchTime(context);
+  const MatchTime& reader = MatchTimeReader();
+  if (!IsOpen() || !reader) return;
+  const std::optional<double> seconds = reader(context);
   if (seconds && matchTimeText) matchTimeText->SetText(FormatMatchTime(*seconds));
 }
 
@@ -42,20 +48,21 @@ void UIViewIntro::OnUpdate(SceneContext& /*context*/) {
 }
 
 void UIViewOptions::OnInitialize() {
-  if (options == nullptr) return;
+  ISoundOptions* levels = options != nullptr ? options : SharedOptions;
+  if (levels == nullptr) return;
   if (engine::Slider* music = musicSlider.Get()) {
-    music->onValueChanged.AddListener([this](float v) {
-      options->SetMusicVolume(v / 10);
-      options->Save();
+    music->onValueChanged.AddListener([levels](float v) {
+      levels->SetMusicVolume(v / 10);
+      levels->Save();
     });
-    music->SetValue(options->MusicVolume() * 10);
+    music->SetValue(levels->MusicVolume() * 10);
   }
   if (engine::Slider* sounds = soundsSlider.Get()) {
-    sounds->onValueChanged.AddListener([this](float v) {
-      options->SetSoundsVolume(v / 10);
-      options->Save();
+    sounds->onValueChanged.AddListener([levels](float v) {
+      levels->SetSoundsVolume(v / 10);
+      levels->Save();
     });
-    sounds->SetValue(options->SoundsVolume() * 10);
+    sounds->SetValue(levels->SoundsVolume() * 10);
   }
 }
 

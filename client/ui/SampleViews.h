@@ -14,13 +14,15 @@
 namespace client {
 
 // Shows the match time while open: the gameplay state time of the frame in the context, in
-// whole seconds, as "m:ss". The match layer sets matchTime to read it from its session's frame;
-// unset, the text is left as it is.
+// whole seconds, as "m:ss". The in-match client installs the reader of that time from the
+// context's predicted frame; while none is installed, or it reads none, the text is left as it is.
 class UIViewHUD : public UIView {
  public:
+  using MatchTime = std::function<std::optional<double>(const SceneContext&)>;
   engine::Ref<engine::Text> matchTimeText;
   engine::Ref<engine::SceneObject> matchText;
-  std::function<std::optional<double>(SceneContext&)> matchTime;
+
+  [[nodiscard]] static MatchTime& MatchTimeReader();
 
   // Seconds rounded half up; negative shows 0:00.
   [[nodiscard]] static std::string FormatMatchTime(double seconds);
@@ -69,8 +71,10 @@ class UIViewOptions : public UIView {
  public:
   engine::Ref<engine::Slider> musicSlider;
   engine::Ref<engine::Slider> soundsSlider;
-  // None leaves the sliders unbound.
+  // None takes SharedOptions; with neither the sliders stay unbound.
   ISoundOptions* options = nullptr;
+  // The application's sound levels, set at start-up.
+  static inline ISoundOptions* SharedOptions = nullptr;
 
  protected:
   void OnInitialize() override;

@@ -22,7 +22,7 @@ struct Touch {
   int tapCount = 1;
 };
 
-enum class Key : int { Escape = 0, Return, Space, Backspace, Count };
+enum class Key : int { Escape = 0, Return, Space, Backspace, Q, Count };
 
 // Device state for one frame. The presenter (or a test) writes the raw state; BeginFrame turns
 // it into the frame's touches, "went down this frame" flags and mouse state.

@@ -114,6 +114,7 @@ void Presenter::PollEvents(Engine& engine) {
         const bool down = e.type == SDL_KEYDOWN;
         if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) input.SetKey(Key::Escape, down);
         if (e.key.keysym.sym == SDLK_RETURN) input.SetKey(Key::Return, down);
+        if (e.key.keysym.sym == SDLK_q) input.SetKey(Key::Q, down);
         break;
       }
       case SDL_WINDOWEVENT:

@@ -29,6 +29,10 @@ struct SessionConfig {
   // A desync report rebuilds its tick's frame from the verified frame kept every this many ticks
   // and the inputs since.
   std::int32_t KeptFrameInterval = 16;
+  // A peer predicts at most this many ticks past the verified one: further steps stall
+  // (StalledSteps) until the late peer's inputs come, and a remote tick past the input ring is
+  // dropped. 0: no limit.
+  std::int32_t MaxPredictionTicks = 0;
 };
 
 // Runs a game's frames in lock-step. Game provides:
@@ -128,6 +132,15 @@ class Session {
   void Step() {
     if (shutDown_) return;
     Receive();
+    if (config_.MaxPredictionTicks > 0 && transport_ != nullptr && predictedTick_ + 1 - verifiedTick_ > config_.MaxPredictionTicks) {
+      // Too far ahead of the late peer: take in what came and wait.
+      AdvanceVerified(predictedTick_);
+      if (predictedTick_ + 1 - verifiedTick_ > config_.MaxPredictionTicks) {
+        ++stalled_;
+        inputs_.Prune(verifiedTick_);
+        return;
+      }
+    }
     const std::int32_t target = predictedTick_ + 1;
     CloseLocalInputs(target + config_.InputDelay);
     AdvanceVerified(target);
@@ -175,6 +188,8 @@ class Session {
   [[nodiscard]] std::int32_t PredictedTick() const { return predictedTick_; }
   [[nodiscard]] std::int32_t Rollbacks() const { return rollbacks_; }
   [[nodiscard]] std::int32_t ResimulatedTicks() const { return resimulated_; }
+  // Steps that waited because prediction reached MaxPredictionTicks.
+  [[nodiscard]] std::int32_t StalledSteps() const { return stalled_; }
   // Verified ticks taken over from the predicted frame and never stepped as verified.
   [[nodiscard]] std::int32_t Promotions() const { return promotions_; }
   // Promoted ticks stepped again after all, to bring the verified frame up (CatchUp).
@@ -278,7 +293,7 @@ class Session {
         continue;
       }
       // The predicted frame assumed no input for this tick.
-      if (inputs_.TakePeerInput(message, verifiedTick_) == PeerInput::Some && message.Tick <= predictedTick_) {
+      if (inputs_.TakePeerInput(message, verifiedTick_, peerLead_) == PeerInput::Some && message.Tick <= predictedTick_) {
         rollbackFrom_ = std::min(rollbackFrom_, message.Tick);
       }
     }
@@ -432,6 +447,9 @@ class Session {
   __int128 accumulator_ = 0;
   std::int32_t rollbacks_ = 0;
   std::int32_t resimulated_ = 0;
+  std::int32_t stalled_ = 0;
+  // How far past the verified tick a peer's input is taken.
+  std::int32_t peerLead_ = config_.MaxPredictionTicks > 0 ? InputRing::OpenRingTicks : InputRing::MaxPeerLeadTicks;
   std::int32_t promotions_ = 0;
   std::int32_t catchUpSteps_ = 0;
   // Copies of the session's own: the frames a rollback or a catch-up starts from.

@@ -1,5 +1,6 @@
 #include "platform/lockstep/SessionInputRing.h"
 
+#include <algorithm>
 #include <bit>
 #include <utility>
 
@@ -75,10 +76,10 @@ void InputRing::StoreLocal(std::int32_t tick, std::int32_t verifiedTick, std::in
   if (state.HasPlayerData) inputs.Bytes[player].PlayerData.assign(playerData->begin(), playerData->end());
 }
 
-PeerInput InputRing::TakePeerInput(SessionMessage& message, std::int32_t verifiedTick) {
+PeerInput InputRing::TakePeerInput(SessionMessage& message, std::int32_t verifiedTick, std::int32_t maxLead) {
   if (message.Player < 0 || message.Player >= players_ || IsLocal(message.Player)) return PeerInput::Refused;
   if (message.Tick <= verifiedTick) return PeerInput::Refused;
-  if (static_cast<std::int64_t>(message.Tick) - verifiedTick > MaxPeerLeadTicks) return PeerInput::Refused;
+  if (static_cast<std::int64_t>(message.Tick) - verifiedTick > std::min(maxLead, MaxPeerLeadTicks)) return PeerInput::Refused;
   const TickInputs inputs = Find(message.Tick, verifiedTick, true);
   if (inputs.State == nullptr) return PeerInput::Refused;
   InputState& state = inputs.State[message.Player];

@@ -99,7 +99,8 @@ class InputRing {
                   const std::vector<std::uint8_t>* playerData);
   // A peer's input message: its buffers are traded with the ring's, so the message keeps buffers
   // for the transport to fill next time.
-  PeerInput TakePeerInput(SessionMessage& message, std::int32_t verifiedTick);
+  // Ticks more than `maxLead` past the verified one are refused.
+  PeerInput TakePeerInput(SessionMessage& message, std::int32_t verifiedTick, std::int32_t maxLead = MaxPeerLeadTicks);
 
   // Whether a tick's inputs (null for none yet) are all known.
   [[nodiscard]] bool AllKnown(const TickInputs& inputs) const {

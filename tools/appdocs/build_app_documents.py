@@ -10,7 +10,9 @@ ROOT = pathlib.Path(__file__).resolve().parents[2]
 PREFABS = ROOT / "content" / "prefabs"
 SCENES = ROOT / "content" / "scenes" / "app"
 
-OVERLAYS = ["GenericMessageView", "GenericMessageViewWithButton", "GenericLoadingView", "GenericSlowConnectionView",
+# In drawing order: the message boxes lie above the loading blocker, so a message shown while
+# the loading view is up can be answered.
+OVERLAYS = ["GenericLoadingView", "GenericSlowConnectionView", "GenericMessageView", "GenericMessageViewWithButton",
             "PlayerDisconnectedView", "PlayerSwitchAccountView"]
 
 

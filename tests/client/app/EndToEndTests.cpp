@@ -16,25 +16,31 @@
 #include "platform/engine/CredentialStore.h"
 #include "platform/engine/Preferences.h"
 #include "services/backend/BackendServer.h"
-#include "tests/client/app/StandInIdentity.h"
+#include "services/identity/IdentityServer.h"
+#include "tests/support/TestIdentity.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The loopback backend in this process on a free port, over a fresh folder, noting every
-// request line it logs.
+// The loopback backend and the identity service in this process on free ports, over a fresh
+// folder, noting every request line the backend logs.
 class EndToEndTests : public ::testing::Test {
  protected:
   void SetUp() override {
     folder = fs::path(BATTLE_TEST_OUTPUT_DIR) / "app-e2e" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(folder);
     fs::create_directories(folder);
+    services::IdentityOptions identityOptions;
+    identityOptions.Log = [](const std::string&) {};
+    identity = std::make_unique<services::IdentityServer>(identityOptions, testidentity::Key());
+    identityPort = identity->Start(0);
+    ASSERT_GT(identityPort, 0);
     services::BackendOptions options;
     options.DbPath = (folder / "backend.sqlite").string();
     options.ContentFolder = BATTLE_CONTENT_DIR;
     options.BundleFolder = BATTLE_BUNDLES_DIR;
-    options.Identity = std::make_shared<client::StandInIdentityVerifier>();
+    options.IdentityPublicKey = testidentity::PublicKey();
     options.Log = [this](const std::string& line) {
       std::function<void()> once;
       {
@@ -51,11 +57,15 @@ class EndToEndTests : public ::testing::Test {
     port = server->Start(0);
     ASSERT_GT(port, 0);
   }
-  void TearDown() override { server->Stop(); }
+  void TearDown() override {
+    server->Stop();
+    identity->Stop();
+  }
 
   client::ClientOptions Options(const std::string& run, const std::string& script) {
     std::string error;
-    auto options = client::ParseClientArgs({"--backend", "http://127.0.0.1:" + std::to_string(port), "--data",
+    auto options = client::ParseClientArgs({"--backend", "http://127.0.0.1:" + std::to_string(port), "--identity",
+                                            "http://127.0.0.1:" + std::to_string(identityPort), "--data",
                                             (folder / "data").string(), "--frames", "600", "--screenshots",
                                             (folder / ("shots-" + run)).string()},
                                            error);
@@ -107,6 +117,8 @@ class EndToEndTests : public ::testing::Test {
 
   fs::path folder;
   std::optional<std::pair<std::string, std::function<void()>>> onLine;
+  std::unique_ptr<services::IdentityServer> identity;
+  int identityPort = 0;
   std::unique_ptr<services::BackendServer> server;
   int port = 0;
   std::mutex mutex;
@@ -170,8 +182,8 @@ TEST_F(EndToEndTests, EitherGateEndsTheRoadBehindItsMessage) {
 TEST_F(EndToEndTests, ARefusedSignInShowsTheConnectionBoxAndARetryReachesTheMainScene) {
   ASSERT_EQ(client::RunClient(Options("first", FirstStart)).exitStatus, 0);
   FinishTutorial();
-  // The next log-in with the stored session is refused once, as by a backend that went away; the
-  // retry signs up again (which signs the known player id in).
+  // The next log-in with the stored session fails once, as with a backend that went away: the
+  // session is kept, and the retry logs in with it.
   server->FailRoute("users/login-by-player-id", 503);
   onLine = {{"users/login-by-player-id 503", [this] { server->FailRoute("users/login-by-player-id", 0); }}};
   const auto result = client::RunClient(Options("retry", R"([
@@ -186,7 +198,8 @@ TEST_F(EndToEndTests, ARefusedSignInShowsTheConnectionBoxAndARetryReachesTheMain
   ASSERT_EQ(result.exitStatus, 0) << std::ifstream(folder / "retry-report.json").rdbuf();
   EXPECT_EQ(result.lastScene, "MainScene");
   EXPECT_EQ(Requests("users/login-by-player-id 503"), 1);
-  EXPECT_EQ(Requests("users/new-user-guest 200"), 2) << "the first start's and the retry's";
+  EXPECT_EQ(Requests("users/login-by-player-id 200"), 1) << "the retry's";
+  EXPECT_EQ(Requests("users/new-user-guest 200"), 1) << "the first start's alone: a failure that is no refused session keeps the token";
 }
 
 TEST_F(EndToEndTests, APlayerWithTheTutorialDoneGoesFromLoadingToTheMainSceneSendingNoSettings) {
@@ -208,9 +221,9 @@ TEST_F(EndToEndTests, APlayerWithTheTutorialDoneGoesFromLoadingToTheMainSceneSen
   EXPECT_EQ(result.tutorialRequests, 0);
   EXPECT_EQ(result.settingsUpdatesSent, 0);
   EXPECT_EQ(Requests("settings/edit"), 0);
-  // The stored session signs in again: at the start, and once more when the main scene's load
-  // finds no admin settings (the sign-in stand-in does not fetch them).
-  EXPECT_EQ(Requests("users/login-by-player-id 200"), 2);
+  // The stored session signs in again at the start, which also loads the admin settings and the
+  // user actions the main scene's load needs.
+  EXPECT_EQ(Requests("users/login-by-player-id 200"), 1);
   EXPECT_EQ(Requests("users/new-user-guest"), 0);
 }
 

@@ -6,23 +6,28 @@
 #include <memory>
 #include <set>
 
+#include "client/app/BackendHooks.h"
 #include "client/app/MainSceneDataStandIn.h"
 #include "client/app/ScenesDataLoader.h"
 #include "client/backend/AppPreferences.h"
+#include "client/backend/Authentication.h"
 #include "client/backend/ChestsDataManager.h"
 #include "client/backend/DailyMissionsDataManager.h"
 #include "client/backend/DataManager.h"
 #include "client/backend/LeaderboardsDataManager.h"
+#include "client/backend/LoginDataManager.h"
 #include "client/backend/PurchasesDataManager.h"
 #include "client/backend/SettingsDataManager.h"
 #include "client/backend/SpecialEventsDataManager.h"
 #include "client/backend/DebugLog.h"
 #include "client/backend/RoutesUrl.h"
+#include "client/backend/TaskUtils.h"
 #include "client/backend/WebRequests.h"
 #include "client/backend/WebRequestsDataProvider.h"
 #include "platform/engine/Preferences.h"
 #include "tests/platform/engine/EngineFixture.h"
 #include "services/backend/BackendServer.h"
+#include "services/identity/IdentityServer.h"
 #include "tests/support/TestIdentity.h"
 #include "tests/platform/web/TestServer.h"
 
@@ -66,7 +71,6 @@ class ScenesDataLoaderTest : public enginetest::EngineFixture {
   ScenesDataLoaderTest() {
     backend::WebRequestsDataProvider::URL_BASE() = server.Base();
     backend::DebugLog::SetSink({}, false);
-    backend::DataManagerUtils::MultipleRetryHooks() = {};
     pollStep = engine.AddFrameStep([] {
       if (backend::WebRequests::Client().InFlight() > 0) backend::WebRequests::Poll(5);
     });
@@ -91,14 +95,13 @@ class ScenesDataLoaderTest : public enginetest::EngineFixture {
   }
   ~ScenesDataLoaderTest() override {
     engine.RemoveFrameStep(pollStep);
-    backend::DataManagerUtils::MultipleRetryHooks() = {};
     MainSceneDataStandIn::Get().Reset();
   }
   void Fail(const std::string& path, int status = 500) {
     std::lock_guard lock(mutex);
     failures[path] = status;
   }
-  // Frames of a quarter second until the load ends (the retry pauses are real time).
+  // Frames of a quarter second of the manual clock until the load ends (the retry pauses wait on it).
   void RunLoad() {
     for (int frame = 0; frame < 4000 && loader->IsLoadingData(); ++frame) Step(0.25);
     ASSERT_FALSE(loader->IsLoadingData()) << "the load never ended";
@@ -206,18 +209,12 @@ TEST_F(ScenesDataLoaderTest, FailuresOfTheLoadAndWhatTheyCost) {
       {"an expired session on a required call signs in again once", {"/logic/events-ui/u1"}, 401, true,
        {{"GET /logic/events-ui/u1", 3}}, 1},
   };
-  int signIns = 0;
-  backend::DataManagerUtils::MultipleRetryHooks().signIn = [&] {
-    ++signIns;
-    return web::Future<web::Unit>::FromValue({});
-  };
   for (const auto& c : cases) {
     {
       std::lock_guard lock(mutex);
       failures.clear();
     }
     for (const auto& path : c.failing) Fail(path, c.status);
-    signIns = 0;
     DataManagerBase::GetUserData()->trophies = 9000;
     DataManagerBase::Cache().RemoveData<backend::LeaderboardUiData>();
     const auto before = server.Requests().size();
@@ -229,35 +226,11 @@ TEST_F(ScenesDataLoaderTest, FailuresOfTheLoadAndWhatTheyCost) {
       EXPECT_EQ(std::count(all.begin() + static_cast<std::ptrdiff_t>(before), all.end(), route), count)
           << c.why << ": " << route;
     }
-    EXPECT_EQ(signIns, c.signIns) << c.why;
+    // The shared re-sign-in of the log-in manager: a guest sign-up, as its token was cleared.
+    EXPECT_EQ(std::count(all.begin() + static_cast<std::ptrdiff_t>(before), all.end(), "POST /users/new-user-guest"),
+              c.signIns)
+        << c.why;
   }
-}
-
-TEST_F(ScenesDataLoaderTest, MissingSignInDataWaitsForTheSignInFirst) {
-  auto& data = MainSceneDataStandIn::Get();
-  DataManagerBase::Cache().RemoveData<backend::UserActionsData>();
-  web::Future<web::Unit> signedIn;
-  int signIns = 0;
-  data.trySignIn = [&] {
-    ++signIns;
-    return signedIn;
-  };
-  loader->BeginDataLoad("MainScene");
-  // What the application object does meanwhile: waits for the load.
-  auto waitForLoad = [](ScenesDataLoader* target) -> engine::Routine { co_await target->WaitForDataLoad(); };
-  const auto waiting = engine.Routines().Start(loader, waitForLoad(loader));
-  Steps(20);
-  EXPECT_EQ(signIns, 1);
-  EXPECT_TRUE(waiting.IsRunning());
-  EXPECT_TRUE(server.Requests().empty()) << "nothing is loaded before the sign-in ends";
-  EXPECT_TRUE(loader->IsLoadingData());
-  signedIn.Set({});
-  RunLoad();
-  Step();
-  EXPECT_FALSE(waiting.IsRunning());
-  EXPECT_FALSE(loader->HasErrors());
-  ExpectCalls(RequiredCalls, "signed in");
-  EXPECT_TRUE(MainSceneDataStandIn::HaveLoginData()) << "the user actions were cached";
 }
 
 }  // namespace
@@ -266,18 +239,35 @@ TEST_F(ScenesDataLoaderTest, MissingSignInDataWaitsForTheSignInFirst) {
 namespace client {
 namespace {
 
-// The same load against the loopback backend's own routes, for a freshly signed-up guest.
+class IdentityOnly final : public IServiceProvider {
+ public:
+  backend::Authentication* identity = nullptr;
+
+ protected:
+  std::size_t ServiceCount() const override { return identity != nullptr ? 1 : 0; }
+  IService* ServiceAt(std::size_t) const override { return identity; }
+};
+
+// The same load against the loopback backend's own routes and the identity service, on a fresh
+// device: the load signs the guest in first.
 class ScenesDataLoaderBackendTest : public enginetest::EngineFixture {
  protected:
   ScenesDataLoaderBackendTest() {
+    services::IdentityOptions identityOptions;
+    identityOptions.Log = [](const std::string&) {};
+    identity = std::make_unique<services::IdentityServer>(identityOptions, testidentity::Key());
+    backend::Authentication::IdentityUrl() = "http://127.0.0.1:" + std::to_string(identity->Start(0));
+    registry.identity = engine.CreateObject("Services")->AddComponent<backend::Authentication>();
+    registry.identity->Initialize(registry);
+    InstallBackendHooks({{}, {}, {}, [this]() -> IServiceProvider* { return &registry; }, {}, {}, {}, {}, {}});
     services::BackendOptions options;
     options.ContentFolder = BATTLE_CONTENT_DIR;
     options.IdentityPublicKey = testidentity::PublicKey();
     options.Log = [](const std::string&) {};
     server = std::make_unique<services::BackendServer>(options);
     backend::WebRequestsDataProvider::URL_BASE() = "http://127.0.0.1:" + std::to_string(server->Start(0)) + "/";
+    backend::TaskUtils::PublicIpUrl() = backend::WebRequestsDataProvider::URL_BASE() + "ip";
     backend::DebugLog::SetSink({}, false);
-    backend::DataManagerUtils::MultipleRetryHooks() = {};
     pollStep = engine.AddFrameStep([] {
       if (backend::WebRequests::Client().InFlight() > 0) backend::WebRequests::Poll(5);
     });
@@ -286,14 +276,10 @@ class ScenesDataLoaderBackendTest : public enginetest::EngineFixture {
   }
   ~ScenesDataLoaderBackendTest() override {
     engine.RemoveFrameStep(pollStep);
+    RemoveBackendHooks();
     server->Stop();
-    backend::DataManagerUtils::MultipleRetryHooks() = {};
+    identity->Stop();
     MainSceneDataStandIn::Get().Reset();
-  }
-  template <class T>
-  T Await(const web::Future<T>& future) {
-    EXPECT_TRUE(backend::WebRequests::PollUntilDone(future, std::chrono::seconds(10)));
-    return future.Get();
   }
   void RunLoad() {
     for (int frame = 0; frame < 4000 && loader->IsLoadingData(); ++frame) Step(0.25);
@@ -301,6 +287,8 @@ class ScenesDataLoaderBackendTest : public enginetest::EngineFixture {
   }
 
   DataManagerFolder persistent{engine};
+  std::unique_ptr<services::IdentityServer> identity;
+  IdentityOnly registry;
   std::unique_ptr<services::BackendServer> server;
   int pollStep = 0;
   NoServices services;
@@ -310,22 +298,11 @@ class ScenesDataLoaderBackendTest : public enginetest::EngineFixture {
 TEST_F(ScenesDataLoaderBackendTest, AGuestLoadsEveryDocumentAndAFailingRouteRestarts) {
   auto& data = MainSceneDataStandIn::Get();
   data.Reset();
-  data.authData = {"guest-loader", testidentity::Mint("guest-loader"), Authentication::IdentityProvider::Guest};
-  backend::WebRequestsDataProvider provider;
-  const auto login = Await(provider.SignUpByPlayerId(backend::RoutesUrl::USERS_POST_NEW_GUEST, data.authData));
-  ASSERT_EQ(login.status, backend::ResultType::Success) << login.error.response;
-  DataManagerBase::SetUserData(*login.loginData->user, std::nullopt);
-  // The sign-in stand-in loads the log-in data.
-  data.trySignIn = [] {
-    return SettingsDataManager::Instance()
-        ->GetAdminSettingsAsync()
-        .Then([](const auto&) { return SettingsDataManager::Instance()->GetUserActionsAsync(); })
-        .Then([](const auto&) { return web::Unit{}; });
-  };
-
   loader->BeginDataLoad("MainScene");
   RunLoad();
   EXPECT_FALSE(loader->HasErrors());
+  EXPECT_TRUE(backend::LoginDataManager::Instance()->IsSignedIn()) << "the missing log-in data signed the guest in";
+  EXPECT_TRUE(DataManagerBase::HasToken());
   const auto admin = SettingsDataManager::Instance()->GetAdminSettings();
   ASSERT_NE(admin, nullptr);
   EXPECT_NE(SettingsDataManager::Instance()->GetUserActions(), nullptr);

@@ -6,65 +6,35 @@
 #include <string>
 #include <vector>
 
-#include "client/backend/Analytics.h"
 #include "client/backend/DataManagerUtils.h"
-#include "client/backend/DebugLog.h"
+#include "tests/client/backend/SessionFixture.h"
 
-namespace backend {
+namespace backend_tests {
 namespace {
 
-using ResultPtr = std::shared_ptr<const IResult>;
+using backend::DataManagerUtils;
+using backend::ResultType;
+using backend::TaskData;
+using ResultPtr = std::shared_ptr<const backend::IResult>;
 
 ResultPtr Outcome(char code) {
-  auto result = std::make_shared<DefaultResult>();
+  auto result = std::make_shared<backend::DefaultResult>();
   result->status = code == 'S' ? ResultType::Success : ResultType::Error;
-  if (code == 'I') result->error = ErrorData(ErrorCode::InvalidSession);
-  if (code == 'E') result->error = ErrorData("500 down", "route");
+  if (code == 'I') result->error = backend::ErrorData(backend::ErrorCode::InvalidSession);
+  if (code == 'E') result->error = backend::ErrorData("500 down", "route");
   return result;
 }
 
-class RecordingAnalytics : public IAnalyticsService {
- public:
-  std::vector<std::string> lines;
-  void Log(const std::string& text) override { lines.push_back("log:" + text); }
-  void LogError(const std::string& text) override { lines.push_back("error:" + text); }
-  void LogException(const std::string& message) override { lines.push_back("exception:" + message); }
-  void LogNetworkRequest(const std::string&, const std::string&, std::int64_t, std::int64_t, std::uint64_t) override {}
-};
-
 // Calls answer from a script: one letter per pass (S success, E error, I invalid session, X an
-// exception). Every step of the operation lands in `steps`, in order.
-class RetryMultipleTest : public ::testing::Test {
+// exception). Every request, sign-in and message lands in the shell's steps, requests with the
+// time they were made.
+class RetryMultipleTest : public SessionTest {
  protected:
-  void SetUp() override {
-    AnalyticsBridge::SetService(&analytics);
-    DebugLog::SetSink([this](DebugLog::Level, const std::string& line) { steps.push_back("debug:" + line); }, true);
-    auto& hooks = DataManagerUtils::MultipleRetryHooks();
-    hooks.signIn = [this] {
-      steps.push_back("sign-in");
-      return web::Future<web::Unit>::FromValue({});
-    };
-    hooks.showRetryMessage = [this]() -> std::optional<web::Future<web::Unit>> {
-      steps.push_back("message");
-      if (boxBusy) return std::nullopt;
-      return web::Future<web::Unit>::FromValue({});
-    };
-    hooks.delay = [this](std::int32_t ms) {
-      steps.push_back("pause " + std::to_string(ms));
-      return web::Future<web::Unit>::FromValue({});
-    };
-  }
-  void TearDown() override {
-    DataManagerUtils::MultipleRetryHooks() = {};
-    AnalyticsBridge::SetService(nullptr);
-    DebugLog::SetSink({}, false);
-  }
-
   TaskData Call(const std::string& name, std::string script, bool mandatory) {
     return TaskData(
         [this, name, script] {
           const auto pass = calls[name]++;
-          steps.push_back(name);
+          shell.steps.push_back(name + shell.Stamp());
           const char code = pass < static_cast<int>(script.size()) ? script[pass] : script.back();
           if (code == 'X') return web::Future<ResultPtr>::FromError(std::make_exception_ptr(std::runtime_error("boom")));
           return web::Future<ResultPtr>::FromValue(Outcome(code));
@@ -72,24 +42,24 @@ class RetryMultipleTest : public ::testing::Test {
         mandatory);
   }
 
+  // Runs the set to its end; the last step is when it ended.
   ResultType Run(std::vector<TaskData> set) {
     int factoryCalls = 0;
     auto future = DataManagerUtils::InvokeWithRetryMultiple([&] {
       ++factoryCalls;
       return set;
     });
-    EXPECT_TRUE(future.IsDone());
+    EXPECT_TRUE(RunUntilDone(future));
+    shell.steps.push_back("done" + shell.Stamp());
     EXPECT_EQ(factoryCalls, 1);
     return future.Get();
   }
 
-  RecordingAnalytics analytics;
-  std::vector<std::string> steps;
   std::map<std::string, int> calls;
-  bool boxBusy = false;
 };
 
 TEST_F(RetryMultipleTest, PassesRetryOnlyWhatFailedAndOnlyMandatoryCallsDecide) {
+  const std::string retry = "message ERROR_CONNECTING_SERVER_TITLE / BUTTON_RETRY";
   struct Case {
     const char* why;
     std::vector<std::tuple<std::string, std::string, bool>> set;  // name, script, mandatory
@@ -97,41 +67,44 @@ TEST_F(RetryMultipleTest, PassesRetryOnlyWhatFailedAndOnlyMandatoryCallsDecide) 
     std::vector<std::string> steps;
   };
   const std::vector<Case> cases = {
-      {"all succeed at once", {{"a", "S", true}, {"b", "S", true}}, ResultType::Success, {"a", "b"}},
+      {"all succeed at once", {{"a", "S", true}, {"b", "S", true}}, ResultType::Success, {"a @0", "b @0", "done @0"}},
       {"an optional failure alone is dropped", {{"a", "S", true}, {"lb", "E", false}}, ResultType::Success,
-       {"a", "lb"}},
+       {"a @0", "lb @0", "done @0"}},
       {"the optional call is retried beside the mandatory one",
        {{"a", "ES", true}, {"lb", "E", false}},
        ResultType::Success,
-       {"a", "lb", "message", "pause 1000", "a", "lb"}},
-      {"a mandatory call failing every pass",
+       {"a @0", "lb @0", retry, "a @1000", "lb @1000", "done @1000"}},
+      {"a mandatory call failing every pass, with the pause after the last pass too",
        {{"a", "E", true}},
        ResultType::Error,
-       {"a", "message", "pause 1000", "a", "pause 1000", "a", "pause 1000"}},
+       {"a @0", retry, "a @1000", "a @2000", "done @3000"}},
       {"an invalid session signs in again once, without a pause",
        {{"a", "IIE", true}},
        ResultType::Error,
-       {"a", "sign-in", "a", "message", "pause 1000", "a", "pause 1000"}},
+       {"a @0", "sign-in", "a @0", retry, "a @1000", "done @2000"}},
       {"order kept while successes leave",
        {{"a", "S", true}, {"b", "ES", true}, {"c", "S", true}, {"d", "EES", true}},
        ResultType::Success,
-       {"a", "b", "c", "d", "message", "pause 1000", "b", "d", "pause 1000", "d"}},
-      {"an empty set", {}, ResultType::Success, {}},
+       {"a @0", "b @0", "c @0", "d @0", retry, "b @1000", "d @1000", "d @2000", "done @2000"}},
+      {"an empty set", {}, ResultType::Success, {"done @0"}},
   };
   for (const auto& c : cases) {
-    steps.clear();
+    SCOPED_TRACE(c.why);
+    shell.steps.clear();
+    shell.nowMs = 0;
     calls.clear();
     std::vector<TaskData> set;
     for (const auto& [name, script, mandatory] : c.set) set.push_back(Call(name, script, mandatory));
-    EXPECT_EQ(Run(set), c.result) << c.why;
-    EXPECT_EQ(steps, c.steps) << c.why;
+    EXPECT_EQ(Run(set), c.result);
+    EXPECT_EQ(shell.steps, c.steps);
   }
 }
 
 TEST_F(RetryMultipleTest, FailuresAreLoggedAndTheRetryMessageIsHandledOnceEvenWhenTheBoxIsBusy) {
-  boxBusy = true;
+  shell.messageVisible = true;
   EXPECT_EQ(Run({Call("a", "E", true)}), ResultType::Error);
-  EXPECT_EQ(std::count(steps.begin(), steps.end(), "message"), 1);
+  EXPECT_EQ(shell.steps, (std::vector<std::string>{"a @0", "a @1000", "a @2000", "done @3000"}))
+      << "no message over a busy box, the pauses all the same";
   const std::vector<std::string> expected = {
       "log:Error: 500 down (CONTEXT: 'route')", "error:Connection error (retry)",
       "log:Error: 500 down (CONTEXT: 'route')", "log:Error: 500 down (CONTEXT: 'route')"};
@@ -142,7 +115,7 @@ TEST_F(RetryMultipleTest, ARequestEndingWithAnExceptionIsRetriedAndStillEndsAfte
   EXPECT_EQ(Run({Call("a", "X", true), Call("b", "S", true)}), ResultType::Error);
   EXPECT_EQ(calls["a"], 3);
   EXPECT_EQ(calls["b"], 1) << "the successful one left in the first pass";
-  EXPECT_EQ(std::count(steps.begin(), steps.end(), "debug:<color='red'>Error during tasks: boom</color>"), 3);
+  EXPECT_EQ(std::count(debugLines.begin(), debugLines.end(), "<color='red'>Error during tasks: boom</color>"), 3);
 
   calls.clear();
   EXPECT_EQ(Run({Call("a", "XS", true)}), ResultType::Success);
@@ -160,30 +133,31 @@ TEST_F(RetryMultipleTest, AnExceptionStartingACallEndsTheOperationWithIt) {
 }
 
 TEST_F(RetryMultipleTest, ThePassWaitsForEveryRequestAndTheNextWaitsForThePause) {
+  shell.messageVisible = true;
   std::vector<web::Future<ResultPtr>> open;
-  web::Future<web::Unit> pause;
-  DataManagerUtils::MultipleRetryHooks().delay = [&](std::int32_t) { return pause; };
-  DataManagerUtils::MultipleRetryHooks().showRetryMessage = {};
   auto held = [&](const char* name) {
     return TaskData(
         [&, name] {
-          steps.push_back(name);
+          shell.steps.push_back(name + shell.Stamp());
           open.emplace_back();
           return open.back();
         },
         true);
   };
   auto future = DataManagerUtils::InvokeWithRetryMultiple([&] { return std::vector<TaskData>{held("a"), held("b")}; });
-  EXPECT_EQ(steps, (std::vector<std::string>{"a", "b"})) << "both started before either answered";
+  EXPECT_EQ(shell.steps, (std::vector<std::string>{"a @0", "b @0"})) << "both started before either answered";
+  Advance(500);
   open[1].Set(Outcome('S'));
+  EXPECT_EQ(shell.steps.size(), 2u) << "the pass waits for every request";
   open[0].Set(Outcome('E'));
-  EXPECT_EQ(steps.size(), 2u) << "the next pass waits for the pause";
-  pause.Set({});
-  EXPECT_EQ(steps, (std::vector<std::string>{"a", "b", "a"}));
+  Advance(999);
+  EXPECT_EQ(shell.steps.size(), 2u) << "the next pass waits for the pause";
+  Advance(2);
+  EXPECT_EQ(shell.steps, (std::vector<std::string>{"a @0", "b @0", "a @1500"}));
   open[2].Set(Outcome('S'));
   ASSERT_TRUE(future.IsDone());
   EXPECT_EQ(future.Get(), ResultType::Success);
 }
 
 }  // namespace
-}  // namespace backend
+}  // namespace backend_tests

@@ -256,11 +256,12 @@ TEST_F(TestUISceneTests, TheSampleViewsOnTheirPage) {
   yesNo->SetData("Leave the match?", "Yes", "No");
   frontend->OpenView(*yesNo);
   auto* hud = Get<UIViewHUD>("Pages/Views/Hud");
-  hud->matchTime = [](SceneContext&) { return std::optional<double>(64.5); };
+  UIViewHUD::MatchTimeReader() = [](const SceneContext&) { return std::optional<double>(64.5); };
   frontend->OpenView(*hud);
   hud->ShowMatchText("Wave 3");
   frontend->OpenView(*Get<UIViewLoginMenu>("Pages/Views/Login"));
   Steps(3);
+  UIViewHUD::MatchTimeReader() = nullptr;
   EXPECT_EQ(TextAt("Pages/Views/Hud/Time"), "1:05");
   // Drag the sound slider to its right end.
   const engine::Rect sounds = driver.Require("TestUIScene/Canvas/Pages/Views/Options/Sliders/Sounds").WorldRect();

@@ -658,5 +658,101 @@ TEST(Session, QueuedCommandsApplyOnePerTickInTheOrderSent) {
   }
 }
 
+
+// One side starts 40 steps late. Without a limit the early side predicts 40 ticks ahead and
+// re-simulates them all when the late inputs come; with MaxPredictionTicks it waits at the limit,
+// so no rollback reaches further back than the limit plus the link's delay, and both sides still
+// verify the local run's checksums.
+TEST(Session, MaxPredictionTicksStallsAnEarlyPeerAtTheLimitAndBothAgree) {
+  const auto local = RunLocal();
+  constexpr std::int32_t Late = 40;
+  constexpr std::int32_t Delay = 2;
+  for (const std::int32_t limit : {0, 8}) {
+    SCOPED_TRACE(testing::Message() << "limit " << limit);
+    SessionConfig config = Config;
+    config.MaxPredictionTicks = limit;
+    InProcessLink link(Delay, 0, 3);
+    ToyGame games[2];
+    auto a = Session<ToyGame>::Peer(games[0], config, 0, link.Endpoint(0));
+    auto b = Session<ToyGame>::Peer(games[1], config, 1, link.Endpoint(1));
+    Session<ToyGame>* sessions[2] = {&a, &b};
+    std::map<std::int32_t, std::uint64_t> checksums[2];
+    for (int side = 0; side < 2; ++side) {
+      sessions[side]->OnVerified([&checksums, side](std::int32_t tick, std::uint64_t checksum) { checksums[side][tick] = checksum; });
+    }
+    a.SetPlayerData(0, {1, 2});
+    b.SetPlayerData(1, {3});
+    std::int32_t widest = 0;
+    std::int32_t steps[2] = {0, 0};
+    // Each side sends the schedule's commands by its own step count, so both runs send the same.
+    for (std::int32_t round = 1; round <= Steps + Late + 200; ++round) {
+      for (int side = 0; side < 2; ++side) {
+        if (side == 1 && round <= Late) continue;
+        if (steps[side] >= Steps + Delay + 4 + Late) continue;
+        const std::int32_t before = sessions[side]->PredictedTick();
+        sessions[side]->Step();
+        if (sessions[side]->PredictedTick() == before) continue;  // stalled: nothing closed
+        ++steps[side];
+        for (const auto& sent : Schedule) {
+          if (sent.Step == steps[side] + 1 && sent.Player == side) sessions[side]->SendCommand(side, {sent.Byte});
+        }
+        widest = std::max(widest, sessions[side]->PredictedTick() - sessions[side]->VerifiedTick());
+      }
+    }
+    if (limit == 0) {
+      EXPECT_GE(widest, Late) << "without a limit the early side predicts the whole gap";
+      EXPECT_EQ(a.StalledSteps(), 0);
+    } else {
+      EXPECT_LE(widest, limit + Delay);
+      EXPECT_GT(a.StalledSteps(), 0);
+    }
+    for (int side = 0; side < 2; ++side) {
+      for (const auto& [tick, checksum] : local) {
+        if (tick > Steps - Delay) break;
+        ASSERT_TRUE(checksums[side].count(tick)) << "side " << side << " never verified tick " << tick;
+        ASSERT_EQ(checksums[side].at(tick), checksum) << "side " << side << " differs first at tick " << tick;
+      }
+    }
+  }
+}
+
+// With a limit set, a peer's input past the ring is dropped instead of growing the overflow.
+TEST(Session, MaxPredictionTicksDropsAPeerTickPastTheRing) {
+  struct Flood : Transport {
+    std::vector<SessionMessage> Out;
+    std::int32_t Next = 0;
+    void Send(const SessionMessage&) override {}
+    std::size_t Receive(std::vector<SessionMessage>& arrived) override {
+      // Ticks far ahead: 1,000 past the verified one and more each step.
+      for (int i = 0; i < 8; ++i) {
+        if (arrived.size() <= static_cast<std::size_t>(i)) arrived.emplace_back();
+        arrived[i] = SessionMessage{};
+        arrived[i].Tick = 1000 + Next++;
+        arrived[i].Player = 1;
+        arrived[i].Commands = {1};
+      }
+      return 8;
+    }
+  };
+  for (const std::int32_t limit : {0, 8}) {
+    SessionConfig config = Config;
+    config.MaxPredictionTicks = limit;
+    Flood flood;
+    ToyGame game;
+    auto session = Session<ToyGame>::Peer(game, config, 0, flood);
+    for (int step = 0; step < 20; ++step) session.Step();
+    // The flood's ticks are never verified either way; with the limit they are not even held, so
+    // a later honest input of one of those ticks is still taken.
+    InputRing ring({true, false}, 0);
+    SessionMessage far;
+    far.Tick = 1000;
+    far.Player = 1;
+    far.Commands = {1};
+    const PeerInput taken = ring.TakePeerInput(far, 0, limit > 0 ? InputRing::OpenRingTicks : InputRing::MaxPeerLeadTicks);
+    EXPECT_EQ(taken, limit > 0 ? PeerInput::Refused : PeerInput::Some) << "limit " << limit;
+    EXPECT_EQ(session.VerifiedTick(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace lockstep

@@ -36,7 +36,10 @@ TEST_F(BackendTest, EveryRouteAnswersAfterSignUp) {
   const auto archer = references.cardsReferencesData->GetCardReference("card-archer");
   ASSERT_TRUE(archer);
   EXPECT_EQ(archer->GetAssetId(), services::CardAssetIds(BATTLE_CONTENT_DIR).at("towers/archer"));
-  EXPECT_NE(std::find(log.begin(), log.end(), "seed: card 'card-knight' names no tower, power or hero asset 'heroes/knight'; skipped"), log.end());
+  {
+    std::lock_guard lock(logMutex);
+    EXPECT_NE(std::find(log.begin(), log.end(), "seed: card 'card-knight' names no tower, power or hero asset 'heroes/knight'; skipped"), log.end());
+  }
   EXPECT_OK(Await(provider.GetCardRewards(R::CARD_REWARDS_GET_ALL, p.Token)));
   EXPECT_EQ(Await(provider.GetCardRewardById(R::CARD_REWARDS_GET_BY_ID, p.Token, "card-reward-archer")).CardRewardsData->Amount, 5);
   EXPECT_OK(Await(provider.GetAllCardsRequirements(R::CARD_REQUIREMENTS_GET_ALL, p.Token)));
@@ -216,6 +219,7 @@ TEST_F(BackendTest, EveryRouteAnswersAfterSignUp) {
   EXPECT_EQ(switched.loginData->user->googleId, "google-9");
   EXPECT_EQ(SignUp("google-9").UserId, p.UserId) << "a known player id signs in to its account";
 
+  std::lock_guard lock(logMutex);
   for (const auto& line : log) {
     EXPECT_EQ(line.find(p.Login.user->token.value()), std::string::npos) << "no token is logged: " << line;
   }

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <typeinfo>
+#include <vector>
+
+namespace lockstep {
+
+template <typename Game>
+class Session;
+
+// A session as the client's frame loop sees it, whatever its game: its predicted frame (typed
+// when read), its tick and its shutdown. Every live handle is listed, so that all running
+// sessions can be shut down together. Main thread only.
+class RunningSession {
+ public:
+  RunningSession(const RunningSession&) = delete;
+  RunningSession& operator=(const RunningSession&) = delete;
+  virtual ~RunningSession();
+
+  [[nodiscard]] bool IsShutDown() const { return shutDown_; }
+  // Stops the session: it steps no more and has no predicted frame.
+  void Shutdown();
+  // The last tick the predicted frame simulated; 0 before the first.
+  [[nodiscard]] virtual std::int32_t PredictedTick() const = 0;
+  // The predicted frame when the session runs frames of that type and is not shut down; else none.
+  template <typename Frame>
+  [[nodiscard]] Frame* PredictedFrame() const {
+    return static_cast<Frame*>(PredictedFrameOf(typeid(Frame)));
+  }
+
+  // The listed sessions that are not shut down, in the order they were made.
+  [[nodiscard]] static std::vector<RunningSession*> Running();
+  // Shuts every listed session down; returns how many were running.
+  static int ShutdownAll();
+
+ protected:
+  RunningSession();
+  [[nodiscard]] virtual void* PredictedFrameOf(const std::type_info& type) const = 0;
+  virtual void OnShutdown() = 0;
+
+ private:
+  bool shutDown_ = false;
+};
+
+// The handle of a Session<Game> (platform/lockstep/Session.h where it is made), which must outlive it.
+template <typename Game>
+class RunningSessionOf final : public RunningSession {
+ public:
+  explicit RunningSessionOf(Session<Game>& session) : session_(&session) {}
+
+  [[nodiscard]] Session<Game>& Get() const { return *session_; }
+  [[nodiscard]] std::int32_t PredictedTick() const override { return session_->PredictedTick(); }
+
+ protected:
+  [[nodiscard]] void* PredictedFrameOf(const std::type_info& type) const override {
+    if (IsShutDown() || type != typeid(typename Game::Frame)) return nullptr;
+    // The session owns its frames as non-const objects; it hands them out read-only.
+    return const_cast<typename Game::Frame*>(&session_->PredictedFrame());
+  }
+  void OnShutdown() override { session_->Shutdown(); }
+
+ private:
+  Session<Game>* session_;
+};
+
+}  // namespace lockstep
