@@ -14,6 +14,8 @@ class Authentication;
 
 namespace Services {
 class Log;
+class Network;
+class Matchmaking;
 }  // namespace Services
 
 namespace client {
