@@ -8,7 +8,7 @@
 namespace {
 
 TEST(ClientArgsTest, RoomsTakesAHostAndAPort) {
-  const std::vector<std::string> base = {"--backend", "http://127.0.0.1:1", "--data", "d", "--frames", "1", "--screenshots", "s"};
+  const std::vector<std::string> base = {"--backend", "http://127.0.0.1:1", "--identity", "http://127.0.0.1:2", "--data", "d", "--frames", "1", "--screenshots", "s"};
   struct Case {
     std::vector<std::string> extra;
     std::string rooms;
