@@ -250,6 +250,16 @@ void Network::DisposeClient() {
   if (old && inService_) retired_ = std::move(old);
 }
 
+void Network::EndClient() {
+  if (client_ == nullptr) return;
+  {
+    std::lock_guard lock(clientMutex_);
+    client_->Disconnect(realtime::DisconnectCause::DisconnectByClientLogic);
+    client_->SendOutgoingCommands();
+  }
+  DisposeClient();
+}
+
 bool Network::DisconnectClient() {
   if (client_ == nullptr || !IsLive(*client_)) return false;
   Logger().Warning(Group, "Disconnecting from Realtime");
@@ -271,14 +281,7 @@ engine::Routine Network::ConnectRoutine() {
   }
   DisposeClient();
   for (const realtime::Protocol protocol : {realtime::Protocol::Udp, realtime::Protocol::Tcp}) {
-    if (client_ != nullptr) {
-      {
-        std::lock_guard lock(clientMutex_);
-        client_->Disconnect(realtime::DisconnectCause::DisconnectByClientLogic);
-        client_->SendOutgoingCommands();
-      }
-      DisposeClient();
-    }
+    EndClient();
     CreateClient(protocol);
     const char* name = ProtocolName(protocol);
     Logger().Warning(Group, "Connecting to Realtime. AppID: {0}, Version: {1}, Region: {2}, UserID: {3}, Protocol: {4}",
@@ -308,14 +311,7 @@ engine::Routine Network::ConnectRoutine() {
                    "Failed to connect to Realtime! AppID: {0}, Version: {1}, Region: {2}, UserID: {3}, Protocol: {4}, State: {5}",
                    appID_, version_, region_, userID_, name, realtime::ToString(client_->State()));
   }
-  if (client_ != nullptr) {
-    {
-      std::lock_guard lock(clientMutex_);
-      client_->Disconnect(realtime::DisconnectCause::DisconnectByClientLogic);
-      client_->SendOutgoingCommands();
-    }
-    DisposeClient();
-  }
+  EndClient();
 }
 
 void Network::Tick() {

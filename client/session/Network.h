@@ -94,6 +94,8 @@ class Network final : public engine::Component, public client::IService {
   // A new client for the protocol, registered for the callbacks.
   void CreateClient(realtime::Protocol protocol);
   void DisposeClient();
+  // Disconnects (by client logic), flushes and disposes of the client, whatever its state.
+  void EndClient();
   // Disconnects the client when it is neither fresh nor disconnected; true when it was asked.
   bool DisconnectClient();
   [[nodiscard]] realtime::AppSettings MakeSettings(realtime::Protocol protocol) const;
