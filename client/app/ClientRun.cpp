@@ -26,6 +26,7 @@
 #include "platform/identity/IdTokenCheck.h"
 #include "platform/identity/ProviderSignIn.h"
 #include "client/backend/AppPreferences.h"
+#include "client/session/Network.h"
 #include "client/backend/DataManagerLocalCache.h"
 #include "client/backend/SaveGameManager.h"
 #include "client/ui/Fades.h"
@@ -52,7 +53,8 @@ namespace fs = std::filesystem;
 
 const char* ClientUsage() {
   return "usage: battle-client --backend URL --identity URL --data DIR --frames N --screenshots SHOTS [--window] "
-         "[--script F --report R] [--ram-mb N] [--identity-key FILE.pub] [--google OUTCOME] [--apple OUTCOME]";
+         "[--script F --report R] [--ram-mb N] [--identity-key FILE.pub] [--google OUTCOME] [--apple OUTCOME] "
+         "[--rooms HOST:PORT]";
 }
 
 namespace {
@@ -66,6 +68,14 @@ std::optional<int> PositiveInt(const std::string& text) {
 }
 
 bool IsHttpUrl(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
+
+// "host:port" with a port of 1 to 65535.
+bool IsHostAndPort(const std::string& address) {
+  const auto colon = address.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  const auto port = PositiveInt(address.substr(colon + 1));
+  return port && *port <= 65535;
+}
 
 std::string WithoutTrailingSlash(std::string url) {
   while (!url.empty() && url.back() == '/') url.pop_back();
@@ -90,7 +100,8 @@ std::optional<ClientOptions> ParseClientArgs(const std::vector<std::string>& arg
     if (arg == "--window") {
       options.window = true;
     } else if (arg == "--backend" || arg == "--identity" || arg == "--data" || arg == "--frames" || arg == "--screenshots" || arg == "--script" ||
-               arg == "--report" || arg == "--ram-mb" || arg == "--identity-key" || arg == "--google" || arg == "--apple") {
+               arg == "--report" || arg == "--ram-mb" || arg == "--identity-key" || arg == "--google" || arg == "--apple" ||
+               arg == "--rooms") {
       auto v = value();
       if (!v) return std::nullopt;
       if (arg == "--backend") {
@@ -107,6 +118,12 @@ std::optional<ClientOptions> ParseClientArgs(const std::vector<std::string>& arg
         options.identity = WithoutTrailingSlash(*v);
       } else if (arg == "--data") {
         options.data = *v;
+      } else if (arg == "--rooms") {
+        if (!IsHostAndPort(*v)) {
+          error = "--rooms must be HOST:PORT";
+          return std::nullopt;
+        }
+        options.rooms = *v;
       } else if (arg == "--frames" || arg == "--ram-mb") {
         auto n = PositiveInt(*v);
         if (!n) {
@@ -245,6 +262,8 @@ ClientRunResult RunClient(const ClientOptions& options) {
   backend::Authentication::AppleScript() = options.appleScript;
   backend::TaskUtils::PublicIpUrl() = options.backend + "/ip";
   RemoteConfig::URL_BASE() = options.backend;
+  ::Services::Network::ServerAddressOverride() = options.rooms;
+  ::Services::Network::ApplicationVersion() = BATTLE_APP_VERSION;
   InternetConnection::HealthHost() = options.backend;
   const int webStep = engine.AddFrameStep([] { backend::WebRequests::Poll(); });
   // Content comes from the backend's packed bundles, cached under the data folder.
@@ -375,6 +394,7 @@ ClientRunResult RunClient(const ClientOptions& options) {
   BootstrapScene::UpdateCatalogs() = nullptr;
   StartScene::NameList() = nullptr;
   StagesManager::ArenasSource() = nullptr;
+  ::Services::Network::ServerAddressOverride().clear();
   backend::AppPreferences::Use(nullptr);
   backend::SaveGameManager::Reset();
   preferences.Save();

@@ -24,6 +24,7 @@ struct ClientOptions {
   // --google / --apple OUTCOME: what the scripted sign-ins do ("account:ID", "cancel",
   // "error:TEXT"); none: cancel.
   std::string googleScript, appleScript;
+  std::string rooms;                    // --rooms HOST:PORT: the room server, over the settings' regions
   std::filesystem::path content;        // where the client's content is read (the build's by default)
 };
 

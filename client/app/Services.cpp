@@ -10,6 +10,9 @@
 #include "client/app/ScenesDataLoader.h"
 #include "client/app/SocialManager.h"
 #include "client/app/StandIns.h"
+#include "client/session/Log.h"
+#include "client/session/Matchmaking.h"
+#include "client/session/Network.h"
 #include "client/backend/Authentication.h"
 #include "platform/engine/Logger.h"
 
@@ -73,8 +76,7 @@ std::vector<ServiceSlot> Services::DefaultSlots() {
 }
 
 std::vector<std::string> Services::StandInNames() {
-  return {"ServicesLog", "Network (records pause)", "Matchmaking (records the probe)",
-          "StagesManager", "MatchManager", "IAPManager",
+  return {"StagesManager", "MatchManager", "IAPManager",
           "AnalyticsService", "InstallAttributionProvider", "AppAnalyticsProvider", "CrashReportingProvider",
           "PublisherAnalyticsProvider", "AppMonitoringProvider", "AnalyticsDataCollector", "StageMusicSystem",
           "UtilsAudio", "UserInputLock", "ReconnectInformation", "InputService"};

@@ -12,14 +12,17 @@ namespace backend {
 class Authentication;
 }
 
+namespace Services {
+class Log;
+class Network;
+class Matchmaking;
+}  // namespace Services
+
 namespace client {
 
-class ServicesLog;
 class RemoteConfig;
 class InternetConnection;
 class AssetsDownloader;
-class Network;
-class Matchmaking;
 class StagesManager;
 class MatchManager;
 class NotificationManager;
@@ -65,12 +68,12 @@ class Services final : public IServiceProvider {
   Services& operator=(const Services&) = delete;
 
   // Typed references, set during creation before the first Initialize; Deinitialize leaves them.
-  client::ServicesLog* Log = nullptr;
+  ::Services::Log* Log = nullptr;
   client::RemoteConfig* RemoteConfig = nullptr;
   client::InternetConnection* InternetConnection = nullptr;
   client::AssetsDownloader* AssetsDownloader = nullptr;
-  client::Network* Network = nullptr;
-  client::Matchmaking* Matchmaking = nullptr;
+  ::Services::Network* Network = nullptr;
+  ::Services::Matchmaking* Matchmaking = nullptr;
   backend::Authentication* Authentication = nullptr;
   client::StagesManager* StagesManager = nullptr;
   client::MatchManager* MatchManager = nullptr;

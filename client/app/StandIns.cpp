@@ -13,29 +13,6 @@
 
 namespace client {
 
-void ServicesLog::Write(Severity severity, const std::string& group, const std::string& text) const {
-  if (severity < minimum) return;
-  const std::string line = "[" + group + "] " + text;
-  if (severity == Severity::Error) {
-    engine::Logger::LogError(line);
-  } else if (severity == Severity::Warning) {
-    engine::Logger::LogWarning(line);
-  } else {
-    engine::Logger::Log(line);
-  }
-}
-
-void Network::Pause() {
-  if (paused_) return;
-  paused_ = true;
-  ++pauses_;
-}
-
-void Matchmaking::FindBestRegion() {
-  engine::Logger::Log("FindBestRegion");
-  ++probes_;
-}
-
 bool AnalyticsService::IsInitialized() const {
   for (const auto* p : providers_) {
     if (!p->IsInitialized()) return false;

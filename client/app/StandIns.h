@@ -22,47 +22,6 @@ namespace client {
 
 class GenericMessageView;
 
-// The match services' grouped, severity-filtered logger: forwards entries at or above its
-// severity to the engine logger.
-class ServicesLog final : public IService {
- public:
-  enum class Severity : int { Debug = 0, Info = 1, Warning = 2, Error = 3 };
-  Severity minimum = Severity::Warning;
-  void Write(Severity severity, const std::string& group, const std::string& text) const;
-  void Initialize(IServiceProvider&) override {}
-  void Deinitialize() override {}
-  void Tick() override {}
-};
-
-// The realtime client: no connection; records pause and unpause.
-class Network final : public engine::Component, public IService {
- public:
-  void Pause();
-  void Unpause() { paused_ = false; }
-  [[nodiscard]] bool IsPaused() const { return paused_; }
-  [[nodiscard]] int PauseCount() const { return pauses_; }
-  void Initialize(IServiceProvider&) override {}
-  void Deinitialize() override {}
-  void Tick() override {}
-
- private:
-  bool paused_ = false;
-  int pauses_ = 0;
-};
-
-// Match requests: no realtime client; records the best-region probe.
-class Matchmaking final : public engine::Component, public IService {
- public:
-  void FindBestRegion();
-  [[nodiscard]] int ProbeCount() const { return probes_; }
-  void Initialize(IServiceProvider&) override {}
-  void Deinitialize() override {}
-  void Tick() override {}
-
- private:
-  int probes_ = 0;
-};
-
 // Store purchases: none.
 class IAPManager final : public engine::Component, public IService {
  public:

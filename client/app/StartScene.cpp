@@ -11,6 +11,7 @@
 #include "client/app/RemoteConfig.h"
 #include "client/app/Services.h"
 #include "client/app/StandIns.h"
+#include "client/session/Matchmaking.h"
 #include "client/app/VersionUtils.h"
 #include "client/localization/Localization.h"
 #include "client/backend/SaveGameManager.h"

@@ -11,6 +11,7 @@
 #include "client/app/SceneChangeServices.h"
 #include "client/app/Services.h"
 #include "client/app/StandIns.h"
+#include "client/session/Network.h"
 #include "client/app/StartScene.h"
 #include "client/shell/RoutineRunner.h"
 #include "tests/platform/engine/EngineFixture.h"
@@ -97,7 +98,7 @@ class GameTests : public enginetest::EngineFixture {
     Game::ResetStatics();
     Game::UseServiceSlots(std::vector<ServiceSlot>{
         {"TickNote", ServiceWay::Plain, [](Services& s) -> IService* { return s.CreatePlain<TickNote>(); }},
-        {"Network", ServiceWay::Component, [](Services& s) -> IService* { return s.Network = s.CreateComponent<client::Network>(); }},
+        {"Network", ServiceWay::Component, [](Services& s) -> IService* { return s.Network = s.CreateComponent<::Services::Network>(); }},
         {"MatchManager", ServiceWay::Found, [](Services& s) -> IService* { return s.MatchManager = s.Find<client::MatchManager>(); }},
         {"ScenesDataLoader", ServiceWay::Plain, [this](Services& s) -> IService* { return loader = s.CreatePlain<FakeDataLoader>(); }},
     });
@@ -181,10 +182,16 @@ TEST_F(GameTests, StartsTheStartSceneThenChangesToTheMainSceneBehindTheLoadingSc
   EXPECT_TRUE(Game::IsLoading());
   EXPECT_EQ(loader->begun, std::vector<std::string>{"MainScene"});
   EXPECT_EQ(music->FadeTarget(), 0);
-  ASSERT_TRUE(RunUntil([&] { return Settled(); }, "the main scene active"));
+  bool paused = false;
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        paused = paused || Game::Services()->Network->IsPaused();
+        return Settled();
+      },
+      "the main scene active"));
+  EXPECT_TRUE(paused) << "the network only acknowledges while a scene loads";
   ASSERT_NE(Current<TestMain>(), nullptr);
   EXPECT_EQ(loadingShown, std::vector<std::string>{"LoadingScene"});
-  EXPECT_EQ(Game::Services()->Network->PauseCount(), 1);
   EXPECT_FALSE(Game::Services()->Network->IsPaused());
   EXPECT_EQ(game->Loading(), nullptr) << "the loading scene is gone";
   EXPECT_EQ(engine.Scenes().GetSceneByName("LoadingScene"), nullptr);

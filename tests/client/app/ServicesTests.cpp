@@ -5,6 +5,9 @@
 
 #include "client/app/Services.h"
 #include "client/app/StandIns.h"
+#include "client/session/Log.h"
+#include "client/session/Matchmaking.h"
+#include "client/session/Network.h"
 #include "tests/platform/engine/EngineFixture.h"
 
 namespace {
@@ -104,7 +107,7 @@ TEST_F(ServicesTests, GetServiceOfASharedBaseGivesTheEarliestAndNullForNone) {
   services.Initialize();
   EXPECT_EQ(services.GetService<Recorded>(), services.GetService<First>());
   EXPECT_EQ(services.GetService<IService>(), services.At(0));
-  EXPECT_EQ(services.GetService<client::Network>(), nullptr);
+  EXPECT_EQ(services.GetService<::Services::Network>(), nullptr);
   services.Deinitialize();
 }
 
