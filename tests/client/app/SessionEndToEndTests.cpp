@@ -8,20 +8,31 @@
 #include <string>
 #include <vector>
 
+#include "client/app/AppComponents.h"
 #include "client/app/BackendHooks.h"
+#include "client/app/StartSceneViews.h"
 #include "client/backend/AppPreferences.h"
 #include "client/backend/Authentication.h"
+#include "client/backend/CardsDataManager.h"
+#include "client/backend/DailyMissionsDataManager.h"
 #include "client/backend/DataManagerUtils.h"
 #include "client/backend/LoginDataManager.h"
+#include "client/backend/MatchDataManager.h"
+#include "client/backend/PurchasesDataManager.h"
 #include "client/backend/RoutesUrl.h"
 #include "client/backend/SaveGameManager.h"
 #include "client/backend/SettingsDataManager.h"
+#include "client/backend/ShellHooks.h"
+#include "client/backend/SpecialEventsDataManager.h"
 #include "client/backend/TaskUtils.h"
 #include "client/backend/WebRequestsDataProvider.h"
 #include "client/ui/GenericMessageView.h"
 #include "client/ui/Overlays.h"
 #include "platform/engine/Preferences.h"
+#include "platform/identity/IdentityClient.h"
+#include "platform/identity/ProviderSignIn.h"
 #include "services/backend/BackendServer.h"
+#include "services/common/Crypto.h"
 #include "services/identity/IdentityServer.h"
 #include "tests/client/app/AppFixture.h"
 #include "tests/support/TestIdentity.h"
@@ -58,13 +69,17 @@ class SessionEndToEndTests : public apptest::AppFixture {
     // In the order of the application object: the message box above the loading blocker.
     loadingView = Make<client::GenericLoadingView>("GenericLoadingView");
     slowView = Make<client::GenericSlowConnectionView>("GenericSlowConnectionView");
+    switchView = Make<client::PlayerSwitchAccountView>("PlayerSwitchAccountView");
     messageView = Make<client::GenericMessageView>("GenericMessageView");
 
     services::IdentityOptions identityOptions;
     identityOptions.DbPath = (folder / "identity.sqlite").string();
     identityOptions.Log = [](const std::string&) {};
+    // The scripted Google and Apple sign-ins take their ID tokens from it.
+    identityOptions.StandInProviders = true;
     identity = std::make_unique<services::IdentityServer>(identityOptions, testidentity::Key());
     backend::Authentication::IdentityUrl() = "http://127.0.0.1:" + std::to_string(identity->Start(0));
+    backend::Authentication::IdTokenPublicKey() = services::Hex(testidentity::PublicKey());
     StartBackend(0);
 
     engine.GetDevice().persistentDataPath = (folder / "device").string();
@@ -74,7 +89,7 @@ class SessionEndToEndTests : public apptest::AppFixture {
     registry.identity->Initialize(registry);
     client::InstallBackendHooks({[this] { return messageView; }, [this] { return loadingView; }, [this] { return slowView; },
                                  [this]() -> client::IServiceProvider* { return &registry; }, {}, {}, {}, {},
-                                 [this] { ++quits; }, {}});
+                                 [this] { ++quits; }, [this] { return switchView; }});
     Step();
   }
   void TearDown() override {
@@ -136,6 +151,7 @@ class SessionEndToEndTests : public apptest::AppFixture {
   client::GenericMessageView* messageView = nullptr;
   client::GenericLoadingView* loadingView = nullptr;
   client::GenericSlowConnectionView* slowView = nullptr;
+  client::PlayerSwitchAccountView* switchView = nullptr;
   std::vector<std::string> outcomes;
   int quits = 0;
 };
@@ -220,6 +236,168 @@ TEST_F(SessionEndToEndTests, ASessionSurvivesWhatTheNetworkAndTheBackendDoAndLog
   EXPECT_FALSE(fs::exists(folder / "device" / backend::SaveGameManager::SaveGameFileName));
   EXPECT_FALSE(fs::exists(folder / "device" / backend::SaveGameManager::LocalDataFileName));
   EXPECT_EQ(quits, 0);
+}
+
+// A guest links a scripted Google account from the sign-in chooser; after a log-out (the device
+// as a new one) another guest meets that account in the conflict chooser and keeps the cloud
+// save, then plays on: a bot match started and ended, a mission road claimed, an offer bought
+// with gems and a summon drawn, the cached user matching the backend after each step.
+// With the start scene's sign-in chooser under the application's shared views, as the scene's
+// content lies under the overlays.
+class AccountLinkingEndToEndTests : public SessionEndToEndTests {
+ protected:
+  void SetUp() override {
+    client::RegisterAppComponents();
+    chooser = Make<client::UserAccessView>("UserAccessView");
+    chooser->Init(nullptr);
+    SessionEndToEndTests::SetUp();
+  }
+  client::UserAccessView* chooser = nullptr;
+};
+
+TEST_F(AccountLinkingEndToEndTests, AGoogleSaveKeptFromTheCloudThroughTheChoosersPlaysOnWithTheCacheMatchingTheBackend) {
+  int restarts = 0;
+  backend::ShellHooks::Get().quitToStartScene = [&] { ++restarts; };
+  auto& login = *backend::LoginDataManager::Instance();
+  const auto player = [&] { return registry.identity->IdentityClient()->PlayerId(); };
+  const auto google = [&](const char* script) {
+    registry.identity->GoogleSignInComponent()->SetScript(*identity::ScriptedOutcome::Parse(script));
+  };
+  const auto signIn = [&] {
+    auto done = login.SignIn(true);
+    return Done(done) && done.Get() == ResultType::Success;
+  };
+  const auto idle = [&] { return !loadingView->IsVisible() && backend::WebRequests::Client().InFlight() == 0; };
+
+  // The start scene's chooser, shown to a guest.
+  ASSERT_TRUE(signIn());
+  const std::string owner = player();
+  const std::string ownerUser = DataManagerBase::GetUserId();
+  ASSERT_TRUE(server->SetUserMember(ownerUser, "trophies", 40));
+  ASSERT_TRUE(chooser->ShouldBeShown());
+  chooser->Show();
+  Steps(30);
+  EXPECT_TRUE(driver.IsVisible("Game/UserAccessView/Google"));
+  EXPECT_FALSE(driver.IsActive("Game/UserAccessView/Apple"));
+  Shot("link-e2e-chooser");
+  google("account:g-ann");
+  driver.Tap("Game/UserAccessView/Google");
+  ASSERT_TRUE(Until([&] { return chooser->IsCompleted() && idle(); }));
+  EXPECT_TRUE(chooser->IsReloading());
+  EXPECT_EQ(restarts, 1) << "the start scene restarts with the linked identity";
+  EXPECT_EQ(identity->Player(owner)->GoogleId, "g-ann");
+  EXPECT_FALSE(chooser->ShouldBeShown()) << "a linked player sees no chooser";
+
+  // The restarted start signs in with the linked identity; the log-out leaves the device as new
+  // and a new guest signs in on it.
+  login.ClearLogin();
+  ASSERT_TRUE(signIn());
+  bool loggedOut = false;
+  auto out = login.LogOut([&] { loggedOut = true; });
+  ASSERT_TRUE(Done(out));
+  ASSERT_TRUE(Until([&] { return loggedOut; }));
+  ASSERT_TRUE(signIn());
+  const std::string deviceUser = DataManagerBase::GetUserId();
+  ASSERT_NE(player(), owner);
+  ASSERT_NE(deviceUser, ownerUser);
+  ASSERT_TRUE(server->SetUserMember(deviceUser, "trophies", 7));
+  ASSERT_TRUE(client::UserAccessView::ShouldShow());
+
+  // The same Google account from the chooser: the conflict chooser with the owner's save as the cloud column.
+  chooser->Show();
+  Steps(30);
+  google("account:g-ann");
+  driver.Tap("Game/UserAccessView/Google");
+  ASSERT_TRUE(Until([&] { return switchView->IsVisible() && idle(); }));
+  Steps(30);
+  EXPECT_EQ(driver.TextOf("Game/PlayerSwitchAccountView/Content/Cloud/Trophies"), "40");
+  EXPECT_EQ(driver.TextOf("Game/PlayerSwitchAccountView/Content/Local/Trophies"), "7");
+  Shot("link-e2e-conflict-chooser");
+  restarts = 0;
+  driver.Tap("Game/PlayerSwitchAccountView/Content/OkButton");
+  Steps(5);
+  if (switchView->ConfirmShown()[0]) {
+    Shot("link-e2e-conflict-confirm");
+    driver.Tap("Game/PlayerSwitchAccountView/Content/OkButton");
+  }
+  const bool restarted = Until([&] { return restarts == 1 && idle(); });
+  Shot("link-e2e-after-keep");
+  ASSERT_TRUE(restarted) << "confirm " << switchView->ConfirmShown()[0] << " switch " << switchView->IsVisible() << " box "
+                         << messageView->IsVisible() << " title " << driver.TextOf(MessageTitle) << " player " << (player() == owner);
+  Steps(30);
+  EXPECT_FALSE(switchView->IsVisible());
+  EXPECT_FALSE(messageView->IsVisible());
+  ASSERT_EQ(player(), owner);
+  ASSERT_NE(DataManagerBase::GetUserData(), nullptr);
+  ASSERT_EQ(DataManagerBase::GetUserId(), ownerUser) << "the backend keeps the linked account's save";
+
+  const auto matches = [&](const char* step) {
+    std::string token = DataManagerBase::GetToken();
+    if (token.rfind("Bearer ", 0) != 0) token = "Bearer " + token;
+    backend::WebRequestsDataProvider provider;
+    auto held = provider.GetUserSettings(backend::RoutesUrl::USER_SETTINGS_GET, token, ownerUser);
+    ASSERT_TRUE(Done(held)) << step;
+    ASSERT_EQ(held.Get().status, ResultType::Success) << step;
+    const auto cached = DataManagerBase::GetUserData();
+    ASSERT_NE(cached, nullptr) << step;
+    const backend::UserData& backendUser = *held.Get().userSettings->userData;
+    EXPECT_EQ(*cached->_id, ownerUser) << step;
+    EXPECT_EQ(cached->gold, backendUser.gold) << step;
+    EXPECT_EQ(cached->gems, backendUser.gems) << step;
+    EXPECT_EQ(cached->trophies, backendUser.trophies) << step;
+    EXPECT_EQ(cached->summonScrolls, backendUser.summonScrolls) << step;
+  };
+  matches("switched");
+  EXPECT_EQ(DataManagerBase::GetUserData()->trophies, 40);
+
+  std::vector<std::string> deck;
+  for (const auto& card : *backend::CardsDataManager::Instance()->GetCardsData()->cards) deck.push_back(*card._id);
+  auto& match = *backend::MatchDataManager::Instance();
+  auto started = match.StartNewMatch("e2e-bot-1", deck, "arena-1", true, 100, 0, "TROPHYROAD", std::nullopt, std::nullopt);
+  ASSERT_TRUE(Done(started));
+  ASSERT_EQ(started.Get().status, ResultType::Success) << started.Get().error.response;
+  backend::EndMatchData end;
+  end.userId = ownerUser;
+  end.idPhoton = "e2e-bot-1";
+  end.win = "true";
+  end.survivor = end.unbreakable = end.conqueror = true;
+  auto ended = match.EndMatch(end);
+  ASSERT_TRUE(Done(ended));
+  ASSERT_EQ(ended.Get().status, ResultType::Success) << ended.Get().error.response;
+  matches("match");
+
+  auto& missions = *backend::DailyMissionsDataManager::Instance();
+  auto tokens = missions.ClaimManyMissionTokens({"mission-login", "mission-win"});
+  ASSERT_TRUE(Done(tokens));
+  ASSERT_EQ(tokens.Get().status, ResultType::Success);
+  auto claimed = missions.PostClaimAllMissionRoadAsync({"mission-reward-daily-1", "mission-reward-daily-2"}, "Daily");
+  ASSERT_TRUE(Done(claimed));
+  ASSERT_EQ(claimed.Get().status, ResultType::Success) << claimed.Get().error.response;
+  matches("mission road");
+
+  auto& shop = *backend::PurchasesDataManager::Instance();
+  auto offers = shop.GetInAppPurchasesDataAsync();
+  ASSERT_TRUE(Done(offers));
+  ASSERT_EQ(offers.Get()->GetStatus(), ResultType::Success);
+  const auto offer = shop.GetInAppPurchaseData("offer-gold");
+  ASSERT_NE(offer, nullptr);
+  const std::int32_t gemsBefore = DataManagerBase::GetUserData()->gems;
+  auto bought = shop.PostPurchaseConfirmation(*offer, "", std::nullopt, "");
+  ASSERT_TRUE(Done(bought));
+  ASSERT_EQ(bought.Get().status, ResultType::Success) << bought.Get().error.response;
+  EXPECT_LT(DataManagerBase::GetUserData()->gems, gemsBefore) << "paid with gems";
+  matches("offer");
+
+  auto& events = *backend::SpecialEventsDataManager::Instance();
+  auto listed = events.GetEventsAsync();
+  ASSERT_TRUE(Done(listed));
+  ASSERT_EQ(listed.Get()->GetStatus(), ResultType::Success);
+  const auto event = events.GetEventsUiData()->events->front();
+  auto drawn = events.PostPlaySummonAsync(*event._id, 2);
+  ASSERT_TRUE(Done(drawn));
+  ASSERT_EQ(drawn.Get().status, ResultType::Success) << drawn.Get().error.response;
+  matches("summon");
+  EXPECT_FALSE(messageView->IsVisible()) << "no error box on the way";
 }
 
 }  // namespace
