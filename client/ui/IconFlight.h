@@ -124,6 +124,8 @@ class UIIconsAnimation : public engine::Component {
   void FindPositions(engine::Vector3 centre, int amount);
   void OnIconArrived();
   [[nodiscard]] engine::Vector3 ToLocal(engine::Vector3 world) const;
+  // The flight's start, beside the engine's Start hook.
+  using engine::Component::Start;
   void Start(std::int32_t amount, std::function<void(std::int32_t, bool)> onDestinationReached, std::function<void()> onFinish);
 
   int n_ = 0;

@@ -60,6 +60,8 @@ class SwfAnimatorUI : public engine::Component {
   void LateUpdate() override;
 
  private:
+  // The clip's start, beside the engine's Start hook.
+  using engine::Component::Start;
   void Start(const std::string& animationName, bool looped);
   [[nodiscard]] bool OnLastFrame() const;
   std::function<void(SwfAnimatorUI&)> _onAnimationCompleted;

@@ -285,8 +285,8 @@ class ProviderSignInTest : public IdentityClientTest {
 // Only a token the service signed, for this client id, unexpired, passes; the check holds the
 // public key alone.
 TEST_F(ProviderSignInTest, TheIdTokenCheckTakesOnlyASignedUnexpiredTokenForItsClient) {
-  const std::int64_t now = 2'000'000'000;
-  const identity::IdTokenCheck check(server->PublicKey(), [now] { return now; });
+  constexpr std::int64_t now = 2'000'000'000;
+  const identity::IdTokenCheck check(server->PublicKey(), [] { return now; });
   const services::SigningKey other(services::RandomBytes(32));
   const std::string good = services::SignAccessToken(key, {"g-ann", "google", "battle-client.google", now + 60});
   struct Case {
@@ -314,7 +314,7 @@ TEST_F(ProviderSignInTest, TheIdTokenCheckTakesOnlyASignedUnexpiredTokenForItsCl
   const auto claims = check.Verify(good, "battle-client.google");
   ASSERT_TRUE(claims);
   EXPECT_EQ(claims->Account, "g-ann");
-  EXPECT_FALSE(identity::IdTokenCheck(std::string(), [now] { return now; }).Verify(good, "battle-client.google")) << "no key, no pass";
+  EXPECT_FALSE(identity::IdTokenCheck(std::string(), [] { return now; }).Verify(good, "battle-client.google")) << "no key, no pass";
   EXPECT_EQ(identity::IdTokenCheck::PublicKeyFromHex(services::Hex(server->PublicKey())), server->PublicKey());
   EXPECT_FALSE(identity::IdTokenCheck::PublicKeyFromHex("zz"));
 }
