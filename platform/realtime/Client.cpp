@@ -595,40 +595,30 @@ bool SendFrame(Client::Impl& impl, const Writer& w, std::uint8_t channel = 0) {
 
 }  // namespace
 
-bool Client::OpJoinRoom(const EnterRoomParams& params) {
+template <class Write>
+bool Client::SendRoomEntry(std::uint32_t op, const Write& write) {
   if (state_ != ClientState::ConnectedToMaster) return false;
-  Writer w(Op::JoinRoom, 1);
-  w.Enter(params);
+  Writer w(static_cast<Op>(op), 1);
+  write(w);
   if (!SendFrame(*impl_, w)) return false;
   state_ = ClientState::Joining;
   return true;
+}
+
+bool Client::OpJoinRoom(const EnterRoomParams& params) {
+  return SendRoomEntry(static_cast<std::uint32_t>(Op::JoinRoom), [&](Writer& w) { w.Enter(params); });
 }
 
 bool Client::OpCreateRoom(const EnterRoomParams& params) {
-  if (state_ != ClientState::ConnectedToMaster) return false;
-  Writer w(Op::CreateRoom, 1);
-  w.Enter(params);
-  if (!SendFrame(*impl_, w)) return false;
-  state_ = ClientState::Joining;
-  return true;
+  return SendRoomEntry(static_cast<std::uint32_t>(Op::CreateRoom), [&](Writer& w) { w.Enter(params); });
 }
 
 bool Client::OpJoinOrCreateRoom(const EnterRoomParams& params) {
-  if (state_ != ClientState::ConnectedToMaster) return false;
-  Writer w(Op::JoinOrCreate, 1);
-  w.Enter(params);
-  if (!SendFrame(*impl_, w)) return false;
-  state_ = ClientState::Joining;
-  return true;
+  return SendRoomEntry(static_cast<std::uint32_t>(Op::JoinOrCreate), [&](Writer& w) { w.Enter(params); });
 }
 
 bool Client::OpJoinRandomRoom(const JoinRandomRoomParams& params) {
-  if (state_ != ClientState::ConnectedToMaster) return false;
-  Writer w(Op::JoinRandom, 1);
-  w.Random(params);
-  if (!SendFrame(*impl_, w)) return false;
-  state_ = ClientState::Joining;
-  return true;
+  return SendRoomEntry(static_cast<std::uint32_t>(Op::JoinRandom), [&](Writer& w) { w.Random(params); });
 }
 
 bool Client::OpJoinRandomOrCreateRoom(const JoinRandomRoomParams& join, const EnterRoomParams& create) {

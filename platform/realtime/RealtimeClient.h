@@ -286,6 +286,11 @@ class Client {
   struct Impl;
 
  private:
+  // One room-entry request from the master server: its frame written by `write`, sent, and the
+  // client joining; false when not on the master or not sent.
+  template <class Write>
+  bool SendRoomEntry(std::uint32_t op, const Write& write);
+
   Protocol protocol_;
   std::atomic<ClientState> state_{ClientState::Created};
   DisconnectCause cause_ = DisconnectCause::None;

@@ -1,12 +1,10 @@
 // battle-identity: the identity service as a process.
-#include <pthread.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <string>
-#include <thread>
 
+#include "services/common/StopSignals.h"
 #include "services/identity/IdentityServer.h"
 
 namespace {
@@ -56,20 +54,11 @@ int main(int argc, char** argv) {
   if (options.DbPath == ":memory:") return Usage("--db is required");
   if (keyFile.empty()) return Usage("--key is required");
 
-  // The stop signals are taken by a thread of their own, which stops the server outside any
-  // signal handler.
-  sigset_t stops;
-  sigemptyset(&stops);
-  sigaddset(&stops, SIGINT);
-  sigaddset(&stops, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+  // Blocked before the server starts its threads, so only the stop thread takes them.
+  services::BlockStopSignals();
   try {
     services::IdentityServer server(options, services::SigningKey::LoadOrCreate(keyFile));
-    std::thread stopper([&] {
-      int signal = 0;
-      sigwait(&stops, &signal);
-      server.Stop();
-    });
+    const services::StopSignalThread stopper([&] { server.Stop(); });
     const bool listened = server.Listen(port, [](int bound) {
       // The port first, alone on its line, so whoever started the process can read it.
       std::cout << bound << std::endl;
@@ -77,11 +66,8 @@ int main(int argc, char** argv) {
     });
     if (!listened) {
       std::cerr << "battle-identity: cannot listen on 127.0.0.1:" << port << '\n';
-      pthread_kill(stopper.native_handle(), SIGTERM);
-      stopper.join();
       return 1;
     }
-    stopper.join();
   } catch (const std::exception& error) {
     std::cerr << "battle-identity: " << error.what() << '\n';
     return 1;

@@ -1,12 +1,10 @@
 // battle-rooms: the realtime room service with the lock-step relay, as a process.
-#include <pthread.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <string>
-#include <thread>
 
+#include "services/common/StopSignals.h"
 #include "services/rooms/RoomServer.h"
 
 namespace {
@@ -68,20 +66,11 @@ int main(int argc, char** argv) {
   }
   if (port < 0) return Usage("--port is required");
 
-  // The stop signals are taken by a thread of their own, which stops the server outside any
-  // signal handler.
-  sigset_t stops;
-  sigemptyset(&stops);
-  sigaddset(&stops, SIGINT);
-  sigaddset(&stops, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+  // Blocked before the server starts its threads, so only the stop thread takes them.
+  services::BlockStopSignals();
   try {
     rooms::RoomServer server(options);
-    std::thread stopper([&] {
-      int signal = 0;
-      sigwait(&stops, &signal);
-      server.Stop();
-    });
+    const services::StopSignalThread stopper([&] { server.Stop(); });
     const bool served = server.Serve(static_cast<int>(port), [&](int bound) {
       // The port first, alone on its line, so whoever started the process can read it.
       std::cout << bound << std::endl;
@@ -89,11 +78,8 @@ int main(int argc, char** argv) {
     });
     if (!served) {
       std::cerr << "battle-rooms: cannot listen on 127.0.0.1:" << port << '\n';
-      pthread_kill(stopper.native_handle(), SIGTERM);
-      stopper.join();
       return 1;
     }
-    stopper.join();
   } catch (const std::exception& error) {
     std::cerr << "battle-rooms: " << error.what() << '\n';
     return 1;
