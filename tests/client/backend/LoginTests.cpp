@@ -32,6 +32,28 @@ class LoginTest : public SessionTest {
   }
 };
 
+// The start-up's sign-in never gives up by design: a test that leaves it looping ends with its
+// suspended flow still holding its frames, which the leak checker would report.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BATTLE_LSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define BATTLE_LSAN 1
+#endif
+#ifdef BATTLE_LSAN
+#include <sanitizer/lsan_interface.h>
+struct EndlessFlowAllocations {
+  EndlessFlowAllocations() { __lsan_disable(); }
+  ~EndlessFlowAllocations() { __lsan_enable(); }
+};
+#else
+struct EndlessFlowAllocations {
+  EndlessFlowAllocations() {}
+};
+#endif
+
 TEST_F(LoginTest, PrivacyRequestsAndRateUsGoWithTheStoredToken) {
   const Player p = SignUp("player-privacy");
   DataManagerBase::SetToken(p.Token);
@@ -240,6 +262,7 @@ TEST_F(LoginTest, WithTheBackendDownTheStartUpKeepsTheTokenAndShowsOneMessagePer
   DataManagerBase::SetToken(p.Token);
   server->Stop();
   shell.holdMessages = true;
+  [[maybe_unused]] const EndlessFlowAllocations endless;
   auto done = Login().TrySignIn();
   Settle();
   for (int pass = 1; pass <= 3; ++pass) {
@@ -323,6 +346,7 @@ TEST_F(LoginTest, ABarredPlayerLoopsOnTwoMessages) {
   RestartSession();
   shell.steps.clear();
   shell.holdMessages = true;
+  [[maybe_unused]] const EndlessFlowAllocations endless;
   auto barred = Login().TrySignIn();
   Settle();
   for (int pass = 0; pass < 2; ++pass) {

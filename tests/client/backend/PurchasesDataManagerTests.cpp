@@ -35,7 +35,7 @@ class PurchasesTest : public ShopTest {
   void FetchOffers() {
     const auto fetched = Await(Shop().GetInAppPurchasesDataAsync());
     ASSERT_TRUE(fetched);
-    ASSERT_EQ(fetched->GetStatus(), ResultType::Success);
+    ASSERT_EQ(fetched->GetStatus(), ResultType::Success) << fetched->GetError().response;
     ASSERT_NE(Shop().GetInAppPurchases(), nullptr);
   }
   InAppPurchaseData CachedOffer(const std::string& id) {

@@ -102,7 +102,8 @@ class SessionTest : public AccountsTest {
   void TearDown() override {
     // No debug line and no analytics report carries the session or the identity's token.
     std::vector<std::string> secrets = {backend::DataManagerBase::GetToken(), sessionTokensSeen};
-    if (registry.identity != nullptr) secrets.push_back(registry.identity->AccessToken());
+    // The identity service may be gone with its world (a log-out ends in the start scene).
+    if (auto* identity = identityAlive.Get()) secrets.push_back(identity->AccessToken());
     for (std::string secret : secrets) {
       if (secret.rfind("Bearer ", 0) == 0) secret = secret.substr(7);
       if (secret.size() < 8) continue;
@@ -117,6 +118,7 @@ class SessionTest : public AccountsTest {
   void StartSession() {
     shell.Install();
     registry.identity = world->CreateObject("Services")->AddComponent<backend::Authentication>();
+    identityAlive = registry.identity;
     registry.identity->Initialize(registry);
     backend::ShellHooks::Get().services = [this]() -> client::IServiceProvider* { return &registry; };
   }
@@ -168,6 +170,7 @@ class SessionTest : public AccountsTest {
 
   ShellRecorder shell;
   IdentityRegistry registry;
+  engine::Ref<backend::Authentication> identityAlive;
   RecordingAnalytics analytics;
   std::vector<std::string> debugLines;
   std::string sessionTokensSeen;  // the first session token stored, checked at the end too

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -44,9 +45,10 @@ class ShopTest : public CardsTest {
     return Item("CardReward", amount, {{"cardReward", {{"ReferenceCardId", referenceCardId}, {"Amount", amount}}}});
   }
   static Json Offer(const std::string& id, const std::string& type, const std::string& title, double soft, double hard,
-                    std::optional<double> usd, Json items) {
+                    std::optional<double> usd, const std::vector<Json>& items) {
+    // A list of Json, not a braced Json: one braced element is an array with GCC and a copy with clang.
     Json offer = {{"_id", id}, {"type", type}, {"title", title}, {"costSoftCoin", soft}, {"costHardCoin", hard},
-                  {"items", std::move(items)}};
+                  {"items", Json(items)}};
     if (usd) offer["costUSD"] = *usd;
     return offer;
   }
@@ -83,17 +85,17 @@ class ShopTest : public CardsTest {
   }
 
   static Json Config(const std::string& id, int maxAmount) {
-    return {{"_id", id}, {"summonScrollsButtonMaxAmount", maxAmount}, {"summonScrollsCost", 1}, {"stages", {"stages/sample"}}};
+    return {{"_id", id}, {"summonScrollsButtonMaxAmount", maxAmount}, {"summonScrollsCost", 1}, {"stages", Json::array({"stages/sample"})}};
   }
-  static Json Event(const std::string& id, const std::string& type, Json configs) {
+  static Json Event(const std::string& id, const std::string& type, const std::vector<Json>& configs) {
     return {{"_id", id}, {"name", id}, {"type", type}, {"startDate", "2026-01-01T00:00:00.000Z"},
-            {"endDate", "2028-01-01T00:00:00.000Z"}, {"active", true}, {"rewardsConfig", std::move(configs)}};
+            {"endDate", "2028-01-01T00:00:00.000Z"}, {"active", true}, {"rewardsConfig", Json(configs)}};
   }
   // A summon event of up to 5 draws at a time, an ONSLAUGHT and a COINFARM event.
   static Json EventTable() {
-    return {Event("event-summon", "Summon", {Config("summon-config", 5)}),
-            Event("event-onslaught", "ONSLAUGHT", {Config("onslaught-config", 1)}),
-            Event("event-coinfarm", "COINFARM", {Config("coinfarm-config", 1)})};
+    return Json::array({Event("event-summon", "Summon", {Config("summon-config", 5)}),
+                        Event("event-onslaught", "ONSLAUGHT", {Config("onslaught-config", 1)}),
+                        Event("event-coinfarm", "COINFARM", {Config("coinfarm-config", 1)})});
   }
 
   void Write(const std::string& name, const Json& document) {

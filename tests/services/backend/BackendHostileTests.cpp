@@ -368,8 +368,9 @@ TEST_F(BackendHostileTest, AMatchStartKeepsOnlyTheMatchMembersAndNoClaimedOutcom
     const Json end = {{"userId", p.UserId}, {"idPhoton", photon}, {"win", "true"}};
     const auto finished = Send("POST", "matches/finish-game", end.dump(), p.Token);
     ASSERT_EQ(finished.StatusCode, 200);
-    for (const auto& chest : Body(finished)["match"]["rewardsWin"]) EXPECT_NE(chest.value("_id", ""), "forged");
-    EXPECT_TRUE(Body(finished)["match"]["rewardsLost"].empty());
+    const Json finishedBody = Body(finished);
+    for (const auto& chest : finishedBody["match"]["rewardsWin"]) EXPECT_NE(chest.value("_id", ""), "forged");
+    EXPECT_TRUE(finishedBody["match"]["rewardsLost"].empty());
   }
 }
 
