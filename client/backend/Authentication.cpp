@@ -20,15 +20,7 @@ namespace {
 
 using Identity = std::shared_ptr<identity::IdentityClient>;
 
-std::string Message(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
+std::string Message(const std::exception_ptr& error) { return web::ExceptionMessage(error, "unknown error"); }
 
 // `future`'s value, or on failure what `recover` makes of its error.
 template <class T, class Recover>

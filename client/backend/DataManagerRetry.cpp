@@ -85,13 +85,7 @@ struct MultipleLoad : std::enable_shared_from_this<MultipleLoad> {
     }
     if (thrown) {
       result = ResultType::Error;
-      std::string message = "unknown";
-      try {
-        std::rethrow_exception(thrown);
-      } catch (const std::exception& e) {
-        message = e.what();
-      } catch (...) {
-      }
+      const std::string message = web::ExceptionMessage(thrown, "unknown");
       DebugLog::LogError("<color='red'>Error during tasks: " + message + "</color>");
     }
     tasks.clear();

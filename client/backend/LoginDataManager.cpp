@@ -48,15 +48,7 @@ engine::Task<> RetryMessageAndPause() {
   co_await Await(pause);
 }
 
-std::string ExceptionText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-  }
-  return "unknown exception";
-}
+std::string ExceptionText(const std::exception_ptr& error) { return web::ExceptionMessage(error, "unknown exception"); }
 
 }  // namespace
 

@@ -36,15 +36,7 @@ web::Future<std::string> FetchIdToken(web::HttpClient& http, const ProviderSetti
   });
 }
 
-std::string Message(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
+std::string Message(const std::exception_ptr& error) { return web::ExceptionMessage(error, "unknown error"); }
 
 }  // namespace
 

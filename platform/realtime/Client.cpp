@@ -366,6 +366,18 @@ void Client::DispatchIncomingCommands() {
     state_ = to;
     each([&](ClientListener& l) { l.OnStateChanged(from, to); });
   };
+  // The link is gone: transport closed, queued events dropped, room left, listeners told.
+  auto disconnected = [&](DisconnectCause cause) {
+    {
+      std::lock_guard lock(impl_->Mutex);
+      impl_->CloseTransport();
+      impl_->Events.clear();
+    }
+    cause_ = cause;
+    impl_->CurrentRoom.reset();
+    setState(ClientState::Disconnected);
+    each([&](ClientListener& l) { l.OnDisconnected(cause); });
+  };
   for (Impl::Event& event : events) {
     if (state_ == ClientState::Disconnected) break;
     if (event.Type == Impl::Event::Kind::Connected) {
@@ -376,16 +388,7 @@ void Client::DispatchIncomingCommands() {
       continue;
     }
     if (event.Type == Impl::Event::Kind::Lost) {
-      const DisconnectCause cause = state_ == ClientState::Connecting ? DisconnectCause::ConnectFailed : DisconnectCause::ServerTimeout;
-      {
-        std::lock_guard lock(impl_->Mutex);
-        impl_->CloseTransport();
-        impl_->Events.clear();
-      }
-      cause_ = cause;
-      impl_->CurrentRoom.reset();
-      setState(ClientState::Disconnected);
-      each([&](ClientListener& l) { l.OnDisconnected(cause); });
+      disconnected(state_ == ClientState::Connecting ? DisconnectCause::ConnectFailed : DisconnectCause::ServerTimeout);
       break;
     }
     // The server's frames are outside input too: one that does not read is reported and skipped.
@@ -404,15 +407,7 @@ void Client::DispatchIncomingCommands() {
           const std::uint64_t code = r.UInt(0);
           const auto cause = code <= static_cast<std::uint64_t>(DisconnectCause::TooManyErrors) ? static_cast<DisconnectCause>(code)
                                                                                                  : DisconnectCause::DisconnectByServer;
-          {
-            std::lock_guard lock(impl_->Mutex);
-            impl_->CloseTransport();
-            impl_->Events.clear();
-          }
-          cause_ = cause;
-          impl_->CurrentRoom.reset();
-          setState(ClientState::Disconnected);
-          each([&](ClientListener& l) { l.OnDisconnected(cause); });
+          disconnected(cause);
           return;
         }
         case Op::Error: {

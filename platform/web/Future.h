@@ -4,11 +4,23 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace web {
+
+// The message of a stored exception; `fallback` for one that is not a std::exception.
+inline std::string ExceptionMessage(const std::exception_ptr& error, const char* fallback) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return fallback;
+  }
+}
 
 // The value of a job that yields nothing.
 struct Unit {};
