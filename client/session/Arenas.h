@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/lockstep/AssetId.h"
+#include "simulation/core/GeneratedRecords.h"
+#include "simulation/rules/GeneratedRecords.h"
+
+namespace client {
+
+struct Arena;
+
+// One stage (map) of the game.
+struct Stage {
+  std::string id;  // the backend's stage id
+  lockstep::AssetId map{};  // its id is the room's "MapGUID"
+  std::string sceneName;  // the engine scene to load
+  std::string displayName;
+  sim::AssetRefBotSettings botSettings{};
+  const Arena* arena = nullptr;  // the arena it belongs to; null when no arena lists it
+};
+
+// One matchmaking group of an arena; its stages point into the full stage list.
+struct ArenaMatchmakingGroup {
+  std::string id;  // published as lobby property "C0"
+  std::int32_t matchesToComplete = 0;
+  std::int32_t winsToComplete = 0;
+  std::vector<const Stage*> stages;
+};
+
+struct Arena {
+  sim::EInGameEvent gameEvent = sim::EInGameEvent::NONE;  // NONE for trophy-road arenas
+  std::string arenaID;  // the backend id
+  std::int32_t arenaIndex = 0;
+  std::string name;  // localisation keys
+  std::string description;
+  bool versusBot = false;
+  bool disableStageRandomizers = false;
+  std::int32_t botMinCardLevel = 0;
+  std::int32_t botMaxCardLevel = 0;
+  std::int32_t botMinBoosterLevel = 0;
+  std::int32_t botMaxBoosterLevel = 0;
+  std::int32_t matchmakingWaitTimeMultiplier = 0;
+  sim::AssetRefTerrainSettings terrain{};
+  std::vector<ArenaMatchmakingGroup> matchmakingGroups;
+  std::vector<std::string> downloadLabels;
+};
+
+// Every stage of the game.
+struct MapAssetList {
+  std::vector<Stage> stages;
+  // The first stage whose map has the id; null for none.
+  [[nodiscard]] const Stage* GetStage(lockstep::AssetId mapId) const;
+};
+
+// The ordered arenas; the first is the training arena.
+struct Arenas {
+  std::vector<Arena> List;
+  // The first arena with that backend id; null for none.
+  [[nodiscard]] const Arena* GetArena(const std::string& id) const;
+};
+
+}  // namespace client

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/backend/MatchRecords.h"
+#include "client/cards/DeckInfo.h"
+#include "client/session/GameplayInfo.h"
+#include "client/shell/IService.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Routine.h"
+#include "simulation/core/GeneratedRecords.h"
+
+namespace Services {
+class Match;
+class MatchConfig;
+struct MatchRequest;
+}  // namespace Services
+
+namespace client {
+
+struct MatchmakingSettings;
+
+// Turns a request of the menu (battle button, event match, tutorial) into a running match: writes
+// GameplayInfo, builds the configuration and start parameters, asks matchmaking for a room or
+// starts an offline match against the bot, falls back to the bot when nobody is found in time,
+// and leaves the current scene towards the stage's. A scene object of the services registry;
+// main thread, waits as routines on its own object.
+class MatchManager final : public engine::Component, public IService {
+ public:
+  using MatchStarted = std::function<void(Services::Match*)>;
+
+  void StartMatch(const DeckInfo& playerDeck, MatchStarted onMatchStarted, std::function<void()> onMatchTimeout);
+  // A bot match on a random stage of the current arena after the forced-bot delay.
+  void StartMatchOffline(const DeckInfo& playerDeck, MatchStarted onMatchStarted);
+  // An immediate bot match on the stage.
+  void StartMatchOffline(const DeckInfo& playerDeck, const Stage& stage, std::optional<sim::EBotDifficulty> forcedDifficulty);
+  void StartMatchOfflineWithDelay(const DeckInfo& playerDeck, const Stage& stage, MatchStarted onMatchStarted,
+                                  std::optional<sim::EBotDifficulty> forcedDifficulty);
+  void StartTutorialMatch(const DeckInfo* playerDeck, bool allowDelay, MatchStarted onMatchStarted);
+  void StartMatchEventOnline(GameMatchSetting setting);
+  void StartDebugMatchOffline(const Stage& stage, const DeckInfo& playerDeck, const DeckInfo& botDeck, sim::EBotDifficulty difficulty);
+  void StartDebugMatchOnline(const Stage* stage, const DeckInfo& playerDeck, MatchStarted onMatchStarted,
+                             std::shared_ptr<MapAssetList> debugStages, const std::string& region);
+  void CancelMatch();
+  void ClearCallbacks();
+  void StartGame();
+  void QuitToStartScene();
+  void QuitToMainScene();
+  [[nodiscard]] bool QuittingToStartScene() const;
+  [[nodiscard]] std::string GetPlayerName() const;
+  [[nodiscard]] std::string GetUserId() const;
+  [[nodiscard]] DeckInfo GetDefaultPlayerDeck() const;
+
+  // Start parameters for the map (none: an invalid id).
+  [[nodiscard]] SessionRunner::StartParameters CreateStartParameters(lockstep::AssetId mapId);
+  // The base room request and the event room request.
+  [[nodiscard]] std::shared_ptr<Services::MatchRequest> CreateMatchRequest(std::shared_ptr<sim::RuntimeConfig> configuration,
+                                                                           std::int32_t timeout) const;
+  [[nodiscard]] std::shared_ptr<Services::MatchRequest> GetRoomPropertiesForEventMatch(const GameMatchSetting& setting,
+                                                                                       const std::string& userId,
+                                                                                       const SessionRunner::StartParameters& startParameters,
+                                                                                       std::int32_t timeout,
+                                                                                       const MatchmakingSettings& settings) const;
+
+  // Room properties and the pre-battle call.
+  void OnMatchConnected(Services::Match& match);
+  void OnMatchEventConnected(Services::Match& match);
+  void OnDebugMatchConnected(Services::Match& match);
+  // The master's configuration as the room's "MatchConfig": map, terrain and randomizers folded
+  // into its own.
+  void OnUpdateConfig(Services::Match& match, Services::MatchConfig& config);
+  // Both clients play the room's configuration; false (analytics error) when it is not a
+  // configuration this client can play.
+  bool SetGameplayInfoFromRoomProperties(Services::Match& match);
+  engine::Routine PreBattle(std::string matchId, std::function<void(const backend::PreBattleData&)> onSuccess);
+  engine::Routine SetOpponentUserId(std::shared_ptr<Services::Match> match);
+  [[nodiscard]] const std::string& PreBattleOpponentId() const { return preBattleOpponentId_; }
+
+  void Initialize(IServiceProvider& provider) override;
+  void Deinitialize() override {}
+  void Tick() override {}
+
+ private:
+  MatchStarted onMatchStarted_;
+  std::function<void()> onMatchTimeout_;
+  std::function<void()> onMatchCanceled_;
+  std::vector<const Stage*> stagesTemp_;
+  std::string preBattleOpponentId_;
+  IServiceProvider* provider_ = nullptr;
+};
+
+}  // namespace client
