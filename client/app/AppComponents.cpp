@@ -2,11 +2,12 @@
 
 #include "client/app/BootstrapScene.h"
 #include "client/app/Game.h"
-#include "client/app/LoadingScene.h"
+#include "client/ui/LoadingScene.h"
 #include "client/app/MainScene.h"
 #include "client/app/StandIns.h"
 #include "client/app/StartScene.h"
 #include "client/app/StartSceneViews.h"
+#include "client/session/MatchLoadingScene.h"
 #include "client/shell/ShellComponents.h"
 #include "client/ui/DropShadowText.h"
 #include "client/ui/LoadingView.h"
@@ -17,6 +18,7 @@ namespace client {
 void RegisterAppComponents() {
   RegisterShellComponents();
   RegisterUiComponents();
+  RegisterMatchLoadingComponents();
   auto& registry = engine::ComponentRegistry::Global();
   if (registry.Find("Game") != nullptr) return;
   registry.Register<Game>("Game");

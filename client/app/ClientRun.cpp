@@ -26,7 +26,9 @@
 #include "platform/identity/IdTokenCheck.h"
 #include "platform/identity/ProviderSignIn.h"
 #include "client/backend/AppPreferences.h"
+#include "client/session/MatchLoadingScene.h"
 #include "client/session/Network.h"
+#include "client/cards/MetagameCardsDataProvider.h"
 #include "client/backend/DataManagerLocalCache.h"
 #include "client/backend/SaveGameManager.h"
 #include "client/ui/Fades.h"
@@ -269,6 +271,7 @@ ClientRunResult RunClient(const ClientOptions& options) {
   // Content comes from the backend's packed bundles, cached under the data folder.
   engine::ContentCatalog catalog(std::make_unique<web::HttpBundleSource>(options.backend), options.data / "content-cache");
   ContentDownloadTool::Catalog() = &catalog;
+  MatchLoadingScene::Catalog = &catalog;
   // Once the catalogues are up to date, the scenes of the downloaded content load by name.
   BootstrapScene::UpdateCatalogs() = [&engine, &catalog]() -> engine::Routine {
     const auto read = catalog.Initialize();
@@ -293,6 +296,12 @@ ClientRunResult RunClient(const ClientOptions& options) {
       return std::nullopt;
     }
   };
+  try {
+    MetagameCardsDataProvider::AuthoredCatalogue() = std::make_shared<const MetagameCardsData>(
+        MetagameCardsData::FromJson(engine::ReadJsonFile(options.content / "settings/MetagameCards.asset")));
+  } catch (const std::exception& error) {
+    engine::Logger::LogWarning(std::string("MetagameCards not loaded: ") + error.what());
+  }
   const fs::path arenas = options.content / "settings/Arenas.asset";
   StagesManager::ArenasSource() = [arenas] { return StagesManager::ReadArenas(arenas.string()); };
   RegisterScenes(engine.Scenes(), options.content / "scenes/app");
@@ -390,6 +399,8 @@ ClientRunResult RunClient(const ClientOptions& options) {
   engine.SetPresenter(nullptr);
   StartScene::Prefabs() = nullptr;
   ContentDownloadTool::Catalog() = nullptr;
+  MatchLoadingScene::Catalog = nullptr;
+  MetagameCardsDataProvider::AuthoredCatalogue() = nullptr;
   ContentDownloadTool::MessageView() = nullptr;
   BootstrapScene::UpdateCatalogs() = nullptr;
   StartScene::NameList() = nullptr;
