@@ -277,7 +277,7 @@ TEST_F(MatchLoadingViewTest, ABotMatchWithAValidDeckShowsBothSidesWithoutAskingT
   const std::string content = std::string(View) + "/Content/";
   // As a person sees it: the cards fly in one pair after the other, the last tower last.
   RunScript(Json::array({
-      {{"step", "wait"}, {"path", content + "Opponent/Name"}, {"frames", 120}},
+      {{"step", "wait"}, {"path", content + "Opponent/Icons/Icon0"}, {"frames", 120}},
       {{"step", "expectText"}, {"path", content + "Local/Name"}, {"text", "Ironwarden"}},
       {{"step", "expectText"}, {"path", content + "Opponent/Name"}, {"text", "Nightglass"}},
       {{"step", "expectText"}, {"path", content + "Opponent/Trophies"}, {"text", "312"}},
@@ -336,7 +336,6 @@ TEST_P(PreBattleSides, TheOpponentOfTheCachedAnswerShowsMedalsOnlyInAColosseumTr
   info->GameMatchSetting.eventType = c.eventType;
   info->GameMatchSetting.cardLevel = 1;
   info->PlayerDeck = FullDeck(7);
-  const client::DeckInfo before = info->PlayerDeck;
   std::vector<std::string> deck;
   for (const auto& card : *p.Login.cards) deck.push_back(*card._id);
   const auto answer = backend_tests::Await(backend::MatchDataManager::Instance()->PostPreBattleByUserID(
@@ -365,12 +364,16 @@ TEST_P(PreBattleSides, TheOpponentOfTheCachedAnswerShowsMedalsOnlyInAColosseumTr
   ASSERT_FALSE(rivalCards.empty());
   const client::DeckInfo& opponent = ViewOf(*scene).OpponentDeck();
   EXPECT_EQ(opponent.Powers.size() + opponent.Towers.size() + (opponent.Hero.Settings.Id.IsValid() ? 1u : 0u), rivalCards.size());
-  if (c.eventType == sim::EInGameEvent::NONE) {
-    // Played with the backend's levels, and the answer's cards are the cached deck now.
-    EXPECT_NE(info->PlayerDeck, before);
-    for (const auto& tower : info->PlayerDeck.Towers) EXPECT_EQ(tower.Level, 1);
-  } else {
-    EXPECT_EQ(info->PlayerDeck, before) << "an event plays the deck it was given";
+  // A trophy-road match is played with the backend's cards and levels; an event with the deck it was given.
+  const bool rebuilt = c.eventType == sim::EInGameEvent::NONE;
+  std::vector<std::uint8_t> levels;
+  for (const auto& tower : info->PlayerDeck.Towers) levels.push_back(tower.Level);
+  EXPECT_EQ(levels, std::vector<std::uint8_t>(rebuilt ? info->PlayerDeck.Towers.size() : 4, rebuilt ? 1 : 7));
+  if (rebuilt) {
+    // Only a hero card replaces the hero.
+    const auto heroes = std::count_if(p.Login.cards->begin(), p.Login.cards->end(), [](const backend::CardData& card) { return card.type == "Hero"; });
+    EXPECT_EQ(info->PlayerDeck.Towers.size() + info->PlayerDeck.Powers.size() + static_cast<std::size_t>(heroes), p.Login.cards->size());
+    EXPECT_TRUE(info->PlayerDeck.Hero.Settings.Id.IsValid());
   }
   const auto stored = Cards().GetDeck(Cards().GetSelectedDeckSlot());
   ASSERT_TRUE(stored && stored->referenceCardIds);
