@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "client/app/MatchmakingSettings.h"
+#include "client/session/MatchmakingSettings.h"
 #include "client/app/VersionUtils.h"
 #include "client/ui/GenericMessageView.h"
 #include "tests/client/app/AppFixture.h"
