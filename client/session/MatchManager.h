@@ -12,6 +12,7 @@
 #include "client/shell/IService.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
+#include "platform/realtime/Properties.h"
 #include "simulation/core/GeneratedRecords.h"
 
 namespace Services {
@@ -23,6 +24,7 @@ struct MatchRequest;
 namespace client {
 
 struct MatchmakingSettings;
+class StagesManager;
 
 // Turns a request of the menu (battle button, event match, tutorial) into a running match: writes
 // GameplayInfo, builds the configuration and start parameters, asks matchmaking for a room or
@@ -91,6 +93,13 @@ class MatchManager final : public engine::Component, public IService {
   std::vector<const Stage*> stagesTemp_;
   std::string preBattleOpponentId_;
   IServiceProvider* provider_ = nullptr;
+
+  // Room properties (MatchManagerRoom.cpp).
+  [[nodiscard]] StagesManager* Stages() const;
+  [[nodiscard]] sim::AssetRefTerrainSettings CurrentArenaTerrain() const;
+  void SendRoomProperties(const realtime::Properties& properties);
+  void SubscribeUpdateConfig(Services::Match& match);
+  std::weak_ptr<Services::Match> updateConfigMatch_;
 };
 
 }  // namespace client
