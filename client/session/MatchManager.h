@@ -12,6 +12,7 @@
 #include "client/shell/IService.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
+#include "platform/realtime/Properties.h"
 #include "simulation/core/GeneratedRecords.h"
 
 namespace Services {
@@ -129,6 +130,13 @@ class MatchManager final : public engine::Component, public IService {
   std::vector<const Stage*> stagesTemp_;
   std::string preBattleOpponentId_;
   IServiceProvider* provider_ = nullptr;
+
+  // Room properties (MatchManagerRoom.cpp).
+  [[nodiscard]] StagesManager* Stages() const;
+  [[nodiscard]] sim::AssetRefTerrainSettings CurrentArenaTerrain() const;
+  void SendRoomProperties(const realtime::Properties& properties);
+  void SubscribeUpdateConfig(Services::Match& match);
+  std::weak_ptr<Services::Match> updateConfigMatch_;
 };
 
 }  // namespace client
