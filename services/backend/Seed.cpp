@@ -52,6 +52,15 @@ std::string Hex(std::uint64_t id) {
   return buffer;
 }
 
+// A hero is a unit tagged "Hero": the simulation has no kind of its own for heroes.
+bool IsCardAsset(const Json& asset) {
+  const std::string kind = asset.value("kind", "");
+  if (kind == "TowerSettings" || kind == "PowerSettings") return true;
+  if (kind != "UnitSettings" || !asset.contains("Tags") || !asset["Tags"].is_array()) return false;
+  const Json& tags = asset["Tags"];
+  return std::find(tags.begin(), tags.end(), Json("Hero")) != tags.end();
+}
+
 RemoteValues ReadRemoteConfig(const Json& tables) {
   RemoteValues remote;
   if (!tables.contains("remoteConfig")) return remote;
@@ -85,16 +94,13 @@ const Json* Seed::Offer(const std::string& id) const { return FindById(Offers, i
 const Json* Seed::Event(const std::string& id) const { return FindById(Events, id); }
 
 std::map<std::string, std::uint64_t> CardAssetIds(const std::filesystem::path& contentFolder) {
-  static const char* kinds[] = {"TowerSettings", "PowerSettings", "HeroSettings"};
   std::map<std::string, std::uint64_t> ids;
   for (const auto& file : JsonFiles(contentFolder)) {
     if (*std::filesystem::relative(file, contentFolder).begin() == "backend") continue;
     const Json document = ReadFile(file);
     if (!document.is_object() || !document.contains("assets") || !document["assets"].is_array()) continue;
     for (const auto& asset : document["assets"]) {
-      if (!asset.is_object() || !asset.contains("name") || !asset["name"].is_string()) continue;
-      const std::string kind = asset.value("kind", "");
-      if (std::none_of(std::begin(kinds), std::end(kinds), [&](const char* k) { return kind == k; })) continue;
+      if (!asset.is_object() || !asset.contains("name") || !asset["name"].is_string() || !IsCardAsset(asset)) continue;
       const std::string name = asset["name"].get<std::string>();
       std::uint64_t id = XXH3_64bits(name.data(), name.size());
       if (id == 0) id = 1;

@@ -55,8 +55,8 @@ struct Seed {
 // Throws std::runtime_error for a file that cannot be read or a malformed table.
 Seed LoadSeed(const std::filesystem::path& contentFolder);
 
-// The asset ids of the tower, power and hero assets under `contentFolder` (not its backend/
-// folder), by asset name: an explicit "id" or the XXH3-64 hash of the name.
+// The asset ids of the tower, power and hero (unit tagged "Hero") assets under `contentFolder`
+// (not its backend/ folder), by asset name: an explicit "id" or the XXH3-64 hash of the name.
 std::map<std::string, std::uint64_t> CardAssetIds(const std::filesystem::path& contentFolder);
 
 }  // namespace services

@@ -23,6 +23,7 @@
 #include "client/shell/Scene.h"
 #include "simulation/authoring/ContentLoader.h"
 #include "tests/client/backend/RewardsFixture.h"
+#include "tests/client/session/SessionFixture.h"
 
 namespace {
 
@@ -41,15 +42,6 @@ class MenuScene final : public client::Scene {
  protected:
   void OnInitialize() override {}
   void OnDeinitialize() override {}
-};
-
-class FlowServices final : public client::IServiceProvider {
- public:
-  std::vector<client::IService*> services;
-
- protected:
-  [[nodiscard]] std::size_t ServiceCount() const override { return services.size(); }
-  [[nodiscard]] client::IService* ServiceAt(std::size_t index) const override { return services[index]; }
 };
 
 // A new player on the in-process backend (road, admin and user settings loaded as the log-in
@@ -192,7 +184,7 @@ class MatchFlowTest : public backend_tests::RewardsTest {
   };
 
   Services::Log log;
-  FlowServices registry;
+  session_tests::PeerServices registry;
   client::StagesManager* stages = nullptr;
   Services::Matchmaking* matchmaking = nullptr;
   MatchManager* matches = nullptr;

@@ -2,6 +2,7 @@
 // bundles, as clients and attackers use them; and battle-backend started on a free port.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "client/backend/Utils.h"
 #include "services/backend/Bundles.h"
 #include "services/backend/Seed.h"
 #include "tests/services/backend/BackendFixture.h"
@@ -308,6 +310,38 @@ TEST(BackendSeed, AMalformedRemoteConfigurationStopsTheStart) {
   WriteFile(content.Path / "backend" / "remote-config.json", R"({"remoteConfig": {"version": 0, "values": {"a": 1, "b": 0.5, "c": ""}}})");
   EXPECT_EQ(services::LoadSeed(content.Path).RemoteConfig.Values.size(), 3u);
   EXPECT_EQ(services::LoadSeed(fs::path(content.Path) / "none").RemoteConfig.Version, 0) << "no file: nothing configured";
+}
+
+TEST(BackendSeed, ACardIsSeededOnlyWhenItNamesATowerAPowerOrAHeroUnit) {
+  TemporaryFolder content;
+  WriteFile(content.Path / "units" / "units.json", R"({"assets": [
+      {"kind": "UnitSettings", "name": "heroes/ranger", "Tags": ["Hero"]},
+      {"kind": "UnitSettings", "name": "units/goblin", "Tags": ["Creep"]},
+      {"kind": "UnitSettings", "name": "units/untagged"},
+      {"kind": "TowerSettings", "name": "towers/archer"},
+      {"kind": "PowerSettings", "name": "powers/fireball", "id": 77}]})");
+  WriteFile(content.Path / "backend" / "cards.json", R"({"cards": [
+      {"_id": "card-ranger", "type": "Hero", "asset": "heroes/ranger"},
+      {"_id": "card-goblin", "type": "Hero", "asset": "units/goblin"},
+      {"_id": "card-untagged", "type": "Hero", "asset": "units/untagged"},
+      {"_id": "card-archer", "type": "Tower", "asset": "towers/archer"},
+      {"_id": "card-fireball", "type": "Spell", "asset": "powers/fireball"},
+      {"_id": "card-missing", "type": "Tower", "asset": "towers/none"}]})");
+  const auto seed = services::LoadSeed(content.Path);
+  const auto ids = services::CardAssetIds(content.Path);
+  std::map<std::string, std::string> references;
+  for (const auto& card : seed.Cards) references[card["_id"].get<std::string>()] = card["reference"].get<std::string>();
+  EXPECT_EQ(references, (std::map<std::string, std::string>{
+                            {"card-ranger", backend::AssetIdUtils::ToString(ids.at("heroes/ranger"))},
+                            {"card-archer", backend::AssetIdUtils::ToString(ids.at("towers/archer"))},
+                            {"card-fireball", "000000000000004D"},
+                        }));
+  for (const char* skipped : {"card-goblin", "card-untagged", "card-missing"}) {
+    EXPECT_EQ(std::count_if(seed.Log.begin(), seed.Log.end(),
+                            [&](const std::string& line) { return line.find(std::string("'") + skipped + "'") != std::string::npos; }),
+              1)
+        << skipped;
+  }
 }
 
 // The folder the build packs from content/, as its rules say.

@@ -18,9 +18,9 @@ TEST_F(BackendTest, EveryRouteAnswersAfterSignUp) {
   Player p = SignUp("player-1");
   ASSERT_FALSE(p.UserId.empty());
   const auto& login = p.Login;
-  EXPECT_EQ(login.cards->size(), 4u) << "the starter cards";
+  EXPECT_EQ(login.cards->size(), 8u) << "the starter cards: a hero, three spells, four towers";
   ASSERT_EQ(login.userDecks->size(), 1u);
-  EXPECT_EQ(login.userDecks->front().referenceCardIds->size(), 4u);
+  EXPECT_EQ(login.userDecks->front().referenceCardIds->size(), 8u);
   EXPECT_EQ(login.userSettings->userName, "Player");
   EXPECT_EQ(Await(provider.LoginByPlayerId(R::USERS_POST_BY_PLAYER_ID, p.Auth, p.Token)).loginData->user->token,
             p.Login.user->token) << "the log-in answers the live token";
@@ -32,14 +32,14 @@ TEST_F(BackendTest, EveryRouteAnswersAfterSignUp) {
   EXPECT_OK(Await(provider.GetUserActionsByUser(R::USER_ACTIONS_GET_BY_USER_ID, p.Token)));
   const auto references = Await(provider.GetCardReferences(R::CARDREFS_GET_ALL, p.Token));
   EXPECT_OK(references);
-  EXPECT_EQ(references.cardsReferencesData->cardReference->size(), 5u) << "the card naming no content asset is skipped";
+  EXPECT_EQ(references.cardsReferencesData->cardReference->size(), 9u) << "every card names a content asset";
+  const auto contentIds = services::CardAssetIds(BATTLE_CONTENT_DIR);
   const auto archer = references.cardsReferencesData->GetCardReference("card-archer");
   ASSERT_TRUE(archer);
-  EXPECT_EQ(archer->GetAssetId(), services::CardAssetIds(BATTLE_CONTENT_DIR).at("towers/archer"));
-  {
-    std::lock_guard lock(logMutex);
-    EXPECT_NE(std::find(log.begin(), log.end(), "seed: card 'card-knight' names no tower, power or hero asset 'heroes/knight'; skipped"), log.end());
-  }
+  EXPECT_EQ(archer->GetAssetId(), contentIds.at("towers/archer"));
+  const auto knight = references.cardsReferencesData->GetCardReference("card-knight");
+  ASSERT_TRUE(knight);
+  EXPECT_EQ(knight->GetAssetId(), contentIds.at("heroes/knight"));
   EXPECT_OK(Await(provider.GetCardRewards(R::CARD_REWARDS_GET_ALL, p.Token)));
   EXPECT_EQ(Await(provider.GetCardRewardById(R::CARD_REWARDS_GET_BY_ID, p.Token, "card-reward-archer")).CardRewardsData->Amount, 5);
   EXPECT_OK(Await(provider.GetAllCardsRequirements(R::CARD_REQUIREMENTS_GET_ALL, p.Token)));

@@ -1,0 +1,21 @@
+#include "client/session/BotSetupSupport.h"
+
+#include "client/backend/ShellHooks.h"
+#include "client/session/StagesManager.h"
+#include "platform/engine/Engine.h"
+
+namespace client::bot_setup {
+
+std::int32_t Range(std::int32_t low, std::int32_t high) {
+  if (high <= low) return low;
+  return engine::Engine::Get().GetRandom().Range(low, high);
+}
+
+const Arena* CurrentArena() {
+  const auto& services = backend::ShellHooks::Get().services;
+  const IServiceProvider* provider = services ? services() : nullptr;
+  const auto* stages = provider != nullptr ? provider->GetService<StagesManager>() : nullptr;
+  return stages != nullptr ? stages->GetCurrentArena() : nullptr;
+}
+
+}  // namespace client::bot_setup
