@@ -7,10 +7,12 @@
 #include "client/app/StandIns.h"
 #include "client/app/StartScene.h"
 #include "client/app/StartSceneViews.h"
+#include "client/session/StagesManager.h"
 #include "client/shell/ShellComponents.h"
 #include "client/ui/DropShadowText.h"
 #include "client/ui/LoadingView.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "simulation/authoring/ContentLoader.h"
 
 namespace client {
 
@@ -28,7 +30,19 @@ void RegisterAppComponents() {
       .Field("termsTemplate", &StartScene::termsTemplate);
   registry.Register<MainScene>("MainScene").Field("postProcessVolume", &MainScene::postProcessVolume);
   registry.Register<LoadingScene>("LoadingScene").Field("eventSystem", &LoadingScene::eventSystem);
-  registry.Register<StagesManager>("StagesManager");
+  registry.Register<StagesManager>("StagesManager")
+      .Field("arenasRef", &StagesManager::arenasRef)
+      .Field("allMapsRef", &StagesManager::allMapsRef)
+      .Custom(
+          "gameplaySettings", &StagesManager::gameplaySettings,
+          [](StagesManager& stages, const engine::Json& value, engine::ReferenceResolver&, const std::string&) {
+            // An asset name as authored, or the id a written document holds.
+            stages.gameplaySettings.Id = value.is_string() ? sim::authoring::AssetIdOfName(value.get<std::string>())
+                                                          : lockstep::AssetId{value.get<std::uint64_t>()};
+          },
+          [](const StagesManager& stages, const engine::DocumentWriter&, const std::string&) -> engine::Json {
+            return stages.gameplaySettings.Id.Value;
+          });
   registry.Register<MatchManager>("MatchManager");
   registry.Register<StageMusicSystem>("StageMusicSystem");
   registry.Register<TermsAndConditionsView>("TermsAndConditionsView")

@@ -1,11 +1,36 @@
 #include "client/app/AssetsDownloader.h"
 
+#include "client/session/StagesManager.h"
 #include "client/ui/LoadingView.h"
 
 namespace client {
+namespace {
+
+class StagesManagerProgress final : public IStagesProgress {
+ public:
+  explicit StagesManagerProgress(StagesManager* stages) : stages_(stages) {}
+  [[nodiscard]] bool IsTutorialCompleted() const override { return stages_ && stages_->IsTutorialCompleted(); }
+  [[nodiscard]] bool IsLoaded() const override { return stages_ && stages_->InitCompleted(); }
+  [[nodiscard]] std::optional<std::vector<std::string>> CurrentArenaDownloadLabels() const override {
+    const Arena* current = stages_ ? stages_->GetCurrentArena() : nullptr;
+    if (current == nullptr) return std::nullopt;
+    return current->downloadLabels;
+  }
+  [[nodiscard]] bool IsTrainingArenaCompleted() const override { return stages_ && stages_->IsTrainingArenaCompleted(); }
+  [[nodiscard]] bool IsFirstTimeFlowCompleted() const override { return stages_ && stages_->FTUECompleted(); }
+
+ private:
+  engine::Ref<StagesManager> stages_;
+};
+
+}  // namespace
 
 void AssetsDownloader::Initialize(IServiceProvider& provider) {
-  if (_stages == nullptr) _stages = provider.GetService<IStagesProgress>();
+  if (_stages != nullptr) return;
+  if (auto* stages = provider.GetService<StagesManager>()) {
+    _servicesStages = std::make_unique<StagesManagerProgress>(stages);
+    _stages = _servicesStages.get();
+  }
 }
 
 engine::Routine AssetsDownloader::CheckDownloadAssets(std::string sceneName, ILoadingProgress* view) {

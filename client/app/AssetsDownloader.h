@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,8 +15,8 @@ namespace client {
 
 class ILoadingProgress;
 
-// What the downloader reads of the stages manager. The stages manager implements it; the
-// downloader finds it among the services at Initialize (or is given one with UseStages).
+// What the downloader reads of the stages manager: at Initialize the downloader reads the
+// services' StagesManager through it, unless it was given one with UseStages.
 class IStagesProgress {
  public:
   virtual ~IStagesProgress() = default;
@@ -56,6 +57,7 @@ class AssetsDownloader : public engine::Component, public IService, public IScen
   std::vector<std::string> _labels;
   bool _downloading = false;
   const IStagesProgress* _stages = nullptr;
+  std::unique_ptr<IStagesProgress> _servicesStages;
 };
 
 }  // namespace client

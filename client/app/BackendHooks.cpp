@@ -5,6 +5,7 @@
 
 #include "client/app/InternetConnection.h"
 #include "client/app/StandIns.h"
+#include "client/session/MatchManager.h"
 #include "client/backend/ShellHooks.h"
 #include "client/localization/Localization.h"
 #include "client/shell/Scene.h"
@@ -61,6 +62,7 @@ void InstallBackendHooks(BackendShell parts) {
   hooks.allowSlowConnectionMessage = [shell](bool allow) {
     if (auto* connection = Found(shell->connection)) connection->AllowSlowConnectionMessage(allow);
   };
+  hooks.currentScene = [shell] { return Found(shell->currentScene); };
   hooks.currentSceneCancellation = [shell] {
     auto* scene = Found(shell->currentScene);
     return scene != nullptr ? scene->CancellationToken() : engine::CancellationToken();

@@ -3,6 +3,9 @@
 #include <charconv>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <memory>
+#include <optional>
 
 #include "client/app/AppComponents.h"
 #include "client/app/BootstrapScene.h"
@@ -26,7 +29,10 @@
 #include "platform/identity/IdTokenCheck.h"
 #include "platform/identity/ProviderSignIn.h"
 #include "client/backend/AppPreferences.h"
+#include "client/cards/SimulationAssets.h"
+#include "client/session/MatchmakingSettings.h"
 #include "client/session/Network.h"
+#include "client/session/StagesManager.h"
 #include "client/backend/DataManagerLocalCache.h"
 #include "client/backend/SaveGameManager.h"
 #include "client/ui/Fades.h"
@@ -42,6 +48,7 @@
 #include "platform/engine/UiDriver.h"
 #include "platform/engine/UiScript.h"
 #include "platform/web/HttpBundleSource.h"
+#include "simulation/authoring/ContentLoader.h"
 
 #ifndef BATTLE_CONTENT_DIR
 #define BATTLE_CONTENT_DIR "content"
@@ -293,8 +300,22 @@ ClientRunResult RunClient(const ClientOptions& options) {
       return std::nullopt;
     }
   };
-  const fs::path arenas = options.content / "settings/Arenas.asset";
-  StagesManager::ArenasSource() = [arenas] { return StagesManager::ReadArenas(arenas.string()); };
+  // The stages manager's and the matchmaking settings' documents, by content path.
+  const fs::path content = options.content;
+  const auto readContent = [content](const std::string& path) -> std::optional<std::string> {
+    std::ifstream file(content / path, std::ios::binary);
+    if (!file) {
+      engine::Logger::LogError("Content document " + path + " cannot be opened");
+      return std::nullopt;
+    }
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  };
+  StagesManager::ContentSource() = readContent;
+  MatchmakingSettings::Source() = [readContent] { return readContent("settings/MatchmakingSettings.asset"); };
+  // The simulation's data assets, for the client's reads outside a match.
+  const auto simulationContent = std::make_unique<sim::authoring::ContentLoadResult>(sim::authoring::LoadContent(content));
+  for (const std::string& error : simulationContent->Errors) engine::Logger::LogError("Simulation content: " + error);
+  SimulationAssets::Set(&simulationContent->Assets);
   RegisterScenes(engine.Scenes(), options.content / "scenes/app");
 
   std::string standIns;
@@ -393,7 +414,9 @@ ClientRunResult RunClient(const ClientOptions& options) {
   ContentDownloadTool::MessageView() = nullptr;
   BootstrapScene::UpdateCatalogs() = nullptr;
   StartScene::NameList() = nullptr;
-  StagesManager::ArenasSource() = nullptr;
+  StagesManager::ContentSource() = nullptr;
+  MatchmakingSettings::Source() = nullptr;
+  SimulationAssets::Set(nullptr);
   ::Services::Network::ServerAddressOverride().clear();
   backend::AppPreferences::Use(nullptr);
   backend::SaveGameManager::Reset();

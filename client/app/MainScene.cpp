@@ -7,6 +7,7 @@
 #include "client/app/Services.h"
 #include "client/app/StandIns.h"
 #include "client/app/VersionUtils.h"
+#include "client/session/StagesManager.h"
 #include "platform/engine/Engine.h"
 
 namespace client {

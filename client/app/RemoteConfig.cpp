@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "client/app/MatchmakingSettings.h"
 #include "client/app/TextParse.h"
 #include "client/app/VersionUtils.h"
 #include "client/backend/WebRequests.h"
+#include "client/session/MatchmakingSettings.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Logger.h"
 

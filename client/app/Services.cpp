@@ -13,6 +13,7 @@
 #include "client/session/Log.h"
 #include "client/session/Matchmaking.h"
 #include "client/session/Network.h"
+#include "client/session/StagesManager.h"
 #include "client/backend/Authentication.h"
 #include "platform/engine/Logger.h"
 
@@ -76,7 +77,7 @@ std::vector<ServiceSlot> Services::DefaultSlots() {
 }
 
 std::vector<std::string> Services::StandInNames() {
-  return {"StagesManager", "MatchManager", "IAPManager",
+  return {"MatchManager", "IAPManager",
           "AnalyticsService", "InstallAttributionProvider", "AppAnalyticsProvider", "CrashReportingProvider",
           "PublisherAnalyticsProvider", "AppMonitoringProvider", "AnalyticsDataCollector", "StageMusicSystem",
           "UtilsAudio", "UserInputLock", "ReconnectInformation", "InputService"};

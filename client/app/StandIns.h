@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "client/app/AssetsDownloader.h"
 #include "client/shell/IService.h"
 #include "client/backend/UserRecords.h"
 #include "platform/web/Future.h"
@@ -20,7 +19,6 @@
 
 namespace client {
 
-class GenericMessageView;
 
 // Store purchases: none.
 class IAPManager final : public engine::Component, public IService {
@@ -78,50 +76,6 @@ class AnalyticsDataCollector final : public IService {
   void Initialize(IServiceProvider&) override {}
   void Deinitialize() override {}
   void Tick() override {}
-};
-
-// Arenas and stages, found in the start scene: the arena list is a content asset (read by
-// ArenasSource at Init); the player's progress comes from what the sign-in installed (SetProgress).
-class StagesManager final : public engine::Component, public IService, public IStagesProgress {
- public:
-  struct Arena {
-    std::string arenaID;  // the backend's arena id
-    std::vector<std::string> downloadLabels;
-  };
-  std::vector<Arena> arenas;
-
-  // Reads the arenas asset; none when it cannot be read. Without a source the arenas are the
-  // authored field.
-  static std::function<std::optional<std::vector<Arena>>()>& ArenasSource();
-  // Reads an arenas asset: {"arenas": [{"arenaID": text, "downloadLabels": [text...]}...]}.
-  static std::optional<std::vector<Arena>> ReadArenas(const std::string& path);
-
-  void Init();
-  [[nodiscard]] bool InitCompleted() const { return loaded_; }
-  engine::Routine WaitInit();
-  // The current arena by id; an unknown id gives the last; none without arenas or progress.
-  [[nodiscard]] const Arena* GetCurrentArena() const;
-  [[nodiscard]] bool IsTutorialCompleted() const override { return !hasSettings_ || tutorialStage_ > 0; }
-  [[nodiscard]] bool IsTrainingArenaCompleted() const override;
-  [[nodiscard]] bool IsLoaded() const override { return InitCompleted(); }
-  [[nodiscard]] std::optional<std::vector<std::string>> CurrentArenaDownloadLabels() const override;
-  // Training done, and not the first games of the second arena.
-  [[nodiscard]] bool IsFirstTimeFlowCompleted() const override;
-  // The backend id of the player's current arena (backend::GetCurrentArenaId): empty until the
-  // user record and the admin settings are loaded.
-  [[nodiscard]] std::string GetCurrentArenaId() const;
-  void SetProgress(bool hasSettings, std::int32_t tutorialStage, bool hasUser, std::string arenaId);
-  void Initialize(IServiceProvider&) override {}
-  void Deinitialize() override {}
-  void Tick() override {}
-
- private:
-  bool initError_ = false;
-  bool loaded_ = false;
-  bool hasSettings_ = false;
-  bool hasUser_ = false;
-  std::int32_t tutorialStage_ = 0;
-  std::string arenaId_;
 };
 
 // Match set-up, found in the start scene: no matches, so no callbacks and no pending match

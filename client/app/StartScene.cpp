@@ -12,6 +12,7 @@
 #include "client/app/Services.h"
 #include "client/app/StandIns.h"
 #include "client/session/Matchmaking.h"
+#include "client/session/StagesManager.h"
 #include "client/app/VersionUtils.h"
 #include "client/localization/Localization.h"
 #include "client/backend/SaveGameManager.h"
@@ -213,11 +214,6 @@ engine::Routine StartScene::ActivateRoutine() {
 
   StagesManager* stages = services->StagesManager;
   if (stages != nullptr) {
-    const auto settings = settingsManager->GetUserSettingsData();
-    const auto user = backend::DataManagerBase::GetUserData();
-    std::string arena;
-    if (user && user->currentArena) arena = *user->currentArena;
-    stages->SetProgress(settings != nullptr, settings != nullptr ? settings->tutorialStageCompleted : 0, user != nullptr, arena);
     stages->Init();
     co_await stages->WaitInit();
   }

@@ -11,6 +11,7 @@
 
 namespace client {
 class IServiceProvider;
+class Scene;
 }
 
 namespace backend {
@@ -64,6 +65,8 @@ struct ShellHooks {
   std::function<bool()> isConnected;
   // Whether the connection service may show its slow-connection pop-up.
   std::function<void(bool allow)> allowSlowConnectionMessage;
+  // The application's current scene; empty or null: none.
+  std::function<client::Scene*()> currentScene;
   // The current scene's cancellation token; an empty token when there is no scene or it has none.
   std::function<engine::CancellationToken()> currentSceneCancellation;
   // The current scene is on its way to the start scene; empty: false.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,5 +63,14 @@ struct Arenas {
   // The first arena with that backend id; null for none.
   [[nodiscard]] const Arena* GetArena(const std::string& id) const;
 };
+
+// The stage list document: {"stages": [{"id", "map", "sceneName", "displayName", "botSettings"}]};
+// asset references are asset names. Throws on a malformed document.
+[[nodiscard]] std::shared_ptr<MapAssetList> ReadMapAssetList(const std::string& text);
+// The arenas document: {"arenas": [{"arenaID", ..., "terrain", "matchmakingGroups": [{"id",
+// "matchesToComplete", "winsToComplete", "stages": [stage id...]}], "downloadLabels"}]}. Group
+// stages name stages of `maps` (an unknown one throws), and each stage listed gets the first arena
+// listing it; `maps` must outlive the result. Throws on a malformed document.
+[[nodiscard]] std::shared_ptr<Arenas> ReadArenas(const std::string& text, MapAssetList& maps);
 
 }  // namespace client

@@ -12,6 +12,7 @@
 #include "client/shell/IService.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
+#include "platform/realtime/Properties.h"
 #include "simulation/core/GeneratedRecords.h"
 
 namespace Services {
@@ -23,6 +24,7 @@ struct MatchRequest;
 namespace client {
 
 struct MatchmakingSettings;
+class StagesManager;
 
 // Turns a request of the menu (battle button, event match, tutorial) into a running match: writes
 // GameplayInfo, builds the configuration and start parameters, asks matchmaking for a room or
@@ -80,17 +82,61 @@ class MatchManager final : public engine::Component, public IService {
   engine::Routine SetOpponentUserId(std::shared_ptr<Services::Match> match);
   [[nodiscard]] const std::string& PreBattleOpponentId() const { return preBattleOpponentId_; }
 
+  // The request's room match started, or nobody came before its time-out (the bot match then).
+  void OnMatchStarted(Services::Match& match);
+  void OnMatchTimedOut(Services::Match& match);
+  void OnMatchEventStarted(Services::Match& match);
+  void OnMatchEventTimedOut(Services::Match& match);
+  void OnDebugMatchStarted(Services::Match& match);
+
   void Initialize(IServiceProvider& provider) override;
   void Deinitialize() override {}
   void Tick() override {}
 
+ protected:
+  void OnDestroy() override;
+
  private:
+  // The start flows (MatchManager.cpp).
+  struct Handlers {
+    int connected = 0, started = 0, timedOut = 0;
+  };
+  void StartMatchEventOffline(const Stage& stage);
+  // Removes the handlers from the request's Match (all three, or only connected and started).
+  void Unsubscribe(bool timedOutToo);
+  // Runs the request and attaches the handlers; a handler left empty is not attached.
+  void RunRequest(std::shared_ptr<Services::MatchRequest> request, std::function<void(Services::Match&)> connected,
+                  std::function<void(Services::Match&)> started, std::function<void(Services::Match&)> timedOut);
+  using Fallback = void (MatchManager::*)();
+  // The room's description replaces the request's, then the pre-battle call and the stage; a
+  // room this client cannot play ends the request as a time-out, then the fallback (if any).
+  void StartRoomMatch(Services::Match& match, Fallback fallback);
+  // Time-out callback, callbacks forgotten, matchmaking left.
+  void EndRequestAsTimedOut();
+  // The bot fallbacks: a random stage of the current arena; the event's fixed or random stage.
+  void StartBotOnRandomStage();
+  void StartEventBot();
+  engine::Routine PreBattleThenStart(std::string matchId);
+  engine::Routine DelayedOfflineStart(DeckInfo playerDeck, Stage stage, MatchStarted onMatchStarted,
+                                      std::optional<sim::EBotDifficulty> forcedDifficulty, float seconds);
+  void StopPendingOfflineStart();
+  engine::RoutineHandle pendingOfflineStart_;
+  std::weak_ptr<Services::Match> requestMatch_;
+  Handlers handlers_;
+
   MatchStarted onMatchStarted_;
   std::function<void()> onMatchTimeout_;
   std::function<void()> onMatchCanceled_;
   std::vector<const Stage*> stagesTemp_;
   std::string preBattleOpponentId_;
   IServiceProvider* provider_ = nullptr;
+
+  // Room properties (MatchManagerRoom.cpp).
+  [[nodiscard]] StagesManager* Stages() const;
+  [[nodiscard]] sim::AssetRefTerrainSettings CurrentArenaTerrain() const;
+  void SendRoomProperties(const realtime::Properties& properties);
+  void SubscribeUpdateConfig(Services::Match& match);
+  std::weak_ptr<Services::Match> updateConfigMatch_;
 };
 
 }  // namespace client

@@ -89,6 +89,8 @@ class StagesManager final : public engine::Component, public IService {
   bool initError_ = false;
   std::vector<sim::AssetRefStageRandomizerSettings> randomizers_;
   bool randomizersTaken_ = false;
+  // Lets callbacks that outlive the manager see it gone.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // The terrain of an in-game event type: the gameplay settings' TerrainsEvents entry; an empty

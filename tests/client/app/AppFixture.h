@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "client/shell/IService.h"
-#include "client/app/MatchmakingSettings.h"
+#include "client/session/MatchmakingSettings.h"
 #include "client/app/RemoteConfig.h"
 #include "client/app/VersionUtils.h"
 #include "client/backend/WebRequests.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/app/InternetConnection.h"
-#include "client/app/MatchmakingSettings.h"
+#include "client/session/MatchmakingSettings.h"
 #include "client/app/RemoteConfig.h"
 #include "client/app/VersionUtils.h"
 #include "services/backend/BackendServer.h"

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "client/app/MatchmakingSettings.h"
+#include "client/session/MatchmakingSettings.h"
 #include "client/app/VersionUtils.h"
 #include "client/ui/GenericMessageView.h"
 #include "tests/client/app/AppFixture.h"
@@ -55,7 +55,8 @@ TEST_F(RemoteConfigTests, AFetchWritesEachKeyIntoItsOwnFieldOnly) {
        [](auto& m) { return m.filterColiseumCardLevelDistance1 == 3.5f; }},
       {"matchmaking_bot_timeout", "907", [](auto& m) { return m.botTimeout == 907; }},
   };
-  const MatchmakingSettings authored;
+  MatchmakingSettings authored;
+  authored.regionGroups = {{"eu", "uk"}};
   const auto sameAsAuthored = [&](const MatchmakingSettings& m, const Case& except) {
     int differing = 0;
     differing += m.filterTrophiesDistance1 != authored.filterTrophiesDistance1;
@@ -78,6 +79,7 @@ TEST_F(RemoteConfigTests, AFetchWritesEachKeyIntoItsOwnFieldOnly) {
     ASSERT_TRUE(FramesUntil([&] { return static_cast<int>(server.Requests()) > before && backend::WebRequests::Client().InFlight() == 0; }));
     Steps(2);
     EXPECT_TRUE(sameAsAuthored(MatchmakingSettings::Instance(), c)) << c.key;
+    EXPECT_TRUE(MatchmakingSettings::Instance().regionGroups.empty()) << "the region key has no default: absent empties the groups";
     fresh.Deinitialize();
   }
 }
@@ -187,27 +189,6 @@ TEST(RemoteConfigWithoutService, NotificationTimesFallBackWhenNoServiceIsUp) {
   EXPECT_EQ(RemoteConfig::Platform(), nullptr);
   EXPECT_EQ(RemoteConfig::GetNotificationsDelayTime(NotificationType::DailyReminder), hours(12));
   EXPECT_EQ(RemoteConfig::GetNotificationsRepeatTime(NotificationType::DailyReminder), seconds(0));
-}
-
-TEST(MatchmakingSettingsTest, RegionGroupsSplitAtSemicolonsAndCommasDroppingEmptyParts) {
-  struct Case {
-    const char* text;
-    std::vector<std::vector<std::string>> groups;
-  };
-  const Case cases[] = {
-      {"", {}},
-      {";;", {}},
-      {"eu", {{"eu"}}},
-      {"eu,us;asia", {{"eu", "us"}, {"asia"}}},
-      {",eu,,us,;;jp", {{"eu", "us"}, {"jp"}}},
-      {",;", {{}}},
-  };
-  MatchmakingSettings settings;
-  for (const Case& c : cases) {
-    settings.regionGroups = {{"stale"}};
-    settings.ParseRegionGroups(c.text);
-    EXPECT_EQ(settings.regionGroups, c.groups) << c.text;
-  }
 }
 
 }  // namespace

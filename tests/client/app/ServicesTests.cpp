@@ -8,6 +8,7 @@
 #include "client/session/Log.h"
 #include "client/session/Matchmaking.h"
 #include "client/session/Network.h"
+#include "client/session/StagesManager.h"
 #include "tests/platform/engine/EngineFixture.h"
 
 namespace {

@@ -1,0 +1,46 @@
+#include "client/cards/MatchDeck.h"
+
+#include "client/backend/CardsDataManager.h"
+#include "client/backend/DataManager.h"
+
+namespace client {
+
+namespace {
+template <typename Info>
+Info Card(std::uint8_t level, lockstep::AssetId asset) {
+  Info card{};
+  card.Level = level;
+  card.Settings.Id = asset;
+  return card;
+}
+}  // namespace
+
+bool ReadMatchDeck(std::int32_t slot, DeckInfo& deck) {
+  auto* cards = backend::CardsDataManager::Instance();
+  const auto backendDeck = cards->GetDeck(slot);
+  if (!backendDeck || !backendDeck->referenceCardIds) return false;
+
+  deck = DeckInfo{};
+  const auto user = backend::DataManagerBase::GetUserData();
+  if (user != nullptr) deck.BoosterLevel = static_cast<std::uint8_t>(user->boosterLevel);
+  for (const std::string& id : *backendDeck->referenceCardIds) {
+    const auto record = cards->GetCardData(id);
+    if (!record || !record->referenceCardId) continue;
+    const auto entry = cards->GetCardReferenceById(*record->referenceCardId);
+    if (!entry) continue;
+    const lockstep::AssetId asset{entry->GetAssetId()};
+    if (!asset.IsValid()) continue;
+    const auto level = static_cast<std::uint8_t>(record->level);
+    const std::string type = entry->type.value_or("");
+    if (type == "Hero") {
+      deck.AddCard(Card<sim::HeroCardInfo>(level, asset));
+    } else if (type == "Tower") {
+      deck.AddCard(Card<sim::TowerCardInfo>(level, asset));
+    } else if (type == "Spell") {
+      deck.AddCard(Card<sim::PowerCardInfo>(level, asset));
+    }
+  }
+  return true;
+}
+
+}  // namespace client

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+#include "client/cards/DeckInfo.h"
+
+namespace client {
+
+// Refills `deck` from the player's backend deck in `slot`: each deck id resolves through the
+// player's card record and its catalogue entry to an asset; "Hero" sets the hero, "Tower" and
+// "Spell" add cards (within the deck's limits) at the record's level, and the booster level is
+// the signed-in user's. Ids that resolve to nothing are skipped. Without that deck, or when it
+// has no id list, `deck` is left as it was and the answer is false.
+bool ReadMatchDeck(std::int32_t slot, DeckInfo& deck);
+
+}  // namespace client
