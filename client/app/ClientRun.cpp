@@ -398,8 +398,8 @@ ClientRunResult RunClient(const ClientOptions& options) {
   fs::remove(pending, removed);
   if (result.lastScene.empty() && engine.Scenes().ActiveScene() != nullptr) result.lastScene = engine.Scenes().ActiveScene()->Name();
 
-  if (Services* services = Game::Services()) {
-    if (const auto& info = Game::GameplayInfo()) result.matchScene = info->SceneName;
+  if (const auto& info = Game::GameplayInfo()) result.matchScene = info->SceneName;
+  if (Game::Services() != nullptr) {
     result.settingsUpdatesSent = StartScene::SettingsEditsSent();
     if (auto* login = engine.FindObjectOfType<backend::LoginDataManager>(true)) {
       result.signedIn = login->IsSignedIn();
