@@ -237,7 +237,10 @@ engine::Routine MatchManager::PreBattle(std::string matchId, std::function<void(
   std::string opponent = "bot";
   if (!versusBot) {
     auto* matchmaking = provider_ != nullptr ? provider_->GetService<Services::Matchmaking>() : nullptr;
-    co_await SetOpponentUserId(matchmaking != nullptr ? matchmaking->CurrentMatch() : nullptr);
+    std::shared_ptr<Services::Match> current = matchmaking != nullptr ? matchmaking->CurrentMatch() : nullptr;
+    // Named, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
+    engine::Routine wait = SetOpponentUserId(std::move(current));
+    co_await std::move(wait);
     opponent = preBattleOpponentId_;
     if (opponent.empty()) backend::AnalyticsBridge::LogError("Match loading: empty opponentID");
   }
