@@ -2,12 +2,13 @@
 
 #include "client/app/BootstrapScene.h"
 #include "client/app/Game.h"
-#include "client/app/LoadingScene.h"
+#include "client/ui/LoadingScene.h"
 #include "client/app/MainScene.h"
 #include "client/app/StandInBattleButton.h"
 #include "client/app/StandIns.h"
 #include "client/app/StartScene.h"
 #include "client/app/StartSceneViews.h"
+#include "client/session/MatchLoadingScene.h"
 #include "client/session/MatchManager.h"
 #include "client/session/StagesManager.h"
 #include "client/shell/ShellComponents.h"
@@ -21,6 +22,7 @@ namespace client {
 void RegisterAppComponents() {
   RegisterShellComponents();
   RegisterUiComponents();
+  RegisterMatchLoadingComponents();
   auto& registry = engine::ComponentRegistry::Global();
   if (registry.Find("Game") != nullptr) return;
   registry.Register<Game>("Game");

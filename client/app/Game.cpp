@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "client/analytics/AnalyticsBridge.h"
-#include "client/app/LoadingScene.h"
+#include "client/ui/LoadingScene.h"
 #include "client/app/SceneChangeServices.h"
 #include "client/app/Services.h"
 #include "client/app/ContentDownloadTool.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "client/app/Game.h"
-#include "client/app/LoadingScene.h"
+#include "client/ui/LoadingScene.h"
 #include "client/app/MainScene.h"
 #include "client/app/SceneChangeServices.h"
 #include "client/app/Services.h"
