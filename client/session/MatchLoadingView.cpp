@@ -129,9 +129,11 @@ engine::Routine MatchLoadingView::DeckRoutine(bool online) {
   } else if (const auto cached = backend::MatchDataManager::Instance()->GetPreBattleData()) {
     ApplyPreBattleData(*cached);
   } else if (MatchManager* matches = Service<MatchManager>()) {
-    co_await matches->PreBattle(info ? info->MatchId : std::string(), [self](const backend::PreBattleData& data) {
+    // Named, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
+    engine::Routine preBattle = matches->PreBattle(info ? info->MatchId : std::string(), [self](const backend::PreBattleData& data) {
       if (self) self->ApplyPreBattleData(data);
     });
+    co_await std::move(preBattle);
     if (!self) co_return;
   }
   const StagesManager* stages = Service<StagesManager>();
