@@ -2,11 +2,14 @@
 
 #include "client/app/BootstrapScene.h"
 #include "client/app/Game.h"
-#include "client/app/LoadingScene.h"
+#include "client/ui/LoadingScene.h"
 #include "client/app/MainScene.h"
+#include "client/app/StandInBattleButton.h"
 #include "client/app/StandIns.h"
 #include "client/app/StartScene.h"
 #include "client/app/StartSceneViews.h"
+#include "client/session/MatchLoadingScene.h"
+#include "client/session/MatchManager.h"
 #include "client/session/StagesManager.h"
 #include "client/shell/ShellComponents.h"
 #include "client/ui/DropShadowText.h"
@@ -19,6 +22,7 @@ namespace client {
 void RegisterAppComponents() {
   RegisterShellComponents();
   RegisterUiComponents();
+  RegisterMatchLoadingComponents();
   auto& registry = engine::ComponentRegistry::Global();
   if (registry.Find("Game") != nullptr) return;
   registry.Register<Game>("Game");
@@ -44,6 +48,9 @@ void RegisterAppComponents() {
             return stages.gameplaySettings.Id.Value;
           });
   registry.Register<MatchManager>("MatchManager");
+  registry.Register<StandInBattleButton>("StandInBattleButton")
+      .Field("battleButton", &StandInBattleButton::battleButton)
+      .Field("cancelButton", &StandInBattleButton::cancelButton);
   registry.Register<StageMusicSystem>("StageMusicSystem");
   registry.Register<TermsAndConditionsView>("TermsAndConditionsView")
       .Field("acceptButton", &TermsAndConditionsView::acceptButton)

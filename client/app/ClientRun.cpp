@@ -26,10 +26,13 @@
 #include "client/backend/WebRequests.h"
 #include "client/backend/WebRequestsDataProvider.h"
 #include "client/localization/Localization.h"
+#include "client/session/MatchManager.h"
 #include "platform/identity/IdTokenCheck.h"
 #include "platform/identity/ProviderSignIn.h"
 #include "client/backend/AppPreferences.h"
+#include "client/cards/MetagameCardsDataProvider.h"
 #include "client/cards/SimulationAssets.h"
+#include "client/session/MatchLoadingScene.h"
 #include "client/session/MatchmakingSettings.h"
 #include "client/session/Network.h"
 #include "client/session/StagesManager.h"
@@ -276,6 +279,7 @@ ClientRunResult RunClient(const ClientOptions& options) {
   // Content comes from the backend's packed bundles, cached under the data folder.
   engine::ContentCatalog catalog(std::make_unique<web::HttpBundleSource>(options.backend), options.data / "content-cache");
   ContentDownloadTool::Catalog() = &catalog;
+  MatchLoadingScene::Catalog = &catalog;
   // Once the catalogues are up to date, the scenes of the downloaded content load by name.
   BootstrapScene::UpdateCatalogs() = [&engine, &catalog]() -> engine::Routine {
     const auto read = catalog.Initialize();
@@ -316,6 +320,12 @@ ClientRunResult RunClient(const ClientOptions& options) {
   const auto simulationContent = std::make_unique<sim::authoring::ContentLoadResult>(sim::authoring::LoadContent(content));
   for (const std::string& error : simulationContent->Errors) engine::Logger::LogError("Simulation content: " + error);
   SimulationAssets::Set(&simulationContent->Assets);
+  try {
+    MetagameCardsDataProvider::AuthoredCatalogue() = std::make_shared<const MetagameCardsData>(
+        MetagameCardsData::FromJson(engine::ReadJsonFile(options.content / "settings/MetagameCards.asset")));
+  } catch (const std::exception& error) {
+    engine::Logger::LogWarning(std::string("MetagameCards not loaded: ") + error.what());
+  }
   RegisterScenes(engine.Scenes(), options.content / "scenes/app");
 
   std::string standIns;
@@ -397,8 +407,8 @@ ClientRunResult RunClient(const ClientOptions& options) {
   fs::remove(pending, removed);
   if (result.lastScene.empty() && engine.Scenes().ActiveScene() != nullptr) result.lastScene = engine.Scenes().ActiveScene()->Name();
 
-  if (Services* services = Game::Services()) {
-    if (services->MatchManager != nullptr) result.tutorialRequests = services->MatchManager->TutorialRequests();
+  if (const auto& info = Game::GameplayInfo()) result.matchScene = info->SceneName;
+  if (Game::Services() != nullptr) {
     result.settingsUpdatesSent = StartScene::SettingsEditsSent();
     if (auto* login = engine.FindObjectOfType<backend::LoginDataManager>(true)) {
       result.signedIn = login->IsSignedIn();
@@ -411,6 +421,8 @@ ClientRunResult RunClient(const ClientOptions& options) {
   engine.SetPresenter(nullptr);
   StartScene::Prefabs() = nullptr;
   ContentDownloadTool::Catalog() = nullptr;
+  MatchLoadingScene::Catalog = nullptr;
+  MetagameCardsDataProvider::AuthoredCatalogue() = nullptr;
   ContentDownloadTool::MessageView() = nullptr;
   BootstrapScene::UpdateCatalogs() = nullptr;
   StartScene::NameList() = nullptr;

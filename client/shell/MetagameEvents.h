@@ -27,6 +27,8 @@ class MetagameEvents : public SingletonBehaviour<MetagameEvents> {
   Signal<> EventQuickAccessButtonPressed;
   // The main menu is active.
   Signal<> EventMainMenuActivated;
+  // The match loading view began to show a found match.
+  Signal<> MatchFound;
 };
 
 }  // namespace client

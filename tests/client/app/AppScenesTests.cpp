@@ -5,7 +5,7 @@
 
 #include "client/app/BootstrapScene.h"
 #include "client/app/Constants.h"
-#include "client/app/LoadingScene.h"
+#include "client/ui/LoadingScene.h"
 #include "client/app/MainScene.h"
 #include "client/app/PerformanceUtils.h"
 #include "client/shell/ShellComponents.h"

@@ -1,4 +1,4 @@
-#include "client/app/LoadingScene.h"
+#include "client/ui/LoadingScene.h"
 
 #include "client/localization/Localization.h"
 #include "client/shell/UIFrontend.h"
@@ -16,6 +16,8 @@ client::LoadingView*& Shown() {
 }  // namespace
 
 client::LoadingView* LoadingScene::LoadingView() { return Shown(); }
+
+void LoadingScene::Publish(client::LoadingView* view) { Shown() = view; }
 
 void LoadingScene::EnableEventSystem() {
   std::vector<engine::EventSystem*> found;

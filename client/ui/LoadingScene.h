@@ -30,10 +30,14 @@ class LoadingScene : public Scene {
   void OnDeinitialize() override;
   void OnActivate() override;
   void OnDeactivate() override;
+  // Activation's and deactivation's steps; the plain loading scene shows its frontend's loading
+  // view with the loading text. Each ends by setting the scene's state (Active, Finished).
+  virtual engine::Routine ShowRoutine();
+  virtual engine::Routine HideRoutine();
+  // Makes the view the published progress display; none unpublishes.
+  static void Publish(client::LoadingView* view);
 
  private:
-  engine::Routine ShowRoutine();
-  engine::Routine HideRoutine();
   std::vector<engine::Ref<engine::EventSystem>> disabled_;
 };
 
