@@ -132,6 +132,8 @@ void MatchManager::OnDebugMatchConnected(Services::Match& match) {
   SubscribeUpdateConfig(match);
   const bool master = match.IsLeader();
   const auto config = CurrentConfig();
+  // One table: a master that drew a stage sends "MapGUID" at once and again with the rest.
+  realtime::Properties properties;
   if (master && !(config && config->Map.IsValid())) {
     const StagesManager* stages = Stages();
     const MapAssetList* list = nullptr;
@@ -147,13 +149,12 @@ void MatchManager::OnDebugMatchConnected(Services::Match& match) {
       }
     }
     if (pick != nullptr) {
-      realtime::Properties map{{Keys::PROP_MAP_GUID, IdValue(pick->map)}};
-      SendRoomProperties(map);
+      properties[Keys::PROP_MAP_GUID] = IdValue(pick->map);
+      SendRoomProperties(properties);
     } else {
       backend::AnalyticsBridge::LogError("Match start: the debug stage list has no stage that is not a tutorial");
     }
   }
-  realtime::Properties properties;
   if (master) {
     properties[Keys::MASTER_USER_ID] = GetUserId();
     StagesManager::AddStageRandomizers(properties);

@@ -202,8 +202,8 @@ class MatchStartTest : public backend_tests::SessionTest {
   void TearDown() override {
     opponent.reset();
     for (auto it = registry.services.rbegin(); it != registry.services.rend(); ++it) (*it)->Deinitialize();
-    world->RunFrame();
-    rooms_->Stop();
+    if (world) world->RunFrame();
+    if (rooms_) rooms_->Stop();
     Services::Network::ServerAddressOverride().clear();
     GameplayInfo::Current().reset();
     client::SimulationAssets::Set(nullptr);
