@@ -11,6 +11,8 @@
 #include "client/app/RemoteConfig.h"
 #include "client/app/Services.h"
 #include "client/app/StandIns.h"
+#include "client/session/MatchManager.h"
+#include "client/session/StagesManager.h"
 #include "client/shell/Scene.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Logger.h"

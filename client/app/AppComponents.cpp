@@ -4,10 +4,12 @@
 #include "client/app/Game.h"
 #include "client/ui/LoadingScene.h"
 #include "client/app/MainScene.h"
+#include "client/app/StandInBattleButton.h"
 #include "client/app/StandIns.h"
 #include "client/app/StartScene.h"
 #include "client/app/StartSceneViews.h"
 #include "client/session/MatchLoadingScene.h"
+#include "client/session/MatchManager.h"
 #include "client/session/StagesManager.h"
 #include "client/shell/ShellComponents.h"
 #include "client/ui/DropShadowText.h"
@@ -46,6 +48,9 @@ void RegisterAppComponents() {
             return stages.gameplaySettings.Id.Value;
           });
   registry.Register<MatchManager>("MatchManager");
+  registry.Register<StandInBattleButton>("StandInBattleButton")
+      .Field("battleButton", &StandInBattleButton::battleButton)
+      .Field("cancelButton", &StandInBattleButton::cancelButton);
   registry.Register<StageMusicSystem>("StageMusicSystem");
   registry.Register<TermsAndConditionsView>("TermsAndConditionsView")
       .Field("acceptButton", &TermsAndConditionsView::acceptButton)

@@ -5,9 +5,9 @@
 
 #include "client/app/InternetConnection.h"
 #include "client/app/StandIns.h"
-#include "client/session/MatchManager.h"
 #include "client/backend/ShellHooks.h"
 #include "client/localization/Localization.h"
+#include "client/session/MatchManager.h"
 #include "client/shell/Scene.h"
 #include "client/ui/GenericMessageView.h"
 #include "client/ui/Overlays.h"

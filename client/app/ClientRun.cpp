@@ -26,6 +26,7 @@
 #include "client/backend/WebRequests.h"
 #include "client/backend/WebRequestsDataProvider.h"
 #include "client/localization/Localization.h"
+#include "client/session/MatchManager.h"
 #include "platform/identity/IdTokenCheck.h"
 #include "platform/identity/ProviderSignIn.h"
 #include "client/backend/AppPreferences.h"
@@ -406,8 +407,8 @@ ClientRunResult RunClient(const ClientOptions& options) {
   fs::remove(pending, removed);
   if (result.lastScene.empty() && engine.Scenes().ActiveScene() != nullptr) result.lastScene = engine.Scenes().ActiveScene()->Name();
 
-  if (Services* services = Game::Services()) {
-    if (services->MatchManager != nullptr) result.tutorialRequests = services->MatchManager->TutorialRequests();
+  if (const auto& info = Game::GameplayInfo()) result.matchScene = info->SceneName;
+  if (Game::Services() != nullptr) {
     result.settingsUpdatesSent = StartScene::SettingsEditsSent();
     if (auto* login = engine.FindObjectOfType<backend::LoginDataManager>(true)) {
       result.signedIn = login->IsSignedIn();

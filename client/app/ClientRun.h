@@ -39,8 +39,8 @@ struct ClientRunResult {
   std::vector<std::string> scenes;
   std::vector<std::filesystem::path> shots;
   std::string lastScene;
-  // What the road asked of the stand-ins, read before they go.
-  int tutorialRequests = 0;
+  // The stage scene of the last match the match manager started; empty when none was.
+  std::string matchScene;
   int settingsUpdatesSent = 0;
   bool signedIn = false;
 };

@@ -14,6 +14,7 @@
 #include "client/app/VersionUtils.h"
 #include "client/app/BackendHooks.h"
 #include "client/app/StandIns.h"
+#include "client/session/MatchManager.h"
 #include "client/session/Network.h"
 #include "client/app/StartScene.h"
 #include "client/localization/Localization.h"
@@ -86,9 +87,8 @@ Scene* Game::CurrentScene() {
   return game == nullptr ? nullptr : game->currentScene_;
 }
 
-std::optional<GameplayInfo>& Game::GameplayInfo() {
-  static std::optional<client::GameplayInfo> info;
-  return info;
+std::shared_ptr<client::GameplayInfo>& Game::GameplayInfo() {
+  return client::GameplayInfo::Current();
 }
 
 void Game::UseServiceSlots(std::optional<std::vector<ServiceSlot>> slots) { SlotsOverride() = std::move(slots); }

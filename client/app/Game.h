@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/app/Services.h"
+#include "client/session/GameplayInfo.h"
 #include "client/shell/Scene.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
@@ -31,13 +32,6 @@ class Services;
 class SoundPlay;
 class StageMusicSystem;
 
-// The match about to be played, written by the match set-up.
-struct GameplayInfo {
-  std::string SceneName;
-  bool IsReconnecting = false;
-  std::string MatchId;
-};
-
 // The root of every stage scene; Game recognises it by type.
 class GameScene : public Scene {};
 
@@ -57,7 +51,8 @@ class Game : public engine::Component {
   [[nodiscard]] static Game* Instance();
   [[nodiscard]] static client::Services* Services();
   [[nodiscard]] static Scene* CurrentScene();
-  [[nodiscard]] static std::optional<client::GameplayInfo>& GameplayInfo();
+  // The match about to be played (the match set-up's record); none before the first start.
+  [[nodiscard]] static std::shared_ptr<client::GameplayInfo>& GameplayInfo();
   [[nodiscard]] static bool IsQuitting() { return Flags().quitting; }
   [[nodiscard]] static bool IsLoading() { return Flags().loading; }
   [[nodiscard]] static bool IsError() { return Flags().error; }

@@ -11,6 +11,7 @@
 #include "client/app/SocialManager.h"
 #include "client/app/StandIns.h"
 #include "client/session/Log.h"
+#include "client/session/MatchManager.h"
 #include "client/session/Matchmaking.h"
 #include "client/session/Network.h"
 #include "client/session/StagesManager.h"
@@ -77,10 +78,10 @@ std::vector<ServiceSlot> Services::DefaultSlots() {
 }
 
 std::vector<std::string> Services::StandInNames() {
-  return {"MatchManager", "IAPManager",
+  return {"IAPManager",
           "AnalyticsService", "InstallAttributionProvider", "AppAnalyticsProvider", "CrashReportingProvider",
           "PublisherAnalyticsProvider", "AppMonitoringProvider", "AnalyticsDataCollector", "StageMusicSystem",
-          "UtilsAudio", "UserInputLock", "ReconnectInformation", "InputService"};
+          "UtilsAudio", "UserInputLock", "ReconnectInformation", "InputService", "StandInBattleButton"};
 }
 
 Services::Services() : Services(DefaultSlots()) {}

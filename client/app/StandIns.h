@@ -78,26 +78,6 @@ class AnalyticsDataCollector final : public IService {
   void Tick() override {}
 };
 
-// Match set-up, found in the start scene: no matches, so no callbacks and no pending match
-// request; quitting to the start scene finishes the current scene; the tutorial match request
-// is recorded.
-class MatchManager final : public engine::Component, public IService {
- public:
-  // True when a current scene exists and its next stage is the start scene.
-  [[nodiscard]] bool QuittingToStartScene() const;
-  // Clears the callbacks and cancels a pending match request (none yet), then sends the current
-  // scene, when there is one, to the start scene and finishes it.
-  void QuitToStartScene();
-  void StartTutorialMatch(bool allowDelay, std::function<void()> started);
-  [[nodiscard]] int TutorialRequests() const { return tutorialRequests_; }
-  void Initialize(IServiceProvider&) override {}
-  void Deinitialize() override {}
-  void Tick() override {}
-
- private:
-  int tutorialRequests_ = 0;
-};
-
 // The music under the Game object: playlist volume and rebuild requests, recorded.
 class StageMusicSystem final : public engine::Component {
  public:

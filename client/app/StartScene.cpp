@@ -11,6 +11,7 @@
 #include "client/app/RemoteConfig.h"
 #include "client/app/Services.h"
 #include "client/app/StandIns.h"
+#include "client/session/MatchManager.h"
 #include "client/session/Matchmaking.h"
 #include "client/session/StagesManager.h"
 #include "client/app/VersionUtils.h"
@@ -281,7 +282,7 @@ engine::Routine StartScene::ActivateRoutine() {
   backend::SaveGameManager::SetBuildVersion(VersionSettings::ApplicationVersion());
   if (VersionUtils::ShowingMaintenanceOrUpdate()) co_return;
   if (stages != nullptr && !stages->IsTutorialCompleted()) {
-    if (services->MatchManager != nullptr) services->MatchManager->StartTutorialMatch(false, nullptr);
+    if (services->MatchManager != nullptr) services->MatchManager->StartTutorialMatch(nullptr, false, nullptr);
   } else {
     SetNextStage("");
     FinishScene();

@@ -9,6 +9,7 @@
 #include "client/backend/LoginDataManager.h"
 #include "client/backend/ShellHooks.h"
 #include "client/localization/LocalizedText.h"
+#include "client/session/MatchManager.h"
 #include "client/shell/Extensions.h"
 #include "client/localization/Localization.h"
 #include "client/ui/DropShadowText.h"

@@ -21,7 +21,7 @@ namespace client {
 // a player match.
 struct GameMatchSetting {
   DeckInfo playerDeck;
-  std::function<void(Services::Match*)> onMatchStarted;  // may receive none
+  std::function<void(::Services::Match*)> onMatchStarted;  // may receive none
   std::function<void()> onMatchTimeout;
   std::function<void()> onMatchCancel;
   sim::EInGameEvent eventType = sim::EInGameEvent::NONE;

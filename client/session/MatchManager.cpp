@@ -263,7 +263,9 @@ void MatchManager::StartEventBot() {
 }
 
 engine::Routine MatchManager::PreBattleThenStart(std::string matchId) {
-  co_await PreBattle(std::move(matchId), nullptr);
+  // Named, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
+  engine::Routine preBattle = PreBattle(std::move(matchId), nullptr);
+  co_await std::move(preBattle);
   StartGame();
 }
 

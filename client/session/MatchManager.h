@@ -33,7 +33,7 @@ class StagesManager;
 // main thread, waits as routines on its own object.
 class MatchManager final : public engine::Component, public IService {
  public:
-  using MatchStarted = std::function<void(Services::Match*)>;
+  using MatchStarted = std::function<void(::Services::Match*)>;
 
   void StartMatch(const DeckInfo& playerDeck, MatchStarted onMatchStarted, std::function<void()> onMatchTimeout);
   // A bot match on a random stage of the current arena after the forced-bot delay.
@@ -60,34 +60,34 @@ class MatchManager final : public engine::Component, public IService {
   // Start parameters for the map (none: an invalid id).
   [[nodiscard]] SessionRunner::StartParameters CreateStartParameters(lockstep::AssetId mapId);
   // The base room request and the event room request.
-  [[nodiscard]] std::shared_ptr<Services::MatchRequest> CreateMatchRequest(std::shared_ptr<sim::RuntimeConfig> configuration,
+  [[nodiscard]] std::shared_ptr<::Services::MatchRequest> CreateMatchRequest(std::shared_ptr<sim::RuntimeConfig> configuration,
                                                                            std::int32_t timeout) const;
-  [[nodiscard]] std::shared_ptr<Services::MatchRequest> GetRoomPropertiesForEventMatch(const GameMatchSetting& setting,
+  [[nodiscard]] std::shared_ptr<::Services::MatchRequest> GetRoomPropertiesForEventMatch(const GameMatchSetting& setting,
                                                                                        const std::string& userId,
                                                                                        const SessionRunner::StartParameters& startParameters,
                                                                                        std::int32_t timeout,
                                                                                        const MatchmakingSettings& settings) const;
 
   // Room properties and the pre-battle call.
-  void OnMatchConnected(Services::Match& match);
-  void OnMatchEventConnected(Services::Match& match);
-  void OnDebugMatchConnected(Services::Match& match);
+  void OnMatchConnected(::Services::Match& match);
+  void OnMatchEventConnected(::Services::Match& match);
+  void OnDebugMatchConnected(::Services::Match& match);
   // The master's configuration as the room's "MatchConfig": map, terrain and randomizers folded
   // into its own.
-  void OnUpdateConfig(Services::Match& match, Services::MatchConfig& config);
+  void OnUpdateConfig(::Services::Match& match, ::Services::MatchConfig& config);
   // Both clients play the room's configuration; false (analytics error) when it is not a
   // configuration this client can play.
-  bool SetGameplayInfoFromRoomProperties(Services::Match& match);
+  bool SetGameplayInfoFromRoomProperties(::Services::Match& match);
   engine::Routine PreBattle(std::string matchId, std::function<void(const backend::PreBattleData&)> onSuccess);
-  engine::Routine SetOpponentUserId(std::shared_ptr<Services::Match> match);
+  engine::Routine SetOpponentUserId(std::shared_ptr<::Services::Match> match);
   [[nodiscard]] const std::string& PreBattleOpponentId() const { return preBattleOpponentId_; }
 
   // The request's room match started, or nobody came before its time-out (the bot match then).
-  void OnMatchStarted(Services::Match& match);
-  void OnMatchTimedOut(Services::Match& match);
-  void OnMatchEventStarted(Services::Match& match);
-  void OnMatchEventTimedOut(Services::Match& match);
-  void OnDebugMatchStarted(Services::Match& match);
+  void OnMatchStarted(::Services::Match& match);
+  void OnMatchTimedOut(::Services::Match& match);
+  void OnMatchEventStarted(::Services::Match& match);
+  void OnMatchEventTimedOut(::Services::Match& match);
+  void OnDebugMatchStarted(::Services::Match& match);
 
   void Initialize(IServiceProvider& provider) override;
   void Deinitialize() override {}
@@ -105,12 +105,12 @@ class MatchManager final : public engine::Component, public IService {
   // Removes the handlers from the request's Match (all three, or only connected and started).
   void Unsubscribe(bool timedOutToo);
   // Runs the request and attaches the handlers; a handler left empty is not attached.
-  void RunRequest(std::shared_ptr<Services::MatchRequest> request, std::function<void(Services::Match&)> connected,
-                  std::function<void(Services::Match&)> started, std::function<void(Services::Match&)> timedOut);
+  void RunRequest(std::shared_ptr<::Services::MatchRequest> request, std::function<void(::Services::Match&)> connected,
+                  std::function<void(::Services::Match&)> started, std::function<void(::Services::Match&)> timedOut);
   using Fallback = void (MatchManager::*)();
   // The room's description replaces the request's, then the pre-battle call and the stage; a
   // room this client cannot play ends the request as a time-out, then the fallback (if any).
-  void StartRoomMatch(Services::Match& match, Fallback fallback);
+  void StartRoomMatch(::Services::Match& match, Fallback fallback);
   // Time-out callback, callbacks forgotten, matchmaking left.
   void EndRequestAsTimedOut();
   // The bot fallbacks: a random stage of the current arena; the event's fixed or random stage.
@@ -121,7 +121,7 @@ class MatchManager final : public engine::Component, public IService {
                                       std::optional<sim::EBotDifficulty> forcedDifficulty, float seconds);
   void StopPendingOfflineStart();
   engine::RoutineHandle pendingOfflineStart_;
-  std::weak_ptr<Services::Match> requestMatch_;
+  std::weak_ptr<::Services::Match> requestMatch_;
   Handlers handlers_;
 
   MatchStarted onMatchStarted_;
@@ -135,8 +135,8 @@ class MatchManager final : public engine::Component, public IService {
   [[nodiscard]] StagesManager* Stages() const;
   [[nodiscard]] sim::AssetRefTerrainSettings CurrentArenaTerrain() const;
   void SendRoomProperties(const realtime::Properties& properties);
-  void SubscribeUpdateConfig(Services::Match& match);
-  std::weak_ptr<Services::Match> updateConfigMatch_;
+  void SubscribeUpdateConfig(::Services::Match& match);
+  std::weak_ptr<::Services::Match> updateConfigMatch_;
 };
 
 }  // namespace client

@@ -132,6 +132,8 @@ void MatchManager::OnDebugMatchConnected(Services::Match& match) {
   SubscribeUpdateConfig(match);
   const bool master = match.IsLeader();
   const auto config = CurrentConfig();
+  // One table: a master that drew a stage sends "MapGUID" at once and again with the rest.
+  realtime::Properties properties;
   if (master && !(config && config->Map.IsValid())) {
     const StagesManager* stages = Stages();
     const MapAssetList* list = nullptr;
@@ -147,13 +149,12 @@ void MatchManager::OnDebugMatchConnected(Services::Match& match) {
       }
     }
     if (pick != nullptr) {
-      realtime::Properties map{{Keys::PROP_MAP_GUID, IdValue(pick->map)}};
-      SendRoomProperties(map);
+      properties[Keys::PROP_MAP_GUID] = IdValue(pick->map);
+      SendRoomProperties(properties);
     } else {
       backend::AnalyticsBridge::LogError("Match start: the debug stage list has no stage that is not a tutorial");
     }
   }
-  realtime::Properties properties;
   if (master) {
     properties[Keys::MASTER_USER_ID] = GetUserId();
     StagesManager::AddStageRandomizers(properties);
@@ -237,7 +238,10 @@ engine::Routine MatchManager::PreBattle(std::string matchId, std::function<void(
   std::string opponent = "bot";
   if (!versusBot) {
     auto* matchmaking = provider_ != nullptr ? provider_->GetService<Services::Matchmaking>() : nullptr;
-    co_await SetOpponentUserId(matchmaking != nullptr ? matchmaking->CurrentMatch() : nullptr);
+    std::shared_ptr<Services::Match> current = matchmaking != nullptr ? matchmaking->CurrentMatch() : nullptr;
+    // Named, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
+    engine::Routine wait = SetOpponentUserId(std::move(current));
+    co_await std::move(wait);
     opponent = preBattleOpponentId_;
     if (opponent.empty()) backend::AnalyticsBridge::LogError("Match loading: empty opponentID");
   }

@@ -98,8 +98,9 @@ void StagesManagerBotUtils::ConfigureBot(GameplayInfo& gameplayInfo, const Stage
   if (forcedDifficulty) {
     difficulty = *forcedDifficulty;
   } else {
-    const backend::ArenaData limits = arenaData != nullptr ? *arenaData : backend::ArenaData{};
-    difficulty = ConvertWinRateToDifficulty(User().winRate, limits.WinRateLowerLimit, limits.WinRateUpperLimit);
+    const std::int32_t lower = arenaData != nullptr ? arenaData->WinRateLowerLimit : 0;
+    const std::int32_t upper = arenaData != nullptr ? arenaData->WinRateUpperLimit : 0;
+    difficulty = ConvertWinRateToDifficulty(User().winRate, lower, upper);
   }
 
   const sim::BotSettings* botSettings = Resolve<sim::BotSettings>(stage.botSettings);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -146,11 +147,11 @@ TEST_F(EndToEndTests, AFirstStartSignsANewGuestUpAndReachesTheTutorialRequest) {
   ASSERT_EQ(result.exitStatus, 0) << std::ifstream(folder / "first-report.json").rdbuf();
   EXPECT_TRUE(result.signedIn);
   EXPECT_EQ(Requests("users/new-user-guest"), 1);
-  EXPECT_EQ(result.tutorialRequests, 1);
+  EXPECT_EQ(result.matchScene, "sample") << "the start scene starts the training arena's tutorial match";
   // The terms were accepted: one settings update.
   EXPECT_EQ(result.settingsUpdatesSent, 1);
   EXPECT_EQ(Requests("settings/edit"), 1);
-  EXPECT_EQ(result.lastScene, "StartScene");
+  EXPECT_NE(result.lastScene, "StartScene") << "the start scene was left for the tutorial's stage";
   EXPECT_TRUE(fs::exists(folder / "shots-first" / "terms.png"));
   // The backend names new accounts, so the name stays; the terms are kept accepted.
   const auto settings = Settings();
@@ -179,7 +180,7 @@ TEST_F(EndToEndTests, EitherGateEndsTheRoadBehindItsMessage) {
     const auto result = client::RunClient(Options(gate.name, script));
     ASSERT_EQ(result.exitStatus, 0) << std::ifstream(folder / (std::string(gate.name) + "-report.json")).rdbuf();
     EXPECT_EQ(result.lastScene, "StartScene");
-    EXPECT_EQ(result.tutorialRequests, 0) << "the road ended behind the message";
+    EXPECT_EQ(result.matchScene, "") << "the road ended behind the message";
     server->SetRemoteConfigValue(gate.key, gate.key == std::string("maintenance_mode") ? "" : "0.1.0");
   }
 }
@@ -224,18 +225,52 @@ TEST_F(EndToEndTests, APlayerWithTheTutorialDoneGoesFromLoadingToTheMainSceneSen
     {"step": "tap", "path": "StartScene/PopUps/UserAccessView/Guest"},
     {"step": "wait", "path": "MainScene/Title", "frames": 2400},
     {"step": "expectText", "path": "MainScene/Title", "text": "MainScene"},
+    {"step": "expectText", "path": "MainScene/Battle/Label", "text": "Battle"},
+    {"step": "expectText", "path": "MainScene/Cancel/Label", "text": "Cancel"},
     {"step": "frames", "frames": 30},
     {"step": "screenshot", "file": "main"}
   ])"));
   ASSERT_EQ(result.exitStatus, 0) << std::ifstream(folder / "second-report.json").rdbuf();
   EXPECT_EQ(result.lastScene, "MainScene");
-  EXPECT_EQ(result.tutorialRequests, 0);
+  EXPECT_TRUE(fs::exists(folder / "shots-second" / "main.png"));
+  EXPECT_EQ(result.matchScene, "");
   EXPECT_EQ(result.settingsUpdatesSent, 0);
   EXPECT_EQ(Requests("settings/edit"), 0);
   // The stored session signs in again at the start, which also loads the admin settings and the
   // user actions the main scene's load needs.
   EXPECT_EQ(Requests("users/login-by-player-id 200"), 1);
   EXPECT_EQ(Requests("users/new-user-guest"), 0);
+}
+
+// After the tutorial the training arena is a versus-bot arena: the battle button starts the bot
+// match after the forced-bot delay (1 or 2 s), unless the cancel button abandons it first.
+TEST_F(EndToEndTests, TheMainScenesBattleButtonStartsTheDelayedBotMatchUnlessCancelled) {
+  ASSERT_EQ(client::RunClient(Options("first", FirstStart)).exitStatus, 0);
+  FinishTutorial();
+  const std::string toMain = R"(
+    {"step": "wait", "path": "StartScene/PopUps/UserAccessView/Guest", "frames": 1200},
+    {"step": "tap", "path": "StartScene/PopUps/UserAccessView/Guest"},
+    {"step": "wait", "path": "MainScene/Battle", "frames": 2400},
+    {"step": "frames", "frames": 30},)";
+
+  const auto cancelled = client::RunClient(Options("cancel", "[" + toMain + R"(
+    {"step": "tap", "path": "MainScene/Battle"},
+    {"step": "frames", "frames": 30},
+    {"step": "tap", "path": "MainScene/Cancel"},
+    {"step": "frames", "frames": 240}
+  ])"));
+  ASSERT_EQ(cancelled.exitStatus, 0) << std::ifstream(folder / "cancel-report.json").rdbuf();
+  EXPECT_EQ(cancelled.lastScene, "MainScene");
+  EXPECT_EQ(cancelled.matchScene, "") << "no bot match was set up";
+
+  const auto started = client::RunClient(Options("battle", "[" + toMain + R"(
+    {"step": "tap", "path": "MainScene/Battle"},
+    {"step": "frames", "frames": 240}
+  ])"));
+  ASSERT_EQ(started.exitStatus, 0) << std::ifstream(folder / "battle-report.json").rdbuf();
+  EXPECT_EQ(started.matchScene, "sample");
+  EXPECT_NE(std::find(started.scenes.begin(), started.scenes.end(), "MatchLoadingScene"), started.scenes.end())
+      << "the main scene was left for the stage";
 }
 
 }  // namespace

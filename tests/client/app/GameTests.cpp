@@ -11,6 +11,7 @@
 #include "client/app/SceneChangeServices.h"
 #include "client/app/Services.h"
 #include "client/app/StandIns.h"
+#include "client/session/MatchManager.h"
 #include "client/session/Network.h"
 #include "client/app/StartScene.h"
 #include "client/shell/RoutineRunner.h"
@@ -29,6 +30,14 @@ using client::ServiceWay;
 std::vector<std::string>& Log() {
   static std::vector<std::string> log;
   return log;
+}
+
+std::shared_ptr<client::GameplayInfo> Info(const std::string& scene, bool reconnecting, const std::string& matchId) {
+  auto info = std::make_shared<client::GameplayInfo>();
+  info->SceneName = scene;
+  info->IsReconnecting = reconnecting;
+  info->MatchId = matchId;
+  return info;
 }
 
 class TickNote final : public IService {
@@ -226,7 +235,7 @@ TEST_F(GameTests, EmptyNextStageNamesFollowTheSceneKind) {
   ASSERT_NE(Current<TestMain>(), nullptr);
 
   // The main scene leads to the gameplay info's scene, then the stage back to the main scene.
-  Game::GameplayInfo() = client::GameplayInfo{"Stage_01", false, "m1"};
+  Game::GameplayInfo() = Info("Stage_01", false, "m1");
   Finish();
   ASSERT_TRUE(RunUntil([&] { return Settled() && Current<TestStage>() != nullptr; }, "the stage"));
   EXPECT_NE(engine.Scenes().GetSceneByName("GameScene"), nullptr) << "a stage loads the in-match interface additively";
@@ -267,7 +276,7 @@ TEST_F(GameTests, MatchLoadingLookAndSoundFollowTheSceneName) {
     SCOPED_TRACE(std::string(c.name) + (c.reconnecting ? " reconnecting" : ""));
     loadingShown.clear();
     client::UtilsAudio::Requested().clear();
-    Game::GameplayInfo() = client::GameplayInfo{c.name, c.reconnecting, ""};
+    Game::GameplayInfo() = Info(c.name, c.reconnecting, "");
     Finish(c.name);
     ASSERT_TRUE(RunUntil([&] { return Settled(); }, c.name));
     EXPECT_EQ(loadingShown, std::vector<std::string>{c.loadingScene});

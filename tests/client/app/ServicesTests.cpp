@@ -6,6 +6,7 @@
 #include "client/app/Services.h"
 #include "client/app/StandIns.h"
 #include "client/session/Log.h"
+#include "client/session/MatchManager.h"
 #include "client/session/Matchmaking.h"
 #include "client/session/Network.h"
 #include "client/session/StagesManager.h"

@@ -118,11 +118,8 @@ class MatchFlowTest : public backend_tests::RewardsTest {
     colosseum.disableStageRandomizers = true;
     colosseum.terrain.Id = AssetIdOfName("terrains/meadow");
     colosseum.matchmakingGroups = {{"colosseum", 0, 0, {&maps->stages[2]}}};
-    for (auto& arena : arenas->List) {
-      for (auto& group : arena.matchmakingGroups) {
-        for (const Stage* stage : group.stages) const_cast<Stage*>(stage)->arena = &arena;
-      }
-    }
+    maps->stages[0].arena = maps->stages[1].arena = &training;
+    maps->stages[2].arena = &forest;
     stages->gameplaySettings.Id = AssetIdOfName("settings/gameplay");
     stages->AllMaps = std::move(maps);
     stages->Arenas = std::move(arenas);

@@ -14,6 +14,7 @@
 #include "client/backend/SettingsDataManager.h"
 #include "client/backend/ShellHooks.h"
 #include "client/backend/TrophyRoadDataManager.h"
+#include "client/backend/WebRequests.h"
 #include "client/cards/SimulationAssets.h"
 #include "client/session/GameplayInfo.h"
 #include "client/session/Log.h"
@@ -29,7 +30,7 @@
 #include "platform/realtime/RealtimeClient.h"
 #include "services/rooms/RoomServer.h"
 #include "simulation/authoring/ContentLoader.h"
-#include "tests/client/backend/CardsFixture.h"
+#include "tests/client/backend/SessionFixture.h"
 
 namespace session_tests {
 namespace {
@@ -137,10 +138,10 @@ struct Opponent final : realtime::ClientListener {
 // One client (the match manager with the network and matchmaking over a room server in process,
 // the stages of the authored content) signed in on the in-process backend in arena-2, on a manual
 // clock, against a scripted opponent with a backend account of its own.
-class MatchStartTest : public backend_tests::CardsTest {
+class MatchStartTest : public backend_tests::SessionTest {
  protected:
   void SetUp() override {
-    CardsTest::SetUp();
+    SessionTest::SetUp();
     ASSERT_TRUE(Content().Ok());
     client::SimulationAssets::Set(&Content().Assets);
     rooms::ServerOptions options;
@@ -149,23 +150,27 @@ class MatchStartTest : public backend_tests::CardsTest {
     ASSERT_GT(roomsPort, 0);
     Services::Network::ServerAddressOverride() = "127.0.0.1:" + std::to_string(roomsPort);
 
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    me = SignIn("me-" + name);
-    them = SignUp("them-" + name);
+    // This client signs in as the application does; the opponent has an account of its own.
+    ASSERT_EQ(SignedIn(), backend::ResultType::Success);
+    myId = backend::DataManagerBase::GetUserData()->_id.value_or("");
+    ASSERT_FALSE(myId.empty());
+    theirId = SignUp("them-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())).UserId;
     // A new account's win rate 0 forces the bot; arena-2 matches players in rooms.
     for (const auto& [member, value] :
          {std::pair<const char*, nlohmann::json>{"winRate", 50}, {"currentArena", "arena-2"}, {"trophies", 150}}) {
-      ASSERT_TRUE(server->SetUserMember(me.UserId, member, value));
+      ASSERT_TRUE(server->SetUserMember(myId, member, value));
     }
-    backend::DataManagerBase::SetUserData(User(me), me.Login.user->token);
+    backend::UserData user = *backend::DataManagerBase::GetUserData();
+    user.winRate = 50;
+    user.currentArena = "arena-2";
+    user.trophies = 150;
+    backend::DataManagerBase::SetUserData(user, user.token);
     ASSERT_EQ(backend_tests::Await(backend::TrophyRoadDataManager::Instance()->GetArenaTrophyRoadAsync())->GetStatus(),
               backend::ResultType::Success);
     ASSERT_EQ(backend_tests::Await(backend::SettingsDataManager::Instance()->GetAdminSettingsAsync())->GetStatus(),
               backend::ResultType::Success);
-    ASSERT_EQ(backend_tests::Await(backend::SettingsDataManager::Instance()->RefreshUserSettingsData()).status,
-              backend::ResultType::Success);
     client::MatchmakingSettings::Instance() = client::MatchmakingSettings{};
-    backend::AppPreferences::SetString(Services::Network::UserIdPreference, me.UserId);
+    backend::AppPreferences::SetString(Services::Network::UserIdPreference, myId);
 
     log.OutputToEngineLog = false;
     log.SaveMessages = true;
@@ -189,6 +194,7 @@ class MatchStartTest : public backend_tests::CardsTest {
   void NewMenuScene() {
     scene = world->CreateObject("Menu")->AddComponent<MenuScene>();
     world->Routines().Start(scene, scene->Initialize());
+    for (int frame = 0; frame < 10 && scene->State() != client::Scene::EState::Initialized; ++frame) world->RunFrame();
     scene->Activate();
     ASSERT_TRUE(scene->Active());
     GameplayInfo::Current().reset();
@@ -196,17 +202,18 @@ class MatchStartTest : public backend_tests::CardsTest {
   void TearDown() override {
     opponent.reset();
     for (auto it = registry.services.rbegin(); it != registry.services.rend(); ++it) (*it)->Deinitialize();
-    world->RunFrame();
-    rooms_->Stop();
+    if (world) world->RunFrame();
+    if (rooms_) rooms_->Stop();
     Services::Network::ServerAddressOverride().clear();
     GameplayInfo::Current().reset();
     client::SimulationAssets::Set(nullptr);
-    CardsTest::TearDown();
+    SessionTest::TearDown();
   }
 
   // One frame `seconds` later: the engine, the network and matchmaking, the opponent.
   void Frame(double seconds) {
     clock.Advance(seconds);
+    backend::WebRequests::Poll();
     world->RunFrame();
     network->Tick();
     matchmaking->Tick();
@@ -226,7 +233,7 @@ class MatchStartTest : public backend_tests::CardsTest {
   bool SceneChanged() const { return !scene->NextStage().empty(); }
 
   Opponent& MakeOpponent() {
-    opponent = std::make_unique<Opponent>(them.UserId);
+    opponent = std::make_unique<Opponent>(theirId);
     EXPECT_TRUE(opponent->client.ConnectUsingSettings(
         realtime::MakeAppSettings(realtime::RealtimeSettings::Default(), Services::Network::ServerAddressOverride())));
     EXPECT_TRUE(RunUntil([&] { return opponent->client.Server() == realtime::ServerKind::Master && opponent->client.IsConnectedAndReady(); }));
@@ -277,15 +284,15 @@ class MatchStartTest : public backend_tests::CardsTest {
   static realtime::Bytes OwnBytes() { return sim::RuntimeConfig::ToByteArray(Own()); }
   const client::Stage* StageOfMap(AssetId map) const { return stages->AllMaps->GetStage(map); }
   bool ErrorReported(const std::string& part) const {
-    for (const auto& error : flows.errors) {
-      if (error.find(part) != std::string::npos) return true;
+    for (const auto& line : analytics.lines) {
+      if (line.rfind("error:", 0) == 0 && line.find(part) != std::string::npos) return true;
     }
     return false;
   }
 
   std::unique_ptr<rooms::RoomServer> rooms_;
   int roomsPort = 0;
-  Player me, them;
+  std::string myId, theirId;
   Services::Log log;
   Registry registry;
   Services::Network* network = nullptr;
@@ -321,7 +328,7 @@ TEST_F(MatchStartTest, PlayerMatchesMeetInTheLobbyAndBothSidesPlayTheMastersConf
     ASSERT_NE(stage, nullptr);
     EXPECT_EQ(scene->NextStage(), stage->sceneName);
     EXPECT_EQ(GameplayInfo::Current()->MatchId, opponent->Room()->Name);
-    EXPECT_EQ(matches->PreBattleOpponentId(), them.UserId);
+    EXPECT_EQ(matches->PreBattleOpponentId(), theirId);
     if (opponentIsMaster) {
       EXPECT_EQ(Own().Seed, 424242);
       EXPECT_EQ(Own().Map, AssetIdOfName("stages/onslaught/map"));
@@ -416,7 +423,7 @@ TEST_F(MatchStartTest, AHostileMastersConfigurationEndsInTheBotMatch) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     NewMenuScene();
-    flows.Clear();
+    analytics.lines.clear();
     int startedCalls = 0;
     int timedOutCalls = 0;
     MakeOpponent();
@@ -442,7 +449,7 @@ TEST_F(MatchStartTest, AnOpponentIdWithMarkupOrTwoHundredCharactersIsRefused) {
   for (const std::string& hostile : {std::string("<img src=x onerror=alert(1)>"), std::string(200, 'a')}) {
     SCOPED_TRACE(hostile);
     NewMenuScene();
-    flows.Clear();
+    analytics.lines.clear();
     MakeOpponent();
     opponent->ownHalf = [&](bool master) {
       realtime::Properties half = opponent->HonestHalf(master);
@@ -469,7 +476,13 @@ TEST_F(MatchStartTest, ADebugRoomsMasterDrawsAStageThatIsNotATutorial) {
   const auto stageList = [](std::vector<std::string> scenes) {
     auto list = std::make_shared<client::MapAssetList>();
     std::uint64_t id = 0x7e57000000000001ull;
-    for (auto& scene : scenes) list->stages.push_back({.id = scene, .map = AssetId{id++}, .sceneName = scene});
+    for (auto& scene : scenes) {
+      client::Stage stage;
+      stage.id = scene;
+      stage.map = AssetId{id++};
+      stage.sceneName = scene;
+      list->stages.push_back(stage);
+    }
     return list;
   };
   struct Row {
@@ -483,7 +496,7 @@ TEST_F(MatchStartTest, ADebugRoomsMasterDrawsAStageThatIsNotATutorial) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    flows.Clear();
+    analytics.lines.clear();
     for (int draw = 0; draw < 3; ++draw) {
       matches->StartDebugMatchOnline(nullptr, matches->GetDefaultPlayerDeck(), [](Services::Match*) {}, row.list, "");
       ASSERT_TRUE(RunUntil([&] {
@@ -491,7 +504,7 @@ TEST_F(MatchStartTest, ADebugRoomsMasterDrawsAStageThatIsNotATutorial) {
         return match && match->IsInRoom() && realtime::Has(match->Room()->CustomProperties, Keys::MASTER_USER_ID);
       }));
       const realtime::Properties& room = matchmaking->CurrentMatch()->Room()->CustomProperties;
-      EXPECT_EQ(realtime::Find(room, Keys::MASTER_USER_ID)->AsText(), me.UserId);
+      EXPECT_EQ(realtime::Find(room, Keys::MASTER_USER_ID)->AsText(), myId);
       if (row.drawn) {
         ASSERT_TRUE(realtime::Has(room, Keys::PROP_MAP_GUID));
         EXPECT_EQ(realtime::Find(room, Keys::PROP_MAP_GUID)->AsInt64(), static_cast<std::int64_t>(row.drawn->Value));
@@ -516,9 +529,9 @@ TEST_F(MatchStartTest, AnOpponentIdThatArrivesLateIsPickedUpByThePreBattleWait) 
   ASSERT_TRUE(RunUntil([&] { return matchmaking->CurrentMatch() && matchmaking->CurrentMatch()->HasStarted; }, 10));
   RunUntil([&] { return SceneChanged(); }, 3);
   EXPECT_FALSE(SceneChanged()) << "the pre-battle routine waits for the id";
-  ASSERT_TRUE(opponent->client.SetRoomProperties({{Keys::NON_MASTER_USER_ID, them.UserId}}));
+  ASSERT_TRUE(opponent->client.SetRoomProperties({{Keys::NON_MASTER_USER_ID, theirId}}));
   ASSERT_TRUE(RunUntil([&] { return SceneChanged(); }, 20));
-  EXPECT_EQ(matches->PreBattleOpponentId(), them.UserId);
+  EXPECT_EQ(matches->PreBattleOpponentId(), theirId);
   EXPECT_FALSE(ErrorReported("opponentID"));
 }
 

@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "client/session/MatchManager.h"
+#include "client/session/MatchRequest.h"
 #include "client/session/MatchmakingSettings.h"
 #include "client/session/MatchmakingUtils.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Time.h"
 
 namespace {
 
@@ -154,6 +158,42 @@ TEST(MatchmakingSettingsTest, TheRequestRegionIsTheMainRegionWhenTheServiceLists
   }
   settings.regionGroups.clear();
   EXPECT_EQ(settings.GetMainRegion("usw"), "usw");
+}
+
+TEST(MatchRoomRequestTest, TheBaseRequestAndTheEventRequestCarryTheirRoomAndLobbyProperties) {
+  engine::ManualClock clock;
+  engine::Engine engine(clock);
+  auto* matches = engine.CreateObject("MatchManager")->AddComponent<client::MatchManager>();
+  auto config = std::make_shared<sim::RuntimeConfig>();
+
+  const auto base = matches->CreateMatchRequest(config, 12);
+  EXPECT_EQ(base->Type, Services::EMatchRequestType::JoinOrCreateRandom);
+  EXPECT_TRUE(base->IsOpen && base->IsVisible && base->AutoStart);
+  EXPECT_EQ(base->MinStartPlayers, 2);
+  EXPECT_EQ(base->ExpectedPlayers, 2);
+  EXPECT_EQ(base->Timeout, 12);
+  EXPECT_EQ(base->Plugin, MatchmakingUtils::RoomPlugin());
+  EXPECT_FALSE(base->Plugin.empty());
+  EXPECT_EQ(base->Config->RuntimeConfig, config);
+  EXPECT_TRUE(base->Region.empty());
+  EXPECT_TRUE(base->IsValid());
+
+  client::GameMatchSetting setting;
+  setting.eventId = "ev'1";
+  client::SessionRunner::StartParameters parameters;
+  parameters.RuntimeConfig = config;
+  const MatchmakingSettings settings;
+  const auto open = matches->GetRoomPropertiesForEventMatch(setting, "u1", parameters, settings.botTimeout, settings);
+  EXPECT_EQ(open->Timeout, 5);
+  EXPECT_EQ(open->RoomProperties, (realtime::Properties{{"C3", "u1"}, {"C5", "ev'1"}})) << "no stage without a map";
+  EXPECT_EQ(open->RoomPropertiesForLobby, (std::vector<std::string>{"C3", "C5"}));
+  EXPECT_EQ(open->TypedLobby, (realtime::TypedLobby{"LobbyGameEvent", realtime::LobbyType::SqlLobby}));
+  EXPECT_EQ(open->SQLLobbyFilter, "C3 != 'u1' AND C5 = 'ev''1'");
+
+  config->Map = lockstep::AssetId{0x8000000000000001ull};
+  const auto fixed = matches->GetRoomPropertiesForEventMatch(setting, "u1", parameters, 5, settings);
+  EXPECT_EQ(fixed->RoomProperties.at("Stage"), realtime::Value(static_cast<std::int64_t>(0x8000000000000001ull)));
+  EXPECT_EQ(fixed->RoomPropertiesForLobby, (std::vector<std::string>{"C3", "C5"})) << "the stage is not published";
 }
 
 }  // namespace

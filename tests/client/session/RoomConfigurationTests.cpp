@@ -30,8 +30,13 @@ class RoomConfigurationTest : public ::testing::Test {
   }
 
   RoomConfigurationTest() {
-    stages.stages.push_back({.id = "a", .map = StageA, .sceneName = "stages/a"});
-    stages.stages.push_back({.id = "b", .map = StageB, .sceneName = "stages/b"});
+    for (const auto& [id, map] : {std::pair{"a", StageA}, std::pair{"b", StageB}}) {
+      client::Stage stage;
+      stage.id = id;
+      stage.map = map;
+      stage.sceneName = std::string("stages/") + id;
+      stages.stages.push_back(stage);
+    }
     expected.stages = &stages;
     expected.gameplaySettings = Gameplay;
     expected.assets = &Assets();
@@ -76,7 +81,7 @@ TEST_F(RoomConfigurationTest, OnlyPlainIdsOfOneToSixtyFourCharactersAreTakenFrom
       {"../bob", false},
       {"bob\n", false},
       {std::string("bo\0b", 4), false},
-      {"b\xc3\xb6b", false},
+      {"b\xc3\xb6" "b", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.id);
