@@ -5,16 +5,6 @@
 
 namespace client {
 
-namespace {
-template <typename Info>
-Info Card(std::uint8_t level, lockstep::AssetId asset) {
-  Info card{};
-  card.Level = level;
-  card.Settings.Id = asset;
-  return card;
-}
-}  // namespace
-
 bool ReadMatchDeck(std::int32_t slot, DeckInfo& deck) {
   auto* cards = backend::CardsDataManager::Instance();
   const auto backendDeck = cards->GetDeck(slot);
@@ -33,11 +23,11 @@ bool ReadMatchDeck(std::int32_t slot, DeckInfo& deck) {
     const auto level = static_cast<std::uint8_t>(record->level);
     const std::string type = entry->type.value_or("");
     if (type == "Hero") {
-      deck.AddCard(Card<sim::HeroCardInfo>(level, asset));
+      deck.AddCard(CardInfo<sim::HeroCardInfo>(level, asset));
     } else if (type == "Tower") {
-      deck.AddCard(Card<sim::TowerCardInfo>(level, asset));
+      deck.AddCard(CardInfo<sim::TowerCardInfo>(level, asset));
     } else if (type == "Spell") {
-      deck.AddCard(Card<sim::PowerCardInfo>(level, asset));
+      deck.AddCard(CardInfo<sim::PowerCardInfo>(level, asset));
     }
   }
   return true;

@@ -3,8 +3,18 @@
 #include <cstdint>
 
 #include "client/cards/DeckInfo.h"
+#include "platform/lockstep/AssetId.h"
 
 namespace client {
+
+// A hero, tower or power card of a match deck: the asset at the level.
+template <typename Info>
+[[nodiscard]] Info CardInfo(std::uint8_t level, lockstep::AssetId asset) {
+  Info card{};
+  card.Level = level;
+  card.Settings.Id = asset;
+  return card;
+}
 
 // Refills `deck` from the player's backend deck in `slot`: each deck id resolves through the
 // player's card record and its catalogue entry to an asset; "Hero" sets the hero, "Tower" and

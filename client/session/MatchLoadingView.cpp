@@ -9,6 +9,7 @@
 #include "client/backend/SaveGameManager.h"
 #include "client/backend/SettingsDataManager.h"
 #include "client/backend/ShellHooks.h"
+#include "client/cards/MatchDeck.h"
 #include "client/cards/MetagameCardsDataProvider.h"
 #include "client/cards/SimulationAssets.h"
 #include "client/session/GameplayInfo.h"
@@ -55,14 +56,6 @@ std::string CountText(std::optional<std::int32_t> count) { return count ? std::t
 
 MatchLoadingIcon* MutableIconAt(const std::vector<engine::Ref<MatchLoadingIcon>>& icons, std::size_t index) {
   return index < icons.size() ? icons[index].Get() : nullptr;
-}
-
-template <typename Card>
-Card CardOf(std::uint8_t level, lockstep::AssetId asset) {
-  Card card{};
-  card.Level = level;
-  card.Settings.Id = asset;
-  return card;
 }
 
 // The randomizer's shown name; none unless the id names a stage randomizer.
@@ -185,9 +178,9 @@ void MatchLoadingView::RebuildDeck(DeckInfo& deck, const std::vector<backend::Ca
     if (found == nullptr) continue;
     const auto level = static_cast<std::uint8_t>(card.level);
     switch (found->cardType()) {
-      case MetagameCard::CardType::Hero: deck.AddCard(CardOf<sim::HeroCardInfo>(level, found->GetAssetID())); break;
-      case MetagameCard::CardType::Power: deck.AddCard(CardOf<sim::PowerCardInfo>(level, found->GetAssetID())); break;
-      case MetagameCard::CardType::Tower: deck.AddCard(CardOf<sim::TowerCardInfo>(level, found->GetAssetID())); break;
+      case MetagameCard::CardType::Hero: deck.AddCard(CardInfo<sim::HeroCardInfo>(level, found->GetAssetID())); break;
+      case MetagameCard::CardType::Power: deck.AddCard(CardInfo<sim::PowerCardInfo>(level, found->GetAssetID())); break;
+      case MetagameCard::CardType::Tower: deck.AddCard(CardInfo<sim::TowerCardInfo>(level, found->GetAssetID())); break;
       case MetagameCard::CardType::None: break;
     }
   }

@@ -15,6 +15,7 @@
 #include "client/backend/SaveGameManager.h"
 #include "client/backend/SettingsDataManager.h"
 #include "client/backend/WebRequests.h"
+#include "client/cards/MatchDeck.h"
 #include "client/cards/MetagameCardsDataProvider.h"
 #include "client/cards/SimulationAssets.h"
 #include "client/localization/Localization.h"
@@ -34,6 +35,8 @@
 #include "platform/engine/UiScript.h"
 #include "simulation/authoring/ContentLoader.h"
 #include "tests/client/backend/CardsFixture.h"
+#include "tests/client/session/SessionFixture.h"
+#include "tests/client/session/StagesFixture.h"
 
 namespace {
 
@@ -50,20 +53,7 @@ lockstep::AssetId Id(const char* name) { return sim::authoring::AssetIdOfName(na
 
 template <typename Card>
 Card CardOf(std::uint8_t level, const char* asset) {
-  Card card{};
-  card.Level = level;
-  card.Settings.Id = Id(asset);
-  return card;
-}
-
-// The project's simulation content, read once for the whole binary.
-const lockstep::AssetDatabase& Content() {
-  static const auto loaded = [] {
-    auto result = sim::authoring::LoadContent(BATTLE_CONTENT_DIR);
-    EXPECT_TRUE(result.Ok()) << (result.Errors.empty() ? "" : result.Errors.front());
-    return std::make_shared<lockstep::AssetDatabase>(std::move(result.Assets));
-  }();
-  return *loaded;
+  return client::CardInfo<Card>(level, Id(asset));
 }
 
 // The project's content packed as the client downloads it, once for the whole binary.
@@ -79,15 +69,6 @@ const fs::path& Bundles() {
   return folder;
 }
 
-class Registry final : public client::IServiceProvider {
- public:
-  std::vector<client::IService*> services;
-
- protected:
-  [[nodiscard]] std::size_t ServiceCount() const override { return services.size(); }
-  [[nodiscard]] client::IService* ServiceAt(std::size_t index) const override { return services[index]; }
-};
-
 struct Side {
   std::string name, trophies, medals;
   bool trophiesShown = false, medalsShown = false;
@@ -102,7 +83,7 @@ class MatchLoadingViewTest : public backend_tests::CardsTest {
     CardsTest::SetUp();
     client::RegisterMatchLoadingComponents();
     client::LoadUiArt(engine::ReadJsonFile(fs::path(BATTLE_CONTENT_DIR) / "settings/ui-art.asset"));
-    client::SimulationAssets::Set(&Content());
+    client::SimulationAssets::Set(&stagestest::GameContent());
     client::MetagameCardsDataProvider::AuthoredCatalogue() = std::make_shared<const client::MetagameCardsData>(
         client::MetagameCardsData::FromJson(engine::ReadJsonFile(fs::path(BATTLE_CONTENT_DIR) / "settings/MetagameCards.asset")));
     host = world->CreateObject("Host")->AddComponent<engine::Component>();
@@ -277,7 +258,7 @@ class MatchLoadingViewTest : public backend_tests::CardsTest {
   std::unique_ptr<engine::ContentCatalog> catalog;
   std::unique_ptr<engine::Presenter> presenter;
   std::unique_ptr<engine::UiDriver> driver;
-  Registry registry;
+  session_tests::PeerServices registry;
   client::StagesManager* stages = nullptr;
   client::MatchManager* matches = nullptr;
   std::shared_ptr<std::vector<std::string>> sounds;
