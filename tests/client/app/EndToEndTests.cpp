@@ -138,7 +138,8 @@ constexpr const char* FirstStart = R"([
   {"step": "wait", "path": "StartScene/PopUps/TermsAndConditionsView/Accept", "frames": 1200},
   {"step": "screenshot", "file": "terms"},
   {"step": "tap", "path": "StartScene/PopUps/TermsAndConditionsView/Accept"},
-  {"step": "frames", "frames": 60},
+  {"step": "wait", "path": "MatchLoadingScene/View/MatchLoadingView/Content/Local/Name", "frames": 600},
+  {"step": "frames", "frames": 180},
   {"step": "screenshot", "file": "after-terms"}
 ])";
 
