@@ -129,9 +129,13 @@ engine::Routine MatchLoadingView::DeckRoutine(bool online) {
   } else if (const auto cached = backend::MatchDataManager::Instance()->GetPreBattleData()) {
     ApplyPreBattleData(*cached);
   } else if (MatchManager* matches = Service<MatchManager>()) {
-    co_await matches->PreBattle(info ? info->MatchId : std::string(), [self](const backend::PreBattleData& data) {
+    // Named rather than temporaries of the awaiting expression: they live across its suspension.
+    std::string matchId = info ? info->MatchId : std::string();
+    std::function<void(const backend::PreBattleData&)> apply = [self](const backend::PreBattleData& data) {
       if (self) self->ApplyPreBattleData(data);
-    });
+    };
+    engine::Routine preBattle = matches->PreBattle(std::move(matchId), std::move(apply));
+    co_await std::move(preBattle);
     if (!self) co_return;
   }
   const StagesManager* stages = Service<StagesManager>();

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "client/backend/Authentication.h"
+#include "client/backend/LoginDataManager.h"
 #include "client/backend/MatchDataManager.h"
 #include "client/backend/SaveGameManager.h"
 #include "client/backend/SettingsDataManager.h"
@@ -40,7 +44,7 @@ using Json = nlohmann::json;
 
 constexpr const char* View = "MatchLoadingScene/View/MatchLoadingView";
 constexpr const char* PreBattleRoute = "matches/pre-battle-by-user/";
-constexpr const char* Coliseum = "arena-coliseum";
+constexpr const char* Coliseum = "arena-colosseum";
 
 lockstep::AssetId Id(const char* name) { return sim::authoring::AssetIdOfName(name); }
 
@@ -122,10 +126,22 @@ class MatchLoadingViewTest : public backend_tests::CardsTest {
     found.call = [this] { ++matchesFound; };
     client::MetagameEvents::Instance()->MatchFound.Connect(found);
 
+    client::StagesManager::ContentSource() = [](const std::string& path) -> std::optional<std::string> {
+      std::ifstream file(fs::path(BATTLE_CONTENT_DIR) / path, std::ios::binary);
+      if (!file) return std::nullopt;
+      return std::string(std::istreambuf_iterator<char>(file), {});
+    };
     engine::SceneObject* services = world->CreateObject("Services");
     stages = services->AddComponent<client::StagesManager>();
+    stages->arenasRef = "settings/Arenas.asset";
+    stages->allMapsRef = "settings/MapAssetList.asset";
+    stages->Init();
     matches = services->AddComponent<client::MatchManager>();
-    registry.services = {stages, matches};
+    auto* identity = services->AddComponent<backend::Authentication>();
+    registry.services = {identity, stages, matches};
+    identity->Initialize(registry);
+    stages->Initialize(registry);
+    matches->Initialize(registry);
     backend::ShellHooks::Get().services = [this]() -> client::IServiceProvider* { return &registry; };
 
     engine::RegisterSceneDocument(world->Scenes(), "MatchLoadingScene",
@@ -136,6 +152,8 @@ class MatchLoadingViewTest : public backend_tests::CardsTest {
     driver->SetFrameStep([this] { Frame(); });
   }
   void TearDown() override {
+    stages->Deinitialize();
+    client::StagesManager::ContentSource() = nullptr;
     client::GameplayInfo::Current() = nullptr;
     client::UiSound::PlayRequested() = {};
     world->SetPresenter(nullptr);
@@ -163,22 +181,24 @@ class MatchLoadingViewTest : public backend_tests::CardsTest {
     ASSERT_FALSE(handle.IsRunning());
   }
 
-  // The player's account as the log-in caches it: user, settings with the name, the catalogue
-  // and the admin settings with the colosseum's id. `coliseum` puts the player in it.
-  backend_tests::BackendTest::Player Prepare(const std::string& playerId, const std::string& userName, bool coliseum) {
-    Player p = SignIn(playerId);
-    auto settings = std::make_shared<backend::UserSettingsData>();
+  // The player signed in as the application does (the log-in caches the user, the cards, the
+  // decks, the settings and the catalogues), named, and the admin settings with the colosseum's
+  // id; `coliseum` puts the player in it.
+  void Prepare(const std::string& userName, bool coliseum) {
+    auto done = backend::LoginDataManager::Instance()->SignIn(true);
+    for (int i = 0; i < 600 && !done.IsDone(); ++i) Frame();
+    ASSERT_TRUE(done.IsDone() && done.Get() == backend::ResultType::Success);
+    ASSERT_TRUE(backend::LoginDataManager::Instance()->IsSignedIn());
+    auto settings = std::make_shared<backend::UserSettingsData>(*backend::SettingsDataManager::Instance()->GetUserSettingsData());
     settings->userName = userName;
     backend::SettingsDataManager::Instance()->SetUserSettings(settings);
     auto admin = std::make_shared<backend::AdminSettingsData>();
     admin->coliseumId = Coliseum;
     admin->capTrophies = coliseum ? 0 : 100000;
     backend::SettingsDataManager::Instance()->SetAdminSettings(admin);
-    const auto references = backend_tests::Await(Cards().GetCardReferencesAsync());
-    EXPECT_NE(Cards().GetCardReferencesData(), nullptr);
-    return p;
+    if (!Cards().GetCardReferencesData()) backend_tests::Await(Cards().GetCardReferencesAsync());
+    ASSERT_NE(Cards().GetCardReferencesData(), nullptr);
   }
-
   // A new match description: the configuration's versus-bot flag and randomizer ids, and the bot.
   static std::shared_ptr<client::GameplayInfo> Match(bool versusBot, lockstep::AssetId positive, lockstep::AssetId negative) {
     auto info = std::make_shared<client::GameplayInfo>();
@@ -265,7 +285,7 @@ class MatchLoadingViewTest : public backend_tests::CardsTest {
 };
 
 TEST_F(MatchLoadingViewTest, ABotMatchWithAValidDeckShowsBothSidesWithoutAskingTheBackend) {
-  Prepare("loading-bot", "Ironwarden", false);
+  Prepare("Ironwarden", false);
   auto info = Match(true, Id("randomizers/gold-rush"), Id("randomizers/lean-times"));
   info->PlayerDeck = FullDeck(2);
   // A deck holding more than the view's slots fills only the eight icons.
@@ -314,6 +334,27 @@ TEST_F(MatchLoadingViewTest, ABotMatchWithAValidDeckShowsBothSidesWithoutAskingT
   EXPECT_EQ(std::count(sounds->begin(), sounds->end(), "UI_Vs_SwordsImpact"), 1);
 }
 
+// Without a valid deck the view asks the backend; the answer's empty opponent is the bot.
+TEST_F(MatchLoadingViewTest, ABotMatchWithAnInvalidDeckAsksThePreBattleCallAndShowsTheBot) {
+  Prepare("Ironwarden", false);
+  auto info = Match(true, {}, {});
+  MatchLoadingScene* scene = ShowScene();
+  ASSERT_NE(scene, nullptr);
+  Shot("match-loading-bot-from-pre-battle");
+  EXPECT_EQ(Requests("POST", PreBattleRoute), 1u);
+  const auto answer = backend::MatchDataManager::Instance()->GetPreBattleData();
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer->usersData->user2.value_or("?"), "");
+  const Side bot = SideShown("Opponent");
+  EXPECT_EQ(bot.name, "Nightglass");
+  EXPECT_EQ(bot.trophies, "312");
+  EXPECT_EQ(Icon("Opponent", 7), "Orb 5");
+  EXPECT_EQ(SideShown("Local").name, "Ironwarden");
+  // The player's side is the backend's deck now, at the backend's levels.
+  EXPECT_EQ(Icon("Local", 4), "Archer 1");
+  EXPECT_FALSE(info->PlayerDeck.Towers.empty());
+}
+
 struct MedalCase {
   const char* why;
   bool coliseum;
@@ -322,33 +363,36 @@ struct MedalCase {
 };
 void PrintTo(const MedalCase& c, std::ostream* out) { *out << c.why; }
 
-class PreBattleSides : public MatchLoadingViewTest, public ::testing::WithParamInterface<MedalCase> {};
+class LoadingViewPreBattle : public MatchLoadingViewTest, public ::testing::WithParamInterface<MedalCase> {};
 
 // A player match whose pre-battle call completed before the scene change: the view shows the
 // opponent of the cached answer, rebuilds the player's deck from the backend's cards unless the
 // match is an event, and caps the opponent's levels at an event's card level.
-TEST_P(PreBattleSides, TheOpponentOfTheCachedAnswerShowsMedalsOnlyInAColosseumTrophyRoadMatch) {
+TEST_P(LoadingViewPreBattle, TheOpponentOfTheCachedAnswerShowsMedalsOnlyInAColosseumTrophyRoadMatch) {
   const MedalCase& c = GetParam();
   const Player rival = SignUp("loading-rival");
   ASSERT_EQ(Send("PUT", "settings/edit", R"({"changeName": true, "userName": "Nightglass"})", rival.Token).StatusCode, 200);
-  const Player p = Prepare("loading-player", "Ironwarden", c.coliseum);
+  Prepare("Ironwarden", c.coliseum);
   auto info = Match(false, {}, {});
   info->GameMatchSetting.eventType = c.eventType;
   info->GameMatchSetting.cardLevel = 1;
   info->PlayerDeck = FullDeck(7);
-  std::vector<std::string> deck;
-  for (const auto& card : *p.Login.cards) deck.push_back(*card._id);
+  const auto selected = Cards().GetDeck(Cards().GetSelectedDeckSlot());
+  ASSERT_TRUE(selected && selected->referenceCardIds);
+  const std::vector<std::string> deck = *selected->referenceCardIds;
   const auto answer = backend_tests::Await(backend::MatchDataManager::Instance()->PostPreBattleByUserID(
       info->MatchId, rival.UserId, "arena-1", c.eventType == sim::EInGameEvent::NONE ? "TROPHYROAD" : "EVENT", "", "", deck));
   ASSERT_EQ(answer.status, backend::ResultType::Success) << answer.error.response;
   const auto cached = backend::MatchDataManager::Instance()->GetPreBattleData();
   ASSERT_NE(cached, nullptr);
   const std::size_t asked = Requests("POST", PreBattleRoute);
+  backend::SaveGameManager::SaveAutofillDeck(true);
 
   MatchLoadingScene* scene = ShowScene();
   ASSERT_NE(scene, nullptr);
   Shot(std::string("match-loading-player-") + (c.coliseum ? "coliseum" : "arena") + (c.eventType == sim::EInGameEvent::NONE ? "" : "-event"));
   EXPECT_EQ(Requests("POST", PreBattleRoute), asked) << "the cached answer is used";
+  EXPECT_EQ(backend::SaveGameManager::AutofillDeck(), !c.coliseum) << "the automatic deck fill ends with the training arena";
 
   const Side rivalShown = SideShown("Opponent");
   EXPECT_EQ(rivalShown.name, "Nightglass");
@@ -371,8 +415,9 @@ TEST_P(PreBattleSides, TheOpponentOfTheCachedAnswerShowsMedalsOnlyInAColosseumTr
   EXPECT_EQ(levels, std::vector<std::uint8_t>(rebuilt ? info->PlayerDeck.Towers.size() : 4, rebuilt ? 1 : 7));
   if (rebuilt) {
     // Only a hero card replaces the hero.
-    const auto heroes = std::count_if(p.Login.cards->begin(), p.Login.cards->end(), [](const backend::CardData& card) { return card.type == "Hero"; });
-    EXPECT_EQ(info->PlayerDeck.Towers.size() + info->PlayerDeck.Powers.size() + static_cast<std::size_t>(heroes), p.Login.cards->size());
+    const auto& own = *cached->usersData->user1Cards;
+    const auto heroes = std::count_if(own.begin(), own.end(), [](const backend::CardData& card) { return card.type == "Hero"; });
+    EXPECT_EQ(info->PlayerDeck.Towers.size() + info->PlayerDeck.Powers.size() + static_cast<std::size_t>(heroes), own.size());
     EXPECT_TRUE(info->PlayerDeck.Hero.Settings.Id.IsValid());
   }
   const auto stored = Cards().GetDeck(Cards().GetSelectedDeckSlot());
@@ -380,7 +425,7 @@ TEST_P(PreBattleSides, TheOpponentOfTheCachedAnswerShowsMedalsOnlyInAColosseumTr
   EXPECT_EQ(*stored->referenceCardIds, deck);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PreBattleSides,
+INSTANTIATE_TEST_SUITE_P(Cases, LoadingViewPreBattle,
                          ::testing::Values(MedalCase{"colosseum trophy road: medals", true, sim::EInGameEvent::NONE, true},
                                            MedalCase{"colosseum event: trophies", true, sim::EInGameEvent::ONSLAUGHT, false},
                                            MedalCase{"another arena: trophies", false, sim::EInGameEvent::NONE, false}),
@@ -394,11 +439,11 @@ struct RandomizerCase {
 };
 void PrintTo(const RandomizerCase& c, std::ostream* out) { *out << c.why; }
 
-class RandomizerPair : public MatchLoadingViewTest, public ::testing::WithParamInterface<RandomizerCase> {};
+class LoadingViewRandomizers : public MatchLoadingViewTest, public ::testing::WithParamInterface<RandomizerCase> {};
 
-TEST_P(RandomizerPair, BothRandomizersShowTheirNamesElseTheLoadingText) {
+TEST_P(LoadingViewRandomizers, BothRandomizersShowTheirNamesElseTheLoadingText) {
   const RandomizerCase& c = GetParam();
-  Prepare("loading-randomizers", "Ironwarden", false);
+  Prepare("Ironwarden", false);
   auto info = Match(true, c.positive ? Id(c.positive) : lockstep::AssetId{}, c.negative ? Id(c.negative) : lockstep::AssetId{});
   info->PlayerDeck = FullDeck(1);
   ASSERT_NE(ShowScene(), nullptr);
@@ -413,7 +458,7 @@ TEST_P(RandomizerPair, BothRandomizersShowTheirNamesElseTheLoadingText) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RandomizerPair,
+INSTANTIATE_TEST_SUITE_P(Cases, LoadingViewRandomizers,
                          ::testing::Values(RandomizerCase{"a pair", "randomizers/gold-rush", "randomizers/lean-times", true},
                                            RandomizerCase{"only a positive one", "randomizers/gold-rush", nullptr, false},
                                            RandomizerCase{"only a negative one", nullptr, "randomizers/lean-times", false},
@@ -423,7 +468,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RandomizerPair,
 // The stage is up at once; the screen still stands for the view's minimum time of real frame time
 // from the start of its animation, then hides and gives its sprites back.
 TEST_F(MatchLoadingViewTest, AFastStageLoadKeepsTheScreenForTheMinimumTime) {
-  Prepare("loading-time", "Ironwarden", false);
+  Prepare("Ironwarden", false);
   auto info = Match(true, {}, {});
   info->PlayerDeck = FullDeck(1);
   const double start = clock.Now();
