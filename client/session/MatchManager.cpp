@@ -263,9 +263,7 @@ void MatchManager::StartEventBot() {
 }
 
 engine::Routine MatchManager::PreBattleThenStart(std::string matchId) {
-  // Named, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
-  engine::Routine preBattle = PreBattle(std::move(matchId), nullptr);
-  co_await std::move(preBattle);
+  co_await PreBattle(std::move(matchId), nullptr);
   StartGame();
 }
 

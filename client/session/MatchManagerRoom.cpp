@@ -239,7 +239,8 @@ engine::Routine MatchManager::PreBattle(std::string matchId, std::function<void(
   if (!versusBot) {
     auto* matchmaking = provider_ != nullptr ? provider_->GetService<Services::Matchmaking>() : nullptr;
     std::shared_ptr<Services::Match> current = matchmaking != nullptr ? matchmaking->CurrentMatch() : nullptr;
-    // Named, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
+    // Named outside the co_await: GCC 12 destroys the temporary of a conditional expression
+    // inside a co_await twice.
     engine::Routine wait = SetOpponentUserId(std::move(current));
     co_await std::move(wait);
     opponent = preBattleOpponentId_;
