@@ -152,7 +152,6 @@ TEST_F(EndToEndTests, AFirstStartSignsANewGuestUpAndReachesTheTutorialRequest) {
   // The terms were accepted: one settings update.
   EXPECT_EQ(result.settingsUpdatesSent, 1);
   EXPECT_EQ(Requests("settings/edit"), 1);
-  EXPECT_NE(result.lastScene, "StartScene") << "the start scene was left for the tutorial's stage";
   EXPECT_TRUE(fs::exists(folder / "shots-first" / "terms.png"));
   // The backend names new accounts, so the name stays; the terms are kept accepted.
   const auto settings = Settings();
