@@ -327,6 +327,8 @@ ClientRunResult RunClient(const ClientOptions& options) {
     engine::Logger::LogWarning(std::string("MetagameCards not loaded: ") + error.what());
   }
   RegisterScenes(engine.Scenes(), options.content / "scenes/app");
+  const int loadedListener = engine.Scenes().SubscribeSceneLoaded(
+      [&result](engine::EngineScene& scene, engine::LoadSceneMode) { result.loadedScenes.push_back(scene.Name()); });
 
   std::string standIns;
   for (const auto& name : Services::StandInNames()) standIns += (standIns.empty() ? "" : ", ") + name;
@@ -414,6 +416,7 @@ ClientRunResult RunClient(const ClientOptions& options) {
       result.signedIn = login->IsSignedIn();
     }
   }
+  engine.Scenes().UnsubscribeSceneLoaded(loadedListener);
   // Game goes with its services before the engine and the stores it uses.
   if (Game* game = Game::Instance()) engine.Destroy(game->Owner());
   engine.RunFrame();

@@ -37,6 +37,8 @@ struct ClientRunResult {
   int framesRun = 0;
   // Engine scene names in the order they became active, and the screenshots written.
   std::vector<std::string> scenes;
+  // Every engine scene loaded, additive ones included, in load order.
+  std::vector<std::string> loadedScenes;
   std::vector<std::filesystem::path> shots;
   std::string lastScene;
   // The stage scene of the last match the match manager started; empty when none was.

@@ -39,7 +39,6 @@ struct DeckInfo {
   void SetDeckCapLevel(std::uint8_t level);
   void SetBoosterCapLevel(std::uint8_t level);
 
-  friend bool operator==(const DeckInfo&, const DeckInfo&) = default;
 };
 
 }  // namespace client

@@ -52,7 +52,7 @@ class MatchLoadingView : public LoadingView, public engine::IAnimationEventRecei
   void OnSwordsImpact();
   void ShowIcons();
   void PlayOut();
-  void OnHidden();
+  void OnHidden() override;
   void OnAnimationEvent(const std::string& function) override;
 
   // The pre-battle data as this view applies it; also the success step of the pre-battle call.

@@ -18,7 +18,7 @@ namespace backend {
 struct UserSettingsData;
 }
 namespace sim {
-struct GameplaySettings;
+class GameplaySettings;
 }
 
 namespace client {

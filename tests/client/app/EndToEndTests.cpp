@@ -269,7 +269,7 @@ TEST_F(EndToEndTests, TheMainScenesBattleButtonStartsTheDelayedBotMatchUnlessCan
   ])"));
   ASSERT_EQ(started.exitStatus, 0) << std::ifstream(folder / "battle-report.json").rdbuf();
   EXPECT_EQ(started.matchScene, "sample");
-  EXPECT_NE(std::find(started.scenes.begin(), started.scenes.end(), "MatchLoadingScene"), started.scenes.end())
+  EXPECT_NE(std::find(started.loadedScenes.begin(), started.loadedScenes.end(), "MatchLoadingScene"), started.loadedScenes.end())
       << "the main scene was left for the stage";
 }
 
