@@ -1,9 +1,12 @@
 #include "client/session/Arenas.h"
 
+#include <algorithm>
+#include <cctype>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <utility>
 
+#include "client/localization/Localization.h"
 #include "simulation/authoring/ContentLoader.h"
 
 namespace client {
@@ -114,6 +117,24 @@ std::shared_ptr<Arenas> ReadArenas(const std::string& text, MapAssetList& maps) 
     if (stage->arena == nullptr) stage->arena = arena;
   }
   return arenas;
+}
+
+namespace {
+std::string LocalizedUpper(std::string key) {
+  std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return Localization::GetLocalizedString(key);
+}
+}  // namespace
+
+std::string MetagameArena::GetName() const { return arena == nullptr ? std::string() : LocalizedUpper(arena->name); }
+
+std::string MetagameArena::GetDescription() const {
+  return arena == nullptr ? std::string() : LocalizedUpper(arena->description);
+}
+
+std::string MetagameArena::GetDisplayNumber() const {
+  if (isTraining) return Localization::GetLocalizedString("TERRAIN_TRAINING_NAME");
+  return Localization::GetLocalizedString("ARENA") + " " + arenaIndex;
 }
 
 }  // namespace client

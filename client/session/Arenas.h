@@ -64,6 +64,30 @@ struct Arenas {
   [[nodiscard]] const Arena* GetArena(const std::string& id) const;
 };
 
+enum class ArenaType : std::int32_t { FOREST = 0, MOUNTAIN = 1, BANDITSLAIR = 2, COLISEUM = 3 };
+
+// The menu-side description of an arena.
+struct MetagameArena {
+  const Arena* arena = nullptr;
+  std::string arenaIndex;
+  bool isTraining = false;
+  ArenaType arenaType = ArenaType::FOREST;
+  std::string clipAsset;  // the arena's vector-animation clip
+  bool skipUnlockAnimation = false;
+
+  // The localised text of the arena's upper-cased name or description key; empty without an arena.
+  [[nodiscard]] std::string GetName() const;
+  [[nodiscard]] std::string GetDescription() const;
+  // "TERRAIN_TRAINING_NAME" localised for the training arena, else the localised "ARENA", a space
+  // and the index.
+  [[nodiscard]] std::string GetDisplayNumber() const;
+  [[nodiscard]] const std::string& GetArenaIndex() const { return arenaIndex; }
+};
+
+struct MetagameArenas {
+  std::vector<MetagameArena> Arenas;
+};
+
 // The stage list document: {"stages": [{"id", "map", "sceneName", "displayName", "botSettings"}]};
 // asset references are asset names. Throws on a malformed document.
 [[nodiscard]] std::shared_ptr<MapAssetList> ReadMapAssetList(const std::string& text);

@@ -443,3 +443,22 @@ TEST_F(StagesManagerTest, TheDeckHookIsTheManagersWhileItIsInitialised) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StagesManagerTest, MetagameArenaNamesLocaliseTheUpperCasedKeysAndTheNumberNamesTrainingOrTheIndex) {
+  client::Arena arena;
+  arena.name = "arena_forest_name";
+  arena.description = "stage_randomizers";
+  client::MetagameArena training{&arena, "1", true, client::ArenaType::FOREST, "", false};
+  client::MetagameArena forest{&arena, "2", false, client::ArenaType::FOREST, "", false};
+  // No string table is loaded here: a key shows as itself.
+  EXPECT_EQ(forest.GetName(), "ARENA_FOREST_NAME");
+  EXPECT_EQ(forest.GetDescription(), "STAGE_RANDOMIZERS");
+  EXPECT_EQ(training.GetDisplayNumber(), "TERRAIN_TRAINING_NAME");
+  EXPECT_EQ(forest.GetDisplayNumber(), "ARENA 2");
+  EXPECT_EQ(forest.GetArenaIndex(), "2");
+  EXPECT_EQ(client::MetagameArena{}.GetName(), "");
+}
+
+}  // namespace
