@@ -6,10 +6,7 @@
 
 namespace client::bot_setup {
 
-std::int32_t Range(std::int32_t low, std::int32_t high) {
-  if (high <= low) return low;
-  return engine::Engine::Get().GetRandom().Range(low, high);
-}
+std::int32_t Range(std::int32_t low, std::int32_t high) { return engine::Engine::Get().GetRandom().Range(low, high); }
 
 const Arena* CurrentArena() {
   const auto& services = backend::ShellHooks::Get().services;
