@@ -34,6 +34,13 @@ std::vector<RunningSession*> RunningSession::Running() {
   return running;
 }
 
+RunningSession* RunningSession::Default() {
+  for (RunningSession* session : Listed()) {
+    if (!session->IsShutDown()) return session;
+  }
+  return nullptr;
+}
+
 int RunningSession::ShutdownAll() {
   const std::vector<RunningSession*> running = Running();
   for (RunningSession* session : running) session->Shutdown();

@@ -23,6 +23,8 @@ class RunningSession {
   void Shutdown();
   // The last tick the predicted frame simulated; 0 before the first.
   [[nodiscard]] virtual std::int32_t PredictedTick() const = 0;
+  // The players this side plays, ascending.
+  [[nodiscard]] virtual const std::vector<std::int32_t>& LocalPlayers() const = 0;
   // The predicted frame when the session runs frames of that type and is not shut down; else none.
   template <typename Frame>
   [[nodiscard]] Frame* PredictedFrame() const {
@@ -31,6 +33,8 @@ class RunningSession {
 
   // The listed sessions that are not shut down, in the order they were made.
   [[nodiscard]] static std::vector<RunningSession*> Running();
+  // The first of Running(); none when no session runs.
+  [[nodiscard]] static RunningSession* Default();
   // Shuts every listed session down; returns how many were running.
   static int ShutdownAll();
 
@@ -51,6 +55,7 @@ class RunningSessionOf final : public RunningSession {
 
   [[nodiscard]] Session<Game>& Get() const { return *session_; }
   [[nodiscard]] std::int32_t PredictedTick() const override { return session_->PredictedTick(); }
+  [[nodiscard]] const std::vector<std::int32_t>& LocalPlayers() const override { return session_->LocalPlayers(); }
 
  protected:
   [[nodiscard]] void* PredictedFrameOf(const std::type_info& type) const override {

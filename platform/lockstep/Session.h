@@ -198,6 +198,8 @@ class Session {
   // catch-up or a desync report starts from.
   [[nodiscard]] std::int32_t FrameCopies() const { return frameCopies_ + kept_.Copies() + promotion_.FrameCopies(); }
   [[nodiscard]] const SessionConfig& Config() const { return config_; }
+  // The players this side plays, ascending: every player of a local session, one of a peer's.
+  [[nodiscard]] const std::vector<std::int32_t>& LocalPlayers() const { return localPlayers_; }
 
  private:
   struct PendingInput {
@@ -220,6 +222,9 @@ class Session {
       : game_(&game), config_(Checked(config)), transport_(transport), pending_(static_cast<std::size_t>(config.PlayerCount)),
         inputs_(std::move(local), KeptTicks(config, transport)), kept_(config.KeptFrameInterval),
         promotion_(config.KeptFrameInterval) {
+    for (std::int32_t p = 0; p < config_.PlayerCount; ++p) {
+      if (inputs_.IsLocal(p)) localPlayers_.push_back(p);
+    }
     verified_ = game_->CreateFrame();
     verifiedTick_ = game_->TickOf(*verified_);
     // A local session never predicts; a peer's predicted frame is made here, not in a tick.
@@ -431,6 +436,7 @@ class Session {
   Transport* transport_;
   std::vector<PendingInput> pending_;
   InputRing inputs_;
+  std::vector<std::int32_t> localPlayers_;
   ChecksumWindow checks_;
   KeptFrames<Game> kept_;
   Promotion<Game> promotion_;
