@@ -77,6 +77,12 @@ class SessionRunnerBase {
   [[nodiscard]] bool SelfStepping() const { return selfStepping_; }
   // When set, Update steps by this many seconds instead of the frame time.
   std::optional<double> DeltaTimeOverride;
+  // Called before each session step with the tick whose local inputs the step closes
+  // (PredictedTick() + 1 + InputDelay): a scripted player queues its command for that tick here.
+  std::function<void(SessionRunnerBase& runner, std::int32_t closingTick)> BeforeStep;
+  // Called with every verified tick's checksum, in tick order (a local session computes them only
+  // while this is set).
+  std::function<void(std::int32_t tick, std::uint64_t checksum)> Verified;
 
   // One frame of the loop: builds the session once the relay answered, then, when self-stepping,
   // steps it by the override or `frameSeconds` and hands the simulation's events over.
