@@ -190,8 +190,19 @@ class SessionRunner final : public SessionRunnerBase {
 
  private:
   SessionRunner(StartParameters parameters, std::string id, GameFactory factory, std::string clientId);
+  // Hooks the built session's checksum reports and lists its handle.
+  void Built();
+  // An online start's session, once the relay answered; false while it waits or when it failed
+  // (logged, shut down).
+  bool Build(double seconds);
+  // Built, not shut down, its game start announced and its verified-tick consumer in place.
+  bool Ready(double seconds);
+  void Advance(double seconds);
+  [[nodiscard]] lockstep::Session<Game>& RequireSession() const;
   struct State;
   std::unique_ptr<State> state_;
 };
 
 }  // namespace lockstep
+
+#include "platform/lockstep/SessionRunner.inl"
