@@ -307,4 +307,42 @@ TEST_F(LocalMatchRunnerTest, SaveAndReloadGoesOnWithTheChecksumsOfTheUnbrokenRun
   }
 }
 
+TEST_F(LocalMatchRunnerTest, TheTestSceneStartsABotMatchOfItsPlayersByItself) {
+  struct Case {
+    client::EmptyTestScene::MatchType type;
+    bool versusBot;
+    bool botVsBot;
+  };
+  for (const Case& c : {Case{client::EmptyTestScene::MatchType::Default, false, false},
+                        Case{client::EmptyTestScene::MatchType::PlayerVsBot, true, false},
+                        Case{client::EmptyTestScene::MatchType::BotVsBot, true, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    auto* test = engine.CreateObject("Test scene")->AddComponent<client::EmptyTestScene>();
+    test->timeScale = 2.0f;
+    test->matchType = c.type;
+    test->players = runner->Players;
+    for (int frame = 0; frame < 5; ++frame) Frame();
+    ASSERT_NE(Runner(), nullptr);
+    EXPECT_EQ(Runner()->Id(), LocalMatchRunner::RunnerId);
+    const sim::RuntimeConfig& config = *Runner()->RuntimeConfig();
+    EXPECT_EQ(config.Map, AssetIdOfName("stages/sample/map"));
+    EXPECT_EQ(config.GameplaySettings.Id, AssetIdOfName("settings/gameplay"));
+    EXPECT_EQ(config.PlayVersusBot, c.versusBot);
+    EXPECT_EQ(config.BotVsBot, c.botVsBot);
+    EXPECT_FLOAT_EQ(engine.GetTime().TimeScale(), 2.0f);
+    EXPECT_EQ(test->Context().Session, Runner()->Session());
+    // The players' data went out; the bot's player takes the bot's name.
+    const sim::Frame& frame = Runner()->GameSession()->VerifiedFrame();
+    if (!c.botVsBot) {
+      EXPECT_EQ(frame.GetPlayerData(0).PlayerName.ToString(), "ann");
+    }
+    if (!c.versusBot) {
+      EXPECT_EQ(frame.GetPlayerData(1).PlayerName.ToString(), "bot");
+    }
+    SessionRunnerBase::ShutdownAll();
+    engine.Destroy(test->Owner());
+    Frame();
+  }
+}
+
 }  // namespace
