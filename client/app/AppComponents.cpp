@@ -8,6 +8,7 @@
 #include "client/app/StandIns.h"
 #include "client/app/StartScene.h"
 #include "client/app/StartSceneViews.h"
+#include "client/match/InMatchComponents.h"
 #include "client/session/LocalMatchRunner.h"
 #include "client/session/MatchLoadingScene.h"
 #include "client/session/MatchManager.h"
@@ -24,6 +25,7 @@ void RegisterAppComponents() {
   RegisterShellComponents();
   RegisterUiComponents();
   RegisterMatchLoadingComponents();
+  RegisterInMatchComponents();
   RegisterLocalMatchComponents();
   auto& registry = engine::ComponentRegistry::Global();
   if (registry.Find("Game") != nullptr) return;
