@@ -9,6 +9,7 @@
 #include "client/app/StartScene.h"
 #include "client/app/StartSceneViews.h"
 #include "client/match/InMatchComponents.h"
+#include "client/session/GameScene.h"
 #include "client/session/MatchLoadingScene.h"
 #include "client/session/MatchManager.h"
 #include "client/session/StagesManager.h"
@@ -25,6 +26,7 @@ void RegisterAppComponents() {
   RegisterUiComponents();
   RegisterMatchLoadingComponents();
   RegisterInMatchComponents();
+  RegisterGameSceneComponents();
   auto& registry = engine::ComponentRegistry::Global();
   if (registry.Find("Game") != nullptr) return;
   registry.Register<Game>("Game");
