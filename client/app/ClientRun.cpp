@@ -35,6 +35,7 @@
 #include "client/session/MatchLoadingScene.h"
 #include "client/session/MatchmakingSettings.h"
 #include "client/session/Network.h"
+#include "client/session/SessionConfiguration.h"
 #include "client/session/StagesManager.h"
 #include "client/backend/DataManagerLocalCache.h"
 #include "client/backend/SaveGameManager.h"
@@ -316,6 +317,7 @@ ClientRunResult RunClient(const ClientOptions& options) {
   };
   StagesManager::ContentSource() = readContent;
   MatchmakingSettings::Source() = [readContent] { return readContent("settings/MatchmakingSettings.asset"); };
+  SessionConfiguration::Source() = [readContent] { return readContent("settings/SessionConfiguration.asset"); };
   // The simulation's data assets, for the client's reads outside a match.
   const auto simulationContent = std::make_unique<sim::authoring::ContentLoadResult>(sim::authoring::LoadContent(content));
   for (const std::string& error : simulationContent->Errors) engine::Logger::LogError("Simulation content: " + error);
@@ -431,6 +433,7 @@ ClientRunResult RunClient(const ClientOptions& options) {
   StartScene::NameList() = nullptr;
   StagesManager::ContentSource() = nullptr;
   MatchmakingSettings::Source() = nullptr;
+  SessionConfiguration::Source() = nullptr;
   SimulationAssets::Set(nullptr);
   ::Services::Network::ServerAddressOverride().clear();
   backend::AppPreferences::Use(nullptr);

@@ -14,6 +14,7 @@
 #include "client/app/VersionUtils.h"
 #include "client/app/BackendHooks.h"
 #include "client/app/StandIns.h"
+#include "client/session/DesyncHandler.h"
 #include "client/session/MatchManager.h"
 #include "client/session/Network.h"
 #include "client/app/StartScene.h"
@@ -27,6 +28,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Logger.h"
 #include "platform/engine/Tween.h"
+#include "platform/lockstep/SessionRunner.h"
 
 namespace client {
 
@@ -97,6 +99,9 @@ void Game::ResetStatics() {
   InstanceSlot() = nullptr;
   Flags() = {};
   GameplayInfo().reset();
+  lockstep::SessionRunnerBase::ShutdownAll();
+  lockstep::SessionRunnerBase::DestroyShutDown();
+  DesyncHandler::Deinitialize();
 }
 
 void Game::Restart() {
@@ -169,6 +174,7 @@ void Game::Initialize() {
   inputService_->Initialize();
   services_ = SlotsOverride() ? std::make_unique<client::Services>(*SlotsOverride()) : std::make_unique<client::Services>();
   services_->Initialize();
+  DesyncHandler::Initialize();
 }
 
 void Game::FindChildren() {
@@ -249,6 +255,10 @@ void Game::AssignCurrentScene() {
 void Game::Update() {
   if (duplicate_) return;
   if (services_ != nullptr) services_->Tick();
+  // The sessions step before the scene, whose views read the frame they reached.
+  lockstep::SessionRunnerBase::UpdateAll(engine::Engine::Get().GetTime().UnscaledDeltaTime());
+  const lockstep::SessionRunnerBase* runner = lockstep::SessionRunnerBase::Default();
+  context_.Session = runner != nullptr ? runner->Session() : nullptr;
   if (Flags().restarting) {
     LoadNextScene("");
   } else if (currentScene_ != nullptr) {
