@@ -10,6 +10,7 @@
 #include "client/app/StartScene.h"
 #include "client/app/StartSceneViews.h"
 #include "client/match/InMatchComponents.h"
+#include "client/session/GameScene.h"
 #include "client/session/LocalMatchRunner.h"
 #include "client/session/MatchLoadingScene.h"
 #include "client/session/MatchManager.h"
@@ -27,6 +28,7 @@ void RegisterAppComponents() {
   RegisterUiComponents();
   RegisterMatchLoadingComponents();
   RegisterInMatchComponents();
+  RegisterGameSceneComponents();
   RegisterLocalMatchComponents();
   auto& registry = engine::ComponentRegistry::Global();
   if (registry.Find("Game") != nullptr) return;

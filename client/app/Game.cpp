@@ -218,6 +218,11 @@ void Game::FindChildren() {
       },
       [] { return Game::Instance() != nullptr ? Game::Instance()->PlayerSwitchAccountView() : nullptr; },
   });
+  // The stage scene's activation ends with the downloader's check of the match's assets.
+  GameScene::AssetsCheck() = [](std::string sceneName) -> engine::Routine {
+    auto* assets = Game::Services() != nullptr ? Game::Services()->GetService<ISceneAssetsDownload>() : nullptr;
+    if (assets != nullptr) co_await assets->CheckDownloadAssets(std::move(sceneName), nullptr);
+  };
   auto& hooks = VersionUtils::GetHooks();
   hooks.messageView = [] { return Game::Instance() != nullptr ? Game::Instance()->GenericMessageView() : nullptr; };
   hooks.remoteConfig = []() -> const client::RemoteConfig* {
@@ -446,6 +451,7 @@ void Game::OnDestroy() {
   Deinitialize();
   // Nothing of this object is reached once it is gone.
   RemoveBackendHooks();
+  GameScene::AssetsCheck() = nullptr;
 }
 
 }  // namespace client
