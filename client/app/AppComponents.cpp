@@ -8,6 +8,7 @@
 #include "client/app/StandIns.h"
 #include "client/app/StartScene.h"
 #include "client/app/StartSceneViews.h"
+#include "client/match/Entities.h"
 #include "client/session/MatchLoadingScene.h"
 #include "client/session/MatchManager.h"
 #include "client/session/StagesManager.h"
@@ -23,6 +24,7 @@ void RegisterAppComponents() {
   RegisterShellComponents();
   RegisterUiComponents();
   RegisterMatchLoadingComponents();
+  RegisterEntityViewComponents();
   auto& registry = engine::ComponentRegistry::Global();
   if (registry.Find("Game") != nullptr) return;
   registry.Register<Game>("Game");

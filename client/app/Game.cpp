@@ -14,6 +14,7 @@
 #include "client/app/VersionUtils.h"
 #include "client/app/BackendHooks.h"
 #include "client/app/StandIns.h"
+#include "client/match/InputService.h"
 #include "client/session/MatchManager.h"
 #include "client/session/Network.h"
 #include "client/app/StartScene.h"
