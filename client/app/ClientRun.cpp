@@ -31,6 +31,7 @@
 #include "client/backend/WebRequestsDataProvider.h"
 #include "client/localization/Localization.h"
 #include "client/session/MatchGame.h"
+#include "client/match/Entities.h"
 #include "client/session/MatchManager.h"
 #include "platform/identity/IdTokenCheck.h"
 #include "platform/identity/ProviderSignIn.h"
@@ -222,10 +223,11 @@ void RegisterScenes(engine::SceneManager& scenes, const fs::path& folder) {
   }
 }
 
-void AddPrefabs(engine::PrefabLibrary& prefabs, const fs::path& folder) {
+// Every prefab document of the folder, named `prefix` + its file's stem.
+void AddPrefabs(engine::PrefabLibrary& prefabs, const fs::path& folder, const std::string& prefix = {}) {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    if (entry.path().extension() == ".prefab") prefabs.AddFile(entry.path().stem().string(), entry.path());
+    if (entry.path().extension() == ".prefab") prefabs.AddFile(prefix + entry.path().stem().string(), entry.path());
   }
 }
 
@@ -346,6 +348,9 @@ ClientRunResult RunClient(const ClientOptions& options) {
   const auto simulationContent = std::make_unique<sim::authoring::ContentLoadResult>(sim::authoring::LoadContent(content));
   for (const std::string& error : simulationContent->Errors) engine::Logger::LogError("Simulation content: " + error);
   SimulationAssets::Set(&simulationContent->Assets);
+  // The entity views' templates: content/prefabs/views/X.prefab is "views/X".
+  AddPrefabs(prefabs, options.content / "prefabs" / "views", "views/");
+  Entities::Templates() = Entities::TemplatesFrom(simulationContent->Assets, prefabs);
   try {
     MetagameCardsDataProvider::AuthoredCatalogue() = std::make_shared<const MetagameCardsData>(
         MetagameCardsData::FromJson(engine::ReadJsonFile(options.content / "settings/MetagameCards.asset")));
@@ -515,6 +520,7 @@ ClientRunResult RunClient(const ClientOptions& options) {
   MatchmakingSettings::Source() = nullptr;
   SessionConfiguration::Source() = nullptr;
   SimulationAssets::Set(nullptr);
+  Entities::Templates() = nullptr;
   ::Services::Network::ServerAddressOverride().clear();
   backend::AppPreferences::Use(nullptr);
   backend::SaveGameManager::Reset();

@@ -16,6 +16,7 @@
 #include "client/app/StandInMatchReports.h"
 #include "client/app/StandIns.h"
 #include "client/session/DesyncHandler.h"
+#include "client/match/InputService.h"
 #include "client/session/MatchManager.h"
 #include "client/session/Network.h"
 #include "client/app/StartScene.h"
