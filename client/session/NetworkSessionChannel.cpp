@@ -24,6 +24,7 @@ realtime::Client* NetworkSessionChannel::LinkedClient() const {
 bool NetworkSessionChannel::JoinSession() {
   slot_.reset();
   started_ = false;
+  held_.clear();
   config_.clear();
   refusal_.clear();
   realtime::Client* client = LinkedClient();
@@ -32,7 +33,12 @@ bool NetworkSessionChannel::JoinSession() {
 }
 
 void NetworkSessionChannel::Send(const lockstep::SessionMessage& message) {
-  if (LinkedClient() != nullptr) transport_->Send(message);
+  if (LinkedClient() == nullptr) return;
+  if (!started_) {
+    held_.push_back(message);
+    return;
+  }
+  transport_->Send(message);
 }
 
 std::size_t NetworkSessionChannel::Receive(std::vector<lockstep::SessionMessage>& arrived) {
@@ -47,7 +53,12 @@ void NetworkSessionChannel::OnSessionJoined(std::int32_t slot, const realtime::B
 }
 
 void NetworkSessionChannel::OnSessionStarted(std::int32_t) {
-  if (slot_) started_ = true;
+  if (!slot_ || started_) return;
+  started_ = true;
+  if (LinkedClient() != nullptr) {
+    for (const auto& message : held_) transport_->Send(message);
+  }
+  held_.clear();
 }
 
 void NetworkSessionChannel::OnSessionRefused(realtime::ErrorCode code, const std::string& reason) {

@@ -30,10 +30,8 @@ class NetworkSessionChannel final : public lockstep::SessionNetwork, private loc
 
   // Forgets an earlier answer and asks again; false unlinked or outside a room.
   bool JoinSession() override;
-  // The relay's answer, given once the relay has started the session: it refuses a slot's
-  // messages before then, and drops a link that keeps sending them.
-  [[nodiscard]] std::optional<std::int32_t> JoinedSlot() const override { return started_ ? slot_ : std::nullopt; }
-  [[nodiscard]] const std::vector<std::uint8_t>* JoinedConfig() const override { return started_ && slot_ ? &config_ : nullptr; }
+  [[nodiscard]] std::optional<std::int32_t> JoinedSlot() const override { return slot_; }
+  [[nodiscard]] const std::vector<std::uint8_t>* JoinedConfig() const override { return slot_ ? &config_ : nullptr; }
   [[nodiscard]] std::string Refusal() const override { return refusal_; }
   [[nodiscard]] lockstep::Transport& SessionTransport() override { return *this; }
   [[nodiscard]] std::string UserId() const override { return userId_; }
@@ -55,7 +53,10 @@ class NetworkSessionChannel final : public lockstep::SessionNetwork, private loc
   std::string userId_;
   bool asked_ = false;
   std::optional<std::int32_t> slot_;
+  // The relay refuses a slot's messages until it has started the session, and drops a link that
+  // keeps sending them: what the session sends before then waits here, in order.
   bool started_ = false;
+  std::vector<lockstep::SessionMessage> held_;
   std::vector<std::uint8_t> config_;
   std::string refusal_;
 };

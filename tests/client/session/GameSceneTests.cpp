@@ -344,7 +344,9 @@ TEST_F(GameSceneTest, AnOfflineStartSendsEveryLocalPlayersDataAndReadyCommandAnd
     EXPECT_TRUE(scene->GameStarted());
     EXPECT_FALSE(GameScene::WaitingPlayersData());
     EXPECT_EQ(PlayerName(0), "Home");
-    if (c.secondName != nullptr) EXPECT_EQ(PlayerName(1), c.secondName);
+    if (c.secondName != nullptr) {
+      EXPECT_EQ(PlayerName(1), c.secondName);
+    }
     EXPECT_NE(State(), sim::EGameplayState::WaitingForPlayers) << "both players are ready";
     EXPECT_EQ(reports.lines, std::vector<std::string>{}) << "no time-out, and the Gameplay singleton was there";
     EXPECT_TRUE(messages.empty());
