@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,10 @@ using namespace std::chrono_literals;
 // matches players, with a win rate of 100.
 constexpr int PreparationWins = 14;
 
+// The matchmaking's wait for an opponent, in engine seconds: at four times real time the two
+// clients, started side by side, have 10 s of wall time to meet, whatever else the machine runs.
+constexpr int BotTimeoutSeconds = 40;
+
 // Signs a guest up and accepts the terms; the first match would be the tutorial's.
 constexpr const char* FirstStart = R"([
   {"step": "wait", "path": "StartScene/PopUps/UserAccessView/Guest", "frames": 1800},
@@ -42,17 +47,19 @@ constexpr const char* FirstStart = R"([
   {"step": "frames", "frames": 60}
 ])";
 
-// Signs in, taps the battle button, waits for the stage scene (the match was found) and then for the
-// main scene after the match.
-constexpr const char* PlayOneMatch = R"([
+// Signs in, waits `frames` more, taps the battle button, waits for the stage scene (the match was
+// found) and then for the main scene after the match.
+std::string PlayOneMatch(int frames) {
+  return R"([
   {"step": "wait", "path": "StartScene/PopUps/UserAccessView/Guest", "frames": 1800},
   {"step": "tap", "path": "StartScene/PopUps/UserAccessView/Guest"},
   {"step": "wait", "path": "MainScene/Battle", "frames": 3600},
-  {"step": "frames", "frames": 30},
+  {"step": "frames", "frames": )" + std::to_string(30 + frames) + R"(},
   {"step": "tap", "path": "MainScene/Battle"},
   {"step": "wait", "path": "GameScene/Map", "frames": 3600},
-  {"step": "wait", "path": "MainScene/Battle", "frames": 9000}
+  {"step": "wait", "path": "MainScene/Battle", "frames": 24000}
 ])";
+}
 
 // The loopback services as processes on free ports (the room server optionally in this process,
 // for its test hooks) and the clients, each with its own data folder, under one folder per test.
@@ -68,10 +75,11 @@ class MatchEndToEndTests : public ::testing::Test {
         folder / "identity");
     identityPort = identity->FirstLine();
     ASSERT_FALSE(identityPort.empty()) << identity->Errors();
-    backend = std::make_unique<e2e::Process>(BATTLE_BACKEND_BINARY,
-                                             std::vector<std::string>{"--port", "0", "--db", (folder / "backend.sqlite").string(),
-                                                                      "--identity-key", (folder / "identity.key.pub").string()},
-                                             folder / "backend");
+    backend = std::make_unique<e2e::Process>(
+        BATTLE_BACKEND_BINARY,
+        std::vector<std::string>{"--port", "0", "--db", (folder / "backend.sqlite").string(), "--identity-key",
+                                 (folder / "identity.key.pub").string(), "--content", ContentWithBotTimeout(BotTimeoutSeconds).string()},
+        folder / "backend");
     backendPort = backend->FirstLine();
     ASSERT_FALSE(backendPort.empty()) << backend->Errors();
     backend::WebRequestsDataProvider::URL_BASE() = "http://127.0.0.1:" + backendPort + "/";
@@ -82,6 +90,25 @@ class MatchEndToEndTests : public ::testing::Test {
     rooms.reset();
     backend.reset();
     identity.reset();
+  }
+
+  // The project's content with the remote configuration's matchmaking time-out changed: links to
+  // everything but content/backend/remote-config.json.
+  fs::path ContentWithBotTimeout(int seconds) const {
+    const fs::path source = fs::path(BATTLE_SOURCE_DIR) / "content";
+    const fs::path content = folder / "content";
+    fs::create_directories(content / "backend");
+    for (const auto& entry : fs::directory_iterator(source)) {
+      if (entry.path().filename() != "backend") fs::create_symlink(entry.path(), content / entry.path().filename());
+    }
+    for (const auto& entry : fs::directory_iterator(source / "backend")) {
+      if (entry.path().filename() != "remote-config.json") fs::create_symlink(entry.path(), content / "backend" / entry.path().filename());
+    }
+    std::ifstream in(source / "backend" / "remote-config.json");
+    json config = json::parse(in);
+    config["remoteConfig"]["values"]["matchmaking_bot_timeout"] = seconds;
+    std::ofstream(content / "backend" / "remote-config.json") << config.dump(2);
+    return content;
   }
 
   // battle-rooms with the relay's delay and jitter.
@@ -122,9 +149,11 @@ class MatchEndToEndTests : public ::testing::Test {
     clients.push_back(std::make_unique<e2e::Process>(BATTLE_CLIENT_BINARY, std::move(args), folder / (name + "-" + script)));
     return *clients.back();
   }
-  // A client playing sample-towers.json at four times real time.
-  e2e::Process& Player(const std::string& name) {
-    return Client(name, "match", PlayOneMatch,
+  // A client playing sample-towers.json at four times real time. Two started side by side would
+  // both find no room and make one each: the second taps the battle button 10 s of engine time
+  // later, and so joins the first's room.
+  e2e::Process& Player(const std::string& name, bool second = false) {
+    return Client(name, "match", PlayOneMatch(second ? 600 : 0),
                   {"--commands", std::string(BATTLE_SOURCE_DIR) + "/tools/battle/scripts/sample-towers.json", "--time-scale", "4",
                    "--match-shots", "10"});
   }
@@ -207,6 +236,30 @@ class MatchEndToEndTests : public ::testing::Test {
     return true;
   }
 
+  // Whether the client's screens (the numbered screenshots) show the start scene after a stage
+  // scene, within `limit`.
+  bool BackAtTheStartScene(const std::string& name, std::chrono::seconds limit) const {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      std::vector<std::pair<int, std::string>> screens;
+      std::error_code ec;
+      for (const auto& entry : fs::directory_iterator(folder / (name + "-match-shots"), ec)) {
+        const std::string file = entry.path().filename().string();
+        const auto dash = file.find('-');
+        if (dash == std::string::npos || file.rfind("match-", 0) == 0 || file[0] == '.') continue;
+        screens.emplace_back(std::stoi(file.substr(0, dash)), file.substr(dash + 1));
+      }
+      std::sort(screens.begin(), screens.end());
+      bool inStage = false;
+      for (const auto& [number, screen] : screens) {
+        inStage = inStage || screen.rfind("onslaught", 0) == 0 || screen.rfind("sample", 0) == 0;
+        if (inStage && screen.rfind("StartScene", 0) == 0) return true;
+      }
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(200ms);
+    }
+  }
+
   fs::path folder;
   std::unique_ptr<e2e::Process> identity, backend, rooms;
   std::unique_ptr<rooms::RoomServer> roomServer;
@@ -239,7 +292,7 @@ TEST_F(MatchEndToEndTests, TwoClientsAreMatchedPlayTheScriptOverTheRelayAndAgree
   StartRooms();
   PrepareAccounts({"ann", "bob"});
   e2e::Process& ann = Player("ann");
-  e2e::Process& bob = Player("bob");
+  e2e::Process& bob = Player("bob", true);
   EXPECT_EQ(ann.Wait(300s), 0) << Report("ann", "match").dump() << ann.Errors();
   EXPECT_EQ(bob.Wait(300s), 0) << Report("bob", "match").dump() << bob.Errors();
   const json a = Report("ann", "match")["match"];
@@ -268,7 +321,7 @@ TEST_F(MatchEndToEndTests, AClientKilledMidMatchLeavesTheOtherToFinish) {
   StartRooms();
   PrepareAccounts({"ann", "bob"});
   e2e::Process& ann = Player("ann");
-  e2e::Process& bob = Player("bob");
+  e2e::Process& bob = Player("bob", true);
   ASSERT_TRUE(MatchReached("bob", 30, 180s)) << bob.Errors();
   const pid_t pid = bob.Pid();
   ASSERT_GT(pid, 0);
@@ -280,28 +333,34 @@ TEST_F(MatchEndToEndTests, AClientKilledMidMatchLeavesTheOtherToFinish) {
   EXPECT_EQ(GamesPlayed("ann"), PreparationWins + 1);
 }
 
+// The relay cuts slot 1's link on its tick 1800, after both players are ready. The other client,
+// slot 0, finishes first; the cut one, whose script waits for the main scene in vain, is back at the
+// start scene (its screen after the stage's) and is then stopped.
 TEST_F(MatchEndToEndTests, ALinkCutByTheServerEndsThatClientAtTheStartSceneAndTheOtherFinishes) {
   rooms::RoomOptions options;
   options.CutLinkTick = 1800;
   options.CutLinkSlot = 1;
   StartRoomsHere(options);
   PrepareAccounts({"ann", "bob"});
-  Player("ann");
-  Player("bob");
-  std::map<int, json> bySlot;
-  for (std::size_t i = 0; i < 2; ++i) {
-    const std::string name = i == 0 ? "ann" : "bob";
-    clients[clients.size() - 2 + i]->Wait(300s);
-    const json report = Report(name, "match");
-    ASSERT_TRUE(report.is_object()) << name;
-    ASSERT_TRUE(report["match"].is_object()) << name;
-    bySlot[report["match"]["slot"].get<int>()] = report;
+  std::map<std::string, e2e::Process*> players{{"ann", &Player("ann")}, {"bob", &Player("bob", true)}};
+  std::string finisher;
+  const auto until = std::chrono::steady_clock::now() + 300s;
+  while (finisher.empty() && std::chrono::steady_clock::now() < until) {
+    for (auto& [name, process] : players) {
+      if (process->Ended()) finisher = name;
+    }
+    std::this_thread::sleep_for(100ms);
   }
-  ASSERT_EQ(bySlot.size(), 2u);
-  EXPECT_EQ(bySlot[1]["lastScene"], "StartScene") << bySlot[1].dump();
-  EXPECT_EQ(bySlot[1]["match"]["endTick"], 0);
-  EXPECT_EQ(bySlot[0]["exitStatus"], 0) << bySlot[0].dump();
-  EXPECT_GT(bySlot[0]["match"]["endTick"].get<int>(), 0);
+  ASSERT_FALSE(finisher.empty()) << "a client finished";
+  const std::string cut = finisher == "ann" ? "bob" : "ann";
+  const json report = Report(finisher, "match");
+  ASSERT_TRUE(report.is_object());
+  EXPECT_EQ(report["exitStatus"], 0) << report.dump();
+  EXPECT_EQ(report["match"]["slot"], 0);
+  EXPECT_GT(report["match"]["endTick"].get<int>(), 0);
+  // The cut client's screens after the stage's: the start scene again, once its link is back.
+  EXPECT_TRUE(BackAtTheStartScene(cut, 120s)) << cut;
+  players[cut]->Stop(SIGKILL);
 }
 
 TEST_F(MatchEndToEndTests, AScriptStepNamingAMissingPathFailsWithItsIndex) {

@@ -74,6 +74,15 @@ class Process {
     }
     return Finish(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
   }
+  // Whether the process has ended (its status kept for Wait); does not wait.
+  bool Ended() {
+    if (pid_ <= 0) return true;
+    int status = 0;
+    const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+    if (done == 0) return false;
+    Finish(done == pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    return true;
+  }
   // Sends the signal and waits for the end.
   int Stop(int signal = SIGTERM) {
     if (pid_ <= 0) return status_;
