@@ -92,7 +92,9 @@ const realtime::Value* RoomProperty(const Services::Match& match, const char* ke
 }  // namespace
 
 GameScene::GameScene() = default;
-GameScene::~GameScene() = default;
+
+// An engine torn down runs no destroy hooks: what this object subscribed elsewhere goes here too.
+GameScene::~GameScene() { Release(); }
 
 std::function<engine::Routine(std::string sceneName)>& GameScene::AssetsCheck() {
   static std::function<engine::Routine(std::string)> check;
@@ -166,10 +168,14 @@ void GameScene::OnInitialize() {
 void GameScene::OnDeinitialize() { lockstep::SessionRunnerBase::Unsubscribe(this); }
 
 void GameScene::OnDestroy() {
+  Release();
+  Scene::OnDestroy();
+}
+
+void GameScene::Release() {
   lockstep::SessionRunnerBase::Unsubscribe(this);
   StopNetworkHandlers();
   if (events_) events_->EventMatchEnded.Disconnect(Signal<>::Bind(this, &GameScene::MatchEnded));
-  Scene::OnDestroy();
 }
 
 bool GameScene::CanUpdateComponents(const SceneContext& context) { return context.PredictedFrame<sim::Frame>() != nullptr; }

@@ -87,7 +87,7 @@ class GameScene : public Scene {
 
  private:
   engine::Routine OnlineStartRoutine();
-  engine::Routine StartSynchronization(std::shared_ptr<Services::Match> match);
+  engine::Routine StartSynchronization(std::shared_ptr<::Services::Match> match);
   engine::Routine OfflineStartRoutine();
   engine::Routine EndOfActivation();
   void StartOnlineRunner();
@@ -96,6 +96,8 @@ class GameScene : public Scene {
   void OnNetworkReconnected();
   void ShowWaitingPlayerMessage();
   void StopNetworkHandlers();
+  // Drops every subscription this object holds elsewhere.
+  void Release();
 
   bool _started = false;
   bool _reconnectionEnabled = false;
@@ -107,12 +109,12 @@ class GameScene : public Scene {
   // The hub MatchEnded is subscribed on, kept so that the clean-up reaches the same one.
   engine::Ref<ClientEvents> events_;
   // The network service the disconnection handlers are on.
-  engine::Ref<Services::Network> network_;
+  engine::Ref<::Services::Network> network_;
   int disconnectedHandler_ = 0;
   int reconnectedHandler_ = 0;
   // The room's session channel the online runner plays over; outlives the runner, which is shut
   // down at deactivation.
-  std::unique_ptr<Services::NetworkSessionChannel> sessionNetwork_;
+  std::unique_ptr<::Services::NetworkSessionChannel> sessionNetwork_;
   engine::RoutineHandle activation_;
 };
 
