@@ -15,6 +15,7 @@
 #include "client/app/BackendHooks.h"
 #include "client/app/StandIns.h"
 #include "client/session/DesyncHandler.h"
+#include "client/match/InputService.h"
 #include "client/session/MatchManager.h"
 #include "client/session/Network.h"
 #include "client/app/StartScene.h"

@@ -116,17 +116,6 @@ struct UtilsAudio {
   static std::vector<std::string>& Requested();
 };
 
-// The simulation's per-tick input poll is not built: subscription recorded.
-class InputService final : public engine::Component {
- public:
-  void Initialize() { subscribed_ = true; }
-  void Deinitialize() { subscribed_ = false; }
-  [[nodiscard]] bool Subscribed() const { return subscribed_; }
-
- private:
-  bool subscribed_ = false;
-};
-
 // No input locks: releases are counted.
 struct UserInputLock {
   static void Release() { ++ReleaseCount(); }

@@ -41,6 +41,17 @@ bool Connected() {
   return !connected || connected();
 }
 
+// A local session's start of a match: every one of its players (at least one) is local.
+MatchRunner::StartParameters LocalStart(std::shared_ptr<sim::RuntimeConfig> config, std::size_t players) {
+  MatchRunner::StartParameters parameters;
+  parameters.RuntimeConfig = std::move(config);
+  parameters.SessionConfig = SessionConfiguration::Instance();
+  parameters.Mode = lockstep::GameMode::Local;
+  parameters.PlayerCount = static_cast<std::int32_t>(std::max<std::size_t>(1, players));
+  parameters.LocalPlayerCount = parameters.PlayerCount;
+  return parameters;
+}
+
 // The document form of the scene's fields: assets by name ("stages/sample/map") or by id.
 lockstep::AssetId ReadAsset(const engine::Json& j, const std::string& where) {
   if (j.is_null()) return lockstep::AssetId::None;
@@ -126,6 +137,19 @@ engine::Json WritePlayer(const sim::RuntimePlayer& player) {
   return j;
 }
 
+std::vector<sim::RuntimePlayer> ReadPlayers(const engine::Json& j, const std::string& where) {
+  if (!j.is_array()) throw engine::DocumentError(where + ": expected an array");
+  std::vector<sim::RuntimePlayer> players;
+  for (std::size_t i = 0; i < j.size(); ++i) players.push_back(ReadPlayer(j[i], where + "[" + std::to_string(i) + "]"));
+  return players;
+}
+
+engine::Json WritePlayers(const std::vector<sim::RuntimePlayer>& players) {
+  engine::Json list = engine::Json::array();
+  for (const auto& player : players) list.push_back(WritePlayer(player));
+  return list;
+}
+
 }  // namespace
 
 void LocalMatchRunner::Awake() {
@@ -160,20 +184,13 @@ void LocalMatchRunner::StartWithFrame(std::int32_t frameNumber, std::optional<st
   } else {
     Config.Map = map->MapId();
   }
-  const auto players = static_cast<std::int32_t>(std::max<std::size_t>(1, Players.size()));
-
-  MatchRunner::StartParameters parameters;
-  parameters.RuntimeConfig = std::make_shared<sim::RuntimeConfig>(Config);
-  parameters.SessionConfig = SessionConfiguration::Instance();
-  parameters.Mode = lockstep::GameMode::Local;
+  MatchRunner::StartParameters parameters = LocalStart(std::make_shared<sim::RuntimeConfig>(Config), Players.size());
   parameters.InitialFrame = frameNumber;
   parameters.FrameData = std::move(frameData);
-  // Every player of a local session is local.
-  parameters.PlayerCount = players;
-  parameters.LocalPlayerCount = players;
   parameters.Recording = RecordingFlags;
   parameters.InstantReplay = InstantReplayConfig;
-  MatchRunner::Start(std::move(parameters), RunnerId, MatchGame::Factory(SessionConfiguration::Instance().UpdateRate));
+  const std::int32_t updateRate = parameters.SessionConfig.UpdateRate;
+  MatchRunner::Start(std::move(parameters), RunnerId, MatchGame::Factory(updateRate));
   runningLocal_ = true;
 }
 
@@ -325,6 +342,48 @@ engine::Routine LocalMatchRunner::SaveAndReloadRoutine() {
   StartWithFrame(tick, std::move(frame));
 }
 
+void EmptyTestScene::Start() { engine::Engine::Get().Routines().Start(this, StartRoutine()); }
+
+void EmptyTestScene::OnDestroy() { lockstep::SessionRunnerBase::Unsubscribe(this); }
+
+engine::Routine EmptyTestScene::StartRoutine() {
+  engine::Ref<EmptyTestScene> self(this);
+  engine::Engine::Get().GetTime().SetTimeScale(timeScale);
+  co_await Initialize();
+  if (!self) co_return;
+  Activate();
+  lockstep::SessionRunnerBase::OnGameStarted(this, [this](lockstep::SessionRunnerBase& runner) {
+    for (std::size_t i = 0; i < players.size(); ++i) runner.SendPlayerData(static_cast<std::int32_t>(i), PlayerDataBytes(players[i]));
+  });
+  StartLocalSession();
+}
+
+void EmptyTestScene::StartLocalSession() {
+  engine::Logger::Log("LocalMatchRunner: starting a local session");
+  const MapObject* map = MapObject::Find();
+  if (map == nullptr) throw std::runtime_error("EmptyTestScene: no map object found; the scene cannot be started");
+  auto config = std::make_shared<sim::RuntimeConfig>();
+  config->GameplaySettings.Id = sim::authoring::AssetIdOfName(gameplaySettings);
+  config->Map = map->MapId();
+  config->BotDifficulty = static_cast<std::uint8_t>(sim::EBotDifficulty::Normal);
+  config->PlayVersusBot = matchType == MatchType::PlayerVsBot || matchType == MatchType::BotVsBot;
+  config->BotVsBot = matchType == MatchType::BotVsBot;
+  MatchRunner::StartParameters parameters = LocalStart(std::move(config), players.size());
+  parameters.Recording = lockstep::RecordingFlags::None;
+  const std::int32_t updateRate = parameters.SessionConfig.UpdateRate;
+  MatchRunner::Start(std::move(parameters), LocalMatchRunner::RunnerId, MatchGame::Factory(updateRate));
+}
+
+void EmptyTestScene::Update() {
+  const lockstep::SessionRunnerBase* runner = lockstep::SessionRunnerBase::Default();
+  context_.Session = runner != nullptr ? runner->Session() : nullptr;
+  if (context_.PredictedFrame<sim::Frame>() != nullptr) OnUpdate_Internal(context_);
+}
+
+void EmptyTestScene::LateUpdate() {
+  if (context_.PredictedFrame<sim::Frame>() != nullptr) OnLateUpdate_Internal(context_);
+}
+
 void RegisterLocalMatchComponents() {
   auto& r = engine::ComponentRegistry::Global();
   if (r.Find("LocalMatchRunner") != nullptr) return;
@@ -353,15 +412,19 @@ void RegisterLocalMatchComponents() {
       .Custom(
           "Players", &LocalMatchRunner::Players,
           [](LocalMatchRunner& runner, const engine::Json& j, engine::ReferenceResolver&, const std::string& where) {
-            if (!j.is_array()) throw engine::DocumentError(where + ": expected an array");
-            runner.Players.clear();
-            for (std::size_t i = 0; i < j.size(); ++i) runner.Players.push_back(ReadPlayer(j[i], where + "[" + std::to_string(i) + "]"));
+            runner.Players = ReadPlayers(j, where);
           },
-          [](const LocalMatchRunner& runner, const engine::DocumentWriter&, const std::string&) {
-            engine::Json list = engine::Json::array();
-            for (const auto& player : runner.Players) list.push_back(WritePlayer(player));
-            return list;
-          });
+          [](const LocalMatchRunner& runner, const engine::DocumentWriter&, const std::string&) { return WritePlayers(runner.Players); });
+  r.Register<EmptyTestScene>("EmptyTestScene")
+      .Field("timeScale", &EmptyTestScene::timeScale)
+      .Field("matchType", &EmptyTestScene::matchType)
+      .Field("gameplaySettings", &EmptyTestScene::gameplaySettings)
+      .Custom(
+          "players", &EmptyTestScene::players,
+          [](EmptyTestScene& scene, const engine::Json& j, engine::ReferenceResolver&, const std::string& where) {
+            scene.players = ReadPlayers(j, where);
+          },
+          [](const EmptyTestScene& scene, const engine::DocumentWriter&, const std::string&) { return WritePlayers(scene.players); });
   r.Register<MapObject>("MapObject").Field("map", &MapObject::map);
 }
 

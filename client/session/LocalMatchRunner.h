@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "client/shell/Scene.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
 #include "platform/lockstep/SessionRunner.h"
@@ -88,8 +90,38 @@ class LocalMatchRunner : public engine::Component {
   engine::Ref<engine::SceneObject> button_;
 };
 
-// The stage scenes' match-start types, "LocalMatchRunner" and "MapObject", in the engine's
-// component registry; safe to call again.
+// A stand-alone test scene's root that starts a local match by itself, without the application's
+// match flow: the players of `players` (sent as players 0, 1, ... at the game start) on the map of
+// the scene's map object. The application's frame loop updates the runners; this scene puts the
+// default runner's session into its own context and updates its components once a frame exists.
+class EmptyTestScene : public Scene {
+ public:
+  enum class MatchType : std::int32_t { Default = 0, PlayerVsBot = 1, BotVsBot = 2 };
+
+  float timeScale = 1.0f;
+  MatchType matchType = MatchType::Default;
+  // The gameplay settings asset, by name.
+  std::string gameplaySettings = "settings/gameplay";
+  std::vector<sim::RuntimePlayer> players;
+
+  [[nodiscard]] SceneContext& Context() { return context_; }
+
+ protected:
+  void Start() override;
+  void Update() override;
+  void LateUpdate() override;
+  void OnDestroy() override;
+  void OnInitialize() override {}
+  void OnDeinitialize() override {}
+
+ private:
+  engine::Routine StartRoutine();
+  void StartLocalSession();
+  SceneContext context_;
+};
+
+// The stage scenes' match-start types, "LocalMatchRunner", "EmptyTestScene" and "MapObject", in
+// the engine's component registry; safe to call again.
 void RegisterLocalMatchComponents();
 
 }  // namespace client

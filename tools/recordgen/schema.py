@@ -43,7 +43,7 @@ STRINGS = [("Utf8String16", 14), ("Utf8String24", 22), ("Utf8String32", 30)]
 GROUPS = ["bitset", "string", "assetref", "record", "union", "component"]
 GROUP_ENUM = {"bitset": "BitSet", "string": "FixedString", "assetref": "AssetRef",
               "record": "Record", "union": "Union", "component": "Component"}
-COMPONENT_COUNT = 96
+COMPONENT_COUNT = 128
 
 # How an event kind is raised: on verified frames only (synced), on every frame (unsynced), or by
 # nothing (synced; declared for the views).

@@ -19,6 +19,7 @@
 #include "client/session/MatchManager.h"
 #include "client/session/StagesManager.h"
 #include "client/shell/Scene.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/UiDriver.h"
@@ -305,6 +306,97 @@ TEST_F(LocalMatchRunnerTest, SaveAndReloadGoesOnWithTheChecksumsOfTheUnbrokenRun
     if (tick > Ticks) break;
     ASSERT_EQ(checksum, unbroken.at(tick)) << "tick " << tick;
   }
+}
+
+TEST_F(LocalMatchRunnerTest, TheTestSceneStartsABotMatchOfItsPlayersByItself) {
+  struct Case {
+    client::EmptyTestScene::MatchType type;
+    bool versusBot;
+    bool botVsBot;
+  };
+  for (const Case& c : {Case{client::EmptyTestScene::MatchType::Default, false, false},
+                        Case{client::EmptyTestScene::MatchType::PlayerVsBot, true, false},
+                        Case{client::EmptyTestScene::MatchType::BotVsBot, true, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    auto* test = engine.CreateObject("Test scene")->AddComponent<client::EmptyTestScene>();
+    test->timeScale = 2.0f;
+    test->matchType = c.type;
+    test->players = runner->Players;
+    for (int frame = 0; frame < 5; ++frame) Frame();
+    ASSERT_NE(Runner(), nullptr);
+    EXPECT_EQ(Runner()->Id(), LocalMatchRunner::RunnerId);
+    const sim::RuntimeConfig& config = *Runner()->RuntimeConfig();
+    EXPECT_EQ(config.Map, AssetIdOfName("stages/sample/map"));
+    EXPECT_EQ(config.GameplaySettings.Id, AssetIdOfName("settings/gameplay"));
+    EXPECT_EQ(config.PlayVersusBot, c.versusBot);
+    EXPECT_EQ(config.BotVsBot, c.botVsBot);
+    EXPECT_FLOAT_EQ(engine.GetTime().TimeScale(), 2.0f);
+    EXPECT_EQ(test->Context().Session, Runner()->Session());
+    // The players' data went out; the bot's player takes the bot's name.
+    const sim::Frame& frame = Runner()->GameSession()->VerifiedFrame();
+    if (!c.botVsBot) {
+      EXPECT_EQ(frame.GetPlayerData(0).PlayerName.ToString(), "ann");
+    }
+    if (!c.versusBot) {
+      EXPECT_EQ(frame.GetPlayerData(1).PlayerName.ToString(), "bot");
+    }
+    SessionRunnerBase::ShutdownAll();
+    engine.Destroy(test->Owner());
+    Frame();
+  }
+}
+
+TEST_F(LocalMatchRunnerTest, AStageDocumentSetsTheRunnersTableAndItsMapObject) {
+  client::RegisterLocalMatchComponents();
+  const auto document = engine::Json::parse(R"({"name": "Stage root", "components": [], "children": [
+    {"name": "Authored map", "components": [{"type": "MapObject", "map": "stages/onslaught/map"}]},
+    {"name": "Authored runner", "components": [{"type": "LocalMatchRunner", "RecordingFlags": 2,
+      "SimulationSpeedMultiplier": 2.5, "DisplaySaveAndReloadButton": true,
+      "InstantReplayConfig": {"Enabled": true, "LengthSeconds": 4},
+      "Config": {"Seed": 12, "GameplaySettings": "settings/gameplay", "PlayVersusBot": true, "BotDifficulty": 2},
+      "Players": [{"PlayerName": "Ann", "CurrentArenaIndex": -1, "Hero": {"Settings": "units/footman", "Level": 2},
+                   "Towers": [{"Settings": "towers/archer", "Level": 3}]},
+                  {"PlayerName": "Bot"}]}]}]})");
+  engine::SceneObject* root = engine::ComponentRegistry::Global().Build(document, engine.Scenes().ActiveScene(), nullptr);
+  const auto* authored = root->GetComponentInChildren<LocalMatchRunner>(true);
+  ASSERT_NE(authored, nullptr);
+  EXPECT_EQ(authored->RecordingFlags, lockstep::RecordingFlags::Checksums);
+  EXPECT_FLOAT_EQ(authored->SimulationSpeedMultiplier, 2.5f);
+  EXPECT_TRUE(authored->DisplaySaveAndReloadButton);
+  EXPECT_TRUE(authored->InstantReplayConfig.Enabled);
+  EXPECT_EQ(authored->InstantReplayConfig.LengthSeconds, 4);
+  EXPECT_EQ(authored->InstantReplayConfig.SnapshotIntervalTicks, lockstep::InstantReplaySettings{}.SnapshotIntervalTicks);
+  EXPECT_EQ(authored->Config.Seed, 12);
+  EXPECT_EQ(authored->Config.GameplaySettings.Id, AssetIdOfName("settings/gameplay"));
+  EXPECT_TRUE(authored->Config.PlayVersusBot);
+  EXPECT_EQ(authored->Config.BotDifficulty, 2);
+  ASSERT_EQ(authored->Players.size(), 2u);
+  const sim::RuntimePlayer& ann = authored->Players[0];
+  EXPECT_EQ(ann.PlayerName.ToString(), "Ann");
+  EXPECT_EQ(ann.CurrentArenaIndex, -1);
+  EXPECT_EQ(ann.Hero.Settings.Id, AssetIdOfName("units/footman"));
+  EXPECT_EQ(ann.Hero.Level, 2);
+  ASSERT_EQ(ann.Towers.size(), 1u);
+  EXPECT_EQ(ann.Towers[0].Settings.Id, AssetIdOfName("towers/archer"));
+  EXPECT_EQ(ann.Towers[0].Level, 3);
+  EXPECT_EQ(authored->Players[1].PlayerName.ToString(), "Bot");
+  const auto* map = root->GetComponentInChildren<client::MapObject>(true);
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->MapId(), AssetIdOfName("stages/onslaught/map"));
+
+  // Each field as written reads back the same.
+  auto* copy = engine.CreateObject("Copy")->AddComponent<LocalMatchRunner>();
+  engine::ReferenceResolver resolver;
+  for (const engine::FieldInfo& field : engine::ComponentRegistry::Global().Find("LocalMatchRunner")->fields) {
+    if (field.write) field.read(*copy, field.write(*authored, engine::DocumentWriter{}, field.name), resolver, field.name);
+  }
+  EXPECT_EQ(copy->Config, authored->Config);
+  ASSERT_EQ(copy->Players.size(), 2u);
+  EXPECT_EQ(copy->Players[0].PlayerName.ToString(), "Ann");
+  EXPECT_EQ(copy->Players[0].Hero.Settings.Id, ann.Hero.Settings.Id);
+  EXPECT_EQ(copy->Players[0].Towers[0].Level, 3);
+  EXPECT_TRUE(copy->InstantReplayConfig.Enabled);
+  EXPECT_EQ(copy->RecordingFlags, lockstep::RecordingFlags::Checksums);
 }
 
 }  // namespace

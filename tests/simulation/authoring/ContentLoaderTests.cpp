@@ -78,6 +78,48 @@ TEST(ContentLoader, TheGenericPrototypesMakeEntitiesAndTypedLookUpsCheckTheKind)
   EXPECT_TRUE(frame.Entities().Has<VeyTransform>(entity));
 }
 
+// The prototypes of what a player sees name a view asset, whose template is a prefab document of
+// the content; the others name none.
+TEST(ContentLoader, ThePrototypesOfWhatIsSeenGiveTheirEntitiesAViewAssetWithATemplate) {
+  const auto content = LoadContent(BATTLE_CONTENT_DIR);
+  ASSERT_TRUE(content.Ok());
+  SimulationContext context(RuntimeConfig{}, SystemSetup::CreateSystems());
+  Frame frame(context);
+  const struct {
+    const char* prototype;
+    const char* view;  // none: not seen
+  } cases[] = {
+      {"prototypes/unit", "views/creep"},         {"prototypes/soldier", "views/soldier"},
+      {"prototypes/tower", "views/tower"},        {"prototypes/storing-tower", "views/tower"},
+      {"prototypes/hexable-tower", "views/tower"}, {"prototypes/pen", "views/tower"},
+      {"prototypes/projectile", "views/projectile"}, {"prototypes/visual-effect", "views/effect"},
+      {"prototypes/holder", "views/holder"},      {"powers/prototypes/blast", "views/effect"},
+      {"prototypes/modifier", nullptr},           {"prototypes/squad", nullptr},
+      {"prototypes/sound", nullptr},              {"bot/bot-entity", nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto* prototype = content.Assets.Get<EntityPrototypeAsset>(AssetIdOfName(c.prototype));
+    ASSERT_NE(prototype, nullptr) << c.prototype;
+    const EntityHandle entity = CreateEntity(frame, *prototype);
+    const View* view = frame.Entities().TryGet<View>(entity);
+    if (c.view == nullptr) {
+      EXPECT_EQ(view, nullptr) << c.prototype;
+      continue;
+    }
+    ASSERT_NE(view, nullptr) << c.prototype;
+    EXPECT_EQ(view->ViewAsset, AssetIdOfName(c.view)) << c.prototype;
+  }
+  int views = 0;
+  content.Assets.ForEach([&](const lockstep::Asset& asset) {
+    const auto* view = dynamic_cast<const EntityViewAsset*>(&asset);
+    if (view == nullptr) return;
+    ++views;
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(BATTLE_CONTENT_DIR) / "prefabs" / (view->Prefab + ".prefab")))
+        << asset.Path << ": " << view->Prefab;
+  });
+  EXPECT_EQ(views, 6);
+}
+
 TEST(ContentLoader, PrototypeAssetsMaterialiseTheirTargetingAndEffects) {
   const auto content = LoadContent(BATTLE_CONTENT_DIR);
   ASSERT_TRUE(content.Ok());

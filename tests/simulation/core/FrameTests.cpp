@@ -28,10 +28,11 @@ using lockstep::FixedPoint;
 
 TEST(ComponentRegistration, TypeIdsFollowTheRegistrationOrderOncePerProcess) {
   const auto& registry = GameComponents();
-  EXPECT_EQ(registry.Count(), 96);
+  EXPECT_EQ(registry.Count(), 97);
   EXPECT_EQ(TypeIdOf<VeyTransform>(), TypeIdOf<Health>() + 1);
   EXPECT_EQ(TypeIdOf<ModifierLock>(), TypeIdOf<VeyTransform>() + 1);
   EXPECT_STREQ(registry.Kind(TypeIdOf<WaveModifierManager>()).Name, "WaveModifierManager");
+  EXPECT_EQ(TypeIdOf<View>(), TypeIdOf<WaveModifierManager>() + 1) << "the view link after every kind of the game";
   int singletons = 0;
   for (int id = 0; id < registry.Count(); ++id) singletons += registry.Kind(id).IsSingleton() ? 1 : 0;
   EXPECT_EQ(singletons, 14);

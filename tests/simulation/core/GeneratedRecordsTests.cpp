@@ -63,7 +63,7 @@ TEST(GeneratedRecords, GroupsHoldTheirSeedCounts) {
   EXPECT_EQ(counts[GeneratedGroup::AssetRef], 59);
   EXPECT_EQ(counts[GeneratedGroup::Record], 215);
   EXPECT_EQ(counts[GeneratedGroup::Union], 19);
-  EXPECT_EQ(counts[GeneratedGroup::Component], 96);
+  EXPECT_EQ(counts[GeneratedGroup::Component], 97);
 }
 
 struct SeedCase {
@@ -92,7 +92,7 @@ constexpr SeedCase SeedCases[] = {
     {"AIBlackboardComponent", 2087}, {"AIBotUnitChaseTarget", 2111}, {"AIHolderManager", 2131},
     {"Configuration", 2251}, {"FixedDirection", 2333}, {"VeyTransform", 2383}, {"Owner", 2417}, {"PathNode", 2459},
     {"SelectableDraggable", 2557}, {"SpawnCountItem", 2617}, {"TutorialHolder", 2731},
-    {"WaveModifierManager", 2819},
+    {"WaveModifierManager", 2819}, {"View", 2833},
 };
 
 TEST(GeneratedRecords, SeedsAreTheConsecutivePrimesInNameOrderWithThePlacements) {
@@ -104,6 +104,7 @@ TEST(GeneratedRecords, SeedsAreTheConsecutivePrimesInNameOrderWithThePlacements)
   EXPECT_EQ(VeyGameResult::Seed, 947);
   EXPECT_EQ(FrameGlobals::Seed, 1933);
   EXPECT_EQ(VeyTransform::Seed, 2383);
+  EXPECT_EQ(View::Seed, 2833) << "placed last: no other seed moves";
 }
 
 struct SizeCase {

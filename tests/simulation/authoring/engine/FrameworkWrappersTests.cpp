@@ -76,7 +76,6 @@ TEST_F(FrameworkWrappersTest, EachWrapperAuthoredOnASceneObjectBakesItsOwnKindsP
        R"({"Transform2D": {"Position": ["1.5", "-2"], "Rotation": "90"}})"},
       {"EntityComponentTransform2DVertical", R"({"Position": "-3", "Height": "0.25"})",
        R"({"Transform2DVertical": {"Position": "-3", "Height": "0.25"}})"},
-      {"EntityComponentView", "{}", R"({"View": {}})"},
   };
   const auto converter = AuthoredEntityConverter::ForEntityAsset(nullptr);
   std::set<std::int32_t> typeIds;
