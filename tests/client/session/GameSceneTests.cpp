@@ -11,6 +11,7 @@
 #include "client/backend/ShellHooks.h"
 #include "client/cards/SimulationAssets.h"
 #include "client/match/ClientEvents.h"
+#include "client/match/Entities.h"
 #include "client/match/InMatchComponents.h"
 #include "client/session/GameScene.h"
 #include "client/session/GameplayInfo.h"
@@ -106,6 +107,7 @@ class GameSceneTest : public SessionTest {
     client::RegisterInMatchComponents();
     client::RegisterGameSceneComponents();
     client::RegisterLocalMatchComponents();
+    client::RegisterEntityViewComponents();
     const fs::path scenes = fs::path(BATTLE_CONTENT_DIR) / "scenes/app";
     engine::RegisterSceneDocument(engine.Scenes(), "sample", engine::ReadJsonFile(scenes / "stages/sample.scene"));
     engine::RegisterSceneDocument(engine.Scenes(), "GameScene", engine::ReadJsonFile(scenes / "GameScene.scene"));
