@@ -18,7 +18,6 @@
 #include "client/session/Matchmaking.h"
 #include "client/session/MatchmakingConstants.h"
 #include "client/session/Network.h"
-#include "client/session/NetworkSessionChannel.h"
 #include "client/session/StagesManager.h"
 #include "client/session/StandInGameUI.h"
 #include "client/shell/IService.h"
@@ -31,6 +30,7 @@
 #include "platform/engine/Logger.h"
 #include "platform/lockstep/SessionRunner.h"
 #include "platform/realtime/RealtimeClient.h"
+#include "platform/realtime/RoomSessionNetwork.h"
 #include "simulation/authoring/engine/EngineAssets.h"
 #include "simulation/core/Commands.h"
 #include "simulation/core/Frame.h"
@@ -213,7 +213,15 @@ engine::Routine GameScene::OnlineStartRoutine() {
   realtime::Client* client = network != nullptr ? network->Client() : nullptr;
   const std::shared_ptr<GameplayInfo> info = GameplayInfo::Current();
   if (info != nullptr) {
-    sessionNetwork_ = client != nullptr ? std::make_unique<Services::NetworkSessionChannel>(*network) : nullptr;
+    sessionNetwork_.reset();
+    if (client != nullptr) {
+      // The channel holds while the network keeps this client: a lost link or a leave replaces
+      // or drops it while the runner may still be stepping.
+      auto linked = [held = engine::Ref<Services::Network>(network), generation = network->ClientGeneration()] {
+        return held && held->ClientGeneration() == generation;
+      };
+      sessionNetwork_ = std::make_unique<realtime::RoomSessionNetwork>(*client, std::move(linked));
+    }
     info->StartParams.NetworkClient = sessionNetwork_.get();
     info->ClientID = network != nullptr ? network->UserID() : std::string();
   }

@@ -18,8 +18,10 @@ class Frame;
 namespace Services {
 class Match;
 class Network;
-class NetworkSessionChannel;
 }  // namespace Services
+namespace realtime {
+class RoomSessionNetwork;
+}
 
 namespace client {
 
@@ -114,7 +116,7 @@ class GameScene : public Scene {
   int reconnectedHandler_ = 0;
   // The room's session channel the online runner plays over; outlives the runner, which is shut
   // down at deactivation.
-  std::unique_ptr<::Services::NetworkSessionChannel> sessionNetwork_;
+  std::unique_ptr<realtime::RoomSessionNetwork> sessionNetwork_;
   engine::RoutineHandle activation_;
 };
 
