@@ -16,6 +16,10 @@ void AnalyticsBridge::Log(const std::string& message) {
   if (auto s = Service()) s->Log(message);
 }
 
+void AnalyticsBridge::LogError(const std::string& message) {
+  if (auto s = Service()) s->LogError(message);
+}
+
 void AnalyticsBridge::LogException(const std::exception& error, const std::string& parameterName) {
   if (auto s = Service()) s->LogException(typeid(error).name(), error.what(), parameterName);
 }

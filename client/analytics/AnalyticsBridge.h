@@ -11,6 +11,7 @@ class IAnalyticsService {
  public:
   virtual ~IAnalyticsService() = default;
   virtual void Log(const std::string& message) = 0;
+  virtual void LogError(const std::string& message) = 0;
   virtual void LogException(const std::string& type, const std::string& message, const std::string& parameterName) = 0;
   virtual void EventSceneOpen(const std::string& sceneTypeName) = 0;
 };
@@ -20,6 +21,7 @@ class AnalyticsBridge {
  public:
   static void Install(std::shared_ptr<IAnalyticsService> service);
   static void Log(const std::string& message);
+  static void LogError(const std::string& message);
   static void LogException(const std::exception& error, const std::string& parameterName = "");
   static void EventSceneOpen(const std::string& sceneTypeName);
 };

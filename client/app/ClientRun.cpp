@@ -1,11 +1,14 @@
 #include "client/app/ClientRun.h"
 
 #include <charconv>
+#include <chrono>
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "client/app/AppComponents.h"
 #include "client/app/BootstrapScene.h"
@@ -15,6 +18,7 @@
 #include "client/app/InternetConnection.h"
 #include "client/app/MainSceneDataStandIn.h"
 #include "client/app/RemoteConfig.h"
+#include "client/app/ScriptedMatch.h"
 #include "client/app/Services.h"
 #include "client/app/StandIns.h"
 #include "client/app/StartScene.h"
@@ -27,6 +31,7 @@
 #include "client/backend/WebRequestsDataProvider.h"
 #include "client/localization/Localization.h"
 #include "client/match/Entities.h"
+#include "client/session/MatchGame.h"
 #include "client/session/MatchManager.h"
 #include "platform/identity/IdTokenCheck.h"
 #include "platform/identity/ProviderSignIn.h"
@@ -36,6 +41,7 @@
 #include "client/session/MatchLoadingScene.h"
 #include "client/session/MatchmakingSettings.h"
 #include "client/session/Network.h"
+#include "client/session/SessionConfiguration.h"
 #include "client/session/StagesManager.h"
 #include "client/backend/DataManagerLocalCache.h"
 #include "client/backend/SaveGameManager.h"
@@ -51,6 +57,7 @@
 #include "platform/engine/Presenter.h"
 #include "platform/engine/UiDriver.h"
 #include "platform/engine/UiScript.h"
+#include "platform/lockstep/SessionRunner.h"
 #include "platform/web/HttpBundleSource.h"
 #include "simulation/authoring/ContentLoader.h"
 
@@ -65,7 +72,7 @@ namespace fs = std::filesystem;
 const char* ClientUsage() {
   return "usage: battle-client --backend URL --identity URL --data DIR --frames N --screenshots SHOTS [--window] "
          "[--script F --report R] [--ram-mb N] [--identity-key FILE.pub] [--google OUTCOME] [--apple OUTCOME] "
-         "[--rooms HOST:PORT]";
+         "[--rooms HOST:PORT] [--commands F] [--time-scale K] [--match-shots S]";
 }
 
 namespace {
@@ -75,6 +82,15 @@ std::optional<int> PositiveInt(const std::string& text) {
   const auto* end = text.data() + text.size();
   const auto [at, ec] = std::from_chars(text.data(), end, value);
   if (ec != std::errc() || at != end || value <= 0) return std::nullopt;
+  return value;
+}
+
+// A finite number above 0 (as "4", "0.5").
+std::optional<double> PositiveNumber(const std::string& text) {
+  double value = 0;
+  const auto* end = text.data() + text.size();
+  const auto [at, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || at != end || !(value > 0) || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 
@@ -112,7 +128,7 @@ std::optional<ClientOptions> ParseClientArgs(const std::vector<std::string>& arg
       options.window = true;
     } else if (arg == "--backend" || arg == "--identity" || arg == "--data" || arg == "--frames" || arg == "--screenshots" || arg == "--script" ||
                arg == "--report" || arg == "--ram-mb" || arg == "--identity-key" || arg == "--google" || arg == "--apple" ||
-               arg == "--rooms") {
+               arg == "--rooms" || arg == "--commands" || arg == "--time-scale" || arg == "--match-shots") {
       auto v = value();
       if (!v) return std::nullopt;
       if (arg == "--backend") {
@@ -167,6 +183,15 @@ std::optional<ClientOptions> ParseClientArgs(const std::vector<std::string>& arg
         options.screenshots = *v;
       } else if (arg == "--script") {
         options.script = fs::path(*v);
+      } else if (arg == "--commands") {
+        options.commands = fs::path(*v);
+      } else if (arg == "--time-scale" || arg == "--match-shots") {
+        const auto n = PositiveNumber(*v);
+        if (!n) {
+          error = arg + " must be a number above 0";
+          return std::nullopt;
+        }
+        (arg == "--time-scale" ? options.timeScale : options.matchShots) = *n;
       } else {
         options.report = fs::path(*v);
       }
@@ -318,6 +343,7 @@ ClientRunResult RunClient(const ClientOptions& options) {
   };
   StagesManager::ContentSource() = readContent;
   MatchmakingSettings::Source() = [readContent] { return readContent("settings/MatchmakingSettings.asset"); };
+  SessionConfiguration::Source() = [readContent] { return readContent("settings/SessionConfiguration.asset"); };
   // The simulation's data assets, for the client's reads outside a match.
   const auto simulationContent = std::make_unique<sim::authoring::ContentLoadResult>(sim::authoring::LoadContent(content));
   for (const std::string& error : simulationContent->Errors) engine::Logger::LogError("Simulation content: " + error);
@@ -338,6 +364,23 @@ ClientRunResult RunClient(const ClientOptions& options) {
   std::string standIns;
   for (const auto& name : Services::StandInNames()) standIns += (standIns.empty() ? "" : ", ") + name;
   std::cout << "battle-client: stand-ins: " << standIns << std::endl;
+
+  // The scripted side of a match and its record, for a run that sends commands or reports.
+  std::unique_ptr<ScriptedMatch> scripted;
+  if (options.commands || options.report) {
+    battle::Script commands;
+    if (options.commands) {
+      std::vector<std::string> errors;
+      auto loaded = ScriptedMatch::LoadScript(options.commands->string(), errors);
+      if (!loaded) {
+        for (const auto& error : errors) std::cerr << "battle-client: " << error << std::endl;
+        result.exitStatus = 2;
+      } else {
+        commands = std::move(*loaded);
+      }
+    }
+    scripted = std::make_unique<ScriptedMatch>(std::move(commands));
+  }
 
   // A screenshot of each screen: once it has stood for half a second, or, for a screen that
   // gives way sooner, the last frame drawn of it (kept in a scratch file until then).
@@ -384,23 +427,62 @@ ClientRunResult RunClient(const ClientOptions& options) {
       pendingWritten = presenter.SaveScreenshot(pending);
     }
   };
+  // With a time scale, frame n is run no earlier than n frames of engine time over the scale
+  // after the first: the clock runs that many times faster than real time, or slower when frames
+  // take longer.
+  const auto pacedFrom = std::chrono::steady_clock::now();
+  std::int64_t framesRun = 0;
+  // A screenshot every so many seconds of match time: of the predicted tick of the match that
+  // runs, from its start.
+  std::string shotRunner;
+  std::int32_t nextShotTick = 0;
+  auto matchShots = [&] {
+    auto* runner = dynamic_cast<MatchRunner*>(lockstep::SessionRunnerBase::Default());
+    if (runner == nullptr || runner->Session() == nullptr) return;
+    const std::int32_t rate = std::max(1, runner->Parameters().SessionConfig.UpdateRate);
+    const auto every = std::max<std::int32_t>(1, static_cast<std::int32_t>(std::lround(*options.matchShots * rate)));
+    if (runner->Id() != shotRunner) {
+      shotRunner = runner->Id();
+      nextShotTick = every;
+    }
+    const std::int32_t tick = runner->Session()->PredictedTick();
+    if (tick < nextShotTick) return;
+    const fs::path path = options.screenshots / ("match-" + std::to_string(tick / rate) + "s.png");
+    if (presenter.SaveScreenshot(path)) {
+      result.shots.push_back(path);
+    } else {
+      engine::Logger::LogError("screenshot not written: " + path.string());
+    }
+    while (nextShotTick <= tick) nextShotTick += every;
+  };
   engine::UiDriver driver(engine, clock);
   driver.SetFrameStep([&] {
+    if (options.timeScale) {
+      const double seconds = static_cast<double>(framesRun) * engine::UiDriver::FrameSeconds / *options.timeScale;
+      std::this_thread::sleep_until(pacedFrom + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                    std::chrono::duration<double>(seconds)));
+    }
+    ++framesRun;
     clock.Advance(engine::UiDriver::FrameSeconds);
     engine.RunFrame();
     afterFrame();
+    if (options.matchShots) matchShots();
   });
 
   engine.Scenes().LoadSceneAsync("BootstrapScene", engine::LoadSceneMode::Single);
-  if (options.script) {
+  if (result.exitStatus != 0) {
+    // A command script that cannot be played: nothing runs.
+  } else if (options.script) {
     try {
       const auto script = engine::UiScript::Load(*options.script);
       const auto report = script.Run(driver, options.screenshots);
       result.exitStatus = report.exitStatus;
       result.lastScene = report.lastScene;
       if (options.report) {
+        nlohmann::json written = report.ToJson();
+        written["match"] = scripted->Report();
         std::ofstream out(*options.report);
-        out << report.ToJson().dump(1) << "\n";
+        out << written.dump(1) << "\n";
       }
     } catch (const std::exception& error) {
       std::cerr << "battle-client: " << error.what() << std::endl;
@@ -436,6 +518,7 @@ ClientRunResult RunClient(const ClientOptions& options) {
   StartScene::NameList() = nullptr;
   StagesManager::ContentSource() = nullptr;
   MatchmakingSettings::Source() = nullptr;
+  SessionConfiguration::Source() = nullptr;
   SimulationAssets::Set(nullptr);
   Entities::Templates() = nullptr;
   ::Services::Network::ServerAddressOverride().clear();

@@ -17,6 +17,13 @@ struct ClientOptions {
   bool window = false;                  // --window
   std::optional<std::filesystem::path> script;  // --script F
   std::optional<std::filesystem::path> report;  // --report R (with --script)
+  // --commands F: a match script (the `battle` tool's format) whose entries of this side's slot
+  // are sent on their ticks.
+  std::optional<std::filesystem::path> commands;
+  // --time-scale K: the engine's clock runs K times real time; none: frames run back to back.
+  std::optional<double> timeScale;
+  // --match-shots S: a screenshot every S seconds of match time while a match runs.
+  std::optional<double> matchShots;
   std::optional<int> ramMb;             // --ram-mb N
   // --identity-key FILE: the identity service's public key file (FILE.pub of battle-identity),
   // which the Google ID-token check holds; none: no ID token passes, so nothing links.

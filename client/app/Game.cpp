@@ -15,6 +15,7 @@
 #include "client/app/BackendHooks.h"
 #include "client/app/StandIns.h"
 #include "client/match/InputService.h"
+#include "client/session/DesyncHandler.h"
 #include "client/session/MatchManager.h"
 #include "client/session/Network.h"
 #include "client/app/StartScene.h"
@@ -28,6 +29,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Logger.h"
 #include "platform/engine/Tween.h"
+#include "platform/lockstep/SessionRunner.h"
 
 namespace client {
 
@@ -98,6 +100,9 @@ void Game::ResetStatics() {
   InstanceSlot() = nullptr;
   Flags() = {};
   GameplayInfo().reset();
+  lockstep::SessionRunnerBase::ShutdownAll();
+  lockstep::SessionRunnerBase::DestroyShutDown();
+  DesyncHandler::Deinitialize();
 }
 
 void Game::Restart() {
@@ -170,6 +175,7 @@ void Game::Initialize() {
   inputService_->Initialize();
   services_ = SlotsOverride() ? std::make_unique<client::Services>(*SlotsOverride()) : std::make_unique<client::Services>();
   services_->Initialize();
+  DesyncHandler::Initialize();
 }
 
 void Game::FindChildren() {
@@ -213,6 +219,11 @@ void Game::FindChildren() {
       },
       [] { return Game::Instance() != nullptr ? Game::Instance()->PlayerSwitchAccountView() : nullptr; },
   });
+  // The stage scene's activation ends with the downloader's check of the match's assets.
+  GameScene::AssetsCheck() = [](std::string sceneName) -> engine::Routine {
+    auto* assets = Game::Services() != nullptr ? Game::Services()->GetService<ISceneAssetsDownload>() : nullptr;
+    if (assets != nullptr) co_await assets->CheckDownloadAssets(std::move(sceneName), nullptr);
+  };
   auto& hooks = VersionUtils::GetHooks();
   hooks.messageView = [] { return Game::Instance() != nullptr ? Game::Instance()->GenericMessageView() : nullptr; };
   hooks.remoteConfig = []() -> const client::RemoteConfig* {
@@ -245,6 +256,10 @@ void Game::AssignCurrentScene() {
 void Game::Update() {
   if (duplicate_) return;
   if (services_ != nullptr) services_->Tick();
+  // The sessions step before the scene, whose views read the frame they reached.
+  lockstep::SessionRunnerBase::UpdateAll(engine::Engine::Get().GetTime().UnscaledDeltaTime());
+  const lockstep::SessionRunnerBase* runner = lockstep::SessionRunnerBase::Default();
+  context_.Session = runner != nullptr ? runner->Session() : nullptr;
   if (Flags().restarting) {
     LoadNextScene("");
   } else if (currentScene_ != nullptr) {
@@ -437,6 +452,7 @@ void Game::OnDestroy() {
   Deinitialize();
   // Nothing of this object is reached once it is gone.
   RemoveBackendHooks();
+  GameScene::AssetsCheck() = nullptr;
 }
 
 }  // namespace client

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/app/Services.h"
+#include "client/session/GameScene.h"
 #include "client/session/GameplayInfo.h"
 #include "client/shell/Scene.h"
 #include "platform/engine/Object.h"
@@ -31,9 +32,6 @@ class RoutineRunner;
 class Services;
 class SoundPlay;
 class StageMusicSystem;
-
-// The root of every stage scene; Game recognises it by type.
-class GameScene : public Scene {};
 
 // The one persistent application object: owns the services registry, the routine runner and
 // the input service, drives the current and the loading scene every frame and performs every

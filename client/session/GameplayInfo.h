@@ -7,7 +7,7 @@
 
 #include "client/cards/DeckInfo.h"
 #include "client/session/Arenas.h"
-#include "client/session/SessionRunner.h"
+#include "client/session/MatchGame.h"
 #include "simulation/core/GeneratedRecords.h"
 #include "simulation/rules/GeneratedRecords.h"
 
@@ -37,7 +37,7 @@ struct GameMatchSetting {
 
 // The one description of the match about to be played; every start operation makes a new one.
 struct GameplayInfo {
-  SessionRunner::StartParameters StartParams{};
+  MatchRunner::StartParameters StartParams{};
   std::string ClientID;
   std::string SceneName;
   std::string PlayerName;

@@ -20,6 +20,7 @@
 #include "client/session/MatchmakingUtils.h"
 #include "client/session/Matchmaking.h"
 #include "client/session/Network.h"
+#include "client/session/SessionConfiguration.h"
 #include "client/session/StagesManager.h"
 #include "client/session/StagesManagerBotUtils.h"
 #include "client/shell/Scene.h"
@@ -104,7 +105,7 @@ DeckInfo MatchManager::GetDefaultPlayerDeck() const {
   return deck;
 }
 
-SessionRunner::StartParameters MatchManager::CreateStartParameters(lockstep::AssetId mapId) {
+MatchRunner::StartParameters MatchManager::CreateStartParameters(lockstep::AssetId mapId) {
   StagesManager* stages = StagesOf(provider_);
   auto config = std::make_shared<sim::RuntimeConfig>();
   config->Map = mapId;
@@ -120,10 +121,10 @@ SessionRunner::StartParameters MatchManager::CreateStartParameters(lockstep::Ass
   }
   if (auto record = ArenaRecord(stages); record != nullptr && !record->PowerButton) config->MercenaryPowersDisabled = true;
 
-  SessionRunner::StartParameters parameters;
+  MatchRunner::StartParameters parameters;
   parameters.RuntimeConfig = std::move(config);
-  parameters.SessionConfig = lockstep::SessionConfig{};
-  parameters.Mode = SessionRunner::GameMode::Multiplayer;
+  parameters.SessionConfig = SessionConfiguration::Instance();
+  parameters.Mode = lockstep::GameMode::Multiplayer;
   parameters.InitialFrame = 0;
   parameters.PlayerCount = 2;
   parameters.LocalPlayerCount = 1;
@@ -323,7 +324,7 @@ void MatchManager::StartMatchOffline(const DeckInfo& playerDeck, const Stage& st
   config.BotDifficulty = static_cast<std::uint8_t>(info->BotDifficulty);
   const Arena* arena = stages != nullptr ? stages->GetCurrentArena() : nullptr;
   if (stages != nullptr && stages->IsTrainingArenaCompleted() && arena != nullptr) config.TerrainSettings = arena->terrain;
-  info->StartParams.Mode = SessionRunner::GameMode::Local;
+  info->StartParams.Mode = lockstep::GameMode::Local;
   StartGame();
 }
 
@@ -422,7 +423,7 @@ void MatchManager::StartMatchEventOffline(const Stage& stage) {
   config.InGameEventType = static_cast<std::uint8_t>(setting.eventType);
   const Arena* eventArena = stages != nullptr ? stages->GetArenaByEvent(setting.eventType) : nullptr;
   if (eventArena != nullptr) config.TerrainSettings = eventArena->terrain;
-  info->StartParams.Mode = SessionRunner::GameMode::Local;
+  info->StartParams.Mode = lockstep::GameMode::Local;
   StartGame();
 }
 
@@ -447,7 +448,7 @@ void MatchManager::StartDebugMatchOffline(const Stage& stage, const DeckInfo& pl
   auto& config = *info->StartParams.RuntimeConfig;
   config.PlayVersusBot = true;
   config.BotDifficulty = static_cast<std::uint8_t>(info->BotDifficulty);
-  info->StartParams.Mode = SessionRunner::GameMode::Local;
+  info->StartParams.Mode = lockstep::GameMode::Local;
   StartGame();
 }
 

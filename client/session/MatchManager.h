@@ -58,13 +58,13 @@ class MatchManager final : public engine::Component, public IService {
   [[nodiscard]] DeckInfo GetDefaultPlayerDeck() const;
 
   // Start parameters for the map (none: an invalid id).
-  [[nodiscard]] SessionRunner::StartParameters CreateStartParameters(lockstep::AssetId mapId);
+  [[nodiscard]] MatchRunner::StartParameters CreateStartParameters(lockstep::AssetId mapId);
   // The base room request and the event room request.
   [[nodiscard]] std::shared_ptr<::Services::MatchRequest> CreateMatchRequest(std::shared_ptr<sim::RuntimeConfig> configuration,
                                                                            std::int32_t timeout) const;
   [[nodiscard]] std::shared_ptr<::Services::MatchRequest> GetRoomPropertiesForEventMatch(const GameMatchSetting& setting,
                                                                                        const std::string& userId,
-                                                                                       const SessionRunner::StartParameters& startParameters,
+                                                                                       const MatchRunner::StartParameters& startParameters,
                                                                                        std::int32_t timeout,
                                                                                        const MatchmakingSettings& settings) const;
 

@@ -27,7 +27,7 @@ std::shared_ptr<Services::MatchRequest> MatchManager::CreateMatchRequest(std::sh
 }
 
 std::shared_ptr<Services::MatchRequest> MatchManager::GetRoomPropertiesForEventMatch(
-    const GameMatchSetting& setting, const std::string& userId, const SessionRunner::StartParameters& startParameters,
+    const GameMatchSetting& setting, const std::string& userId, const MatchRunner::StartParameters& startParameters,
     std::int32_t timeout, const MatchmakingSettings& settings) const {
   auto request = CreateMatchRequest(startParameters.RuntimeConfig, timeout);
   const Services::Network* network = provider_ != nullptr ? provider_->GetService<Services::Network>() : nullptr;

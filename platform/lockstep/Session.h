@@ -50,6 +50,7 @@ struct SessionConfig {
 //                                                        confirmed, is the verified one (else never)
 //   void Promote(std::int32_t tick);                     tick is verified by promotion, unstepped:
 //                                                        what its verified step would raise is due
+//   void Restore(Frame&, std::span<const std::uint8_t>);  a frame from its portable form (LocalFrom)
 //
 // A checksum is computed only where it is read: on every verified tick of a peer session (it goes
 // to the peer, and waits in the ChecksumWindow for the peer's), and in a local session only while
@@ -83,6 +84,13 @@ class Session {
   [[nodiscard]] static Session Local(Game& game, SessionConfig config) {
     std::vector<bool> local(static_cast<std::size_t>(config.PlayerCount), true);
     return Session(game, config, std::move(local), nullptr);
+  }
+
+  // A local session that goes on from a frame in its portable form (Game::Restore reads it, and
+  // may throw): its first step simulates the tick after the frame's.
+  [[nodiscard]] static Session LocalFrom(Game& game, SessionConfig config, std::span<const std::uint8_t> frame) {
+    std::vector<bool> local(static_cast<std::size_t>(config.PlayerCount), true);
+    return Session(game, config, std::move(local), nullptr, &frame);
   }
 
   [[nodiscard]] static Session Peer(Game& game, SessionConfig config, std::int32_t localPlayer, Transport& transport) {
@@ -218,7 +226,8 @@ class Session {
     return config.SnapshotHistory + config.KeptFrameInterval + 1;
   }
 
-  Session(Game& game, SessionConfig config, std::vector<bool> local, Transport* transport)
+  Session(Game& game, SessionConfig config, std::vector<bool> local, Transport* transport,
+          const std::span<const std::uint8_t>* initialFrame = nullptr)
       : game_(&game), config_(Checked(config)), transport_(transport), pending_(static_cast<std::size_t>(config.PlayerCount)),
         inputs_(std::move(local), KeptTicks(config, transport)), kept_(config.KeptFrameInterval),
         promotion_(config.KeptFrameInterval) {
@@ -226,7 +235,15 @@ class Session {
       if (inputs_.IsLocal(p)) localPlayers_.push_back(p);
     }
     verified_ = game_->CreateFrame();
+    if (initialFrame != nullptr) {
+      if constexpr (requires(Frame& frame) { game.Restore(frame, *initialFrame); }) {
+        game_->Restore(*verified_, *initialFrame);
+      } else {
+        throw std::logic_error("the game restores no frame");
+      }
+    }
     verifiedTick_ = game_->TickOf(*verified_);
+    predictedTick_ = verifiedTick_;
     // A local session never predicts; a peer's predicted frame is made here, not in a tick.
     if (transport_ != nullptr) predicted_ = game_->CreateFrame();
     if (transport_ != nullptr) {
@@ -240,7 +257,7 @@ class Session {
       if (GameCanPromote<Game> && inputs_.KeptTicks() > 0) promotion_.Prepare(game);
     }
     // The ticks before the first input that local players can close carry no input.
-    for (std::int32_t tick = 1; tick <= config_.InputDelay; ++tick) {
+    for (std::int32_t tick = verifiedTick_ + 1; tick <= verifiedTick_ + config_.InputDelay; ++tick) {
       for (std::int32_t p = 0; p < config_.PlayerCount; ++p) {
         if (inputs_.IsLocal(p)) StoreLocal(tick, p, {}, nullptr);
       }

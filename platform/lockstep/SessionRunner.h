@@ -79,6 +79,7 @@ class SessionRunnerBase {
   std::optional<double> DeltaTimeOverride;
   // Called before each session step with the tick whose local inputs the step closes
   // (PredictedTick() + 1 + InputDelay): a scripted player queues its command for that tick here.
+  // Once per tick: a step that stalls (MaxPredictionTicks) closes nothing and is not announced.
   std::function<void(SessionRunnerBase& runner, std::int32_t closingTick)> BeforeStep;
   // Called with every verified tick's checksum, in tick order (a local session computes them only
   // while this is set).
@@ -108,6 +109,7 @@ class SessionRunnerBase {
   [[nodiscard]] static std::vector<SessionRunnerBase*> All();
   // Shuts every runner down; they are destroyed on the next UpdateAll (or DestroyShutDown).
   static void ShutdownAll();
+  // Whether any runner is listed: a shut-down one is until it is destroyed.
   [[nodiscard]] static bool AnyLeft();
   // Updates every live runner, then destroys those shut down.
   static void UpdateAll(double frameSeconds);
@@ -190,8 +192,19 @@ class SessionRunner final : public SessionRunnerBase {
 
  private:
   SessionRunner(StartParameters parameters, std::string id, GameFactory factory, std::string clientId);
+  // Hooks the built session's checksum reports and lists its handle.
+  void Built();
+  // An online start's session, once the relay answered; false while it waits or when it failed
+  // (logged, shut down).
+  bool Build(double seconds);
+  // Built, not shut down, its game start announced and its verified-tick consumer in place.
+  bool Ready(double seconds);
+  void Advance(double seconds);
+  [[nodiscard]] lockstep::Session<Game>& RequireSession() const;
   struct State;
   std::unique_ptr<State> state_;
 };
 
 }  // namespace lockstep
+
+#include "platform/lockstep/SessionRunner.inl"

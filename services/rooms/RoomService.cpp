@@ -598,6 +598,11 @@ void RoomService::SessionData(Connection& c, std::span<const std::uint8_t> frame
   message_.Player = c.Slot;
   if (message_.Type == lockstep::SessionMessage::Kind::Input) {
     if (message_.Tick != slot.LastTick + 1) return drop("input tick " + std::to_string(message_.Tick) + " is not one past " + std::to_string(slot.LastTick));
+    if (message_.Tick == options_.CutLinkTick && c.Slot == options_.CutLinkSlot) {
+      c.Closing = true;
+      sink_.Close(c.Id);
+      return;
+    }
     slot.LastTick = message_.Tick;
   } else if (message_.Tick == options_.AlterChecksumTick && c.Slot == options_.AlterChecksumSlot) {
     message_.Checksum ^= 1;

@@ -38,6 +38,10 @@ struct RoomOptions {
   // Test hook: the relay alters the checksum of this tick from this slot (-1: none).
   std::int32_t AlterChecksumTick = -1;
   std::int32_t AlterChecksumSlot = 0;
+  // Test hook: the link of this slot breaks when its input of this tick arrives (-1: none): the
+  // input is lost and the connection closed without a goodbye.
+  std::int32_t CutLinkTick = -1;
+  std::int32_t CutLinkSlot = 0;
 };
 
 // What the service counts, for tests and the load tool.

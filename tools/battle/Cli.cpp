@@ -15,10 +15,10 @@
 #include <fmt/format.h>
 
 #include "simulation/authoring/ContentLoader.h"
+#include "simulation/script/Script.h"
 #include "tools/battle/MatchRunner.h"
 #include "tools/battle/PlayerData.h"
 #include "tools/battle/Report.h"
-#include "tools/battle/Script.h"
 
 namespace battle {
 namespace {

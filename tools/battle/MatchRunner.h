@@ -22,7 +22,7 @@
 #include "simulation/core/MatchSimulation.h"
 #include "simulation/definitions/EntityPrototypes.h"
 #include "simulation/match/GeneratedAssets.h"
-#include "tools/battle/Script.h"
+#include "simulation/script/Script.h"
 
 namespace battle {
 

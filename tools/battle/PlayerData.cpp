@@ -9,7 +9,7 @@
 #include "platform/lockstep/Log.h"
 #include "simulation/authoring/JsonReader.h"
 #include "simulation/rules/PlayerDataValidation.h"
-#include "tools/battle/ScriptValues.h"
+#include "simulation/script/ScriptValues.h"
 
 namespace battle {
 namespace {

@@ -83,4 +83,41 @@ TEST(ClientArgsTest, RoomsTakesAHostAndAPort) {
   }
 }
 
+// The scripted match's settings: a command script, the clock's scale and the match screenshots'
+// interval, the two numbers refused unless above 0.
+TEST(ClientArgsTest, TheMatchDriverTakesCommandsATimeScaleAndAShotInterval) {
+  const std::vector<std::string> base = {"--backend", "http://127.0.0.1:1", "--identity", "http://127.0.0.1:2", "--data", "d", "--frames", "1", "--screenshots", "s"};
+  struct Case {
+    std::vector<std::string> extra;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {{"--commands", "towers.json", "--time-scale", "4", "--match-shots", "10"}, ""},
+      {{"--time-scale", "0.5"}, ""},
+      {{"--commands"}, "--commands needs a value"},
+      {{"--time-scale", "0"}, "--time-scale must be a number above 0"},
+      {{"--time-scale", "-2"}, "--time-scale must be a number above 0"},
+      {{"--time-scale", "4x"}, "--time-scale must be a number above 0"},
+      {{"--time-scale", "inf"}, "--time-scale must be a number above 0"},
+      {{"--match-shots", "nan"}, "--match-shots must be a number above 0"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = base;
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    std::string error;
+    const auto options = client::ParseClientArgs(args, error);
+    EXPECT_EQ(error, c.error) << testing::PrintToString(c.extra);
+    EXPECT_EQ(options.has_value(), c.error.empty()) << testing::PrintToString(c.extra);
+  }
+  std::string error;
+  auto args = base;
+  args.insert(args.end(), cases[0].extra.begin(), cases[0].extra.end());
+  const auto options = client::ParseClientArgs(args, error);
+  ASSERT_TRUE(options);
+  EXPECT_EQ(options->commands, fs::path("towers.json"));
+  EXPECT_EQ(options->timeScale, 4.0);
+  EXPECT_EQ(options->matchShots, 10.0);
+  EXPECT_FALSE(client::ParseClientArgs(base, error)->timeScale) << "frames run back to back by default";
+}
+
 }  // namespace

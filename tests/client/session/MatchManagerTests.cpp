@@ -234,7 +234,7 @@ TEST_F(MatchFlowTest, AWinRateAtOrBelowTheLowerLimitStartsTheBotAfterOneOrTwoSec
     EXPECT_TRUE(IsStageOf(NextStage(), stages->GetCurrentArenaMaps())) << NextStage();
     EXPECT_EQ(Info()->SceneName, NextStage());
     EXPECT_TRUE(Info()->StartParams.RuntimeConfig->PlayVersusBot);
-    EXPECT_EQ(Info()->StartParams.Mode, client::SessionRunner::GameMode::Local);
+    EXPECT_EQ(Info()->StartParams.Mode, lockstep::GameMode::Local);
     EXPECT_EQ(Info()->MatchId.size(), 36u);
     Run(3);
     EXPECT_EQ(calls.started, 1) << "once per request";

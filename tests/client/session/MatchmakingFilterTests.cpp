@@ -180,7 +180,7 @@ TEST(MatchRoomRequestTest, TheBaseRequestAndTheEventRequestCarryTheirRoomAndLobb
 
   client::GameMatchSetting setting;
   setting.eventId = "ev'1";
-  client::SessionRunner::StartParameters parameters;
+  client::MatchRunner::StartParameters parameters;
   parameters.RuntimeConfig = config;
   const MatchmakingSettings settings;
   const auto open = matches->GetRoomPropertiesForEventMatch(setting, "u1", parameters, settings.botTimeout, settings);

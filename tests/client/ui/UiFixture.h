@@ -27,7 +27,9 @@ namespace fs = std::filesystem;
 class RecordingAnalytics : public client::IAnalyticsService {
  public:
   std::vector<std::string> logged;
+  std::vector<std::string> errors;
   void Log(const std::string& message) override { logged.push_back(message); }
+  void LogError(const std::string& message) override { errors.push_back(message); }
   void LogException(const std::string&, const std::string&, const std::string&) override {}
   void EventSceneOpen(const std::string&) override {}
 };

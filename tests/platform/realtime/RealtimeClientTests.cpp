@@ -18,6 +18,7 @@
 
 #include "platform/lockstep/Session.h"
 #include "platform/realtime/RealtimeClient.h"
+#include "platform/realtime/RoomSessionNetwork.h"
 #include "platform/realtime/SessionTransport.h"
 #include "platform/realtime/Wire.h"
 #include "services/rooms/RoomServer.h"
@@ -160,6 +161,34 @@ TEST_F(RealtimeTest, TwoClientsMeetInAFilteredRoomStartOnceAndReadOneConfigurati
   EXPECT_EQ(a.Events.Slot, 0);
   EXPECT_EQ(b.Events.Slot, 1);
   EXPECT_EQ(a.Client.BestRegionCode(), "local");
+}
+
+// A runner's session channel: the relay's refusal, then its slot and frozen configuration, each
+// the answer to this side's latest join.
+TEST_F(RealtimeTest, ARoomSessionNetworkKeepsTheRelaysAnswerToItsJoin) {
+  Serve();
+  Peer a("alice");
+  Connect(a);
+  RoomSessionNetwork network(a.Client);
+  EXPECT_EQ(network.UserId(), "alice");
+  EXPECT_FALSE(network.JoinSession()) << "not in a room";
+  ASSERT_TRUE(a.Client.OpCreateRoom(BattleRoom("alice", 100)));
+  ASSERT_TRUE(PumpUntil({&a}, [&] { return a.Client.InRoom(); }));
+  ASSERT_TRUE(network.JoinSession());
+  ASSERT_TRUE(PumpUntil({&a}, [&] { return !network.Refusal().empty(); }));
+  EXPECT_EQ(network.Refusal(), "no match configuration");
+  EXPECT_FALSE(network.JoinedSlot().has_value());
+  EXPECT_EQ(network.JoinedConfig(), nullptr);
+
+  ASSERT_TRUE(a.Client.SetRoomProperties({{"MatchConfig", Bytes{7, 1, 9}}, {"MatchStarted", true}, {"MatchReady", true}},
+                                         {{"MatchStarted", false}}));
+  ASSERT_TRUE(PumpUntil({&a}, [&] { return Has(a.Client.CurrentRoom()->CustomProperties, "MatchReady"); }));
+  ASSERT_TRUE(network.JoinSession());
+  EXPECT_TRUE(network.Refusal().empty()) << "a new join forgets the old answer";
+  ASSERT_TRUE(PumpUntil({&a}, [&] { return network.JoinedSlot().has_value(); }));
+  EXPECT_EQ(*network.JoinedSlot(), 0);
+  ASSERT_NE(network.JoinedConfig(), nullptr);
+  EXPECT_EQ(*network.JoinedConfig(), (Bytes{7, 1, 9}));
 }
 
 TEST_F(RealtimeTest, WithUdpOffTheSameFramesGoOverTcp) {

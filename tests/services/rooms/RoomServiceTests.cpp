@@ -515,5 +515,31 @@ TEST_F(DelayedRelayTest, MessagesArriveAfterTheDelayWithinTheJitterAndOneChecksu
   EXPECT_EQ(ticks.size(), 20u);
 }
 
+class CutLinkTest : public RoomsTest {
+ protected:
+  static RoomOptions Cut() {
+    RoomOptions options = Options();
+    options.CutLinkTick = 3;
+    options.CutLinkSlot = 1;
+    return options;
+  }
+  CutLinkTest() : RoomsTest(Cut()) {}
+};
+
+TEST_F(CutLinkTest, TheCutSlotsLinkClosesWithoutAGoodbyeOnItsTickAndTheOtherPlaysOnWithEmptyInputs) {
+  StartedSession();
+  for (std::int32_t t = 1; t <= 4; ++t) Input(2, t, 1, {static_cast<std::uint8_t>(t)});
+  EXPECT_EQ(closed, (std::set<Id>{2})) << "closed on its tick 3, before relaying it";
+  EXPECT_EQ(Count(2, Op::Goodbye), 0);
+  service.Disconnected(2, now);
+  for (std::int32_t t = 1; t <= 5; ++t) Input(1, t);
+  const auto toAlice = Session(1);
+  ASSERT_EQ(toAlice.size(), 5u);
+  for (std::size_t i = 0; i < toAlice.size(); ++i) {
+    EXPECT_EQ(toAlice[i].Tick, static_cast<std::int32_t>(i + 1));
+    EXPECT_EQ(toAlice[i].Commands.empty(), i >= 2) << "tick " << i + 1;
+  }
+}
+
 }  // namespace
 }  // namespace rooms

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "simulation/script/Script.h"
 #include "tools/battle/Cli.h"
-#include "tools/battle/Script.h"
 
 namespace battle {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/battle/Script.h"
+#include "simulation/script/Script.h"
 
 #include <algorithm>
 #include <functional>
@@ -11,7 +11,7 @@
 #include "simulation/core/Commands.h"
 #include "simulation/authoring/ContentLoader.h"
 #include "simulation/authoring/JsonReader.h"
-#include "tools/battle/ScriptValues.h"
+#include "simulation/script/ScriptValues.h"
 
 namespace battle {
 namespace {

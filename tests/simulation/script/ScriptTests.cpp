@@ -7,7 +7,7 @@
 #include "platform/lockstep/BitStream.h"
 #include "simulation/core/Commands.h"
 #include "simulation/authoring/ContentLoader.h"
-#include "tools/battle/Script.h"
+#include "simulation/script/Script.h"
 
 namespace battle {
 namespace {
