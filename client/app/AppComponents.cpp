@@ -9,7 +9,6 @@
 #include "client/app/StandIns.h"
 #include "client/app/StartScene.h"
 #include "client/app/StartSceneViews.h"
-#include "client/match/Entities.h"
 #include "client/match/InMatchComponents.h"
 #include "client/session/GameScene.h"
 #include "client/session/LocalMatchRunner.h"
@@ -28,7 +27,6 @@ void RegisterAppComponents() {
   RegisterShellComponents();
   RegisterUiComponents();
   RegisterMatchLoadingComponents();
-  RegisterEntityViewComponents();
   RegisterInMatchComponents();
   RegisterGameSceneComponents();
   RegisterLocalMatchComponents();
