@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "client/backend/DataManager.h"
+#include "client/backend/MatchRecords.h"
+#include "client/backend/RoutesUrl.h"
+#include "client/backend/WebRequests.h"
+#include "client/backend/WebRequestsDataProvider.h"
+#include "platform/engine/CredentialStore.h"
+#include "platform/engine/Preferences.h"
+#include "services/rooms/RoomServer.h"
+#include "tests/e2e/Process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+// Wins each account is given before its match: 420 trophies put it in the first arena that
+// matches players, with a win rate of 100.
+constexpr int PreparationWins = 14;
+
+// Signs a guest up and accepts the terms; the first match would be the tutorial's.
+constexpr const char* FirstStart = R"([
+  {"step": "wait", "path": "StartScene/PopUps/UserAccessView/Guest", "frames": 1800},
+  {"step": "tap", "path": "StartScene/PopUps/UserAccessView/Guest"},
+  {"step": "wait", "path": "StartScene/PopUps/TermsAndConditionsView/Accept", "frames": 1800},
+  {"step": "tap", "path": "StartScene/PopUps/TermsAndConditionsView/Accept"},
+  {"step": "wait", "path": "MatchLoadingScene/View/MatchLoadingView/Content/Local/Name", "frames": 1800},
+  {"step": "frames", "frames": 60}
+])";
+
+// Signs in, taps the battle button, waits for the match to be found, gives the stage scene time to
+// replace the main scene (which stays under the loading view until then) and waits for the main
+// scene after the match.
+constexpr const char* PlayOneMatch = R"([
+  {"step": "wait", "path": "StartScene/PopUps/UserAccessView/Guest", "frames": 1800},
+  {"step": "tap", "path": "StartScene/PopUps/UserAccessView/Guest"},
+  {"step": "wait", "path": "MainScene/Battle", "frames": 3600},
+  {"step": "frames", "frames": 30},
+  {"step": "tap", "path": "MainScene/Battle"},
+  {"step": "wait", "path": "MatchLoadingScene/View/MatchLoadingView/Content/Local/Name", "frames": 3600},
+  {"step": "frames", "frames": 600},
+  {"step": "wait", "path": "MainScene/Battle", "frames": 9000}
+])";
+
+// The loopback services as processes on free ports (the room server optionally in this process,
+// for its test hooks) and the clients, each with its own data folder, under one folder per test.
+class MatchEndToEndTests : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::path(BATTLE_TEST_OUTPUT_DIR) / "match-e2e" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    identity = std::make_unique<e2e::Process>(
+        BATTLE_IDENTITY_BINARY,
+        std::vector<std::string>{"--port", "0", "--db", (folder / "identity.sqlite").string(), "--key", (folder / "identity.key").string()},
+        folder / "identity");
+    identityPort = identity->FirstLine();
+    ASSERT_FALSE(identityPort.empty()) << identity->Errors();
+    backend = std::make_unique<e2e::Process>(BATTLE_BACKEND_BINARY,
+                                             std::vector<std::string>{"--port", "0", "--db", (folder / "backend.sqlite").string(),
+                                                                      "--identity-key", (folder / "identity.key.pub").string()},
+                                             folder / "backend");
+    backendPort = backend->FirstLine();
+    ASSERT_FALSE(backendPort.empty()) << backend->Errors();
+    backend::WebRequestsDataProvider::URL_BASE() = "http://127.0.0.1:" + backendPort + "/";
+  }
+  void TearDown() override {
+    clients.clear();
+    if (roomServer) roomServer->Stop();
+    rooms.reset();
+    backend.reset();
+    identity.reset();
+  }
+
+  // battle-rooms with the relay's delay and jitter.
+  void StartRooms() {
+    rooms = std::make_unique<e2e::Process>(BATTLE_ROOMS_BINARY,
+                                           std::vector<std::string>{"--port", "0", "--relay-delay", "30", "--relay-jitter", "20"},
+                                           folder / "rooms");
+    roomsPort = rooms->FirstLine();
+    ASSERT_FALSE(roomsPort.empty()) << rooms->Errors();
+  }
+  // The room server in this process, for the hooks its options hold.
+  void StartRoomsHere(rooms::RoomOptions options) {
+    options.RelayDelayMs = 30;
+    options.RelayJitterMs = 20;
+    rooms::ServerOptions server;
+    server.Rooms = options;
+    roomServer = std::make_unique<rooms::RoomServer>(server);
+    const int port = roomServer->StartThread(0);
+    ASSERT_GT(port, 0);
+    roomsPort = std::to_string(port);
+  }
+
+  std::vector<std::string> ClientArgs(const std::string& name, const std::string& script, const std::string& scriptText) {
+    const fs::path scriptFile = folder / (name + "-" + script + ".json");
+    std::ofstream(scriptFile) << scriptText;
+    std::vector<std::string> args = {"--backend", "http://127.0.0.1:" + backendPort, "--identity", "http://127.0.0.1:" + identityPort,
+                                     "--data", (folder / name).string(), "--frames", "1",
+                                     "--screenshots", (folder / (name + "-" + script + "-shots")).string(),
+                                     "--script", scriptFile.string(), "--report", ReportFile(name, script).string()};
+    if (!roomsPort.empty()) args.insert(args.end(), {"--rooms", "127.0.0.1:" + roomsPort});
+    return args;
+  }
+  fs::path ReportFile(const std::string& name, const std::string& script) const { return folder / (name + "-" + script + "-report.json"); }
+  e2e::Process& Client(const std::string& name, const std::string& script, const std::string& scriptText,
+                       std::vector<std::string> extra = {}) {
+    auto args = ClientArgs(name, script, scriptText);
+    args.insert(args.end(), extra.begin(), extra.end());
+    clients.push_back(std::make_unique<e2e::Process>(BATTLE_CLIENT_BINARY, std::move(args), folder / (name + "-" + script)));
+    return *clients.back();
+  }
+  // A client playing sample-towers.json at four times real time.
+  e2e::Process& Player(const std::string& name) {
+    return Client(name, "match", PlayOneMatch,
+                  {"--commands", std::string(BATTLE_SOURCE_DIR) + "/tools/battle/scripts/sample-towers.json", "--time-scale", "4",
+                   "--match-shots", "10"});
+  }
+  json Report(const std::string& name, const std::string& script) const {
+    std::ifstream in(ReportFile(name, script));
+    if (!in) return nullptr;
+    return json::parse(in, nullptr, false);
+  }
+
+  // Each account signed up by its own client (at once, side by side), then prepared through the
+  // backend's web API: the tutorial done and PreparationWins won matches.
+  void PrepareAccounts(const std::vector<std::string>& names) {
+    std::vector<e2e::Process*> starts;
+    for (const auto& name : names) starts.push_back(&Client(name, "first", FirstStart));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      ASSERT_EQ(starts[i]->Wait(180s), 0) << names[i] << ": " << Report(names[i], "first").dump() << starts[i]->Errors();
+    }
+    for (const auto& name : names) {
+      const std::string token = Token(name), user = UserId(name);
+      ASSERT_FALSE(token.empty()) << name;
+      backend::WebRequestsDataProvider provider;
+      auto current = provider.GetUserSettings(backend::RoutesUrl::USER_SETTINGS_GET, token, user);
+      ASSERT_TRUE(backend::WebRequests::PollUntilDone(current));
+      ASSERT_TRUE(current.Get().userSettings && current.Get().userSettings->settings) << name;
+      backend::UserSettingsData settings = *current.Get().userSettings->settings;
+      settings.tutorialStageCompleted = 1;
+      auto edit = provider.SetUserSettings(backend::RoutesUrl::SETTINGS_PUT_EDIT, token, settings);
+      ASSERT_TRUE(backend::WebRequests::PollUntilDone(edit));
+      ASSERT_EQ(edit.Get().status, backend::ResultType::Success);
+      for (int i = 0; i < PreparationWins; ++i) {
+        const std::string id = "preparation-" + std::to_string(i);
+        auto start = provider.StartNewMatch(backend::RoutesUrl::MATCH_POST_NEW_MATCH, id, user, {}, "arena-1", true, 0, 0, "TROPHYROAD",
+                                            std::nullopt, std::nullopt, token);
+        ASSERT_TRUE(backend::WebRequests::PollUntilDone(start));
+        ASSERT_EQ(start.Get().status, backend::ResultType::Success) << name << " " << id;
+        backend::EndMatchData won;
+        won.userId = user;
+        won.idPhoton = id;
+        won.win = "true";
+        auto end = provider.EndMatch(backend::RoutesUrl::MATCH_POST_END_MATCH, won, token);
+        ASSERT_TRUE(backend::WebRequests::PollUntilDone(end));
+        ASSERT_EQ(end.Get().status, backend::ResultType::Success) << name << " " << id;
+      }
+    }
+  }
+  std::string Token(const std::string& name) const {
+    return engine::CredentialStore(folder / name / backend::DataManagerBase::CredentialsFileName).Get(backend::DataManagerBase::TokenKey).value_or("");
+  }
+  std::string UserId(const std::string& name) const {
+    return engine::Preferences(folder / name / "preferences.json").GetString(backend::DataManagerBase::CachedUserIdKey);
+  }
+  // The matches the backend counts for the player: won and lost.
+  int GamesPlayed(const std::string& name) {
+    backend::WebRequestsDataProvider provider;
+    auto current = provider.GetUserSettings(backend::RoutesUrl::USER_SETTINGS_GET, Token(name), UserId(name));
+    EXPECT_TRUE(backend::WebRequests::PollUntilDone(current));
+    const auto& container = current.Get().userSettings;
+    if (!container || !container->userData) return -1;
+    return container->userData->totalGames();
+  }
+  // Whether the backend holds the match as finished for the player: a second end report is refused.
+  bool Finished(const std::string& name, const std::string& matchId) {
+    backend::WebRequestsDataProvider provider;
+    backend::EndMatchData again;
+    again.userId = UserId(name);
+    again.idPhoton = matchId;
+    again.win = "false";
+    auto end = provider.EndMatch(backend::RoutesUrl::MATCH_POST_END_MATCH, again, Token(name));
+    EXPECT_TRUE(backend::WebRequests::PollUntilDone(end));
+    return end.Get().status != backend::ResultType::Success && end.Get().error.code == backend::ErrorCode::ValidationError;
+  }
+  // Waits until the client's match has run `seconds` of match time (its match screenshots).
+  bool MatchReached(const std::string& name, int seconds, std::chrono::seconds limit) {
+    const fs::path shot = folder / (name + "-match-shots") / ("match-" + std::to_string(seconds) + "s.png");
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!fs::exists(shot)) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(100ms);
+    }
+    return true;
+  }
+
+  fs::path folder;
+  std::unique_ptr<e2e::Process> identity, backend, rooms;
+  std::unique_ptr<rooms::RoomServer> roomServer;
+  std::string identityPort, backendPort, roomsPort;
+  std::vector<std::unique_ptr<e2e::Process>> clients;
+};
+
+// The match of both reports: the same configuration, the same winner and lives, and every tick
+// both verified with the same checksum.
+void ExpectSameMatch(const json& a, const json& b) {
+  ASSERT_TRUE(a.is_object() && b.is_object());
+  EXPECT_EQ(a["matchId"], b["matchId"]);
+  EXPECT_NE(a["slot"], b["slot"]);
+  EXPECT_EQ(a["config"], b["config"]);
+  EXPECT_GT(a["endTick"].get<int>(), 0);
+  EXPECT_EQ(a["endTick"], b["endTick"]);
+  EXPECT_EQ(a["winner"], b["winner"]);
+  EXPECT_EQ(a["lives"], b["lives"]);
+  const json& ca = a["checksums"];
+  const json& cb = b["checksums"];
+  const std::size_t common = std::min(ca.size(), cb.size());
+  EXPECT_GE(common, a["endTick"].get<std::size_t>());
+  for (std::size_t i = 0; i < common; ++i) {
+    ASSERT_EQ(ca[i][0], static_cast<int>(i + 1));
+    ASSERT_EQ(ca[i], cb[i]) << "tick " << i + 1;
+  }
+}
+
+TEST_F(MatchEndToEndTests, TwoClientsAreMatchedPlayTheScriptOverTheRelayAndAgreeOnEveryVerifiedTick) {
+  StartRooms();
+  PrepareAccounts({"ann", "bob"});
+  e2e::Process& ann = Player("ann");
+  e2e::Process& bob = Player("bob");
+  EXPECT_EQ(ann.Wait(300s), 0) << Report("ann", "match").dump() << ann.Errors();
+  EXPECT_EQ(bob.Wait(300s), 0) << Report("bob", "match").dump() << bob.Errors();
+  const json a = Report("ann", "match")["match"];
+  const json b = Report("bob", "match")["match"];
+  ExpectSameMatch(a, b);
+  for (const std::string name : {"ann", "bob"}) {
+    EXPECT_EQ(GamesPlayed(name), PreparationWins + 1) << name << ": one finished match more";
+    EXPECT_TRUE(Finished(name, a["matchId"])) << name;
+  }
+}
+
+TEST_F(MatchEndToEndTests, ALoneClientPlaysTheBotAfterTheTimeOut) {
+  StartRooms();
+  PrepareAccounts({"ann"});
+  e2e::Process& ann = Player("ann");
+  EXPECT_EQ(ann.Wait(300s), 0) << Report("ann", "match").dump() << ann.Errors();
+  const json a = Report("ann", "match")["match"];
+  ASSERT_TRUE(a.is_object());
+  EXPECT_EQ(a["slot"], 0);
+  EXPECT_GT(a["endTick"].get<int>(), 0);
+  EXPECT_EQ(a["checksums"].size(), a["checksums"].back()[0].get<std::size_t>()) << "every tick from the first";
+  EXPECT_EQ(GamesPlayed("ann"), PreparationWins + 1);
+}
+
+TEST_F(MatchEndToEndTests, AClientKilledMidMatchLeavesTheOtherToFinish) {
+  StartRooms();
+  PrepareAccounts({"ann", "bob"});
+  e2e::Process& ann = Player("ann");
+  e2e::Process& bob = Player("bob");
+  ASSERT_TRUE(MatchReached("bob", 10, 180s)) << bob.Errors();
+  const pid_t pid = bob.Pid();
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(bob.Stop(SIGKILL), -1);
+  EXPECT_EQ(ann.Wait(300s), 0) << Report("ann", "match").dump() << ann.Errors();
+  const json a = Report("ann", "match")["match"];
+  ASSERT_TRUE(a.is_object());
+  EXPECT_GT(a["endTick"].get<int>(), 0) << "the relay plays the gone slot's inputs empty";
+  EXPECT_EQ(GamesPlayed("ann"), PreparationWins + 1);
+}
+
+TEST_F(MatchEndToEndTests, ALinkCutByTheServerEndsThatClientAtTheStartSceneAndTheOtherFinishes) {
+  rooms::RoomOptions options;
+  options.CutLinkTick = 600;
+  options.CutLinkSlot = 1;
+  StartRoomsHere(options);
+  PrepareAccounts({"ann", "bob"});
+  Player("ann");
+  Player("bob");
+  std::map<int, json> bySlot;
+  for (std::size_t i = 0; i < 2; ++i) {
+    const std::string name = i == 0 ? "ann" : "bob";
+    clients[clients.size() - 2 + i]->Wait(300s);
+    const json report = Report(name, "match");
+    ASSERT_TRUE(report.is_object()) << name;
+    ASSERT_TRUE(report["match"].is_object()) << name;
+    bySlot[report["match"]["slot"].get<int>()] = report;
+  }
+  ASSERT_EQ(bySlot.size(), 2u);
+  EXPECT_EQ(bySlot[1]["lastScene"], "StartScene") << bySlot[1].dump();
+  EXPECT_EQ(bySlot[1]["match"]["endTick"], 0);
+  EXPECT_EQ(bySlot[0]["exitStatus"], 0) << bySlot[0].dump();
+  EXPECT_GT(bySlot[0]["match"]["endTick"].get<int>(), 0);
+}
+
+TEST_F(MatchEndToEndTests, AScriptStepNamingAMissingPathFailsWithItsIndex) {
+  e2e::Process& client = Client("ann", "missing", R"([
+    {"step": "frames", "frames": 10},
+    {"step": "wait", "path": "StartScene/NoSuchView", "frames": 60}
+  ])");
+  EXPECT_EQ(client.Wait(120s), 1) << client.Errors();
+  const json report = Report("ann", "missing");
+  ASSERT_TRUE(report.is_object());
+  ASSERT_EQ(report["steps"].size(), 2u);
+  EXPECT_EQ(report["steps"][1]["result"], "failed");
+  EXPECT_NE(report["steps"][1]["message"].get<std::string>().find("step 1"), std::string::npos) << report.dump();
+  EXPECT_TRUE(report["match"].is_null());
+}
+
+}  // namespace
