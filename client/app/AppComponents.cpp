@@ -5,7 +5,6 @@
 #include "client/ui/LoadingScene.h"
 #include "client/app/MainScene.h"
 #include "client/app/StandInBattleButton.h"
-#include "client/app/StandInMatchReports.h"
 #include "client/app/StandIns.h"
 #include "client/app/StartScene.h"
 #include "client/app/StartSceneViews.h"
@@ -59,7 +58,6 @@ void RegisterAppComponents() {
       .Field("battleButton", &StandInBattleButton::battleButton)
       .Field("cancelButton", &StandInBattleButton::cancelButton);
   registry.Register<StageMusicSystem>("StageMusicSystem");
-  registry.Register<StandInMatchReports>("StandInMatchReports");
   registry.Register<TermsAndConditionsView>("TermsAndConditionsView")
       .Field("acceptButton", &TermsAndConditionsView::acceptButton)
       .Field("termsButton", &TermsAndConditionsView::termsButton)

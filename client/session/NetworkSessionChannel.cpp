@@ -23,6 +23,7 @@ realtime::Client* NetworkSessionChannel::LinkedClient() const {
 
 bool NetworkSessionChannel::JoinSession() {
   slot_.reset();
+  started_ = false;
   config_.clear();
   refusal_.clear();
   realtime::Client* client = LinkedClient();
@@ -43,6 +44,10 @@ void NetworkSessionChannel::OnSessionJoined(std::int32_t slot, const realtime::B
   if (!asked_ || slot_ || !refusal_.empty()) return;
   slot_ = slot;
   config_ = matchConfig;
+}
+
+void NetworkSessionChannel::OnSessionStarted(std::int32_t) {
+  if (slot_) started_ = true;
 }
 
 void NetworkSessionChannel::OnSessionRefused(realtime::ErrorCode code, const std::string& reason) {

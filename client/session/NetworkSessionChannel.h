@@ -30,8 +30,10 @@ class NetworkSessionChannel final : public lockstep::SessionNetwork, private loc
 
   // Forgets an earlier answer and asks again; false unlinked or outside a room.
   bool JoinSession() override;
-  [[nodiscard]] std::optional<std::int32_t> JoinedSlot() const override { return slot_; }
-  [[nodiscard]] const std::vector<std::uint8_t>* JoinedConfig() const override { return slot_ ? &config_ : nullptr; }
+  // The relay's answer, given once the relay has started the session: it refuses a slot's
+  // messages before then, and drops a link that keeps sending them.
+  [[nodiscard]] std::optional<std::int32_t> JoinedSlot() const override { return started_ ? slot_ : std::nullopt; }
+  [[nodiscard]] const std::vector<std::uint8_t>* JoinedConfig() const override { return started_ && slot_ ? &config_ : nullptr; }
   [[nodiscard]] std::string Refusal() const override { return refusal_; }
   [[nodiscard]] lockstep::Transport& SessionTransport() override { return *this; }
   [[nodiscard]] std::string UserId() const override { return userId_; }
@@ -44,6 +46,7 @@ class NetworkSessionChannel final : public lockstep::SessionNetwork, private loc
   std::size_t Receive(std::vector<lockstep::SessionMessage>& arrived) override;
   void OnSessionJoined(std::int32_t slot, const realtime::Bytes& matchConfig) override;
   void OnSessionRefused(realtime::ErrorCode code, const std::string& reason) override;
+  void OnSessionStarted(std::int32_t players) override;
 
   engine::Ref<Network> network_;
   realtime::Client* client_ = nullptr;
@@ -52,6 +55,7 @@ class NetworkSessionChannel final : public lockstep::SessionNetwork, private loc
   std::string userId_;
   bool asked_ = false;
   std::optional<std::int32_t> slot_;
+  bool started_ = false;
   std::vector<std::uint8_t> config_;
   std::string refusal_;
 };
