@@ -5,14 +5,12 @@
 #include "client/ui/LoadingScene.h"
 #include "client/app/MainScene.h"
 #include "client/app/StandInBattleButton.h"
-#include "client/app/StandInMatchReports.h"
 #include "client/app/StandIns.h"
 #include "client/app/StartScene.h"
 #include "client/app/StartSceneViews.h"
 #include "client/match/InMatchComponents.h"
 #include "client/session/GameScene.h"
 #include "client/session/LocalMatchRunner.h"
-#include "client/match/Entities.h"
 #include "client/session/MatchLoadingScene.h"
 #include "client/session/MatchManager.h"
 #include "client/session/StagesManager.h"
@@ -31,7 +29,6 @@ void RegisterAppComponents() {
   RegisterInMatchComponents();
   RegisterGameSceneComponents();
   RegisterLocalMatchComponents();
-  RegisterEntityViewComponents();
   auto& registry = engine::ComponentRegistry::Global();
   if (registry.Find("Game") != nullptr) return;
   registry.Register<Game>("Game");
@@ -61,7 +58,6 @@ void RegisterAppComponents() {
       .Field("battleButton", &StandInBattleButton::battleButton)
       .Field("cancelButton", &StandInBattleButton::cancelButton);
   registry.Register<StageMusicSystem>("StageMusicSystem");
-  registry.Register<StandInMatchReports>("StandInMatchReports");
   registry.Register<TermsAndConditionsView>("TermsAndConditionsView")
       .Field("acceptButton", &TermsAndConditionsView::acceptButton)
       .Field("termsButton", &TermsAndConditionsView::termsButton)

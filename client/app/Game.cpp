@@ -13,6 +13,7 @@
 #include "client/app/MainScene.h"
 #include "client/app/VersionUtils.h"
 #include "client/app/BackendHooks.h"
+#include "client/app/StandInMatchReports.h"
 #include "client/app/StandIns.h"
 #include "client/session/DesyncHandler.h"
 #include "client/match/InputService.h"
@@ -173,6 +174,8 @@ void Game::Initialize() {
   routineRunner_->Initialize();
   inputService_ = Owner()->AddComponent<InputService>();
   inputService_->Initialize();
+  // Until the HUD controller exists, the match reports go out from here.
+  Owner()->AddComponent<StandInMatchReports>();
   services_ = SlotsOverride() ? std::make_unique<client::Services>(*SlotsOverride()) : std::make_unique<client::Services>();
   services_->Initialize();
   DesyncHandler::Initialize();

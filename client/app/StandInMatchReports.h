@@ -8,7 +8,7 @@
 namespace client {
 
 // Until the HUD controller exists, the match's start and end reports to the backend as it will
-// post them, on the HUD scene's object: the start report the first time the gameplay state reaches
+// post them, from the application object: the start report the first time the gameplay state reaches
 // Match or WaveModifierSelection, the end report the first time it reaches MatchEnd or Deactivate,
 // both read on the verified frame of the default runner, so that both peers see the same end and
 // winner. After the end report is started it raises ClientEvents::EventMatchEnded; once the report

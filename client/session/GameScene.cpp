@@ -213,15 +213,9 @@ engine::Routine GameScene::OnlineStartRoutine() {
   realtime::Client* client = network != nullptr ? network->Client() : nullptr;
   const std::shared_ptr<GameplayInfo> info = GameplayInfo::Current();
   if (info != nullptr) {
-    sessionNetwork_.reset();
-    if (client != nullptr) {
-      // The channel holds while the network keeps this client: a lost link or a leave replaces
-      // or drops it while the runner may still be stepping.
-      auto linked = [held = engine::Ref<Services::Network>(network), generation = network->ClientGeneration()] {
-        return held && held->ClientGeneration() == generation;
-      };
-      sessionNetwork_ = std::make_unique<realtime::RoomSessionNetwork>(*client, std::move(linked));
-    }
+    // The channel holds while the network keeps this client: a lost link or a leave replaces or
+    // drops it while the runner may still be stepping.
+    sessionNetwork_ = client != nullptr ? network->MakeSessionChannel() : nullptr;
     info->StartParams.NetworkClient = sessionNetwork_.get();
     info->ClientID = network != nullptr ? network->UserID() : std::string();
   }

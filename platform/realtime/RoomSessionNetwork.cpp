@@ -23,6 +23,7 @@ Client* RoomSessionNetwork::LinkedClient() const {
 
 bool RoomSessionNetwork::JoinSession() {
   slot_.reset();
+  started_ = false;
   config_.clear();
   refusal_.clear();
   Client* live = LinkedClient();
@@ -43,6 +44,10 @@ void RoomSessionNetwork::OnSessionJoined(std::int32_t slot, const Bytes& matchCo
   if (!asked_ || slot_ || !refusal_.empty()) return;
   slot_ = slot;
   config_ = matchConfig;
+}
+
+void RoomSessionNetwork::OnSessionStarted(std::int32_t) {
+  if (slot_) started_ = true;
 }
 
 void RoomSessionNetwork::OnSessionRefused(ErrorCode code, const std::string& reason) {

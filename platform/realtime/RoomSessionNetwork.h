@@ -29,8 +29,10 @@ class RoomSessionNetwork final : public lockstep::SessionNetwork, private lockst
 
   // Forgets an earlier answer and asks again; false outside a room or once unlinked.
   bool JoinSession() override;
-  [[nodiscard]] std::optional<std::int32_t> JoinedSlot() const override { return slot_; }
-  [[nodiscard]] const std::vector<std::uint8_t>* JoinedConfig() const override { return slot_ ? &config_ : nullptr; }
+  // The relay's answer, given once the relay has started the session: it refuses a slot's
+  // messages before then, and drops a link that keeps sending them.
+  [[nodiscard]] std::optional<std::int32_t> JoinedSlot() const override { return started_ ? slot_ : std::nullopt; }
+  [[nodiscard]] const std::vector<std::uint8_t>* JoinedConfig() const override { return started_ && slot_ ? &config_ : nullptr; }
   [[nodiscard]] std::string Refusal() const override { return refusal_; }
   [[nodiscard]] lockstep::Transport& SessionTransport() override { return *this; }
   [[nodiscard]] std::string UserId() const override { return userId_; }
@@ -43,6 +45,7 @@ class RoomSessionNetwork final : public lockstep::SessionNetwork, private lockst
   std::size_t Receive(std::vector<lockstep::SessionMessage>& arrived) override;
   void OnSessionJoined(std::int32_t slot, const Bytes& matchConfig) override;
   void OnSessionRefused(ErrorCode code, const std::string& reason) override;
+  void OnSessionStarted(std::int32_t players) override;
 
   Client& client_;
   std::function<bool()> linked_;
@@ -52,6 +55,7 @@ class RoomSessionNetwork final : public lockstep::SessionNetwork, private lockst
   std::string userId_;
   bool asked_ = false;
   std::optional<std::int32_t> slot_;
+  bool started_ = false;
   std::vector<std::uint8_t> config_;
   std::string refusal_;
 };

@@ -108,6 +108,7 @@ RoomService::RoomService(RoomOptions options, Sink sink) : options_(std::move(op
 RoomService::~RoomService() = default;
 
 bool RoomService::Connected(ConnectionId id, std::int64_t nowMs) {
+  now_ = nowMs;
   if (connections_.size() >= options_.MaxConnections) return false;
   auto connection = std::make_unique<Connection>();
   connection->Id = id;
@@ -117,7 +118,8 @@ bool RoomService::Connected(ConnectionId id, std::int64_t nowMs) {
   return true;
 }
 
-void RoomService::Disconnected(ConnectionId id, std::int64_t) {
+void RoomService::Disconnected(ConnectionId id, std::int64_t nowMs) {
+  now_ = nowMs;
   const auto it = connections_.find(id);
   if (it == connections_.end()) return;
   Leave(*it->second, true);
@@ -146,6 +148,7 @@ void RoomService::Refuse(Connection& c, Op op, ErrorCode code, const std::string
 }
 
 void RoomService::Frame(ConnectionId id, std::span<const std::uint8_t> frame, std::int64_t nowMs) {
+  now_ = nowMs;
   const auto it = connections_.find(id);
   if (it == connections_.end() || it->second->Closing) return;
   Connection& c = *it->second;
@@ -395,11 +398,15 @@ void RoomService::Leave(Connection& c, bool notify) {
   RoomState& room = *it->second;
   const auto member = room.Members.find(actor);
   if (member == room.Members.end() || member->second.Connection != c.Id) return;
-  // A slot left stays gone: its inputs are filled with none from now on.
+  // A slot left stays gone: its inputs are filled with none from now on, at once up to the last
+  // tick a live slot sent, since a peer that waits for the gone one sends nothing new.
+  std::int32_t lastLive = 0;
   for (auto& slot : room.Slots) {
     if (slot.Connection == c.Id) slot.Gone = true;
+    if (slot.Joined && !slot.Gone) lastLive = std::max(lastLive, slot.LastTick);
   }
   std::erase(room.Watchers, c.Id);
+  if (room.SessionStarted) FillGoneSlots(room, lastLive, now_);
   room.Members.erase(member);
   if (room.Members.empty()) {
     rooms_.erase(it);
@@ -611,7 +618,10 @@ void RoomService::SessionData(Connection& c, std::span<const std::uint8_t> frame
   Relay(room, c.Id, message_, now);
   if (message_.Type != lockstep::SessionMessage::Kind::Input) return;
   // Every input tick of a live slot gets an empty input for each gone slot.
-  const std::int32_t tick = message_.Tick;
+  FillGoneSlots(room, message_.Tick, now);
+}
+
+void RoomService::FillGoneSlots(RoomState& room, std::int32_t tick, std::int64_t now) {
   for (std::size_t s = 0; s < room.Slots.size(); ++s) {
     RoomState::SlotState& gone = room.Slots[s];
     if (!gone.Gone) continue;
@@ -683,6 +693,7 @@ const realtime::Room* RoomService::FindRoom(const std::string& name) const {
 }
 
 void RoomService::Tick(std::int64_t nowMs) {
+  now_ = nowMs;
   while (!delayed_.empty() && delayed_.top().Due <= nowMs) {
     const Delayed& due = delayed_.top();
     if (connections_.contains(due.To)) Send(due.To, due.Frame, 1);

@@ -109,6 +109,8 @@ class RoomService {
   void SessionData(Connection& c, std::span<const std::uint8_t> frame, std::int64_t now);
   void StartSession(RoomState& room);
   void Relay(RoomState& room, ConnectionId except, const lockstep::SessionMessage& message, std::int64_t now);
+  // Relays an empty input of each gone slot for every tick up to `tick` it has none for.
+  void FillGoneSlots(RoomState& room, std::int32_t tick, std::int64_t now);
   void Broadcast(RoomState& room, std::span<const std::uint8_t> frame, ConnectionId except = 0);
   void Send(ConnectionId id, std::span<const std::uint8_t> frame, std::uint8_t channel = 0) { sink_.Send(id, channel, frame); }
   [[nodiscard]] realtime::Room View(const RoomState& room) const;
@@ -127,6 +129,8 @@ class RoomService {
   std::uint64_t delayedOrder_ = 0;
   // The earliest session start or hello deadline; Tick scans the rooms and connections only then.
   std::int64_t nextDeadline_ = INT64_MAX;
+  // The caller's clock at its last call, for what a leave relays.
+  std::int64_t now_ = 0;
   std::mt19937_64 random_;
   std::vector<std::uint8_t> scratch_;
   lockstep::SessionMessage message_;

@@ -42,17 +42,15 @@ constexpr const char* FirstStart = R"([
   {"step": "frames", "frames": 60}
 ])";
 
-// Signs in, taps the battle button, waits for the match to be found, gives the stage scene time to
-// replace the main scene (which stays under the loading view until then) and waits for the main
-// scene after the match.
+// Signs in, taps the battle button, waits for the stage scene (the match was found) and then for the
+// main scene after the match.
 constexpr const char* PlayOneMatch = R"([
   {"step": "wait", "path": "StartScene/PopUps/UserAccessView/Guest", "frames": 1800},
   {"step": "tap", "path": "StartScene/PopUps/UserAccessView/Guest"},
   {"step": "wait", "path": "MainScene/Battle", "frames": 3600},
   {"step": "frames", "frames": 30},
   {"step": "tap", "path": "MainScene/Battle"},
-  {"step": "wait", "path": "MatchLoadingScene/View/MatchLoadingView/Content/Local/Name", "frames": 3600},
-  {"step": "frames", "frames": 600},
+  {"step": "wait", "path": "GameScene/Map", "frames": 3600},
   {"step": "wait", "path": "MainScene/Battle", "frames": 9000}
 ])";
 
@@ -271,7 +269,7 @@ TEST_F(MatchEndToEndTests, AClientKilledMidMatchLeavesTheOtherToFinish) {
   PrepareAccounts({"ann", "bob"});
   e2e::Process& ann = Player("ann");
   e2e::Process& bob = Player("bob");
-  ASSERT_TRUE(MatchReached("bob", 10, 180s)) << bob.Errors();
+  ASSERT_TRUE(MatchReached("bob", 30, 180s)) << bob.Errors();
   const pid_t pid = bob.Pid();
   ASSERT_GT(pid, 0);
   EXPECT_EQ(bob.Stop(SIGKILL), -1);
@@ -284,7 +282,7 @@ TEST_F(MatchEndToEndTests, AClientKilledMidMatchLeavesTheOtherToFinish) {
 
 TEST_F(MatchEndToEndTests, ALinkCutByTheServerEndsThatClientAtTheStartSceneAndTheOtherFinishes) {
   rooms::RoomOptions options;
-  options.CutLinkTick = 600;
+  options.CutLinkTick = 1800;
   options.CutLinkSlot = 1;
   StartRoomsHere(options);
   PrepareAccounts({"ann", "bob"});

@@ -97,7 +97,6 @@ class GameSceneTest : public SessionTest {
     client::RegisterInMatchComponents();
     client::RegisterGameSceneComponents();
     client::RegisterLocalMatchComponents();
-    client::RegisterEntityViewComponents();
     const fs::path scenes = fs::path(BATTLE_CONTENT_DIR) / "scenes/app";
     engine::RegisterSceneDocument(engine.Scenes(), "sample", engine::ReadJsonFile(scenes / "stages/sample.scene"));
     engine::RegisterSceneDocument(engine.Scenes(), "GameScene", engine::ReadJsonFile(scenes / "GameScene.scene"));
@@ -451,11 +450,14 @@ TEST_F(GameSceneTest, AnOpponentLeavingDuringTheSynchronisationStillStartsTheRun
   EXPECT_EQ(client::StandInGameUI::Calls(), std::vector<std::string>{""}) << "the button hands over the opponent's name";
 }
 
-// The opponent stays in the room, ready, but its data never come: after 45 s the wait gives up
+// The opponent stays in the room, ready and in the session, but its data never come: after 45 s the wait gives up
 // with "Opponent quit" and the loading goes on; the flags were exchanged, so no message box.
 TEST_F(GameSceneTest, PlayerDataMissingFor45SecondsTimeOutAndTheLoadingGoesOn) {
-  SetReady(RoomMatch());
+  Peer& opponent = RoomMatch();
+  SetReady(opponent);
   LoadAndActivate();
+  // It joins the relay's session, which starts it, and plays nothing.
+  ASSERT_TRUE(opponent.network->Client()->JoinSession());
   ASSERT_TRUE(Settle([&] {
     Frame(0.05);
     return scene->GameStarted();

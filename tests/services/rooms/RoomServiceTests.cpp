@@ -478,6 +478,25 @@ TEST_F(RoomsTest, ASlotLeftAfterTheStartGetsEmptyInputsForEveryLaterTickOfTheOth
   EXPECT_EQ(Count(8, Op::SessionJoined), 0);
 }
 
+// A peer stalled on the gone slot's inputs sends nothing new: the leave itself fills the ticks it
+// already sent.
+TEST_F(RoomsTest, ALeaveFillsTheGoneSlotUpToTheLastTickTheOtherSentAtOnce) {
+  StartedSession();
+  for (std::int32_t t = 1; t <= 2; ++t) Input(2, t, 1);
+  for (std::int32_t t = 1; t <= 5; ++t) Input(1, t);
+  ASSERT_EQ(Session(1).size(), 2u);
+  service.Disconnected(2, now);
+  const auto toAlice = Session(1);
+  ASSERT_EQ(toAlice.size(), 5u) << "ticks 3 to 5 filled without a new input of alice";
+  for (std::size_t i = 2; i < toAlice.size(); ++i) {
+    EXPECT_EQ(toAlice[i].Tick, static_cast<std::int32_t>(i + 1));
+    EXPECT_EQ(toAlice[i].Player, 1);
+    EXPECT_TRUE(toAlice[i].Commands.empty());
+  }
+  Input(1, 6);
+  EXPECT_EQ(Session(1).size(), 6u) << "and on from there, one a tick";
+}
+
 class DelayedRelayTest : public RoomsTest {
  protected:
   static RoomOptions Delayed() {
