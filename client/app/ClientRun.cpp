@@ -389,6 +389,8 @@ ClientRunResult RunClient(const ClientOptions& options) {
   bool shot = false;
   const fs::path pending = options.screenshots / ".pending.png";
   bool pendingWritten = false;
+  // Screens are numbered apart from the match's timed screenshots.
+  int screensKept = 0;
   auto keep = [&](const std::string& key, bool fromPending) {
     // A plain file name: letters, digits and '-' kept, anything else '_', at most 96 bytes.
     std::string file = key.substr(0, 96);
@@ -396,7 +398,7 @@ ClientRunResult RunClient(const ClientOptions& options) {
       const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
       if (!plain) c = '_';
     }
-    const fs::path path = options.screenshots / (std::to_string(result.shots.size() + 1) + "-" + file + ".png");
+    const fs::path path = options.screenshots / (std::to_string(++screensKept) + "-" + file + ".png");
     std::error_code moved;
     if (fromPending) fs::rename(pending, path, moved);
     if (fromPending ? !moved : presenter.SaveScreenshot(path)) {

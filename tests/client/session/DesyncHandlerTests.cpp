@@ -133,28 +133,12 @@ TEST_F(DesyncTest, OneBoxPerMatchLaterMismatchesOnlyLoggedAndNoneWithoutItsRunne
   EXPECT_EQ(scene->NextStage(), "MainScene");
 }
 
-std::shared_ptr<Services::MatchRequest> RoomRequest() {
-  auto request = std::make_shared<Services::MatchRequest>();
-  request->Type = Services::EMatchRequestType::JoinOrCreateRandom;
-  request->ExpectedPlayers = 2;
-  request->Plugin = "LockstepRelay";
-  request->TypedLobby = {"BattleLobby", realtime::LobbyType::SqlLobby};
-  request->Config->RuntimeConfig = std::make_shared<sim::RuntimeConfig>(SampleConfig());
-  return request;
-}
-
 TEST_F(DesyncTest, TheRelaysAlteredChecksumShowsOneBoxOnTheClientThatGotIt) {
   Peer& a = AddPeer("user-a");
   Peer& b = AddPeer("user-b");
   std::array<Peer*, 2> players{&a, &b};
-  std::array<std::shared_ptr<Services::Match>, 2> rooms;
-  for (std::size_t i = 0; i < 2; ++i) {
-    Connect(*players[i]);
-    ASSERT_TRUE(Settle([&] { return players[i]->network->IsConnectedToMasterServer(); }));
-    rooms[i] = players[i]->matchmaking->Run(RoomRequest());
-    ASSERT_TRUE(Settle([&] { return rooms[i]->IsInRoom(); }));
-  }
-  ASSERT_TRUE(Settle([&] { return rooms[0]->HasStarted && rooms[1]->HasStarted; }));
+  const auto rooms = PairInRelayRoom(a, b, SampleConfig());
+  ASSERT_FALSE(HasFailure());
 
   std::array<std::unique_ptr<realtime::RoomSessionNetwork>, 2> networks;
   std::array<client::MatchRunner*, 2> runners{};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,8 @@
 
 #include "client/backend/AppPreferences.h"
 #include "client/session/Log.h"
+#include "client/session/Match.h"
+#include "client/session/MatchRequest.h"
 #include "client/session/Matchmaking.h"
 #include "client/session/Network.h"
 #include "client/shell/IService.h"
@@ -113,6 +116,27 @@ class SessionTest : public ::testing::Test {
   void Connect(Peer& peer, const std::string& region = "local") {
     const auto& settings = realtime::RealtimeSettings::Default();
     peer.network->Connect(settings.AppId, settings.AppVersion, region, peer.userID);
+  }
+
+  // Two new peers connected and matched into one relay room of the configuration, the match
+  // started in both; the matches by peer.
+  std::array<std::shared_ptr<Services::Match>, 2> PairInRelayRoom(Peer& a, Peer& b, const sim::RuntimeConfig& config) {
+    std::array<Peer*, 2> players{&a, &b};
+    std::array<std::shared_ptr<Services::Match>, 2> rooms;
+    for (std::size_t i = 0; i < 2; ++i) {
+      Connect(*players[i]);
+      EXPECT_TRUE(Settle([&] { return players[i]->network->IsConnectedToMasterServer(); }));
+      auto request = std::make_shared<Services::MatchRequest>();
+      request->Type = Services::EMatchRequestType::JoinOrCreateRandom;
+      request->ExpectedPlayers = 2;
+      request->Plugin = "LockstepRelay";
+      request->TypedLobby = {"BattleLobby", realtime::LobbyType::SqlLobby};
+      request->Config->RuntimeConfig = std::make_shared<sim::RuntimeConfig>(config);
+      rooms[i] = players[i]->matchmaking->Run(request);
+      EXPECT_TRUE(Settle([&] { return rooms[i]->IsInRoom(); }));
+    }
+    EXPECT_TRUE(Settle([&] { return rooms[0]->HasStarted && rooms[1]->HasStarted; }));
+    return rooms;
   }
 
   // One frame `seconds` later: the engine (routines), then every peer's network and matchmaking.
