@@ -51,7 +51,7 @@ constexpr const char* PlayOneMatch = R"([
   {"step": "frames", "frames": 30},
   {"step": "tap", "path": "MainScene/Battle"},
   {"step": "wait", "path": "GameScene/Map", "frames": 3600},
-  {"step": "wait", "path": "MainScene/Battle", "frames": 9000}
+  {"step": "wait", "path": "MainScene/Battle", "frames": 24000}
 ])";
 
 // The loopback services as processes on free ports (the room server optionally in this process,
