@@ -14,6 +14,7 @@
 
 #include "bench/AllocationCounter.h"
 #include "client/match/Entities.h"
+#include "client/match/InMatchComponents.h"
 #include "client/shell/Scene.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
@@ -59,7 +60,7 @@ struct ViewWorld {
   std::size_t nextProjectile = 0;
 
   ViewWorld() {
-    client::RegisterEntityViewComponents();
+    client::RegisterInMatchComponents();
     prefabs.Add("Creep", ViewDocument("Creep", 0.5f));
     prefabs.Add("Projectile", ViewDocument("Projectile", 0));
     client::Entities::Templates() = [this](AssetId asset) -> const engine::SceneObject* {

@@ -11,7 +11,6 @@
 #include "client/match/InMatchComponents.h"
 #include "client/session/GameScene.h"
 #include "client/session/LocalMatchRunner.h"
-#include "client/match/Entities.h"
 #include "client/session/MatchLoadingScene.h"
 #include "client/session/MatchManager.h"
 #include "client/session/StagesManager.h"
@@ -30,7 +29,6 @@ void RegisterAppComponents() {
   RegisterInMatchComponents();
   RegisterGameSceneComponents();
   RegisterLocalMatchComponents();
-  RegisterEntityViewComponents();
   auto& registry = engine::ComponentRegistry::Global();
   if (registry.Find("Game") != nullptr) return;
   registry.Register<Game>("Game");

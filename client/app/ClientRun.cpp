@@ -499,6 +499,10 @@ ClientRunResult RunClient(const ClientOptions& options) {
   if (result.lastScene.empty() && engine.Scenes().ActiveScene() != nullptr) result.lastScene = engine.Scenes().ActiveScene()->Name();
 
   if (const auto& info = Game::GameplayInfo()) result.matchScene = info->SceneName;
+  if (auto* stage = dynamic_cast<GameScene*>(Game::CurrentScene())) result.matchActive = stage->Active();
+  if (const auto* runner = lockstep::SessionRunnerBase::Default(); runner != nullptr && runner->Session() != nullptr) {
+    result.matchTick = runner->Session()->PredictedTick();
+  }
   if (Game::Services() != nullptr) {
     result.settingsUpdatesSent = StartScene::SettingsEditsSent();
     if (auto* login = engine.FindObjectOfType<backend::LoginDataManager>(true)) {
@@ -506,7 +510,13 @@ ClientRunResult RunClient(const ClientOptions& options) {
     }
   }
   engine.Scenes().UnsubscribeSceneLoaded(loadedListener);
-  // Game goes with its services before the engine and the stores it uses.
+  // The scenes' objects go with their destroy hooks, so that nothing they subscribed to outlives
+  // the run; Game goes with its services before the engine and the stores it uses.
+  std::vector<engine::SceneObject*> roots;
+  for (std::size_t i = 0; i < engine.Scenes().SceneCount(); ++i) {
+    engine.Scenes().GetSceneAt(i)->GetRootObjects(roots);
+    for (engine::SceneObject* root : roots) engine.Destroy(root);
+  }
   if (Game* game = Game::Instance()) engine.Destroy(game->Owner());
   engine.RunFrame();
   // So does every other object, so that its OnDestroy leaves what it joined beyond the engine

@@ -50,6 +50,10 @@ struct ClientRunResult {
   std::string lastScene;
   // The stage scene of the last match the match manager started; empty when none was.
   std::string matchScene;
+  // At the end of the run: the current scene is a stage scene turned Active, and the predicted
+  // tick of the match's session (0 without one).
+  bool matchActive = false;
+  int matchTick = 0;
   int settingsUpdatesSent = 0;
   bool signedIn = false;
 };

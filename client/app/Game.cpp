@@ -452,6 +452,10 @@ void Game::OnApplicationQuit() {
 void Game::OnDestroy() {
   if (InstanceSlot() != this) return;
   InstanceSlot() = nullptr;
+  // No match goes on without the application: its sessions go before the services and the
+  // content they read.
+  lockstep::SessionRunnerBase::ShutdownAll();
+  lockstep::SessionRunnerBase::DestroyShutDown();
   Deinitialize();
   // Nothing of this object is reached once it is gone.
   RemoveBackendHooks();

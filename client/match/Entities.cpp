@@ -193,15 +193,4 @@ void Entities::ReturnToPool(Entity& view) {
   view.Owner()->SetActive(false);
 }
 
-void RegisterEntityViewComponents() {
-  auto& registry = engine::ComponentRegistry::Global();
-  if (registry.Find("Entities") != nullptr) return;
-  registry.Register<Entities>("Entities");
-  registry.Register<Entity>("Entity")
-      .Field("DestroyDelay", &Entity::DestroyDelay)
-      .Field("DestroyMoveDelay", &Entity::DestroyMoveDelay)
-      .Field("DestroyMoveOffset", &Entity::DestroyMoveOffset)
-      .Field("MapSlot", &Entity::MapSlot);
-}
-
 }  // namespace client

@@ -107,7 +107,4 @@ class Entities : public engine::Component,
   bool mapViewsAdded_ = false;
 };
 
-// Registers "Entities" and "Entity" with the engine's component registry.
-void RegisterEntityViewComponents();
-
 }  // namespace client

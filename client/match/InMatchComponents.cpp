@@ -1,6 +1,9 @@
 #include "client/match/InMatchComponents.h"
 
 #include "client/match/ClientEvents.h"
+#include "client/match/Entities.h"
+#include "client/match/Entity.h"
+#include "client/ui/UiHelpers.h"
 #include "platform/engine/ComponentRegistry.h"
 
 namespace client {
@@ -9,6 +12,14 @@ void RegisterInMatchComponents() {
   auto& registry = engine::ComponentRegistry::Global();
   if (registry.Find("ClientEvents") != nullptr) return;
   registry.Register<ClientEvents>("ClientEvents");
+  registry.Register<Entities>("Entities");
+  registry.Register<Entity>("Entity")
+      .Field("DestroyDelay", &Entity::DestroyDelay)
+      .Field("DestroyMoveDelay", &Entity::DestroyMoveDelay)
+      .Field("DestroyMoveOffset", &Entity::DestroyMoveOffset)
+      .Field("MapSlot", &Entity::MapSlot);
+  // The board is shown from player 0's side until a match sets the local player.
+  MatchLocalPlayer::InstallLocalPlayer([] { return Entities::LocalPlayer < 0 ? 0 : Entities::LocalPlayer; });
 }
 
 }  // namespace client

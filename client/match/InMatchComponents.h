@@ -2,8 +2,9 @@
 
 namespace client {
 
-// Adds the in-match client's document components (the event hub) to the engine's component
-// registry; safe to call more than once.
+// Adds the in-match client's document components (the event hub, the entity views' updater and
+// views) to the engine's component registry, and installs the local player's look-up of the UI
+// helpers; safe to call more than once.
 void RegisterInMatchComponents();
 
 }  // namespace client

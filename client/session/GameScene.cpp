@@ -18,7 +18,6 @@
 #include "client/session/Matchmaking.h"
 #include "client/session/MatchmakingConstants.h"
 #include "client/session/Network.h"
-#include "client/session/NetworkSessionChannel.h"
 #include "client/session/StagesManager.h"
 #include "client/session/StandInGameUI.h"
 #include "client/shell/IService.h"
@@ -31,6 +30,7 @@
 #include "platform/engine/Logger.h"
 #include "platform/lockstep/SessionRunner.h"
 #include "platform/realtime/RealtimeClient.h"
+#include "platform/realtime/RoomSessionNetwork.h"
 #include "simulation/authoring/engine/EngineAssets.h"
 #include "simulation/core/Commands.h"
 #include "simulation/core/Frame.h"
@@ -92,7 +92,9 @@ const realtime::Value* RoomProperty(const Services::Match& match, const char* ke
 }  // namespace
 
 GameScene::GameScene() = default;
-GameScene::~GameScene() = default;
+
+// An engine torn down runs no destroy hooks: what this object subscribed elsewhere goes here too.
+GameScene::~GameScene() { Release(); }
 
 std::function<engine::Routine(std::string sceneName)>& GameScene::AssetsCheck() {
   static std::function<engine::Routine(std::string)> check;
@@ -166,10 +168,14 @@ void GameScene::OnInitialize() {
 void GameScene::OnDeinitialize() { lockstep::SessionRunnerBase::Unsubscribe(this); }
 
 void GameScene::OnDestroy() {
+  Release();
+  Scene::OnDestroy();
+}
+
+void GameScene::Release() {
   lockstep::SessionRunnerBase::Unsubscribe(this);
   StopNetworkHandlers();
   if (events_) events_->EventMatchEnded.Disconnect(Signal<>::Bind(this, &GameScene::MatchEnded));
-  Scene::OnDestroy();
 }
 
 bool GameScene::CanUpdateComponents(const SceneContext& context) { return context.PredictedFrame<sim::Frame>() != nullptr; }
@@ -207,7 +213,9 @@ engine::Routine GameScene::OnlineStartRoutine() {
   realtime::Client* client = network != nullptr ? network->Client() : nullptr;
   const std::shared_ptr<GameplayInfo> info = GameplayInfo::Current();
   if (info != nullptr) {
-    sessionNetwork_ = client != nullptr ? std::make_unique<Services::NetworkSessionChannel>(*network) : nullptr;
+    // The channel holds while the network keeps this client: a lost link or a leave replaces or
+    // drops it while the runner may still be stepping.
+    sessionNetwork_ = client != nullptr ? network->MakeSessionChannel() : nullptr;
     info->StartParams.NetworkClient = sessionNetwork_.get();
     info->ClientID = network != nullptr ? network->UserID() : std::string();
   }

@@ -18,8 +18,10 @@ class Frame;
 namespace Services {
 class Match;
 class Network;
-class NetworkSessionChannel;
 }  // namespace Services
+namespace realtime {
+class RoomSessionNetwork;
+}
 
 namespace client {
 
@@ -96,6 +98,8 @@ class GameScene : public Scene {
   void OnNetworkReconnected();
   void ShowWaitingPlayerMessage();
   void StopNetworkHandlers();
+  // Drops every subscription this object holds elsewhere.
+  void Release();
 
   bool _started = false;
   bool _reconnectionEnabled = false;
@@ -112,7 +116,7 @@ class GameScene : public Scene {
   int reconnectedHandler_ = 0;
   // The room's session channel the online runner plays over; outlives the runner, which is shut
   // down at deactivation.
-  std::unique_ptr<::Services::NetworkSessionChannel> sessionNetwork_;
+  std::unique_ptr<realtime::RoomSessionNetwork> sessionNetwork_;
   engine::RoutineHandle activation_;
 };
 

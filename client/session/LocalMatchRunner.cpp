@@ -152,6 +152,8 @@ engine::Json WritePlayers(const std::vector<sim::RuntimePlayer>& players) {
 
 }  // namespace
 
+LocalMatchRunner::~LocalMatchRunner() { lockstep::SessionRunnerBase::Unsubscribe(this); }
+
 void LocalMatchRunner::Awake() {
   // Nothing runs until the stage scene root switches the object on for an offline match.
   SetEnabled(false);

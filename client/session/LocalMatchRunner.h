@@ -31,6 +31,10 @@ class LocalMatchRunner : public engine::Component {
   // Away this long or longer, the match is abandoned.
   static constexpr double AbandonSeconds = 60.0;
 
+  LocalMatchRunner() = default;
+  // An engine torn down runs no destroy hooks: the game-start subscription goes here too.
+  ~LocalMatchRunner() override;
+
   lockstep::RecordingFlags RecordingFlags = lockstep::RecordingFlags::Default;
   lockstep::InstantReplaySettings InstantReplayConfig{};
   // Applied to the frame time when this object steps the session itself (any value but 1).

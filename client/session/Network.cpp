@@ -239,6 +239,14 @@ void Network::CreateClient(realtime::Protocol protocol) {
   ++clientGeneration_;
 }
 
+std::unique_ptr<realtime::RoomSessionNetwork> Network::MakeSessionChannel() {
+  if (client_ == nullptr) return nullptr;
+  auto linked = [self = engine::Ref<Network>(this), generation = clientGeneration_] {
+    return self && self->ClientGeneration() == generation;
+  };
+  return std::make_unique<realtime::RoomSessionNetwork>(*client_, std::move(linked));
+}
+
 void Network::DisposeClient() {
   std::unique_ptr<realtime::Client> old;
   {

@@ -12,6 +12,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
 #include "platform/realtime/RealtimeClient.h"
+#include "platform/realtime/RoomSessionNetwork.h"
 
 namespace Services {
 
@@ -69,6 +70,10 @@ class Network final : public engine::Component, public client::IService {
   // Changes whenever the client is replaced or disposed of, so a holder can tell a new client
   // from the old one even at the same address.
   [[nodiscard]] std::uint64_t ClientGeneration() const { return clientGeneration_; }
+  // A room's session channel for a session runner over the current client, which holds while
+  // this service keeps that client: once it is replaced or dropped (a lost link, a disconnection)
+  // the channel never touches it again. None without a client.
+  [[nodiscard]] std::unique_ptr<realtime::RoomSessionNetwork> MakeSessionChannel();
   [[nodiscard]] const std::string& BestRegion() const { return bestRegion_; }
   [[nodiscard]] const std::string& AllRegions() const { return allRegions_; }
   // The id of the acknowledgement call while one is recorded, else 0.

@@ -86,11 +86,11 @@ std::function<int()>& LocalPlayerLookUp() {
 }
 }  // namespace
 
-void Entities::InstallLocalPlayer(std::function<int()> localPlayer) { LocalPlayerLookUp() = std::move(localPlayer); }
-int Entities::LocalPlayer() { return LocalPlayerLookUp() ? LocalPlayerLookUp()() : 0; }
+void MatchLocalPlayer::InstallLocalPlayer(std::function<int()> localPlayer) { LocalPlayerLookUp() = std::move(localPlayer); }
+int MatchLocalPlayer::LocalPlayer() { return LocalPlayerLookUp() ? LocalPlayerLookUp()() : 0; }
 
 lockstep::FixedVector2 Utils::FixedVector3Extensions::ProjectFrom3d(const lockstep::FixedVector3& v) {
-  const lockstep::FixedPoint s = lockstep::FixedPoint::FromInt(Entities::LocalPlayer() != 0 ? -1 : 1);
+  const lockstep::FixedPoint s = lockstep::FixedPoint::FromInt(MatchLocalPlayer::LocalPlayer() != 0 ? -1 : 1);
   return {v.X, v.Y + s * v.Z};
 }
 

@@ -49,7 +49,7 @@ namespace ColorExtensions {
 
 // The local player of the running match, as the in-match client's entity views know it. The
 // match client installs its look-up; until then the local player is player 0.
-class Entities {
+class MatchLocalPlayer {
  public:
   static void InstallLocalPlayer(std::function<int()> localPlayer);
   [[nodiscard]] static int LocalPlayer();

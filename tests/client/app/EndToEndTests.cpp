@@ -273,4 +273,31 @@ TEST_F(EndToEndTests, TheMainScenesBattleButtonStartsTheDelayedBotMatchUnlessCan
       << "the main scene was left for the stage";
 }
 
+// After the battle button's delayed bot match starts, the stage scene loads behind the versus
+// screen, switches its local runner on and plays the match against the bot once the screen is
+// gone; the screenshots are of the stage running.
+TEST_F(EndToEndTests, TheBattleButtonsBotMatchPlaysInTheStageScene) {
+  ASSERT_EQ(client::RunClient(Options("first", FirstStart)).exitStatus, 0);
+  FinishTutorial();
+  const auto played = client::RunClient(Options("bot-match", R"([
+    {"step": "wait", "path": "StartScene/PopUps/UserAccessView/Guest", "frames": 1200},
+    {"step": "tap", "path": "StartScene/PopUps/UserAccessView/Guest"},
+    {"step": "wait", "path": "MainScene/Battle", "frames": 2400},
+    {"step": "frames", "frames": 30},
+    {"step": "tap", "path": "MainScene/Battle"},
+    {"step": "wait", "path": "GameScene/LocalMatchRunner", "frames": 2400},
+    {"step": "screenshot", "file": "stage-behind-versus"},
+    {"step": "frames", "frames": 1200},
+    {"step": "screenshot", "file": "stage-playing"}
+  ])"));
+  ASSERT_EQ(played.exitStatus, 0) << std::ifstream(folder / "bot-match-report.json").rdbuf();
+  EXPECT_EQ(played.matchScene, "sample");
+  EXPECT_EQ(played.lastScene, "sample");
+  EXPECT_NE(std::find(played.loadedScenes.begin(), played.loadedScenes.end(), "GameScene"), played.loadedScenes.end())
+      << "the HUD scene loads with the stage";
+  EXPECT_TRUE(played.matchActive) << "the stage scene turned Active: the bot match runs";
+  EXPECT_GT(played.matchTick, 600) << "the local session played on behind the HUD";
+  EXPECT_TRUE(fs::exists(folder / "shots-bot-match" / "stage-playing.png"));
+}
+
 }  // namespace

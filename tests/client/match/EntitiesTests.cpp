@@ -12,8 +12,10 @@
 #include <nlohmann/json.hpp>
 
 #include "client/match/Entities.h"
+#include "client/match/InMatchComponents.h"
 #include "client/match/Entity.h"
 #include "client/shell/Signals.h"
+#include "client/ui/UiHelpers.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/lockstep/RunningSession.h"
 #include "platform/lockstep/Transport.h"
@@ -69,7 +71,7 @@ nlohmann::json ViewDocument(float delay, float moveDelay, engine::Vector3 offset
 class EntitiesTest : public enginetest::EngineFixture {
  protected:
   EntitiesTest() {
-    client::RegisterEntityViewComponents();
+    client::RegisterInMatchComponents();
     Entities::Templates() = [this](AssetId asset) -> const engine::SceneObject* {
       const auto it = names_.find(asset.Value);
       return it == names_.end() ? nullptr : prefabs_.Find(it->second);
@@ -326,12 +328,14 @@ TEST_F(EntitiesOfAPeerTest, OnlyALocalPlayerWithAPlayerEntityBecomesTheLocalPlay
   EXPECT_EQ(Entities::LocalPlayer, 1);
   EXPECT_EQ(Entities::LocalPlayerEntity, PlayerEntity(1));
   EXPECT_EQ(localPlayers_, (std::vector<std::pair<std::int32_t, EntityHandle>>{{1, PlayerEntity(1)}}));
+  EXPECT_EQ(client::MatchLocalPlayer::LocalPlayer(), 1) << "the board is mirrored for player 1";
   Elapse(1.0 / 60);
   EXPECT_EQ(localPlayers_.size(), 1u) << "set once";
 
   entities_->Deinitialize();
   EXPECT_EQ(Entities::LocalPlayer, -1) << "after the stage scene ends";
   EXPECT_EQ(Entities::LocalPlayerEntity, EntityHandle::None);
+  EXPECT_EQ(client::MatchLocalPlayer::LocalPlayer(), 0) << "shown unmirrored until the next match";
 }
 
 // The sample match played locally to its end: every entity with a view asset has its view, made

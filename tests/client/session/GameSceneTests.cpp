@@ -11,6 +11,7 @@
 #include "client/backend/ShellHooks.h"
 #include "client/cards/SimulationAssets.h"
 #include "client/match/ClientEvents.h"
+#include "client/match/Entities.h"
 #include "client/match/InMatchComponents.h"
 #include "client/session/GameScene.h"
 #include "client/session/GameplayInfo.h"
@@ -31,6 +32,7 @@
 #include "simulation/core/Frame.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "tests/client/session/SessionFixture.h"
+#include "tests/client/session/StagesFixture.h"
 #include "tests/tools/battle/SampleMatch.h"
 
 namespace session_tests {
@@ -39,17 +41,6 @@ namespace {
 namespace fs = std::filesystem;
 using client::GameScene;
 using Keys = client::MatchmakingConstants;
-
-// The analytics errors and exceptions, in order.
-class Reports final : public backend::IAnalyticsService {
- public:
-  std::vector<std::string> lines;
-  void Log(const std::string&) override {}
-  void LogError(const std::string& text) override { lines.push_back(text); }
-  void LogException(const std::string& message) override { lines.push_back("exception " + message); }
-  void LogNetworkRequest(const std::string&, const std::string&, std::int64_t, std::int64_t, std::uint64_t) override {}
-  [[nodiscard]] int Count(const std::string& text) const { return static_cast<int>(std::count(lines.begin(), lines.end(), text)); }
-};
 
 // The relay's answer to a session join.
 class JoinListener final : public realtime::ClientListener {
@@ -177,6 +168,23 @@ class GameSceneTest : public SessionTest {
   }
   static Services::Match& Match(Peer& peer) { return *peer.matchmaking->CurrentMatch(); }
 
+  // The home application and its opponent in one started room, the match described for home.
+  Peer& RoomMatch(const std::string& suffix = "") {
+    Peer& self = Home(suffix);
+    Peer& opponent = Application("user-opponent" + suffix);
+    Meet(self, opponent);
+    Describe(true, false);
+    return opponent;
+  }
+  // A room match both sides started: the ready keys exchanged, the home scene Active.
+  Peer& PlayingRoomMatch(const std::string& suffix = "") {
+    Peer& opponent = RoomMatch(suffix);
+    SetReady(opponent);
+    LoadAndActivate();
+    PlayOpponentUntilActive(opponent);
+    return opponent;
+  }
+
   // The opponent's ready key set in the room, and seen by the home client.
   void SetReady(Peer& peer) {
     const char* key = Match(peer).IsLeader() ? Keys::MASTER_USER_READY : Keys::NON_MASTER_USER_READY;
@@ -238,7 +246,7 @@ class GameSceneTest : public SessionTest {
     home = nullptr;
     messages.clear();
     boxes.clear();
-    reports.lines.clear();
+    reports.errors.clear();
     engine::Logger::EndCapture();
     engine::Logger::BeginCapture();
   }
@@ -277,6 +285,10 @@ class GameSceneTest : public SessionTest {
     return done();
   }
 
+  [[nodiscard]] int Count(const std::string& report) const {
+    return static_cast<int>(std::count(reports.errors.begin(), reports.errors.end(), report));
+  }
+
   [[nodiscard]] static sim::Frame* Predicted() { return GameScene::Frame(); }
   [[nodiscard]] static int WarningCount(const std::string& text) {
     int count = 0;
@@ -290,7 +302,7 @@ class GameSceneTest : public SessionTest {
   }
   [[nodiscard]] static std::string PlayerName(std::int32_t player) { return Predicted()->GetPlayerData(player).PlayerName.ToString(); }
 
-  Reports reports;
+  stagestest::ErrorLines reports;
   sim::RuntimeConfig config;
   Peer* home = nullptr;
   GameScene* scene = nullptr;
@@ -348,7 +360,7 @@ TEST_F(GameSceneTest, AnOfflineStartSendsEveryLocalPlayersDataAndReadyCommandAnd
       EXPECT_EQ(PlayerName(1), c.secondName);
     }
     EXPECT_NE(State(), sim::EGameplayState::WaitingForPlayers) << "both players are ready";
-    EXPECT_EQ(reports.lines, std::vector<std::string>{}) << "no time-out, and the Gameplay singleton was there";
+    EXPECT_EQ(reports.errors, std::vector<std::string>{}) << "no time-out, and the Gameplay singleton was there";
     EXPECT_TRUE(messages.empty());
 
     EndCase();
@@ -372,10 +384,8 @@ constexpr SyncCase SyncCases[] = {
 TEST_F(GameSceneTest, TheStartSynchronisationEndsOnThePassThatSeesTheOpponentsReadyKey) {
   for (const auto& c : SyncCases) {
     SCOPED_TRACE(c.name);
-    Peer& self = Home(std::to_string(&c - SyncCases));
-    Peer& opponent = Application("user-opponent-" + std::to_string(&c - SyncCases));
-    Meet(self, opponent);
-    Describe(true, false);
+    Peer& opponent = RoomMatch(std::to_string(&c - SyncCases));
+    Peer& self = *home;
     if (c.opponentReadyFirst) SetReady(opponent);
 
     const double start = engine.GetTime().TimeSinceStart();
@@ -400,7 +410,7 @@ TEST_F(GameSceneTest, TheStartSynchronisationEndsOnThePassThatSeesTheOpponentsRe
     EXPECT_NE(State(), sim::EGameplayState::WaitingForPlayers);
     EXPECT_TRUE(scene->ReconnectionEnabled());
     EXPECT_FALSE(scene->OtherPlayerTimedOut());
-    EXPECT_EQ(reports.lines, std::vector<std::string>{}) << "no time-out, and the Gameplay singleton was there";
+    EXPECT_EQ(reports.errors, std::vector<std::string>{}) << "no time-out, and the Gameplay singleton was there";
     EXPECT_TRUE(messages.empty());
 
     EndCase();
@@ -412,17 +422,15 @@ TEST_F(GameSceneTest, TheStartSynchronisationEndsOnThePassThatSeesTheOpponentsRe
 // the waiting-player message follows the activation; its button hands the opponent's leave to the
 // HUD.
 TEST_F(GameSceneTest, AnOpponentLeavingDuringTheSynchronisationStillStartsTheRunnerAndEndsOnTheWaitingPlayerMessage) {
-  Peer& self = Home();
-  Peer& opponent = Application("user-opponent");
-  Meet(self, opponent);
-  Describe(true, false);
+  Peer& opponent = RoomMatch();
+  Peer& self = *home;
   LoadAndActivate();
   EXPECT_FALSE(scene->Active());
   opponent.matchmaking->Leave();
   ASSERT_TRUE(Settle([&] { return Match(self).GetPlayerCount(true) == 1; }));
-  EXPECT_EQ(reports.Count("Opponent quit"), 0) << "not before the next pass";
+  EXPECT_EQ(Count("Opponent quit"), 0) << "not before the next pass";
   Advance(0.6);
-  EXPECT_GE(reports.Count("Opponent quit"), 1);
+  EXPECT_GE(Count("Opponent quit"), 1);
   EXPECT_TRUE(scene->OtherPlayerTimedOut());
   EXPECT_FALSE(scene->StartSynchronized());
   EXPECT_NE(lockstep::SessionRunnerBase::Find(GameScene::RunnerId), nullptr) << "the runner starts whatever the synchronisation gave";
@@ -435,22 +443,21 @@ TEST_F(GameSceneTest, AnOpponentLeavingDuringTheSynchronisationStillStartsTheRun
   EXPECT_TRUE(scene->GameStarted());
   EXPECT_EQ(messages, std::vector<std::string>{"ERROR_WAITING_PLAYER_TITLE/ERROR_WAITING_PLAYER_DESCRIPTION/BUTTON_EXIT"})
       << "one box, not closed by a tap outside";
-  EXPECT_EQ(reports.lines, std::vector<std::string>(3, "Opponent quit"))
+  EXPECT_EQ(reports.errors, std::vector<std::string>(3, "Opponent quit"))
       << "the synchronisation, the players' data and the simulation's start each report";
   EXPECT_TRUE(client::StandInGameUI::Calls().empty());
   boxes.front().Set(true);
   EXPECT_EQ(client::StandInGameUI::Calls(), std::vector<std::string>{""}) << "the button hands over the opponent's name";
 }
 
-// The opponent stays in the room, ready, but its data never come: after 45 s the wait gives up
+// The opponent stays in the room, ready and in the session, but its data never come: after 45 s the wait gives up
 // with "Opponent quit" and the loading goes on; the flags were exchanged, so no message box.
 TEST_F(GameSceneTest, PlayerDataMissingFor45SecondsTimeOutAndTheLoadingGoesOn) {
-  Peer& self = Home();
-  Peer& opponent = Application("user-opponent");
-  Meet(self, opponent);
-  Describe(true, false);
+  Peer& opponent = RoomMatch();
   SetReady(opponent);
   LoadAndActivate();
+  // It joins the relay's session, which starts it, and plays nothing.
+  ASSERT_TRUE(opponent.network->Client()->JoinSession());
   ASSERT_TRUE(Settle([&] {
     Frame(0.05);
     return scene->GameStarted();
@@ -458,14 +465,14 @@ TEST_F(GameSceneTest, PlayerDataMissingFor45SecondsTimeOutAndTheLoadingGoesOn) {
   ASSERT_NE(Predicted(), nullptr);
   EXPECT_TRUE(GameScene::WaitingPlayersData());
   Advance(44.0, 0.25);
-  EXPECT_EQ(reports.Count("Opponent quit"), 0) << "within 45 s";
+  EXPECT_EQ(Count("Opponent quit"), 0) << "within 45 s";
   Advance(1.5, 0.25);
-  EXPECT_EQ(reports.Count("Opponent quit"), 1);
+  EXPECT_EQ(Count("Opponent quit"), 1);
   EXPECT_TRUE(scene->OtherPlayerTimedOut());
   EXPECT_TRUE(scene->Active()) << "the time-out activates the scene";
   EXPECT_TRUE(GameScene::WaitingPlayersData());
   Advance(46.0, 0.25);
-  EXPECT_EQ(reports.Count("Opponent quit"), 2) << "then the simulation's start gives up too";
+  EXPECT_EQ(Count("Opponent quit"), 2) << "then the simulation's start gives up too";
   EXPECT_TRUE(messages.empty()) << "the ready flags were exchanged";
 }
 
@@ -482,13 +489,8 @@ constexpr LinkCase LinkCases[] = {
 TEST_F(GameSceneTest, ALostLinkAbandonsTheMatchOnceReconnectedUnlessTheMatchHasEnded) {
   for (const auto& c : LinkCases) {
     SCOPED_TRACE(c.name);
-    Peer& self = Home(std::to_string(&c - LinkCases));
-    Peer& opponent = Application("user-opponent-" + std::to_string(&c - LinkCases));
-    Meet(self, opponent);
-    Describe(true, false);
-    SetReady(opponent);
-    LoadAndActivate();
-    PlayOpponentUntilActive(opponent);
+    PlayingRoomMatch(std::to_string(&c - LinkCases));
+    Peer& self = *home;
     ASSERT_TRUE(scene->ReconnectionEnabled());
     const std::size_t handlers = self.network->OnDisconnected.Count();
     if (c.endMatchFirst) {
@@ -504,13 +506,13 @@ TEST_F(GameSceneTest, ALostLinkAbandonsTheMatchOnceReconnectedUnlessTheMatchHasE
     self.network->Client()->Disconnect(realtime::DisconnectCause::DisconnectByClientLogic);
     ASSERT_TRUE(Settle([&] { return disconnected == 1; }));
     EXPECT_EQ(WarningCount("GameScene: DISCONNECTED"), c.endMatchFirst ? 0 : 1);
-    EXPECT_EQ(reports.Count("Network disconnected (in-game)"), c.endMatchFirst ? 0 : 1);
+    EXPECT_EQ(Count("Network disconnected (in-game)"), c.endMatchFirst ? 0 : 1);
     int reconnected = 0;
     self.network->OnReconnected.Add([&] { ++reconnected; });
     ASSERT_TRUE(AdvanceUntil([&] { return reconnected > 0; }, 10.0));
     Drain();
     EXPECT_EQ(WarningCount("GameScene: RECONNECTED"), c.endMatchFirst ? 0 : 1);
-    EXPECT_EQ(scene->Finished(), !c.endMatchFirst) << static_cast<int>(scene->State()) << " " << ::testing::PrintToString(reports.lines);
+    EXPECT_EQ(scene->Finished(), !c.endMatchFirst) << static_cast<int>(scene->State()) << " " << ::testing::PrintToString(reports.errors);
     EXPECT_EQ(scene->NextStage(), c.endMatchFirst ? "" : "StartScene") << "a match is never rejoined";
 
     EndCase();
@@ -520,13 +522,8 @@ TEST_F(GameSceneTest, ALostLinkAbandonsTheMatchOnceReconnectedUnlessTheMatchHasE
 // EventMatchEnded followed by the deactivation: the clean-up runs once, and the deactivation shuts
 // the runner down and leaves the room.
 TEST_F(GameSceneTest, EventMatchEndedThenDeactivationCleansUpOnceShutsTheRunnerDownAndLeavesTheRoom) {
-  Peer& self = Home();
-  Peer& opponent = Application("user-opponent");
-  Meet(self, opponent);
-  Describe(true, false);
-  SetReady(opponent);
-  LoadAndActivate();
-  PlayOpponentUntilActive(opponent);
+  PlayingRoomMatch();
+  Peer& self = *home;
   const std::size_t handlers = self.network->OnDisconnected.Count();
   auto* events = client::ClientEvents::Instance();
   int heard = 0;

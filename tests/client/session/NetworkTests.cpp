@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "client/backend/AppPreferences.h"
+#include "client/session/Match.h"
+#include "client/session/MatchRequest.h"
+#include "client/session/Matchmaking.h"
 #include "platform/realtime/RealtimeClient.h"
 #include "tests/client/session/SessionFixture.h"
 
@@ -197,6 +203,75 @@ TEST_F(TcpOnlyNetworkTest, WithUdpOffTheClientConnectsOverTcpAfterTwoSeconds) {
   EXPECT_EQ(peer.network->Client()->UsedProtocol(), realtime::Protocol::Tcp);
   EXPECT_TRUE(peer.Logged("Failed to connect to Realtime! AppID: battle-towers, Version: 1, Region: local, UserID: user-a, Protocol: UDP, State: "));
   EXPECT_TRUE(peer.Logged("Connected to Realtime. AppID: battle-towers, Version: 1, Region: local, UserID: user-a, Protocol: TCP, State: ConnectedToMaster"));
+}
+
+// Notes the relay's answer to a session join, beside the channel.
+struct JoinAnswer final : realtime::ClientListener {
+  bool joined = false;
+  void OnSessionJoined(std::int32_t, const realtime::Bytes&) override { joined = true; }
+};
+
+std::shared_ptr<Services::MatchRequest> RoomRequest() {
+  auto request = std::make_shared<Services::MatchRequest>();
+  request->Type = Services::EMatchRequestType::JoinOrCreateRandom;
+  request->ExpectedPlayers = 2;
+  request->Plugin = "LockstepRelay";
+  request->TypedLobby = {"BattleLobby", realtime::LobbyType::SqlLobby};
+  request->Config->RuntimeConfig = std::make_shared<sim::RuntimeConfig>();
+  return request;
+}
+
+// The relay refuses a slot's session messages until every slot has joined (or its wait is over)
+// and drops a link that keeps sending them: the channel gives its answer only once the session
+// started, so a runner is not built, and does not send, before then.
+TEST_F(SessionTest, TheChannelAnswersTheJoinOnceTheRelayStartedTheSession) {
+  Peer& a = AddPeer("user-a");
+  Peer& b = AddPeer("user-b");
+  std::array<Peer*, 2> players{&a, &b};
+  std::array<std::shared_ptr<Services::Match>, 2> rooms;
+  for (std::size_t i = 0; i < 2; ++i) {
+    Connect(*players[i]);
+    ASSERT_TRUE(Settle([&] { return players[i]->network->IsConnectedToMasterServer(); }));
+    rooms[i] = players[i]->matchmaking->Run(RoomRequest());
+    ASSERT_TRUE(Settle([&] { return rooms[i]->IsInRoom(); }));
+  }
+  ASSERT_TRUE(Settle([&] { return rooms[0]->HasStarted && rooms[1]->HasStarted; }));
+
+  JoinAnswer answer;
+  a.network->Client()->AddCallbackTarget(&answer);
+  const auto first = a.network->MakeSessionChannel();
+  ASSERT_TRUE(first->JoinSession());
+  ASSERT_TRUE(Settle([&] { return answer.joined; }));
+  a.network->Client()->RemoveCallbackTarget(&answer);
+  EXPECT_FALSE(first->JoinedSlot().has_value()) << "joined, but the session has not started";
+  EXPECT_EQ(first->JoinedConfig(), nullptr);
+
+  const auto second = b.network->MakeSessionChannel();
+  ASSERT_TRUE(second->JoinSession());
+  ASSERT_TRUE(Settle([&] { return first->JoinedSlot().has_value() && second->JoinedSlot().has_value(); }));
+  EXPECT_NE(*first->JoinedSlot(), *second->JoinedSlot());
+  ASSERT_NE(first->JoinedConfig(), nullptr);
+  EXPECT_EQ(*first->JoinedConfig(), *second->JoinedConfig());
+}
+
+// The session channel holds while the service keeps its client: once the client is dropped it is
+// never touched again, by the channel's use or by its end.
+TEST_F(SessionTest, TheSessionChannelLetsGoOfAClientTheNetworkDropped) {
+  Peer& a = AddPeer("user-a");
+  EXPECT_EQ(a.network->MakeSessionChannel(), nullptr) << "no client yet";
+  Connect(a);
+  ASSERT_TRUE(Settle([&] { return a.network->IsConnectedToMasterServer(); }));
+  const auto channel = a.network->MakeSessionChannel();
+  ASSERT_NE(channel, nullptr);
+  EXPECT_EQ(channel->LinkedClient(), a.network->Client());
+  EXPECT_EQ(channel->UserId(), "user-a");
+  a.network->Disconnect();
+  EXPECT_EQ(channel->LinkedClient(), nullptr);
+  lockstep::SessionMessage message;
+  channel->SessionTransport().Send(message);
+  std::vector<lockstep::SessionMessage> arrived;
+  EXPECT_EQ(channel->SessionTransport().Receive(arrived), 0u);
+  EXPECT_FALSE(channel->JoinSession());
 }
 
 }  // namespace

@@ -33,14 +33,14 @@ TEST(UiHelpersTests, VectorAnglesRoundingAndProjection) {
 
 TEST(UiHelpersTests, AHeightFoldsIntoTheBoardFromTheLocalPlayersSide) {
   const lockstep::FixedVector3 v{FixedPoint::FromInt(1), FixedPoint::FromInt(2), FixedPoint::FromInt(3)};
-  Entities::InstallLocalPlayer([] { return 0; });
+  MatchLocalPlayer::InstallLocalPlayer([] { return 0; });
   auto p = Utils::FixedVector3Extensions::ProjectFrom3d(v);
   EXPECT_EQ(p.X, FixedPoint::FromInt(1));
   EXPECT_EQ(p.Y, FixedPoint::FromInt(5));
-  Entities::InstallLocalPlayer([] { return 1; });
+  MatchLocalPlayer::InstallLocalPlayer([] { return 1; });
   p = Utils::FixedVector3Extensions::ProjectFrom3d(v);
   EXPECT_EQ(p.Y, FixedPoint::FromInt(-1)) << "player 1 subtracts the height";
-  Entities::InstallLocalPlayer(nullptr);
+  MatchLocalPlayer::InstallLocalPlayer(nullptr);
 }
 
 class ScreenShapeTests : public enginetest::EngineFixture {};

@@ -191,6 +191,53 @@ TEST_F(RealtimeTest, ARoomSessionNetworkKeepsTheRelaysAnswerToItsJoin) {
   EXPECT_EQ(*network.JoinedConfig(), (Bytes{7, 1, 9}));
 }
 
+// A channel whose client its owner replaced or dropped: from the first "unlinked" answer on it
+// sends nothing, takes nothing and asks nothing of that client, for good, and its end does not
+// touch it either, so a runner still stepping over it never reaches a client that is gone.
+TEST_F(RealtimeTest, ARoomSessionNetworkUnlinkedFromItsClientNeverTouchesItAgain) {
+  Serve();
+  Peer a("alice"), b("bob");
+  Meet(a, b);
+  bool live = true;
+  RoomSessionNetwork network(a.Client, [&live] { return live; });
+  EXPECT_EQ(network.UserId(), "alice");
+  SessionTransport bob(b.Client);
+  lockstep::SessionMessage checksum;
+  checksum.Type = lockstep::SessionMessage::Kind::Checksum;
+  checksum.Tick = 1;
+  std::vector<lockstep::SessionMessage> arrived;
+  network.SessionTransport().Send(checksum);
+  ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return bob.Receive(arrived) == 1; })) << "linked, it carries the session";
+
+  live = false;
+  EXPECT_EQ(network.LinkedClient(), nullptr);
+  checksum.Tick = 2;
+  network.SessionTransport().Send(checksum);
+  bob.Send(checksum);
+  SessionTransport alice(a.Client);
+  std::size_t taken = 0;
+  ASSERT_TRUE(PumpUntil({&a, &b}, [&] {
+    taken += network.SessionTransport().Receive(arrived);
+    return alice.Receive(arrived) == 1;
+  })) << "bob's message reached alice's client";
+  EXPECT_EQ(taken, 0u) << "but not through the unlinked channel";
+  EXPECT_FALSE(network.JoinSession());
+  EXPECT_EQ(bob.Receive(arrived), 0u) << "its send went nowhere";
+  live = true;
+  EXPECT_EQ(network.LinkedClient(), nullptr) << "unlinked for good";
+
+  // A client gone before its channel: neither the channel's use nor its end reaches it.
+  auto gone = std::make_unique<Client>(Protocol::Udp);
+  bool there = true;
+  auto orphan = std::make_unique<RoomSessionNetwork>(*gone, [&there] { return there; });
+  there = false;
+  gone.reset();
+  orphan->SessionTransport().Send(checksum);
+  EXPECT_EQ(orphan->SessionTransport().Receive(arrived), 0u);
+  EXPECT_FALSE(orphan->JoinSession());
+  orphan.reset();
+}
+
 TEST_F(RealtimeTest, WithUdpOffTheSameFramesGoOverTcp) {
   Serve(/*udp=*/false);
   Peer a("alice", Protocol::Tcp), b("bob", Protocol::Tcp);
