@@ -519,17 +519,6 @@ ClientRunResult RunClient(const ClientOptions& options) {
   }
   if (Game* game = Game::Instance()) engine.Destroy(game->Owner());
   engine.RunFrame();
-  // So does every other object, so that its OnDestroy leaves what it joined beyond the engine
-  // (the session runners' game-start callbacks among them): a later run in this process must not
-  // call into this one's objects.
-  std::vector<engine::SceneObject*> roots;
-  engine.Scenes().ForEachScene([&](engine::EngineScene& scene) {
-    std::vector<engine::SceneObject*> ofScene;
-    scene.GetRootObjects(ofScene);
-    roots.insert(roots.end(), ofScene.begin(), ofScene.end());
-  });
-  for (engine::SceneObject* root : roots) engine.Destroy(root);
-  engine.RunFrame();
   engine.RemoveFrameStep(webStep);
   engine.SetPresenter(nullptr);
   StartScene::Prefabs() = nullptr;
