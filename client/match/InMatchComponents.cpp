@@ -1,8 +1,11 @@
 #include "client/match/InMatchComponents.h"
 
 #include "client/match/ClientEvents.h"
+#include "client/match/DragLineFeedback.h"
 #include "client/match/Entities.h"
 #include "client/match/Entity.h"
+#include "client/match/HudBoundsManager.h"
+#include "client/match/LineDrawerScript.h"
 #include "client/ui/UiHelpers.h"
 #include "platform/engine/ComponentRegistry.h"
 
@@ -18,6 +21,15 @@ void RegisterInMatchComponents() {
       .Field("DestroyMoveDelay", &Entity::DestroyMoveDelay)
       .Field("DestroyMoveOffset", &Entity::DestroyMoveOffset)
       .Field("MapSlot", &Entity::MapSlot);
+  registry.Register<HudBoundsManager>("HudBoundsManager");
+  registry.Register<HudElementBounds>("HudElementBounds")
+      .Field("bounds", &HudElementBounds::bounds)
+      .Field("ignoreAdjustPosition", &HudElementBounds::ignoreAdjustPosition);
+  registry.Register<LineDrawerScript>("LineDrawerScript")
+      .Field("dotTemplate", &LineDrawerScript::dotTemplate)
+      .Field("segmentLength", &LineDrawerScript::segmentLength)
+      .Field("maxSegmentCount", &LineDrawerScript::maxSegmentCount);
+  registry.Register<DragLineFeedback>("DragLineFeedback").Field("lineDrawer", &DragLineFeedback::lineDrawer);
   // The board is shown from player 0's side until a match sets the local player.
   MatchLocalPlayer::InstallLocalPlayer([] { return Entities::LocalPlayer < 0 ? 0 : Entities::LocalPlayer; });
 }
