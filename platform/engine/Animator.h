@@ -112,6 +112,9 @@ class VectorAnimationPlayer : public Component {
   bool playOnEnable = false;
   float speed = 1;
   Color tint{1, 1, 1, 1};
+  // Drawn by sorting layer (SortingLayers), then order in the layer, then depth; a disabled
+  // player draws nothing.
+  int sortingLayerID = 0;
   int sortingOrder = 0;
   // Plays a sequence (the current one when empty) from its first frame: a new name raises
   // onSequenceChanged, the same one onRewindPlaying, as does each wrap of a looping play.
