@@ -1,5 +1,6 @@
 #include "client/match/InMatchComponents.h"
 
+#include "client/match/CameraSystem.h"
 #include "client/match/ClientEvents.h"
 #include "client/match/Entities.h"
 #include "client/match/Entity.h"
@@ -13,6 +14,12 @@ void RegisterInMatchComponents() {
   if (registry.Find("ClientEvents") != nullptr) return;
   registry.Register<ClientEvents>("ClientEvents");
   registry.Register<Entities>("Entities");
+  registry.Register<CameraSystem>("CameraSystem")
+      .Field("fit", &CameraSystem::fit)
+      .Field("bindCameraToBounds", &CameraSystem::_bindCameraToBounds)
+      .Field("defaultOrtographicSize", &CameraSystem::_defaultOrtographicSize)
+      .Field("minZoomFactor", &CameraSystem::_minZoomFactor)
+      .Field("maxZoomFactor", &CameraSystem::_maxZoomFactor);
   registry.Register<Entity>("Entity")
       .Field("DestroyDelay", &Entity::DestroyDelay)
       .Field("DestroyMoveDelay", &Entity::DestroyMoveDelay)
