@@ -113,8 +113,11 @@ void EntityComponentVeyTransform::UpdatePosition(const sim::Frame& frame) {
   const sim::VeyTransform* transform = frame.Entities().TryGet<sim::VeyTransform>(entity);
   if (transform == nullptr) return;
   const engine::Vector3 p = forceViewPosition ? *forceViewPosition : ToFloats(transform->Position);
-  OrOwn(myTransform, *this).SetPosition(ToClientPosition(p));
-  OrOwn(bodyTransform, *this).localPosition = {0, p.z, 0};
+  engine::SceneObject& root = OrOwn(myTransform, *this);
+  root.SetPosition(ToClientPosition(p));
+  // A body that is the root itself is not lifted: the lift would undo the placing.
+  engine::SceneObject& body = OrOwn(bodyTransform, *this);
+  if (&body != &root) body.localPosition = {0, p.z, 0};
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -44,7 +44,7 @@ class EntityComponentVeyTransform : public EntityBindingBase {
  public:
   // The view's root; the object itself when not set.
   engine::Ref<engine::SceneObject> myTransform;
-  // The part lifted by the height; the object itself when not set.
+  // The part lifted by the height; none is lifted when it is the root (or not set).
   engine::Ref<engine::SceneObject> bodyTransform;
   // Replaces the simulation's position until the entity is destroyed (projectiles, effects).
   std::optional<engine::Vector3> forceViewPosition;

@@ -6,7 +6,6 @@
 
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Logger.h"
-#include "simulation/authoring/ContentLoader.h"
 
 namespace client {
 
@@ -138,31 +137,33 @@ const SwfClipAsset* ViewLooks::Clip(const std::string& name) const {
 
 void ViewLooks::Apply(sim::authoring::EngineAssetDatabase& database, const lockstep::AssetDatabase& assets) const {
   using namespace sim::authoring;
-  const auto wrapperOf = [&](const std::string& name) -> EngineAssetBase* {
-    const lockstep::Asset* asset = assets.Find(AssetIdOfName(name));
-    return asset != nullptr ? database.FindAsset(*asset) : nullptr;
-  };
-  for (const auto& [name, look] : animations_) {
-    auto* wrapper = dynamic_cast<AnimationSettingsAsset*>(wrapperOf(name));
-    if (wrapper == nullptr) continue;
-    wrapper->swfAsset = look.Clip;
-    wrapper->sortingLayer = look.SortingLayer;
-    wrapper->sortingLayerOrder = look.SortingLayerOrder;
-    wrapper->Scale = look.Scale;
-    wrapper->Tint = look.Tint;
-  }
-  for (const auto& [name, groups] : soundGroups_) {
-    EngineAssetBase* wrapper = wrapperOf(name);
-    if (auto* unit = dynamic_cast<UnitSettingsAsset*>(wrapper)) {
-      unit->DynamicSoundGroups = groups;
-    } else if (auto* power = dynamic_cast<PowerSettingsAsset*>(wrapper)) {
-      power->DynamicSoundGroups = groups;
-    } else if (auto* emote = dynamic_cast<EmoteSettingsAsset*>(wrapper)) {
-      emote->DynamicSoundGroups = groups;
-    } else if (auto* terrain = dynamic_cast<TerrainSettingsAsset*>(wrapper)) {
-      terrain->DynamicSoundGroups = groups;
+  // Assets are named by the content entry they came from.
+  assets.ForEach([&](const lockstep::Asset& asset) {
+    EngineAssetBase* wrapper = database.FindAsset(asset);
+    if (wrapper == nullptr) return;
+    if (auto* animation = dynamic_cast<AnimationSettingsAsset*>(wrapper)) {
+      const auto it = animations_.find(asset.Path);
+      if (it == animations_.end()) return;
+      const AnimationLook& look = it->second;
+      animation->swfAsset = look.Clip;
+      animation->sortingLayer = look.SortingLayer;
+      animation->sortingLayerOrder = look.SortingLayerOrder;
+      animation->Scale = look.Scale;
+      animation->Tint = look.Tint;
+      return;
     }
-  }
+    const auto groups = soundGroups_.find(asset.Path);
+    if (groups == soundGroups_.end()) return;
+    if (auto* unit = dynamic_cast<UnitSettingsAsset*>(wrapper)) {
+      unit->DynamicSoundGroups = groups->second;
+    } else if (auto* power = dynamic_cast<PowerSettingsAsset*>(wrapper)) {
+      power->DynamicSoundGroups = groups->second;
+    } else if (auto* emote = dynamic_cast<EmoteSettingsAsset*>(wrapper)) {
+      emote->DynamicSoundGroups = groups->second;
+    } else if (auto* terrain = dynamic_cast<TerrainSettingsAsset*>(wrapper)) {
+      terrain->DynamicSoundGroups = groups->second;
+    }
+  });
 }
 
 std::uint32_t ViewLooks::PackTint(engine::Color color) {

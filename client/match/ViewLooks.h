@@ -53,9 +53,9 @@ class ViewLooks {
   // None for a name the table has no clip of.
   [[nodiscard]] const SwfClipAsset* Clip(const std::string& name) const;
 
-  // Fills the engine-only fields of the database's wrappers from the table: each entry's asset is
-  // the asset of that name in `assets`; a name without an asset, or an asset of another kind,
-  // is skipped.
+  // Fills the engine-only fields of the database's wrappers from the table: an entry's asset is
+  // the one `assets` loaded from the content entry of that name; a name without an asset, or an
+  // asset of another kind, is skipped.
   void Apply(sim::authoring::EngineAssetDatabase& database, const lockstep::AssetDatabase& assets) const;
 
   // Tint of an animation entry as the wrapper stores it: 0xRRGGBBAA.
