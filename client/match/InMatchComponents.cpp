@@ -4,6 +4,7 @@
 #include "client/match/ClientEvents.h"
 #include "client/match/Entities.h"
 #include "client/match/Entity.h"
+#include "client/match/EntityBindings.h"
 #include "client/ui/UiHelpers.h"
 #include "platform/engine/ComponentRegistry.h"
 
@@ -25,6 +26,7 @@ void RegisterInMatchComponents() {
       .Field("DestroyMoveDelay", &Entity::DestroyMoveDelay)
       .Field("DestroyMoveOffset", &Entity::DestroyMoveOffset)
       .Field("MapSlot", &Entity::MapSlot);
+  RegisterViewComponents();
   // The board is shown from player 0's side until a match sets the local player.
   MatchLocalPlayer::InstallLocalPlayer([] { return Entities::LocalPlayer < 0 ? 0 : Entities::LocalPlayer; });
 }

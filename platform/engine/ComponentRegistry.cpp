@@ -4,7 +4,7 @@
 
 #include "platform/engine/Animator.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/SortingLayers.h"
+#include "platform/engine/Particles.h"
 #include "platform/engine/SpriteRenderer.h"
 #include "platform/engine/ui/Elements.h"
 #include "platform/engine/ui/EventSystem.h"
@@ -13,20 +13,6 @@ namespace engine {
 namespace detail {
 
 namespace {
-// A renderer's sorting layer is written by name; a name that is no layer reads as "Default".
-template <typename T>
-void SortingLayerField(TypeBuilder<T>& type) {
-  type.Custom(
-      "sortingLayer", &T::sortingLayerID,
-      [](T& renderer, const Json& j, ReferenceResolver&, const std::string& where) {
-        if (!j.is_string()) throw DocumentError(where + ".sortingLayer: expected a layer name");
-        renderer.sortingLayerID = SortingLayers::Global().NameToID(j.get<std::string>());
-      },
-      [](const T& renderer, const DocumentWriter&, const std::string&) -> Json {
-        return SortingLayers::Global().IDToName(renderer.sortingLayerID);
-      });
-}
-
 float Number(const Json& j, const char* what) {
   if (!j.is_number()) throw DocumentError(std::string("expected a number for ") + what);
   return j.get<float>();
@@ -144,26 +130,32 @@ ComponentRegistry::ComponentRegistry() {
   Inherit<InputField, Selectable>();
   Register<EventSystem>("EventSystem");
   Register<Animator>("Animator").Field("states", &Animator::states).Field("defaultState", &Animator::defaultState).Field("speed", &Animator::speed);
+  Register<ParticleSystem>("ParticleSystem")
+      .Field("duration", &ParticleSystem::duration)
+      .Field("loop", &ParticleSystem::loop)
+      .Field("playOnAwake", &ParticleSystem::playOnAwake)
+      .Field("shapePosition", &ParticleSystem::shapePosition);
   Register<Animation>("Animation").Field("playAutomatically", &Animation::playAutomatically);
   Inherit<Animation, Animator>();
-  auto player = Register<VectorAnimationPlayer>("VectorAnimationPlayer");
-  player.Field("clip", &VectorAnimationPlayer::clip)
+  Register<VectorAnimationPlayer>("VectorAnimationPlayer")
+      .Field("clip", &VectorAnimationPlayer::clip)
       .Field("sequence", &VectorAnimationPlayer::sequence)
       .Field("frameCount", &VectorAnimationPlayer::frameCount)
       .Field("sequences", &VectorAnimationPlayer::sequences)
       .Field("tint", &VectorAnimationPlayer::tint)
       .Field("sortingOrder", &VectorAnimationPlayer::sortingOrder)
+      .Field("sortingLayer", &VectorAnimationPlayer::sortingLayer)
+      .Field("extraMaterials", &VectorAnimationPlayer::extraMaterials)
       .Field("frameRate", &VectorAnimationPlayer::frameRate)
       .Field("loop", &VectorAnimationPlayer::loop)
       .Field("playOnEnable", &VectorAnimationPlayer::playOnEnable)
       .Field("speed", &VectorAnimationPlayer::speed);
-  detail::SortingLayerField(player);
-  auto sprite = Register<SpriteRenderer>("SpriteRenderer");
-  sprite.Field("sprite", &SpriteRenderer::sprite)
+  Register<SpriteRenderer>("SpriteRenderer")
+      .Field("sprite", &SpriteRenderer::sprite)
       .Field("color", &SpriteRenderer::color)
       .Field("size", &SpriteRenderer::size)
+      .Field("sortingLayer", &SpriteRenderer::sortingLayer)
       .Field("sortingOrder", &SpriteRenderer::sortingOrder);
-  detail::SortingLayerField(sprite);
 }
 
 ComponentRegistry& ComponentRegistry::Global() {

@@ -14,7 +14,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Logger.h"
 #include "platform/engine/Material.h"
-#include "platform/engine/SortingLayers.h"
+#include "platform/engine/Particles.h"
 #include "platform/engine/SpriteRenderer.h"
 #include "platform/engine/ui/Elements.h"
 
@@ -62,6 +62,12 @@ Color LabelColor(Color fill) {
 
 // World shapes smaller than this (pixels high) carry no label.
 constexpr float MinLabelledHeight = 14;
+
+// A particle system's stand-in, in world units at scale 1.
+constexpr int ParticleDots = 5;
+constexpr float ParticleRadius = 0.15f;
+constexpr float ParticleDotSize = 0.06f;
+constexpr Color ParticleColor{1, 0.85f, 0.4f, 0.9f};
 
 }  // namespace
 
@@ -186,15 +192,17 @@ void Presenter::CollectWorld(const SceneObject& object, std::vector<WorldItem>& 
   if (!object.ActiveSelf() || object.IsDestroyed()) return;
   // Everything under a canvas is the canvas's to draw.
   if (object.GetComponent<Canvas>() != nullptr) return;
-  const auto& layers = SortingLayers::Global();
   for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
     const Component* c = object.ComponentAt(i);
     if (c->IsDestroyed() || !c->Enabled()) continue;
     if (const auto* player = dynamic_cast<const VectorAnimationPlayer*>(c)) {
       if (player->clip.empty()) continue;
-      out.push_back({c, layers.GetLayerValueFromID(player->sortingLayerID), player->sortingOrder, object.Position().z});
+      out.push_back({c, SortingLayers::NameToID(player->sortingLayer), player->sortingOrder, object.Position().z});
     } else if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(c)) {
-      out.push_back({c, layers.GetLayerValueFromID(sprite->sortingLayerID), sprite->sortingOrder, object.Position().z});
+      out.push_back({c, SortingLayers::NameToID(sprite->sortingLayer), sprite->sortingOrder, object.Position().z});
+    } else if (const auto* particles = dynamic_cast<const ParticleSystem*>(c)) {
+      // A paused system keeps its particles where they are.
+      if (particles->IsPlaying() || (particles->IsPaused() && particles->IsAlive())) out.push_back({c, 0, 0, object.Position().z});
     }
   }
   for (std::size_t i = 0; i < object.ChildCount(); ++i) CollectWorld(*object.Child(i), out);
@@ -237,6 +245,17 @@ void Presenter::DrawWorldItem(const Camera& camera, const WorldItem& item) {
     const Vector2 size{std::abs(sprite->size.x * scale.x), std::abs(sprite->size.y * scale.y)};
     const Color color = Times(ArtColor(sprite->sprite), sprite->color);
     FillWorldBox(camera, centre, size, degrees, color, false);
+    return;
+  }
+  if (const auto* particles = dynamic_cast<const ParticleSystem*>(item.renderer)) {
+    // Dots circling the emitter, turning with the system's time.
+    const Vector3 emitter = centre + Vector3{particles->shapePosition.x * scale.x, particles->shapePosition.y * scale.y, 0};
+    const float unit = (std::abs(scale.x) + std::abs(scale.y)) * 0.5f;
+    for (int i = 0; i < ParticleDots; ++i) {
+      const float angle = 2 * 3.14159265f * static_cast<float>(i) / ParticleDots + particles->Time() * 2;
+      const Vector3 at{emitter.x + std::cos(angle) * ParticleRadius * unit, emitter.y + std::sin(angle) * ParticleRadius * unit, emitter.z};
+      FillWorldBox(camera, at, {ParticleDotSize * unit, ParticleDotSize * unit}, 0, ParticleColor, false);
+    }
     return;
   }
   const auto& player = static_cast<const VectorAnimationPlayer&>(*item.renderer);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/engine/Animator.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
 
@@ -16,7 +17,7 @@ class SpriteRenderer : public Component {
   std::string sprite;
   Color color{1, 1, 1, 1};
   Vector2 size{1, 1};
-  int sortingLayerID = 0;
+  std::string sortingLayer = SortingLayers::Default;
   int sortingOrder = 0;
   // The world box the picture covers, unturned; its z extent is 0.
   [[nodiscard]] Bounds GetBounds() const;

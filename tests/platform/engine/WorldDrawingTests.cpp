@@ -9,7 +9,7 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Material.h"
 #include "platform/engine/Presenter.h"
-#include "platform/engine/SortingLayers.h"
+#include "platform/engine/Particles.h"
 #include "platform/engine/SpriteRenderer.h"
 #include "platform/engine/ui/Elements.h"
 #include "tests/platform/engine/EngineFixture.h"
@@ -32,11 +32,11 @@ class WorldDrawingTests : public enginetest::EngineFixture {
     cameraObject->SetPosition({0, 0, -10});
     camera = cameraObject->AddComponent<engine::Camera>();
     camera->orthographicSize = 4.8f;
-    SortingLayers::Global().SetLayers({"Back", "Default", "Front"});
+    // Layers are drawn in the order their names were first used.
+    for (const char* layer : {"WorldBack", "WorldMiddle", "WorldFront"}) (void)SortingLayers::NameToID(layer);
   }
   ~WorldDrawingTests() override {
     engine.SetPresenter(nullptr);
-    SortingLayers::Global().Reset();
     engine::SpriteLibrary::Global().Clear();
   }
 
@@ -74,7 +74,7 @@ class WorldDrawingTests : public enginetest::EngineFixture {
 
 struct OrderCase {
   const char* why;
-  // The red picture against the blue one, which sits in "Default" at order 0 and z 0, made first.
+  // The red picture against the blue one, which sits in "WorldMiddle" at order 0 and z 0, made first.
   const char* redLayer;
   int redOrder;
   float redZ;
@@ -83,22 +83,23 @@ struct OrderCase {
 
 TEST_F(WorldDrawingTests, PicturesAreDrawnByLayerThenOrderThenDepthThenHierarchy) {
   const OrderCase cases[] = {
-      {"a later layer is in front", "Front", 0, 0, true},
-      {"an earlier layer is behind", "Back", 0, 0, false},
-      {"the layer wins over the order", "Back", 50, 0, false},
-      {"the layer wins over the depth", "Front", 0, 5, true},
-      {"a higher order is in front", "Default", 1, 0, true},
-      {"a lower order is behind", "Default", -1, 0, false},
-      {"the order wins over the depth", "Default", 1, 5, true},
-      {"nearer (smaller z) is in front", "Default", 0, -1, true},
-      {"farther (larger z) is behind", "Default", 0, 1, false},
-      {"all equal: the later object is in front", "Default", 0, 0, true},
-      {"an unknown layer draws as Default", "NoSuchLayer", 0, 0, true},
+      {"a later layer is in front", "WorldFront", 0, 0, true},
+      {"an earlier layer is behind", "WorldBack", 0, 0, false},
+      {"Default is the first layer", "Default", 0, 0, false},
+      {"the layer wins over the order", "WorldBack", 50, 0, false},
+      {"the layer wins over the depth", "WorldFront", 0, 5, true},
+      {"a higher order is in front", "WorldMiddle", 1, 0, true},
+      {"a lower order is behind", "WorldMiddle", -1, 0, false},
+      {"the order wins over the depth", "WorldMiddle", 1, 5, true},
+      {"nearer (smaller z) is in front", "WorldMiddle", 0, -1, true},
+      {"farther (larger z) is behind", "WorldMiddle", 0, 1, false},
+      {"all equal: the later object is in front", "WorldMiddle", 0, 0, true},
   };
   for (const OrderCase& c : cases) {
     auto* blue = Sprite("Blue", {0, 0, 1, 1}, {0, 0, 0});
+    blue->sortingLayer = "WorldMiddle";
     auto* red = Sprite("Red", {1, 0, 0, 1}, {0, 0, c.redZ});
-    red->sortingLayerID = SortingLayers::Global().NameToID(c.redLayer);
+    red->sortingLayer = c.redLayer;
     red->sortingOrder = c.redOrder;
     Step();
     const auto centre = At({0, 0, 0});
@@ -222,36 +223,48 @@ TEST_F(WorldDrawingTests, ALargeClipCarriesItsNameAndFrameAndASmallOneNone) {
   ASSERT_TRUE(presenter.SaveScreenshot(std::filesystem::path(BATTLE_TEST_OUTPUT_DIR) / "presenter-world-clips.png"));
 }
 
-TEST_F(WorldDrawingTests, SortingLayersKeepTheirIdsWhenTheOrderChanges) {
-  auto& layers = SortingLayers::Global();
-  const int back = layers.NameToID("Back");
-  const int front = layers.NameToID("Front");
-  EXPECT_EQ(layers.NameToID("Default"), SortingLayers::DefaultId);
-  EXPECT_LT(layers.GetLayerValueFromID(back), layers.GetLayerValueFromID(SortingLayers::DefaultId));
-  layers.SetLayers({"Front", "Back"});
-  EXPECT_EQ(layers.NameToID("Front"), front);
-  EXPECT_EQ(layers.NameToID("Back"), back);
-  EXPECT_EQ(layers.GetLayerValueFromID(SortingLayers::DefaultId), 0) << "Default comes first when the list leaves it out";
-  EXPECT_LT(layers.GetLayerValueFromID(front), layers.GetLayerValueFromID(back));
-  EXPECT_EQ(layers.NameToID("Nowhere"), SortingLayers::DefaultId);
-  layers.SetLayers({"Front"});
-  EXPECT_EQ(layers.IDToName(back), "");
-  EXPECT_EQ(layers.GetLayerValueFromID(back), layers.GetLayerValueFromID(SortingLayers::DefaultId)) << "a layer left out draws as Default";
+TEST_F(WorldDrawingTests, AParticleSystemShowsDotsAboutItsEmitterOnlyWhilePlayingOrPaused) {
+  engine::SceneObject* o = engine.CreateObject("Sparks");
+  o->SetPosition({1, 1, 0});
+  auto* sparks = o->AddComponent<engine::ParticleSystem>();
+  sparks->shapePosition = {-1, -1, 0};
+  const auto dots = [&] {
+    int lit = 0;
+    for (float dy = -0.25f; dy <= 0.25f; dy += 0.01f) {
+      for (float dx = -0.25f; dx <= 0.25f; dx += 0.01f) lit += At({dx, dy, 0}).r > 200 ? 1 : 0;
+    }
+    return lit;
+  };
+  Step();
+  EXPECT_EQ(dots(), 0) << "stopped";
+  sparks->Play();
+  Step();
+  EXPECT_GT(dots(), 0) << "playing, about the emitter at the origin";
+  sparks->Pause();
+  Step();
+  EXPECT_GT(dots(), 0) << "paused: the particles stay";
+  sparks->Clear();
+  Step();
+  EXPECT_EQ(dots(), 0) << "paused and cleared";
+  sparks->Play();
+  sparks->Stop();
+  Step();
+  EXPECT_EQ(dots(), 0) << "stopped again";
 }
 
 TEST_F(WorldDrawingTests, DocumentsNameTheSortingLayerOfARenderer) {
   const auto& registry = engine::ComponentRegistry::Global();
   const nlohmann::json document = {
       {"name", "Board"},
-      {"components", {{{"type", "SpriteRenderer"}, {"sprite", "Board"}, {"size", {6, 16}}, {"sortingLayer", "Back"}, {"sortingOrder", -3}}}},
-      {"children", {{{"name", "Unit"}, {"components", {{{"type", "VectorAnimationPlayer"}, {"clip", "archer"}, {"sortingLayer", "Front"}}}}}}}};
+      {"components", {{{"type", "SpriteRenderer"}, {"sprite", "Board"}, {"size", {6, 16}}, {"sortingLayer", "WorldBack"}, {"sortingOrder", -3}}}},
+      {"children", {{{"name", "Unit"}, {"components", {{{"type", "VectorAnimationPlayer"}, {"clip", "archer"}, {"sortingLayer", "WorldFront"}}}}}}}};
   engine::SceneObject* board = registry.Build(document, engine.Scenes().ActiveScene(), nullptr);
   const auto* sprite = board->GetComponent<engine::SpriteRenderer>();
   ASSERT_NE(sprite, nullptr);
-  EXPECT_EQ(sprite->sortingLayerID, SortingLayers::Global().NameToID("Back"));
+  EXPECT_EQ(sprite->sortingLayer, "WorldBack");
   EXPECT_EQ(sprite->sortingOrder, -3);
   EXPECT_EQ(sprite->size, (Vector2{6, 16}));
-  EXPECT_EQ(board->Find("Unit")->GetComponent<engine::VectorAnimationPlayer>()->sortingLayerID, SortingLayers::Global().NameToID("Front"));
+  EXPECT_EQ(board->Find("Unit")->GetComponent<engine::VectorAnimationPlayer>()->sortingLayer, "WorldFront");
   const engine::Bounds box = sprite->GetBounds();
   EXPECT_EQ(box.extents, (Vector3{3, 8, 0}));
 }
