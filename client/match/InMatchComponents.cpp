@@ -6,6 +6,7 @@
 #include "client/match/Entity.h"
 #include "client/match/EntityBindings.h"
 #include "client/ui/UiHelpers.h"
+#include "platform/engine/Animator.h"
 #include "platform/engine/ComponentRegistry.h"
 
 namespace client {
@@ -13,6 +14,8 @@ namespace client {
 void RegisterInMatchComponents() {
   auto& registry = engine::ComponentRegistry::Global();
   if (registry.Find("ClientEvents") != nullptr) return;
+  // The board's sorting layers, back to front: layers are drawn in the order of their first use.
+  for (const char* layer : {"Board", "Ground", "Units", "Projectiles", "Effects"}) (void)engine::SortingLayers::NameToID(layer);
   registry.Register<ClientEvents>("ClientEvents");
   registry.Register<Entities>("Entities");
   registry.Register<CameraSystem>("CameraSystem")

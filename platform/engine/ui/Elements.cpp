@@ -37,7 +37,8 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
 
 Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
   const Vector2 size = ScreenSize();
-  return ViewportToWorldPoint({size.x > 0 ? screen.x / size.x : 0, size.y > 0 ? screen.y / size.y : 0, screen.z});
+  // A screen without size shows nothing but the camera's centre.
+  return ViewportToWorldPoint({size.x > 0 ? screen.x / size.x : 0.5f, size.y > 0 ? screen.y / size.y : 0.5f, screen.z});
 }
 
 Camera* Camera::Main() {

@@ -44,6 +44,7 @@ class Camera : public Component {
   [[nodiscard]] Vector3 WorldToViewportPoint(Vector3 world) const;
   [[nodiscard]] Vector3 ViewportToWorldPoint(Vector3 viewport) const;
   [[nodiscard]] Vector3 WorldToScreenPoint(Vector3 world) const;
+  // A screen without size maps every point to the camera's centre.
   [[nodiscard]] Vector3 ScreenToWorldPoint(Vector3 screen) const;
   // The screen the view fills: the current engine's device screen (540 x 960 without an engine).
   [[nodiscard]] static Vector2 ScreenSize();
