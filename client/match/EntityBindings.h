@@ -184,6 +184,8 @@ class EntityComponentParticle : public EntityBindingBase {
   void OnDeinitialize() override;
   void OnActivate() override;
   void OnUpdate(SceneContext& context) override;
+  // A view destroyed without being let go (its scene ends) leaves no subscription behind.
+  void OnDestroy() override { OnDeinitialize(); }
 
  private:
   void Update(const sim::Frame& frame);

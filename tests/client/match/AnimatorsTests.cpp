@@ -9,6 +9,7 @@
 #include "client/match/ViewLooks.h"
 #include "client/shell/Scene.h"
 #include "platform/engine/Animator.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "tests/platform/engine/EngineFixture.h"
 
 namespace {

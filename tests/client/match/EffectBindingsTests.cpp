@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/lockstep/EventDispatcher.h"
 #include "simulation/combat/ProjectileMovement.h"
 #include "tests/client/match/ViewsFixture.h"
 
@@ -172,6 +173,31 @@ TEST_F(EffectBindingsTest, ADisabledParticleStopsItsSystemsAndPlaysThemAgainWhen
   ShowFrame();
   EXPECT_TRUE(smoke->IsPlaying());
   EXPECT_FLOAT_EQ(smoke->Owner()->localPosition.z, 3) << "the first system's object carries the sorting order";
+}
+
+TEST_F(EffectBindingsTest, ParticlesPausedForTheWaveModifierChoicePlayAgainOnTheFrameAfterTheCountdownStarts) {
+  PlayAs(0);
+  const EntityHandle fx = Spawn(ParticleView);
+  frame_->Entities().AddOrGet<sim::VeyTransform>(fx);
+  frame_->Entities().AddOrGet<sim::Particle>(fx);
+  ShowFrame();
+  auto* smoke = ViewOf(fx)->Owner()->Find("Smoke")->GetComponent<engine::ParticleSystem>();
+  smoke->Play();
+  const auto raise = [this](sim::EGameplayState state) {
+    lockstep::EventQueue& queue = context_->Events();
+    const std::int32_t tick = frame_->Number();
+    queue.BeginStep(tick, true);
+    queue.Raise<sim::EventGameplayStateChanged>(tick, true)->State = state;
+    lockstep::EventDispatcher::Default().Dispatch(queue, tick);
+  };
+  raise(sim::EGameplayState::WaveModifierSelection);
+  EXPECT_TRUE(smoke->IsPaused());
+  raise(sim::EGameplayState::WaveCountdown);
+  ShowFrame();
+  EXPECT_TRUE(smoke->IsPaused()) << "not on the frame of the event";
+  frame_->Step({}, true);
+  ShowFrame();
+  EXPECT_TRUE(smoke->IsPlaying()) << "on the predicted frame after it";
 }
 
 TEST_F(EffectBindingsTest, AHolderHidesItsBodyWhileATowerStandsOnItAndShowsItAgainWhenTheTowerGoes) {
