@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "client/shell/MainCamera.h"
 #include "client/shell/Scene.h"
 #include "client/shell/ShellComponents.h"
+#include "platform/engine/Animator.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Presenter.h"
 #include "platform/engine/UiDriver.h"
@@ -78,7 +80,7 @@ class BoardScreenTest : public enginetest::EngineFixture {
 
   // The script's steps, its screenshots under the test output's board folder; every step passes.
   void RunScript(const std::string& steps) {
-    const engine::UiScriptReport report = engine::UiScript::Parse(steps).Run(driver_, ShotsFolder());
+    const engine::UiScriptReport report = engine::UiScript::Parse(std::string_view(steps)).Run(driver_, ShotsFolder());
     ASSERT_EQ(report.exitStatus, 0) << report.ToJson().dump(1);
   }
   static fs::path ShotsFolder() { return fs::path(BATTLE_TEST_OUTPUT_DIR) / "board"; }
@@ -164,6 +166,25 @@ TEST_F(BotMatchBoardTest, PlayerZeroSeesTheBoardAsAuthoredWithItsViewsOverIt) {
   EXPECT_EQ(Entities::LocalPlayer, 0);
   EXPECT_GT(entities_->LiveViews().size(), 3u);
   ExpectTheBuiltTowerBelow();
+}
+
+// The views, the camera system and the drawing only read the match: every verified checksum of
+// the bot match played under them is the one the battle runner computes for the same inputs
+// without any of them.
+TEST_F(BotMatchBoardTest, AMatchPlayedUnderTheViewsKeepsTheChecksumsOfTheSameMatchWithoutThem) {
+  constexpr int Ticks = 1500;
+  std::vector<std::uint64_t> checksums;
+  session_.OnVerified([&](std::int32_t tick, std::uint64_t checksum) {
+    if (static_cast<std::size_t>(tick) == checksums.size() + 1) checksums.push_back(checksum);
+  });
+  driver_.RunFrames(Ticks);
+  ASSERT_GT(entities_->LiveViews().size(), 3u) << "the views were there";
+  const battle::LocalRun alone = battle::PlayLocal(setup_, battle::testing::Content(), inputs_, Ticks);
+  ASSERT_EQ(checksums.size(), static_cast<std::size_t>(Ticks));
+  ASSERT_GE(alone.Checksums.size(), checksums.size());
+  for (std::size_t i = 0; i < checksums.size(); ++i) {
+    ASSERT_EQ(checksums[i], alone.Checksums[i]) << "tick " << i + 1;
+  }
 }
 
 // Two peers of the sample stage over an in-process link; this side plays player 1.
