@@ -32,6 +32,7 @@
 #include "client/localization/Localization.h"
 #include "client/session/MatchGame.h"
 #include "client/match/Entities.h"
+#include "client/match/ViewLooks.h"
 #include "client/session/MatchManager.h"
 #include "platform/identity/IdTokenCheck.h"
 #include "platform/identity/ProviderSignIn.h"
@@ -351,6 +352,8 @@ ClientRunResult RunClient(const ClientOptions& options) {
   // The entity views' templates: content/prefabs/views/X.prefab is "views/X".
   AddPrefabs(prefabs, options.content / "prefabs" / "views", "views/");
   Entities::Templates() = Entities::TemplatesFrom(simulationContent->Assets, prefabs);
+  // The engine-only looks of the simulation's assets (clips, sorting layers, scales, tints).
+  ViewLooks::Global().LoadFile(options.content / "settings/ViewLooks.asset");
   try {
     MetagameCardsDataProvider::AuthoredCatalogue() = std::make_shared<const MetagameCardsData>(
         MetagameCardsData::FromJson(engine::ReadJsonFile(options.content / "settings/MetagameCards.asset")));

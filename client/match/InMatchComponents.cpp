@@ -1,12 +1,15 @@
 #include "client/match/InMatchComponents.h"
 
+#include "client/match/CameraSystem.h"
 #include "client/match/ClientEvents.h"
 #include "client/match/DragLineFeedback.h"
 #include "client/match/Entities.h"
 #include "client/match/Entity.h"
+#include "client/match/EntityBindings.h"
 #include "client/match/HudBoundsManager.h"
 #include "client/match/LineDrawerScript.h"
 #include "client/ui/UiHelpers.h"
+#include "platform/engine/Animator.h"
 #include "platform/engine/ComponentRegistry.h"
 
 namespace client {
@@ -14,8 +17,16 @@ namespace client {
 void RegisterInMatchComponents() {
   auto& registry = engine::ComponentRegistry::Global();
   if (registry.Find("ClientEvents") != nullptr) return;
+  // The board's sorting layers, back to front: layers are drawn in the order of their first use.
+  for (const char* layer : {"Board", "Ground", "Units", "Projectiles", "Effects"}) (void)engine::SortingLayers::NameToID(layer);
   registry.Register<ClientEvents>("ClientEvents");
   registry.Register<Entities>("Entities");
+  registry.Register<CameraSystem>("CameraSystem")
+      .Field("fit", &CameraSystem::fit)
+      .Field("bindCameraToBounds", &CameraSystem::_bindCameraToBounds)
+      .Field("defaultOrtographicSize", &CameraSystem::_defaultOrtographicSize)
+      .Field("minZoomFactor", &CameraSystem::_minZoomFactor)
+      .Field("maxZoomFactor", &CameraSystem::_maxZoomFactor);
   registry.Register<Entity>("Entity")
       .Field("DestroyDelay", &Entity::DestroyDelay)
       .Field("DestroyMoveDelay", &Entity::DestroyMoveDelay)
@@ -30,6 +41,7 @@ void RegisterInMatchComponents() {
       .Field("segmentLength", &LineDrawerScript::segmentLength)
       .Field("maxSegmentCount", &LineDrawerScript::maxSegmentCount);
   registry.Register<DragLineFeedback>("DragLineFeedback").Field("lineDrawer", &DragLineFeedback::lineDrawer);
+  RegisterViewComponents();
   // The board is shown from player 0's side until a match sets the local player.
   MatchLocalPlayer::InstallLocalPlayer([] { return Entities::LocalPlayer < 0 ? 0 : Entities::LocalPlayer; });
 }
