@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "client/match/ScreenPoints.h"
 #include "client/ui/UiHelpers.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ui/Elements.h"
@@ -38,7 +37,7 @@ bool HudElementBounds::Contains(const engine::SceneObject& rect, engine::Vector2
   if (canvas == nullptr || canvas->renderMode == engine::RenderMode::ScreenSpaceOverlay || camera == nullptr) {
     return UIUtils::GetWorldRect(rect).Contains(screenPoint);
   }
-  const engine::Vector3 world = ScreenToWorldPoint(*camera, screenPoint);
+  const engine::Vector3 world = camera->ScreenToWorldPoint({screenPoint.x, screenPoint.y, 0});
   return UIUtils::GetWorldRect(rect).Contains({world.x, world.y});
 }
 
