@@ -27,6 +27,7 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
 #include "platform/lockstep/RunningSession.h"
+#include "simulation/authoring/ContentLoader.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/SystemMakers.h"
 #include "simulation/match/GeneratedRecords.h"
@@ -77,7 +78,7 @@ nlohmann::json AnimatedViewDocument(const std::string& name, float delay, bool p
 }
 
 constexpr AssetId WalkAnimations{9001};
-constexpr AssetId StunEffect{9002};
+const AssetId StunEffect = sim::authoring::AssetIdOfName("bench/stun");
 
 // Four facings of a walk, each its own clip sequence.
 std::unique_ptr<sim::AnimationSettings> WalkAnimationsAsset() {
