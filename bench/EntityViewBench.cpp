@@ -11,7 +11,6 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <typeinfo>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
@@ -32,6 +31,7 @@
 #include "simulation/core/SystemMakers.h"
 #include "simulation/match/GeneratedRecords.h"
 #include "simulation/units/GeneratedAssets.h"
+#include "tests/support/FrameSession.h"
 
 namespace {
 
@@ -99,22 +99,6 @@ std::unique_ptr<sim::AnimationSettings> WalkAnimationsAsset() {
   return settings;
 }
 
-// The bench world's frame as the default session's predicted frame.
-class FrameSession final : public lockstep::RunningSession {
- public:
-  explicit FrameSession(sim::Frame& frame) : frame_(frame) {}
-  [[nodiscard]] std::int32_t PredictedTick() const override { return 1; }
-  [[nodiscard]] const std::vector<std::int32_t>& LocalPlayers() const override { return players_; }
-
- protected:
-  [[nodiscard]] void* PredictedFrameOf(const std::type_info& type) const override { return type == typeid(sim::Frame) ? &frame_ : nullptr; }
-  void OnShutdown() override {}
-
- private:
-  sim::Frame& frame_;
-  std::vector<std::int32_t> players_{1};
-};
-
 struct ViewWorld {
   bool animated = false;
   engine::ManualClock clock;
@@ -123,7 +107,7 @@ struct ViewWorld {
   lockstep::AssetDatabase assets;
   sim::SimulationContext match{sim::RuntimeConfig{}, std::vector<sim::SystemPtr>{}, 60, &assets};
   sim::Frame frame{match};
-  std::unique_ptr<FrameSession> session;
+  std::unique_ptr<battle::testing::FrameSession> session;
   client::ShaderEffectTemplates effects;
   client::Entities* entities = nullptr;
   client::SceneContext context;
@@ -150,7 +134,7 @@ struct ViewWorld {
         "components": [{"type": "TintShaderLogic", "startTime": 0.1, "loopTime": 0.5, "endTime": 0.2, "loopMinValue": 0.3,
                         "tintColor": [0.5, 0.5, 1, 1]}]}}]})"));
       client::ShaderEffectTemplates::Current() = &effects;
-      session = std::make_unique<FrameSession>(frame);
+      session = std::make_unique<battle::testing::FrameSession>(frame, 1);
       context.Session = session.get();
       client::Entities::LocalPlayer = 1;
       prefabs.Add("Creep", AnimatedViewDocument("Creep", 0.5f, false));

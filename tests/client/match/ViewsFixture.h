@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -25,24 +24,11 @@
 #include "simulation/match/GeneratedRecords.h"
 #include "simulation/units/GeneratedAssets.h"
 #include "tests/platform/engine/EngineFixture.h"
+#include "tests/support/FrameSession.h"
 
 namespace viewstest {
 
-// A running session over one frame the test writes: the default session while alive.
-class FrameSession final : public lockstep::RunningSession {
- public:
-  FrameSession(sim::Frame& frame, std::int32_t localPlayer) : frame_(frame), players_{localPlayer} {}
-  [[nodiscard]] std::int32_t PredictedTick() const override { return 1; }
-  [[nodiscard]] const std::vector<std::int32_t>& LocalPlayers() const override { return players_; }
-
- protected:
-  [[nodiscard]] void* PredictedFrameOf(const std::type_info& type) const override { return type == typeid(sim::Frame) ? &frame_ : nullptr; }
-  void OnShutdown() override {}
-
- private:
-  sim::Frame& frame_;
-  std::vector<std::int32_t> players_;
-};
+using battle::testing::FrameSession;
 
 class StageScene final : public client::Scene {
  protected:
