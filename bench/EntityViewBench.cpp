@@ -32,6 +32,7 @@
 #include "simulation/match/GeneratedRecords.h"
 #include "simulation/units/GeneratedAssets.h"
 #include "tests/support/FrameSession.h"
+#include "tests/support/ViewDocuments.h"
 
 namespace {
 
@@ -56,25 +57,6 @@ nlohmann::json ViewDocument(const char* name, float delay) {
   return {{"root",
            {{"name", name},
             {"components", {{{"type", "Entity"}, {"DestroyDelay", delay}, {"DestroyMoveDelay", delay / 2}, {"DestroyMoveOffset", {0, -0.5, 0}}}}}}}};
-}
-
-// As the view prefabs wire a unit: the transform and animator bindings, a body, the clip animator.
-nlohmann::json AnimatedViewDocument(const std::string& name, float delay, bool projectile) {
-  nlohmann::json components = {
-      {{"type", "Entity"}, {"DestroyDelay", delay}, {"DestroyMoveDelay", delay / 2}, {"DestroyMoveOffset", {0, -0.5, 0}}},
-      {{"type", "EntityComponentVeyTransform"}, {"bodyTransform", name + "/Body"}},
-      {{"type", "EntityComponentAnimator"}, {"animatorTransform", name + "/Body/Animator"}},
-  };
-  if (projectile) components.push_back({{"type", "EntityComponentProjectile"}});
-  return {{"root",
-           {{"name", name},
-            {"components", components},
-            {"children",
-             {{{"name", "Body"},
-               {"children",
-                {{{"name", "Animator"},
-                  {"components", {{{"type", "SwfAnimator"}}}},
-                  {"children", {{{"name", "Clip"}, {"components", {{{"type", "VectorAnimationPlayer"}}}}}}}}}}}}}}}};
 }
 
 constexpr AssetId WalkAnimations{9001};
@@ -137,8 +119,8 @@ struct ViewWorld {
       session = std::make_unique<battle::testing::FrameSession>(frame, 1);
       context.Session = session.get();
       client::Entities::LocalPlayer = 1;
-      prefabs.Add("Creep", AnimatedViewDocument("Creep", 0.5f, false));
-      prefabs.Add("Projectile", AnimatedViewDocument("Projectile", 0, true));
+      prefabs.Add("Creep", battle::testing::UnitViewDocument("Creep", false, 0.5f));
+      prefabs.Add("Projectile", battle::testing::UnitViewDocument("Projectile", true));
     } else {
       prefabs.Add("Creep", ViewDocument("Creep", 0.5f));
       prefabs.Add("Projectile", ViewDocument("Projectile", 0));
@@ -234,9 +216,10 @@ Measured PerFrame(std::int64_t frames, Body&& body) {
   return {spent.count() / n, static_cast<double>(bench::AllocationCount() - allocations) / n};
 }
 
-void EntityViews300Churning(benchmark::State& state) {
-  ViewWorld world;
-  // Warm-up: every pool and list reaches its size (a creep's view lingers 30 frames).
+// Warms the world up (every pool and list reaches its size; a creep's view lingers 30 frames),
+// then times its churning frames for the benchmark and sets the common counters; microseconds
+// per frame.
+double TimeChurning(benchmark::State& state, ViewWorld& world) {
   for (int i = 0; i < 240; ++i) world.Frame(true);
   if (world.entities->LiveViews().size() != Creeps + Projectiles) throw std::logic_error("300 live views expected");
   std::int64_t frames = 0;
@@ -255,12 +238,18 @@ void EntityViews300Churning(benchmark::State& state) {
   state.counters["lingering_views"] = static_cast<double>(world.entities->LingeringCount());
   state.counters["views_replaced_per_frame"] = CreepsPerFrame + ProjectilesPerFrame;
   state.counters["frame_us"] = spent.count() / n;
+  return spent.count() / n;
+}
+
+void EntityViews300Churning(benchmark::State& state) {
+  ViewWorld world;
+  const double churning = TimeChurning(state, world);
   // The baseline: the same world's frames with nothing replaced, once the lingering views are back.
   for (int i = 0; i < 60; ++i) world.Frame(false);
   const Measured steady = PerFrame(600, [&] { world.Frame(false); });
   state.counters["baseline_frame_us"] = steady.microseconds;
   state.counters["baseline_allocations_per_frame"] = steady.allocations;
-  state.counters["over_baseline"] = spent.count() / n / steady.microseconds;
+  state.counters["over_baseline"] = churning / steady.microseconds;
 }
 BENCHMARK(EntityViews300Churning)->Unit(benchmark::kMicrosecond);
 
@@ -273,25 +262,10 @@ void EntityViews300AnimatedChurning(benchmark::State& state) {
     plain = PerFrame(600, [&] { world.Frame(true); });
   }
   ViewWorld world(true);
-  for (int i = 0; i < 240; ++i) world.Frame(true);
-  if (world.entities->LiveViews().size() != Creeps + Projectiles) throw std::logic_error("300 live views expected");
-  std::int64_t frames = 0;
-  const auto made = world.entities->InstantiatedCount();
-  const auto allocations = bench::AllocationCount();
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    world.Frame(true);
-    ++frames;
-  }
-  const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
-  const double n = static_cast<double>(frames > 0 ? frames : 1);
-  state.counters["allocations_per_frame"] = static_cast<double>(bench::AllocationCount() - allocations) / n;
-  state.counters["new_scene_objects"] = static_cast<double>(world.entities->InstantiatedCount() - made);
-  state.counters["live_views"] = static_cast<double>(world.entities->LiveViews().size());
-  state.counters["frame_us"] = spent.count() / n;
+  const double animated = TimeChurning(state, world);
   state.counters["baseline_frame_us"] = plain.microseconds;
   state.counters["baseline_allocations_per_frame"] = plain.allocations;
-  state.counters["over_baseline"] = spent.count() / n / plain.microseconds;
+  state.counters["over_baseline"] = animated / plain.microseconds;
 }
 BENCHMARK(EntityViews300AnimatedChurning)->Unit(benchmark::kMicrosecond);
 

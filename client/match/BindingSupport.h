@@ -1,6 +1,9 @@
 #pragma once
 
+#include <utility>
+
 #include "client/match/Entities.h"
+#include "client/match/Entity.h"
 #include "platform/engine/Math.h"
 #include "platform/lockstep/EntityHandle.h"
 #include "platform/lockstep/FixedVector.h"
@@ -36,6 +39,24 @@ namespace client::BindingSupport {
     entity = link->ParentEntity;
   }
   return false;
+}
+
+// A binding's view events: subscribed in OnInitialize, given back in OnDeinitialize; 0 without a
+// bound view.
+template <typename Binding, typename Handler>
+std::int32_t OnInstantiated(Binding& binding, Handler handler) {
+  Entity* view = binding.View();
+  return view != nullptr ? view->OnEntityInstantiated(std::move(handler)) : 0;
+}
+template <typename Binding, typename Handler>
+std::int32_t OnDestroyed(Binding& binding, Handler handler) {
+  Entity* view = binding.View();
+  return view != nullptr ? view->OnEntityDestroyed(std::move(handler)) : 0;
+}
+template <typename Binding>
+void Unsubscribe(Binding& binding, std::int32_t& id) {
+  if (id != 0 && binding.View() != nullptr) binding.View()->Unsubscribe(id);
+  id = 0;
 }
 
 }  // namespace client::BindingSupport

@@ -18,6 +18,8 @@ namespace {
 using lockstep::EntityHandle;
 
 using BindingSupport::HasToFlip;
+using BindingSupport::OnInstantiated;
+using BindingSupport::Unsubscribe;
 using BindingSupport::ToClientPosition;
 using BindingSupport::ToFloats;
 
@@ -159,14 +161,10 @@ void EntityComponentParticle::Update(const sim::Frame& frame) {
 // Tower holder
 
 void EntityComponentTowerHolder::OnInitialize() {
-  Entity* view = View();
-  if (view != nullptr) instantiated_ = view->OnEntityInstantiated([this](const sim::Frame& frame) { LoadClips(frame); });
+  instantiated_ = OnInstantiated(*this, [this](const sim::Frame& frame) { LoadClips(frame); });
 }
 
-void EntityComponentTowerHolder::OnDeinitialize() {
-  if (instantiated_ != 0 && View() != nullptr) View()->Unsubscribe(instantiated_);
-  instantiated_ = 0;
-}
+void EntityComponentTowerHolder::OnDeinitialize() { Unsubscribe(*this, instantiated_); }
 
 void EntityComponentTowerHolder::LoadClips(const sim::Frame& frame) {
   const sim::TowerHolder* holder = frame.Entities().TryGet<sim::TowerHolder>(Handle());
@@ -194,14 +192,10 @@ void EntityComponentTowerHolder::OnUpdate(SceneContext& context) {
 // Visual effect
 
 void EntityComponentVisualEffect::OnInitialize() {
-  Entity* view = View();
-  if (view != nullptr) instantiated_ = view->OnEntityInstantiated([this](const sim::Frame& frame) { UpdatePosition(frame); });
+  instantiated_ = OnInstantiated(*this, [this](const sim::Frame& frame) { UpdatePosition(frame); });
 }
 
-void EntityComponentVisualEffect::OnDeinitialize() {
-  if (instantiated_ != 0 && View() != nullptr) View()->Unsubscribe(instantiated_);
-  instantiated_ = 0;
-}
+void EntityComponentVisualEffect::OnDeinitialize() { Unsubscribe(*this, instantiated_); }
 
 void EntityComponentVisualEffect::UpdatePosition(const sim::Frame& frame) {
   if (!found_) {

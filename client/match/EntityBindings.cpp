@@ -19,6 +19,9 @@ using lockstep::FixedPoint;
 using lockstep::FixedVector3;
 
 using BindingSupport::HasToFlip;
+using BindingSupport::OnDestroyed;
+using BindingSupport::OnInstantiated;
+using BindingSupport::Unsubscribe;
 using BindingSupport::ToClientDirection;
 using BindingSupport::ToClientPosition;
 using BindingSupport::ToFixed;
@@ -46,23 +49,6 @@ void SetWorldRotation(engine::SceneObject& object, engine::Quaternion world) {
 engine::SceneObject& OrOwn(engine::Ref<engine::SceneObject>& field, engine::Component& self) {
   if (engine::SceneObject* set = field.Get()) return *set;
   return *self.Owner();
-}
-
-// A binding's view events: subscribed in OnInitialize, given back in OnDeinitialize.
-template <typename Binding, typename Handler>
-std::int32_t OnInstantiated(Binding& binding, Handler handler) {
-  Entity* view = binding.View();
-  return view != nullptr ? view->OnEntityInstantiated(std::move(handler)) : 0;
-}
-template <typename Binding, typename Handler>
-std::int32_t OnDestroyed(Binding& binding, Handler handler) {
-  Entity* view = binding.View();
-  return view != nullptr ? view->OnEntityDestroyed(std::move(handler)) : 0;
-}
-template <typename Binding>
-void Unsubscribe(Binding& binding, std::int32_t& id) {
-  if (id != 0 && binding.View() != nullptr) binding.View()->Unsubscribe(id);
-  id = 0;
 }
 
 // The client's projection onto the board plane.

@@ -17,8 +17,8 @@ using lockstep::EntityHandle;
 using lockstep::FixedPoint;
 using lockstep::FixedVector3;
 
-FixedPoint Fx(float v) { return FixedPoint::FromFloat(v); }
-FixedVector3 Fx3(float x, float y, float z) { return {Fx(x), Fx(y), Fx(z)}; }
+using viewstest::Fx;
+using viewstest::Fx3;
 
 class ViewBindingsTest : public viewstest::ViewsFixture {};
 
