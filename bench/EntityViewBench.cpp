@@ -219,8 +219,8 @@ Measured PerFrame(std::int64_t frames, Body&& body) {
 // Warms the world up (every pool and list reaches its size; a creep's view lingers 30 frames),
 // then times its churning frames for the benchmark and sets the common counters; microseconds
 // per frame.
-double TimeChurning(benchmark::State& state, ViewWorld& world) {
-  for (int i = 0; i < 240; ++i) world.Frame(true);
+double TimeChurning(benchmark::State& state, ViewWorld& world, int warmUpFrames = 240) {
+  for (int i = 0; i < warmUpFrames; ++i) world.Frame(true);
   if (world.entities->LiveViews().size() != Creeps + Projectiles) throw std::logic_error("300 live views expected");
   std::int64_t frames = 0;
   const auto made = world.entities->InstantiatedCount();
@@ -262,7 +262,8 @@ void EntityViews300AnimatedChurning(benchmark::State& state) {
     plain = PerFrame(600, [&] { world.Frame(true); });
   }
   ViewWorld world(true);
-  const double animated = TimeChurning(state, world);
+  // Each view pools its own shader effects: long enough for every creep view to have run one.
+  const double animated = TimeChurning(state, world, 3000);
   state.counters["baseline_frame_us"] = plain.microseconds;
   state.counters["baseline_allocations_per_frame"] = plain.allocations;
   state.counters["over_baseline"] = animated / plain.microseconds;
