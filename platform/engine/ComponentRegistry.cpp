@@ -5,6 +5,7 @@
 #include "platform/engine/Animator.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Particles.h"
+#include "platform/engine/SpriteRenderer.h"
 #include "platform/engine/ui/Elements.h"
 #include "platform/engine/ui/EventSystem.h"
 
@@ -149,6 +150,12 @@ ComponentRegistry::ComponentRegistry() {
       .Field("loop", &VectorAnimationPlayer::loop)
       .Field("playOnEnable", &VectorAnimationPlayer::playOnEnable)
       .Field("speed", &VectorAnimationPlayer::speed);
+  Register<SpriteRenderer>("SpriteRenderer")
+      .Field("sprite", &SpriteRenderer::sprite)
+      .Field("color", &SpriteRenderer::color)
+      .Field("size", &SpriteRenderer::size)
+      .Field("sortingLayer", &SpriteRenderer::sortingLayer)
+      .Field("sortingOrder", &SpriteRenderer::sortingOrder);
 }
 
 ComponentRegistry& ComponentRegistry::Global() {
