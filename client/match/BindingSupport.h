@@ -13,15 +13,6 @@
 // What the entity view bindings share inside the library.
 namespace client::BindingSupport {
 
-// Client space: player 1 sees the board mirrored in y; depth follows the height on screen.
-[[nodiscard]] inline bool HasToFlip() { return Entities::LocalPlayer == 1; }
-[[nodiscard]] inline engine::Vector3 ToClientPosition(engine::Vector3 p) {
-  const float y = HasToFlip() ? -p.y : p.y;
-  return {p.x, y, y};
-}
-[[nodiscard]] inline engine::Vector3 ToClientDirection(engine::Vector3 d) { return HasToFlip() ? engine::Vector3{d.x, -d.y, d.z} : d; }
-
-[[nodiscard]] inline engine::Vector3 ToFloats(const lockstep::FixedVector3& v) { return {v.X.ToFloat(), v.Y.ToFloat(), v.Z.ToFloat()}; }
 [[nodiscard]] inline lockstep::FixedVector3 ToFixed(engine::Vector3 v) {
   return {lockstep::FixedPoint::FromFloat(v.x), lockstep::FixedPoint::FromFloat(v.y), lockstep::FixedPoint::FromFloat(v.z)};
 }
