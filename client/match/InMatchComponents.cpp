@@ -3,6 +3,7 @@
 #include "client/match/ClientEvents.h"
 #include "client/match/Entities.h"
 #include "client/match/Entity.h"
+#include "client/match/ShaderEffectTemplates.h"
 #include "client/ui/UiHelpers.h"
 #include "platform/engine/ComponentRegistry.h"
 
@@ -18,6 +19,7 @@ void RegisterInMatchComponents() {
       .Field("DestroyMoveDelay", &Entity::DestroyMoveDelay)
       .Field("DestroyMoveOffset", &Entity::DestroyMoveOffset)
       .Field("MapSlot", &Entity::MapSlot);
+  RegisterShaderComponents();
   // The board is shown from player 0's side until a match sets the local player.
   MatchLocalPlayer::InstallLocalPlayer([] { return Entities::LocalPlayer < 0 ? 0 : Entities::LocalPlayer; });
 }
