@@ -32,6 +32,7 @@
 #include "client/localization/Localization.h"
 #include "client/session/MatchGame.h"
 #include "client/match/Entities.h"
+#include "client/match/ShaderEffectTemplates.h"
 #include "client/session/MatchManager.h"
 #include "platform/identity/IdTokenCheck.h"
 #include "platform/identity/ProviderSignIn.h"
@@ -351,6 +352,14 @@ ClientRunResult RunClient(const ClientOptions& options) {
   // The entity views' templates: content/prefabs/views/X.prefab is "views/X".
   AddPrefabs(prefabs, options.content / "prefabs" / "views", "views/");
   Entities::Templates() = Entities::TemplatesFrom(simulationContent->Assets, prefabs);
+  // The views' shader effects, by the simulation asset each stands for.
+  ShaderEffectTemplates shaderEffects;
+  try {
+    shaderEffects.LoadFile(options.content / "settings/ShaderEffects.asset");
+  } catch (const std::exception& error) {
+    engine::Logger::LogWarning(std::string("ShaderEffects not loaded: ") + error.what());
+  }
+  ShaderEffectTemplates::Current() = &shaderEffects;
   try {
     MetagameCardsDataProvider::AuthoredCatalogue() = std::make_shared<const MetagameCardsData>(
         MetagameCardsData::FromJson(engine::ReadJsonFile(options.content / "settings/MetagameCards.asset")));
@@ -533,6 +542,7 @@ ClientRunResult RunClient(const ClientOptions& options) {
   SessionConfiguration::Source() = nullptr;
   SimulationAssets::Set(nullptr);
   Entities::Templates() = nullptr;
+  ShaderEffectTemplates::Current() = nullptr;
   ::Services::Network::ServerAddressOverride().clear();
   backend::AppPreferences::Use(nullptr);
   backend::SaveGameManager::Reset();
