@@ -2,10 +2,16 @@
 // frame with the views synchronised with the frame and updated by the scene framework, while
 // creeps and projectiles die and are replaced every frame (a creep's view lingers half a second);
 // beside the same world's frame without churn, measured in the same run. Allocations and scene
-// objects made are counted once the pools are warm.
+// objects made are counted once the pools are warm. The animated world's views carry the
+// transform and animator bindings with a clip animator (projectiles also their flight binding on
+// a parabola scaled by height), its creeps walking and running a shader effect, as player 1 sees
+// them; its baseline is the plain world's churning frame of the same run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
+#include <string>
+#include <typeinfo>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
@@ -15,11 +21,16 @@
 #include "bench/AllocationCounter.h"
 #include "client/match/Entities.h"
 #include "client/match/InMatchComponents.h"
+#include "client/match/ShaderEffectTemplates.h"
+#include "client/match/ViewLooks.h"
 #include "client/shell/Scene.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
+#include "platform/lockstep/RunningSession.h"
 #include "simulation/core/Frame.h"
+#include "simulation/core/SystemMakers.h"
 #include "simulation/match/GeneratedRecords.h"
+#include "simulation/units/GeneratedAssets.h"
 
 namespace {
 
@@ -46,12 +57,73 @@ nlohmann::json ViewDocument(const char* name, float delay) {
             {"components", {{{"type", "Entity"}, {"DestroyDelay", delay}, {"DestroyMoveDelay", delay / 2}, {"DestroyMoveOffset", {0, -0.5, 0}}}}}}}};
 }
 
+// As the view prefabs wire a unit: the transform and animator bindings, a body, the clip animator.
+nlohmann::json AnimatedViewDocument(const std::string& name, float delay, bool projectile) {
+  nlohmann::json components = {
+      {{"type", "Entity"}, {"DestroyDelay", delay}, {"DestroyMoveDelay", delay / 2}, {"DestroyMoveOffset", {0, -0.5, 0}}},
+      {{"type", "EntityComponentVeyTransform"}, {"bodyTransform", name + "/Body"}},
+      {{"type", "EntityComponentAnimator"}, {"animatorTransform", name + "/Body/Animator"}},
+  };
+  if (projectile) components.push_back({{"type", "EntityComponentProjectile"}});
+  return {{"root",
+           {{"name", name},
+            {"components", components},
+            {"children",
+             {{{"name", "Body"},
+               {"children",
+                {{{"name", "Animator"},
+                  {"components", {{{"type", "SwfAnimator"}}}},
+                  {"children", {{{"name", "Clip"}, {"components", {{{"type", "VectorAnimationPlayer"}}}}}}}}}}}}}}}};
+}
+
+constexpr AssetId WalkAnimations{9001};
+constexpr AssetId StunEffect{9002};
+
+// Four facings of a walk, each its own clip sequence.
+std::unique_ptr<sim::AnimationSettings> WalkAnimationsAsset() {
+  auto settings = std::make_unique<sim::AnimationSettings>();
+  settings->Id = WalkAnimations;
+  settings->Path = "bench/walk";
+  settings->Flags = sim::AnimationFlags::FlipToDirection;
+  settings->groups.push_back({"Walk", sim::ANIMATION_NAME_ENUM::WALK1, 4, 1});
+  for (std::uint8_t i = 0; i < 4; ++i) {
+    sim::Animation walk;
+    walk.Id = i;
+    walk.Name = "Walk" + std::to_string(i);
+    walk.animationName = sim::ANIMATION_NAME_ENUM::WALK1;
+    walk.Direction = i;
+    walk.Duration = lockstep::FixedPoint::FromInt(1);
+    settings->animations.push_back(walk);
+  }
+  return settings;
+}
+
+// The bench world's frame as the default session's predicted frame.
+class FrameSession final : public lockstep::RunningSession {
+ public:
+  explicit FrameSession(sim::Frame& frame) : frame_(frame) {}
+  [[nodiscard]] std::int32_t PredictedTick() const override { return 1; }
+  [[nodiscard]] const std::vector<std::int32_t>& LocalPlayers() const override { return players_; }
+
+ protected:
+  [[nodiscard]] void* PredictedFrameOf(const std::type_info& type) const override { return type == typeid(sim::Frame) ? &frame_ : nullptr; }
+  void OnShutdown() override {}
+
+ private:
+  sim::Frame& frame_;
+  std::vector<std::int32_t> players_{1};
+};
+
 struct ViewWorld {
+  bool animated = false;
   engine::ManualClock clock;
   engine::Engine engine{clock};
   engine::PrefabLibrary prefabs;
-  sim::SimulationContext match{sim::RuntimeConfig{}, {}, 60};
+  lockstep::AssetDatabase assets;
+  sim::SimulationContext match{sim::RuntimeConfig{}, std::vector<sim::SystemPtr>{}, 60, &assets};
   sim::Frame frame{match};
+  std::unique_ptr<FrameSession> session;
+  client::ShaderEffectTemplates effects;
   client::Entities* entities = nullptr;
   client::SceneContext context;
   std::vector<EntityHandle> creeps;
@@ -59,10 +131,33 @@ struct ViewWorld {
   std::size_t nextCreep = 0;
   std::size_t nextProjectile = 0;
 
-  ViewWorld() {
+  explicit ViewWorld(bool animatedViews = false) : animated(animatedViews) {
     client::RegisterInMatchComponents();
-    prefabs.Add("Creep", ViewDocument("Creep", 0.5f));
-    prefabs.Add("Projectile", ViewDocument("Projectile", 0));
+    client::RegisterShaderComponents();
+    if (animated) {
+      assets.Add(WalkAnimationsAsset());
+      auto stun = std::make_unique<sim::ShaderEffectsSettings>();
+      stun->Id = StunEffect;
+      stun->Path = "bench/stun";
+      assets.Add(std::move(stun));
+      client::ViewLooks::Global().Clear();
+      client::ViewLooks::Global().Load(nlohmann::json::parse(R"({
+        "clips": {"walker": {"frameRate": 24, "sequences": [["Walk0", 24], ["Walk1", 24], ["Walk2", 24], ["Walk3", 24]]}},
+        "animations": {"bench/walk": {"clip": "walker", "sortingLayer": "Units"}}})"));
+      client::ViewAssets::Reset();
+      effects.Load(nlohmann::json::parse(R"({"effects": [{"asset": "bench/stun", "shaderLogic": {"name": "StunTint",
+        "components": [{"type": "TintShaderLogic", "startTime": 0.1, "loopTime": 0.5, "endTime": 0.2, "loopMinValue": 0.3,
+                        "tintColor": [0.5, 0.5, 1, 1]}]}}]})"));
+      client::ShaderEffectTemplates::Current() = &effects;
+      session = std::make_unique<FrameSession>(frame);
+      context.Session = session.get();
+      client::Entities::LocalPlayer = 1;
+      prefabs.Add("Creep", AnimatedViewDocument("Creep", 0.5f, false));
+      prefabs.Add("Projectile", AnimatedViewDocument("Projectile", 0, true));
+    } else {
+      prefabs.Add("Creep", ViewDocument("Creep", 0.5f));
+      prefabs.Add("Projectile", ViewDocument("Projectile", 0));
+    }
     client::Entities::Templates() = [this](AssetId asset) -> const engine::SceneObject* {
       return prefabs.Find(asset == CreepView ? "Creep" : asset == ProjectileView ? "Projectile" : "");
     };
@@ -73,12 +168,49 @@ struct ViewWorld {
     for (int i = 0; i < Creeps; ++i) creeps.push_back(Spawn(CreepView));
     for (int i = 0; i < Projectiles; ++i) projectiles.push_back(Spawn(ProjectileView));
   }
-  ~ViewWorld() { client::Entities::Templates() = nullptr; }
+  ~ViewWorld() {
+    client::Entities::Templates() = nullptr;
+    if (!animated) return;
+    client::Entities::LocalPlayer = -1;
+    client::ShaderEffectTemplates::Current() = nullptr;
+    client::ViewAssets::Reset();
+    client::ViewLooks::Global().Clear();
+  }
 
   EntityHandle Spawn(AssetId view) {
     const EntityHandle entity = frame.Entities().Create();
     frame.Entities().AddOrGet<sim::View>(entity).ViewAsset = view;
+    if (!animated) return entity;
+    const int n = static_cast<int>(entity.Index);
+    auto& transform = frame.Entities().AddOrGet<sim::VeyTransform>(entity);
+    transform.Position = {lockstep::FixedPoint::FromRatio(n % 17, 4), lockstep::FixedPoint::FromRatio(n % 23 - 11, 4), {}};
+    transform.Direction = {lockstep::FixedPoint::FromInt(n % 3 - 1), lockstep::FixedPoint::FromInt(1), {}};
+    auto& animator = frame.Entities().AddOrGet<sim::Animator>(entity);
+    animator.AnimationSettings = sim::AssetRefBaseAnimationSettings{WalkAnimations};
+    animator.CurrentAnimationId = static_cast<std::uint8_t>(n % 4);
+    animator.Alpha = lockstep::FixedPoint::FromInt(1);
+    animator.Looped = true;
+    animator.Direction = transform.Direction;
+    if (view == CreepView && n % 2 == 0) animator.ShaderLogic = sim::AssetRefShaderEffectsSettings{StunEffect};
+    if (view == ProjectileView) {
+      auto& flight = *frame.Entities().AddOrGet<sim::Projectile>(entity).Movement.Parabola();
+      flight.FlightDuration = lockstep::FixedPoint::FromInt(1);
+      flight.Timer = flight.FlightDuration;
+      flight.MaxScale = lockstep::FixedPoint::FromRatio(1, 2);
+      flight.ScaleByHeight = true;
+      flight.Gravity = lockstep::FixedPoint::FromInt(10);
+      flight.TargetPosition.LastKnownPosition = {lockstep::FixedPoint::FromInt(2), lockstep::FixedPoint::FromInt(3), {}};
+    }
     return entity;
+  }
+  // The simulation's side of a tick for the animated views: clocks run, projectiles fly, creeps walk.
+  void Advance() {
+    const lockstep::FixedPoint dt = lockstep::FixedPoint::FromRatio(1, 60);
+    frame.Entities().ForEach<sim::Animator>([dt](EntityHandle, sim::Animator& animator) { animator.CurrentTime = animator.CurrentTime + dt; });
+    frame.Entities().ForEach<sim::Projectile>([dt](EntityHandle, sim::Projectile& projectile) {
+      if (auto* flight = projectile.Movement.TryParabola(); flight != nullptr && flight->Timer > dt) projectile.Movement.Parabola()->Timer = flight->Timer - dt;
+    });
+    frame.Entities().ForEach<sim::VeyTransform>([dt](EntityHandle, sim::VeyTransform& transform) { transform.Position.Y = transform.Position.Y + dt; });
   }
   static void Replace(sim::Frame& frame, std::vector<EntityHandle>& ring, std::size_t& next, int count, AssetId view, ViewWorld& world) {
     for (int i = 0; i < count; ++i) {
@@ -89,6 +221,7 @@ struct ViewWorld {
   }
   // One engine frame: the frame changes (or not), then the views follow and are updated.
   void Frame(bool churn) {
+    if (animated) Advance();
     if (churn) {
       Replace(frame, creeps, nextCreep, CreepsPerFrame, CreepView, *this);
       Replace(frame, projectiles, nextProjectile, ProjectilesPerFrame, ProjectileView, *this);
@@ -145,5 +278,36 @@ void EntityViews300Churning(benchmark::State& state) {
   state.counters["over_baseline"] = spent.count() / n / steady.microseconds;
 }
 BENCHMARK(EntityViews300Churning)->Unit(benchmark::kMicrosecond);
+
+void EntityViews300AnimatedChurning(benchmark::State& state) {
+  // The baseline: plain views churning as above, in this run.
+  Measured plain;
+  {
+    ViewWorld world;
+    for (int i = 0; i < 240; ++i) world.Frame(true);
+    plain = PerFrame(600, [&] { world.Frame(true); });
+  }
+  ViewWorld world(true);
+  for (int i = 0; i < 240; ++i) world.Frame(true);
+  if (world.entities->LiveViews().size() != Creeps + Projectiles) throw std::logic_error("300 live views expected");
+  std::int64_t frames = 0;
+  const auto made = world.entities->InstantiatedCount();
+  const auto allocations = bench::AllocationCount();
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    world.Frame(true);
+    ++frames;
+  }
+  const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
+  const double n = static_cast<double>(frames > 0 ? frames : 1);
+  state.counters["allocations_per_frame"] = static_cast<double>(bench::AllocationCount() - allocations) / n;
+  state.counters["new_scene_objects"] = static_cast<double>(world.entities->InstantiatedCount() - made);
+  state.counters["live_views"] = static_cast<double>(world.entities->LiveViews().size());
+  state.counters["frame_us"] = spent.count() / n;
+  state.counters["baseline_frame_us"] = plain.microseconds;
+  state.counters["baseline_allocations_per_frame"] = plain.allocations;
+  state.counters["over_baseline"] = spent.count() / n / plain.microseconds;
+}
+BENCHMARK(EntityViews300AnimatedChurning)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

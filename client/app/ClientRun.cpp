@@ -33,6 +33,7 @@
 #include "client/session/MatchGame.h"
 #include "client/match/Entities.h"
 #include "client/match/ShaderEffectTemplates.h"
+#include "client/match/ViewLooks.h"
 #include "client/session/MatchManager.h"
 #include "platform/identity/IdTokenCheck.h"
 #include "platform/identity/ProviderSignIn.h"
@@ -360,6 +361,8 @@ ClientRunResult RunClient(const ClientOptions& options) {
     engine::Logger::LogWarning(std::string("ShaderEffects not loaded: ") + error.what());
   }
   ShaderEffectTemplates::Current() = &shaderEffects;
+  // The engine-only looks of the simulation's assets (clips, sorting layers, scales, tints).
+  ViewLooks::Global().LoadFile(options.content / "settings/ViewLooks.asset");
   try {
     MetagameCardsDataProvider::AuthoredCatalogue() = std::make_shared<const MetagameCardsData>(
         MetagameCardsData::FromJson(engine::ReadJsonFile(options.content / "settings/MetagameCards.asset")));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "client/match/ViewLooks.h"
 #include "client/shell/Signals.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
@@ -88,6 +89,8 @@ void Entities::Initialize(Scene& scene) {
 }
 
 void Entities::Deinitialize() {
+  // The match's look-ups of its assets' engine-side wrappers go with it.
+  ViewAssets::Reset();
   LocalPlayer = -1;
   LocalPlayerEntity = lockstep::EntityHandle::None;
 }

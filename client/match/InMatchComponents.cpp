@@ -1,10 +1,13 @@
 #include "client/match/InMatchComponents.h"
 
+#include "client/match/CameraSystem.h"
 #include "client/match/ClientEvents.h"
 #include "client/match/Entities.h"
 #include "client/match/Entity.h"
+#include "client/match/EntityBindings.h"
 #include "client/match/ShaderEffectTemplates.h"
 #include "client/ui/UiHelpers.h"
+#include "platform/engine/Animator.h"
 #include "platform/engine/ComponentRegistry.h"
 
 namespace client {
@@ -12,14 +15,23 @@ namespace client {
 void RegisterInMatchComponents() {
   auto& registry = engine::ComponentRegistry::Global();
   if (registry.Find("ClientEvents") != nullptr) return;
+  // The board's sorting layers, back to front: layers are drawn in the order of their first use.
+  for (const char* layer : {"Board", "Ground", "Units", "Projectiles", "Effects"}) (void)engine::SortingLayers::NameToID(layer);
   registry.Register<ClientEvents>("ClientEvents");
   registry.Register<Entities>("Entities");
+  registry.Register<CameraSystem>("CameraSystem")
+      .Field("fit", &CameraSystem::fit)
+      .Field("bindCameraToBounds", &CameraSystem::_bindCameraToBounds)
+      .Field("defaultOrtographicSize", &CameraSystem::_defaultOrtographicSize)
+      .Field("minZoomFactor", &CameraSystem::_minZoomFactor)
+      .Field("maxZoomFactor", &CameraSystem::_maxZoomFactor);
   registry.Register<Entity>("Entity")
       .Field("DestroyDelay", &Entity::DestroyDelay)
       .Field("DestroyMoveDelay", &Entity::DestroyMoveDelay)
       .Field("DestroyMoveOffset", &Entity::DestroyMoveOffset)
       .Field("MapSlot", &Entity::MapSlot);
   RegisterShaderComponents();
+  RegisterViewComponents();
   // The board is shown from player 0's side until a match sets the local player.
   MatchLocalPlayer::InstallLocalPlayer([] { return Entities::LocalPlayer < 0 ? 0 : Entities::LocalPlayer; });
 }

@@ -152,6 +152,34 @@ void VectorAnimationPlayer::Stop(bool rewind) {
   if (rewind) time_ = 0;
 }
 
+namespace {
+std::vector<std::string>& LayerNames() {
+  static std::vector<std::string> names{SortingLayers::Default};
+  return names;
+}
+}  // namespace
+
+int SortingLayers::NameToID(const std::string& name) {
+  std::vector<std::string>& names = LayerNames();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == name) return static_cast<int>(i);
+  }
+  names.push_back(name);
+  return static_cast<int>(names.size() - 1);
+}
+
+std::string SortingLayers::IDToName(int id) {
+  const std::vector<std::string>& names = LayerNames();
+  return id >= 0 && static_cast<std::size_t>(id) < names.size() ? names[static_cast<std::size_t>(id)] : std::string();
+}
+
+void VectorAnimationPlayer::SetCurrentFrame(int frame) {
+  const int frames = FrameCount();
+  if (frame >= frames) frame = frames - 1;
+  if (frame < 0 || frameRate <= 0) frame = 0;
+  time_ = frameRate > 0 ? static_cast<float>(frame) / frameRate : 0;
+}
+
 int VectorAnimationPlayer::FrameCount() const {
   if (sequences.is_object()) {
     if (auto it = sequences.find(sequence); it != sequences.end() && it->is_number_integer()) return it->get<int>();
@@ -162,7 +190,8 @@ int VectorAnimationPlayer::FrameCount() const {
 int VectorAnimationPlayer::CurrentFrame() const {
   const int frames = FrameCount();
   if (frames <= 0) return 0;
-  const int frame = static_cast<int>(time_ * frameRate);
+  // A frame set by SetCurrentFrame reads back as itself despite the float round trip.
+  const int frame = static_cast<int>(time_ * frameRate + 1e-4f);
   return frame >= frames ? frames - 1 : frame;
 }
 

@@ -97,6 +97,16 @@ class Animation : public Animator {
   bool stopped_ = true;
 };
 
+// The sorting layers of world drawing, by name: a layer's id is its place in the drawing order.
+// "Default" is 0; other names get the next id on first use.
+class SortingLayers {
+ public:
+  static constexpr const char* Default = "Default";
+  [[nodiscard]] static int NameToID(const std::string& name);
+  // Empty for an id no name has.
+  [[nodiscard]] static std::string IDToName(int id);
+};
+
 // Plays an exported vector animation: a clip asset of named sequences, each played frame by
 // frame at the frame rate; the picture itself is the presenter's (drawn as a named shape).
 // Completion of a non-looping play raises onComplete. Sequences may carry their own frame counts
@@ -112,12 +122,20 @@ class VectorAnimationPlayer : public Component {
   bool playOnEnable = false;
   float speed = 1;
   Color tint{1, 1, 1, 1};
+  // Drawn by sorting layer (SortingLayers order), then order in the layer.
+  std::string sortingLayer = SortingLayers::Default;
   int sortingOrder = 0;
+  // Materials (by name, MaterialLibrary) drawn over the clip, in order.
+  std::vector<std::string> extraMaterials;
   // Plays a sequence (the current one when empty) from its first frame: a new name raises
   // onSequenceChanged, the same one onRewindPlaying, as does each wrap of a looping play.
   void Play(const std::string& sequenceName = "");
   // Stops where it is, or back at the first frame.
   void Stop(bool rewind = false);
+  // Plays on from where it stopped, raising nothing.
+  void Resume() { playing_ = true; }
+  // Shows a frame of the current sequence (clamped to it), playing or not.
+  void SetCurrentFrame(int frame);
   [[nodiscard]] bool IsPlaying() const { return playing_; }
   [[nodiscard]] int CurrentFrame() const;
   // Frames of the current sequence.

@@ -4,6 +4,8 @@
 
 #include "platform/engine/Animator.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Particles.h"
+#include "platform/engine/SpriteRenderer.h"
 #include "platform/engine/ui/Elements.h"
 #include "platform/engine/ui/EventSystem.h"
 
@@ -128,6 +130,11 @@ ComponentRegistry::ComponentRegistry() {
   Inherit<InputField, Selectable>();
   Register<EventSystem>("EventSystem");
   Register<Animator>("Animator").Field("states", &Animator::states).Field("defaultState", &Animator::defaultState).Field("speed", &Animator::speed);
+  Register<ParticleSystem>("ParticleSystem")
+      .Field("duration", &ParticleSystem::duration)
+      .Field("loop", &ParticleSystem::loop)
+      .Field("playOnAwake", &ParticleSystem::playOnAwake)
+      .Field("shapePosition", &ParticleSystem::shapePosition);
   Register<Animation>("Animation").Field("playAutomatically", &Animation::playAutomatically);
   Inherit<Animation, Animator>();
   Register<VectorAnimationPlayer>("VectorAnimationPlayer")
@@ -137,10 +144,18 @@ ComponentRegistry::ComponentRegistry() {
       .Field("sequences", &VectorAnimationPlayer::sequences)
       .Field("tint", &VectorAnimationPlayer::tint)
       .Field("sortingOrder", &VectorAnimationPlayer::sortingOrder)
+      .Field("sortingLayer", &VectorAnimationPlayer::sortingLayer)
+      .Field("extraMaterials", &VectorAnimationPlayer::extraMaterials)
       .Field("frameRate", &VectorAnimationPlayer::frameRate)
       .Field("loop", &VectorAnimationPlayer::loop)
       .Field("playOnEnable", &VectorAnimationPlayer::playOnEnable)
       .Field("speed", &VectorAnimationPlayer::speed);
+  Register<SpriteRenderer>("SpriteRenderer")
+      .Field("sprite", &SpriteRenderer::sprite)
+      .Field("color", &SpriteRenderer::color)
+      .Field("size", &SpriteRenderer::size)
+      .Field("sortingLayer", &SpriteRenderer::sortingLayer)
+      .Field("sortingOrder", &SpriteRenderer::sortingOrder);
 }
 
 ComponentRegistry& ComponentRegistry::Global() {

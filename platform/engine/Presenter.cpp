@@ -10,9 +10,12 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/engine/Animator.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Logger.h"
 #include "platform/engine/Material.h"
+#include "platform/engine/Particles.h"
+#include "platform/engine/SpriteRenderer.h"
 #include "platform/engine/ui/Elements.h"
 
 namespace engine {
@@ -40,6 +43,31 @@ bool DisplayAvailable() {
 }
 
 Uint8 Channel(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+SDL_Color ToSdl(Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
+
+Color Times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+// The stand-in colour of a picture without art: its library colour, else white.
+Color ArtColor(const std::string& name) {
+  const Color* art = SpriteLibrary::Global().Find(name);
+  return art != nullptr ? *art : Color{1, 1, 1, 1};
+}
+
+// Labels of world shapes: black on light colours, white on dark ones.
+Color LabelColor(Color fill) {
+  const float luminance = 0.299f * fill.r + 0.587f * fill.g + 0.114f * fill.b;
+  return luminance > 0.5f ? Color{0, 0, 0, 0.8f * fill.a} : Color{1, 1, 1, 0.9f * fill.a};
+}
+
+// World shapes smaller than this (pixels high) carry no label.
+constexpr float MinLabelledHeight = 14;
+
+// A particle system's stand-in, in world units at scale 1.
+constexpr int ParticleDots = 5;
+constexpr float ParticleRadius = 0.15f;
+constexpr float ParticleDotSize = 0.06f;
+constexpr Color ParticleColor{1, 0.85f, 0.4f, 0.9f};
 
 }  // namespace
 
@@ -129,6 +157,7 @@ void Presenter::PollEvents(Engine& engine) {
 void Presenter::Draw(Engine& engine) {
   SDL_SetRenderDrawColor(renderer_, 24, 26, 32, 255);
   SDL_RenderClear(renderer_);
+  DrawWorld(engine);
   std::vector<Canvas*> canvases;
   engine.FindObjectsOfType(canvases);
   std::erase_if(canvases, [](Canvas* c) { return !c->Enabled() || Canvas::RootCanvasOf(*c->Owner()) != c; });
@@ -141,6 +170,108 @@ void Presenter::Draw(Engine& engine) {
     DrawTree(*c->Owner(), alpha);
   }
   if (window_ != nullptr) SDL_RenderPresent(renderer_);
+}
+
+void Presenter::DrawWorld(Engine& engine) {
+  const Camera* camera = Camera::Main();
+  if (camera == nullptr) return;
+  worldItems_.clear();
+  engine.Scenes().ForEachSceneFast([&](const EngineScene& scene) {
+    if (!scene.IsLoaded()) return;
+    for (std::size_t i = 0; i < scene.RootCount(); ++i) CollectWorld(*scene.Root(i), worldItems_);
+  });
+  std::stable_sort(worldItems_.begin(), worldItems_.end(), [](const WorldItem& a, const WorldItem& b) {
+    if (a.layer != b.layer) return a.layer < b.layer;
+    if (a.order != b.order) return a.order < b.order;
+    return a.z > b.z;
+  });
+  for (const WorldItem& item : worldItems_) DrawWorldItem(*camera, item);
+}
+
+void Presenter::CollectWorld(const SceneObject& object, std::vector<WorldItem>& out) const {
+  if (!object.ActiveSelf() || object.IsDestroyed()) return;
+  // Everything under a canvas is the canvas's to draw.
+  if (object.GetComponent<Canvas>() != nullptr) return;
+  for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+    const Component* c = object.ComponentAt(i);
+    if (c->IsDestroyed() || !c->Enabled()) continue;
+    if (const auto* player = dynamic_cast<const VectorAnimationPlayer*>(c)) {
+      if (player->clip.empty()) continue;
+      out.push_back({c, SortingLayers::NameToID(player->sortingLayer), player->sortingOrder, object.Position().z});
+    } else if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(c)) {
+      out.push_back({c, SortingLayers::NameToID(sprite->sortingLayer), sprite->sortingOrder, object.Position().z});
+    } else if (const auto* particles = dynamic_cast<const ParticleSystem*>(c)) {
+      // A paused system keeps its particles where they are.
+      if (particles->IsPlaying() || (particles->IsPaused() && particles->IsAlive())) out.push_back({c, 0, 0, object.Position().z});
+    }
+  }
+  for (std::size_t i = 0; i < object.ChildCount(); ++i) CollectWorld(*object.Child(i), out);
+}
+
+Vector2 Presenter::ToPixels(const Camera& camera, Vector3 world) const {
+  const Vector3 v = camera.WorldToViewportPoint(world);
+  return {v.x * static_cast<float>(width_), static_cast<float>(height_) - v.y * static_cast<float>(height_)};
+}
+
+void Presenter::FillWorldBox(const Camera& camera, Vector3 centre, Vector2 size, float degrees, Color color, bool outline) {
+  if (color.a <= 0 || size.x <= 0 || size.y <= 0) return;
+  const float radians = degrees * 3.14159265f / 180.0f;
+  const float c = std::cos(radians), s = std::sin(radians);
+  const Vector2 half{size.x * 0.5f, size.y * 0.5f};
+  const Vector2 local[4] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
+  SDL_Vertex vertices[4];
+  SDL_FPoint corners[5];
+  for (int i = 0; i < 4; ++i) {
+    const Vector3 world{centre.x + local[i].x * c - local[i].y * s, centre.y + local[i].x * s + local[i].y * c, centre.z};
+    const Vector2 p = ToPixels(camera, world);
+    vertices[i] = {{p.x, p.y}, ToSdl(color), {0, 0}};
+    corners[i] = {p.x, p.y};
+  }
+  corners[4] = corners[0];
+  const int indices[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(renderer_, nullptr, vertices, 4, indices, 6);
+  if (outline) {
+    SDL_SetRenderDrawColor(renderer_, Channel(color.r * 0.5f), Channel(color.g * 0.5f), Channel(color.b * 0.5f), Channel(color.a));
+    SDL_RenderDrawLinesF(renderer_, corners, 5);
+  }
+}
+
+void Presenter::DrawWorldItem(const Camera& camera, const WorldItem& item) {
+  const SceneObject& object = *item.renderer->Owner();
+  const Vector3 centre = object.Position();
+  const Vector3 scale = object.LossyScale();
+  const float degrees = object.Rotation().EulerZDegrees();
+  if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(item.renderer)) {
+    const Vector2 size{std::abs(sprite->size.x * scale.x), std::abs(sprite->size.y * scale.y)};
+    const Color color = Times(ArtColor(sprite->sprite), sprite->color);
+    FillWorldBox(camera, centre, size, degrees, color, false);
+    return;
+  }
+  if (const auto* particles = dynamic_cast<const ParticleSystem*>(item.renderer)) {
+    // Dots circling the emitter, turning with the system's time.
+    const Vector3 emitter = centre + Vector3{particles->shapePosition.x * scale.x, particles->shapePosition.y * scale.y, 0};
+    const float unit = (std::abs(scale.x) + std::abs(scale.y)) * 0.5f;
+    for (int i = 0; i < ParticleDots; ++i) {
+      const float angle = 2 * 3.14159265f * static_cast<float>(i) / ParticleDots + particles->Time() * 2;
+      const Vector3 at{emitter.x + std::cos(angle) * ParticleRadius * unit, emitter.y + std::sin(angle) * ParticleRadius * unit, emitter.z};
+      FillWorldBox(camera, at, {ParticleDotSize * unit, ParticleDotSize * unit}, 0, ParticleColor, false);
+    }
+    return;
+  }
+  const auto& player = static_cast<const VectorAnimationPlayer&>(*item.renderer);
+  const Vector2 size{std::abs(ClipShapeSize * scale.x), std::abs(ClipShapeSize * scale.y)};
+  const Color color = Times(ArtColor(player.clip), player.tint);
+  FillWorldBox(camera, centre, size, degrees, color, true);
+  // The label sits upright on the shape's unturned box.
+  const Vector2 low = ToPixels(camera, {centre.x - size.x * 0.5f, centre.y - size.y * 0.5f, centre.z});
+  const Vector2 high = ToPixels(camera, {centre.x + size.x * 0.5f, centre.y + size.y * 0.5f, centre.z});
+  const float pixelsHigh = low.y - high.y;
+  if (color.a <= 0 || pixelsHigh < MinLabelledHeight) return;
+  const std::string name = player.sequence.empty() ? player.clip : player.clip + "/" + player.sequence;
+  const float fontSize = std::clamp(pixelsHigh * 0.22f, 8.0f, 12.0f);
+  const Rect area{low.x, static_cast<float>(height_) - low.y, high.x - low.x, pixelsHigh};
+  DrawText(name + "\n" + std::to_string(player.CurrentFrame()), area,
+           {DefaultFace, fontSize, LabelColor(color), static_cast<int>(TextAlignment::Center), false, true, 6, fontSize, false});
 }
 
 void Presenter::DrawTree(const SceneObject& object, float alpha) {

@@ -16,6 +16,8 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
 
+class Camera;
+class Component;
 class Engine;
 class SceneObject;
 class Text;
@@ -23,8 +25,18 @@ class Text;
 // Draws the engine's canvases with SDL2's software renderer and SDL2_ttf (DejaVu fonts). In a
 // window when asked and a display is there (the mouse then acts as one finger), otherwise
 // offscreen; either way screenshots are written as PNG.
+//
+// Under the canvases it draws the world through the main camera (Camera::Main): every object
+// outside a canvas, active, with an enabled renderer. A vector-animation player with a clip is a
+// shape of ClipShapeSize world units (times its object's scale) in its clip's stand-in colour
+// times its tint, labelled with "clip/sequence" and its current frame; a sprite renderer is its
+// box; a playing particle system is a few dots about its emitter. They are drawn by sorting
+// layer, then order in the layer, then depth (a larger z is farther and drawn first), then in
+// hierarchy order.
 class Presenter {
  public:
+  // The side of a clip's shape at scale 1, in world units.
+  static constexpr float ClipShapeSize = 0.8f;
   // Throws std::runtime_error when SDL cannot set up even the offscreen target.
   Presenter(int width, int height, bool preferWindow);
   ~Presenter();
@@ -56,6 +68,19 @@ class Presenter {
   [[nodiscard]] TextLayout LayoutText(const Text& text);
 
  private:
+  struct WorldItem {
+    const Component* renderer;
+    int layer;
+    int order;
+    float z;
+  };
+  void DrawWorld(Engine& engine);
+  void CollectWorld(const SceneObject& object, std::vector<WorldItem>& out) const;
+  void DrawWorldItem(const Camera& camera, const WorldItem& item);
+  // A box of world size (w, h) centred on a world point and turned by degrees, filled; outlined
+  // in a darker shade when asked.
+  void FillWorldBox(const Camera& camera, Vector3 centre, Vector2 size, float degrees, Color color, bool outline);
+  [[nodiscard]] Vector2 ToPixels(const Camera& camera, Vector3 world) const;
   void DrawTree(const SceneObject& object, float alpha);
   struct TextStyle {
     std::string face;
@@ -82,6 +107,7 @@ class Presenter {
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::map<std::tuple<std::string, int, bool>, TTF_Font*> fonts_;
+  std::vector<WorldItem> worldItems_;
   bool closeRequested_ = false;
   bool mouseDown_ = false;
 };

@@ -1,6 +1,8 @@
 #include "platform/engine/Tween.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace engine {
 
@@ -15,12 +17,14 @@ float Evaluate(Ease ease, float t) {
       const float c1 = 1.70158f, c3 = c1 + 1, u = t - 1;
       return 1 + c3 * u * u * u + c1 * u * u;
     }
+    case Ease::InOutSine: return -(std::cos(std::numbers::pi_v<float> * t) - 1) / 2;
   }
   return t;
 }
 
 Tween& TweenManager::To(float from, float to, float duration, std::function<void(float)> setter) {
   auto tween = std::make_unique<Tween>();
+  tween->id_ = nextId_++;
   tween->from_ = from;
   tween->to_ = to;
   tween->duration_ = duration;
@@ -38,6 +42,20 @@ int TweenManager::KillAll() {
     }
   }
   return killed;
+}
+
+bool TweenManager::Kill(int id) {
+  for (auto& t : tweens_) {
+    if (t->id_ == id && t->IsActive()) {
+      t->Kill();
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TweenManager::IsActive(int id) const {
+  return std::any_of(tweens_.begin(), tweens_.end(), [&](const auto& t) { return t->id_ == id && t->IsActive(); });
 }
 
 std::size_t TweenManager::ActiveCount() const {

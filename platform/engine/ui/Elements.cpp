@@ -21,6 +21,38 @@ Vector3 Camera::ViewportToWorldPoint(Vector3 viewport) const {
   return {eye.x + (viewport.x - 0.5f) * width, eye.y + (viewport.y - 0.5f) * height, eye.z + viewport.z};
 }
 
+Vector2 Camera::ScreenSize() {
+  if (Engine* engine = Engine::Current()) {
+    const Device& device = engine->GetDevice();
+    return {static_cast<float>(device.screenWidth), static_cast<float>(device.screenHeight)};
+  }
+  return {540, 960};
+}
+
+Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
+  const Vector3 viewport = WorldToViewportPoint(world);
+  const Vector2 screen = ScreenSize();
+  return {viewport.x * screen.x, viewport.y * screen.y, viewport.z};
+}
+
+Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
+  const Vector2 size = ScreenSize();
+  // A screen without size shows nothing but the camera's centre.
+  return ViewportToWorldPoint({size.x > 0 ? screen.x / size.x : 0.5f, size.y > 0 ? screen.y / size.y : 0.5f, screen.z});
+}
+
+Camera* Camera::Main() {
+  Engine* engine = Engine::Current();
+  if (engine == nullptr) return nullptr;
+  std::vector<Camera*> cameras;
+  engine->FindObjectsOfType(cameras);
+  Camera* main = nullptr;
+  for (Camera* c : cameras) {
+    if (c->Enabled() && (main == nullptr || c->depth < main->depth)) main = c;
+  }
+  return main;
+}
+
 Canvas* Canvas::RootCanvasOf(const SceneObject& object) {
   Canvas* root = nullptr;
   for (const SceneObject* o = &object; o != nullptr; o = o->Parent()) {

@@ -32,7 +32,10 @@ class Event {
   int next_ = 1;
 };
 
-// An orthographic camera looking down -z at the x-y plane, centred on its object's position.
+// An orthographic camera looking along +z at the x-y plane, centred on its object's position:
+// a larger z is farther away. The viewport spans 0..1 across the view; screen points are the
+// device's screen pixels (y up), the whole screen being the viewport. Viewport and screen z is
+// the distance along the view from the camera.
 class Camera : public Component {
  public:
   float orthographicSize = 5;  // half the view height in world units
@@ -40,6 +43,14 @@ class Camera : public Component {
   int depth = 0;
   [[nodiscard]] Vector3 WorldToViewportPoint(Vector3 world) const;
   [[nodiscard]] Vector3 ViewportToWorldPoint(Vector3 viewport) const;
+  [[nodiscard]] Vector3 WorldToScreenPoint(Vector3 world) const;
+  // A screen without size maps every point to the camera's centre.
+  [[nodiscard]] Vector3 ScreenToWorldPoint(Vector3 screen) const;
+  // The screen the view fills: the current engine's device screen (540 x 960 without an engine).
+  [[nodiscard]] static Vector2 ScreenSize();
+  // The camera the world is drawn through: the enabled camera on an active object with the
+  // lowest depth, the first in scene order among equals; none when there is no such camera.
+  [[nodiscard]] static Camera* Main();
 };
 
 enum class RenderMode : int { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };

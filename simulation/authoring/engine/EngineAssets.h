@@ -266,6 +266,10 @@ class EngineAssetDatabase {
   // Wraps every asset of the content whose kind has a wrapper; the content must outlive it.
   explicit EngineAssetDatabase(const lockstep::AssetDatabase& assets);
   [[nodiscard]] const EngineAssetBase* FindAsset(const lockstep::Asset& asset) const;
+  // The same wrapper, for filling its engine-only fields.
+  [[nodiscard]] EngineAssetBase* FindAsset(const lockstep::Asset& asset) {
+    return const_cast<EngineAssetBase*>(static_cast<const EngineAssetDatabase&>(*this).FindAsset(asset));
+  }
   [[nodiscard]] std::size_t Count() const { return wrappers_.size(); }
 
  private:

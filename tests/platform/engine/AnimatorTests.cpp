@@ -125,3 +125,36 @@ TEST_F(OneClipAnimationTests, AVectorAnimationTellsASequenceChangeFromARewindAnd
 }
 
 }  // namespace
+
+namespace {
+
+class VectorAnimationPlayerTests : public enginetest::EngineFixture {};
+
+TEST_F(VectorAnimationPlayerTests, ASetFrameShowsThatFrameAndResumePlaysOnFromIt) {
+  auto* player = engine.CreateObject("Unit")->AddComponent<engine::VectorAnimationPlayer>();
+  player->sequences = {{"walk", 24}};
+  player->frameRate = 24;
+  player->Play("walk");
+  player->Stop();
+  for (const int frame : {12, 23, 7, 0}) {
+    player->SetCurrentFrame(frame);
+    EXPECT_EQ(player->CurrentFrame(), frame);
+  }
+  player->SetCurrentFrame(40);
+  EXPECT_EQ(player->CurrentFrame(), 23) << "clamped to the sequence";
+  player->SetCurrentFrame(5);
+  player->Resume();
+  Steps(2, 1.0 / 24);
+  EXPECT_EQ(player->CurrentFrame(), 7) << "no rewind";
+}
+
+TEST(SortingLayers, DefaultIsFirstAndANewNameGetsTheNextId) {
+  EXPECT_EQ(engine::SortingLayers::NameToID("Default"), 0);
+  const int units = engine::SortingLayers::NameToID("ViewsTestUnits");
+  EXPECT_GT(units, 0);
+  EXPECT_EQ(engine::SortingLayers::NameToID("ViewsTestUnits"), units);
+  EXPECT_EQ(engine::SortingLayers::IDToName(units), "ViewsTestUnits");
+  EXPECT_EQ(engine::SortingLayers::IDToName(-1), "");
+}
+
+}  // namespace

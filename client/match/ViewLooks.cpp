@@ -1,0 +1,205 @@
+#include "client/match/ViewLooks.h"
+
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Logger.h"
+
+namespace client {
+
+namespace {
+
+using nlohmann::json;
+
+[[noreturn]] void Refuse(const std::string& where, const std::string& why) {
+  throw std::invalid_argument("ViewLooks " + where + ": " + why);
+}
+
+SwfClipAsset ReadClip(const std::string& name, const json& entry) {
+  const std::string where = "clip '" + name + "'";
+  if (!entry.is_object()) Refuse(where, "expected an object");
+  SwfClipAsset clip;
+  clip.Name = name;
+  clip.FrameRate = entry.value("frameRate", 30.0f);
+  if (!(clip.FrameRate > 0)) Refuse(where, "the frame rate must be above 0");
+  const json sequences = entry.value("sequences", json::array());
+  if (!sequences.is_array()) Refuse(where, "sequences must be an array of [name, frames]");
+  for (const json& sequence : sequences) {
+    if (!sequence.is_array() || sequence.size() != 2 || !sequence[0].is_string() || !sequence[1].is_number_integer()) {
+      Refuse(where, "sequences must be an array of [name, frames]");
+    }
+    const std::int32_t frames = sequence[1].get<std::int32_t>();
+    if (frames < 1) Refuse(where, "sequence '" + sequence[0].get<std::string>() + "' needs at least one frame");
+    clip.Sequences.push_back({sequence[0].get<std::string>(), frames});
+  }
+  return clip;
+}
+
+std::vector<std::string> ReadNames(const std::string& where, const json& entry) {
+  if (!entry.is_array()) Refuse(where, "expected an array of names");
+  std::vector<std::string> names;
+  for (const json& name : entry) {
+    if (!name.is_string()) Refuse(where, "expected an array of names");
+    names.push_back(name.get<std::string>());
+  }
+  return names;
+}
+
+std::uint8_t Channel(float value) {
+  const float clamped = value < 0 ? 0 : value > 1 ? 1 : value;
+  return static_cast<std::uint8_t>(std::lround(clamped * 255.0f));
+}
+
+const json& Section(const json& document, const char* name) {
+  static const json empty = json::object();
+  const auto it = document.find(name);
+  if (it == document.end()) return empty;
+  if (!it->is_object()) Refuse(std::string("section '") + name + "'", "expected an object keyed by name");
+  return *it;
+}
+
+}  // namespace
+
+const SwfClipAsset::Sequence* SwfClipAsset::Find(const std::string& name) const {
+  for (const Sequence& sequence : Sequences) {
+    if (sequence.Name == name) return &sequence;
+  }
+  return nullptr;
+}
+
+nlohmann::json SwfClipAsset::SequenceFrames() const {
+  nlohmann::json frames = nlohmann::json::object();
+  for (const Sequence& sequence : Sequences) {
+    if (!frames.contains(sequence.Name)) frames[sequence.Name] = sequence.Frames;
+  }
+  return frames;
+}
+
+ViewLooks& ViewLooks::Global() {
+  static ViewLooks looks;
+  return looks;
+}
+
+void ViewLooks::Load(const nlohmann::json& document) {
+  if (!document.is_object()) Refuse("document", "expected an object");
+  // Read whole before anything is kept: a refused document adds nothing.
+  std::map<std::string, SwfClipAsset> clips;
+  std::map<std::string, AnimationLook> animations;
+  std::map<std::string, std::vector<std::string>> sounds;
+  for (const auto& [name, entry] : Section(document, "clips").items()) clips[name] = ReadClip(name, entry);
+  for (const auto& [name, entry] : Section(document, "animations").items()) {
+    const std::string where = "animation '" + name + "'";
+    if (!entry.is_object()) Refuse(where, "expected an object");
+    AnimationLook look;
+    look.Clip = entry.value("clip", std::string());
+    look.SortingLayer = entry.value("sortingLayer", std::string());
+    look.SortingLayerOrder = entry.value("sortingLayerOrder", 0);
+    look.Scale = entry.value("scale", 0.0f);
+    if (const auto tint = entry.find("tint"); tint != entry.end()) {
+      engine::Color color{};
+      try {
+        engine::detail::ReadValue(*tint, color);
+      } catch (const std::exception&) {
+        Refuse(where, "the tint must be [r, g, b, a]");
+      }
+      look.Tint = PackTint(color);
+    } else {
+      look.Tint = PackTint({1, 1, 1, 1});
+    }
+    animations[name] = look;
+  }
+  for (const auto& [name, entry] : Section(document, "soundGroups").items()) sounds[name] = ReadNames("sound groups of '" + name + "'", entry);
+  for (auto& [name, clip] : clips) clips_[name] = std::move(clip);
+  for (auto& [name, look] : animations) animations_[name] = std::move(look);
+  for (auto& [name, groups] : sounds) soundGroups_[name] = std::move(groups);
+}
+
+void ViewLooks::LoadFile(const std::filesystem::path& path) {
+  try {
+    Load(engine::ReadJsonFile(path));
+  } catch (const std::exception& error) {
+    engine::Logger::LogError("ViewLooks not loaded from " + path.string() + ": " + error.what());
+  }
+}
+
+void ViewLooks::Clear() {
+  clips_.clear();
+  animations_.clear();
+  soundGroups_.clear();
+}
+
+const SwfClipAsset* ViewLooks::Clip(const std::string& name) const {
+  const auto it = clips_.find(name);
+  return it == clips_.end() ? nullptr : &it->second;
+}
+
+void ViewLooks::Apply(sim::authoring::EngineAssetDatabase& database, const lockstep::AssetDatabase& assets) const {
+  using namespace sim::authoring;
+  // Assets are named by the content entry they came from.
+  assets.ForEach([&](const lockstep::Asset& asset) {
+    EngineAssetBase* wrapper = database.FindAsset(asset);
+    if (wrapper == nullptr) return;
+    if (auto* animation = dynamic_cast<AnimationSettingsAsset*>(wrapper)) {
+      const auto it = animations_.find(asset.Path);
+      if (it == animations_.end()) return;
+      const AnimationLook& look = it->second;
+      animation->swfAsset = look.Clip;
+      animation->sortingLayer = look.SortingLayer;
+      animation->sortingLayerOrder = look.SortingLayerOrder;
+      animation->Scale = look.Scale;
+      animation->Tint = look.Tint;
+      return;
+    }
+    const auto groups = soundGroups_.find(asset.Path);
+    if (groups == soundGroups_.end()) return;
+    if (auto* unit = dynamic_cast<UnitSettingsAsset*>(wrapper)) {
+      unit->DynamicSoundGroups = groups->second;
+    } else if (auto* power = dynamic_cast<PowerSettingsAsset*>(wrapper)) {
+      power->DynamicSoundGroups = groups->second;
+    } else if (auto* emote = dynamic_cast<EmoteSettingsAsset*>(wrapper)) {
+      emote->DynamicSoundGroups = groups->second;
+    } else if (auto* terrain = dynamic_cast<TerrainSettingsAsset*>(wrapper)) {
+      terrain->DynamicSoundGroups = groups->second;
+    }
+  });
+}
+
+std::uint32_t ViewLooks::PackTint(engine::Color color) {
+  return (std::uint32_t{Channel(color.r)} << 24) | (std::uint32_t{Channel(color.g)} << 16) | (std::uint32_t{Channel(color.b)} << 8) |
+         std::uint32_t{Channel(color.a)};
+}
+
+engine::Color ViewLooks::UnpackTint(std::uint32_t tint) {
+  const auto channel = [tint](int shift) { return static_cast<float>((tint >> shift) & 0xFFu) / 255.0f; };
+  return {channel(24), channel(16), channel(8), channel(0)};
+}
+
+namespace {
+struct KeptAssets {
+  const lockstep::AssetDatabase* Source = nullptr;
+  std::unique_ptr<sim::authoring::EngineAssetDatabase> Wrappers;
+};
+KeptAssets& Kept() {
+  static KeptAssets kept;
+  return kept;
+}
+}  // namespace
+
+const sim::authoring::EngineAssetDatabase& ViewAssets::For(const lockstep::AssetDatabase& assets) {
+  KeptAssets& kept = Kept();
+  if (kept.Source != &assets || kept.Wrappers == nullptr) {
+    kept.Wrappers = std::make_unique<sim::authoring::EngineAssetDatabase>(assets);
+    ViewLooks::Global().Apply(*kept.Wrappers, assets);
+    kept.Source = &assets;
+  }
+  return *kept.Wrappers;
+}
+
+void ViewAssets::Reset() {
+  Kept().Source = nullptr;
+  Kept().Wrappers.reset();
+}
+
+}  // namespace client

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "client/match/CameraSystem.h"
+#include "client/match/Entities.h"
+#include "client/match/InMatchComponents.h"
+#include "client/match/ViewLooks.h"
+#include "client/shell/MainCamera.h"
+#include "client/shell/Scene.h"
+#include "client/shell/ShellComponents.h"
+#include "platform/engine/Animator.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Presenter.h"
+#include "platform/engine/UiDriver.h"
+#include "platform/engine/UiScript.h"
+#include "platform/engine/ui/Elements.h"
+#include "platform/lockstep/RunningSession.h"
+#include "platform/lockstep/Transport.h"
+#include "simulation/match/SystemSetup.h"
+#include "tests/platform/engine/EngineFixture.h"
+#include "tests/tools/battle/SampleMatch.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using client::Entities;
+
+class StageScene final : public client::Scene {
+ protected:
+  void OnInitialize() override {}
+  void OnDeinitialize() override {}
+};
+
+// The sample stage document's board (its camera, bounds and camera system) and the match's views,
+// made from the content's view prefabs, drawn by a headless 540 x 960 presenter. Each driver frame
+// closes one tick of the session the test plays, then runs one engine frame.
+class BoardScreenTest : public enginetest::EngineFixture {
+ protected:
+  BoardScreenTest() : presenter_(540, 960, false), driver_(engine, clock) {
+    client::RegisterShellComponents();
+    client::RegisterInMatchComponents();
+    engine.SetPresenter(&presenter_);
+    const fs::path content(BATTLE_CONTENT_DIR);
+    client::ViewLooks::Global().Clear();
+    client::ViewLooks::Global().Load(engine::ReadJsonFile(content / "settings/ViewLooks.asset"));
+    for (const auto& file : fs::directory_iterator(content / "prefabs" / "views")) {
+      prefabs_.AddFile("views/" + file.path().stem().string(), file.path());
+    }
+    Entities::Templates() = Entities::TemplatesFrom(battle::testing::Content(), prefabs_);
+    const nlohmann::json stage = engine::ReadJsonFile(content / "scenes/app/stages/sample.scene");
+    for (const nlohmann::json& root : stage["roots"]) {
+      if (root.value("name", "") == "Board") engine::ComponentRegistry::Global().Build(root, engine.Scenes().ActiveScene(), nullptr);
+    }
+    engine::SceneObject* stageRoot = engine.CreateObject("Stage");
+    scene_ = stageRoot->AddComponent<StageScene>();
+    entities_ = engine.CreateObject("Entities", stageRoot)->AddComponent<Entities>();
+    entities_->Initialize(*scene_);
+    driver_.SetFrameStep([this] {
+      if (tick_) tick_();
+      clock.Advance(engine::UiDriver::FrameSeconds);
+      engine.RunFrame();
+    });
+  }
+  ~BoardScreenTest() override {
+    entities_->Deinitialize();
+    Entities::Templates() = nullptr;
+    Entities::LocalPlayer = -1;
+    Entities::LocalPlayerEntity = lockstep::EntityHandle::None;
+    client::ViewLooks::Global().Clear();
+    engine.SetPresenter(nullptr);
+  }
+
+  // The script's steps, its screenshots under the test output's board folder; every step passes.
+  void RunScript(const std::string& steps) {
+    const engine::UiScriptReport report = engine::UiScript::Parse(std::string_view(steps)).Run(driver_, ShotsFolder());
+    ASSERT_EQ(report.exitStatus, 0) << report.ToJson().dump(1);
+  }
+  static fs::path ShotsFolder() { return fs::path(BATTLE_TEST_OUTPUT_DIR) / "board"; }
+  // The picture's colour at a world point, through the main camera.
+  engine::Presenter::Pixel At(engine::Vector3 world) const {
+    const engine::Vector3 screen = client::CameraSystem::GetCamera()->WorldToScreenPoint(world);
+    return presenter_.ReadPixel({screen.x, screen.y});
+  }
+  // The world positions of the shown clips of that name.
+  std::vector<engine::Vector3> Shown(const std::string& clip) const {
+    std::vector<engine::VectorAnimationPlayer*> players;
+    engine.FindObjectsOfType(players);
+    std::vector<engine::Vector3> at;
+    for (const auto* p : players) {
+      if (p->clip == clip && p->Enabled()) at.push_back(p->Owner()->Position());
+    }
+    return at;
+  }
+  // A built tower is drawn on its own side: the lower half of the local player's screen.
+  void ExpectTheBuiltTowerBelow() {
+    const auto towers = Shown("tower");
+    ASSERT_EQ(towers.size(), 1u);
+    EXPECT_LT(towers[0].y, 0);
+    const auto pixel = At(towers[0]);
+    EXPECT_FALSE(pixel.r == 0x35 && pixel.g == 0x52 && pixel.b == 0x3A) << "the tower's shape covers the board there";
+  }
+
+  engine::Presenter presenter_;
+  engine::UiDriver driver_;
+  engine::PrefabLibrary prefabs_;
+  StageScene* scene_ = nullptr;
+  Entities* entities_ = nullptr;
+  std::function<void()> tick_;
+};
+
+// A bot match (the simulation's bot plays player 1) in which this side builds a barrack early.
+class BotMatchBoardTest : public BoardScreenTest {
+ protected:
+  BotMatchBoardTest()
+      : setup_(BotSetup()),
+        inputs_(Script()),
+        match_(setup_.Config, sim::SystemSetup::CreateSystems(), 60, &battle::testing::Content()),
+        game_(match_, *setup_.Map),
+        session_(battle::RunnerSession::Local(game_, lockstep::SessionConfig{60, 2, 0, 64})),
+        running_(session_) {
+    tick_ = [this] {
+      const std::int32_t tick = session_.PredictedTick() + 1;
+      for (std::int32_t player = 0; player < 2; ++player) inputs_.Feed(session_, tick, player);
+      session_.Step();
+    };
+  }
+  static battle::StageSetup BotSetup() {
+    battle::StageSetup setup = battle::testing::Sample();
+    battle::SetBots(setup, {false, true}, sim::EBotDifficulty::Normal);
+    return setup;
+  }
+  static battle::MatchInputs Script() {
+    auto script = battle::ParseScript(R"([
+      {"tick": 1, "player": 0, "command": "PlayerReady"},
+      {"tick": 1, "player": 1, "command": "PlayerReady"},
+      {"tick": 674, "player": 0, "command": "BuyTower", "Holder": {"index": 9, "version": 1}, "Tower": "towers/barrack"}
+    ])",
+                                      "bot-match", battle::testing::Content());
+    EXPECT_TRUE(script.Ok());
+    return battle::MatchInputs(script.Parsed);
+  }
+
+  battle::StageSetup setup_;
+  battle::MatchInputs inputs_;
+  sim::SimulationContext match_;
+  battle::RunnerGame game_;
+  battle::RunnerSession session_;
+  lockstep::RunningSessionOf<battle::RunnerGame> running_;
+};
+
+TEST_F(BotMatchBoardTest, PlayerZeroSeesTheBoardAsAuthoredWithItsViewsOverIt) {
+  RunScript(R"([
+    {"step": "frames", "frames": 120},
+    {"step": "screenshot", "file": "board-player0-start"},
+    {"step": "frames", "frames": 1200},
+    {"step": "screenshot", "file": "board-player0-playing"}
+  ])");
+  EXPECT_EQ(Entities::LocalPlayer, 0);
+  EXPECT_GT(entities_->LiveViews().size(), 3u);
+  ExpectTheBuiltTowerBelow();
+}
+
+// The views, the camera system and the drawing only read the match: every verified checksum of
+// the bot match played under them is the one the battle runner computes for the same inputs
+// without any of them.
+TEST_F(BotMatchBoardTest, AMatchPlayedUnderTheViewsKeepsTheChecksumsOfTheSameMatchWithoutThem) {
+  constexpr int Ticks = 1500;
+  std::vector<std::uint64_t> checksums;
+  session_.OnVerified([&](std::int32_t tick, std::uint64_t checksum) {
+    if (static_cast<std::size_t>(tick) == checksums.size() + 1) checksums.push_back(checksum);
+  });
+  driver_.RunFrames(Ticks);
+  ASSERT_GT(entities_->LiveViews().size(), 3u) << "the views were there";
+  const battle::LocalRun alone = battle::PlayLocal(setup_, battle::testing::Content(), inputs_, Ticks);
+  ASSERT_EQ(checksums.size(), static_cast<std::size_t>(Ticks));
+  ASSERT_GE(alone.Checksums.size(), checksums.size());
+  for (std::size_t i = 0; i < checksums.size(); ++i) {
+    ASSERT_EQ(checksums[i], alone.Checksums[i]) << "tick " << i + 1;
+  }
+}
+
+// Two peers of the sample stage over an in-process link; this side plays player 1.
+class PeerBoardTest : public BoardScreenTest {
+ protected:
+  PeerBoardTest()
+      : setup_(battle::testing::Sample()),
+        inputs_(Script()),
+        match_(setup_.Config, sim::SystemSetup::CreateSystems(), 60, &battle::testing::Content()),
+        game_(match_, *setup_.Map),
+        otherGame_(match_, *setup_.Map),
+        link_(0, 0, 1),
+        session_(battle::RunnerSession::Peer(game_, lockstep::SessionConfig{60, 2, 0, 0}, 1, link_.Endpoint(1))),
+        other_(battle::RunnerSession::Peer(otherGame_, lockstep::SessionConfig{60, 2, 0, 0}, 0, link_.Endpoint(0))),
+        running_(session_) {
+    tick_ = [this] {
+      const std::int32_t tick = session_.PredictedTick() + 1;
+      inputs_.Feed(session_, tick, 1);
+      inputs_.Feed(other_, tick, 0);
+      session_.Step();
+      other_.Step();
+    };
+  }
+  // Only player 1 builds: its barrack on holder 16, in the authored upper half.
+  static battle::MatchInputs Script() {
+    auto script = battle::ParseScript(R"([
+      {"tick": 1, "player": 0, "command": "PlayerReady"},
+      {"tick": 1, "player": 1, "command": "PlayerReady"},
+      {"tick": 674, "player": 1, "command": "BuyTower", "Holder": {"index": 16, "version": 1}, "Tower": "towers/barrack"}
+    ])",
+                                      "peer-match", battle::testing::Content());
+    EXPECT_TRUE(script.Ok());
+    return battle::MatchInputs(script.Parsed);
+  }
+
+  battle::StageSetup setup_;
+  battle::MatchInputs inputs_;
+  sim::SimulationContext match_;
+  battle::RunnerGame game_;
+  battle::RunnerGame otherGame_;
+  lockstep::InProcessLink link_;
+  battle::RunnerSession session_;
+  battle::RunnerSession other_;
+  lockstep::RunningSessionOf<battle::RunnerGame> running_;
+};
+
+TEST_F(PeerBoardTest, PlayerOneSeesTheBoardMirroredWithItsOwnHalfBelow) {
+  RunScript(R"([
+    {"step": "frames", "frames": 120},
+    {"step": "screenshot", "file": "board-player1-start"},
+    {"step": "frames", "frames": 1200},
+    {"step": "screenshot", "file": "board-player1-playing"}
+  ])");
+  EXPECT_EQ(Entities::LocalPlayer, 1);
+  EXPECT_GT(entities_->LiveViews().size(), 3u);
+  ExpectTheBuiltTowerBelow();
+}
+
+}  // namespace
