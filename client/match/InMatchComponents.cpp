@@ -5,6 +5,7 @@
 #include "client/match/Entities.h"
 #include "client/match/Entity.h"
 #include "client/match/EntityBindings.h"
+#include "client/match/ShaderEffectTemplates.h"
 #include "client/ui/UiHelpers.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -30,6 +31,7 @@ void RegisterInMatchComponents() {
       .Field("DestroyMoveOffset", &Entity::DestroyMoveOffset)
       .Field("MapSlot", &Entity::MapSlot);
   RegisterViewComponents();
+  RegisterShaderComponents();
   // The board is shown from player 0's side until a match sets the local player.
   MatchLocalPlayer::InstallLocalPlayer([] { return Entities::LocalPlayer < 0 ? 0 : Entities::LocalPlayer; });
 }
