@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "client/shell/Scene.h"
+#include "platform/engine/EntityComponent.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
 #include "platform/lockstep/EntityView.h"
@@ -10,10 +11,10 @@
 
 namespace client {
 
-// The view of one simulation entity: a scene object whose EntityComponents (on it and its
+// The view of one simulation entity: a scene object whose entity components (on it and its
 // children) mirror the entity. The framework's view gives the bound entity, the view asset and
 // the two view events; Entities drives the life cycle, and this forwards each call to the
-// components in list order.
+// components in list order, handing them the scene context on updates.
 class Entity : public engine::Component, public lockstep::EntityView<sim::Frame> {
  public:
   // Seconds a destroyed entity's view stays on before it goes back to its pool.
@@ -36,11 +37,16 @@ class Entity : public engine::Component, public lockstep::EntityView<sim::Frame>
   void LateUpdate_Internal(SceneContext& context);
 
   [[nodiscard]] Scene* OwningScene() const { return scene_; }
-  [[nodiscard]] const std::vector<EntityComponent*>& Components() const { return m_Components; }
+  [[nodiscard]] const std::vector<engine::EntityComponent*>& Components() const { return m_Components; }
+
+  // The view a part is bound to; none before it was bound (or when something else bound it).
+  [[nodiscard]] static Entity* Of(const engine::EntityComponent& component) {
+    return dynamic_cast<Entity*>(component.BoundView());
+  }
 
  private:
   Scene* scene_ = nullptr;
-  std::vector<EntityComponent*> m_Components;
+  std::vector<engine::EntityComponent*> m_Components;
 };
 
 }  // namespace client

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/EntityComponent.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Task.h"
@@ -21,8 +22,9 @@ class UIFrontend;
 
 // What every updatable scene component receives each frame: the application, the active scene
 // and, during a match, the lock-step session (set by whoever runs it), whose predicted frame the
-// in-match components read by its type.
-struct SceneContext {
+// in-match components read by its type. Entity views hand it on to their parts, which take it
+// back with context.As<SceneContext>().
+struct SceneContext : engine::EntityUpdateContext {
   client::Game* Game = nullptr;
   Scene* ActiveScene = nullptr;
   lockstep::RunningSession* Session = nullptr;
@@ -147,50 +149,6 @@ namespace SceneExtensions {
 template <typename T>
 void GetComponents(const engine::EngineScene& scene, std::vector<T*>& out);
 }  // namespace SceneExtensions
-
-class Entity;
-
-// Base of the parts of an entity view; the entity view drives it through the _Internal entry
-// points. Transform, object and name are fetched on first use and then kept.
-class EntityComponent : public engine::Component {
- public:
-  void Initialize_Internal(Entity* entity) {
-    entity_ = entity;
-    OnInitialize();
-  }
-  void Deinitialize_Internal() { OnDeinitialize(); }
-  void Activate_Internal() { OnActivate(); }
-  void Deactivate_Internal() { OnDeactivate(); }
-  void Update_Internal(SceneContext& context) { OnUpdate(context); }
-  void LateUpdate_Internal(SceneContext& context) { OnLateUpdate(context); }
-
-  [[nodiscard]] Entity* BoundEntity() const { return entity_; }
-  [[nodiscard]] engine::SceneObject* CachedObject() {
-    if (object_ == nullptr) object_ = Owner();
-    return object_;
-  }
-  [[nodiscard]] const std::string& CachedName() {
-    if (!nameCached_) {
-      name_ = CachedObject()->Name();
-      nameCached_ = true;
-    }
-    return name_;
-  }
-
- protected:
-  virtual void OnInitialize() {}
-  virtual void OnDeinitialize() {}
-  virtual void OnActivate() {}
-  virtual void OnDeactivate() {}
-  virtual void OnUpdate(SceneContext& /*context*/) {}
-  virtual void OnLateUpdate(SceneContext& /*context*/) {}
-
- private:
-  Entity* entity_ = nullptr;
-  engine::SceneObject* object_ = nullptr;
-  std::string name_;
-  bool nameCached_ = false;
-};
 
 }  // namespace client
 

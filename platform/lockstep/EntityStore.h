@@ -192,6 +192,8 @@ class EntityStore {
   // Throws std::out_of_range when no entity holds the singleton.
   template <typename T>
   [[nodiscard]] T& GetSingleton(EntityHandle* entity = nullptr);
+  template <typename T>
+  [[nodiscard]] const T& GetSingleton(EntityHandle* entity = nullptr) const;
 
   // Names the store's layout: which entities hold which kinds, and where the components lie.
   // Renewed by every add and removal and by every copy, move or read, and never shared by two
@@ -201,12 +203,16 @@ class EntityStore {
   // Entities holding every listed kind, in entity-index order; see ComponentWalk.
   template <typename... T>
   [[nodiscard]] auto Filter();
+  // The same entities for reading (see ConstComponentFilter): reaches no kind, so no kept hash is
+  // dropped.
+  template <typename... T>
+  [[nodiscard]] auto Filter() const;
   // Calls f(EntityHandle, T&...) for each entity of Filter<T...>().
   template <typename... T, typename F>
   void ForEach(F&& f);
-  // Calls f(EntityHandle, const T&) for each entity holding T, in entity-index order: a read that
-  // reaches no kind, so no kept hash is dropped.
-  template <typename T, typename F>
+  // Calls f(EntityHandle, const T&...) for each entity holding every listed kind, in entity-index
+  // order: a read that reaches no kind, so no kept hash is dropped.
+  template <typename... T, typename F>
   void ForEach(F&& f) const;
 
   // The state as it is stored, in two sections of whole bytes. The structure: the structure
@@ -247,6 +253,8 @@ class EntityStore {
 
  private:
   friend class ComponentWalk;
+  template <typename... T>
+  friend class ConstComponentFilter;
 
   enum class SlotState : std::uint8_t { Free = 0, Alive = 1, Pending = 2, Destroying = 3 };
   // A value no other store or state has had; a copy or move takes a new one on both sides.
@@ -392,6 +400,47 @@ class ComponentFilter {
   ComponentWalk walk_;
 };
 
+// The entities holding every listed kind, in ascending entity index, for reading: driven by the
+// first kind (list the rarest first), it hands out const components and marks no kind as reached.
+// The store must not change while the walk runs.
+template <typename... T>
+class ConstComponentFilter {
+  static_assert(sizeof...(T) >= 1);
+  using Driver = std::tuple_element_t<0, std::tuple<T...>>;
+
+ public:
+  explicit ConstComponentFilter(const EntityStore& store) : store_(&store) {}
+
+  bool Next() {
+    const ComponentStorage& driver = store_->Storage(store_->template IdOf<Driver>());
+    while (++slot_ < driver.Count()) {
+      const EntityHandle owner = driver.Owner(store_->memory_, slot_);
+      if (((std::is_same_v<T, Driver> || store_->template Has<T>(owner)) && ...)) {
+        entity_ = owner;
+        return true;
+      }
+    }
+    slot_ = driver.Count();
+    entity_ = EntityHandle::None;
+    return false;
+  }
+  [[nodiscard]] EntityHandle Entity() const { return entity_; }
+  template <typename U>
+  [[nodiscard]] const U& Get() const {
+    if constexpr (std::is_same_v<U, Driver>) {
+      const ComponentStorage& driver = store_->Storage(store_->template IdOf<Driver>());
+      return *static_cast<const U*>(static_cast<const void*>(driver.Data(store_->memory_, store_->data_, slot_)));
+    } else {
+      return store_->template Get<U>(entity_);
+    }
+  }
+
+ private:
+  const EntityStore* store_;
+  std::int32_t slot_ = -1;
+  EntityHandle entity_ = EntityHandle::None;
+};
+
 // Inline: every walk step of every system passes here.
 inline bool ComponentWalk::HoldsOlderComponent(std::int32_t typeId, EntityHandle entity) const {
   const ComponentStorage& storage = store_->Storage(typeId);
@@ -439,9 +488,21 @@ T& EntityStore::GetSingleton(EntityHandle* entity) {
   return *component;
 }
 
+template <typename T>
+const T& EntityStore::GetSingleton(EntityHandle* entity) const {
+  const T* component = TryGetSingleton<T>(entity);
+  if (component == nullptr) ThrowMissingSingleton(IdOf<T>());
+  return *component;
+}
+
 template <typename... T>
 auto EntityStore::Filter() {
   return ComponentFilter<T...>(*this);
+}
+
+template <typename... T>
+auto EntityStore::Filter() const {
+  return ConstComponentFilter<T...>(*this);
 }
 
 template <typename... T, typename F>
@@ -455,12 +516,9 @@ void EntityStore::ForEach(F&& f) {
   }
 }
 
-template <typename T, typename F>
+template <typename... T, typename F>
 void EntityStore::ForEach(F&& f) const {
-  const ComponentStorage& storage = Storage(IdOf<T>());
-  for (std::int32_t slot = 0; slot < storage.Count(); ++slot) {
-    f(storage.Owner(memory_, slot), *static_cast<const T*>(static_cast<const void*>(storage.Data(memory_, data_, slot))));
-  }
+  for (auto filter = Filter<T...>(); filter.Next();) f(filter.Entity(), filter.template Get<T>()...);
 }
 
 }  // namespace lockstep

@@ -697,6 +697,13 @@ std::uint64_t Client::BytesReceived() const {
   return impl_->EnetReceivedBefore + (impl_->Host != nullptr ? impl_->Host->totalReceivedData : 0) + impl_->TcpReceived;
 }
 
+int Client::SocketHandle() const {
+  std::lock_guard lock(impl_->Mutex);
+  if (impl_->Host != nullptr) return static_cast<int>(impl_->Host->socket);
+  if (impl_->Socket) return static_cast<int>(impl_->Socket->native_handle());
+  return -1;
+}
+
 // Background calls.
 namespace {
 

@@ -282,6 +282,8 @@ class Client {
   // Wire counters for benchmarks.
   [[nodiscard]] std::uint64_t BytesSent() const;
   [[nodiscard]] std::uint64_t BytesReceived() const;
+  // The transport's socket, for waiting until something arrives (-1: none).
+  [[nodiscard]] int SocketHandle() const;
 
   struct Impl;
 

@@ -33,6 +33,25 @@ const AISettings* AISettingsOf(Frame& frame) {
   return cache.AI;
 }
 
+const BotSettings* BotSettingsOf(const Frame& frame) {
+  const auto* stage = rules::StageSettingsOf(frame);
+  const BotSettings* found = nullptr;
+  if (stage != nullptr && stage->OverrideBotSettings && stage->BotSettings.IsValid()) {
+    found = frame.Assets().Get<BotSettings>(stage->BotSettings);
+  }
+  if (found == nullptr) {
+    if (const auto* terrain = rules::TerrainSettingsOf(frame); terrain != nullptr && terrain->BotSettings.IsValid()) {
+      found = frame.Assets().Get<BotSettings>(terrain->BotSettings);
+    }
+  }
+  return found;
+}
+
+const AISettings* AISettingsOf(const Frame& frame) {
+  const auto* bot = BotSettingsOf(frame);
+  return bot != nullptr && bot->AISettings.IsValid() ? frame.Assets().Get<AISettings>(bot->AISettings) : nullptr;
+}
+
 const BotNameSettings* DefaultBotNamesOf(const Frame& frame) {
   const auto* gameplay = rules::GameplaySettingsOf(frame);
   return gameplay != nullptr ? frame.Assets().Get<BotNameSettings>(gameplay->BotNames) : nullptr;

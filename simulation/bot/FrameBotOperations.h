@@ -20,6 +20,9 @@ namespace bot {
 [[nodiscard]] const BotSettings* BotSettingsOf(Frame& frame);
 // The bot settings' AI settings; logs "AI settings not configured" on a miss.
 [[nodiscard]] const AISettings* AISettingsOf(Frame& frame);
+// The same answers as the forms above, found again on every call; a miss logs nothing.
+[[nodiscard]] const BotSettings* BotSettingsOf(const Frame& frame);
+[[nodiscard]] const AISettings* AISettingsOf(const Frame& frame);
 // The gameplay settings' bot names; null without them.
 [[nodiscard]] const BotNameSettings* DefaultBotNamesOf(const Frame& frame);
 // The AI settings' bot entity prototype; empty without AI settings.

@@ -22,6 +22,10 @@ const GameplayBaseSettings* GameplayBaseSettingsOf(Frame& frame) {
   return cache.Gameplay;
 }
 
+const GameplayBaseSettings* GameplayBaseSettingsOf(const Frame& frame) {
+  return frame.Assets().Get<GameplayBaseSettings>(frame.Config().GameplaySettings);
+}
+
 lockstep::EntityPrototypeRef GenericVisualEffect(Frame& frame) {
   return GenericPrototype(frame, &GameplayBaseSettings::GenericVisualEffect);
 }

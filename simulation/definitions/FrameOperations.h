@@ -17,6 +17,8 @@ namespace definitions {
 // The match's gameplay settings as the layers below the rules read them; null when the
 // configuration names none that is loaded. Shares the frame's cache with rules::GameplaySettingsOf.
 [[nodiscard]] const GameplayBaseSettings* GameplayBaseSettingsOf(Frame& frame);
+// The same, found again on every call.
+[[nodiscard]] const GameplayBaseSettings* GameplayBaseSettingsOf(const Frame& frame);
 
 // The gameplay settings' generic entity prototypes; empty without gameplay settings.
 [[nodiscard]] lockstep::EntityPrototypeRef GenericVisualEffect(Frame& frame);

@@ -138,6 +138,12 @@ CardManager* RecordMethods<CardManager>::Instance(Frame& frame, PlayerIndex play
   return frame.Entities().TryGet<CardManager>(entity);
 }
 
+const CardManager* RecordMethods<CardManager>::Instance(const Frame& frame, PlayerIndex player) {
+  EntityHandle entity = EntityHandle::None;
+  if (Player::Instance(frame, player, &entity) == nullptr) return nullptr;
+  return frame.Entities().TryGet<CardManager>(entity);
+}
+
 // ---------------------------------------------------------------- the hands
 
 void RecordMethods<CardManager>::Initialize(Frame& frame, EntityHandle, PlayerIndex,

@@ -26,6 +26,7 @@ template <>
 struct RecordMethods<CardManager> : RecordSelf<CardManager> {
   // The card manager on the entity of that player's Player; null when there is none.
   [[nodiscard]] static CardManager* Instance(Frame& frame, lockstep::PlayerIndex player);
+  [[nodiscard]] static const CardManager* Instance(const Frame& frame, lockstep::PlayerIndex player);
 
   // Builds the hands: one ready entry per power card in deck order and, in the coin-farm event,
   // the mercenary hand at the match's mercenary level. Lists the manager already holds are freed.

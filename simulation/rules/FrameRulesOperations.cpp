@@ -51,6 +51,17 @@ const TerrainSettings* TerrainSettingsOf(Frame& frame) {
   return cache.Terrain;
 }
 
+const StageSettings* StageSettingsOf(const Frame& frame) {
+  const auto* map = frame.Assets().Get<MapAsset>(frame.Config().Map);
+  return map != nullptr ? frame.Assets().Get<StageSettings>(map->UserAsset) : nullptr;
+}
+
+const TerrainSettings* TerrainSettingsOf(const Frame& frame) {
+  if (frame.Config().TerrainSettings.IsValid()) return frame.Assets().Get<TerrainSettings>(frame.Config().TerrainSettings);
+  const auto* stage = StageSettingsOf(frame);
+  return stage != nullptr && stage->Terrain.IsValid() ? frame.Assets().Get<TerrainSettings>(stage->Terrain) : nullptr;
+}
+
 lockstep::EntityPrototypeRef GenericHolder(Frame& frame) {
   const auto* gameplay = GameplaySettingsOf(frame);
   return gameplay != nullptr ? gameplay->GenericHolder : lockstep::EntityPrototypeRef{};
@@ -141,6 +152,10 @@ CardManager* CardManagerOf(Frame& frame, lockstep::PlayerIndex player) {
   return frame.Entities().TryGet<CardManager>(PlayerRefExtensions::Entity(player, frame));
 }
 
+const CardManager* CardManagerOf(const Frame& frame, lockstep::PlayerIndex player) {
+  return frame.Entities().TryGet<CardManager>(PlayerRefExtensions::Entity(player, frame));
+}
+
 lockstep::EntityHandle CreateHolder(Frame& frame, lockstep::PlayerIndex player, lockstep::FixedVector3 position,
                                     std::uint8_t holderIndex, lockstep::FixedVector2 rallyPoint,
                                     AssetRefAnimationSettings flagAnimations, AssetRefAnimationSettings holderAnimations) {
@@ -181,6 +196,18 @@ Player& Component(lockstep::PlayerIndex player, Frame& frame) { return *Find(pla
 lockstep::EntityHandle Entity(lockstep::PlayerIndex player, Frame& frame) {
   lockstep::EntityHandle entity;
   (void)Find(player, frame, &entity);
+  return entity;
+}
+
+const Player& Component(lockstep::PlayerIndex player, const Frame& frame) {
+  const Player* found = rules::PlayerOf(frame, player);
+  if (found == nullptr) ThrowPlayerNotFound(player);
+  return *found;
+}
+
+lockstep::EntityHandle Entity(lockstep::PlayerIndex player, const Frame& frame) {
+  const lockstep::EntityHandle entity = rules::FindPlayerEntity(frame, player);
+  if (entity == lockstep::EntityHandle::None) ThrowPlayerNotFound(player);
   return entity;
 }
 

@@ -32,6 +32,9 @@ namespace rules {
 // The configured terrain, else the stage's; logs "Terrain settings not configured" on a miss (a
 // configured but unknown terrain logs nothing).
 [[nodiscard]] const TerrainSettings* TerrainSettingsOf(Frame& frame);
+// The same answers as the forms above, found again on every call; a miss logs nothing.
+[[nodiscard]] const StageSettings* StageSettingsOf(const Frame& frame);
+[[nodiscard]] const TerrainSettings* TerrainSettingsOf(const Frame& frame);
 // The gameplay settings' generic holder prototype; empty without gameplay settings.
 [[nodiscard]] lockstep::EntityPrototypeRef GenericHolder(Frame& frame);
 
@@ -51,6 +54,7 @@ namespace rules {
 lockstep::EntityHandle FindOrCreatePlayerEntity(Frame& frame, lockstep::PlayerIndex player);
 // The `CardManager` on the player's entity. Throws PlayerNotFoundError without a player.
 [[nodiscard]] CardManager* CardManagerOf(Frame& frame, lockstep::PlayerIndex player);
+[[nodiscard]] const CardManager* CardManagerOf(const Frame& frame, lockstep::PlayerIndex player);
 
 // A tower holder of the generic holder prototype, owned by the player.
 lockstep::EntityHandle CreateHolder(Frame& frame, lockstep::PlayerIndex player, lockstep::FixedVector3 position,
@@ -64,6 +68,8 @@ namespace PlayerRefExtensions {
 [[nodiscard]] Player& Component(lockstep::PlayerIndex player, Frame& frame);
 // The entity carrying that `Player` component. Throws PlayerNotFoundError.
 [[nodiscard]] lockstep::EntityHandle Entity(lockstep::PlayerIndex player, Frame& frame);
+[[nodiscard]] const Player& Component(lockstep::PlayerIndex player, const Frame& frame);
+[[nodiscard]] lockstep::EntityHandle Entity(lockstep::PlayerIndex player, const Frame& frame);
 }  // namespace PlayerRefExtensions
 
 }  // namespace sim

@@ -87,6 +87,8 @@ std::string GameplayStateName(EGameplayState state) {
 
 Gameplay* RecordMethods<Gameplay>::Instance(Frame& frame) { return rules::GameplayOf(frame); }
 
+const Gameplay* RecordMethods<Gameplay>::Instance(const Frame& frame) { return rules::GameplayOf(frame); }
+
 bool RecordMethods<Gameplay>::IsActive() const {
   switch (Self().State) {
     case EGameplayState::Match:

@@ -23,6 +23,7 @@ struct PositionTag;
 template <>
 struct RecordMethods<Gameplay> : RecordSelf<Gameplay> {
   [[nodiscard]] static Gameplay* Instance(Frame& frame);
+  [[nodiscard]] static const Gameplay* Instance(const Frame& frame);
   [[nodiscard]] bool IsActive() const;
   [[nodiscard]] bool IsInGameEvent(EInGameEvent gameEvent) const;
   [[nodiscard]] static const GameplaySettings* GetGameplaySettings(Frame& frame);
@@ -77,6 +78,8 @@ template <>
 struct RecordMethods<Player> : RecordSelf<Player> {
   // The first Player (entity order) of that player, with its entity; null and none when absent.
   [[nodiscard]] static Player* Instance(Frame& frame, lockstep::PlayerIndex player, lockstep::EntityHandle* entity = nullptr);
+  [[nodiscard]] static const Player* Instance(const Frame& frame, lockstep::PlayerIndex player,
+                                              lockstep::EntityHandle* entity = nullptr);
   void Initialize(Frame& frame, lockstep::PlayerIndex player, std::uint16_t gold, std::uint16_t lives);
   void AddTowerCostModifier(Frame& frame, TowerType towerType, lockstep::FixedPoint percentage);
   // 100 + the type's entry.

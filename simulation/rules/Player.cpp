@@ -73,6 +73,12 @@ Player* RecordMethods<Player>::Instance(Frame& frame, PlayerIndex player, Entity
   return found == EntityHandle::None ? nullptr : frame.Entities().TryGet<Player>(found);
 }
 
+const Player* RecordMethods<Player>::Instance(const Frame& frame, PlayerIndex player, EntityHandle* entity) {
+  const EntityHandle found = rules::FindPlayerEntity(frame, player);
+  if (entity != nullptr) *entity = found;
+  return found == EntityHandle::None ? nullptr : frame.Entities().TryGet<Player>(found);
+}
+
 void RecordMethods<Player>::Initialize(Frame& frame, PlayerIndex player, std::uint16_t gold, std::uint16_t lives) {
   Player& self = Self();
   self.PlayerRef = player;

@@ -144,6 +144,8 @@ void RecordMethods<Wave>::Deinitialize(Frame& frame) {
 
 WaveManager* RecordMethods<WaveManager>::Instance(Frame& frame) { return rules::WaveManagerOf(frame); }
 
+const WaveManager* RecordMethods<WaveManager>::Instance(const Frame& frame) { return rules::WaveManagerOf(frame); }
+
 void RecordMethods<WaveManager>::Initialize(Frame& frame, const StageWaveSettings* stageWaveSettings,
                                             std::uint8_t balanceIndex) {
   Deinitialize(frame);

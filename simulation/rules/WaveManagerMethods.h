@@ -34,6 +34,7 @@ struct RecordMethods<Wave> : RecordSelf<Wave> {
 template <>
 struct RecordMethods<WaveManager> : RecordSelf<WaveManager> {
   [[nodiscard]] static WaveManager* Instance(Frame& frame);
+  [[nodiscard]] static const WaveManager* Instance(const Frame& frame);
 
   // A null set gives a manager without waves: its first StartNextWave completes them all.
   void Initialize(Frame& frame, const StageWaveSettings* stageWaveSettings, std::uint8_t balanceIndex);

@@ -24,6 +24,10 @@ GridManager* RecordMethods<GridManager>::Instance(Frame& frame) {
   return frame.Entities().TryGetSingleton<GridManager>();
 }
 
+const GridManager* RecordMethods<GridManager>::Instance(const Frame& frame) {
+  return frame.Entities().TryGetSingleton<GridManager>();
+}
+
 void RecordMethods<GridManager>::ColumnRow(FixedVector2 worldPosition, std::int64_t& column, std::int64_t& row,
                                            FixedPoint& u, FixedPoint& v) const {
   const GridManager& self = Self();
@@ -103,6 +107,17 @@ bool RecordMethods<GridManager>::IsTileInPath(Frame& frame, std::uint16_t tileIn
 }
 
 bool RecordMethods<GridManager>::IsPositionInPath(Frame& frame, FixedVector2 worldPosition) const {
+  std::uint16_t tile = 0;
+  return TryGetClosestTile(worldPosition, tile) && IsTileInPath(frame, tile);
+}
+
+bool RecordMethods<GridManager>::IsTileInPath(const Frame& frame, std::uint16_t tileIndex) const {
+  lockstep::FrameListView<TileType> types;
+  if (!frame.Heap().TryView(Self().TileTypes, types)) return false;
+  return tileIndex < types.Count() && types[tileIndex] == TileType::Path;
+}
+
+bool RecordMethods<GridManager>::IsPositionInPath(const Frame& frame, FixedVector2 worldPosition) const {
   std::uint16_t tile = 0;
   return TryGetClosestTile(worldPosition, tile) && IsTileInPath(frame, tile);
 }

@@ -20,6 +20,7 @@ enum class AITileDirection : std::int32_t;
 template <>
 struct RecordMethods<GridManager> : RecordSelf<GridManager> {
   [[nodiscard]] static GridManager* Instance(Frame& frame);
+  [[nodiscard]] static const GridManager* Instance(const Frame& frame);
 
   // The tile under the folded position, tolerating 0.05 of a tile past the outer edges.
   bool TryGetClosestTile(lockstep::FixedVector2 worldPosition, std::uint16_t& tileIndex) const;
@@ -32,6 +33,9 @@ struct RecordMethods<GridManager> : RecordSelf<GridManager> {
                           lockstep::FixedPoint& yMin, lockstep::FixedPoint& yMax) const;
   [[nodiscard]] bool IsTileInPath(Frame& frame, std::uint16_t tileIndex) const;
   [[nodiscard]] bool IsPositionInPath(Frame& frame, lockstep::FixedVector2 worldPosition) const;
+  // The same for reading: a tile list the frame does not hold answers false.
+  [[nodiscard]] bool IsTileInPath(const Frame& frame, std::uint16_t tileIndex) const;
+  [[nodiscard]] bool IsPositionInPath(const Frame& frame, lockstep::FixedVector2 worldPosition) const;
   [[nodiscard]] AITileDirection GetTileSection(lockstep::FixedVector2 worldPosition,
                                                lockstep::FixedVector2 tilePosition) const;
   // The sector of the folded position, limited to the open directions.

@@ -21,7 +21,7 @@
 #include "platform/engine/CredentialStore.h"
 #include "platform/engine/Preferences.h"
 #include "services/rooms/RoomServer.h"
-#include "tests/e2e/Process.h"
+#include "tests/support/Process.h"
 
 namespace {
 
@@ -69,13 +69,13 @@ class MatchEndToEndTests : public ::testing::Test {
     folder = fs::path(BATTLE_TEST_OUTPUT_DIR) / "match-e2e" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(folder);
     fs::create_directories(folder);
-    identity = std::make_unique<e2e::Process>(
+    identity = std::make_unique<testsupport::Process>(
         BATTLE_IDENTITY_BINARY,
         std::vector<std::string>{"--port", "0", "--db", (folder / "identity.sqlite").string(), "--key", (folder / "identity.key").string()},
         folder / "identity");
     identityPort = identity->FirstLine();
     ASSERT_FALSE(identityPort.empty()) << identity->Errors();
-    backend = std::make_unique<e2e::Process>(
+    backend = std::make_unique<testsupport::Process>(
         BATTLE_BACKEND_BINARY,
         std::vector<std::string>{"--port", "0", "--db", (folder / "backend.sqlite").string(), "--identity-key",
                                  (folder / "identity.key.pub").string(), "--content", ContentWithBotTimeout(BotTimeoutSeconds).string()},
@@ -113,7 +113,7 @@ class MatchEndToEndTests : public ::testing::Test {
 
   // battle-rooms with the relay's delay and jitter.
   void StartRooms() {
-    rooms = std::make_unique<e2e::Process>(BATTLE_ROOMS_BINARY,
+    rooms = std::make_unique<testsupport::Process>(BATTLE_ROOMS_BINARY,
                                            std::vector<std::string>{"--port", "0", "--relay-delay", "30", "--relay-jitter", "20"},
                                            folder / "rooms");
     roomsPort = rooms->FirstLine();
@@ -142,17 +142,17 @@ class MatchEndToEndTests : public ::testing::Test {
     return args;
   }
   fs::path ReportFile(const std::string& name, const std::string& script) const { return folder / (name + "-" + script + "-report.json"); }
-  e2e::Process& Client(const std::string& name, const std::string& script, const std::string& scriptText,
+  testsupport::Process& Client(const std::string& name, const std::string& script, const std::string& scriptText,
                        std::vector<std::string> extra = {}) {
     auto args = ClientArgs(name, script, scriptText);
     args.insert(args.end(), extra.begin(), extra.end());
-    clients.push_back(std::make_unique<e2e::Process>(BATTLE_CLIENT_BINARY, std::move(args), folder / (name + "-" + script)));
+    clients.push_back(std::make_unique<testsupport::Process>(BATTLE_CLIENT_BINARY, std::move(args), folder / (name + "-" + script)));
     return *clients.back();
   }
   // A client playing sample-towers.json at four times real time. Two started side by side would
   // both find no room and make one each: the second taps the battle button 10 s of engine time
   // later, and so joins the first's room.
-  e2e::Process& Player(const std::string& name, bool second = false) {
+  testsupport::Process& Player(const std::string& name, bool second = false) {
     return Client(name, "match", PlayOneMatch(second ? 600 : 0),
                   {"--commands", std::string(BATTLE_SOURCE_DIR) + "/tools/battle/scripts/sample-towers.json", "--time-scale", "4",
                    "--match-shots", "10"});
@@ -166,7 +166,7 @@ class MatchEndToEndTests : public ::testing::Test {
   // Each account signed up by its own client (at once, side by side), then prepared through the
   // backend's web API: the tutorial done and PreparationWins won matches.
   void PrepareAccounts(const std::vector<std::string>& names) {
-    std::vector<e2e::Process*> starts;
+    std::vector<testsupport::Process*> starts;
     for (const auto& name : names) starts.push_back(&Client(name, "first", FirstStart));
     for (std::size_t i = 0; i < names.size(); ++i) {
       ASSERT_EQ(starts[i]->Wait(180s), 0) << names[i] << ": " << Report(names[i], "first").dump() << starts[i]->Errors();
@@ -261,10 +261,10 @@ class MatchEndToEndTests : public ::testing::Test {
   }
 
   fs::path folder;
-  std::unique_ptr<e2e::Process> identity, backend, rooms;
+  std::unique_ptr<testsupport::Process> identity, backend, rooms;
   std::unique_ptr<rooms::RoomServer> roomServer;
   std::string identityPort, backendPort, roomsPort;
-  std::vector<std::unique_ptr<e2e::Process>> clients;
+  std::vector<std::unique_ptr<testsupport::Process>> clients;
 };
 
 // The match of both reports: the same configuration, the same winner and lives, and every tick
@@ -291,8 +291,8 @@ void ExpectSameMatch(const json& a, const json& b) {
 TEST_F(MatchEndToEndTests, TwoClientsAreMatchedPlayTheScriptOverTheRelayAndAgreeOnEveryVerifiedTick) {
   StartRooms();
   PrepareAccounts({"ann", "bob"});
-  e2e::Process& ann = Player("ann");
-  e2e::Process& bob = Player("bob", true);
+  testsupport::Process& ann = Player("ann");
+  testsupport::Process& bob = Player("bob", true);
   EXPECT_EQ(ann.Wait(300s), 0) << Report("ann", "match").dump() << ann.Errors();
   EXPECT_EQ(bob.Wait(300s), 0) << Report("bob", "match").dump() << bob.Errors();
   const json a = Report("ann", "match")["match"];
@@ -307,7 +307,7 @@ TEST_F(MatchEndToEndTests, TwoClientsAreMatchedPlayTheScriptOverTheRelayAndAgree
 TEST_F(MatchEndToEndTests, ALoneClientPlaysTheBotAfterTheTimeOut) {
   StartRooms();
   PrepareAccounts({"ann"});
-  e2e::Process& ann = Player("ann");
+  testsupport::Process& ann = Player("ann");
   EXPECT_EQ(ann.Wait(300s), 0) << Report("ann", "match").dump() << ann.Errors();
   const json a = Report("ann", "match")["match"];
   ASSERT_TRUE(a.is_object());
@@ -320,8 +320,8 @@ TEST_F(MatchEndToEndTests, ALoneClientPlaysTheBotAfterTheTimeOut) {
 TEST_F(MatchEndToEndTests, AClientKilledMidMatchLeavesTheOtherToFinish) {
   StartRooms();
   PrepareAccounts({"ann", "bob"});
-  e2e::Process& ann = Player("ann");
-  e2e::Process& bob = Player("bob", true);
+  testsupport::Process& ann = Player("ann");
+  testsupport::Process& bob = Player("bob", true);
   ASSERT_TRUE(MatchReached("bob", 30, 180s)) << bob.Errors();
   const pid_t pid = bob.Pid();
   ASSERT_GT(pid, 0);
@@ -342,7 +342,7 @@ TEST_F(MatchEndToEndTests, ALinkCutByTheServerEndsThatClientAtTheStartSceneAndTh
   options.CutLinkSlot = 1;
   StartRoomsHere(options);
   PrepareAccounts({"ann", "bob"});
-  std::map<std::string, e2e::Process*> players{{"ann", &Player("ann")}, {"bob", &Player("bob", true)}};
+  std::map<std::string, testsupport::Process*> players{{"ann", &Player("ann")}, {"bob", &Player("bob", true)}};
   std::string finisher;
   const auto until = std::chrono::steady_clock::now() + 300s;
   while (finisher.empty() && std::chrono::steady_clock::now() < until) {
@@ -364,7 +364,7 @@ TEST_F(MatchEndToEndTests, ALinkCutByTheServerEndsThatClientAtTheStartSceneAndTh
 }
 
 TEST_F(MatchEndToEndTests, AScriptStepNamingAMissingPathFailsWithItsIndex) {
-  e2e::Process& client = Client("ann", "missing", R"([
+  testsupport::Process& client = Client("ann", "missing", R"([
     {"step": "frames", "frames": 10},
     {"step": "wait", "path": "StartScene/NoSuchView", "frames": 60}
   ])");

@@ -6,22 +6,23 @@
 #include <type_traits>
 
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/EntityComponent.h"
 #include "simulation/definitions/ComponentPrototype.h"
 #include "simulation/authoring/GeneratedPrototypeReaders.h"
 #include "simulation/authoring/GeneratedPrototypeWriters.h"
 #include "simulation/authoring/engine/AuthoredEntity.h"
-#include "simulation/authoring/engine/EntityComponent.h"
 
 namespace sim::authoring {
 
 // An authoring wrapper: carries the authored prototype of one component kind on an authored
-// object. EntityComponentBase<> is the root; EntityComponentBase<T> holds the simulation
-// prototype T itself; EntityComponentBase<T, A> holds A, the adapter that converts to T.
+// object, and is at the same time a part of the entity view that shows such an entity.
+// EntityComponentBase<> is the root; EntityComponentBase<T> holds the simulation prototype T
+// itself; EntityComponentBase<T, A> holds A, the adapter that converts to T.
 template <typename T = void, typename A = void>
 class EntityComponentBase;
 
 template <>
-class EntityComponentBase<void, void> : public EntityComponent {
+class EntityComponentBase<void, void> : public engine::EntityComponent {
  public:
   static constexpr const char* ExpectedTypeNamePrefix = "EntityComponent";
   // The name of the simulation prototype the wrapper bakes.

@@ -20,6 +20,7 @@
 #include "platform/lockstep/RunningSession.h"
 #include "platform/lockstep/Transport.h"
 #include "simulation/authoring/ContentLoader.h"
+#include "simulation/authoring/engine/GeneratedEntityComponents.h"
 #include "simulation/match/GeneratedRecords.h"
 #include "simulation/match/SystemSetup.h"
 #include "tests/platform/engine/EngineFixture.h"
@@ -39,22 +40,34 @@ class StageScene final : public client::Scene {
   void OnDeinitialize() override {}
 };
 
-// A part of a view that notes each call it gets.
-class NotingPart : public client::EntityComponent {
+// A part of a view that notes each call it gets, and the view and scene context it reached.
+template <typename Base>
+class Noting : public Base {
  public:
   std::vector<std::string>* log = nullptr;
   std::string tag;
+  const SceneContext* context = nullptr;
+  Entity* view = nullptr;
 
  protected:
-  void OnInitialize() override { Note("initialize"); }
+  void OnInitialize() override {
+    view = Entity::Of(*this);
+    Note("initialize");
+  }
   void OnDeinitialize() override { Note("deinitialize"); }
   void OnActivate() override { Note("activate"); }
   void OnDeactivate() override { Note("deactivate"); }
-  void OnUpdate(SceneContext& /*context*/) override { Note("update"); }
+  void OnUpdate(engine::EntityUpdateContext& updateContext) override {
+    context = &updateContext.As<SceneContext>();
+    Note("update");
+  }
 
  private:
   void Note(const char* what) { log->push_back(tag + " " + what); }
 };
+using NotingPart = Noting<engine::EntityComponent>;
+// An authoring wrapper is a part of the view too.
+using NotingBinding = Noting<sim::authoring::EntityComponentVeyTransform>;
 
 nlohmann::json ViewDocument(float delay, float moveDelay, engine::Vector3 offset) {
   return {{"root",
@@ -222,18 +235,26 @@ TEST_F(EntitiesOnAFrameTest, APooledViewIsInitialisedOnceAndItsPartsHearTheLifeC
   auto* view = root->AddComponent<Entity>();
   auto* hidden = root->CreateChild("Hidden");
   hidden->SetActive(false);
-  for (auto [object, tag] : {std::pair{root, "root"}, std::pair{hidden->CreateChild("Deep"), "deep"}, std::pair{root->CreateChild("Late"), "late"}}) {
-    auto* part = object->AddComponent<NotingPart>();
-    part->log = &log;
-    part->tag = tag;
+  std::vector<NotingPart*> parts;
+  for (auto [object, tag] : {std::pair{root, "root"}, std::pair{hidden->CreateChild("Deep"), "deep"}}) {
+    parts.push_back(object->AddComponent<NotingPart>());
+    parts.back()->log = &log;
+    parts.back()->tag = tag;
   }
+  auto* binding = root->CreateChild("Late")->AddComponent<NotingBinding>();
+  binding->log = &log;
+  binding->tag = "late";
   view->Initialize(scene_);
+  EXPECT_EQ(parts[0]->view, view);
+  EXPECT_EQ(binding->view, view);
   EXPECT_EQ(view->OwningScene(), scene_);
   EXPECT_EQ(log, (std::vector<std::string>{"root initialize", "deep initialize", "late initialize"})) << "inactive ones included";
   log.clear();
   view->Activate();
   SceneContext context;
   view->Update_Internal(context);
+  EXPECT_EQ(parts[1]->context, &context);
+  EXPECT_EQ(binding->context, &context);
   view->Deactivate();
   view->Deinitialize();
   EXPECT_EQ(log, (std::vector<std::string>{"root activate", "deep activate", "late activate", "root update", "deep update",

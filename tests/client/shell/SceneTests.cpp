@@ -145,35 +145,6 @@ TEST_F(SceneTests, DeinitialisingCancelsTheTokenAndDropsTheComponents) {
   EXPECT_EQ(scene->State(), Scene::EState::Initialized);
 }
 
-class CountingPart : public client::EntityComponent {
- public:
-  std::vector<std::string> hooks;
-
- protected:
-  void OnInitialize() override { hooks.push_back("init"); }
-  void OnActivate() override { hooks.push_back("activate"); }
-  void OnUpdate(client::SceneContext&) override { hooks.push_back("update"); }
-  void OnLateUpdate(client::SceneContext&) override { hooks.push_back("late"); }
-  void OnDeactivate() override { hooks.push_back("deactivate"); }
-  void OnDeinitialize() override { hooks.push_back("deinit"); }
-};
-
-TEST_F(SceneTests, EntityComponentsForwardTheirEntryPointsAndCacheTheirName) {
-  auto* part = engine.CreateObject("Tower")->AddComponent<CountingPart>();
-  client::SceneContext context;
-  part->Initialize_Internal(nullptr);
-  part->Activate_Internal();
-  part->Update_Internal(context);
-  part->LateUpdate_Internal(context);
-  part->Deactivate_Internal();
-  part->Deinitialize_Internal();
-  EXPECT_EQ(part->hooks, (std::vector<std::string>{"init", "activate", "update", "late", "deactivate", "deinit"}));
-  EXPECT_EQ(part->CachedName(), "Tower");
-  part->Owner()->SetName("Renamed");
-  EXPECT_EQ(part->CachedName(), "Tower");  // fetched once, then kept
-  EXPECT_EQ(part->CachedObject(), part->Owner());
-}
-
 TEST_F(SceneTests, SceneExtensionsCollectFromEveryRootsActiveObjects) {
   engine::SceneObject* a = engine.CreateObject("A");
   a->AddComponent<shelltest::PlainPart>();

@@ -840,6 +840,20 @@ TEST_F(EntityStoreTests, EveryMutableAccessDropsTheKeptHashOfItsKindAlone) {
          EXPECT_EQ(s.Count<World>(), 1);
          EXPECT_FALSE(s.Add<Position>(Handle{7, 1}));
          EXPECT_FALSE(s.Remove<Health>(Handle{7, 1}));
+         EXPECT_EQ(c.GetSingleton<World>().Tick, 42);
+         EXPECT_THROW((void)EntityStore(Registry()).GetSingleton<World>(), std::out_of_range);
+         std::vector<EntityHandle> walked;
+         for (auto f = c.Filter<Health, World>(); f.Next();) {
+           walked.push_back(f.Entity());
+           EXPECT_EQ(f.Get<Health>().Flags, 2);
+           EXPECT_EQ(f.Get<World>().Tick, 42);
+         }
+         c.ForEach<Position>([&](EntityHandle e, const Position& p) {
+           walked.push_back(e);
+           EXPECT_EQ(p.X, e.Index);
+         });
+         c.ForEach<World, Health>([&](EntityHandle e, const World&, const Health&) { walked.push_back(e); });
+         EXPECT_EQ(walked, (std::vector<EntityHandle>{{2, 1}, {0, 1}, {6, 2}, {7, 1}, {2, 1}}));
        }},
       {"a cache's mark", P, false, [](EntityStore& s) { s.DataReached(ComponentTypeId<Position>::Value); }},
       {"TryGet", P, true, [](EntityStore& s) { s.TryGet<Position>(Handle{7, 1})->X = 1; }},
@@ -910,6 +924,30 @@ TEST_F(EntityStoreTests, EveryMutableAccessDropsTheKeptHashOfItsKindAlone) {
     EXPECT_EQ(after, FreshChecksum(s));
     for (std::int32_t typeId = 0; typeId < Registry().Count(); ++typeId) EXPECT_TRUE(s.DataHashKept(typeId));
   }
+}
+
+TEST_F(EntityStoreTests, AReadingWalkVisitsWhatTheWalkVisitsInEntityOrder) {
+  std::vector<EntityHandle> entities;
+  for (int i = 0; i < 60; ++i) entities.push_back(store.Create());
+  // Added out of index order, with gaps and a reused slot.
+  for (int i = 59; i >= 0; --i) {
+    if (i % 2 == 0) store.Set(entities[static_cast<std::size_t>(i)], Position{i, 0});
+    if (i % 3 == 0) store.Set(entities[static_cast<std::size_t>(i)], Health{i, 0});
+  }
+  store.DestroyInstantly(entities[12]);
+  store.Set(store.Create(), Health{99, 0});
+  const EntityStore& reading = store;
+  auto walk = [](auto filter) {
+    std::vector<EntityHandle> seen;
+    while (filter.Next()) seen.push_back(filter.Entity());
+    return seen;
+  };
+  const std::vector<EntityHandle> both = walk(store.Filter<Health, Position>());
+  EXPECT_EQ(both.size(), 9u) << "multiples of 6 below 60, but 12";
+  EXPECT_EQ(walk(reading.Filter<Health, Position>()), both);
+  EXPECT_EQ(walk(reading.Filter<Position, Health>()), both) << "whichever kind drives";
+  EXPECT_EQ(walk(reading.Filter<Health>()), walk(store.Filter<Health>()));
+  EXPECT_TRUE(walk(reading.Filter<World>()).empty());
 }
 
 // The hash covers a kind's places block by block, so a write to the last place in use of a

@@ -5,13 +5,22 @@
 
 #include "platform/lockstep/Log.h"
 #include "simulation/bot/FrameBotOperations.h"
+#include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/MatchSimulation.h"
 #include "simulation/match/SystemSetup.h"
 #include "simulation/definitions/EntityPrototypes.h"
+#include "simulation/definitions/FrameOperations.h"
 #include "simulation/match/GeneratedAssets.h"
+#include "simulation/rules/CardManagerMethods.h"
 #include "simulation/rules/FrameRulesOperations.h"
+#include "simulation/rules/GameplayMethods.h"
+#include "simulation/rules/GeneratedAssets.h"
+#include "simulation/rules/WaveManagerMethods.h"
+#include "simulation/targeting/FrameTargetingOperations.h"
+#include "simulation/targeting/GeneratedRecords.h"
+#include "simulation/targeting/GridManagerMethods.h"
 #include "simulation/units/FrameUnitOperations.h"
 
 namespace sim {
@@ -109,6 +118,111 @@ TEST(FrameOperations, CachedLookUpsDropTheKeptHashOfTheirKind) {
   const std::uint64_t third = frame.Checksum();
   EXPECT_NE(third, second);
   EXPECT_EQ(third, game.Checksum(game.Snapshot(frame)));
+}
+
+// What the client's views read of a frame they must not change: the read-only forms answer as the
+// others do, and neither fill the frame's caches nor drop a kept checksum hash.
+TEST(FrameOperations, ReadOnlyLookUpsAnswerAsTheOthersAndLeaveCachesAndHashesAlone) {
+  lockstep::AssetDatabase assets;
+  auto* gameplaySettings = AddAsset<GameplaySettings>(assets, 6);
+  auto* map = AddAsset<MapAsset>(assets, 1);
+  auto* stage = AddAsset<StageSettings>(assets, 2);
+  auto* terrain = AddAsset<TerrainSettings>(assets, 3);
+  auto* bot = AddAsset<BotSettings>(assets, 4);
+  auto* ai = AddAsset<AISettings>(assets, 5);
+  map->UserAsset = stage->Id;
+  stage->Terrain.Id = terrain->Id;
+  terrain->BotSettings.Id = bot->Id;
+  bot->AISettings.Id = ai->Id;
+  RuntimeConfig config;
+  config.Map = map->Id;
+  config.GameplaySettings.Id = gameplaySettings->Id;
+  SimulationContext context(config, SystemSetup::CreateSystems(), 60, &assets);
+  Frame frame(context);
+  auto& entities = frame.Entities();
+  const PlayerIndex one = PlayerIndex::FromIndex(1);
+  const EntityHandle player = entities.Create();
+  entities.AddOrGet<Player>(entities.Create()).PlayerRef = PlayerIndex::FromIndex(0);
+  entities.AddOrGet<Player>(player).PlayerRef = one;
+  entities.AddOrGet<CardManager>(player);
+  const EntityHandle board = entities.Create();
+  entities.AddOrGet<Gameplay>(board);
+  entities.AddOrGet<WaveManager>(board).CurrentTick = 12;
+  entities.AddOrGet<PathManager>(board);
+  GridManager& grid = entities.AddOrGet<GridManager>(board);
+  grid.ColumnCount = 1;
+  grid.RowCount = 1;
+  grid.TileSize = lockstep::FixedPoint::FromInt(1);
+  grid.Offset = {lockstep::FixedPoint::FromRatio(-1, 2), lockstep::FixedPoint::FromRatio(1, 2)};
+  grid.TileTypes = frame.Heap().AllocateList<TileType>(1);
+  frame.Heap().ResolveList(grid.TileTypes).Add(TileType::Path);
+  (void)frame.Checksum();
+
+  const Frame& reading = frame;
+  lockstep::LogCapture capture;
+  EntityHandle found = EntityHandle::None;
+  const auto* playerComponent = Player::Instance(reading, one, &found);
+  EXPECT_EQ(found, player);
+  const GridManager* readGrid = GridManager::Instance(reading);
+  ASSERT_NE(readGrid, nullptr);
+  EXPECT_TRUE(readGrid->IsPositionInPath(reading, {}));
+  EXPECT_FALSE(readGrid->IsTileInPath(reading, 1)) << "past the tiles";
+  EXPECT_EQ(PlayerRefExtensions::Entity(one, reading), player);
+  EXPECT_EQ(&PlayerRefExtensions::Component(one, reading), playerComponent);
+  EXPECT_THROW((void)rules::CardManagerOf(reading, PlayerIndex::FromIndex(2)), PlayerNotFoundError);
+  EXPECT_THROW((void)PlayerRefExtensions::Component(PlayerIndex::FromIndex(2), reading), PlayerNotFoundError);
+  EXPECT_EQ(CardManager::Instance(reading, PlayerIndex::FromIndex(2)), nullptr);
+  struct Answers {
+    const void* gameplaySettings;
+    const void* baseSettings;
+    const void* stage;
+    const void* terrain;
+    const void* bot;
+    const void* ai;
+    const void* gameplay;
+    const void* waves;
+    const void* paths;
+    const void* player;
+    const void* cards;
+    const void* cardsByInstance;
+    EntityHandle playerEntity;
+    bool operator==(const Answers&) const = default;
+  };
+  const Answers read{rules::GameplaySettingsOf(reading), definitions::GameplayBaseSettingsOf(reading),
+                     rules::StageSettingsOf(reading), rules::TerrainSettingsOf(reading), bot::BotSettingsOf(reading),
+                     bot::AISettingsOf(reading), Gameplay::Instance(reading), WaveManager::Instance(reading),
+                     targeting::PathManagerOf(reading), playerComponent, rules::CardManagerOf(reading, one),
+                     CardManager::Instance(reading, one), rules::FindPlayerEntity(reading, one)};
+  EXPECT_EQ(&reading.Entities().GetSingleton<WaveManager>(), read.waves);
+  EXPECT_TRUE(capture.Lines().empty());
+  for (std::int32_t typeId = 0; typeId < entities.Registry().Count(); ++typeId) {
+    EXPECT_TRUE(entities.DataHashKept(typeId)) << entities.Registry().Kind(typeId).Name;
+  }
+  EXPECT_EQ(frame.Settings().Gameplay, nullptr);
+  EXPECT_EQ(frame.Settings().Stage, nullptr);
+  EXPECT_EQ(frame.Settings().Terrain, nullptr);
+  EXPECT_EQ(frame.Settings().Bot, nullptr);
+  EXPECT_EQ(frame.Settings().AI, nullptr);
+  EXPECT_EQ(frame.Lookups().GameplayStamp, 0u);
+  EXPECT_EQ(frame.Lookups().PlayersStamp, 0u);
+
+  const Answers cached{rules::GameplaySettingsOf(frame), definitions::GameplayBaseSettingsOf(frame),
+                       rules::StageSettingsOf(frame), rules::TerrainSettingsOf(frame), bot::BotSettingsOf(frame),
+                       bot::AISettingsOf(frame), Gameplay::Instance(frame), WaveManager::Instance(frame),
+                       targeting::PathManagerOf(frame), Player::Instance(frame, one), rules::CardManagerOf(frame, one),
+                       CardManager::Instance(frame, one), rules::FindPlayerEntity(frame, one)};
+  EXPECT_TRUE(read == cached);
+  EXPECT_EQ(read.ai, ai);
+}
+
+TEST(FrameOperations, ReadOnlySettingsLookUpsMissWithoutALine) {
+  SimulationContext context(RuntimeConfig{}, SystemSetup::CreateSystems());
+  const Frame frame(context);
+  lockstep::LogCapture capture;
+  EXPECT_EQ(bot::AISettingsOf(frame), nullptr);
+  EXPECT_EQ(rules::TerrainSettingsOf(frame), nullptr);
+  EXPECT_EQ(definitions::GameplayBaseSettingsOf(frame), nullptr);
+  EXPECT_TRUE(capture.Lines().empty()) << "a view asks every frame";
 }
 
 TEST(FrameOperations, PlayerLookUpsCreateAnEntityOnlyWhenAskedTo) {

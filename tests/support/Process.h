@@ -11,16 +11,17 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 extern char** environ;
 
-namespace e2e {
+namespace testsupport {
 
 // A program started as a process, its standard output and error written to files beside each
 // other (`<log>.out`, `<log>.err`), so a chatty one never stalls on a full pipe. Killed when the
-// object goes.
+// object goes; the files stay unless RemoveLogs is set.
 class Process {
  public:
   Process(const std::string& binary, std::vector<std::string> args, const std::filesystem::path& log)
@@ -38,7 +39,13 @@ class Process {
   }
   ~Process() {
     if (pid_ > 0) Stop(SIGKILL);
+    if (RemoveLogs) {
+      std::error_code ignored;
+      std::filesystem::remove(out_, ignored);
+      std::filesystem::remove(err_, ignored);
+    }
   }
+  bool RemoveLogs = false;
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
 
@@ -108,4 +115,4 @@ class Process {
   std::string err_;
 };
 
-}  // namespace e2e
+}  // namespace testsupport

@@ -1,0 +1,82 @@
+#pragma once
+
+// The sample stage played by the default session runner, for the in-match client's tests: what
+// VeyBehaviour and the views read. (The application's own match game lives in a layer above.)
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "client/match/Entities.h"
+#include "platform/lockstep/SessionRunner.h"
+#include "simulation/match/SystemSetup.h"
+#include "simulation/rules/FrameRulesOperations.h"
+#include "tests/platform/engine/EngineFixture.h"
+#include "tests/tools/battle/SampleMatch.h"
+
+namespace matchtest {
+
+// The battle runner's game as a session runner plays it.
+class SampleGame : public battle::RunnerGame {
+ public:
+  using Config = sim::RuntimeConfig;
+  using RunnerGame::RunnerGame;
+  static std::optional<Config> DecodeConfig(std::span<const std::uint8_t> /*bytes*/) { return std::nullopt; }
+  void Dispatch(const lockstep::Session<SampleGame>& /*session*/) {}
+};
+using SampleRunner = lockstep::SessionRunner<SampleGame>;
+
+class SampleRunnerFixture : public enginetest::EngineFixture {
+ protected:
+  SampleRunnerFixture()
+      : setup_(battle::testing::Sample()),
+        inputs_(battle::DefaultScript()),
+        match_(setup_.Config, sim::SystemSetup::CreateSystems(), 60, &battle::testing::Content()) {}
+  ~SampleRunnerFixture() override {
+    lockstep::SessionRunnerBase::ShutdownAll();
+    lockstep::SessionRunnerBase::DestroyShutDown();
+    client::Entities::LocalPlayer = -1;
+    client::Entities::LocalPlayerEntity = lockstep::EntityHandle::None;
+  }
+
+  // Starts the default runner: a local session of both players, stepped only by Ticks. Player p's
+  // data goes with the input of tick dataTicks[p] (0: never), the default script's commands with
+  // theirs.
+  SampleRunner& StartRunner(std::array<std::int32_t, 2> dataTicks = {1, 1}) {
+    SampleRunner::StartParameters parameters;
+    parameters.RuntimeConfig = std::make_shared<sim::RuntimeConfig>(setup_.Config);
+    parameters.Mode = lockstep::GameMode::Local;
+    parameters.PlayerCount = 2;
+    parameters.LocalPlayerCount = 2;
+    SampleRunner& runner = SampleRunner::Start(std::move(parameters), "match", [this](const sim::RuntimeConfig&) {
+      return std::make_unique<SampleGame>(match_, *setup_.Map);
+    });
+    runner.SetSelfStepping(false);
+    runner.BeforeStep = [this, dataTicks](lockstep::SessionRunnerBase& r, std::int32_t tick) {
+      for (std::int32_t player = 0; player < 2; ++player) {
+        if (tick == dataTicks[static_cast<std::size_t>(player)]) r.SendPlayerData(player, *inputs_.PlayerDataAt(1, player));
+        if (const auto command = inputs_.CommandAt(tick, player); !command.empty()) r.SendCommand(player, command);
+      }
+    };
+    runner_ = &runner;
+    return runner;
+  }
+  void Ticks(std::int32_t ticks) { runner_->StepSeconds(ticks / 60.0); }
+  // The predicted frame as the session hands it out.
+  [[nodiscard]] const sim::Frame& Frame() const { return runner_->GameSession()->PredictedFrame(); }
+  // What the entity view updater does once the player's Player entity exists.
+  void SetLocalPlayer(std::int32_t index) {
+    client::Entities::LocalPlayer = index;
+    client::Entities::LocalPlayerEntity = sim::rules::FindPlayerEntity(Frame(), lockstep::PlayerIndex::FromIndex(index));
+  }
+
+  battle::StageSetup setup_;
+  battle::MatchInputs inputs_;
+  sim::SimulationContext match_;
+  SampleRunner* runner_ = nullptr;
+};
+
+}  // namespace matchtest
