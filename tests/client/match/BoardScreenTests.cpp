@@ -17,8 +17,10 @@
 #include "client/shell/MainCamera.h"
 #include "client/shell/Scene.h"
 #include "client/shell/ShellComponents.h"
+#include "client/ui/UiArt.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Material.h"
 #include "platform/engine/Presenter.h"
 #include "platform/engine/UiDriver.h"
 #include "platform/engine/UiScript.h"
@@ -69,6 +71,8 @@ class BoardScreenTest : public enginetest::EngineFixture {
     const fs::path content(BATTLE_CONTENT_DIR);
     client::ViewLooks::Global().Clear();
     client::ViewLooks::Global().Load(engine::ReadJsonFile(content / "settings/ViewLooks.asset"));
+    // The stand-in colours of the clips, as the application loads them.
+    client::LoadUiArt(engine::ReadJsonFile(content / "settings/ui-art.asset"));
     for (const auto& file : fs::directory_iterator(content / "prefabs" / "views")) {
       prefabs_.AddFile("views/" + file.path().stem().string(), file.path());
     }
@@ -100,6 +104,8 @@ class BoardScreenTest : public enginetest::EngineFixture {
     Entities::LocalPlayer = -1;
     Entities::LocalPlayerEntity = lockstep::EntityHandle::None;
     client::ViewLooks::Global().Clear();
+    engine::SpriteLibrary::Global().Clear();
+    engine::MaterialLibrary::Global().Clear();
     engine.SetPresenter(nullptr);
   }
 
