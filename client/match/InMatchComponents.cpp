@@ -30,8 +30,8 @@ void RegisterInMatchComponents() {
       .Field("DestroyMoveDelay", &Entity::DestroyMoveDelay)
       .Field("DestroyMoveOffset", &Entity::DestroyMoveOffset)
       .Field("MapSlot", &Entity::MapSlot);
-  RegisterShaderComponents();
   RegisterViewComponents();
+  RegisterShaderComponents();
   // The board is shown from player 0's side until a match sets the local player.
   MatchLocalPlayer::InstallLocalPlayer([] { return Entities::LocalPlayer < 0 ? 0 : Entities::LocalPlayer; });
 }
