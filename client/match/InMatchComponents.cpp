@@ -14,6 +14,7 @@
 #include "client/match/SelectedUnitFeedbackSystem.h"
 #include "client/match/SelectionFeedbackSystem.h"
 #include "client/match/SelectionManager.h"
+#include "client/match/ShaderEffectTemplates.h"
 #include "client/ui/UiHelpers.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -63,6 +64,7 @@ void RegisterInMatchComponents() {
   registry.Register<SelectionManager>("SelectionManager");
   registry.Register<GameplayInputSystem>("GameplayInputSystem");
   RegisterViewComponents();
+  RegisterShaderComponents();
   // The board is shown from player 0's side until a match sets the local player.
   MatchLocalPlayer::InstallLocalPlayer([] { return Entities::LocalPlayer < 0 ? 0 : Entities::LocalPlayer; });
 }

@@ -18,9 +18,11 @@ namespace client {
 
 // The shader-effect templates of the content, by the name (and id) of the simulation's
 // ShaderEffectsSettings asset they stand for. Templates are object hierarchies kept outside every
-// scene; a view's ShaderController pools copies of them. The document is
-//   {"effects": [{"asset": "shaders/stun-tint", "shaderLogic": {"name": "StunTint",
-//     "components": [{"type": "TintShaderLogic", "tintColor": [...], ...}]}}]}
+// scene; a view's ShaderController pools copies of them. The document also holds the materials
+// that material effects copy, installed in engine::MaterialLibrary::Global():
+//   {"materials": [{"name": "CanBuyGlow", "shader": ..., "floats": {"_GlowAmount": 0}}],
+//    "effects": [{"asset": "shaders/stun-tint", "shaderLogic": {"name": "StunTint",
+//      "components": [{"type": "TintShaderLogic", "tintColor": [...], ...}]}}]}
 class ShaderEffectTemplates {
  public:
   ShaderEffectTemplates();
@@ -32,8 +34,9 @@ class ShaderEffectTemplates {
   static ShaderEffectTemplates*& Current();
 
   // Adds the document's entries (a later entry of the same asset replaces the earlier one).
-  // Throws engine::DocumentError naming the entry for an entry without an asset name, for a
-  // template without a ShaderLogic and for a template the component registry cannot build.
+  // Throws engine::DocumentError naming the entry for a material without a name or with a float
+  // that is not a number, for an effect without an asset name, for a template without a
+  // ShaderLogic and for a template the component registry cannot build.
   void Load(const nlohmann::json& document);
   void LoadFile(const std::filesystem::path& path);
 

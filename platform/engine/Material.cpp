@@ -20,8 +20,10 @@ float Material::GetFloat(const std::string& property) const {
 }
 
 void Material::SetFloat(int propertyId, float value) {
-  const std::string name = PropertyName(propertyId);
-  if (!name.empty()) floats[name] = value;
+  // By reference into the name table: effects set properties every frame without copying names.
+  const auto& names = PropertyNames();
+  if (propertyId < 1 || propertyId > static_cast<int>(names.size())) return;
+  floats[names[static_cast<std::size_t>(propertyId - 1)]] = value;
 }
 
 int Material::PropertyToID(const std::string& property) {

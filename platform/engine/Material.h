@@ -45,6 +45,8 @@ class MaterialLibrary {
   // A copy of a material under a new, unused name ("Name (Instance N)"); the new name, or
   // empty when there is no such material.
   std::string Clone(const std::string& name);
+  // Forgets a material (a copy whose user is gone); nothing for an unknown name.
+  void Remove(const std::string& name) { materials_.erase(name); }
   // The material a font asset carries; empty when the font has none.
   [[nodiscard]] std::string FontMaterial(const std::string& font) const;
   void SetFontMaterial(const std::string& font, std::string material) { fontMaterials_[font] = std::move(material); }
