@@ -18,6 +18,8 @@ bool ExistsInPredictedFrame(lockstep::EntityHandle entity) {
 
 }  // namespace
 
+SelectionManager::~SelectionManager() { lockstep::EventDispatcher::Default().Unsubscribe(this); }
+
 void SelectionManager::Select(std::span<const lockstep::EntityHandle> entities) {
   UnselectAll();
   for (const lockstep::EntityHandle entity : entities) {

@@ -15,6 +15,10 @@ class ClientEvents;
 // client matter: nothing here reaches the simulation. Found in the scene, never created.
 class SelectionManager : public SingletonSimulationBehaviour<SelectionManager> {
  public:
+  // The simulation's events reach it from a process-wide dispatcher: it leaves that also when it
+  // goes without being disabled first.
+  ~SelectionManager() override;
+
   // Clears the selection (EventUnselectAll), then appends each entity that exists in the predicted
   // frame, raising EventSelect for it.
   void Select(std::span<const lockstep::EntityHandle> entities);

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "client/match/ClientVFX.h"
+#include "client/match/DragLineFeedback.h"
+#include "client/match/LineDrawerScript.h"
 #include "client/match/Entities.h"
 #include "client/match/GameplayInputSystem.h"
 #include "client/match/InMatchComponents.h"
@@ -264,6 +266,18 @@ class BoardInputFixture : public enginetest::EngineFixture {
     marker->AddComponent<MarkerProbe>();
     return marker;
   }
+  // A line of dots a tenth of a unit apart.
+  engine::SceneObject* DragLine() {
+    engine::SceneObject* line = engine.CreateObject("DragLine");
+    line->SetActive(false);
+    engine::SceneObject* dot = line->CreateChild("Dot");
+    auto* drawer = line->AddComponent<client::LineDrawerScript>();
+    drawer->dotTemplate = dot;
+    drawer->segmentLength = 0.1f;
+    drawer->maxSegmentCount = 100;
+    line->AddComponent<client::DragLineFeedback>()->lineDrawer = drawer;
+    return line;
+  }
   void MakeScene() {
     engine::SceneObject* camera = engine.CreateObject("MainCamera");
     camera->AddComponent<client::MainCamera>()->camera = camera->AddComponent<engine::Camera>();
@@ -274,6 +288,7 @@ class BoardInputFixture : public enginetest::EngineFixture {
     feedback_->validPositionTemplate = Marker("Valid");
     feedback_->invalidPositionTemplate = Marker("Invalid");
     feedback_->rallyPointTemplate = Marker("Rally");
+    feedback_->dragLineTemplate = DragLine();
     selection_ = systems->AddComponent<client::SelectionManager>();
     input_ = systems->AddComponent<client::GameplayInputSystem>();
     systems->SetActive(true);

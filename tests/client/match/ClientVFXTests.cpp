@@ -17,7 +17,7 @@ class ClientVfxTest : public enginetest::EngineFixture {
  protected:
   ClientVfxTest() {
     client::ViewLooks::Global().Load(
-        nlohmann::json{{"clips", {{"vfx-test-marker", {{"frameRate", 8}, {"sequences", {{"Idle1_1", 4}}}}}}}});
+        nlohmann::json::parse(R"({"clips": {"vfx-test-marker": {"frameRate": 8, "sequences": [["Idle1_1", 4]]}}})"));
     engine::SceneObject* marker = engine.CreateObject("Marker");
     marker->SetActive(false);
     clip_ = marker->CreateChild("Clip")->AddComponent<engine::VectorAnimationPlayer>();

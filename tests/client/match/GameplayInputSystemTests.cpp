@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -27,7 +28,11 @@ void ExpectAt(lockstep::FixedVector2 actual, engine::Vector2 expected, const std
 
 using Markers = std::vector<std::pair<std::string, engine::Vector2>>;
 
-void ExpectMarkers(const Markers& actual, const Markers& expected, const std::string& why = "") {
+// Markers end in the order their pools made them, so they are compared by name.
+void ExpectMarkers(Markers actual, Markers expected, const std::string& why = "") {
+  const auto byName = [](const auto& a, const auto& b) { return a.first < b.first; };
+  std::ranges::stable_sort(actual, byName);
+  std::ranges::stable_sort(expected, byName);
   ASSERT_EQ(actual.size(), expected.size()) << why;
   for (std::size_t i = 0; i < actual.size(); ++i) {
     EXPECT_EQ(actual[i].first, expected[i].first) << why << ", marker " << i;
@@ -260,12 +265,14 @@ TEST_F(DragTest, ASnapFailureOrAVetoShowsTheInvalidMarkerSendsNothingAndKeepsThe
   EXPECT_EQ(input_->DraggingEntity(), onPath);
 }
 
+// The tapped unit is not draggable: a touch that begins on a draggable one carries on the armed
+// unit's drag instead.
 TEST_F(DragTest, AnArmedFlyingUnitGoesToATappedSelectableWhereAnArmedGroundUnitLetsTheTapSelectIt) {
   EntityHandle armed;
   EntityHandle other;
   Start([&](sim::Frame& frame) {
     armed = Add(frame, {.position = {0.5f, -2}, .draggable = true, .flying = true});
-    other = Add(frame, {.position = PathPoint, .draggable = true});
+    other = Add(frame, {.position = PathPoint});
   });
   input_->SetDraggingEntity(armed);
   Tap(PathPoint);
@@ -282,7 +289,7 @@ TEST_F(DragTest, AnArmedFlyingUnitGoesToATappedSelectableWhereAnArmedGroundUnitL
   Tap(PathPoint);
   driver_.RunFrames(1);
   EXPECT_TRUE(sent_.empty()) << "on the ground";
-  EXPECT_EQ(selection_->CurrentSelection(), std::vector<EntityHandle>{other}) << "the tapped unit is selected";
+  EXPECT_EQ(selection_->CurrentSelection(), std::vector<EntityHandle>{other}) << "the tapped unit is shown";
   EXPECT_EQ(input_->DraggingEntity(), armed) << "and the armed one waits";
 }
 
@@ -333,6 +340,66 @@ TEST_F(DragTest, AgainstTheBotOnlyOwnUnitsOnTheOwnHalfAreDraggedAndAnOpponentsUn
   ASSERT_EQ(Sent<sim::DragDraggableCommand>().size(), 1u);
   EXPECT_EQ(Sent<sim::DragDraggableCommand>()[0]->Entity, own);
   EXPECT_EQ(sent_.back().Player, 0);
+}
+
+TEST_F(DragTest, TheDragLineRunsFromTheUnitToTheFingerWhileItMovesAndGoesWithTheRelease) {
+  Start([&](sim::Frame& frame) { Add(frame, {.position = {0.5f, -2}, .draggable = true}); });
+  const client::LineDrawerScript* line = feedback_->DragLine()->lineDrawer.Get();
+  driver_.Press(0, ScreenOfSimulation({0.5f, -2}));
+  driver_.RunFrames(1);
+  EXPECT_TRUE(line->IsTurnedOff()) << "hidden until the finger moves";
+  driver_.Press(0, ScreenOfSimulation({1.5f, -4}));
+  driver_.RunFrames(1);
+  ASSERT_FALSE(line->IsTurnedOff());
+  EXPECT_NEAR(line->startPoint.x, 0.5f, Near);
+  EXPECT_NEAR(line->startPoint.y, -2, Near);
+  EXPECT_NEAR(line->endPoint.x, 1.5f, Near);
+  EXPECT_NEAR(line->endPoint.y, -4, Near);
+  driver_.Release(0);
+  driver_.RunFrames(1);
+  EXPECT_TRUE(line->IsTurnedOff());
+}
+
+TEST_F(DragTest, HidingTheHudOrSwitchingDragOffEndsARunningDragWithoutSendingIt) {
+  struct Case {
+    const char* why;
+    bool hideHud;
+  } cases[] = {{"the HUD hides", true}, {"dragging is switched off", false}};
+  EntityHandle hero;
+  Start([&](sim::Frame& frame) { hero = Add(frame, {.position = {0.5f, -2}, .draggable = true}); });
+  for (const Case& c : cases) {
+    sent_.clear();
+    input_->EnableDrag();
+    driver_.Press(0, ScreenOfSimulation({0.5f, -2}));
+    driver_.RunFrames(1);
+    driver_.Press(0, ScreenOfSimulation(PathPoint));
+    driver_.RunFrames(1);
+    ASSERT_EQ(input_->State, InputState::Dragging) << c.why;
+    if (c.hideHud) {
+      client::ClientEvents::Instance()->EventHideHud.Emit();
+    } else {
+      input_->DisableDrag();
+      driver_.RunFrames(1);
+    }
+    EXPECT_EQ(input_->State, InputState::Idle) << c.why;
+    EXPECT_EQ(input_->DraggingEntity(), EntityHandle::None) << c.why;
+    EXPECT_TRUE(selection_->CurrentSelection().empty()) << c.why;
+    EXPECT_TRUE(feedback_->DragLine()->lineDrawer->IsTurnedOff()) << c.why;
+    driver_.Release(0);
+    driver_.RunFrames(2);
+    EXPECT_TRUE(Sent<sim::DragDraggableCommand>().empty()) << c.why;
+  }
+}
+
+TEST_F(DragTest, ARespawningHeroGetsTheRallyPointAndTheValidMarkerOnceMore) {
+  Start([&](sim::Frame& frame) {
+    const EntityHandle hero = Add(frame, {.position = {0.5f, -2}, .draggable = true, .hero = true});
+    frame.Entities().AddOrGet<sim::Respawn>(hero).IsRunning = true;
+  });
+  Drag({0.5f, -2}, PathPoint);
+  driver_.RunFrames(2);
+  ASSERT_EQ(Sent<sim::DragDraggableCommand>().size(), 1u);
+  ExpectMarkers(markers_, {{"Valid", PathPoint}, {"Rally", PathPoint}, {"Valid", PathPoint}});
 }
 
 TEST_F(DragTest, NothingIsSentWhileTheLocalPlayerIsUnknown) {

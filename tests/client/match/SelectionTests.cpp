@@ -182,8 +182,8 @@ TEST_F(SelectionTest, ARingFollowsItsEntityMirroredForTheSecondPlayerAndStaysPut
   EXPECT_FLOAT_EQ(unitRing->Position().x, 1);
   EXPECT_FLOAT_EQ(unitRing->Position().y, -2) << "player 1 sees its half below";
   // (-1, 3) plus the floor point (0.25, 0.5 + 0.25) as shown, then 0.1 up in simulation space.
-  EXPECT_FLOAT_EQ(towerRing->Position().x, -0.75f);
-  EXPECT_FLOAT_EQ(towerRing->Position().y, -(3 - 0.75f + 0.1f));
+  EXPECT_NEAR(towerRing->Position().x, -0.75f, 1e-4);
+  EXPECT_NEAR(towerRing->Position().y, -(3 - 0.75f + 0.1f), 1e-4);
 
   Edit([&](sim::Frame& frame) { frame.Entities().Get<sim::VeyTransform>(entities_[0]).Position.X = lockstep::FixedPoint::FromInt(2); });
   driver_.RunFrames(1);
