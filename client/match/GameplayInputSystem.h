@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "client/match/Decorations.h"
+#include "client/shell/Scene.h"
 #include "client/shell/Singleton.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
@@ -31,8 +33,11 @@ enum class InputState : std::int32_t { Idle = 0, Dragging = 1 };
 // Turns the player's touches on the board into selections, unit drags and the two commands it
 // sends for the local player, DragDraggableCommand and TapCommand. Touches that begin on a HUD
 // rectangle are left to the HUD. Reads the predicted frame; one per match scene, found, never
-// created. Main thread only.
-class GameplayInputSystem : public SingletonSimulationBehaviour<GameplayInputSystem> {
+// created. The stage's interactive decorations find it among the scene's components and react to a
+// press only while it is on. Main thread only.
+class GameplayInputSystem : public SingletonSimulationBehaviour<GameplayInputSystem>,
+                            public ISceneComponent,
+                            public IGameplayInputState {
  public:
   static constexpr int MAXTOUCHES = 20;
   static constexpr int MAXMOUSEFINGERCOUNT = 1;
@@ -52,6 +57,7 @@ class GameplayInputSystem : public SingletonSimulationBehaviour<GameplayInputSys
   void DisableDrag() { dragDisabled_ = true; }
   void EnableDrag() { dragDisabled_ = false; }
   [[nodiscard]] bool IsDisabled() const { return isDisabled_; }
+  [[nodiscard]] bool IsInputDisabled() const override { return isDisabled_; }
   [[nodiscard]] bool IsDragDisabled() const { return dragDisabled_ || isDisabled_; }
   // Warm-up, the match end and the wave-modifier selection switch the input off; the match and
   // the wave countdown switch it on; other states leave it.
@@ -63,6 +69,10 @@ class GameplayInputSystem : public SingletonSimulationBehaviour<GameplayInputSys
   // The power card whose drag began last; forgotten when a card is unselected.
   void SetCurrentSelectedCard(UICard* card);
   [[nodiscard]] UICard* CurrentSelectedCard() const { return currentSelectedCard_; }
+
+  // Nothing to set up: the scene lists it for the decorations.
+  void Initialize(Scene& /*scene*/) override {}
+  void Deinitialize() override {}
 
   // Hides the drag line and, when asked, clears the whole selection.
   void StopDragging(bool unselect);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/match/ClientEvents.h"
+#include "client/match/Decorations.h"
 #include "client/match/FindUnitsHelper.h"
 #include "client/match/GameplayInputSystem.h"
 #include "client/match/HudBoundsManager.h"
@@ -449,6 +450,31 @@ TEST_F(GameplayInputTest, TheGameplayStateSwitchesTheInputOffInWarmUpModifierSel
   input_->DisableDrag();
   EXPECT_TRUE(input_->IsDragDisabled());
   EXPECT_FALSE(input_->IsDisabled());
+}
+
+TEST_F(GameplayInputTest, AStageDecorationFindsTheInputAmongTheScenesComponentsAndReactsOnlyWhileItIsOn) {
+  class Stage final : public client::Scene {
+   protected:
+    void OnInitialize() override {}
+    void OnDeinitialize() override {}
+  };
+  class Deco final : public client::InteractiveDeco {
+   public:
+    void OnTouch() override { ++touches; }
+    int touches = 0;
+  };
+  Start([](sim::Frame&) {});
+  engine::SceneObject* stage = engine.CreateObject("Stage");
+  auto* scene = stage->AddComponent<Stage>();
+  auto* deco = engine.CreateObject("Tree", stage)->AddComponent<Deco>();
+  scene->RegisterComponent(*input_);
+  scene->RegisterComponent(*deco);
+  deco->Initialize(*scene);
+  deco->Press();
+  EXPECT_EQ(deco->touches, 1);
+  input_->Disable();
+  deco->Press();
+  EXPECT_EQ(deco->touches, 1) << "not while the input is off";
 }
 
 TEST_F(GameplayInputTest, TappingAnOwnHolderWithAUnitArmedShowsTheInvalidMarker) {
