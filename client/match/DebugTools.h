@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/match/VeyBehaviour.h"
 #include "client/shell/Singleton.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/ui/Elements.h"
@@ -16,7 +17,7 @@ class DebugValueButton;
 
 // A development overlay of the match scene: labelled buttons, value steppers and a spawn panel.
 // It switches itself off when it wakes, and this build opens it nowhere and adds no entries.
-class DebugTools : public engine::Component {
+class DebugTools : public VeyBehaviour {
  public:
   using ButtonAction = std::function<void(DebugButton&)>;
   using ValueAction = std::function<void(DebugValueButton&)>;
@@ -106,7 +107,7 @@ class DebugValueButton : public engine::Component {
 
 // The spawn panel: path toggles and spawn buttons filtered by a search text. The spawn buttons
 // can be pressed only while a path is active.
-class SpawnDebugTool : public engine::Component {
+class SpawnDebugTool : public VeyBehaviour {
  public:
   engine::Ref<engine::SceneObject> pathButtonTemplate;
   engine::Ref<engine::SceneObject> pathButtonsContainer;

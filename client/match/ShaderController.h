@@ -5,6 +5,7 @@
 
 #include "client/match/ShaderAnimator.h"
 #include "client/match/ShaderLogic.h"
+#include "client/match/VeyBehaviour.h"
 #include "client/shell/SceneObjectPool.h"
 #include "platform/engine/Object.h"
 
@@ -14,7 +15,7 @@ namespace client {
 // passes itself to every call. Instances are pooled per template object and kept under the
 // controller's object; an effect stays in the animator's list while it fades out and leaves it,
 // back to its pool, when it completes.
-class ShaderController : public engine::Component {
+class ShaderController : public VeyBehaviour {
  public:
   ShaderController();
 

@@ -45,22 +45,38 @@ std::size_t Lines(const lockstep::LogCapture& capture, std::string_view text) {
   return count;
 }
 
+// A map whose stage names a terrain, whose bot names AI settings; the configuration plays the map.
+struct SettingsChain {
+  explicit SettingsChain(lockstep::AssetDatabase& assets)
+      : map(AddAsset<MapAsset>(assets, 1)),
+        stage(AddAsset<StageSettings>(assets, 2)),
+        terrain(AddAsset<TerrainSettings>(assets, 3)),
+        bot(AddAsset<BotSettings>(assets, 4)),
+        ai(AddAsset<AISettings>(assets, 5)) {
+    map->UserAsset = stage->Id;
+    stage->Terrain.Id = terrain->Id;
+    terrain->BotSettings.Id = bot->Id;
+    bot->AISettings.Id = ai->Id;
+    config.Map = map->Id;
+  }
+  MapAsset* map;
+  StageSettings* stage;
+  TerrainSettings* terrain;
+  BotSettings* bot;
+  AISettings* ai;
+  RuntimeConfig config;
+};
+
 TEST(FrameOperations, SettingsResolveThroughMapStageTerrainAndBotAndAreCached) {
   lockstep::AssetDatabase assets;
-  auto* map = AddAsset<MapAsset>(assets, 1);
-  auto* stage = AddAsset<StageSettings>(assets, 2);
-  auto* terrain = AddAsset<TerrainSettings>(assets, 3);
-  auto* bot = AddAsset<BotSettings>(assets, 4);
-  auto* ai = AddAsset<AISettings>(assets, 5);
-  map->UserAsset = stage->Id;
-  stage->Terrain.Id = terrain->Id;
-  terrain->BotSettings.Id = bot->Id;
-  bot->AISettings.Id = ai->Id;
-  ai->BotEntity.Value = 77;
+  const SettingsChain chain(assets);
+  const auto* stage = chain.stage;
+  const auto* terrain = chain.terrain;
+  const auto* bot = chain.bot;
+  const auto* ai = chain.ai;
+  chain.ai->BotEntity.Value = 77;
 
-  RuntimeConfig config;
-  config.Map = map->Id;
-  SimulationContext context(config, SystemSetup::CreateSystems(), 60, &assets);
+  SimulationContext context(chain.config, SystemSetup::CreateSystems(), 60, &assets);
   Frame frame(context);
   lockstep::LogCapture capture;
   EXPECT_EQ(rules::StageSettingsOf(frame), stage);
@@ -124,20 +140,9 @@ TEST(FrameOperations, CachedLookUpsDropTheKeptHashOfTheirKind) {
 // others do, and neither fill the frame's caches nor drop a kept checksum hash.
 TEST(FrameOperations, ReadOnlyLookUpsAnswerAsTheOthersAndLeaveCachesAndHashesAlone) {
   lockstep::AssetDatabase assets;
-  auto* gameplaySettings = AddAsset<GameplaySettings>(assets, 6);
-  auto* map = AddAsset<MapAsset>(assets, 1);
-  auto* stage = AddAsset<StageSettings>(assets, 2);
-  auto* terrain = AddAsset<TerrainSettings>(assets, 3);
-  auto* bot = AddAsset<BotSettings>(assets, 4);
-  auto* ai = AddAsset<AISettings>(assets, 5);
-  map->UserAsset = stage->Id;
-  stage->Terrain.Id = terrain->Id;
-  terrain->BotSettings.Id = bot->Id;
-  bot->AISettings.Id = ai->Id;
-  RuntimeConfig config;
-  config.Map = map->Id;
-  config.GameplaySettings.Id = gameplaySettings->Id;
-  SimulationContext context(config, SystemSetup::CreateSystems(), 60, &assets);
+  SettingsChain chain(assets);
+  chain.config.GameplaySettings.Id = AddAsset<GameplaySettings>(assets, 6)->Id;
+  SimulationContext context(chain.config, SystemSetup::CreateSystems(), 60, &assets);
   Frame frame(context);
   auto& entities = frame.Entities();
   const PlayerIndex one = PlayerIndex::FromIndex(1);
@@ -212,7 +217,7 @@ TEST(FrameOperations, ReadOnlyLookUpsAnswerAsTheOthersAndLeaveCachesAndHashesAlo
                        targeting::PathManagerOf(frame), Player::Instance(frame, one), rules::CardManagerOf(frame, one),
                        CardManager::Instance(frame, one), rules::FindPlayerEntity(frame, one)};
   EXPECT_TRUE(read == cached);
-  EXPECT_EQ(read.ai, ai);
+  EXPECT_EQ(read.ai, chain.ai);
 }
 
 TEST(FrameOperations, ReadOnlySettingsLookUpsMissWithoutALine) {
