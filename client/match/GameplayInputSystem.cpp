@@ -78,10 +78,8 @@ GameplayInputSystem::GameplayInputSystem() = default;
 GameplayInputSystem::~GameplayInputSystem() = default;
 
 void GameplayInputSystem::Awake() {
-  auto* touches = Owner()->GetComponent<TouchController>();
-  if (touches == nullptr) touches = Owner()->AddComponent<TouchController>();
-  if (touches->touchArray.size() < static_cast<std::size_t>(MAXTOUCHES)) touches->touchArray.resize(MAXTOUCHES);
-  touches_ = touches;
+  touches_ = std::make_unique<TouchController>();
+  touches_->touchArray.resize(MAXTOUCHES);
   selectionFeedback_ = engine::Engine::Get().FindObjectOfType<SelectionFeedbackSystem>(true);
   hudBoundsManager_ = HudBoundsManager::Instance();
   isDisabled_ = true;
@@ -168,7 +166,7 @@ void GameplayInputSystem::Update() {
   }
   const float dt = engine::Engine::Get().GetTime().DeltaTime();
   beginTouchTimeElapsed_ += dt;
-  TouchController* touches = touches_.Get();
+  TouchController* touches = touches_.get();
   if (touches == nullptr) return;
   const int count = touches->ReadInput(dt);
 

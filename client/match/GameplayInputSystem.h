@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "client/match/Decorations.h"
 #include "client/shell/Scene.h"
@@ -107,7 +108,8 @@ class GameplayInputSystem : public SingletonSimulationBehaviour<GameplayInputSys
   void OnSpellStartDrag(UICard* card);
   void OnSpellUnselect(const sim::authoring::PowerSettingsAsset* settings);
 
-  engine::Ref<TouchController> touches_;
+  // The touch records and the mouse's stand-in finger; not on any object, only read here.
+  std::unique_ptr<TouchController> touches_;
   engine::Ref<SelectionFeedbackSystem> selectionFeedback_;
   engine::Ref<HudBoundsManager> hudBoundsManager_;
   engine::Ref<ClientEvents> events_;

@@ -56,6 +56,16 @@ class TapWindowTest : public GameplayInputTest {
   void SetUp() override {
     Start([this](sim::Frame& frame) { unit_ = Add(frame, {.owner = 1, .position = {0.5f, -2}, .tappable = true}); });
   }
+  // A bottom bar of 100 pixels: board y below -3.96 lies under it.
+  void BottomHud() {
+    engine::SceneObject* hud = engine.CreateObject("Hud");
+    hud->AddComponent<engine::Canvas>();
+    hud->rect.anchorMin = hud->rect.anchorMax = hud->rect.pivot = {0, 0};
+    hud->rect.sizeDelta = {540, 100};
+    hud->SetActive(false);
+    hud->AddComponent<client::HudElementBounds>()->bounds.push_back(hud);
+    hud->SetActive(true);
+  }
   EntityHandle unit_;
 };
 
@@ -90,14 +100,7 @@ TEST_F(TapWindowTest, AReleaseCountsAsATapUpToHalfASecondAfterTheTouchBegan) {
 }
 
 TEST_F(TapWindowTest, ATouchThatBeginsOnTheHudStartsNothingAndIsATapOnlyWithinTheWindowOfTheLastBeginOffIt) {
-  // A bottom bar of 100 pixels: board y below -3.96 lies under it.
-  engine::SceneObject* hud = engine.CreateObject("Hud");
-  hud->AddComponent<engine::Canvas>();
-  hud->rect.anchorMin = hud->rect.anchorMax = hud->rect.pivot = {0, 0};
-  hud->rect.sizeDelta = {540, 100};
-  hud->SetActive(false);
-  hud->AddComponent<client::HudElementBounds>()->bounds.push_back(hud);
-  hud->SetActive(true);
+  BottomHud();
   const engine::Vector2 onHud = ScreenOfSimulation({0.5f, -4.5f});
   const engine::Vector2 unit = ScreenOfSimulation({0.5f, -2});
   const engine::Vector2 empty = ScreenOfSimulation({-2.5f, -1});
@@ -120,6 +123,30 @@ TEST_F(TapWindowTest, ATouchThatBeginsOnTheHudStartsNothingAndIsATapOnlyWithinTh
     driver_.Stroke(0, c.stroke, c.moveFrames);
     EXPECT_EQ(input_->State, InputState::Idle) << c.why;
     driver_.RunFrames(1);
+    EXPECT_EQ(Sent<sim::TapCommand>().size(), c.tap ? 1u : 0u) << c.why;
+  }
+}
+
+TEST_F(TapWindowTest, WithoutTouchesTheMouseStandsInForAFingerAndAPressBegunOnTheHudStaysCancelledUntilReleased) {
+  BottomHud();
+  const engine::Vector2 onHud = ScreenOfSimulation({0.5f, -4.5f});
+  const engine::Vector2 unit = ScreenOfSimulation({0.5f, -2});
+  struct Case {
+    const char* why;
+    engine::Vector2 pressedAt;
+    bool tap;
+  } cases[] = {
+      {"a click on the unit", unit, true},
+      {"pressed on the HUD, released on the unit", onHud, false},
+  };
+  for (const Case& c : cases) {
+    sent_.clear();
+    engine.GetInput().SetMouse(c.pressedAt, true);
+    driver_.RunFrames(1);
+    engine.GetInput().SetMouse(unit, true);
+    driver_.RunFrames(1);
+    engine.GetInput().SetMouse(unit, false);
+    driver_.RunFrames(2);
     EXPECT_EQ(Sent<sim::TapCommand>().size(), c.tap ? 1u : 0u) << c.why;
   }
 }
