@@ -85,7 +85,7 @@ class BoardGame {
 using BoardRunner = lockstep::SessionRunner<BoardGame>;
 
 // What a laid-out entity is made of. Positions are simulation space.
-struct UnitSpec {
+struct PlacedUnit {
   std::int32_t owner = 0;  // -1: no Owner
   engine::Vector2 position;
   sim::EUnitType type = sim::EUnitType::Unit;
@@ -180,27 +180,27 @@ class BoardInputFixture : public enginetest::EngineFixture {
   }
   static engine::Vector2 Float(lockstep::FixedVector2 v) { return {v.X.ToFloat(), v.Y.ToFloat()}; }
 
-  static lockstep::EntityHandle Add(sim::Frame& frame, const UnitSpec& spec) {
+  static lockstep::EntityHandle Add(sim::Frame& frame, const PlacedUnit& piece) {
     auto& entities = frame.Entities();
     const lockstep::EntityHandle entity = entities.Create();
-    entities.AddOrGet<sim::VeyTransform>(entity).Position = {Fixed(spec.position).X, Fixed(spec.position).Y, lockstep::FixedPoint::Zero()};
-    if (spec.owner >= 0) entities.AddOrGet<sim::Owner>(entity).Player = lockstep::PlayerIndex::FromIndex(spec.owner);
+    entities.AddOrGet<sim::VeyTransform>(entity).Position = {Fixed(piece.position).X, Fixed(piece.position).Y, lockstep::FixedPoint::Zero()};
+    if (piece.owner >= 0) entities.AddOrGet<sim::Owner>(entity).Player = lockstep::PlayerIndex::FromIndex(piece.owner);
     auto& unit = entities.AddOrGet<sim::Unit>(entity);
-    unit.UnitType = spec.type;
-    unit.State = spec.state;
-    unit.MovementSpace = spec.flying ? sim::EMovementSpace::Flying : sim::EMovementSpace::Ground;
-    if (spec.hero) unit.Tags = sim::EUnitTags::Hero;
+    unit.UnitType = piece.type;
+    unit.State = piece.state;
+    unit.MovementSpace = piece.flying ? sim::EMovementSpace::Flying : sim::EMovementSpace::Ground;
+    if (piece.hero) unit.Tags = sim::EUnitTags::Hero;
     auto& selectable = entities.AddOrGet<sim::Selectable>(entity);
-    selectable.Bounds = Fixed(spec.bounds);
-    selectable.SecondaryBounds = Fixed(spec.secondaryBounds);
-    selectable.Offset = Fixed(spec.offset);
-    selectable.Priority = spec.priority;
-    selectable.IsDisabled = spec.selectableDisabled;
-    if (spec.draggable) entities.AddOrGet<sim::SelectableDraggable>(entity);
-    if (spec.tappable) entities.AddOrGet<sim::SelectableTappable>(entity);
-    if (spec.creep) entities.AddOrGet<sim::WaveCreep>(entity);
-    if (spec.tower) entities.AddOrGet<sim::Tower>(entity);
-    entities.AddOrGet<sim::Health>(entity).CurrentHealth = spec.alive ? lockstep::FixedPoint::FromInt(10) : lockstep::FixedPoint::Zero();
+    selectable.Bounds = Fixed(piece.bounds);
+    selectable.SecondaryBounds = Fixed(piece.secondaryBounds);
+    selectable.Offset = Fixed(piece.offset);
+    selectable.Priority = piece.priority;
+    selectable.IsDisabled = piece.selectableDisabled;
+    if (piece.draggable) entities.AddOrGet<sim::SelectableDraggable>(entity);
+    if (piece.tappable) entities.AddOrGet<sim::SelectableTappable>(entity);
+    if (piece.creep) entities.AddOrGet<sim::WaveCreep>(entity);
+    if (piece.tower) entities.AddOrGet<sim::Tower>(entity);
+    entities.AddOrGet<sim::Health>(entity).CurrentHealth = piece.alive ? lockstep::FixedPoint::FromInt(10) : lockstep::FixedPoint::Zero();
     return entity;
   }
 

@@ -17,7 +17,7 @@
 namespace {
 
 using client::InputState;
-using inputtest::UnitSpec;
+using inputtest::PlacedUnit;
 using lockstep::EntityHandle;
 
 constexpr float Near = 1e-4f;
@@ -529,7 +529,7 @@ class FindUnitsTest : public inputtest::BoardInputFixture {
  protected:
   FindUnitsTest() : context_(sim::RuntimeConfig{}, {}, 60), frame_(context_) {}
   ~FindUnitsTest() override { client::Entities::LocalPlayer = -1; }
-  EntityHandle Put(const UnitSpec& spec) { return Add(frame_, spec); }
+  EntityHandle Put(const PlacedUnit& piece) { return Add(frame_, piece); }
   EntityHandle Drag(engine::Vector2 at, bool isLocal = true) {
     EntityHandle found = EntityHandle::None;
     static_cast<void>(FindUnitsHelper::TryGetSelectableToDrag(frame_, isLocal, at, found));
@@ -557,7 +557,7 @@ TEST_F(FindUnitsTest, SkippedAreDisabledCreepsOwnUnitsOffTheOwnHalfAndOnlineOrAg
   client::Entities::LocalPlayer = 0;
   struct Case {
     const char* why;
-    UnitSpec spec;
+    PlacedUnit piece;
     bool isLocal;
     bool found;
   } cases[] = {
@@ -571,9 +571,9 @@ TEST_F(FindUnitsTest, SkippedAreDisabledCreepsOwnUnitsOffTheOwnHalfAndOnlineOrAg
   };
   for (const Case& c : cases) {
     sim::Frame frame(context_);
-    const EntityHandle entity = Add(frame, c.spec);
+    const EntityHandle entity = Add(frame, c.piece);
     EntityHandle found = EntityHandle::None;
-    EXPECT_EQ(FindUnitsHelper::TryGetSelectableToDrag(frame, c.isLocal, {c.spec.position.x, c.spec.position.y}, found), c.found) << c.why;
+    EXPECT_EQ(FindUnitsHelper::TryGetSelectableToDrag(frame, c.isLocal, {c.piece.position.x, c.piece.position.y}, found), c.found) << c.why;
     EXPECT_EQ(found, c.found ? entity : EntityHandle::None) << c.why;
   }
 }

@@ -19,17 +19,17 @@ namespace {
 using client::ClientEvents;
 using client::SelectableFeedback;
 using client::SelectedUnitFeedbackSystem;
-using inputtest::UnitSpec;
+using inputtest::PlacedUnit;
 using lockstep::EntityHandle;
 
 // The selection with its hub events noted, and the rings of the selected-unit feedback.
 class SelectionTest : public inputtest::BoardInputFixture {
  protected:
-  void StartWith(std::vector<UnitSpec> specs, std::int32_t localPlayer = 0) {
+  void StartWith(std::vector<PlacedUnit> placed, std::int32_t localPlayer = 0) {
     Start(
-        [this, specs](sim::Frame& frame) {
+        [this, placed](sim::Frame& frame) {
           entities_.clear();
-          for (const UnitSpec& spec : specs) entities_.push_back(Add(frame, spec));
+          for (const PlacedUnit& piece : placed) entities_.push_back(Add(frame, piece));
         },
         false, localPlayer);
     ClientEvents* events = ClientEvents::Instance();
