@@ -2,10 +2,13 @@
 
 #include "client/match/CameraSystem.h"
 #include "client/match/ClientEvents.h"
+#include "client/match/DragLineFeedback.h"
 #include "client/match/Entities.h"
 #include "client/match/Entity.h"
 #include "client/match/EntityBindings.h"
 #include "client/match/ShaderEffectTemplates.h"
+#include "client/match/HudBoundsManager.h"
+#include "client/match/LineDrawerScript.h"
 #include "client/ui/UiHelpers.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -30,6 +33,15 @@ void RegisterInMatchComponents() {
       .Field("DestroyMoveDelay", &Entity::DestroyMoveDelay)
       .Field("DestroyMoveOffset", &Entity::DestroyMoveOffset)
       .Field("MapSlot", &Entity::MapSlot);
+  registry.Register<HudBoundsManager>("HudBoundsManager");
+  registry.Register<HudElementBounds>("HudElementBounds")
+      .Field("bounds", &HudElementBounds::bounds)
+      .Field("ignoreAdjustPosition", &HudElementBounds::ignoreAdjustPosition);
+  registry.Register<LineDrawerScript>("LineDrawerScript")
+      .Field("dotTemplate", &LineDrawerScript::dotTemplate)
+      .Field("segmentLength", &LineDrawerScript::segmentLength)
+      .Field("maxSegmentCount", &LineDrawerScript::maxSegmentCount);
+  registry.Register<DragLineFeedback>("DragLineFeedback").Field("lineDrawer", &DragLineFeedback::lineDrawer);
   RegisterViewComponents();
   RegisterShaderComponents();
   // The board is shown from player 0's side until a match sets the local player.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -16,8 +17,10 @@
 #include "client/shell/MainCamera.h"
 #include "client/shell/Scene.h"
 #include "client/shell/ShellComponents.h"
+#include "client/ui/UiArt.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Material.h"
 #include "platform/engine/Presenter.h"
 #include "platform/engine/UiDriver.h"
 #include "platform/engine/UiScript.h"
@@ -39,6 +42,23 @@ class StageScene final : public client::Scene {
   void OnDeinitialize() override {}
 };
 
+// The application object's part in a frame: the scene framework's update and late update of the
+// stage scene, over the default session.
+class SceneUpdates final : public engine::Component {
+ public:
+  client::Scene* scene = nullptr;
+
+ protected:
+  void Update() override {
+    context_.Session = lockstep::RunningSession::Default();
+    scene->OnUpdate_Internal(context_);
+  }
+  void LateUpdate() override { scene->OnLateUpdate_Internal(context_); }
+
+ private:
+  client::SceneContext context_;
+};
+
 // The sample stage document's board (its camera, bounds and camera system) and the match's views,
 // made from the content's view prefabs, drawn by a headless 540 x 960 presenter. Each driver frame
 // closes one tick of the session the test plays, then runs one engine frame.
@@ -51,6 +71,8 @@ class BoardScreenTest : public enginetest::EngineFixture {
     const fs::path content(BATTLE_CONTENT_DIR);
     client::ViewLooks::Global().Clear();
     client::ViewLooks::Global().Load(engine::ReadJsonFile(content / "settings/ViewLooks.asset"));
+    // The stand-in colours of the clips, as the application loads them.
+    client::LoadUiArt(engine::ReadJsonFile(content / "settings/ui-art.asset"));
     for (const auto& file : fs::directory_iterator(content / "prefabs" / "views")) {
       prefabs_.AddFile("views/" + file.path().stem().string(), file.path());
     }
@@ -62,24 +84,34 @@ class BoardScreenTest : public enginetest::EngineFixture {
     engine::SceneObject* stageRoot = engine.CreateObject("Stage");
     scene_ = stageRoot->AddComponent<StageScene>();
     entities_ = engine.CreateObject("Entities", stageRoot)->AddComponent<Entities>();
-    entities_->Initialize(*scene_);
+    engine.CreateObject("Game")->AddComponent<SceneUpdates>()->scene = scene_;
     driver_.SetFrameStep([this] {
       if (tick_) tick_();
       clock.Advance(engine::UiDriver::FrameSeconds);
       engine.RunFrame();
     });
   }
+  // The stage scene initialised and turned active, as the application starts it.
+  void StartScene() {
+    engine.Routines().Start(scene_, scene_->Initialize());
+    for (int i = 0; i < 10 && scene_->State() != client::Scene::EState::Initialized; ++i) Step();
+    ASSERT_EQ(scene_->State(), client::Scene::EState::Initialized);
+    scene_->Activate();
+  }
   ~BoardScreenTest() override {
-    entities_->Deinitialize();
+    if (scene_->State() != client::Scene::EState::None) scene_->Deinitialize();
     Entities::Templates() = nullptr;
     Entities::LocalPlayer = -1;
     Entities::LocalPlayerEntity = lockstep::EntityHandle::None;
     client::ViewLooks::Global().Clear();
+    engine::SpriteLibrary::Global().Clear();
+    engine::MaterialLibrary::Global().Clear();
     engine.SetPresenter(nullptr);
   }
 
   // The script's steps, its screenshots under the test output's board folder; every step passes.
   void RunScript(const std::string& steps) {
+    StartScene();
     const engine::UiScriptReport report = engine::UiScript::Parse(std::string_view(steps)).Run(driver_, ShotsFolder());
     ASSERT_EQ(report.exitStatus, 0) << report.ToJson().dump(1);
   }
@@ -89,23 +121,39 @@ class BoardScreenTest : public enginetest::EngineFixture {
     const engine::Vector3 screen = client::CameraSystem::GetCamera()->WorldToScreenPoint(world);
     return presenter_.ReadPixel({screen.x, screen.y});
   }
-  // The world positions of the shown clips of that name.
-  std::vector<engine::Vector3> Shown(const std::string& clip) const {
+  // The clips of that name on active objects: where each stands, and whether it is seen (tinted
+  // at all).
+  struct ShownClip {
+    engine::Vector3 at;
+    bool seen;
+  };
+  std::vector<ShownClip> Shown(const std::string& clip) const {
     std::vector<engine::VectorAnimationPlayer*> players;
     engine.FindObjectsOfType(players);
-    std::vector<engine::Vector3> at;
+    std::vector<ShownClip> shown;
     for (const auto* p : players) {
-      if (p->clip == clip && p->Enabled()) at.push_back(p->Owner()->Position());
+      if (p->clip == clip && p->Enabled()) shown.push_back({p->Owner()->Position(), p->tint.a > 0});
     }
-    return at;
+    return shown;
   }
-  // A built tower is drawn on its own side: the lower half of the local player's screen.
-  void ExpectTheBuiltTowerBelow() {
+  // This side's built tower stands on its own side, the lower half of the screen.
+  void ExpectATowerBelow(std::size_t towersShown) {
     const auto towers = Shown("tower");
-    ASSERT_EQ(towers.size(), 1u);
-    EXPECT_LT(towers[0].y, 0);
-    const auto pixel = At(towers[0]);
-    EXPECT_FALSE(pixel.r == 0x35 && pixel.g == 0x52 && pixel.b == 0x3A) << "the tower's shape covers the board there";
+    ASSERT_EQ(towers.size(), towersShown);
+    EXPECT_NE(std::find_if(towers.begin(), towers.end(), [](const ShownClip& c) { return c.at.y < 0; }), towers.end());
+  }
+  // Every clip that is seen covers the board where it stands.
+  void ExpectEverySeenClipDrawn() {
+    std::vector<engine::VectorAnimationPlayer*> players;
+    engine.FindObjectsOfType(players);
+    int seen = 0;
+    for (const auto* p : players) {
+      if (!p->Enabled() || p->tint.a <= 0 || p->clip.empty()) continue;
+      ++seen;
+      const auto pixel = At(p->Owner()->Position());
+      EXPECT_FALSE(pixel.r == 0x35 && pixel.g == 0x52 && pixel.b == 0x3A) << p->clip << " is drawn over the board";
+    }
+    EXPECT_GT(seen, 0);
   }
 
   engine::Presenter presenter_;
@@ -165,7 +213,9 @@ TEST_F(BotMatchBoardTest, PlayerZeroSeesTheBoardAsAuthoredWithItsViewsOverIt) {
   ])");
   EXPECT_EQ(Entities::LocalPlayer, 0);
   EXPECT_GT(entities_->LiveViews().size(), 3u);
-  ExpectTheBuiltTowerBelow();
+  // The bot builds on its own side too.
+  ExpectATowerBelow(Shown("tower").size());
+  ExpectEverySeenClipDrawn();
 }
 
 // The views, the camera system and the drawing only read the match: every verified checksum of
@@ -177,6 +227,7 @@ TEST_F(BotMatchBoardTest, AMatchPlayedUnderTheViewsKeepsTheChecksumsOfTheSameMat
   session_.OnVerified([&](std::int32_t tick, std::uint64_t checksum) {
     if (static_cast<std::size_t>(tick) == checksums.size() + 1) checksums.push_back(checksum);
   });
+  StartScene();
   driver_.RunFrames(Ticks);
   ASSERT_GT(entities_->LiveViews().size(), 3u) << "the views were there";
   const battle::LocalRun alone = battle::PlayLocal(setup_, battle::testing::Content(), inputs_, Ticks);
@@ -240,7 +291,9 @@ TEST_F(PeerBoardTest, PlayerOneSeesTheBoardMirroredWithItsOwnHalfBelow) {
   ])");
   EXPECT_EQ(Entities::LocalPlayer, 1);
   EXPECT_GT(entities_->LiveViews().size(), 3u);
-  ExpectTheBuiltTowerBelow();
+  // Player 1's only tower stands in the authored upper half: mirrored, it is below.
+  ExpectATowerBelow(1);
+  ExpectEverySeenClipDrawn();
 }
 
 }  // namespace

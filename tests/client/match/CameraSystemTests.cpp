@@ -188,8 +188,8 @@ TEST_F(CameraSystemTests, FramingWaitsForTheHudAndSkipsAScreenWithoutSize) {
   engine.GetDevice().screenHeight = 960;
   system->SetPosition({3, 3}, false);
   hub->EventGameSceneInitialized.Emit();
-  // The stage plus the HUD: 12 x 24, whose width on this screen needs 12 * 960 / 540 / 2.
-  const float framed = 12 * 960.0f / 540 / 2;
+  // The stage plus the HUD: 12 x 24, whose height needs 12 (its width 12 * 960 / 540 / 2 only).
+  const float framed = 12;
   EXPECT_NEAR(camera->orthographicSize, framed, 1e-4f);
   EXPECT_NEAR(system->ZoomFactorToOrthograpicSize(1), framed, 1e-4f);
   EXPECT_EQ(CameraAt(), (Vector2{0, -1}));
