@@ -187,8 +187,13 @@ class EntityComponentParticle : public EntityBinding<sim::authoring::EntityCompo
   void OnDeinitialize() override;
   void OnActivate() override;
   void OnUpdate(engine::EntityUpdateContext& context) override;
-  // A view destroyed without being let go (its scene ends) leaves no subscription behind.
+  // A view destroyed without being let go (its scene ends, or the engine goes) leaves no
+  // subscription behind.
   void OnDestroy() override { OnDeinitialize(); }
+ public:
+  ~EntityComponentParticle() override { OnDeinitialize(); }
+
+ protected:
 
  private:
   void Update(const sim::Frame& frame);

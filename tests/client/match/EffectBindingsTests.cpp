@@ -19,6 +19,7 @@ class EffectBindingsTest : public viewstest::ViewsFixture {
  protected:
   static constexpr lockstep::AssetId ParticleView{7003};
   static constexpr lockstep::AssetId HolderView{7004};
+  static constexpr lockstep::AssetId EffectView{7005};
 
   EffectBindingsTest() {
     AddView(ParticleView, {{"root",
@@ -34,6 +35,9 @@ class EffectBindingsTest : public viewstest::ViewsFixture {
                           {{"name", "Holder"},
                            {"components", {{{"type", "Entity"}}, {{"type", "EntityComponentTowerHolder"}, {"bodyTransform", "Holder/Body"}}}},
                            {"children", {{{"name", "Body"}}}}}}});
+    AddView(EffectView, {{"root",
+                          {{"name", "Effect"},
+                           {"components", {{{"type", "Entity"}}, {{"type", "EntityComponentVeyTransform"}}, {{"type", "EntityComponentVisualEffect"}}}}}}});
   }
 
   // A particle entity shown by the particle view; its systems by name.
@@ -218,6 +222,46 @@ TEST_F(EffectBindingsTest, AHolderHidesItsBodyWhileATowerStandsOnItAndShowsItAga
   frame_->Entities().DestroyInstantly(tower);
   ShowFrame();
   EXPECT_TRUE(body->ActiveSelf()) << "sold: the holder refers to no live tower";
+}
+
+TEST_F(EffectBindingsTest, APlayerOneEffectStandsOnTheAttachPointItsTargetIsShownWith) {
+  struct Case {
+    const char* why;
+    int local;
+    bool followTarget;
+    bool forced;
+  } cases[] = {
+      {"player 0 sees the simulation's point", 0, false, false},
+      {"player 1: the shown attack point", 1, false, true},
+      {"an effect that follows its target is left to it", 1, true, false},
+  };
+  for (const Case& c : cases) {
+    PlayAs(c.local);
+    const EntityHandle unit = SpawnUnit();
+    TransformOf(unit).Position = Fx3(1, -2, 0);
+    TransformOf(unit).Direction = Fx3(0, -1, 0);
+    const EntityHandle effect = Spawn(EffectView);
+    frame_->Entities().AddOrGet<sim::VeyTransform>(effect);
+    sim::VisualEffect& visual = frame_->Entities().AddOrGet<sim::VisualEffect>(effect);
+    visual.FollowTarget = c.followTarget;
+    visual.Position.Target = unit;
+    visual.Position.AttachPoint = sim::EAttachPoint::Attack;
+    visual.Position.LastKnownPosition = Fx3(1, -2, 0);
+    entities_->Synchronize(*frame_);
+    const auto& forced = TransformBinding(effect)->forceViewPosition;
+    EXPECT_EQ(forced.has_value(), c.forced) << c.why;
+    if (c.forced) {
+      const sim::AttachPoints* shown = Part<EntityComponentAnimator>(unit)->CurrentClientAttachPoints();
+      ASSERT_NE(shown, nullptr) << c.why;
+      const FixedVector3 at = Fx3(1, -2, 0) + shown->GetOffset(sim::EAttachPoint::Attack);
+      EXPECT_NEAR(forced->x, at.X.ToFloat(), 1e-4) << c.why;
+      EXPECT_NEAR(forced->y, at.Y.ToFloat(), 1e-4) << c.why;
+      EXPECT_GT(forced->x, 1.0f) << c.why << ": moved by the shown point's offset";
+    }
+    frame_->Entities().DestroyInstantly(effect);
+    frame_->Entities().DestroyInstantly(unit);
+    ShowFrame();
+  }
 }
 
 }  // namespace
