@@ -11,7 +11,6 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <typeinfo>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
@@ -27,10 +26,13 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
 #include "platform/lockstep/RunningSession.h"
+#include "simulation/authoring/ContentLoader.h"
 #include "simulation/core/Frame.h"
 #include "simulation/core/SystemMakers.h"
 #include "simulation/match/GeneratedRecords.h"
 #include "simulation/units/GeneratedAssets.h"
+#include "tests/support/FrameSession.h"
+#include "tests/support/ViewDocuments.h"
 
 namespace {
 
@@ -57,27 +59,8 @@ nlohmann::json ViewDocument(const char* name, float delay) {
             {"components", {{{"type", "Entity"}, {"DestroyDelay", delay}, {"DestroyMoveDelay", delay / 2}, {"DestroyMoveOffset", {0, -0.5, 0}}}}}}}};
 }
 
-// As the view prefabs wire a unit: the transform and animator bindings, a body, the clip animator.
-nlohmann::json AnimatedViewDocument(const std::string& name, float delay, bool projectile) {
-  nlohmann::json components = {
-      {{"type", "Entity"}, {"DestroyDelay", delay}, {"DestroyMoveDelay", delay / 2}, {"DestroyMoveOffset", {0, -0.5, 0}}},
-      {{"type", "EntityComponentVeyTransform"}, {"bodyTransform", name + "/Body"}},
-      {{"type", "EntityComponentAnimator"}, {"animatorTransform", name + "/Body/Animator"}},
-  };
-  if (projectile) components.push_back({{"type", "EntityComponentProjectile"}});
-  return {{"root",
-           {{"name", name},
-            {"components", components},
-            {"children",
-             {{{"name", "Body"},
-               {"children",
-                {{{"name", "Animator"},
-                  {"components", {{{"type", "SwfAnimator"}}}},
-                  {"children", {{{"name", "Clip"}, {"components", {{{"type", "VectorAnimationPlayer"}}}}}}}}}}}}}}}};
-}
-
 constexpr AssetId WalkAnimations{9001};
-constexpr AssetId StunEffect{9002};
+const AssetId StunEffect = sim::authoring::AssetIdOfName("bench/stun");
 
 // Four facings of a walk, each its own clip sequence.
 std::unique_ptr<sim::AnimationSettings> WalkAnimationsAsset() {
@@ -98,22 +81,6 @@ std::unique_ptr<sim::AnimationSettings> WalkAnimationsAsset() {
   return settings;
 }
 
-// The bench world's frame as the default session's predicted frame.
-class FrameSession final : public lockstep::RunningSession {
- public:
-  explicit FrameSession(sim::Frame& frame) : frame_(frame) {}
-  [[nodiscard]] std::int32_t PredictedTick() const override { return 1; }
-  [[nodiscard]] const std::vector<std::int32_t>& LocalPlayers() const override { return players_; }
-
- protected:
-  [[nodiscard]] void* PredictedFrameOf(const std::type_info& type) const override { return type == typeid(sim::Frame) ? &frame_ : nullptr; }
-  void OnShutdown() override {}
-
- private:
-  sim::Frame& frame_;
-  std::vector<std::int32_t> players_{1};
-};
-
 struct ViewWorld {
   bool animated = false;
   engine::ManualClock clock;
@@ -122,7 +89,7 @@ struct ViewWorld {
   lockstep::AssetDatabase assets;
   sim::SimulationContext match{sim::RuntimeConfig{}, std::vector<sim::SystemPtr>{}, 60, &assets};
   sim::Frame frame{match};
-  std::unique_ptr<FrameSession> session;
+  std::unique_ptr<battle::testing::FrameSession> session;
   client::ShaderEffectTemplates effects;
   client::Entities* entities = nullptr;
   client::SceneContext context;
@@ -149,11 +116,11 @@ struct ViewWorld {
         "components": [{"type": "TintShaderLogic", "startTime": 0.1, "loopTime": 0.5, "endTime": 0.2, "loopMinValue": 0.3,
                         "tintColor": [0.5, 0.5, 1, 1]}]}}]})"));
       client::ShaderEffectTemplates::Current() = &effects;
-      session = std::make_unique<FrameSession>(frame);
+      session = std::make_unique<battle::testing::FrameSession>(frame, 1);
       context.Session = session.get();
       client::Entities::LocalPlayer = 1;
-      prefabs.Add("Creep", AnimatedViewDocument("Creep", 0.5f, false));
-      prefabs.Add("Projectile", AnimatedViewDocument("Projectile", 0, true));
+      prefabs.Add("Creep", battle::testing::UnitViewDocument("Creep", false, 0.5f));
+      prefabs.Add("Projectile", battle::testing::UnitViewDocument("Projectile", true));
     } else {
       prefabs.Add("Creep", ViewDocument("Creep", 0.5f));
       prefabs.Add("Projectile", ViewDocument("Projectile", 0));
@@ -249,10 +216,11 @@ Measured PerFrame(std::int64_t frames, Body&& body) {
   return {spent.count() / n, static_cast<double>(bench::AllocationCount() - allocations) / n};
 }
 
-void EntityViews300Churning(benchmark::State& state) {
-  ViewWorld world;
-  // Warm-up: every pool and list reaches its size (a creep's view lingers 30 frames).
-  for (int i = 0; i < 240; ++i) world.Frame(true);
+// Warms the world up (every pool and list reaches its size; a creep's view lingers 30 frames),
+// then times its churning frames for the benchmark and sets the common counters; microseconds
+// per frame.
+double TimeChurning(benchmark::State& state, ViewWorld& world, int warmUpFrames = 240) {
+  for (int i = 0; i < warmUpFrames; ++i) world.Frame(true);
   if (world.entities->LiveViews().size() != Creeps + Projectiles) throw std::logic_error("300 live views expected");
   std::int64_t frames = 0;
   const auto made = world.entities->InstantiatedCount();
@@ -270,12 +238,18 @@ void EntityViews300Churning(benchmark::State& state) {
   state.counters["lingering_views"] = static_cast<double>(world.entities->LingeringCount());
   state.counters["views_replaced_per_frame"] = CreepsPerFrame + ProjectilesPerFrame;
   state.counters["frame_us"] = spent.count() / n;
+  return spent.count() / n;
+}
+
+void EntityViews300Churning(benchmark::State& state) {
+  ViewWorld world;
+  const double churning = TimeChurning(state, world);
   // The baseline: the same world's frames with nothing replaced, once the lingering views are back.
   for (int i = 0; i < 60; ++i) world.Frame(false);
   const Measured steady = PerFrame(600, [&] { world.Frame(false); });
   state.counters["baseline_frame_us"] = steady.microseconds;
   state.counters["baseline_allocations_per_frame"] = steady.allocations;
-  state.counters["over_baseline"] = spent.count() / n / steady.microseconds;
+  state.counters["over_baseline"] = churning / steady.microseconds;
 }
 BENCHMARK(EntityViews300Churning)->Unit(benchmark::kMicrosecond);
 
@@ -288,25 +262,11 @@ void EntityViews300AnimatedChurning(benchmark::State& state) {
     plain = PerFrame(600, [&] { world.Frame(true); });
   }
   ViewWorld world(true);
-  for (int i = 0; i < 240; ++i) world.Frame(true);
-  if (world.entities->LiveViews().size() != Creeps + Projectiles) throw std::logic_error("300 live views expected");
-  std::int64_t frames = 0;
-  const auto made = world.entities->InstantiatedCount();
-  const auto allocations = bench::AllocationCount();
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    world.Frame(true);
-    ++frames;
-  }
-  const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
-  const double n = static_cast<double>(frames > 0 ? frames : 1);
-  state.counters["allocations_per_frame"] = static_cast<double>(bench::AllocationCount() - allocations) / n;
-  state.counters["new_scene_objects"] = static_cast<double>(world.entities->InstantiatedCount() - made);
-  state.counters["live_views"] = static_cast<double>(world.entities->LiveViews().size());
-  state.counters["frame_us"] = spent.count() / n;
+  // Each view pools its own shader effects: long enough for every creep view to have run one.
+  const double animated = TimeChurning(state, world, 3000);
   state.counters["baseline_frame_us"] = plain.microseconds;
   state.counters["baseline_allocations_per_frame"] = plain.allocations;
-  state.counters["over_baseline"] = spent.count() / n / plain.microseconds;
+  state.counters["over_baseline"] = animated / plain.microseconds;
 }
 BENCHMARK(EntityViews300AnimatedChurning)->Unit(benchmark::kMicrosecond);
 

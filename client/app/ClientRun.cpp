@@ -32,6 +32,7 @@
 #include "client/localization/Localization.h"
 #include "client/session/MatchGame.h"
 #include "client/match/Entities.h"
+#include "client/match/ShaderEffectTemplates.h"
 #include "client/match/ViewLooks.h"
 #include "client/session/MatchManager.h"
 #include "platform/identity/IdTokenCheck.h"
@@ -352,8 +353,16 @@ ClientRunResult RunClient(const ClientOptions& options) {
   // The entity views' templates: content/prefabs/views/X.prefab is "views/X".
   AddPrefabs(prefabs, options.content / "prefabs" / "views", "views/");
   Entities::Templates() = Entities::TemplatesFrom(simulationContent->Assets, prefabs);
-  // The engine-only looks of the simulation's assets (clips, sorting layers, scales, tints).
+  // The engine-only looks of the simulation's assets (clips, sorting layers, scales, tints) and
+  // the shader effects' templates the views' animators run.
   ViewLooks::Global().LoadFile(options.content / "settings/ViewLooks.asset");
+  ShaderEffectTemplates shaderEffects;
+  try {
+    shaderEffects.LoadFile(options.content / "settings/ShaderEffects.asset");
+  } catch (const std::exception& error) {
+    engine::Logger::LogError(std::string("ShaderEffects not loaded: ") + error.what());
+  }
+  ShaderEffectTemplates::Current() = &shaderEffects;
   try {
     MetagameCardsDataProvider::AuthoredCatalogue() = std::make_shared<const MetagameCardsData>(
         MetagameCardsData::FromJson(engine::ReadJsonFile(options.content / "settings/MetagameCards.asset")));
@@ -536,6 +545,8 @@ ClientRunResult RunClient(const ClientOptions& options) {
   SessionConfiguration::Source() = nullptr;
   SimulationAssets::Set(nullptr);
   Entities::Templates() = nullptr;
+  ShaderEffectTemplates::Current() = nullptr;
+  ViewLooks::Global().Clear();
   ::Services::Network::ServerAddressOverride().clear();
   backend::AppPreferences::Use(nullptr);
   backend::SaveGameManager::Reset();

@@ -49,7 +49,10 @@ void SwfAnimator::Initialize() {
     shaderController = Owner()->GetComponent<ShaderController>();
     if (shaderController == nullptr) shaderController = Owner()->AddComponent<ShaderController>();
   }
-  if (swfClipController != nullptr && clipAsset_ == nullptr) clipAsset_ = ViewLooks::Global().Clip(swfClipController->clip);
+  // An authored clip known to the look table plays that asset's sequences.
+  if (swfClipController != nullptr && clipAsset_ == nullptr && ViewLooks::Global().Clip(swfClipController->clip) != nullptr) {
+    ConfigureSwfClip(swfClipController->clip);
+  }
 }
 
 void SwfAnimator::Configure(const sim::Frame& /*frame*/, lockstep::EntityHandle /*entity*/,

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <utility>
+
 #include "client/match/Entities.h"
+#include "client/match/Entity.h"
 #include "platform/engine/Math.h"
 #include "platform/lockstep/EntityHandle.h"
 #include "platform/lockstep/FixedVector.h"
@@ -10,15 +13,6 @@
 // What the entity view bindings share inside the library.
 namespace client::BindingSupport {
 
-// Client space: player 1 sees the board mirrored in y; depth follows the height on screen.
-[[nodiscard]] inline bool HasToFlip() { return Entities::LocalPlayer == 1; }
-[[nodiscard]] inline engine::Vector3 ToClientPosition(engine::Vector3 p) {
-  const float y = HasToFlip() ? -p.y : p.y;
-  return {p.x, y, y};
-}
-[[nodiscard]] inline engine::Vector3 ToClientDirection(engine::Vector3 d) { return HasToFlip() ? engine::Vector3{d.x, -d.y, d.z} : d; }
-
-[[nodiscard]] inline engine::Vector3 ToFloats(const lockstep::FixedVector3& v) { return {v.X.ToFloat(), v.Y.ToFloat(), v.Z.ToFloat()}; }
 [[nodiscard]] inline lockstep::FixedVector3 ToFixed(engine::Vector3 v) {
   return {lockstep::FixedPoint::FromFloat(v.x), lockstep::FixedPoint::FromFloat(v.y), lockstep::FixedPoint::FromFloat(v.z)};
 }
@@ -36,6 +30,24 @@ namespace client::BindingSupport {
     entity = link->ParentEntity;
   }
   return false;
+}
+
+// A binding's view events: subscribed in OnInitialize, given back in OnDeinitialize; 0 without a
+// bound view.
+template <typename Binding, typename Handler>
+std::int32_t OnInstantiated(Binding& binding, Handler handler) {
+  Entity* view = binding.View();
+  return view != nullptr ? view->OnEntityInstantiated(std::move(handler)) : 0;
+}
+template <typename Binding, typename Handler>
+std::int32_t OnDestroyed(Binding& binding, Handler handler) {
+  Entity* view = binding.View();
+  return view != nullptr ? view->OnEntityDestroyed(std::move(handler)) : 0;
+}
+template <typename Binding>
+void Unsubscribe(Binding& binding, std::int32_t& id) {
+  if (id != 0 && binding.View() != nullptr) binding.View()->Unsubscribe(id);
+  id = 0;
 }
 
 }  // namespace client::BindingSupport

@@ -2,6 +2,7 @@
 
 #include "client/match/AttachPointExtensions.h"
 #include "client/match/BindingSupport.h"
+#include "client/match/EntityUtils.h"
 #include "client/match/Decorations.h"
 #include "client/match/Entities.h"
 #include "client/match/EntityBindings.h"
@@ -10,6 +11,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Engine.h"
 #include "platform/lockstep/EventDispatcher.h"
+#include "simulation/rules/TowerMethods.h"
 
 namespace client {
 
@@ -17,9 +19,8 @@ namespace {
 
 using lockstep::EntityHandle;
 
-using BindingSupport::HasToFlip;
-using BindingSupport::ToClientPosition;
-using BindingSupport::ToFloats;
+using BindingSupport::OnInstantiated;
+using BindingSupport::Unsubscribe;
 
 // The predicted frame's number; -1 without a running session.
 std::int32_t PredictedNumber() {
@@ -92,7 +93,7 @@ void EntityComponentParticle::OnActivate() {
   reachedActivation = false;
 }
 
-void EntityComponentParticle::OnUpdate(SceneContext& context) {
+void EntityComponentParticle::OnUpdate(engine::EntityUpdateContext& context) {
   if (const sim::Frame* frame = FrameOf(context)) Update(*frame);
 }
 
@@ -101,13 +102,13 @@ void EntityComponentParticle::PlaceOffsetEmitters(const sim::Frame& frame, const
   const sim::VeyTransform* owner = store.TryGet<sim::VeyTransform>(particle.Owner);
   const sim::VeyTransform* own = store.TryGet<sim::VeyTransform>(Handle());
   if (owner == nullptr || own == nullptr) return;
-  engine::Vector3 ownerPoint = ToClientPosition(ToFloats(owner->Position));
+  engine::Vector3 ownerPoint = EntityUtils::ToClientPosition(EntityUtils::ToVector3(owner->Position));
   if (const sim::AttachPoints* points = store.TryGet<sim::AttachPoints>(particle.Owner)) {
-    const engine::Vector3 attack = ToFloats(points->GetOffset(sim::EAttachPoint::Attack));
+    const engine::Vector3 attack = EntityUtils::ToVector3(points->GetOffset(sim::EAttachPoint::Attack));
     ownerPoint.x += attack.x;
     ownerPoint.y += attack.z;
   }
-  const engine::Vector3 ownPoint = ToClientPosition(ToFloats(own->Position));
+  const engine::Vector3 ownPoint = EntityUtils::ToClientPosition(EntityUtils::ToVector3(own->Position));
   const engine::Vector3 shape{ownerPoint.x - ownPoint.x, ownerPoint.y - ownPoint.y, 0};
   ForEachSystem(_offsettedParticleSystems, [shape](engine::ParticleSystem& s) { s.shapePosition = shape; });
 }
@@ -159,14 +160,10 @@ void EntityComponentParticle::Update(const sim::Frame& frame) {
 // Tower holder
 
 void EntityComponentTowerHolder::OnInitialize() {
-  Entity* view = View();
-  if (view != nullptr) instantiated_ = view->OnEntityInstantiated([this](const sim::Frame& frame) { LoadClips(frame); });
+  instantiated_ = OnInstantiated(*this, [this](const sim::Frame& frame) { LoadClips(frame); });
 }
 
-void EntityComponentTowerHolder::OnDeinitialize() {
-  if (instantiated_ != 0 && View() != nullptr) View()->Unsubscribe(instantiated_);
-  instantiated_ = 0;
-}
+void EntityComponentTowerHolder::OnDeinitialize() { Unsubscribe(*this, instantiated_); }
 
 void EntityComponentTowerHolder::LoadClips(const sim::Frame& frame) {
   const sim::TowerHolder* holder = frame.Entities().TryGet<sim::TowerHolder>(Handle());
@@ -179,14 +176,13 @@ void EntityComponentTowerHolder::LoadClips(const sim::Frame& frame) {
   if (const auto* body = clipOf(holder->HolderAnimations.Id); body != nullptr && holderSwfAnimator) holderSwfAnimator->ConfigureSwfClip(body->swfAsset);
 }
 
-void EntityComponentTowerHolder::OnUpdate(SceneContext& context) {
+void EntityComponentTowerHolder::OnUpdate(engine::EntityUpdateContext& context) {
   const sim::Frame* frame = FrameOf(context);
   engine::SceneObject* body = bodyTransform.Get();
   if (frame == nullptr || body == nullptr) return;
   const sim::TowerHolder* holder = frame->Entities().TryGet<sim::TowerHolder>(Handle());
   if (holder == nullptr) return;
-  // Occupied while the holder refers to a live tower.
-  const bool occupied = holder->Tower.IsValid() && frame->Entities().Exists(holder->Tower);
+  const bool occupied = holder->IsOccupied(*frame);
   if (body->ActiveSelf() == occupied) body->SetActive(!occupied);
 }
 
@@ -194,27 +190,23 @@ void EntityComponentTowerHolder::OnUpdate(SceneContext& context) {
 // Visual effect
 
 void EntityComponentVisualEffect::OnInitialize() {
-  Entity* view = View();
-  if (view != nullptr) instantiated_ = view->OnEntityInstantiated([this](const sim::Frame& frame) { UpdatePosition(frame); });
+  instantiated_ = OnInstantiated(*this, [this](const sim::Frame& frame) { UpdatePosition(frame); });
 }
 
-void EntityComponentVisualEffect::OnDeinitialize() {
-  if (instantiated_ != 0 && View() != nullptr) View()->Unsubscribe(instantiated_);
-  instantiated_ = 0;
-}
+void EntityComponentVisualEffect::OnDeinitialize() { Unsubscribe(*this, instantiated_); }
 
 void EntityComponentVisualEffect::UpdatePosition(const sim::Frame& frame) {
   if (!found_) {
     found_ = true;
     _veyTransform = Owner()->GetComponent<EntityComponentVeyTransform>();
   }
-  if (!HasToFlip() || _veyTransform == nullptr) return;
+  if (!EntityUtils::HasToFlip() || _veyTransform == nullptr) return;
   const sim::VisualEffect* effect = frame.Entities().TryGet<sim::VisualEffect>(Handle());
   if (effect == nullptr || effect->FollowTarget) return;
   const EntityHandle target = effect->Position.Target;
   if (!target.IsValid() || !frame.Entities().Exists(target)) return;
   bool changed = false;
-  _veyTransform->forceViewPosition = ToFloats(Utils::TargetPositionExtensions::ToClientAttachPoints(effect->Position, frame, changed).LastKnownPosition);
+  _veyTransform->forceViewPosition = EntityUtils::ToVector3(Utils::TargetPositionExtensions::ToClientAttachPoints(effect->Position, frame, changed).LastKnownPosition);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -250,7 +242,7 @@ void RegisterViewComponents() {
     Entities* views = Entities::Instance();
     auto* view = views != nullptr ? static_cast<Entity*>(views->FindView(entity)) : nullptr;
     if (view == nullptr) return nullptr;
-    for (EntityComponent* part : view->Components()) {
+    for (engine::EntityComponent* part : view->Components()) {
       if (auto* animator = dynamic_cast<EntityComponentAnimator*>(part)) return animator->CurrentClientAttachPoints();
     }
     return nullptr;

@@ -4,6 +4,7 @@
 
 #include "client/match/AttachPointExtensions.h"
 #include "client/match/BindingSupport.h"
+#include "client/match/EntityUtils.h"
 #include "client/match/Entities.h"
 #include "client/match/ViewLooks.h"
 #include "platform/engine/Engine.h"
@@ -18,11 +19,10 @@ using lockstep::EntityHandle;
 using lockstep::FixedPoint;
 using lockstep::FixedVector3;
 
-using BindingSupport::HasToFlip;
-using BindingSupport::ToClientDirection;
-using BindingSupport::ToClientPosition;
+using BindingSupport::OnDestroyed;
+using BindingSupport::OnInstantiated;
+using BindingSupport::Unsubscribe;
 using BindingSupport::ToFixed;
-using BindingSupport::ToFloats;
 
 constexpr float RadiansToDegrees = 57.29578f;
 
@@ -48,31 +48,14 @@ engine::SceneObject& OrOwn(engine::Ref<engine::SceneObject>& field, engine::Comp
   return *self.Owner();
 }
 
-// A binding's view events: subscribed in OnInitialize, given back in OnDeinitialize.
-template <typename Binding, typename Handler>
-std::int32_t OnInstantiated(Binding& binding, Handler handler) {
-  Entity* view = binding.View();
-  return view != nullptr ? view->OnEntityInstantiated(std::move(handler)) : 0;
-}
-template <typename Binding, typename Handler>
-std::int32_t OnDestroyed(Binding& binding, Handler handler) {
-  Entity* view = binding.View();
-  return view != nullptr ? view->OnEntityDestroyed(std::move(handler)) : 0;
-}
-template <typename Binding>
-void Unsubscribe(Binding& binding, std::int32_t& id) {
-  if (id != 0 && binding.View() != nullptr) binding.View()->Unsubscribe(id);
-  id = 0;
-}
-
 // The client's projection onto the board plane.
 lockstep::FixedVector2 Project(const FixedVector3& v) {
-  return HasToFlip() ? lockstep::FixedVector2{v.X, v.Y - v.Z} : lockstep::FixedVector2{v.X, v.Y + v.Z};
+  return EntityUtils::HasToFlip() ? lockstep::FixedVector2{v.X, v.Y - v.Z} : lockstep::FixedVector2{v.X, v.Y + v.Z};
 }
 
 sim::TargetPosition Shown(const sim::TargetPosition& position, const sim::Frame& frame, bool& changed) {
   changed = false;
-  return HasToFlip() ? Utils::TargetPositionExtensions::ToClientAttachPoints(position, frame, changed) : position;
+  return EntityUtils::HasToFlip() ? Utils::TargetPositionExtensions::ToClientAttachPoints(position, frame, changed) : position;
 }
 
 // The concrete animation settings of a settings id, read without touching the frame: a list
@@ -103,7 +86,7 @@ void EntityComponentVeyTransform::OnDeinitialize() {
   Unsubscribe(*this, destroyed_);
 }
 
-void EntityComponentVeyTransform::OnLateUpdate(SceneContext& context) {
+void EntityComponentVeyTransform::OnLateUpdate(engine::EntityUpdateContext& context) {
   if (const sim::Frame* frame = FrameOf(context)) UpdatePosition(*frame);
 }
 
@@ -112,9 +95,9 @@ void EntityComponentVeyTransform::UpdatePosition(const sim::Frame& frame) {
   if (!frame.Entities().Exists(entity)) return;
   const sim::VeyTransform* transform = frame.Entities().TryGet<sim::VeyTransform>(entity);
   if (transform == nullptr) return;
-  const engine::Vector3 p = forceViewPosition ? *forceViewPosition : ToFloats(transform->Position);
+  const engine::Vector3 p = forceViewPosition ? *forceViewPosition : EntityUtils::ToVector3(transform->Position);
   engine::SceneObject& root = OrOwn(myTransform, *this);
-  root.SetPosition(ToClientPosition(p));
+  root.SetPosition(EntityUtils::ToClientPosition(p));
   // A body that is the root itself is not lifted: the lift would undo the placing.
   engine::SceneObject& body = OrOwn(bodyTransform, *this);
   if (&body != &root) body.localPosition = {0, p.z, 0};
@@ -129,7 +112,7 @@ void EntityComponentRotation::OnInitialize() {
 
 void EntityComponentRotation::OnDeinitialize() { Unsubscribe(*this, instantiated_); }
 
-void EntityComponentRotation::OnLateUpdate(SceneContext& context) {
+void EntityComponentRotation::OnLateUpdate(engine::EntityUpdateContext& context) {
   if (const sim::Frame* frame = FrameOf(context)) UpdatePosition(*frame);
 }
 
@@ -174,7 +157,7 @@ void EntityComponentAnimator::OnDeinitialize() {
   Unsubscribe(*this, destroyed_);
 }
 
-void EntityComponentAnimator::OnLateUpdate(SceneContext& context) {
+void EntityComponentAnimator::OnLateUpdate(engine::EntityUpdateContext& context) {
   const sim::Frame* frame = FrameOf(context);
   if (frame == nullptr) return;
   UpdateAnimator(*frame, false);
@@ -202,8 +185,8 @@ void EntityComponentAnimator::UpdateAnimator(const sim::Frame& frame, bool first
     return;
   }
   Configure(frame, animator->AnimationSettings.Id, firstTime);
-  const engine::Vector3 dir = forceViewDirection ? *forceViewDirection : ToFloats(animator->Direction);
-  const engine::Vector3 cdir = ToClientDirection(dir);
+  const engine::Vector3 dir = forceViewDirection ? *forceViewDirection : EntityUtils::ToVector3(animator->Direction);
+  const engine::Vector3 cdir = EntityUtils::ToClientDirection(dir);
   std::int32_t id = animator->CurrentAnimationId;
 
   const sim::Gameplay* gameplay = store.TryGetSingleton<sim::Gameplay>();
@@ -213,8 +196,8 @@ void EntityComponentAnimator::UpdateAnimator(const sim::Frame& frame, bool first
     if (_currentAnimationId != id) {
       _currentClientAnimation = nullptr;
       const sim::VeyTransform* transform = store.TryGet<sim::VeyTransform>(entity);
-      if (HasToFlip() && transform != nullptr) {
-        const engine::Vector3 d = ToClientDirection(ToFloats(transform->Direction));
+      if (EntityUtils::HasToFlip() && transform != nullptr) {
+        const engine::Vector3 d = EntityUtils::ToClientDirection(EntityUtils::ToVector3(transform->Direction));
         if (const sim::Animation* current = animator->GetCurrentAnimation(frame)) {
           const sim::Animation* mirrored = animator->GetAnimation(frame, current->animationName, ToFixed(d), 0);
           if (mirrored != nullptr && mirrored->Id != id) _currentClientAnimation = mirrored;
@@ -296,7 +279,7 @@ void EntityComponentAnimator::ChangeShader(const sim::Frame& frame, EntityHandle
     if (parent != nullptr && parent->IsDynamic) continue;
     auto* view = static_cast<Entity*>(views->FindView(child));
     if (view == nullptr) continue;
-    for (EntityComponent* part : view->Components()) {
+    for (engine::EntityComponent* part : view->Components()) {
       if (auto* binding = dynamic_cast<EntityComponentAnimator*>(part)) {
         binding->ChangeShader(frame, child, shaderEffects, true, change);
         break;
@@ -344,7 +327,7 @@ void EntityComponentProjectile::OnDeactivate() {
   if (_clip != nullptr) _clip->Owner()->localPosition = _clipLocalPosition;
 }
 
-void EntityComponentProjectile::OnUpdate(SceneContext& context) {
+void EntityComponentProjectile::OnUpdate(engine::EntityUpdateContext& context) {
   if (const sim::Frame* frame = FrameOf(context)) UpdateProjectile(*frame);
 }
 
@@ -388,10 +371,10 @@ void EntityComponentProjectile::Anchor(const sim::Frame& frame, const sim::Proje
   const FixedVector3 o = Shown(movement.OriginPosition, frame, moved).LastKnownPosition;
   const FixedVector3 t = Shown(movement.TargetPosition, frame, moved).LastKnownPosition;
   // The end lower on the local screen is the anchor.
-  const bool anchoredAtOrigin = HasToFlip() ? o.Y > t.Y : o.Y < t.Y;
+  const bool anchoredAtOrigin = EntityUtils::HasToFlip() ? o.Y > t.Y : o.Y < t.Y;
   const FixedVector3 anchor = anchoredAtOrigin ? o : t;
   const FixedVector3 other = anchoredAtOrigin ? t : o;
-  _veyTransform->forceViewPosition = ToFloats(anchor);
+  _veyTransform->forceViewPosition = EntityUtils::ToVector3(anchor);
   if (_animator == nullptr) return;
   lockstep::FixedVector2 delta = Project(anchor) - Project(other);
   if (anchoredAtOrigin && _clip != nullptr) {
@@ -409,13 +392,13 @@ void EntityComponentProjectile::AnchorLooped(const sim::Frame& frame, const sim:
   const sim::TargetPosition target = Shown(movement.TargetPosition, frame, moved);
   FixedVector3 t = target.LastKnownPosition;
   if (const sim::AttachPoints* points = frame.Entities().TryGet<sim::AttachPoints>(target.Target)) t += points->GetOffset(sim::EAttachPoint::Target);
-  _veyTransform->forceViewPosition = ToFloats(o);
+  _veyTransform->forceViewPosition = EntityUtils::ToVector3(o);
   if (_animator == nullptr) return;
   Stretch(Project(o) - Project(t), movement.RotateToDirection, movement.ScaleToOrigin, movement.AnimationWidth);
 }
 
 void EntityComponentProjectile::FlipParabola(const sim::Frame& frame, const sim::MovementBehavior_Parabola& movement) {
-  if (!HasToFlip() || _veyTransform == nullptr) return;
+  if (!EntityUtils::HasToFlip() || _veyTransform == nullptr) return;
   std::optional<engine::Vector3> previous;
   if (!_initialized) {
     bool originMoved = false;
@@ -428,7 +411,7 @@ void EntityComponentProjectile::FlipParabola(const sim::Frame& frame, const sim:
   }
   const FixedVector3 at = sim::ProjectileMovement::ParabolaPosition(_originPosition, _targetPosition, movement.FlightDuration,
                                                                     movement.Gravity, movement.Timer);
-  _veyTransform->forceViewPosition = ToFloats(at);
+  _veyTransform->forceViewPosition = EntityUtils::ToVector3(at);
   if (_animator != nullptr && previous) _animator->forceViewDirection = *_veyTransform->forceViewPosition - *previous;
 }
 

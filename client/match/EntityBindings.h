@@ -13,6 +13,7 @@
 #include "platform/engine/Particles.h"
 #include "platform/lockstep/AssetId.h"
 #include "platform/lockstep/EntityHandle.h"
+#include "simulation/authoring/engine/GeneratedEntityComponents.h"
 #include "simulation/core/Frame.h"
 #include "simulation/match/GeneratedRecords.h"
 
@@ -20,12 +21,13 @@ namespace client {
 
 // What the bindings of an entity view share: the view that bound them, its entity, the frame to
 // read. A binding reads its simulation component and moves, turns, scales, animates or switches
-// the view; it never writes into a frame.
+// the view; it never writes into a frame. Each is also the authoring wrapper of its simulation
+// component (Wrapper), which creates the component's prototype when an entity prototype is built.
 template <typename Wrapper>
 class EntityBinding : public Wrapper {
  public:
   // The bound view; none before initialisation.
-  [[nodiscard]] Entity* View() const { return this->BoundEntity(); }
+  [[nodiscard]] Entity* View() const { return Entity::Of(*this); }
   [[nodiscard]] lockstep::EntityHandle Handle() const { return View() != nullptr ? View()->BoundHandle() : lockstep::EntityHandle::None; }
 
   // The default session's predicted frame; none without a running session.
@@ -33,14 +35,15 @@ class EntityBinding : public Wrapper {
     const lockstep::RunningSession* session = lockstep::RunningSession::Default();
     return session != nullptr ? session->PredictedFrame<sim::Frame>() : nullptr;
   }
-  [[nodiscard]] static const sim::Frame* FrameOf(const SceneContext& context) { return context.PredictedFrame<sim::Frame>(); }
+  // The frame handed in by the scene context of an update.
+  [[nodiscard]] static const sim::Frame* FrameOf(engine::EntityUpdateContext& context) {
+    return context.As<SceneContext>().PredictedFrame<sim::Frame>();
+  }
 };
-
-using EntityBindingBase = EntityBinding<EntityComponent>;
 
 // Places the view where the simulation's transform is: the root on the board, the body lifted by
 // the height.
-class EntityComponentVeyTransform : public EntityBindingBase {
+class EntityComponentVeyTransform : public EntityBinding<sim::authoring::EntityComponentVeyTransform> {
  public:
   // The view's root; the object itself when not set.
   engine::Ref<engine::SceneObject> myTransform;
@@ -54,7 +57,7 @@ class EntityComponentVeyTransform : public EntityBindingBase {
  protected:
   void OnInitialize() override;
   void OnDeinitialize() override;
-  void OnLateUpdate(SceneContext& context) override;
+  void OnLateUpdate(engine::EntityUpdateContext& context) override;
 
  private:
   std::int32_t instantiated_ = 0;
@@ -62,7 +65,7 @@ class EntityComponentVeyTransform : public EntityBindingBase {
 };
 
 // Turns the body by the simulation's accumulated angles; not mirrored for player 1.
-class EntityComponentRotation : public EntityBindingBase {
+class EntityComponentRotation : public EntityBinding<sim::authoring::EntityComponentRotation> {
  public:
   engine::Ref<engine::SceneObject> bodyTransform;
 
@@ -71,7 +74,7 @@ class EntityComponentRotation : public EntityBindingBase {
  protected:
   void OnInitialize() override;
   void OnDeinitialize() override;
-  void OnLateUpdate(SceneContext& context) override;
+  void OnLateUpdate(engine::EntityUpdateContext& context) override;
 
  private:
   std::int32_t instantiated_ = 0;
@@ -80,7 +83,7 @@ class EntityComponentRotation : public EntityBindingBase {
 // Shows the simulation's animator: the animation and its moment, alpha, scale, facing, sorting,
 // and the shader effects it lists. For player 1 a changed animation is shown in the variant of
 // its mirrored direction.
-class EntityComponentAnimator : public EntityBindingBase {
+class EntityComponentAnimator : public EntityBinding<sim::authoring::EntityComponentAnimator> {
  public:
   // Carries the BaseAnimator; flipped, turned and scaled here. The object itself when not set.
   engine::Ref<engine::SceneObject> animatorTransform;
@@ -105,7 +108,7 @@ class EntityComponentAnimator : public EntityBindingBase {
  protected:
   void OnInitialize() override;
   void OnDeinitialize() override;
-  void OnLateUpdate(SceneContext& context) override;
+  void OnLateUpdate(engine::EntityUpdateContext& context) override;
 
  private:
   void Configure(const sim::Frame& frame, lockstep::AssetId settings, bool firstTime);
@@ -130,7 +133,7 @@ class EntityComponentAnimator : public EntityBindingBase {
 // Shapes a projectile's flight as drawn: a parabola scaled by its height and, for player 1,
 // recomputed between the shown attach points; animations from an origin to a target anchored,
 // turned and stretched. Steers the transform and animator bindings through their forced values.
-class EntityComponentProjectile : public EntityBindingBase {
+class EntityComponentProjectile : public EntityBinding<sim::authoring::EntityComponentProjectile> {
  public:
   void UpdateProjectile(const sim::Frame& frame);
 
@@ -139,7 +142,7 @@ class EntityComponentProjectile : public EntityBindingBase {
   void OnDeinitialize() override;
   void OnActivate() override;
   void OnDeactivate() override;
-  void OnUpdate(SceneContext& context) override;
+  void OnUpdate(engine::EntityUpdateContext& context) override;
 
  private:
   void FindParts();
@@ -161,7 +164,7 @@ class EntityComponentProjectile : public EntityBindingBase {
 
 // Starts, pauses, resumes and stops the particle systems of a simulation particle, follows its
 // owner's attack point and plays the exit effect once when the particle is marked to be killed.
-class EntityComponentParticle : public EntityBindingBase {
+class EntityComponentParticle : public EntityBinding<sim::authoring::EntityComponentParticle> {
  public:
   // Every particle system under the object; collected at initialisation when left empty.
   std::vector<engine::Ref<engine::ParticleSystem>> _particleSystems;
@@ -183,9 +186,14 @@ class EntityComponentParticle : public EntityBindingBase {
   void OnInitialize() override;
   void OnDeinitialize() override;
   void OnActivate() override;
-  void OnUpdate(SceneContext& context) override;
-  // A view destroyed without being let go (its scene ends) leaves no subscription behind.
+  void OnUpdate(engine::EntityUpdateContext& context) override;
+  // A view destroyed without being let go (its scene ends, or the engine goes) leaves no
+  // subscription behind.
   void OnDestroy() override { OnDeinitialize(); }
+ public:
+  ~EntityComponentParticle() override { OnDeinitialize(); }
+
+ protected:
 
  private:
   void Update(const sim::Frame& frame);
@@ -205,7 +213,7 @@ class EntityComponentParticle : public EntityBindingBase {
 
 // A building spot: loads its flag and holder clips and hides its empty body while a tower stands
 // on it.
-class EntityComponentTowerHolder : public EntityBindingBase {
+class EntityComponentTowerHolder : public EntityBinding<sim::authoring::EntityComponentTowerHolder> {
  public:
   engine::Ref<engine::SceneObject> rallyPointTransform;
   engine::Ref<engine::SceneObject> bodyTransform;
@@ -215,7 +223,7 @@ class EntityComponentTowerHolder : public EntityBindingBase {
  protected:
   void OnInitialize() override;
   void OnDeinitialize() override;
-  void OnUpdate(SceneContext& context) override;
+  void OnUpdate(engine::EntityUpdateContext& context) override;
 
  private:
   void LoadClips(const sim::Frame& frame);
@@ -223,7 +231,7 @@ class EntityComponentTowerHolder : public EntityBindingBase {
 };
 
 // Places a player-1 effect on the attach point its target is shown with.
-class EntityComponentVisualEffect : public EntityBindingBase {
+class EntityComponentVisualEffect : public EntityBinding<sim::authoring::EntityComponentVisualEffect> {
  public:
   void UpdatePosition(const sim::Frame& frame);
 

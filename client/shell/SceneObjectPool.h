@@ -1,8 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
-#include <queue>
 #include <string>
 #include <vector>
 
@@ -84,7 +84,30 @@ class SceneObjectPool {
   const engine::SceneObject* template_;
   std::string templateName_;
   int options_;
-  std::queue<engine::Ref<engine::SceneObject>> queue_;
+  // First in, first out over one vector: a steady put-and-take reuses its storage (a deque would
+  // take and free a block every few dozen turns).
+  class Queue {
+   public:
+    void push(engine::Ref<engine::SceneObject> object) { items_.push_back(std::move(object)); }
+    [[nodiscard]] bool empty() const { return head_ == items_.size(); }
+    [[nodiscard]] std::size_t size() const { return items_.size() - head_; }
+    [[nodiscard]] engine::Ref<engine::SceneObject>& front() { return items_[head_]; }
+    void pop() {
+      items_[head_] = nullptr;
+      if (++head_ == items_.size()) {
+        items_.clear();
+        head_ = 0;
+      } else if (head_ >= 32 && head_ * 2 >= items_.size()) {
+        items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(head_));
+        head_ = 0;
+      }
+    }
+
+   private:
+    std::vector<engine::Ref<engine::SceneObject>> items_;
+    std::size_t head_ = 0;
+  };
+  Queue queue_;
 };
 
 class SceneObjectPoolDictionary {

@@ -12,8 +12,8 @@ using lockstep::EntityHandle;
 using lockstep::FixedPoint;
 using lockstep::FixedVector3;
 
-FixedPoint Fx(float v) { return FixedPoint::FromFloat(v); }
-FixedVector3 Fx3(float x, float y, float z) { return {Fx(x), Fx(y), Fx(z)}; }
+using viewstest::Fx;
+using viewstest::Fx3;
 
 class EffectBindingsTest : public viewstest::ViewsFixture {
  protected:
@@ -35,6 +35,15 @@ class EffectBindingsTest : public viewstest::ViewsFixture {
                            {"components", {{{"type", "Entity"}}, {{"type", "EntityComponentTowerHolder"}, {"bodyTransform", "Holder/Body"}}}},
                            {"children", {{{"name", "Body"}}}}}}});
   }
+
+  // A particle entity shown by the particle view; its systems by name.
+  EntityHandle SpawnParticle() {
+    const EntityHandle fx = Spawn(ParticleView);
+    frame_->Entities().AddOrGet<sim::VeyTransform>(fx);
+    frame_->Entities().AddOrGet<sim::Particle>(fx);
+    return fx;
+  }
+  engine::ParticleSystem* System(EntityHandle fx, const char* name) { return ViewOf(fx)->Owner()->Find(name)->GetComponent<engine::ParticleSystem>(); }
 
   sim::Projectile& ProjectileOf(EntityHandle entity) { return frame_->Entities().AddOrGet<sim::Projectile>(entity); }
   EntityComponentVeyTransform* TransformBinding(EntityHandle entity) { return ViewOf(entity)->Owner()->GetComponent<EntityComponentVeyTransform>(); }
@@ -140,12 +149,10 @@ TEST_F(EffectBindingsTest, AnAnimationOnTargetIsAnchoredAtTheEndLowerOnTheLocalS
 
 TEST_F(EffectBindingsTest, AParticleMarkedToKillPlaysItsExitEffectOnceThoughFramesFollowBeforeItGoes) {
   PlayAs(0);
-  const EntityHandle fx = Spawn(ParticleView);
-  frame_->Entities().AddOrGet<sim::VeyTransform>(fx);
-  frame_->Entities().AddOrGet<sim::Particle>(fx);
+  const EntityHandle fx = SpawnParticle();
   ShowFrame();
-  auto* smoke = ViewOf(fx)->Owner()->Find("Smoke")->GetComponent<engine::ParticleSystem>();
-  auto* exit = ViewOf(fx)->Owner()->Find("Exit")->GetComponent<engine::ParticleSystem>();
+  engine::ParticleSystem* smoke = System(fx, "Smoke");
+  engine::ParticleSystem* exit = System(fx, "Exit");
   EXPECT_TRUE(smoke->IsStopped()) << "nothing plays before the simulation's particle is shown";
 
   frame_->Entities().Get<sim::Particle>(fx).MarkedToKill = true;
@@ -162,11 +169,10 @@ TEST_F(EffectBindingsTest, AParticleMarkedToKillPlaysItsExitEffectOnceThoughFram
 
 TEST_F(EffectBindingsTest, ADisabledParticleStopsItsSystemsAndPlaysThemAgainWhenEnabled) {
   PlayAs(0);
-  const EntityHandle fx = Spawn(ParticleView);
-  frame_->Entities().AddOrGet<sim::VeyTransform>(fx);
-  frame_->Entities().AddOrGet<sim::Particle>(fx).IsDisabled = true;
+  const EntityHandle fx = SpawnParticle();
+  frame_->Entities().Get<sim::Particle>(fx).IsDisabled = true;
   ShowFrame();
-  auto* smoke = ViewOf(fx)->Owner()->Find("Smoke")->GetComponent<engine::ParticleSystem>();
+  engine::ParticleSystem* smoke = System(fx, "Smoke");
   EXPECT_TRUE(ViewOf(fx)->Owner()->GetComponent<client::EntityComponentParticle>()->IsDisabled());
   frame_->Entities().Get<sim::Particle>(fx).IsDisabled = false;
   frame_->Entities().Get<sim::Particle>(fx).SortingOrder = FixedPoint::FromInt(3);
@@ -177,11 +183,9 @@ TEST_F(EffectBindingsTest, ADisabledParticleStopsItsSystemsAndPlaysThemAgainWhen
 
 TEST_F(EffectBindingsTest, ParticlesPausedForTheWaveModifierChoicePlayAgainOnTheFrameAfterTheCountdownStarts) {
   PlayAs(0);
-  const EntityHandle fx = Spawn(ParticleView);
-  frame_->Entities().AddOrGet<sim::VeyTransform>(fx);
-  frame_->Entities().AddOrGet<sim::Particle>(fx);
+  const EntityHandle fx = SpawnParticle();
   ShowFrame();
-  auto* smoke = ViewOf(fx)->Owner()->Find("Smoke")->GetComponent<engine::ParticleSystem>();
+  engine::ParticleSystem* smoke = System(fx, "Smoke");
   smoke->Play();
   const auto raise = [this](sim::EGameplayState state) {
     lockstep::EventQueue& queue = context_->Events();

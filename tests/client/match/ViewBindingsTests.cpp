@@ -4,6 +4,9 @@
 #include <optional>
 
 #include "client/match/AttachPointExtensions.h"
+#include "client/match/ShaderEffectTemplates.h"
+#include "client/match/ShaderLogic.h"
+#include "simulation/authoring/ContentLoader.h"
 #include "tests/client/match/ViewsFixture.h"
 
 namespace {
@@ -14,8 +17,8 @@ using lockstep::EntityHandle;
 using lockstep::FixedPoint;
 using lockstep::FixedVector3;
 
-FixedPoint Fx(float v) { return FixedPoint::FromFloat(v); }
-FixedVector3 Fx3(float x, float y, float z) { return {Fx(x), Fx(y), Fx(z)}; }
+using viewstest::Fx;
+using viewstest::Fx3;
 
 class ViewBindingsTest : public viewstest::ViewsFixture {};
 
@@ -175,6 +178,74 @@ TEST_F(ViewBindingsTest, AReusedViewStartsItsNextEntityWithoutTheForcedValuesOfT
   EXPECT_NEAR(view->Owner()->Position().x, 1, 1e-4);
   EXPECT_NEAR(AnimatorObject(second)->localScale.x, 1, 1e-4);
   EXPECT_NEAR(animator->AnimatorAngles().y, 0, 1e-4) << "faces its own direction";
+}
+
+// A glow (a material effect with an end fade) the simulation lists on a unit's animator.
+class ShaderHostTest : public ViewBindingsTest {
+ protected:
+  ShaderHostTest() {
+    client::RegisterShaderComponents();
+    templates_.Load(nlohmann::json::parse(R"({
+      "materials": [{"name": "TestGlow", "shader": "Sprites/Glow", "floats": {"_Glow": 0}}],
+      "effects": [{"asset": "test/glow", "shaderLogic": {"name": "Glow", "components": [
+        {"type": "MaterialShaderLogic", "ID": 1, "loopTime": 0.5, "endTime": 0.1, "loopMaxValue": 1,
+         "material": "TestGlow", "propertiesToModify": ["_Glow"]}]}}]})"));
+    client::ShaderEffectTemplates::Current() = &templates_;
+    auto glow = std::make_unique<sim::ShaderEffectsSettings>();
+    glow->Id = Glow;
+    glow->Path = "test/glow";
+    assets_.Add(std::move(glow));
+  }
+  ~ShaderHostTest() override { client::ShaderEffectTemplates::Current() = nullptr; }
+
+  const sim::authoring::ShaderEffectsSettingsAsset* GlowAsset() const {
+    return sim::authoring::ShaderEffectsSettingsAssetExts::GetEngineAsset(assets_.Find(Glow), client::ViewAssets::For(assets_));
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      Step(0.05);
+      ShowFrame();
+    }
+  }
+
+  const lockstep::AssetId Glow = sim::authoring::AssetIdOfName("test/glow");
+  client::ShaderEffectTemplates templates_;
+};
+
+TEST_F(ShaderHostTest, TheListedEffectRunsOnceOnTheViewWithItsOwnMaterialAndLeavesAfterItsEndFade) {
+  PlayAs(0);
+  const EntityHandle unit = SpawnUnit();
+  AnimatorOf(unit).ShaderLogic = sim::AssetRefShaderEffectsSettings{Glow};
+  Frames(3);
+  client::BaseAnimator* animator = Part<EntityComponentAnimator>(unit)->Animator();
+  ASSERT_EQ(animator->shaders.size(), 1u) << "the per-frame repetition keeps one running effect";
+  ASSERT_EQ(Clip(unit)->extraMaterials.size(), 1u);
+  EXPECT_NE(Clip(unit)->extraMaterials.front(), "TestGlow") << "the view draws its own copy of the material";
+  EXPECT_FALSE(animator->TryAddShader(GlowAsset())) << "one running effect per id";
+  EXPECT_EQ(animator->shaders.size(), 1u);
+
+  AnimatorOf(unit).ShaderLogic = {};
+  AnimatorOf(unit).FinishedShaderLogic = sim::AssetRefShaderEffectsSettings{Glow};
+  Frames(1);
+  ASSERT_EQ(animator->shaders.size(), 1u) << "a finishing effect stays listed through its end fade";
+  EXPECT_TRUE(animator->shaders.front()->IsFinished());
+  EXPECT_FALSE(animator->TryRemoveShader(GlowAsset())) << "no unfinished effect of that id runs";
+  Frames(3);
+  EXPECT_TRUE(animator->shaders.empty());
+  EXPECT_TRUE(Clip(unit)->extraMaterials.empty()) << "its material leaves the clip when it completes";
+}
+
+TEST_F(ShaderHostTest, ALetGoViewCompletesItsEffectsAtOnce) {
+  PlayAs(0);
+  const EntityHandle unit = SpawnUnit();
+  AnimatorOf(unit).ShaderLogic = sim::AssetRefShaderEffectsSettings{Glow};
+  Frames(2);
+  client::BaseAnimator* animator = Part<EntityComponentAnimator>(unit)->Animator();
+  ASSERT_EQ(animator->shaders.size(), 1u);
+  frame_->Entities().DestroyInstantly(unit);
+  ShowFrame();
+  EXPECT_TRUE(animator->shaders.empty());
+  EXPECT_TRUE(static_cast<client::SwfAnimator*>(animator)->GetClipController()->extraMaterials.empty());
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -25,50 +24,22 @@
 #include "simulation/match/GeneratedRecords.h"
 #include "simulation/units/GeneratedAssets.h"
 #include "tests/platform/engine/EngineFixture.h"
+#include "tests/support/FrameSession.h"
+#include "tests/support/ViewDocuments.h"
 
 namespace viewstest {
 
-// A running session over one frame the test writes: the default session while alive.
-class FrameSession final : public lockstep::RunningSession {
- public:
-  FrameSession(sim::Frame& frame, std::int32_t localPlayer) : frame_(frame), players_{localPlayer} {}
-  [[nodiscard]] std::int32_t PredictedTick() const override { return 1; }
-  [[nodiscard]] const std::vector<std::int32_t>& LocalPlayers() const override { return players_; }
+using battle::testing::FrameSession;
+using battle::testing::UnitViewDocument;
 
- protected:
-  [[nodiscard]] void* PredictedFrameOf(const std::type_info& type) const override { return type == typeid(sim::Frame) ? &frame_ : nullptr; }
-  void OnShutdown() override {}
-
- private:
-  sim::Frame& frame_;
-  std::vector<std::int32_t> players_;
-};
+inline lockstep::FixedPoint Fx(float v) { return lockstep::FixedPoint::FromFloat(v); }
+inline lockstep::FixedVector3 Fx3(float x, float y, float z) { return {Fx(x), Fx(y), Fx(z)}; }
 
 class StageScene final : public client::Scene {
  protected:
   void OnInitialize() override {}
   void OnDeinitialize() override {}
 };
-
-// A unit view as the view prefabs wire it: the root with the view and its bindings, a body lifted
-// by the height, under it the animator's object with the clip player.
-inline nlohmann::json UnitViewDocument(const std::string& name, bool projectile = false) {
-  nlohmann::json components = {
-      {{"type", "Entity"}},
-      {{"type", "EntityComponentVeyTransform"}, {"bodyTransform", name + "/Body"}},
-      {{"type", "EntityComponentAnimator"}, {"animatorTransform", name + "/Body/Animator"}},
-  };
-  if (projectile) components.push_back({{"type", "EntityComponentProjectile"}});
-  return {{"root",
-           {{"name", name},
-            {"components", components},
-            {"children",
-             {{{"name", "Body"},
-               {"children",
-                {{{"name", "Animator"},
-                  {"components", {{{"type", "SwfAnimator"}}}},
-                  {"children", {{{"name", "Clip"}, {"components", {{{"type", "VectorAnimationPlayer"}}}}}}}}}}}}}}}};
-}
 
 // One frame without systems whose entities and animation assets the test makes, the stage
 // scene's view updater over it, and this side's session as player 0 or 1.
