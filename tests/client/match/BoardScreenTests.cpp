@@ -59,8 +59,9 @@ class SceneUpdates final : public engine::Component {
   client::SceneContext context_;
 };
 
-// The sample stage document's board (its camera, bounds and camera system) and the match's views,
-// made from the content's view prefabs, drawn by a headless 540 x 960 presenter. Each driver frame
+// The sample stage document (its placed holder views, the view updater and the board: camera,
+// bounds and camera system) and the match's views, made from the content's view prefabs, drawn by
+// a headless 540 x 960 presenter. Each driver frame
 // closes one tick of the session the test plays, then runs one engine frame.
 class BoardScreenTest : public enginetest::EngineFixture {
  protected:
@@ -77,13 +78,11 @@ class BoardScreenTest : public enginetest::EngineFixture {
       prefabs_.AddFile("views/" + file.path().stem().string(), file.path());
     }
     Entities::Templates() = Entities::TemplatesFrom(battle::testing::Content(), prefabs_);
-    const nlohmann::json stage = engine::ReadJsonFile(content / "scenes/app/stages/sample.scene");
-    for (const nlohmann::json& root : stage["roots"]) {
-      if (root.value("name", "") == "Board") engine::ComponentRegistry::Global().Build(root, engine.Scenes().ActiveScene(), nullptr);
-    }
-    engine::SceneObject* stageRoot = engine.CreateObject("Stage");
-    scene_ = stageRoot->AddComponent<StageScene>();
-    entities_ = engine.CreateObject("Entities", stageRoot)->AddComponent<Entities>();
+    nlohmann::json stage = engine::ReadJsonFile(content / "scenes/app/stages/sample.scene");
+    MatchClientPartsOf(stage);
+    engine::ComponentRegistry::Global().BuildScene(stage, *engine.Scenes().ActiveScene());
+    scene_ = engine.FindObjectOfType<StageScene>();
+    entities_ = engine.FindObjectOfType<Entities>(true);
     engine.CreateObject("Game")->AddComponent<SceneUpdates>()->scene = scene_;
     driver_.SetFrameStep([this] {
       if (tick_) tick_();
@@ -91,6 +90,32 @@ class BoardScreenTest : public enginetest::EngineFixture {
       engine.RunFrame();
     });
   }
+  // The stage document as the match client sees it: the session layer's parts (the scene root's
+  // start flow, the local runner, the map's name) are left out, the root is a plain stage scene.
+  static void MatchClientPartsOf(nlohmann::json& node) {
+    auto& registry = engine::ComponentRegistry::Global();
+    if (registry.Find("BoardStageScene") == nullptr) registry.Register<StageScene>("BoardStageScene");
+    if (node.contains("roots")) {
+      for (nlohmann::json& root : node["roots"]) MatchClientPartsOf(root);
+      return;
+    }
+    if (node.contains("components")) {
+      nlohmann::json kept = nlohmann::json::array();
+      for (const nlohmann::json& c : node["components"]) {
+        const std::string type = c.value("type", "");
+        if (type == "GameScene") {
+          kept.push_back({{"type", "BoardStageScene"}});
+        } else if (registry.Find(type) != nullptr) {
+          kept.push_back(c);
+        }
+      }
+      node["components"] = kept;
+    }
+    if (node.contains("children")) {
+      for (nlohmann::json& child : node["children"]) MatchClientPartsOf(child);
+    }
+  }
+
   // The stage scene initialised and turned active, as the application starts it.
   void StartScene() {
     engine.Routines().Start(scene_, scene_->Initialize());
