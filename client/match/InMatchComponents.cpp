@@ -2,9 +2,18 @@
 
 #include "client/match/CameraSystem.h"
 #include "client/match/ClientEvents.h"
+#include "client/match/ClientVFX.h"
+#include "client/match/DragLineFeedback.h"
 #include "client/match/Entities.h"
 #include "client/match/Entity.h"
 #include "client/match/EntityBindings.h"
+#include "client/match/GameplayInputSystem.h"
+#include "client/match/HudBoundsManager.h"
+#include "client/match/LineDrawerScript.h"
+#include "client/match/SelectableFeedback.h"
+#include "client/match/SelectedUnitFeedbackSystem.h"
+#include "client/match/SelectionFeedbackSystem.h"
+#include "client/match/SelectionManager.h"
 #include "client/match/ShaderEffectTemplates.h"
 #include "client/ui/UiHelpers.h"
 #include "platform/engine/Animator.h"
@@ -30,6 +39,30 @@ void RegisterInMatchComponents() {
       .Field("DestroyMoveDelay", &Entity::DestroyMoveDelay)
       .Field("DestroyMoveOffset", &Entity::DestroyMoveOffset)
       .Field("MapSlot", &Entity::MapSlot);
+  registry.Register<HudBoundsManager>("HudBoundsManager");
+  registry.Register<HudElementBounds>("HudElementBounds")
+      .Field("bounds", &HudElementBounds::bounds)
+      .Field("ignoreAdjustPosition", &HudElementBounds::ignoreAdjustPosition);
+  registry.Register<LineDrawerScript>("LineDrawerScript")
+      .Field("dotTemplate", &LineDrawerScript::dotTemplate)
+      .Field("segmentLength", &LineDrawerScript::segmentLength)
+      .Field("maxSegmentCount", &LineDrawerScript::maxSegmentCount);
+  registry.Register<DragLineFeedback>("DragLineFeedback").Field("lineDrawer", &DragLineFeedback::lineDrawer);
+  registry.Register<ClientVFX>("ClientVFX").Field("swfAnimator", &ClientVFX::swfAnimator).Field("SwfClipAsset", &ClientVFX::SwfClipAsset);
+  registry.Register<SelectionFeedbackSystem>("SelectionFeedbackSystem")
+      .Field("dragLineTemplate", &SelectionFeedbackSystem::dragLineTemplate)
+      .Field("validPositionTemplate", &SelectionFeedbackSystem::validPositionTemplate)
+      .Field("rallyPointTemplate", &SelectionFeedbackSystem::rallyPointTemplate)
+      .Field("invalidPositionTemplate", &SelectionFeedbackSystem::invalidPositionTemplate);
+  registry.Register<SelectableFeedback>("SelectableFeedback")
+      .Field("playerSelectorAnimation", &SelectableFeedback::playerSelectorAnimation)
+      .Field("opponentSelectorAnimation", &SelectableFeedback::opponentSelectorAnimation)
+      .Field("towerSelectorAnimation", &SelectableFeedback::towerSelectorAnimation)
+      .Field("towerOffsetCorrectionY", &SelectableFeedback::towerOffsetCorrectionY);
+  registry.Register<SelectedUnitFeedbackSystem>("SelectedUnitFeedbackSystem")
+      .Field("selectorTemplate", &SelectedUnitFeedbackSystem::selectorTemplate);
+  registry.Register<SelectionManager>("SelectionManager");
+  registry.Register<GameplayInputSystem>("GameplayInputSystem");
   RegisterViewComponents();
   RegisterShaderComponents();
   // The board is shown from player 0's side until a match sets the local player.

@@ -58,8 +58,12 @@ ShaderLogic* ShaderController::AddShader(IShaderAnimator* animator, const engine
     return nullptr;
   }
   instance->SetTemplate(templateObject);
-  object->SetName(templateObject->Name());
-  instance->SetPoolingKey(templateObject->Name());
+  // Set on a new instance only: names are the look-up key of RemoveShader, and a pooled
+  // instance keeps its own.
+  if (object->Name() != templateObject->Name()) object->SetName(templateObject->Name());
+  if (instance->PoolingKey() != templateObject->Name()) instance->SetPoolingKey(templateObject->Name());
+  // Kept under the view, so the effects live and go with the view that pools them.
+  if (object->Parent() != Owner()) object->SetParent(Owner(), false);
   animator->Shaders().push_back(instance);
   instance->Init(animator, applyToSubunits);
   animator->MakeEffect(*instance);

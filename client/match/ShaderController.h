@@ -11,8 +11,9 @@
 namespace client {
 
 // The pool and driver of one view's shader effects: an animator adds it to its own object and
-// passes itself to every call. Instances are pooled per template object; an effect stays in the
-// animator's list while it fades out and leaves it, back to its pool, when it completes.
+// passes itself to every call. Instances are pooled per template object and kept under the
+// controller's object; an effect stays in the animator's list while it fades out and leaves it,
+// back to its pool, when it completes.
 class ShaderController : public engine::Component {
  public:
   ShaderController();

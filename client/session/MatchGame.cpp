@@ -4,7 +4,6 @@
 #include <string>
 
 #include "client/cards/SimulationAssets.h"
-#include "platform/lockstep/BitStream.h"
 #include "simulation/core/Commands.h"
 #include "simulation/match/SystemSetup.h"
 
@@ -51,17 +50,6 @@ std::optional<MatchGame::Config> MatchGame::DecodeConfig(std::span<const std::ui
 
 std::vector<std::uint8_t> PlayerDataBytes(const sim::RuntimePlayer& player) {
   return sim::RuntimePlayer::ToByteArray(player, PlayerDataCapacity);
-}
-
-std::vector<std::uint8_t> CommandBytes(const lockstep::PlayerCommand& command) {
-  struct GameCommands {
-    lockstep::CommandFactory Factory;
-    GameCommands() { sim::DeterministicCommandSetup::AddCommandFactoriesUser(Factory, sim::RuntimeConfig{}, lockstep::AssetId{}); }
-  };
-  static const GameCommands commands;
-  auto stream = lockstep::BitStream::Writer();
-  commands.Factory.WriteCommand(stream, command);
-  return stream.TakeBytes();
 }
 
 }  // namespace client

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "client/match/MatchCommands.h"
 #include "platform/lockstep/AssetDatabase.h"
 #include "platform/lockstep/Command.h"
 #include "platform/lockstep/EventDispatcher.h"
@@ -72,7 +73,5 @@ using MatchRunner = lockstep::SessionRunner<MatchGame>;
 
 // A player's data as the session sends it (SendPlayerData).
 [[nodiscard]] std::vector<std::uint8_t> PlayerDataBytes(const sim::RuntimePlayer& player);
-// A player command as the session sends it (SendCommand), written by the game's command list.
-[[nodiscard]] std::vector<std::uint8_t> CommandBytes(const lockstep::PlayerCommand& command);
 
 }  // namespace client

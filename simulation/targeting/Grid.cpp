@@ -195,7 +195,7 @@ void RecordMethods<GridManager>::CollectTilesFromPath(Frame& frame, lockstep::Pl
   }
 }
 
-bool RecordMethods<GridManager>::GetFurthestPathPositionInSegment(Frame& frame, FixedVector2 fromClientPosition,
+bool RecordMethods<GridManager>::GetFurthestPathPositionInSegment(const Frame& frame, FixedVector2 fromClientPosition,
                                                                   FixedVector2 toClientPosition,
                                                                   FixedVector2& targetClientPosition,
                                                                   std::uint16_t& toTile, bool enableOutOfPath) const {

@@ -46,8 +46,8 @@ struct RecordMethods<GridManager> : RecordSelf<GridManager> {
   // Clears result and fills it with the centres of the tiles the path crosses, on owner's board.
   void CollectTilesFromPath(Frame& frame, lockstep::PlayerIndex owner, const PathInstance& pathInstance,
                             lockstep::ListPtr<lockstep::FixedVector3> result) const;
-  // The furthest point of from -> to that still lies on a path tile.
-  bool GetFurthestPathPositionInSegment(Frame& frame, lockstep::FixedVector2 fromClientPosition,
+  // The furthest point of from -> to that still lies on a path tile. Reads the frame only.
+  bool GetFurthestPathPositionInSegment(const Frame& frame, lockstep::FixedVector2 fromClientPosition,
                                         lockstep::FixedVector2 toClientPosition,
                                         lockstep::FixedVector2& targetClientPosition, std::uint16_t& toTile,
                                         bool enableOutOfPath) const;
