@@ -29,6 +29,7 @@
 #include "platform/lockstep/Transport.h"
 #include "simulation/match/SystemSetup.h"
 #include "tests/platform/engine/EngineFixture.h"
+#include "tests/client/match/SampleRunnerFixture.h"
 #include "tests/tools/battle/SampleMatch.h"
 
 namespace {
@@ -189,21 +190,35 @@ class BoardScreenTest : public enginetest::EngineFixture {
   std::function<void()> tick_;
 };
 
-// A bot match (the simulation's bot plays player 1) in which this side builds a barrack early.
+// A bot match (the simulation's bot plays player 1) in which this side builds a barrack early,
+// played by the default session runner as the application's local runner plays it: both players
+// are local, so the board input may send for either.
 class BotMatchBoardTest : public BoardScreenTest {
  protected:
   BotMatchBoardTest()
       : setup_(BotSetup()),
         inputs_(Script()),
-        match_(setup_.Config, sim::SystemSetup::CreateSystems(), 60, &battle::testing::Content()),
-        game_(match_, *setup_.Map),
-        session_(battle::RunnerSession::Local(game_, lockstep::SessionConfig{60, 2, 0, 64})),
-        running_(session_) {
-    tick_ = [this] {
-      const std::int32_t tick = session_.PredictedTick() + 1;
-      for (std::int32_t player = 0; player < 2; ++player) inputs_.Feed(session_, tick, player);
-      session_.Step();
+        match_(setup_.Config, sim::SystemSetup::CreateSystems(), 60, &battle::testing::Content()) {
+    matchtest::SampleRunner::StartParameters parameters;
+    parameters.RuntimeConfig = std::make_shared<sim::RuntimeConfig>(setup_.Config);
+    parameters.Mode = lockstep::GameMode::Local;
+    parameters.PlayerCount = 2;
+    parameters.LocalPlayerCount = 2;
+    runner_ = &matchtest::SampleRunner::Start(std::move(parameters), "match", [this](const sim::RuntimeConfig&) {
+      return std::make_unique<matchtest::SampleGame>(match_, *setup_.Map);
+    });
+    runner_->SetSelfStepping(false);
+    runner_->BeforeStep = [this](lockstep::SessionRunnerBase& runner, std::int32_t tick) {
+      for (std::int32_t player = 0; player < 2; ++player) {
+        if (tick == 1) runner.SendPlayerData(player, *inputs_.PlayerDataAt(1, player));
+        if (const auto command = inputs_.CommandAt(tick, player); !command.empty()) runner.SendCommand(player, command);
+      }
     };
+    tick_ = [this] { runner_->StepSeconds(1.0 / 60); };
+  }
+  ~BotMatchBoardTest() override {
+    lockstep::SessionRunnerBase::ShutdownAll();
+    lockstep::SessionRunnerBase::DestroyShutDown();
   }
   static battle::StageSetup BotSetup() {
     battle::StageSetup setup = battle::testing::Sample();
@@ -220,13 +235,16 @@ class BotMatchBoardTest : public BoardScreenTest {
     EXPECT_TRUE(script.Ok());
     return battle::MatchInputs(script.Parsed);
   }
+  // The screen point of a world point.
+  static engine::Vector2 ScreenOf(engine::Vector3 world) {
+    const engine::Vector3 screen = client::CameraSystem::GetCamera()->WorldToScreenPoint(world);
+    return {screen.x, screen.y};
+  }
 
   battle::StageSetup setup_;
   battle::MatchInputs inputs_;
   sim::SimulationContext match_;
-  battle::RunnerGame game_;
-  battle::RunnerSession session_;
-  lockstep::RunningSessionOf<battle::RunnerGame> running_;
+  matchtest::SampleRunner* runner_ = nullptr;
 };
 
 TEST_F(BotMatchBoardTest, PlayerZeroSeesTheBoardAsAuthoredWithItsViewsOverIt) {
@@ -236,6 +254,25 @@ TEST_F(BotMatchBoardTest, PlayerZeroSeesTheBoardAsAuthoredWithItsViewsOverIt) {
     {"step": "frames", "frames": 1200},
     {"step": "screenshot", "file": "board-player0-playing"}
   ])");
+  // A tap on one of this side's soldiers, then a drag from another one across the board, held.
+  const auto soldiers = Shown("soldier");
+  ASSERT_GE(soldiers.size(), 2u);
+  const engine::Vector2 tapped = ScreenOf(soldiers[0].at);
+  RunScript(R"([{"step": "tapAt", "x": )" + std::to_string(tapped.x) + R"(, "y": )" + std::to_string(tapped.y) + R"(},
+    {"step": "frames", "frames": 10},
+    {"step": "screenshot", "file": "board-player0-tapped"}
+  ])");
+  const engine::Vector2 from = ScreenOf(soldiers[1].at);
+  driver_.Press(0, from);
+  driver_.RunFrames(3);
+  for (int i = 1; i <= 10; ++i) {
+    driver_.Press(0, from + engine::Vector2{12.0f * static_cast<float>(i), 8.0f * static_cast<float>(i)});
+    driver_.RunFrames(1);
+  }
+  driver_.Screenshot(ShotsFolder() / "board-player0-dragging.png");
+  driver_.Release(0);
+  driver_.RunFrames(10);
+  driver_.Screenshot(ShotsFolder() / "board-player0-dragged.png");
   EXPECT_EQ(Entities::LocalPlayer, 0);
   EXPECT_GT(entities_->LiveViews().size(), 3u);
   // The bot builds on its own side too.
@@ -243,20 +280,21 @@ TEST_F(BotMatchBoardTest, PlayerZeroSeesTheBoardAsAuthoredWithItsViewsOverIt) {
   ExpectEverySeenClipDrawn();
 }
 
-// The views, the camera system and the drawing only read the match: every verified checksum of
-// the bot match played under them is the one the battle runner computes for the same inputs
-// without any of them.
+// The views, the camera system, the board input with its selection and feedback systems and the
+// drawing only read the match: every verified checksum of the bot match played under them is the
+// one the battle runner computes for the same inputs without any of them.
 TEST_F(BotMatchBoardTest, AMatchPlayedUnderTheViewsKeepsTheChecksumsOfTheSameMatchWithoutThem) {
   constexpr int Ticks = 1500;
   std::vector<std::uint64_t> checksums;
-  session_.OnVerified([&](std::int32_t tick, std::uint64_t checksum) {
+  runner_->Verified = [&](std::int32_t tick, std::uint64_t checksum) {
     if (static_cast<std::size_t>(tick) == checksums.size() + 1) checksums.push_back(checksum);
-  });
+  };
   StartScene();
-  driver_.RunFrames(Ticks);
+  while (runner_->GameSession() == nullptr || runner_->GameSession()->VerifiedTick() < Ticks) driver_.RunFrames(1);
   ASSERT_GT(entities_->LiveViews().size(), 3u) << "the views were there";
   const battle::LocalRun alone = battle::PlayLocal(setup_, battle::testing::Content(), inputs_, Ticks);
-  ASSERT_EQ(checksums.size(), static_cast<std::size_t>(Ticks));
+  ASSERT_GE(checksums.size(), static_cast<std::size_t>(Ticks));
+  checksums.resize(Ticks);
   ASSERT_GE(alone.Checksums.size(), checksums.size());
   for (std::size_t i = 0; i < checksums.size(); ++i) {
     ASSERT_EQ(checksums[i], alone.Checksums[i]) << "tick " << i + 1;
