@@ -254,7 +254,9 @@ TEST_F(BotMatchBoardTest, PlayerZeroSeesTheBoardAsAuthoredWithItsViewsOverIt) {
     {"step": "frames", "frames": 1200},
     {"step": "screenshot", "file": "board-player0-playing"}
   ])");
-  // A tap on one of this side's soldiers, then a drag from another one across the board, held.
+  // A tap on a soldier, then a drag from another one across the board, held: the touches go
+  // through the board input (the sample content's soldiers carry nothing selectable, so they
+  // select and send nothing).
   const auto soldiers = Shown("soldier");
   ASSERT_GE(soldiers.size(), 2u);
   const engine::Vector2 tapped = ScreenOf(soldiers[0].at);
