@@ -190,6 +190,19 @@ class BoardScreenTest : public enginetest::EngineFixture {
   std::function<void()> tick_;
 };
 
+// Both players ready on tick 1; one of them buys a barrack on a holder on tick 674.
+battle::MatchInputs BarrackScript(std::int32_t player, std::int32_t holder) {
+  const std::string text = R"([
+    {"tick": 1, "player": 0, "command": "PlayerReady"},
+    {"tick": 1, "player": 1, "command": "PlayerReady"},
+    {"tick": 674, "player": )" + std::to_string(player) + R"(, "command": "BuyTower", "Holder": {"index": )" +
+                           std::to_string(holder) + R"(, "version": 1}, "Tower": "towers/barrack"}
+  ])";
+  auto script = battle::ParseScript(text, "barrack", battle::testing::Content());
+  EXPECT_TRUE(script.Ok());
+  return battle::MatchInputs(script.Parsed);
+}
+
 // A bot match (the simulation's bot plays player 1) in which this side builds a barrack early,
 // played by the default session runner as the application's local runner plays it: both players
 // are local, so the board input may send for either.
@@ -225,16 +238,7 @@ class BotMatchBoardTest : public BoardScreenTest {
     battle::SetBots(setup, {false, true}, sim::EBotDifficulty::Normal);
     return setup;
   }
-  static battle::MatchInputs Script() {
-    auto script = battle::ParseScript(R"([
-      {"tick": 1, "player": 0, "command": "PlayerReady"},
-      {"tick": 1, "player": 1, "command": "PlayerReady"},
-      {"tick": 674, "player": 0, "command": "BuyTower", "Holder": {"index": 9, "version": 1}, "Tower": "towers/barrack"}
-    ])",
-                                      "bot-match", battle::testing::Content());
-    EXPECT_TRUE(script.Ok());
-    return battle::MatchInputs(script.Parsed);
-  }
+  static battle::MatchInputs Script() { return BarrackScript(0, 9); }
   // The screen point of a world point.
   static engine::Vector2 ScreenOf(engine::Vector3 world) {
     const engine::Vector3 screen = client::CameraSystem::GetCamera()->WorldToScreenPoint(world);
@@ -325,16 +329,7 @@ class PeerBoardTest : public BoardScreenTest {
     };
   }
   // Only player 1 builds: its barrack on holder 16, in the authored upper half.
-  static battle::MatchInputs Script() {
-    auto script = battle::ParseScript(R"([
-      {"tick": 1, "player": 0, "command": "PlayerReady"},
-      {"tick": 1, "player": 1, "command": "PlayerReady"},
-      {"tick": 674, "player": 1, "command": "BuyTower", "Holder": {"index": 16, "version": 1}, "Tower": "towers/barrack"}
-    ])",
-                                      "peer-match", battle::testing::Content());
-    EXPECT_TRUE(script.Ok());
-    return battle::MatchInputs(script.Parsed);
-  }
+  static battle::MatchInputs Script() { return BarrackScript(1, 16); }
 
   battle::StageSetup setup_;
   battle::MatchInputs inputs_;
