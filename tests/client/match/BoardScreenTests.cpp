@@ -29,6 +29,7 @@
 #include "platform/lockstep/Transport.h"
 #include "simulation/match/SystemSetup.h"
 #include "tests/platform/engine/EngineFixture.h"
+#include "tests/client/match/SampleRunnerFixture.h"
 #include "tests/tools/battle/SampleMatch.h"
 
 namespace {
@@ -59,8 +60,9 @@ class SceneUpdates final : public engine::Component {
   client::SceneContext context_;
 };
 
-// The sample stage document's board (its camera, bounds and camera system) and the match's views,
-// made from the content's view prefabs, drawn by a headless 540 x 960 presenter. Each driver frame
+// The sample stage document (its placed holder views, the view updater and the board: camera,
+// bounds and camera system) and the match's views, made from the content's view prefabs, drawn by
+// a headless 540 x 960 presenter. Each driver frame
 // closes one tick of the session the test plays, then runs one engine frame.
 class BoardScreenTest : public enginetest::EngineFixture {
  protected:
@@ -77,13 +79,11 @@ class BoardScreenTest : public enginetest::EngineFixture {
       prefabs_.AddFile("views/" + file.path().stem().string(), file.path());
     }
     Entities::Templates() = Entities::TemplatesFrom(battle::testing::Content(), prefabs_);
-    const nlohmann::json stage = engine::ReadJsonFile(content / "scenes/app/stages/sample.scene");
-    for (const nlohmann::json& root : stage["roots"]) {
-      if (root.value("name", "") == "Board") engine::ComponentRegistry::Global().Build(root, engine.Scenes().ActiveScene(), nullptr);
-    }
-    engine::SceneObject* stageRoot = engine.CreateObject("Stage");
-    scene_ = stageRoot->AddComponent<StageScene>();
-    entities_ = engine.CreateObject("Entities", stageRoot)->AddComponent<Entities>();
+    nlohmann::json stage = engine::ReadJsonFile(content / "scenes/app/stages/sample.scene");
+    MatchClientPartsOf(stage);
+    engine::ComponentRegistry::Global().BuildScene(stage, *engine.Scenes().ActiveScene());
+    scene_ = engine.FindObjectOfType<StageScene>();
+    entities_ = engine.FindObjectOfType<Entities>(true);
     engine.CreateObject("Game")->AddComponent<SceneUpdates>()->scene = scene_;
     driver_.SetFrameStep([this] {
       if (tick_) tick_();
@@ -91,6 +91,32 @@ class BoardScreenTest : public enginetest::EngineFixture {
       engine.RunFrame();
     });
   }
+  // The stage document as the match client sees it: the session layer's parts (the scene root's
+  // start flow, the local runner, the map's name) are left out, the root is a plain stage scene.
+  static void MatchClientPartsOf(nlohmann::json& node) {
+    auto& registry = engine::ComponentRegistry::Global();
+    if (registry.Find("BoardStageScene") == nullptr) registry.Register<StageScene>("BoardStageScene");
+    if (node.contains("roots")) {
+      for (nlohmann::json& root : node["roots"]) MatchClientPartsOf(root);
+      return;
+    }
+    if (node.contains("components")) {
+      nlohmann::json kept = nlohmann::json::array();
+      for (const nlohmann::json& c : node["components"]) {
+        const std::string type = c.value("type", "");
+        if (type == "GameScene") {
+          kept.push_back({{"type", "BoardStageScene"}});
+        } else if (registry.Find(type) != nullptr) {
+          kept.push_back(c);
+        }
+      }
+      node["components"] = kept;
+    }
+    if (node.contains("children")) {
+      for (nlohmann::json& child : node["children"]) MatchClientPartsOf(child);
+    }
+  }
+
   // The stage scene initialised and turned active, as the application starts it.
   void StartScene() {
     engine.Routines().Start(scene_, scene_->Initialize());
@@ -164,44 +190,65 @@ class BoardScreenTest : public enginetest::EngineFixture {
   std::function<void()> tick_;
 };
 
-// A bot match (the simulation's bot plays player 1) in which this side builds a barrack early.
+// Both players ready on tick 1; one of them buys a barrack on a holder on tick 674.
+battle::MatchInputs BarrackScript(std::int32_t player, std::int32_t holder) {
+  const std::string text = R"([
+    {"tick": 1, "player": 0, "command": "PlayerReady"},
+    {"tick": 1, "player": 1, "command": "PlayerReady"},
+    {"tick": 674, "player": )" + std::to_string(player) + R"(, "command": "BuyTower", "Holder": {"index": )" +
+                           std::to_string(holder) + R"(, "version": 1}, "Tower": "towers/barrack"}
+  ])";
+  auto script = battle::ParseScript(text, "barrack", battle::testing::Content());
+  EXPECT_TRUE(script.Ok());
+  return battle::MatchInputs(script.Parsed);
+}
+
+// A bot match (the simulation's bot plays player 1) in which this side builds a barrack early,
+// played by the default session runner as the application's local runner plays it: both players
+// are local, so the board input may send for either.
 class BotMatchBoardTest : public BoardScreenTest {
  protected:
   BotMatchBoardTest()
       : setup_(BotSetup()),
         inputs_(Script()),
-        match_(setup_.Config, sim::SystemSetup::CreateSystems(), 60, &battle::testing::Content()),
-        game_(match_, *setup_.Map),
-        session_(battle::RunnerSession::Local(game_, lockstep::SessionConfig{60, 2, 0, 64})),
-        running_(session_) {
-    tick_ = [this] {
-      const std::int32_t tick = session_.PredictedTick() + 1;
-      for (std::int32_t player = 0; player < 2; ++player) inputs_.Feed(session_, tick, player);
-      session_.Step();
+        match_(setup_.Config, sim::SystemSetup::CreateSystems(), 60, &battle::testing::Content()) {
+    matchtest::SampleRunner::StartParameters parameters;
+    parameters.RuntimeConfig = std::make_shared<sim::RuntimeConfig>(setup_.Config);
+    parameters.Mode = lockstep::GameMode::Local;
+    parameters.PlayerCount = 2;
+    parameters.LocalPlayerCount = 2;
+    runner_ = &matchtest::SampleRunner::Start(std::move(parameters), "match", [this](const sim::RuntimeConfig&) {
+      return std::make_unique<matchtest::SampleGame>(match_, *setup_.Map);
+    });
+    runner_->SetSelfStepping(false);
+    runner_->BeforeStep = [this](lockstep::SessionRunnerBase& runner, std::int32_t tick) {
+      for (std::int32_t player = 0; player < 2; ++player) {
+        if (tick == 1) runner.SendPlayerData(player, *inputs_.PlayerDataAt(1, player));
+        if (const auto command = inputs_.CommandAt(tick, player); !command.empty()) runner.SendCommand(player, command);
+      }
     };
+    tick_ = [this] { runner_->StepSeconds(1.0 / 60); };
+  }
+  ~BotMatchBoardTest() override {
+    lockstep::SessionRunnerBase::ShutdownAll();
+    lockstep::SessionRunnerBase::DestroyShutDown();
   }
   static battle::StageSetup BotSetup() {
     battle::StageSetup setup = battle::testing::Sample();
     battle::SetBots(setup, {false, true}, sim::EBotDifficulty::Normal);
     return setup;
   }
-  static battle::MatchInputs Script() {
-    auto script = battle::ParseScript(R"([
-      {"tick": 1, "player": 0, "command": "PlayerReady"},
-      {"tick": 1, "player": 1, "command": "PlayerReady"},
-      {"tick": 674, "player": 0, "command": "BuyTower", "Holder": {"index": 9, "version": 1}, "Tower": "towers/barrack"}
-    ])",
-                                      "bot-match", battle::testing::Content());
-    EXPECT_TRUE(script.Ok());
-    return battle::MatchInputs(script.Parsed);
+  static battle::MatchInputs Script() { return BarrackScript(0, 9); }
+  // The screen point of a world point.
+  static engine::Vector2 ScreenOf(engine::Vector3 world) {
+    const engine::Vector3 screen = client::CameraSystem::GetCamera()->WorldToScreenPoint(world);
+    return {screen.x, screen.y};
   }
 
   battle::StageSetup setup_;
   battle::MatchInputs inputs_;
   sim::SimulationContext match_;
-  battle::RunnerGame game_;
-  battle::RunnerSession session_;
-  lockstep::RunningSessionOf<battle::RunnerGame> running_;
+  matchtest::SampleRunner* runner_ = nullptr;
 };
 
 TEST_F(BotMatchBoardTest, PlayerZeroSeesTheBoardAsAuthoredWithItsViewsOverIt) {
@@ -211,6 +258,27 @@ TEST_F(BotMatchBoardTest, PlayerZeroSeesTheBoardAsAuthoredWithItsViewsOverIt) {
     {"step": "frames", "frames": 1200},
     {"step": "screenshot", "file": "board-player0-playing"}
   ])");
+  // A tap on a soldier, then a drag from another one across the board, held: the touches go
+  // through the board input (the sample content's soldiers carry nothing selectable, so they
+  // select and send nothing).
+  const auto soldiers = Shown("soldier");
+  ASSERT_GE(soldiers.size(), 2u);
+  const engine::Vector2 tapped = ScreenOf(soldiers[0].at);
+  RunScript(R"([{"step": "tapAt", "x": )" + std::to_string(tapped.x) + R"(, "y": )" + std::to_string(tapped.y) + R"(},
+    {"step": "frames", "frames": 10},
+    {"step": "screenshot", "file": "board-player0-tapped"}
+  ])");
+  const engine::Vector2 from = ScreenOf(soldiers[1].at);
+  driver_.Press(0, from);
+  driver_.RunFrames(3);
+  for (int i = 1; i <= 10; ++i) {
+    driver_.Press(0, from + engine::Vector2{12.0f * static_cast<float>(i), 8.0f * static_cast<float>(i)});
+    driver_.RunFrames(1);
+  }
+  driver_.Screenshot(ShotsFolder() / "board-player0-dragging.png");
+  driver_.Release(0);
+  driver_.RunFrames(10);
+  driver_.Screenshot(ShotsFolder() / "board-player0-dragged.png");
   EXPECT_EQ(Entities::LocalPlayer, 0);
   EXPECT_GT(entities_->LiveViews().size(), 3u);
   // The bot builds on its own side too.
@@ -218,20 +286,21 @@ TEST_F(BotMatchBoardTest, PlayerZeroSeesTheBoardAsAuthoredWithItsViewsOverIt) {
   ExpectEverySeenClipDrawn();
 }
 
-// The views, the camera system and the drawing only read the match: every verified checksum of
-// the bot match played under them is the one the battle runner computes for the same inputs
-// without any of them.
+// The views, the camera system, the board input with its selection and feedback systems and the
+// drawing only read the match: every verified checksum of the bot match played under them is the
+// one the battle runner computes for the same inputs without any of them.
 TEST_F(BotMatchBoardTest, AMatchPlayedUnderTheViewsKeepsTheChecksumsOfTheSameMatchWithoutThem) {
   constexpr int Ticks = 1500;
   std::vector<std::uint64_t> checksums;
-  session_.OnVerified([&](std::int32_t tick, std::uint64_t checksum) {
+  runner_->Verified = [&](std::int32_t tick, std::uint64_t checksum) {
     if (static_cast<std::size_t>(tick) == checksums.size() + 1) checksums.push_back(checksum);
-  });
+  };
   StartScene();
-  driver_.RunFrames(Ticks);
+  while (runner_->GameSession() == nullptr || runner_->GameSession()->VerifiedTick() < Ticks) driver_.RunFrames(1);
   ASSERT_GT(entities_->LiveViews().size(), 3u) << "the views were there";
   const battle::LocalRun alone = battle::PlayLocal(setup_, battle::testing::Content(), inputs_, Ticks);
-  ASSERT_EQ(checksums.size(), static_cast<std::size_t>(Ticks));
+  ASSERT_GE(checksums.size(), static_cast<std::size_t>(Ticks));
+  checksums.resize(Ticks);
   ASSERT_GE(alone.Checksums.size(), checksums.size());
   for (std::size_t i = 0; i < checksums.size(); ++i) {
     ASSERT_EQ(checksums[i], alone.Checksums[i]) << "tick " << i + 1;
@@ -260,16 +329,7 @@ class PeerBoardTest : public BoardScreenTest {
     };
   }
   // Only player 1 builds: its barrack on holder 16, in the authored upper half.
-  static battle::MatchInputs Script() {
-    auto script = battle::ParseScript(R"([
-      {"tick": 1, "player": 0, "command": "PlayerReady"},
-      {"tick": 1, "player": 1, "command": "PlayerReady"},
-      {"tick": 674, "player": 1, "command": "BuyTower", "Holder": {"index": 16, "version": 1}, "Tower": "towers/barrack"}
-    ])",
-                                      "peer-match", battle::testing::Content());
-    EXPECT_TRUE(script.Ok());
-    return battle::MatchInputs(script.Parsed);
-  }
+  static battle::MatchInputs Script() { return BarrackScript(1, 16); }
 
   battle::StageSetup setup_;
   battle::MatchInputs inputs_;
