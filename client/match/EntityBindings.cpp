@@ -142,7 +142,8 @@ void EntityComponentAnimator::OnInitialize() {
     _currentAnimationId = -1;
     _currentClientAnimation = nullptr;
     UpdateAnimator(frame, true);
-    if (_animator != nullptr) _animator->SetAlpha(0);
+    // Hidden until the simulation's animator gives the alpha; an entity without one stays drawn.
+    if (_animator != nullptr && frame.Entities().Exists(Handle()) && frame.Entities().TryGet<sim::Animator>(Handle()) != nullptr) _animator->SetAlpha(0);
     SetAngles({0, 0, 0});
   });
   destroyed_ = OnDestroyed(*this, [this](const sim::Frame&) {

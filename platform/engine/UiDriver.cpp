@@ -142,10 +142,10 @@ void UiDriver::Tap(std::string_view path) {
   TapAt(Centre(o));
 }
 
-void UiDriver::Drag(std::string_view path, Vector2 delta, int frames) {
-  const SceneObject& o = Require(path);
+void UiDriver::Drag(std::string_view path, Vector2 delta, int frames) { DragAt(Centre(Require(path)), delta, frames); }
+
+void UiDriver::DragAt(Vector2 start, Vector2 delta, int frames, bool hold) {
   if (frames < 1) frames = 1;
-  const Vector2 start = Centre(o);
   Input& input = engine_.GetInput();
   input.SetFinger(0, true, start);
   Frame();
@@ -154,7 +154,16 @@ void UiDriver::Drag(std::string_view path, Vector2 delta, int frames) {
     input.SetFinger(0, true, start + delta * u);
     Frame();
   }
+  if (hold) {
+    Frame();  // the last move reaches the handlers with the finger still down
+    return;
+  }
   input.SetFinger(0, false, start + delta);
+  Frame();
+}
+
+void UiDriver::ReleaseHeld() {
+  engine_.GetInput().SetFinger(0, false);
   Frame();
 }
 

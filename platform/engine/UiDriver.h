@@ -47,6 +47,11 @@ class UiDriver {
   void TapAt(Vector2 point);
   // Finger down at the object's centre, moved by delta over the frames, up.
   void Drag(std::string_view path, Vector2 delta, int frames = 5);
+  // The same from a screen point; with hold the finger stays down where it got to for a frame in
+  // place of the release (ReleaseHeld lifts it).
+  void DragAt(Vector2 start, Vector2 delta, int frames = 5, bool hold = false);
+  // Finger 0 up where it is, one frame.
+  void ReleaseHeld();
   // The platform back button: Escape down for a frame, then up.
   // One finger (0..19) along a polyline of screen points: down at the first point for a frame,
   // then along the line, evenly by length, over the frames (the last frame at the last point),

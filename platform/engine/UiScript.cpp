@@ -16,14 +16,16 @@ using Kind = UiScriptStep::Kind;
 struct KindInfo {
   Kind kind;
   const char* name;
-  std::array<const char*, 4> fields;  // besides "step"; unused ones none
+  std::array<const char*, 6> fields;  // besides "step"; unused ones none
 };
 
-const std::array<KindInfo, 8> Kinds{{
+const std::array<KindInfo, 10> Kinds{{
     {Kind::Wait, "wait", {"path", "frames"}},
     {Kind::Tap, "tap", {"path"}},
     {Kind::TapAt, "tapAt", {"x", "y"}},
     {Kind::Drag, "drag", {"path", "dx", "dy", "frames"}},
+    {Kind::DragAt, "dragAt", {"x", "y", "dx", "dy", "frames", "hold"}},
+    {Kind::Release, "release", {}},
     {Kind::ExpectText, "expectText", {"path", "text"}},
     {Kind::Back, "back", {}},
     {Kind::Screenshot, "screenshot", {"file"}},
@@ -68,6 +70,12 @@ class StepReader {
     const nlohmann::json* v = Field(name, true);
     if (!v->is_number() || !std::isfinite(v->get<double>())) Fail(name, "must be a number");
     return v->get<float>();
+  }
+  bool Flag(const char* name) const {
+    const nlohmann::json* v = Field(name, false);
+    if (v == nullptr) return false;
+    if (!v->is_boolean()) Fail(name, "must be true or false");
+    return v->get<bool>();
   }
   int Frames(const char* name, int least, int fallback, bool required) const {
     const nlohmann::json* v = Field(name, required);
@@ -123,6 +131,13 @@ UiScriptStep ReadStep(const nlohmann::json& json, std::size_t index) {
       step.delta = {read.Number("dx"), read.Number("dy")};
       step.frames = read.Frames("frames", 1, 5, false);
       break;
+    case Kind::DragAt:
+      step.point = {read.Number("x"), read.Number("y")};
+      step.delta = {read.Number("dx"), read.Number("dy")};
+      step.frames = read.Frames("frames", 1, 5, false);
+      step.hold = read.Flag("hold");
+      break;
+    case Kind::Release: break;
     case Kind::ExpectText:
       step.path = read.Path("path");
       step.text = read.String("text");
@@ -181,6 +196,8 @@ UiScriptReport UiScript::Run(UiDriver& driver, const std::filesystem::path& scre
         case Kind::Tap: driver.Tap(step.path); break;
         case Kind::TapAt: driver.TapAt(step.point); break;
         case Kind::Drag: driver.Drag(step.path, step.delta, step.frames); break;
+        case Kind::DragAt: driver.DragAt(step.point, step.delta, step.frames, step.hold); break;
+        case Kind::Release: driver.ReleaseHeld(); break;
         case Kind::ExpectText: {
           (void)driver.Require(step.path);
           std::string shown = driver.TextOf(step.path);

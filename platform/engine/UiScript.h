@@ -21,12 +21,13 @@ class UiScriptError : public std::runtime_error {
 };
 
 struct UiScriptStep {
-  enum class Kind { Wait, Tap, TapAt, Drag, ExpectText, Back, Screenshot, Frames };
+  enum class Kind { Wait, Tap, TapAt, Drag, DragAt, Release, ExpectText, Back, Screenshot, Frames };
   Kind kind = Kind::Frames;
   std::string path;   // wait, tap, drag, expectText
   int frames = 0;     // wait (limit), drag (length), frames (count)
-  Vector2 point;      // tapAt
-  Vector2 delta;      // drag
+  Vector2 point;      // tapAt, dragAt (start)
+  Vector2 delta;      // drag, dragAt
+  bool hold = false;  // dragAt: the finger stays down at the end until a release step
   std::string text;   // expectText
   std::string file;   // screenshot: a plain file name, ".png" added when missing
 };

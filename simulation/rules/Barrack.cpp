@@ -111,7 +111,7 @@ void RecordMethods<TowerBarrack>::Initialize(Frame& frame, EntityHandle tower, E
       timeToLive->ElapsedTime = FixedPoint::Zero();
       timeToLive->Disable();
     }
-    if (Selectable* selectable = store.TryGet<Selectable>(soldier)) selectable->IsDisabled = true;
+    if (Selectable* selectable = store.TryGet<Selectable>(soldier)) selectable->IsDisabled = !released;
     store.AddOrGet<SelectableDraggable>(soldier);
 
     if (offsets.size() >= 2) {

@@ -11,6 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include "client/match/CameraSystem.h"
+#include "client/match/EntityUtils.h"
+#include "client/match/LineDrawerScript.h"
+#include "client/match/VeyBehaviour.h"
 #include "client/match/Entities.h"
 #include "client/match/InMatchComponents.h"
 #include "client/match/ViewLooks.h"
@@ -27,6 +30,9 @@
 #include "platform/engine/ui/Elements.h"
 #include "platform/lockstep/RunningSession.h"
 #include "platform/lockstep/Transport.h"
+#include "simulation/core/Commands.h"
+#include "simulation/core/Extensions.h"
+#include "simulation/match/GeneratedRecords.h"
 #include "simulation/match/SystemSetup.h"
 #include "tests/platform/engine/EngineFixture.h"
 #include "tests/client/match/SampleRunnerFixture.h"
@@ -135,9 +141,10 @@ class BoardScreenTest : public enginetest::EngineFixture {
     engine.SetPresenter(nullptr);
   }
 
-  // The script's steps, its screenshots under the test output's board folder; every step passes.
+  // The script's steps (the scene started first if it is not), its screenshots under the test
+  // output's board folder; every step passes.
   void RunScript(const std::string& steps) {
-    StartScene();
+    if (scene_->State() == client::Scene::EState::None) StartScene();
     const engine::UiScriptReport report = engine::UiScript::Parse(std::string_view(steps)).Run(driver_, ShotsFolder());
     ASSERT_EQ(report.exitStatus, 0) << report.ToJson().dump(1);
   }
@@ -218,7 +225,9 @@ class BotMatchBoardTest : public BoardScreenTest {
     parameters.PlayerCount = 2;
     parameters.LocalPlayerCount = 2;
     runner_ = &matchtest::SampleRunner::Start(std::move(parameters), "match", [this](const sim::RuntimeConfig&) {
-      return std::make_unique<matchtest::SampleGame>(match_, *setup_.Map);
+      auto game = std::make_unique<matchtest::SampleGame>(match_, *setup_.Map);
+      game_ = game.get();
+      return game;
     });
     runner_->SetSelfStepping(false);
     runner_->BeforeStep = [this](lockstep::SessionRunnerBase& runner, std::int32_t tick) {
@@ -239,6 +248,22 @@ class BotMatchBoardTest : public BoardScreenTest {
     return setup;
   }
   static battle::MatchInputs Script() { return BarrackScript(0, 9); }
+  // This side's draggable units, with the screen point of their touch box's centre.
+  static std::vector<std::pair<lockstep::EntityHandle, engine::Vector2>> OwnDraggables() {
+    std::vector<std::pair<lockstep::EntityHandle, engine::Vector2>> own;
+    const sim::Frame& frame = *client::VeyBehaviour::Frame();
+    frame.Entities().ForEach<sim::Selectable, sim::VeyTransform, sim::Unit>(
+        [&](lockstep::EntityHandle entity, const sim::Selectable& selectable, const sim::VeyTransform& transform, const sim::Unit&) {
+          if (selectable.IsDisabled || !frame.Entities().Has<sim::SelectableDraggable>(entity) ||
+              frame.Entities().Has<sim::Squad>(entity) || sim::EntityExtensions::Owner(entity, frame).Index() != 0) {
+            return;
+          }
+          const auto at = client::EntityUtils::ToClientPosition(client::EntityUtils::ToVector3(transform.Position)) +
+                          client::EntityUtils::ToClientPosition(client::EntityUtils::ToVector3(selectable.Offset));
+          own.emplace_back(entity, ScreenOf(at));
+        });
+    return own;
+  }
   // The screen point of a world point.
   static engine::Vector2 ScreenOf(engine::Vector3 world) {
     const engine::Vector3 screen = client::CameraSystem::GetCamera()->WorldToScreenPoint(world);
@@ -249,6 +274,7 @@ class BotMatchBoardTest : public BoardScreenTest {
   battle::MatchInputs inputs_;
   sim::SimulationContext match_;
   matchtest::SampleRunner* runner_ = nullptr;
+  matchtest::SampleGame* game_ = nullptr;
 };
 
 TEST_F(BotMatchBoardTest, PlayerZeroSeesTheBoardAsAuthoredWithItsViewsOverIt) {
@@ -258,27 +284,45 @@ TEST_F(BotMatchBoardTest, PlayerZeroSeesTheBoardAsAuthoredWithItsViewsOverIt) {
     {"step": "frames", "frames": 1200},
     {"step": "screenshot", "file": "board-player0-playing"}
   ])");
-  // A tap on a soldier, then a drag from another one across the board, held: the touches go
-  // through the board input (the sample content's soldiers carry nothing selectable, so they
-  // select and send nothing).
-  const auto soldiers = Shown("soldier");
-  ASSERT_GE(soldiers.size(), 2u);
-  const engine::Vector2 tapped = ScreenOf(soldiers[0].at);
-  RunScript(R"([{"step": "tapAt", "x": )" + std::to_string(tapped.x) + R"(, "y": )" + std::to_string(tapped.y) + R"(},
+  // A drag from one of this side's soldiers along the path, held, shows the drag line; the release
+  // shows the markers and sends the drag, which the match verifies; a tap on a soldier selects it.
+  const auto own = OwnDraggables();
+  ASSERT_FALSE(own.empty()) << "the barrack's soldiers and the hero can be dragged";
+  const engine::Vector2 at = own[0].second;
+  const auto point = [](engine::Vector2 p) { return R"("x": )" + std::to_string(p.x) + R"(, "y": )" + std::to_string(p.y); };
+  RunScript(R"([{"step": "dragAt", )" + point(at) + R"(, "dx": 0, "dy": -180, "frames": 12, "hold": true},
+    {"step": "screenshot", "file": "board-player0-dragging"}
+  ])");
+  std::vector<client::LineDrawerScript*> lines;
+  engine.FindObjectsOfType(lines);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_GT(std::count_if(lines[0]->Segments().begin(), lines[0]->Segments().end(),
+                          [](const engine::SceneObject* dot) { return dot->ActiveInHierarchy(); }),
+            2)
+      << "the drag line's dots are out";
+  RunScript(R"([
+    {"step": "release"},
+    {"step": "frames", "frames": 6},
+    {"step": "screenshot", "file": "board-player0-dragged"},
+    {"step": "frames", "frames": 60}
+  ])");
+  const auto now = OwnDraggables();
+  ASSERT_FALSE(now.empty());
+  const engine::Vector2 other = now.back().second;
+  RunScript(R"([{"step": "tapAt", )" + point(other) + R"(},
     {"step": "frames", "frames": 10},
     {"step": "screenshot", "file": "board-player0-tapped"}
   ])");
-  const engine::Vector2 from = ScreenOf(soldiers[1].at);
-  driver_.Press(0, from);
-  driver_.RunFrames(3);
-  for (int i = 1; i <= 10; ++i) {
-    driver_.Press(0, from + engine::Vector2{12.0f * static_cast<float>(i), 8.0f * static_cast<float>(i)});
-    driver_.RunFrames(1);
-  }
-  driver_.Screenshot(ShotsFolder() / "board-player0-dragging.png");
-  driver_.Release(0);
-  driver_.RunFrames(10);
-  driver_.Screenshot(ShotsFolder() / "board-player0-dragged.png");
+  const auto& sent = game_->Sent();
+  const auto drag = std::find_if(sent.begin(), sent.end(), [](const matchtest::SampleGame::SentCommand& c) {
+    return dynamic_cast<const sim::DragDraggableCommand*>(c.Command.get()) != nullptr;
+  });
+  ASSERT_NE(drag, sent.end()) << "no drag reached the match";
+  EXPECT_EQ(drag->Player, 0);
+  const auto& dragged = static_cast<const sim::DragDraggableCommand&>(*drag->Command).Entity;
+  EXPECT_TRUE(std::any_of(own.begin(), own.end(), [&](const auto& o) { return o.first == dragged; }) ||
+              client::VeyBehaviour::Frame()->Entities().Has<sim::Squad>(dragged))
+      << "the drag names the soldier touched or its squad";
   EXPECT_EQ(Entities::LocalPlayer, 0);
   EXPECT_GT(entities_->LiveViews().size(), 3u);
   // The bot builds on its own side too.

@@ -9,9 +9,13 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "client/match/Entities.h"
+#include "platform/lockstep/BitStream.h"
+#include "platform/lockstep/Command.h"
 #include "platform/lockstep/SessionRunner.h"
+#include "simulation/core/Commands.h"
 #include "simulation/match/SystemSetup.h"
 #include "simulation/rules/FrameRulesOperations.h"
 #include "tests/platform/engine/EngineFixture.h"
@@ -23,9 +27,29 @@ namespace matchtest {
 class SampleGame : public battle::RunnerGame {
  public:
   using Config = sim::RuntimeConfig;
-  using RunnerGame::RunnerGame;
+  struct SentCommand {
+    std::int32_t Player = 0;
+    std::unique_ptr<lockstep::PlayerCommand> Command;
+  };
+  SampleGame(const sim::SimulationContext& context, const sim::MapAsset& map) : RunnerGame(context, map) {
+    sim::DeterministicCommandSetup::AddCommandFactoriesUser(factory_, Config{}, lockstep::AssetId{});
+  }
   static std::optional<Config> DecodeConfig(std::span<const std::uint8_t> /*bytes*/) { return std::nullopt; }
   void Dispatch(const lockstep::Session<SampleGame>& /*session*/) {}
+  // Every command of a verified tick, decoded, in the order stepped.
+  void Step(Frame& frame, std::span<const lockstep::PlayerTickInput> inputs, bool verified) {
+    for (std::size_t player = 0; verified && player < inputs.size(); ++player) {
+      if (inputs[player].Command.empty()) continue;
+      auto stream = lockstep::BitStream::Reader(inputs[player].Command);
+      sent_.push_back({static_cast<std::int32_t>(player), factory_.ReadCommand(stream)});
+    }
+    RunnerGame::Step(frame, inputs, verified);
+  }
+  [[nodiscard]] const std::vector<SentCommand>& Sent() const { return sent_; }
+
+ private:
+  lockstep::CommandFactory factory_;
+  std::vector<SentCommand> sent_;
 };
 using SampleRunner = lockstep::SessionRunner<SampleGame>;
 

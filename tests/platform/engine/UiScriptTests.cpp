@@ -55,6 +55,24 @@ TEST_F(UiScriptTests, EachStepKindDoesWhatAPersonWould) {
          EXPECT_NEAR(drag->total.y, -30, 0.01);
        }},
       {R"({"step": "drag", "path": "Canvas/Pad", "dx": 0, "dy": 50})", 7, [&] { EXPECT_NEAR(drag->total.y, 20, 0.01); }},
+      // A held drag from a point stops where it got to; the release lifts the finger there.
+      {R"({"step": "dragAt", "x": 270, "y": 700, "dx": 40, "dy": 40, "frames": 2, "hold": true})", 4, [&] {
+         EXPECT_NEAR(drag->total.x, 130, 0.01);
+         EXPECT_NEAR(drag->total.y, 60, 0.01);
+         ASSERT_EQ(engine.GetInput().TouchCount(), 1);
+         EXPECT_NE(engine.GetInput().GetTouch(0).phase, engine::TouchPhase::Ended);
+       }},
+      {R"({"step": "release"})", 1, [&] {
+         ASSERT_EQ(engine.GetInput().TouchCount(), 1);
+         EXPECT_EQ(engine.GetInput().GetTouch(0).phase, engine::TouchPhase::Ended);
+         EXPECT_EQ(engine.GetInput().GetTouch(0).position, (engine::Vector2{310, 740}));
+         EXPECT_NEAR(drag->total.x, 130, 0.01);
+       }},
+      {R"({"step": "dragAt", "x": 270, "y": 700, "dx": -60, "dy": 0, "frames": 2})", 4, [&] {
+         EXPECT_NEAR(drag->total.x, 70, 0.01);
+         ASSERT_EQ(engine.GetInput().TouchCount(), 1);
+         EXPECT_EQ(engine.GetInput().GetTouch(0).phase, engine::TouchPhase::Ended);
+       }},
       {R"({"step": "back"})", 2, [&] { EXPECT_EQ(back->presses, 1); }},
       {R"({"step": "frames", "frames": 12})", 12, [] {}},
       {R"({"step": "frames", "frames": 0})", 0, [] {}},
@@ -71,7 +89,7 @@ TEST_F(UiScriptTests, EachStepKindDoesWhatAPersonWould) {
 }
 
 TEST_F(UiScriptTests, AMalformedListIsRefusedNamingTheStepAndField) {
-  const std::string kinds = "wait, tap, tapAt, drag, expectText, back, screenshot, frames";
+  const std::string kinds = "wait, tap, tapAt, drag, dragAt, release, expectText, back, screenshot, frames";
   const std::string frames = "must be a whole number from 1 to 216000";
   const std::pair<std::string, std::string> cases[] = {
       {R"([{"step": "tap")", "UiScript: the steps are not JSON"},
@@ -94,6 +112,10 @@ TEST_F(UiScriptTests, AMalformedListIsRefusedNamingTheStepAndField) {
       {R"([{"step": "back", "path": "A"}])", "UiScript: step 0 (back): field 'path' is not a field of this step"},
       {R"([{"step": "tapAt", "x": 1}])", "UiScript: step 0 (tapAt): field 'y' is missing"},
       {R"([{"step": "drag", "path": "A", "dx": "1", "dy": 0}])", "UiScript: step 0 (drag): field 'dx' must be a number"},
+      {R"([{"step": "dragAt", "x": 1, "y": 1, "dx": 1}])", "UiScript: step 0 (dragAt): field 'dy' is missing"},
+      {R"([{"step": "dragAt", "x": 1, "y": 1, "dx": 1, "dy": 1, "hold": 1}])", "UiScript: step 0 (dragAt): field 'hold' must be true or false"},
+      {R"([{"step": "dragAt", "path": "A", "x": 1, "y": 1, "dx": 1, "dy": 1}])", "UiScript: step 0 (dragAt): field 'path' is not a field of this step"},
+      {R"([{"step": "release", "x": 1}])", "UiScript: step 0 (release): field 'x' is not a field of this step"},
       {R"([{"step": "expectText", "path": "A"}])", "UiScript: step 0 (expectText): field 'text' is missing"},
       {R"([{"step": "expectText", "path": "A", "text": null}])", "UiScript: step 0 (expectText): field 'text' must be a string"},
   };

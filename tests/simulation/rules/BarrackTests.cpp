@@ -197,7 +197,7 @@ TEST_F(BarrackTest, SoldiersStartAtTheTowerRespawningUntargetableAndBoundToItsSp
 }
 
 // The squad lists its soldiers in formation order; a soldier without a Spawn has nothing to release
-// it from Respawning, so it is in play (and a target) at once.
+// it from Respawning, so it is in play (a target, selectable) at once.
 TEST(BarrackSquad, SoldiersJoinTheSquadInOrderAndOnesWithoutASpawnAreInPlayAtOnce) {
   for (const bool spawns : {true, false}) {
     SCOPED_TRACE(spawns);
@@ -216,6 +216,7 @@ TEST(BarrackSquad, SoldiersJoinTheSquadInOrderAndOnesWithoutASpawnAreInPlayAtOnc
       const EntityHandle soldier = soldiers[static_cast<std::size_t>(j)];
       EXPECT_EQ(board.Of<Unit>(soldier).State, spawns ? UnitState::Respawning : UnitState::Idle);
       EXPECT_EQ(static_cast<bool>(board.Of<Target>(soldier).IsDisabled), spawns);
+      EXPECT_EQ(static_cast<bool>(board.Of<Selectable>(soldier).IsDisabled), spawns) << "nothing would enable it again";
       EXPECT_TRUE(board.Of<Unit>(soldier).HasBehavioursDisabled()) << "until it reaches its post";
     }
   }
