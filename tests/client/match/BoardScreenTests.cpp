@@ -29,7 +29,6 @@
 #include "platform/engine/UiScript.h"
 #include "platform/engine/ui/Elements.h"
 #include "platform/lockstep/RunningSession.h"
-#include "platform/lockstep/Transport.h"
 #include "simulation/core/Commands.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/match/GeneratedRecords.h"
@@ -354,36 +353,13 @@ TEST_F(BotMatchBoardTest, AMatchPlayedUnderTheViewsKeepsTheChecksumsOfTheSameMat
 // Two peers of the sample stage over an in-process link; this side plays player 1.
 class PeerBoardTest : public BoardScreenTest {
  protected:
-  PeerBoardTest()
-      : setup_(battle::testing::Sample()),
-        inputs_(Script()),
-        match_(setup_.Config, sim::SystemSetup::CreateSystems(), 60, &battle::testing::Content()),
-        game_(match_, *setup_.Map),
-        otherGame_(match_, *setup_.Map),
-        link_(0, 0, 1),
-        session_(battle::RunnerSession::Peer(game_, lockstep::SessionConfig{60, 2, 0, 0}, 1, link_.Endpoint(1))),
-        other_(battle::RunnerSession::Peer(otherGame_, lockstep::SessionConfig{60, 2, 0, 0}, 0, link_.Endpoint(0))),
-        running_(session_) {
-    tick_ = [this] {
-      const std::int32_t tick = session_.PredictedTick() + 1;
-      inputs_.Feed(session_, tick, 1);
-      inputs_.Feed(other_, tick, 0);
-      session_.Step();
-      other_.Step();
-    };
+  PeerBoardTest() : peer_(Script()) {
+    tick_ = [this] { peer_.Step(); };
   }
   // Only player 1 builds: its barrack on holder 16, in the authored upper half.
   static battle::MatchInputs Script() { return BarrackScript(1, 16); }
 
-  battle::StageSetup setup_;
-  battle::MatchInputs inputs_;
-  sim::SimulationContext match_;
-  battle::RunnerGame game_;
-  battle::RunnerGame otherGame_;
-  lockstep::InProcessLink link_;
-  battle::RunnerSession session_;
-  battle::RunnerSession other_;
-  lockstep::RunningSessionOf<battle::RunnerGame> running_;
+  matchtest::PeerMatch peer_;
 };
 
 TEST_F(PeerBoardTest, PlayerOneSeesTheBoardMirroredWithItsOwnHalfBelow) {

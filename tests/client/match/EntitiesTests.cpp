@@ -24,6 +24,7 @@
 #include "simulation/match/GeneratedRecords.h"
 #include "simulation/match/SystemSetup.h"
 #include "tests/platform/engine/EngineFixture.h"
+#include "tests/client/match/SampleRunnerFixture.h"
 #include "tests/tools/battle/SampleMatch.h"
 
 namespace {
@@ -286,44 +287,21 @@ TEST_F(EntitiesOnAFrameTest, InstanceFindsTheUpdaterInactiveObjectsIncludedAndKe
 // is listed as running. Each peer sends its own player's data.
 class EntitiesOfAPeerTest : public EntitiesTest {
  protected:
-  EntitiesOfAPeerTest()
-      : setup_(battle::testing::Sample()),
-        inputs_(battle::DefaultScript()),
-        match_(setup_.Config, sim::SystemSetup::CreateSystems(), 60, &battle::testing::Content()),
-        game_(match_, *setup_.Map),
-        otherGame_(match_, *setup_.Map),
-        link_(0, 0, 1),
-        session_(battle::RunnerSession::Peer(game_, lockstep::SessionConfig{60, 2, 0, 0}, 1, link_.Endpoint(1))),
-        other_(battle::RunnerSession::Peer(otherGame_, lockstep::SessionConfig{60, 2, 0, 0}, 0, link_.Endpoint(0))),
-        running_(session_) {
-    context_.Session = &running_;
+  EntitiesOfAPeerTest() : peer_(battle::MatchInputs(battle::DefaultScript())) {
+    context_.Session = &peer_.running;
   }
   void Ticks(int ticks) {
-    for (int i = 0; i < ticks; ++i) {
-      const std::int32_t tick = session_.PredictedTick() + 1;
-      inputs_.Feed(session_, tick, 1);
-      inputs_.Feed(other_, tick, 0);
-      session_.Step();
-      other_.Step();
-    }
+    for (int i = 0; i < ticks; ++i) peer_.Step();
   }
   EntityHandle PlayerEntity(std::int32_t index) {
     EntityHandle found = EntityHandle::None;
-    session_.PredictedFrame().Entities().ForEach<sim::PlayerFields>([&](EntityHandle entity, const sim::PlayerFields& player) {
+    peer_.session.PredictedFrame().Entities().ForEach<sim::PlayerFields>([&](EntityHandle entity, const sim::PlayerFields& player) {
       if (player.PlayerRef.Index() == index) found = entity;
     });
     return found;
   }
 
-  battle::StageSetup setup_;
-  battle::MatchInputs inputs_;
-  sim::SimulationContext match_;
-  battle::RunnerGame game_;
-  battle::RunnerGame otherGame_;
-  lockstep::InProcessLink link_;
-  battle::RunnerSession session_;
-  battle::RunnerSession other_;
-  lockstep::RunningSessionOf<battle::RunnerGame> running_;
+  matchtest::PeerMatch peer_;
   // The frames' holders name a view asset the fixture's templates do not have.
   enginetest::LogCapture quiet_;
 };

@@ -9,12 +9,15 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "client/match/Entities.h"
 #include "platform/lockstep/BitStream.h"
 #include "platform/lockstep/Command.h"
+#include "platform/lockstep/RunningSession.h"
 #include "platform/lockstep/SessionRunner.h"
+#include "platform/lockstep/Transport.h"
 #include "simulation/core/Commands.h"
 #include "simulation/match/SystemSetup.h"
 #include "simulation/rules/FrameRulesOperations.h"
@@ -52,6 +55,39 @@ class SampleGame : public battle::RunnerGame {
   std::vector<SentCommand> sent_;
 };
 using SampleRunner = lockstep::SessionRunner<SampleGame>;
+
+// Two peers of the sample stage over an in-process link, each sent its own player's part of the
+// script; this side plays player 1 and its session is the running one.
+struct PeerMatch {
+  explicit PeerMatch(battle::MatchInputs script)
+      : setup(battle::testing::Sample()),
+        inputs(std::move(script)),
+        match(setup.Config, sim::SystemSetup::CreateSystems(), 60, &battle::testing::Content()),
+        game(match, *setup.Map),
+        otherGame(match, *setup.Map),
+        link(0, 0, 1),
+        session(battle::RunnerSession::Peer(game, lockstep::SessionConfig{60, 2, 0, 0}, 1, link.Endpoint(1))),
+        other(battle::RunnerSession::Peer(otherGame, lockstep::SessionConfig{60, 2, 0, 0}, 0, link.Endpoint(0))),
+        running(session) {}
+  // One tick on both peers.
+  void Step() {
+    const std::int32_t tick = session.PredictedTick() + 1;
+    inputs.Feed(session, tick, 1);
+    inputs.Feed(other, tick, 0);
+    session.Step();
+    other.Step();
+  }
+
+  battle::StageSetup setup;
+  battle::MatchInputs inputs;
+  sim::SimulationContext match;
+  battle::RunnerGame game;
+  battle::RunnerGame otherGame;
+  lockstep::InProcessLink link;
+  battle::RunnerSession session;
+  battle::RunnerSession other;
+  lockstep::RunningSessionOf<battle::RunnerGame> running;
+};
 
 class SampleRunnerFixture : public enginetest::EngineFixture {
  protected:
