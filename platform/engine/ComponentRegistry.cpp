@@ -90,7 +90,7 @@ ComponentRegistry::ComponentRegistry() {
   Register<Image>("Image")
       .Field("sprite", &Image::sprite)
       .Field("fillAmount", &Image::fillAmount)
-      .Field("type", &Image::type)
+      .Field("imageType", &Image::type)
       .Field("material", &Image::material);
   Inherit<Image, Graphic>();
   Register<Text>("Text")

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -229,6 +230,9 @@ class CardHandFixture : public matchtest::SampleRunnerFixture {
   client::GameplayInputSystem* input_ = nullptr;
   engine::SceneObject* handStrip_ = nullptr;
   std::vector<std::vector<client::UICard*>> inits_;
+  // Build the HUD from the hand's prefab document instead of in code.
+  bool hudFromDocument_ = false;
+  engine::PrefabLibrary prefabs_;
 
  private:
   engine::SceneObject* Marker(const std::string& name) {
@@ -283,6 +287,15 @@ class CardHandFixture : public matchtest::SampleRunnerFixture {
   }
   void MakeHud() {
     engine.CreateObject("EventSystem")->AddComponent<engine::EventSystem>();
+    if (hudFromDocument_) {
+      prefabs_.AddFile("CardHand", std::filesystem::path(BATTLE_CONTENT_DIR) / "prefabs/CardHand.prefab");
+      engine::SceneObject* hud = engine.Instantiate(*prefabs_.Find("CardHand"));
+      hand_ = hud->GetComponent<client::UICardManager>();
+      handStrip_ = hud->Find("Hand");
+      hand_->EventInitCards.Connect(client::Signal<const std::vector<client::UICard*>&>::Bind(this, &CardHandFixture::InitCards));
+      hand_->Initialize(cards_, client::CameraSystem::GetCamera());
+      return;
+    }
     engine::SceneObject* canvas = engine.CreateObject("Hud");
     canvas->SetActive(false);
     canvas->rect.anchorMin = {0, 0};

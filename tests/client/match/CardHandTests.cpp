@@ -238,3 +238,25 @@ TEST_F(CardHandTest, HoldingACardLeavesTheVerifiedChecksumsAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CardHandTest, TheHandDocumentPlaysACard) {
+  hudFromDocument_ = true;
+  StartMatch();
+  ASSERT_EQ(hand_->Cards().size(), 3u);
+  RunUntilWave(1);
+  const engine::Vector2 target = OnPath();
+  driver_.DragAt(CardScreen(1), Screen(target) - CardScreen(1), 6, true);
+  EXPECT_TRUE(hand_->dragCard->Owner()->ActiveSelf()) << "the drag card follows the finger";
+  ASSERT_NE(Card(1)->DragView(), nullptr);
+  EXPECT_TRUE(Card(1)->DragView()->RangeShown());
+  driver_.ReleaseHeld();
+  driver_.RunFrames(2);
+  const auto sent = SentCards();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0]->CardIndex, 1);
+  EXPECT_FALSE(hand_->dragCard->Owner()->ActiveSelf());
+}
+
+}  // namespace
