@@ -7,48 +7,38 @@
 
 namespace client {
 
-namespace {
-
-template <typename Drawn>
-void SetAlpha(Drawn* drawn, float alpha) {
-  if (drawn != nullptr) drawn->color.a = alpha;
-}
-
-// Fades the drawn thing's object from `from` to 0, hiding the overlay at the end.
-template <typename Drawn, typename Hide>
-void FadeOnce(Drawn* drawn, float from, float time, engine::Ease ease, Hide hide) {
-  if (drawn == nullptr) return;
-  engine::SceneObject& object = *drawn->Owner();
-  engine::ObjectTweens::Kill(object);
-  engine::ObjectTweens::Alpha(object, from, 0, time, ease, hide);
-}
-
-}  // namespace
-
-void FlashEffect::HideEffect() { SetAlpha(flashImage.Get(), 0); }
-void FlashEffect::ShowEffect() { SetAlpha(flashImage.Get(), maxAlpha); }
-
-void FlashEffect::Flash(float time, engine::Ease ease) {
+void TimedFlashEffect::Flash(float time, engine::Ease ease) {
   ShowEffect();
-  engine::Ref<FlashEffect> self(this);
-  FadeOnce(flashImage.Get(), maxAlpha, time, ease, [self] {
-    if (FlashEffect* effect = self.Get()) effect->HideEffect();
+  engine::SceneObject* overlay = OverlayObject();
+  if (overlay == nullptr) return;
+  engine::ObjectTweens::Kill(*overlay);
+  engine::Ref<TimedFlashEffect> self(this);
+  engine::ObjectTweens::Alpha(*overlay, maxAlpha, 0, time, ease, [self] {
+    if (TimedFlashEffect* effect = self.Get()) effect->HideEffect();
   });
 }
 
-void SpriteRendererFlashEffect::HideEffect() { SetAlpha(spriteRenderer.Get(), 0); }
-void SpriteRendererFlashEffect::ShowEffect() { SetAlpha(spriteRenderer.Get(), maxAlpha); }
+engine::SceneObject* FlashEffect::OverlayObject() const { return flashImage.Get() == nullptr ? nullptr : flashImage->Owner(); }
 
-void SpriteRendererFlashEffect::Flash(float time, engine::Ease ease) {
-  ShowEffect();
-  engine::Ref<SpriteRendererFlashEffect> self(this);
-  FadeOnce(spriteRenderer.Get(), maxAlpha, time, ease, [self] {
-    if (SpriteRendererFlashEffect* effect = self.Get()) effect->HideEffect();
-  });
+void FlashEffect::SetOverlayAlpha(float alpha) {
+  if (engine::Image* overlay = flashImage.Get()) overlay->color.a = alpha;
 }
 
-void ImageFlashEffect::HideEffect() { SetAlpha(flashImage.Get(), 0); }
-void ImageFlashEffect::ShowEffect() { SetAlpha(flashImage.Get(), 1); }
+engine::SceneObject* SpriteRendererFlashEffect::OverlayObject() const {
+  return spriteRenderer.Get() == nullptr ? nullptr : spriteRenderer->Owner();
+}
+
+void SpriteRendererFlashEffect::SetOverlayAlpha(float alpha) {
+  if (engine::SpriteRenderer* sprite = spriteRenderer.Get()) sprite->color.a = alpha;
+}
+
+void ImageFlashEffect::HideEffect() {
+  if (engine::Image* overlay = flashImage.Get()) overlay->color.a = 0;
+}
+
+void ImageFlashEffect::ShowEffect() {
+  if (engine::Image* overlay = flashImage.Get()) overlay->color.a = 1;
+}
 
 void ImageFlashEffect::CreateEffect() {
   image = Owner()->GetComponent<engine::Image>();
@@ -76,14 +66,14 @@ void ImageFlashEffect::Flash(float time, engine::Ease ease) {
   } else {
     ShowEffect();
   }
+  engine::Image* overlay = flashImage.Get();
+  if (overlay == nullptr) return;
+  engine::ObjectTweens::Kill(*overlay->Owner());
   engine::Ref<ImageFlashEffect> self(this);
-  FadeOnce(flashImage.Get(), 1, time, ease, [self] {
+  engine::ObjectTweens::Alpha(*overlay->Owner(), 1, 0, time, ease, [self] {
     if (ImageFlashEffect* effect = self.Get()) effect->HideEffect();
   });
 }
-
-void LoopedFlashEffect::HideEffect() { SetAlpha(spriteRenderer.Get(), 0); }
-void LoopedFlashEffect::ShowEffect() { SetAlpha(spriteRenderer.Get(), maxAlpha); }
 
 void LoopedFlashEffect::Flash(float time, engine::Ease ease) {
   engine::SpriteRenderer* sprite = spriteRenderer.Get();

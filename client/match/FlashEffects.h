@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/engine/Object.h"
 #include "platform/engine/Tween.h"
 
@@ -18,11 +20,9 @@ class IFlashEffect {
   virtual void Flash() = 0;
 };
 
-// A one-shot flash of a user-interface image. A second flash during one cancels it (its end does
-// not run) and starts over from full opacity.
-class FlashEffect : public engine::Component, public IFlashEffect {
+// The timings every flash but the image copy shares, and the one-shot fade of its overlay.
+class TimedFlashEffect : public engine::Component, public IFlashEffect {
  public:
-  engine::Ref<engine::Image> flashImage;
   float defaultFlashTime = 0.4f;
   engine::Ease defaultFlashEase = engine::Ease::Linear;
   float extendedFlashTime = 0.7f;
@@ -31,16 +31,34 @@ class FlashEffect : public engine::Component, public IFlashEffect {
 
   void Flash() override { Flash(defaultFlashTime, defaultFlashEase); }
   void FlashExtended() override { Flash(extendedFlashTime, extendedFlashEase); }
-  void Flash(float time, engine::Ease ease);
-  void HideEffect();
-  void ShowEffect();
+  // Full opacity, then faded to 0 over `time`; a running fade of the overlay is cancelled first
+  // (its end does not run).
+  virtual void Flash(float time, engine::Ease ease);
+  void HideEffect() { SetOverlayAlpha(0); }
+  void ShowEffect() { SetOverlayAlpha(maxAlpha); }
 
  protected:
   void Awake() override { HideEffect(); }
+  // The overlay's object; none without an overlay.
+  [[nodiscard]] virtual engine::SceneObject* OverlayObject() const = 0;
+  // Keeps the overlay's red, green and blue.
+  virtual void SetOverlayAlpha(float alpha) = 0;
 };
 
-// A one-shot flash over a user-interface image through a copy of it ("ImageFlash") made on the
-// first flash; the copy starts opaque. Its extended flash does nothing.
+// A one-shot flash of a user-interface image.
+class FlashEffect : public TimedFlashEffect {
+ public:
+  engine::Ref<engine::Image> flashImage;
+  using TimedFlashEffect::Flash;
+
+ protected:
+  [[nodiscard]] engine::SceneObject* OverlayObject() const override;
+  void SetOverlayAlpha(float alpha) override;
+};
+
+// A one-shot flash over a user-interface image through a copy of it ("ImageFlash") made when the
+// component wakes, or on a flash when it is missing (the new copy starts opaque). Its extended
+// flash does nothing.
 class ImageFlashEffect : public engine::Component, public IFlashEffect {
  public:
   // The image on this object; the copy's source.
@@ -68,48 +86,26 @@ class ImageFlashEffect : public engine::Component, public IFlashEffect {
 };
 
 // A one-shot flash of a sprite renderer's object.
-class SpriteRendererFlashEffect : public engine::Component, public IFlashEffect {
+class SpriteRendererFlashEffect : public TimedFlashEffect {
  public:
   engine::Ref<engine::SpriteRenderer> spriteRenderer;
-  float defaultFlashTime = 0.4f;
-  engine::Ease defaultFlashEase = engine::Ease::Linear;
-  float extendedFlashTime = 0.7f;
-  engine::Ease extendedFlashEase = engine::Ease::OutQuad;
-  float maxAlpha = 1;
-
-  void Flash() override { Flash(defaultFlashTime, defaultFlashEase); }
-  void FlashExtended() override { Flash(extendedFlashTime, extendedFlashEase); }
-  void Flash(float time, engine::Ease ease);
-  void HideEffect();
-  void ShowEffect();
+  using TimedFlashEffect::Flash;
 
  protected:
-  void Awake() override { HideEffect(); }
+  [[nodiscard]] engine::SceneObject* OverlayObject() const override;
+  void SetOverlayAlpha(float alpha) override;
 };
 
 // A sprite that pulses back and forth without end until StopFlash; further flashes while it runs
 // are ignored. It tests, starts and stops the tween on the sprite renderer's object, so the
 // renderer may sit on another object than the effect.
-class LoopedFlashEffect : public engine::Component, public IFlashEffect {
+class LoopedFlashEffect : public SpriteRendererFlashEffect {
  public:
-  engine::Ref<engine::SpriteRenderer> spriteRenderer;
-  float defaultFlashTime = 0.4f;
-  engine::Ease defaultFlashEase = engine::Ease::Linear;
-  float extendedFlashTime = 0.7f;
-  float maxAlpha = 1;
-  engine::Ease extendedFlashEase = engine::Ease::OutQuad;
-
-  void Flash() override { Flash(defaultFlashTime, defaultFlashEase); }
-  void FlashExtended() override { Flash(extendedFlashTime, extendedFlashEase); }
-  void Flash(float time, engine::Ease ease);
+  using TimedFlashEffect::Flash;
+  void Flash(float time, engine::Ease ease) override;
   void StopFlash();
   [[nodiscard]] float GetDefaultFlashTime() const { return defaultFlashTime; }
   void SetSpriteColor(engine::Color color);
-  void HideEffect();
-  void ShowEffect();
-
- protected:
-  void Awake() override { HideEffect(); }
 };
 
 }  // namespace client

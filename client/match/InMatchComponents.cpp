@@ -1,5 +1,7 @@
 #include "client/match/InMatchComponents.h"
 
+#include <string>
+
 #include "client/match/CameraSystem.h"
 #include "client/match/ClientEvents.h"
 #include "client/match/ClientVFX.h"
@@ -26,6 +28,21 @@
 #include "platform/engine/ui/Elements.h"
 
 namespace client {
+
+namespace {
+
+// A flash's timings, shared by the flashes but the image copy.
+template <typename T>
+auto RegisterTimedFlash(engine::ComponentRegistry& registry, const std::string& name) {
+  return registry.Register<T>(name)
+      .Field("defaultFlashTime", &T::defaultFlashTime)
+      .Field("defaultFlashEase", &T::defaultFlashEase)
+      .Field("extendedFlashTime", &T::extendedFlashTime)
+      .Field("maxAlpha", &T::maxAlpha)
+      .Field("extendedFlashEase", &T::extendedFlashEase);
+}
+
+}  // namespace
 
 void RegisterInMatchComponents() {
   auto& registry = engine::ComponentRegistry::Global();
@@ -72,32 +89,15 @@ void RegisterInMatchComponents() {
   RegisterViewComponents();
   RegisterShaderComponents();
   // Flash effects and the power card hand.
-  registry.Register<FlashEffect>("FlashEffect")
-      .Field("flashImage", &FlashEffect::flashImage)
-      .Field("defaultFlashTime", &FlashEffect::defaultFlashTime)
-      .Field("defaultFlashEase", &FlashEffect::defaultFlashEase)
-      .Field("extendedFlashTime", &FlashEffect::extendedFlashTime)
-      .Field("maxAlpha", &FlashEffect::maxAlpha)
-      .Field("extendedFlashEase", &FlashEffect::extendedFlashEase);
+  RegisterTimedFlash<FlashEffect>(registry, "FlashEffect").Field("flashImage", &FlashEffect::flashImage);
   registry.Register<ImageFlashEffect>("ImageFlashEffect")
       .Field("flashMaterial", &ImageFlashEffect::flashMaterial)
       .Field("flashContainer", &ImageFlashEffect::flashContainer)
       .Field("defaultFlashTime", &ImageFlashEffect::defaultFlashTime)
       .Field("defaultFlashEase", &ImageFlashEffect::defaultFlashEase);
-  registry.Register<SpriteRendererFlashEffect>("SpriteRendererFlashEffect")
-      .Field("spriteRenderer", &SpriteRendererFlashEffect::spriteRenderer)
-      .Field("defaultFlashTime", &SpriteRendererFlashEffect::defaultFlashTime)
-      .Field("defaultFlashEase", &SpriteRendererFlashEffect::defaultFlashEase)
-      .Field("extendedFlashTime", &SpriteRendererFlashEffect::extendedFlashTime)
-      .Field("extendedFlashEase", &SpriteRendererFlashEffect::extendedFlashEase)
-      .Field("maxAlpha", &SpriteRendererFlashEffect::maxAlpha);
-  registry.Register<LoopedFlashEffect>("LoopedFlashEffect")
-      .Field("spriteRenderer", &LoopedFlashEffect::spriteRenderer)
-      .Field("defaultFlashTime", &LoopedFlashEffect::defaultFlashTime)
-      .Field("defaultFlashEase", &LoopedFlashEffect::defaultFlashEase)
-      .Field("extendedFlashTime", &LoopedFlashEffect::extendedFlashTime)
-      .Field("maxAlpha", &LoopedFlashEffect::maxAlpha)
-      .Field("extendedFlashEase", &LoopedFlashEffect::extendedFlashEase);
+  RegisterTimedFlash<SpriteRendererFlashEffect>(registry, "SpriteRendererFlashEffect")
+      .Field("spriteRenderer", &SpriteRendererFlashEffect::spriteRenderer);
+  RegisterTimedFlash<LoopedFlashEffect>(registry, "LoopedFlashEffect").Field("spriteRenderer", &LoopedFlashEffect::spriteRenderer);
   registry.Register<PowerDragView>("PowerDragView").Field("image", &PowerDragView::image).Field("rangeFeedback", &PowerDragView::rangeFeedback);
   registry.Register<UICard>("UICard")
       .Field("icon", &UICard::icon)
