@@ -11,6 +11,7 @@
 #include "platform/engine/Animator.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
+#include "platform/lockstep/AssetId.h"
 #include "platform/lockstep/EntityHandle.h"
 
 namespace sim {
