@@ -73,7 +73,10 @@ BuyOrUpgradeFeedbackSystem::BuyOrUpgradeFeedbackSystem() {
   _basicTowerCosts.reserve(8);
 }
 
-BuyOrUpgradeFeedbackSystem::~BuyOrUpgradeFeedbackSystem() = default;
+// The signal is process-wide and outlives scenes torn down without their hooks.
+BuyOrUpgradeFeedbackSystem::~BuyOrUpgradeFeedbackSystem() {
+  Signals::EntityDestroyed.Disconnect(Signal<Entity*>::Bind(this, &BuyOrUpgradeFeedbackSystem::OnEntityDestroyed));
+}
 
 void BuyOrUpgradeFeedbackSystem::Awake() {
   if (const engine::SceneObject* marker = feedbackTemplate.Get()) {
