@@ -6,18 +6,15 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "client/match/BuyOrUpgradeFeedback.h"
 #include "client/match/ClientEvents.h"
 #include "client/match/Entities.h"
 #include "client/match/ViewLooks.h"
 #include "platform/engine/Animator.h"
-#include "simulation/authoring/ConfigurationImporter.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/rules/GeneratedAssets.h"
-#include "simulation/units/ConfigurationSettings.h"
 #include "tests/client/match/BoardInputFixture.h"
+#include "tests/client/match/ConfigurationAssets.h"
 
 namespace {
 
@@ -57,12 +54,7 @@ class MarkersTest : public inputtest::BoardInputFixture {
   ~MarkersTest() override { client::ViewAssets::Reset(); }
 
   sim::AssetRefConfigurationSettings Config(std::uint64_t n, const char* json) {
-    auto configuration = std::make_unique<sim::ConfigurationSettings>();
-    configuration->Id = AssetId{Id::Configuration + n};
-    sim::authoring::ConfigurationSettingsTools::Parse(nlohmann::json::parse(json), configuration->Value.Dict.Values);
-    const AssetId id = configuration->Id;
-    (void)assets.Add(std::move(configuration));
-    return sim::AssetRefConfigurationSettings{id};
+    return inputtest::AddConfiguration(assets, Id::Configuration + n, json);
   }
 
   // Both players with that gold and a deck of the three towers; `withLocal` false leaves the

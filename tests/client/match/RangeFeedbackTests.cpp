@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "client/match/ClientEvents.h"
 #include "client/match/RangeFeedback.h"
 #include "client/match/TowerPreviewSystem.h"
@@ -15,10 +13,9 @@
 #include "client/shell/SceneObjectPool.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SpriteRenderer.h"
-#include "simulation/authoring/ConfigurationImporter.h"
 #include "simulation/rules/GeneratedAssets.h"
-#include "simulation/units/ConfigurationSettings.h"
 #include "tests/client/match/BoardInputFixture.h"
+#include "tests/client/match/ConfigurationAssets.h"
 
 namespace {
 
@@ -105,12 +102,7 @@ class RingsTest : public inputtest::BoardInputFixture {
     return kept;
   }
   sim::AssetRefConfigurationSettings Config(std::uint64_t n, const char* json) {
-    auto configuration = std::make_unique<sim::ConfigurationSettings>();
-    configuration->Id = AssetId{Id::Configuration + n};
-    sim::authoring::ConfigurationSettingsTools::Parse(nlohmann::json::parse(json), configuration->Value.Dict.Values);
-    const AssetId id = configuration->Id;
-    (void)assets.Add(std::move(configuration));
-    return sim::AssetRefConfigurationSettings{id};
+    return inputtest::AddConfiguration(assets, Id::Configuration + n, json);
   }
 
   // A built tower of that kind at (x, y), its upgrade level and range stat as given.
