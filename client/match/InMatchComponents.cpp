@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "client/match/BuyOrUpgradeFeedback.h"
 #include "client/match/CameraSystem.h"
 #include "client/match/ClientEvents.h"
 #include "client/match/ClientVFX.h"
@@ -13,11 +14,13 @@
 #include "client/match/GameplayInputSystem.h"
 #include "client/match/HudBoundsManager.h"
 #include "client/match/LineDrawerScript.h"
+#include "client/match/RangeFeedback.h"
 #include "client/match/SelectableFeedback.h"
 #include "client/match/SelectedUnitFeedbackSystem.h"
 #include "client/match/SelectionFeedbackSystem.h"
 #include "client/match/SelectionManager.h"
 #include "client/match/ShaderEffectTemplates.h"
+#include "client/match/TowerPreviewSystem.h"
 #include "client/match/UICard.h"
 #include "client/match/UICardManager.h"
 #include "client/ui/UiHelpers.h"
@@ -86,6 +89,23 @@ void RegisterInMatchComponents() {
       .Field("selectorTemplate", &SelectedUnitFeedbackSystem::selectorTemplate);
   registry.Register<SelectionManager>("SelectionManager");
   registry.Register<GameplayInputSystem>("GameplayInputSystem");
+  // Range rings, the tower preview and the buy and upgrade markers.
+  registry.Register<RangeFeedbackWithSprites>("RangeFeedbackWithSprites")
+      .Field("image", &RangeFeedbackWithSprites::image)
+      .Field("materialByColor", &RangeFeedbackWithSprites::materialByColor);
+  registry.Register<RangeFeedbackSystem>("RangeFeedbackSystem")
+      .Field("rangeTemplate", &RangeFeedbackSystem::rangeTemplate)
+      .Field("feedbackPoolSize", &RangeFeedbackSystem::feedbackPoolSize);
+  registry.Register<TowerPreviewSystem>("TowerPreviewSystem")
+      .Field("previewTemplate", &TowerPreviewSystem::previewTemplate)
+      .Field("previewAlpha", &TowerPreviewSystem::previewAlpha);
+  registry.Register<BuyOrUpgradeFeedback>("BuyOrUpgradeFeedback")
+      .Field("_Animator", &BuyOrUpgradeFeedback::_Animator)
+      .Field("image", &BuyOrUpgradeFeedback::image);
+  registry.Register<BuyOrUpgradeFeedbackSystem>("BuyOrUpgradeFeedbackSystem")
+      .Field("feedbackTemplate", &BuyOrUpgradeFeedbackSystem::feedbackTemplate)
+      .Field("feedbackPoolSize", &BuyOrUpgradeFeedbackSystem::feedbackPoolSize)
+      .Field("shaderFeedback", &BuyOrUpgradeFeedbackSystem::shaderFeedback);
   RegisterViewComponents();
   RegisterShaderComponents();
   // Flash effects and the power card hand.

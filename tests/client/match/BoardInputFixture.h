@@ -153,7 +153,7 @@ class BoardInputFixture : public enginetest::EngineFixture {
   void Start(std::function<void(sim::Frame&)> layout, bool versusBot = false, std::int32_t localPlayer = 0) {
     sim::RuntimeConfig config;
     config.PlayVersusBot = versusBot;
-    context_ = std::make_unique<sim::SimulationContext>(config, std::vector<sim::SystemPtr>{}, 60);
+    context_ = std::make_unique<sim::SimulationContext>(config, std::vector<sim::SystemPtr>{}, 60, assets_);
     BoardRunner::StartParameters parameters;
     parameters.RuntimeConfig = std::make_shared<sim::RuntimeConfig>(config);
     parameters.Mode = lockstep::GameMode::Local;
@@ -234,6 +234,8 @@ class BoardInputFixture : public enginetest::EngineFixture {
 
   engine::UiDriver driver_;
   double frameSeconds_ = 1.0 / 60.0;
+  // The match's data assets, set before Start; none by default.
+  const lockstep::AssetDatabase* assets_ = nullptr;
   std::unique_ptr<sim::SimulationContext> context_;
   BoardRunner* runner_ = nullptr;
   std::function<void(sim::Frame&)> edit_;
