@@ -15,6 +15,10 @@
 #include "client/match/SelectionFeedbackSystem.h"
 #include "client/match/SelectionManager.h"
 #include "client/match/ShaderEffectTemplates.h"
+#include "client/match/EmotesManager.h"
+#include "client/match/UIEmote.h"
+#include "client/match/UIEmotesView.h"
+#include "client/ui/Fades.h"
 #include "client/ui/UiHelpers.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -63,6 +67,40 @@ void RegisterInMatchComponents() {
       .Field("selectorTemplate", &SelectedUnitFeedbackSystem::selectorTemplate);
   registry.Register<SelectionManager>("SelectionManager");
   registry.Register<GameplayInputSystem>("GameplayInputSystem");
+  registry.Register<EmotesManager>("EmotesManager");
+  registry.Register<UIEmote>("UIEmote")
+      .Field("button", &UIEmote::button)
+      .Field("animator", &UIEmote::animator)
+      .Field("animatorEvents", &UIEmote::animatorEvents)
+      .Field("swfClip", &UIEmote::swfClip)
+      .Field("swfClipController", &UIEmote::swfClipController)
+      .Field("disabledIcon", &UIEmote::disabledIcon)
+      .Field("SfxName", &UIEmote::SfxName);
+  registry.Register<UITauntMessage>("UITauntMessage")
+      .Field("button", &UITauntMessage::button)
+      .Field("animator", &UITauntMessage::animator)
+      .Field("animatorEvents", &UITauntMessage::animatorEvents)
+      .Field("background", &UITauntMessage::background)
+      .Field("tauntText", &UITauntMessage::tauntText)
+      .Field("SfxName", &UITauntMessage::SfxName)
+      .Field("availableColor", &UITauntMessage::availableColor)
+      .Field("disabledColor", &UITauntMessage::disabledColor);
+  registry.Register<UIEmotesView>("UIEmotesView")
+      .Field("state", &UIEmotesView::state)
+      .Field("animator", &UIEmotesView::animator)
+      .Field("canvas", &UIEmotesView::canvas)
+      .Field("selectionPanel", &UIEmotesView::selectionPanel)
+      .Field("cooldownTime", &UIEmotesView::cooldownTime)
+      .Field("toggleMutedSystemButton", &UIEmotesView::toggleMutedSystemButton)
+      .Field("toggleMuteSystemImage", &UIEmotesView::toggleMuteSystemImage)
+      .Field("muteSystemSprite", &UIEmotesView::muteSystemSprite)
+      .Field("enableSystemSprite", &UIEmotesView::enableSystemSprite)
+      .Field("opponentHeroPosition", &UIEmotesView::opponentHeroPosition)
+      .Field("ownEmote", &UIEmotesView::ownEmote)
+      .Field("ownTaunt", &UIEmotesView::ownTaunt)
+      .Field("opponentEmote", &UIEmotesView::opponentEmote)
+      .Field("opponentTaunt", &UIEmotesView::opponentTaunt)
+      .Field("_emotes", &UIEmotesView::_emotes);
   RegisterViewComponents();
   RegisterShaderComponents();
   // The board is shown from player 0's side until a match sets the local player.
