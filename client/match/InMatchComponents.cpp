@@ -4,24 +4,32 @@
 #include "client/match/ClientEvents.h"
 #include "client/match/ClientVFX.h"
 #include "client/match/DragLineFeedback.h"
+#include "client/match/EmotesManager.h"
 #include "client/match/Entities.h"
 #include "client/match/Entity.h"
 #include "client/match/EntityBindings.h"
+#include "client/match/FlashEffects.h"
 #include "client/match/GameplayInputSystem.h"
 #include "client/match/HudBoundsManager.h"
 #include "client/match/LineDrawerScript.h"
+#include "client/match/MercenarySpells.h"
 #include "client/match/SelectableFeedback.h"
 #include "client/match/SelectedUnitFeedbackSystem.h"
 #include "client/match/SelectionFeedbackSystem.h"
 #include "client/match/SelectionManager.h"
 #include "client/match/ShaderEffectTemplates.h"
-#include "client/match/EmotesManager.h"
+#include "client/match/UICard.h"
+#include "client/match/UICardManager.h"
 #include "client/match/UIEmote.h"
 #include "client/match/UIEmotesView.h"
+#include "client/ui/DropShadowText.h"
 #include "client/ui/Fades.h"
 #include "client/ui/UiHelpers.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Particles.h"
+#include "platform/engine/SpriteRenderer.h"
+#include "platform/engine/ui/Elements.h"
 
 namespace client {
 
@@ -103,6 +111,74 @@ void RegisterInMatchComponents() {
       .Field("_emotes", &UIEmotesView::_emotes);
   RegisterViewComponents();
   RegisterShaderComponents();
+  // Flash effects and the power card hand.
+  registry.Register<FlashEffect>("FlashEffect")
+      .Field("flashImage", &FlashEffect::flashImage)
+      .Field("defaultFlashTime", &FlashEffect::defaultFlashTime)
+      .Field("defaultFlashEase", &FlashEffect::defaultFlashEase)
+      .Field("extendedFlashTime", &FlashEffect::extendedFlashTime)
+      .Field("maxAlpha", &FlashEffect::maxAlpha)
+      .Field("extendedFlashEase", &FlashEffect::extendedFlashEase);
+  registry.Register<ImageFlashEffect>("ImageFlashEffect")
+      .Field("flashMaterial", &ImageFlashEffect::flashMaterial)
+      .Field("flashContainer", &ImageFlashEffect::flashContainer)
+      .Field("defaultFlashTime", &ImageFlashEffect::defaultFlashTime)
+      .Field("defaultFlashEase", &ImageFlashEffect::defaultFlashEase);
+  registry.Register<SpriteRendererFlashEffect>("SpriteRendererFlashEffect")
+      .Field("spriteRenderer", &SpriteRendererFlashEffect::spriteRenderer)
+      .Field("defaultFlashTime", &SpriteRendererFlashEffect::defaultFlashTime)
+      .Field("defaultFlashEase", &SpriteRendererFlashEffect::defaultFlashEase)
+      .Field("extendedFlashTime", &SpriteRendererFlashEffect::extendedFlashTime)
+      .Field("extendedFlashEase", &SpriteRendererFlashEffect::extendedFlashEase)
+      .Field("maxAlpha", &SpriteRendererFlashEffect::maxAlpha);
+  registry.Register<LoopedFlashEffect>("LoopedFlashEffect")
+      .Field("spriteRenderer", &LoopedFlashEffect::spriteRenderer)
+      .Field("defaultFlashTime", &LoopedFlashEffect::defaultFlashTime)
+      .Field("defaultFlashEase", &LoopedFlashEffect::defaultFlashEase)
+      .Field("extendedFlashTime", &LoopedFlashEffect::extendedFlashTime)
+      .Field("maxAlpha", &LoopedFlashEffect::maxAlpha)
+      .Field("extendedFlashEase", &LoopedFlashEffect::extendedFlashEase);
+  registry.Register<PowerDragView>("PowerDragView").Field("image", &PowerDragView::image).Field("rangeFeedback", &PowerDragView::rangeFeedback);
+  registry.Register<UICard>("UICard")
+      .Field("icon", &UICard::icon)
+      .Field("iconFlash", &UICard::iconFlash)
+      .Field("cooldownFill", &UICard::cooldownFill)
+      .Field("cooldownFillAnimator", &UICard::cooldownFillAnimator)
+      .Field("cooldownParticleFast", &UICard::cooldownParticleFast)
+      .Field("cooldownParticleSlow", &UICard::cooldownParticleSlow)
+      .Field("frame", &UICard::frame)
+      .Field("selected", &UICard::selected)
+      .Field("disabledColor", &UICard::disabledColor)
+      .Field("SfxName", &UICard::SfxName)
+      .Field("iconGrayscaleAndLock", &UICard::iconGrayscaleAndLock)
+      .Field("dragViewPrefab", &UICard::dragViewPrefab);
+  registry.Register<UICardManager>("UICardManager").Field("cardPrefab", &UICardManager::cardPrefab).Field("dragCard", &UICardManager::dragCard);
+  registry.Register<Hollowfen::CardManager>("CardManager");
+  registry.Register<MercenaryButtonSpell>("MercenaryButtonSpell")
+      .Field("icon", &MercenaryButtonSpell::icon)
+      .Field("iconFlash", &MercenaryButtonSpell::iconFlash)
+      .Field("cooldownFill", &MercenaryButtonSpell::cooldownFill)
+      .Field("cooldownFillAnimator", &MercenaryButtonSpell::cooldownFillAnimator)
+      .Field("cooldownParticleFast", &MercenaryButtonSpell::cooldownParticleFast)
+      .Field("cooldownParticleSlow", &MercenaryButtonSpell::cooldownParticleSlow)
+      .Field("frame", &MercenaryButtonSpell::frame)
+      .Field("selected", &MercenaryButtonSpell::selected)
+      .Field("disabledColor", &MercenaryButtonSpell::disabledColor)
+      .Field("SfxName", &MercenaryButtonSpell::SfxName)
+      .Field("iconGrayscaleAndLock", &MercenaryButtonSpell::iconGrayscaleAndLock)
+      .Field("dragViewPrefab", &MercenaryButtonSpell::dragViewPrefab)
+      .Field("costText", &MercenaryButtonSpell::costText)
+      .Field("cost", &MercenaryButtonSpell::cost)
+      .Field("Button", &MercenaryButtonSpell::Button)
+      .Field("door", &MercenaryButtonSpell::door)
+      .Field("costContainer", &MercenaryButtonSpell::costContainer);
+  registry.Register<MercenariesUISpellsManager>("MercenariesUISpellsManager")
+      .Field("state", &MercenariesUISpellsManager::state)
+      .Field("mercenariesSpellsCanvasGroup", &MercenariesUISpellsManager::mercenariesSpellsCanvasGroup)
+      .Field("mercenaryButtonSpellPrefab", &MercenariesUISpellsManager::mercenaryButtonSpellPrefab)
+      .Field("spellsParent", &MercenariesUISpellsManager::spellsParent)
+      .Field("_mercenaryButtonSpells", &MercenariesUISpellsManager::_mercenaryButtonSpells)
+      .Field("worldPosition", &MercenariesUISpellsManager::worldPosition);
   // The board is shown from player 0's side until a match sets the local player.
   MatchLocalPlayer::InstallLocalPlayer([] { return Entities::LocalPlayer < 0 ? 0 : Entities::LocalPlayer; });
 }

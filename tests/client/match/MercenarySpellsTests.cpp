@@ -8,10 +8,12 @@
 
 #include "client/match/ClientEvents.h"
 #include "client/match/Entities.h"
+#include "client/match/InMatchComponents.h"
 #include "client/match/MercenarySpells.h"
 #include "client/match/PlayerManager.h"
 #include "client/match/UserInputLock.h"
 #include "client/ui/DropShadowText.h"
+#include "client/ui/LoadingView.h"
 #include "platform/engine/ui/Elements.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "tests/client/match/SampleRunnerFixture.h"
@@ -39,6 +41,8 @@ class MercenaryPanelTest : public matchtest::SampleRunnerFixture {
         }) {}
 
   void SetUp() override {
+    client::RegisterUiComponents();
+    client::RegisterInMatchComponents();
     StartRunner();
     Ticks(2);
     SetLocalPlayer(0);
