@@ -33,6 +33,28 @@
 
 namespace client {
 
+namespace {
+
+// The power card's fields, which the mercenary power button has too.
+template <typename T>
+engine::TypeBuilder<T> CardFields(engine::TypeBuilder<T> card) {
+  card.Field("icon", &T::icon)
+      .Field("iconFlash", &T::iconFlash)
+      .Field("cooldownFill", &T::cooldownFill)
+      .Field("cooldownFillAnimator", &T::cooldownFillAnimator)
+      .Field("cooldownParticleFast", &T::cooldownParticleFast)
+      .Field("cooldownParticleSlow", &T::cooldownParticleSlow)
+      .Field("frame", &T::frame)
+      .Field("selected", &T::selected)
+      .Field("disabledColor", &T::disabledColor)
+      .Field("SfxName", &T::SfxName)
+      .Field("iconGrayscaleAndLock", &T::iconGrayscaleAndLock)
+      .Field("dragViewPrefab", &T::dragViewPrefab);
+  return card;
+}
+
+}  // namespace
+
 void RegisterInMatchComponents() {
   auto& registry = engine::ComponentRegistry::Global();
   if (registry.Find("ClientEvents") != nullptr) return;
@@ -139,36 +161,11 @@ void RegisterInMatchComponents() {
       .Field("maxAlpha", &LoopedFlashEffect::maxAlpha)
       .Field("extendedFlashEase", &LoopedFlashEffect::extendedFlashEase);
   registry.Register<PowerDragView>("PowerDragView").Field("image", &PowerDragView::image).Field("rangeFeedback", &PowerDragView::rangeFeedback);
-  registry.Register<UICard>("UICard")
-      .Field("icon", &UICard::icon)
-      .Field("iconFlash", &UICard::iconFlash)
-      .Field("cooldownFill", &UICard::cooldownFill)
-      .Field("cooldownFillAnimator", &UICard::cooldownFillAnimator)
-      .Field("cooldownParticleFast", &UICard::cooldownParticleFast)
-      .Field("cooldownParticleSlow", &UICard::cooldownParticleSlow)
-      .Field("frame", &UICard::frame)
-      .Field("selected", &UICard::selected)
-      .Field("disabledColor", &UICard::disabledColor)
-      .Field("SfxName", &UICard::SfxName)
-      .Field("iconGrayscaleAndLock", &UICard::iconGrayscaleAndLock)
-      .Field("dragViewPrefab", &UICard::dragViewPrefab);
+  CardFields(registry.Register<UICard>("UICard"));
   registry.Register<UICardManager>("UICardManager").Field("cardPrefab", &UICardManager::cardPrefab).Field("dragCard", &UICardManager::dragCard);
   registry.Register<Hollowfen::CardManager>("CardManager");
-  registry.Register<MercenaryButtonSpell>("MercenaryButtonSpell")
-      .Field("icon", &MercenaryButtonSpell::icon)
-      .Field("iconFlash", &MercenaryButtonSpell::iconFlash)
-      .Field("cooldownFill", &MercenaryButtonSpell::cooldownFill)
-      .Field("cooldownFillAnimator", &MercenaryButtonSpell::cooldownFillAnimator)
-      .Field("cooldownParticleFast", &MercenaryButtonSpell::cooldownParticleFast)
-      .Field("cooldownParticleSlow", &MercenaryButtonSpell::cooldownParticleSlow)
-      .Field("frame", &MercenaryButtonSpell::frame)
-      .Field("selected", &MercenaryButtonSpell::selected)
-      .Field("disabledColor", &MercenaryButtonSpell::disabledColor)
-      .Field("SfxName", &MercenaryButtonSpell::SfxName)
-      .Field("iconGrayscaleAndLock", &MercenaryButtonSpell::iconGrayscaleAndLock)
-      .Field("dragViewPrefab", &MercenaryButtonSpell::dragViewPrefab)
+  CardFields(registry.Register<MercenaryButtonSpell>("MercenaryButtonSpell"))
       .Field("costText", &MercenaryButtonSpell::costText)
-      .Field("cost", &MercenaryButtonSpell::cost)
       .Field("Button", &MercenaryButtonSpell::Button)
       .Field("door", &MercenaryButtonSpell::door)
       .Field("costContainer", &MercenaryButtonSpell::costContainer);

@@ -52,12 +52,10 @@ void MercenaryButtonSpell::Initialize(std::int32_t index, engine::Vector3 positi
   SetShown(costContainer.Get(), IsEnabled);
 }
 
-void MercenaryButtonSpell::ShowGreyLock(bool shown) { SetShown(iconGrayscaleAndLock.Get(), shown); }
-
 void MercenaryButtonSpell::SetBlocked(bool blocked) {
   if (!IsEnabled) return;
   SetShown(door.Get(), blocked);
-  ShowGreyLock(blocked);
+  EnableIconGrayscale(blocked);
   if (engine::Button* target = Button.Get()) target->interactable = !blocked;
   SetShown(costContainer.Get(), !blocked);
 }
@@ -78,11 +76,11 @@ bool MercenaryButtonSpell::ValidateSpell() {
   DropShadowText* text = costText.Get();
   if (gold < static_cast<float>(cost)) {
     if (text != nullptr) text->SetColor({1, 0, 0, 1});
-    ShowGreyLock(true);
+    EnableIconGrayscale(true);
     return false;
   }
   if (text != nullptr) text->SetColor({1, 1, 1, 1});
-  ShowGreyLock(false);
+  EnableIconGrayscale(false);
   return !_isDepleted;
 }
 
@@ -150,7 +148,7 @@ void MercenariesUISpellsManager::SetState(State newState) {
     MercenaryButtonSpell* button = entry.Get();
     if (button == nullptr) continue;
     if (newState == State::Blocked) button->SetBlocked(true);
-    if (newState == State::Closed) button->ShowGreyLock(true);
+    if (newState == State::Closed) button->EnableIconGrayscale(true);
     if (newState == State::Open) button->SetBlocked(false);
   }
   if (newState == State::Closed) UserInputLock::Revoke();
@@ -163,7 +161,7 @@ void MercenariesUISpellsManager::OnOpenSpellsButtonPressed() {
       return;
     case State::Closed:
       for (const auto& entry : _mercenaryButtonSpells) {
-        if (MercenaryButtonSpell* button = entry.Get()) button->ShowGreyLock(true);
+        if (MercenaryButtonSpell* button = entry.Get()) button->EnableIconGrayscale(true);
       }
       SetState(State::Open);
       return;

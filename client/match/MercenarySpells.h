@@ -44,8 +44,6 @@ class MercenaryButtonSpell : public UICard {
   // Passes a change on to the card; the same value again does nothing.
   void SetLocked(bool locked) override;
   void OnButtonPressed();
-  // The grey copy of the icon with its lock.
-  void ShowGreyLock(bool shown);
 
   [[nodiscard]] bool IsDepleted() const { return _isDepleted; }
   void SetDepleted(bool depleted) { _isDepleted = depleted; }

@@ -3,9 +3,9 @@
 #include "client/match/EmotesManager.h"
 #include "client/match/Entities.h"
 #include "client/match/GameplayInputSystem.h"
+#include "client/match/HudBoundsManager.h"
 #include "client/match/SelectionManager.h"
 #include "client/match/ViewLooks.h"
-#include "client/ui/UiHelpers.h"
 #include "client/ui/UiSound.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Logger.h"
@@ -54,24 +54,14 @@ void UIEmotesView::Initialize(EmotesManager* emotesManager) {
   subscribed_ = true;
 }
 
-bool UIEmotesView::ContainsScreenPoint(const engine::SceneObject& rect, engine::Vector2 screenPoint) const {
-  const engine::Canvas* root = canvas.Get();
-  const engine::Camera* camera = root != nullptr ? root->worldCamera.Get() : nullptr;
-  if (root == nullptr || root->renderMode == engine::RenderMode::ScreenSpaceOverlay || camera == nullptr) {
-    return UIUtils::GetWorldRect(rect).Contains(screenPoint);
-  }
-  const engine::Vector3 world = camera->ScreenToWorldPoint({screenPoint.x, screenPoint.y, 0});
-  return UIUtils::GetWorldRect(rect).Contains({world.x, world.y});
-}
-
 void UIEmotesView::OnUpdate(SceneContext& /*context*/) {
   const engine::Input& input = engine::Engine::Get().GetInput();
   if (state == State::Open && input.GetMouseButtonDown(0)) {
     const engine::Vector2 point = input.MousePosition();
     const engine::SceneObject* panel = selectionPanel.Get();
     const engine::Button* mute = toggleMutedSystemButton.Get();
-    const bool onPanel = panel != nullptr && ContainsScreenPoint(*panel, point);
-    const bool onMute = mute != nullptr && mute->Owner() != nullptr && ContainsScreenPoint(*mute->Owner(), point);
+    const bool onPanel = panel != nullptr && RectContainsScreenPoint(canvas.Get(), *panel, point);
+    const bool onMute = mute != nullptr && mute->Owner() != nullptr && RectContainsScreenPoint(canvas.Get(), *mute->Owner(), point);
     if (!onPanel && !onMute) SetState(State::Close);
   }
   if (_configured || _isDisabled || VeyBehaviour::Frame() == nullptr || !VeyBehaviour::HasGameStarted()) return;

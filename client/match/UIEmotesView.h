@@ -78,7 +78,6 @@ class UIEmotesView : public SingletonSimulationBehaviour<UIEmotesView> {
  private:
   engine::Routine WaitForCooldown();
   void LockButtons(bool locked);
-  [[nodiscard]] bool ContainsScreenPoint(const engine::SceneObject& rect, engine::Vector2 screenPoint) const;
   void Unsubscribe();
 
   engine::Ref<EmotesManager> _emotesManager;

@@ -19,6 +19,7 @@
 #include "simulation/authoring/ContentLoader.h"
 #include "simulation/authoring/engine/EngineAssets.h"
 #include "simulation/core/Constants.h"
+#include "tests/client/match/InputLockRecorder.h"
 #include "tests/client/match/SampleRunnerFixture.h"
 
 namespace {
@@ -40,12 +41,6 @@ constexpr const char* Looks = R"({
     "emotes/good-luck": {"taunt": true, "key": "EMOTE_GOOD_LUCK"},
     "emotes/hurry": {"clip": "wave"},
     "emotes/bye": {"taunt": true, "key": "EMOTE_BYE"}}})";
-
-class RecordingLock : public client::IUserInputLockHandler {
- public:
-  void OnUserInputLockRevoked() override { ++revoked; }
-  int revoked = 0;
-};
 
 // The sample match with the emote wheel of the HUD: wheel buttons of the slots' kinds (even slots
 // clips, odd ones taunts), the four bubbles, a wheel panel at (300, 100)-(500, 300) and a mute
@@ -72,13 +67,13 @@ class EmotesTest : public matchtest::SampleRunnerFixture {
     engine::SceneObject* mute = Rect("Mute", {20, 20}, {40, 40});
     view_->toggleMutedSystemButton = mute->AddComponent<engine::Button>();
     view_->toggleMuteSystemImage = mute->AddComponent<engine::Image>();
-    for (int i = 0; i < sim::Constants::EmotesAvailable; ++i) view_->_emotes.emplace_back(i % 2 == 0 ? Clip("Button") : Taunt("Button"));
+    for (int i = 0; i < sim::Constants::EmotesAvailable; ++i) view_->_emotes.emplace_back(i % 2 == 0 ? static_cast<UIEmoteBase*>(Clip("Button")) : Taunt("Button"));
     view_->ownEmote = Clip("OwnEmote");
     view_->ownTaunt = Taunt("OwnTaunt");
     view_->opponentEmote = Clip("OpponentEmote");
     view_->opponentTaunt = Taunt("OpponentTaunt");
     opponentHero_ = engine.CreateObject("OpponentHero");
-    opponentHero_->localPosition = {4, 7, 0};
+    opponentHero_->localPosition = {40, 70, 0};
     view_->opponentHeroPosition = opponentHero_;
     view_->Initialize(manager_);
   }
@@ -151,10 +146,6 @@ class EmotesTest : public matchtest::SampleRunnerFixture {
       if (const auto* emote = dynamic_cast<const sim::UseEmoteCommand*>(command.Command.get())) sent.push_back(emote->EmoteIndex);
     }
     return sent;
-  }
-  // Delivers the simulation's events of the ticks run so far, as the match's dispatch does.
-  void DispatchVerified() {
-    lockstep::EventDispatcher::Default().Dispatch(SampleRunnerFixture::Frame().Events(), runner_->GameSession()->VerifiedTick());
   }
   // The engine-side wrapper of the content's emote of that name.
   [[nodiscard]] const sim::authoring::EmoteSettingsAsset* Emote(const char* name) const {
@@ -337,10 +328,11 @@ TEST_F(EmotesTest, EachEmoteShowsInTheBubbleOfItsSideAndKind) {
   EXPECT_TRUE(own->swfClipController->IsPlaying());
   EXPECT_TRUE(own->swfClipController->loop);
   EXPECT_EQ(own->swfClipController->sequence, "Idle2_1");
-  const engine::Vector3 at = view_->opponentEmote->Owner()->Position();
-  EXPECT_FLOAT_EQ(at.x, 4);
-  EXPECT_FLOAT_EQ(at.y, 7);
-  EXPECT_FLOAT_EQ(view_->opponentTaunt->Owner()->Position().y, 7) << "the taunt bubble goes there too";
+  const engine::Vector3 hero = opponentHero_->Position();
+  for (const UIEmoteBase* bubble : {view_->opponentEmote.Get(), view_->opponentTaunt.Get()}) {
+    EXPECT_FLOAT_EQ(bubble->Owner()->Position().x, hero.x) << bubble->Owner()->Name() << " moves to the opponent's portrait";
+    EXPECT_FLOAT_EQ(bubble->Owner()->Position().y, hero.y) << bubble->Owner()->Name() << " moves to the opponent's portrait";
+  }
 }
 
 TEST_F(EmotesTest, ABubbleHidesOnItsAnimationEvents) {
@@ -363,13 +355,14 @@ TEST_F(EmotesTest, ABubbleHidesOnItsAnimationEvents) {
   EXPECT_TRUE(Shown(bubble)) << "a disabled bubble no longer follows its events";
 }
 
-TEST_F(EmotesTest, ASentEmoteShowsTheSendersBubbleOnlyOnceTheSimulationRaisedIt) {
+TEST_F(EmotesTest, ThePressSendsTheCommandAndTheBubbleWaitsForTheEmoteEvent) {
   StartMatch();
   Frame();
   Click(1);
-  EXPECT_FALSE(Shown(view_->ownTaunt.Get())) << "not at the press";
   Ticks(2);
-  DispatchVerified();
+  ASSERT_EQ(SentEmotes(), std::vector<int>{1});
+  EXPECT_FALSE(Shown(view_->ownTaunt.Get())) << "not at the press, nor when the command went out";
+  RaiseEmote(0, "emotes/well-played");
   EXPECT_TRUE(Shown(view_->ownTaunt.Get()));
   EXPECT_EQ(view_->ownTaunt->Settings(), Emote("emotes/well-played"));
   EXPECT_FALSE(Shown(view_->opponentTaunt.Get()));
@@ -381,7 +374,7 @@ TEST_F(EmotesTest, OpeningTheWheelCancelsTheSelectionAndRevokesTheInputLock) {
   const lockstep::EntityHandle player[] = {client::Entities::LocalPlayerEntity};
   selection->Select(player);
   ASSERT_EQ(selection->CurrentSelection().size(), 1u);
-  RecordingLock card;
+  matchtest::InputLockRecorder card;
   client::UserInputLock::Request(&card);
 
   view_->ToggleEmoteState();

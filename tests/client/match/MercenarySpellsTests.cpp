@@ -16,6 +16,7 @@
 #include "client/ui/LoadingView.h"
 #include "platform/engine/ui/Elements.h"
 #include "simulation/rules/GeneratedRecords.h"
+#include "tests/client/match/InputLockRecorder.h"
 #include "tests/client/match/SampleRunnerFixture.h"
 
 namespace {
@@ -24,14 +25,8 @@ using client::MercenariesUISpellsManager;
 using client::MercenaryButtonSpell;
 using State = MercenariesUISpellsManager::State;
 
-class RecordingLock : public client::IUserInputLockHandler {
- public:
-  void OnUserInputLockRevoked() override { ++revoked; }
-  int revoked = 0;
-};
-
 // The mercenary panel over the sample match: a button template copied under the panel's parent,
-// the anchor at (1.5, -2.25), this client playing player 0. The hand's per-frame update is the
+// an anchor object, this client playing player 0. The hand's per-frame update is the
 // test's: it hands the panel a list of power states.
 class MercenaryPanelTest : public matchtest::SampleRunnerFixture {
  protected:
@@ -110,12 +105,13 @@ class OutsideCoinFarmTest : public MercenaryPanelTest {
 };
 
 TEST_F(MercenaryPanelTest, TheFirstFillMakesThreeButtonsAtTheAnchorAndClosesThePanel) {
-  RecordingLock quickMenu;
+  matchtest::InputLockRecorder quickMenu;
   client::UserInputLock::Request(&quickMenu);
   const std::vector<sim::PowerState> list = {Power(10), Power(20), Power(30)};
   panel_->RefreshCards(list);
   ASSERT_TRUE(panel_->IsInitialized());
   ASSERT_EQ(panel_->_mercenaryButtonSpells.size(), 3u);
+  const engine::Vector3 anchor = panel_->worldPosition->Position();
   EXPECT_EQ(panel_->state, State::Closed);
   EXPECT_FALSE(panel_->mercenariesSpellsCanvasGroup->interactable);
   EXPECT_FALSE(panel_->mercenariesSpellsCanvasGroup->blocksRaycasts);
@@ -124,7 +120,7 @@ TEST_F(MercenaryPanelTest, TheFirstFillMakesThreeButtonsAtTheAnchorAndClosesTheP
     const MercenaryButtonSpell* button = Button(i);
     EXPECT_EQ(button->Owner()->Parent(), panel_->spellsParent.Get());
     EXPECT_EQ(button->Index(), static_cast<std::int32_t>(i));
-    EXPECT_EQ(button->WorldPos(), (lockstep::FixedVector2{lockstep::FixedPoint::FromFloat(1.5f), lockstep::FixedPoint::FromFloat(-2.25f)}));
+    EXPECT_EQ(button->WorldPos(), (lockstep::FixedVector2{lockstep::FixedPoint::FromFloat(anchor.x), lockstep::FixedPoint::FromFloat(anchor.y)}));
     EXPECT_TRUE(button->IsEnabled);
     EXPECT_FALSE(Shown(button->door)) << "the coin farm opens the doors";
     EXPECT_TRUE(button->Button->interactable);
@@ -173,11 +169,13 @@ TEST_F(MercenaryPanelTest, AffordabilityAndDepletionDecideTheLockAndTheCostColou
   panel_->RefreshCards(std::vector<sim::PowerState>{Power(gold_)});
   panel_->Show();
   for (const Case& c : cases) {
-    const std::vector<sim::PowerState> list = {Power(gold_ + c.costAboveGold, c.depleted)};
+    // An accepted cast takes gold: each case reads what is left.
+    const std::int32_t gold = client::PlayerManager::GetPlayer(lockstep::PlayerIndex::FromIndex(0))->Gold;
+    const std::vector<sim::PowerState> list = {Power(gold + c.costAboveGold, c.depleted)};
     panel_->RefreshCards(list);
     panel_->OnUpdate(list);
     const MercenaryButtonSpell& button = *Button(0);
-    EXPECT_EQ(button.gold, static_cast<float>(gold_)) << c.why;
+    EXPECT_EQ(button.gold, static_cast<float>(gold)) << c.why;
     EXPECT_EQ(CostColor(button), c.red ? red : white) << c.why;
     EXPECT_EQ(Shown(button.iconGrayscaleAndLock), c.greyLock) << c.why;
     EXPECT_EQ(button.GetIsLocked(), c.locked) << c.why;
@@ -215,8 +213,8 @@ TEST_F(MercenaryPanelTest, BlockedShutsTheButtonsAndOnlyShowOrHideLeaveIt) {
   }
   panel_->OnOpenSpellsButtonPressed();
   EXPECT_EQ(panel_->state, State::Blocked) << "the open button changes nothing";
-  panel_->OnUpdate(list);
-  EXPECT_EQ(Button(0)->gold, 0) << "not refreshed while blocked";
+  panel_->OnUpdate(std::vector<sim::PowerState>{Power(10, true), Power(20, true), Power(30, true)});
+  EXPECT_FALSE(Button(0)->IsDepleted()) << "not refreshed while blocked";
 
   panel_->Show();
   EXPECT_EQ(panel_->state, State::Open);
