@@ -7,6 +7,7 @@
 #include "client/match/ClientEvents.h"
 #include "client/match/ClientVFX.h"
 #include "client/match/DragLineFeedback.h"
+#include "client/match/EmotesManager.h"
 #include "client/match/Entities.h"
 #include "client/match/Entity.h"
 #include "client/match/EntityBindings.h"
@@ -14,6 +15,7 @@
 #include "client/match/GameplayInputSystem.h"
 #include "client/match/HudBoundsManager.h"
 #include "client/match/LineDrawerScript.h"
+#include "client/match/MercenarySpells.h"
 #include "client/match/RangeFeedback.h"
 #include "client/match/SelectableFeedback.h"
 #include "client/match/SelectedUnitFeedbackSystem.h"
@@ -23,6 +25,10 @@
 #include "client/match/TowerPreviewSystem.h"
 #include "client/match/UICard.h"
 #include "client/match/UICardManager.h"
+#include "client/match/UIEmote.h"
+#include "client/match/UIEmotesView.h"
+#include "client/ui/DropShadowText.h"
+#include "client/ui/Fades.h"
 #include "client/ui/UiHelpers.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -43,6 +49,24 @@ auto RegisterTimedFlash(engine::ComponentRegistry& registry, const std::string& 
       .Field("extendedFlashTime", &T::extendedFlashTime)
       .Field("maxAlpha", &T::maxAlpha)
       .Field("extendedFlashEase", &T::extendedFlashEase);
+}
+
+// The power card's fields, which the mercenary power button has too.
+template <typename T>
+engine::TypeBuilder<T> CardFields(engine::TypeBuilder<T> card) {
+  card.Field("icon", &T::icon)
+      .Field("iconFlash", &T::iconFlash)
+      .Field("cooldownFill", &T::cooldownFill)
+      .Field("cooldownFillAnimator", &T::cooldownFillAnimator)
+      .Field("cooldownParticleFast", &T::cooldownParticleFast)
+      .Field("cooldownParticleSlow", &T::cooldownParticleSlow)
+      .Field("frame", &T::frame)
+      .Field("selected", &T::selected)
+      .Field("disabledColor", &T::disabledColor)
+      .Field("SfxName", &T::SfxName)
+      .Field("iconGrayscaleAndLock", &T::iconGrayscaleAndLock)
+      .Field("dragViewPrefab", &T::dragViewPrefab);
+  return card;
 }
 
 }  // namespace
@@ -106,6 +130,40 @@ void RegisterInMatchComponents() {
       .Field("feedbackTemplate", &BuyOrUpgradeFeedbackSystem::feedbackTemplate)
       .Field("feedbackPoolSize", &BuyOrUpgradeFeedbackSystem::feedbackPoolSize)
       .Field("shaderFeedback", &BuyOrUpgradeFeedbackSystem::shaderFeedback);
+  registry.Register<EmotesManager>("EmotesManager");
+  registry.Register<UIEmote>("UIEmote")
+      .Field("button", &UIEmote::button)
+      .Field("animator", &UIEmote::animator)
+      .Field("animatorEvents", &UIEmote::animatorEvents)
+      .Field("swfClip", &UIEmote::swfClip)
+      .Field("swfClipController", &UIEmote::swfClipController)
+      .Field("disabledIcon", &UIEmote::disabledIcon)
+      .Field("SfxName", &UIEmote::SfxName);
+  registry.Register<UITauntMessage>("UITauntMessage")
+      .Field("button", &UITauntMessage::button)
+      .Field("animator", &UITauntMessage::animator)
+      .Field("animatorEvents", &UITauntMessage::animatorEvents)
+      .Field("background", &UITauntMessage::background)
+      .Field("tauntText", &UITauntMessage::tauntText)
+      .Field("SfxName", &UITauntMessage::SfxName)
+      .Field("availableColor", &UITauntMessage::availableColor)
+      .Field("disabledColor", &UITauntMessage::disabledColor);
+  registry.Register<UIEmotesView>("UIEmotesView")
+      .Field("state", &UIEmotesView::state)
+      .Field("animator", &UIEmotesView::animator)
+      .Field("canvas", &UIEmotesView::canvas)
+      .Field("selectionPanel", &UIEmotesView::selectionPanel)
+      .Field("cooldownTime", &UIEmotesView::cooldownTime)
+      .Field("toggleMutedSystemButton", &UIEmotesView::toggleMutedSystemButton)
+      .Field("toggleMuteSystemImage", &UIEmotesView::toggleMuteSystemImage)
+      .Field("muteSystemSprite", &UIEmotesView::muteSystemSprite)
+      .Field("enableSystemSprite", &UIEmotesView::enableSystemSprite)
+      .Field("opponentHeroPosition", &UIEmotesView::opponentHeroPosition)
+      .Field("ownEmote", &UIEmotesView::ownEmote)
+      .Field("ownTaunt", &UIEmotesView::ownTaunt)
+      .Field("opponentEmote", &UIEmotesView::opponentEmote)
+      .Field("opponentTaunt", &UIEmotesView::opponentTaunt)
+      .Field("_emotes", &UIEmotesView::_emotes);
   RegisterViewComponents();
   RegisterShaderComponents();
   // Flash effects and the power card hand.
@@ -119,21 +177,21 @@ void RegisterInMatchComponents() {
       .Field("spriteRenderer", &SpriteRendererFlashEffect::spriteRenderer);
   RegisterTimedFlash<LoopedFlashEffect>(registry, "LoopedFlashEffect").Field("spriteRenderer", &LoopedFlashEffect::spriteRenderer);
   registry.Register<PowerDragView>("PowerDragView").Field("image", &PowerDragView::image).Field("rangeFeedback", &PowerDragView::rangeFeedback);
-  registry.Register<UICard>("UICard")
-      .Field("icon", &UICard::icon)
-      .Field("iconFlash", &UICard::iconFlash)
-      .Field("cooldownFill", &UICard::cooldownFill)
-      .Field("cooldownFillAnimator", &UICard::cooldownFillAnimator)
-      .Field("cooldownParticleFast", &UICard::cooldownParticleFast)
-      .Field("cooldownParticleSlow", &UICard::cooldownParticleSlow)
-      .Field("frame", &UICard::frame)
-      .Field("selected", &UICard::selected)
-      .Field("disabledColor", &UICard::disabledColor)
-      .Field("SfxName", &UICard::SfxName)
-      .Field("iconGrayscaleAndLock", &UICard::iconGrayscaleAndLock)
-      .Field("dragViewPrefab", &UICard::dragViewPrefab);
+  CardFields(registry.Register<UICard>("UICard"));
   registry.Register<UICardManager>("UICardManager").Field("cardPrefab", &UICardManager::cardPrefab).Field("dragCard", &UICardManager::dragCard);
   registry.Register<Hollowfen::CardManager>("CardManager");
+  CardFields(registry.Register<MercenaryButtonSpell>("MercenaryButtonSpell"))
+      .Field("costText", &MercenaryButtonSpell::costText)
+      .Field("Button", &MercenaryButtonSpell::Button)
+      .Field("door", &MercenaryButtonSpell::door)
+      .Field("costContainer", &MercenaryButtonSpell::costContainer);
+  registry.Register<MercenariesUISpellsManager>("MercenariesUISpellsManager")
+      .Field("state", &MercenariesUISpellsManager::state)
+      .Field("mercenariesSpellsCanvasGroup", &MercenariesUISpellsManager::mercenariesSpellsCanvasGroup)
+      .Field("mercenaryButtonSpellPrefab", &MercenariesUISpellsManager::mercenaryButtonSpellPrefab)
+      .Field("spellsParent", &MercenariesUISpellsManager::spellsParent)
+      .Field("_mercenaryButtonSpells", &MercenariesUISpellsManager::_mercenaryButtonSpells)
+      .Field("worldPosition", &MercenariesUISpellsManager::worldPosition);
   // The board is shown from player 0's side until a match sets the local player.
   MatchLocalPlayer::InstallLocalPlayer([] { return Entities::LocalPlayer < 0 ? 0 : Entities::LocalPlayer; });
 }

@@ -95,6 +95,11 @@ class SampleRunnerFixture : public enginetest::EngineFixture {
       : setup_(battle::testing::Sample()),
         inputs_(battle::DefaultScript()),
         match_(setup_.Config, sim::SystemSetup::CreateSystems(), 60, &battle::testing::Content()) {}
+  // The same stage with its runtime configuration edited first (an in-game event, say).
+  explicit SampleRunnerFixture(const std::function<void(sim::RuntimeConfig&)>& edit)
+      : setup_(Edited(edit)),
+        inputs_(battle::DefaultScript()),
+        match_(setup_.Config, sim::SystemSetup::CreateSystems(), 60, &battle::testing::Content()) {}
   ~SampleRunnerFixture() override {
     lockstep::SessionRunnerBase::ShutdownAll();
     lockstep::SessionRunnerBase::DestroyShutDown();
@@ -131,6 +136,12 @@ class SampleRunnerFixture : public enginetest::EngineFixture {
   void SetLocalPlayer(std::int32_t index) {
     client::Entities::LocalPlayer = index;
     client::Entities::LocalPlayerEntity = sim::rules::FindPlayerEntity(Frame(), lockstep::PlayerIndex::FromIndex(index));
+  }
+
+  static battle::StageSetup Edited(const std::function<void(sim::RuntimeConfig&)>& edit) {
+    battle::StageSetup setup = battle::testing::Sample();
+    edit(setup.Config);
+    return setup;
   }
 
   battle::StageSetup setup_;
