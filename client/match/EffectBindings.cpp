@@ -94,7 +94,7 @@ void EntityComponentParticle::OnActivate() {
 }
 
 void EntityComponentParticle::OnUpdate(engine::EntityUpdateContext& context) {
-  if (const sim::Frame* frame = FrameOf(context)) Update(*frame);
+  if (const sim::Frame* frame = FrameOf(context)) UpdateParticles(*frame);
 }
 
 void EntityComponentParticle::PlaceOffsetEmitters(const sim::Frame& frame, const sim::Particle& particle) {
@@ -113,7 +113,7 @@ void EntityComponentParticle::PlaceOffsetEmitters(const sim::Frame& frame, const
   ForEachSystem(_offsettedParticleSystems, [shape](engine::ParticleSystem& s) { s.shapePosition = shape; });
 }
 
-void EntityComponentParticle::Update(const sim::Frame& frame) {
+void EntityComponentParticle::UpdateParticles(const sim::Frame& frame) {
   const auto& store = frame.Entities();
   const EntityHandle entity = Handle();
   if (!store.Exists(entity)) return;

@@ -193,10 +193,8 @@ class EntityComponentParticle : public EntityBinding<sim::authoring::EntityCompo
  public:
   ~EntityComponentParticle() override { OnDeinitialize(); }
 
- protected:
-
  private:
-  void Update(const sim::Frame& frame);
+  void UpdateParticles(const sim::Frame& frame);
   void PlaceOffsetEmitters(const sim::Frame& frame, const sim::Particle& particle);
   template <typename Each>
   void ForEachSystem(const std::vector<engine::Ref<engine::ParticleSystem>>& systems, Each each);
