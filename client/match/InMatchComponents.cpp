@@ -178,7 +178,8 @@ void RegisterInMatchComponents() {
   RegisterTimedFlash<LoopedFlashEffect>(registry, "LoopedFlashEffect").Field("spriteRenderer", &LoopedFlashEffect::spriteRenderer);
   registry.Register<PowerDragView>("PowerDragView").Field("image", &PowerDragView::image).Field("rangeFeedback", &PowerDragView::rangeFeedback);
   CardFields(registry.Register<UICard>("UICard"));
-  registry.Register<UICardManager>("UICardManager").Field("cardPrefab", &UICardManager::cardPrefab).Field("dragCard", &UICardManager::dragCard);
+  registry.Register<UICardManager>("UICardManager").Field("cardPrefab", &UICardManager::cardPrefab).Field("dragCard", &UICardManager::dragCard)
+      .Field("mercenariesUISpellsManager", &UICardManager::mercenariesUISpellsManager);
   registry.Register<Hollowfen::CardManager>("CardManager");
   CardFields(registry.Register<MercenaryButtonSpell>("MercenaryButtonSpell"))
       .Field("costText", &MercenaryButtonSpell::costText)

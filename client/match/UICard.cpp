@@ -47,28 +47,37 @@ std::string SpriteOf(const sim::authoring::PowerSettingsAsset& settings) {
 void PowerDragView::SetPosition(engine::Vector2 screenPosition) {
   engine::SceneObject* self = Owner();
   self->SetPosition({screenPosition.x, screenPosition.y, 0});
-  engine::SceneObject* ring = rangeFeedback.Get();
+  RangeFeedback* ring = rangeFeedback.Get();
   const engine::Camera* camera = engine::Camera::Main();
   if (ring == nullptr || camera == nullptr) return;
   const engine::Vector3 world = camera->ScreenToWorldPoint({screenPosition.x, screenPosition.y, 0});
-  ring->SetPosition(world);
+  ring->UpdatePosition({world.x, world.y});
 }
 
 void PowerDragView::ShowRange(float range) {
   range_ = range;
-  if (engine::SceneObject* ring = rangeFeedback.Get()) ring->SetActive(true);
+  RangeFeedback* ring = rangeFeedback.Get();
+  if (ring == nullptr) return;
+  ring->UpdateRange(range, static_cast<RangeColor>(currentColor_));
+  ring->Show(false);
 }
 
 void PowerDragView::HideRange() {
-  if (engine::SceneObject* ring = rangeFeedback.Get()) ring->SetActive(false);
+  RangeFeedback* ring = rangeFeedback.Get();
+  if (ring == nullptr) return;
+  ring->CancelFade();
+  ring->Owner()->SetActive(false);
 }
 
 bool PowerDragView::RangeShown() const {
-  const engine::SceneObject* ring = rangeFeedback.Get();
-  return ring != nullptr && ring->ActiveSelf();
+  const RangeFeedback* ring = rangeFeedback.Get();
+  return ring != nullptr && ring->Owner()->ActiveSelf();
 }
 
-void PowerDragView::SetCanPlayFeedback(bool canPlay) { currentColor_ = canPlay ? Blue : Red; }
+void PowerDragView::SetCanPlayFeedback(bool canPlay) {
+  currentColor_ = canPlay ? Blue : Red;
+  if (RangeFeedback* ring = rangeFeedback.Get()) ring->UpdateColor(static_cast<RangeColor>(currentColor_));
+}
 
 void PowerDragView::SetDisabled(bool disabled) {
   if (disabled) HideRange();
@@ -79,17 +88,17 @@ void PowerDragView::Configure(const std::string& sprite) {
 }
 
 void PowerDragView::OnEnable() {
-  if (engine::SceneObject* ring = rangeFeedback.Get()) ring->SetParent(nullptr, true);
+  if (RangeFeedback* ring = rangeFeedback.Get()) ring->Owner()->SetParent(nullptr, true);
 }
 
 void PowerDragView::OnDisable() {
-  if (engine::SceneObject* ring = rangeFeedback.Get()) ring->SetParent(Owner(), true);
+  if (RangeFeedback* ring = rangeFeedback.Get()) ring->Owner()->SetParent(Owner(), true);
 }
 
 void PowerDragView::OnDestroy() {
   // The ring was detached into world space: it goes with the view.
-  if (engine::SceneObject* ring = rangeFeedback.Get(); ring != nullptr && ring->Parent() != Owner()) {
-    engine::Engine::Get().Destroy(ring);
+  if (RangeFeedback* ring = rangeFeedback.Get(); ring != nullptr && ring->Owner()->Parent() != Owner()) {
+    engine::Engine::Get().Destroy(ring->Owner());
   }
 }
 

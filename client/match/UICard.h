@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client/match/UserInputLock.h"
+#include "client/match/RangeFeedback.h"
 #include "client/match/VeyBehaviour.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
@@ -43,8 +44,8 @@ class PowerDragView : public engine::Component {
   static constexpr std::int32_t Red = 2;
 
   engine::Ref<engine::Image> image;
-  // The range ring's object; may be absent.
-  engine::Ref<engine::SceneObject> rangeFeedback;
+  // The range ring; may be absent.
+  engine::Ref<RangeFeedback> rangeFeedback;
 
   // The view at the screen point (z 0); the ring at the world point under it (main camera, depth 0).
   void SetPosition(engine::Vector2 screenPosition);

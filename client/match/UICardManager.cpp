@@ -1,6 +1,7 @@
 #include "client/match/UICardManager.h"
 
 #include <algorithm>
+#include <span>
 
 #include "client/match/Entities.h"
 #include "client/match/EntityUtils.h"
@@ -37,6 +38,21 @@ lockstep::FrameListView<sim::PowerState> PowersOf(const sim::Frame& frame, locks
   if (cards != nullptr) static_cast<void>(frame.Heap().TryView(cards->AvailablePowers, powers));
   return powers;
 }
+
+bool InCoinFarm(const sim::Frame& frame) {
+  return frame.Config().InGameEventType == static_cast<std::uint8_t>(sim::EInGameEvent::COINFARM);
+}
+
+// The mercenary powers of the coin-farm event, or none outside it.
+std::span<const sim::PowerState> MercenaryPowersOf(const sim::Frame& frame, lockstep::EntityHandle entity) {
+  if (!InCoinFarm(frame)) return {};
+  lockstep::FrameListView<sim::PowerState> powers;
+  if (!entity.IsValid() || !frame.Entities().Exists(entity)) return {};
+  const sim::CardManager* cards = frame.Entities().TryGet<sim::CardManager>(entity);
+  if (cards == nullptr || !frame.Heap().TryView(cards->AvailableMercenaryPowers, powers)) return {};
+  return {powers.begin(), powers.end()};
+}
+
 
 const sim::authoring::PowerSettingsAsset* SettingsOf(const sim::Frame& frame, const sim::PowerState& power) {
   const auto* asset = frame.Assets().Get<sim::PowerSettings>(power.PowerSettings);
@@ -101,6 +117,8 @@ void UICardManager::OnUpdate(SceneContext& /*context*/) {
 
   const lockstep::EntityHandle player = Entities::LocalPlayerEntity;
   if (!player.IsValid() || !frame->Entities().Exists(player) || !frame->Entities().Has<sim::CardManager>(player)) return;
+  MercenariesUISpellsManager* mercenaries = mercenariesUISpellsManager.Get();
+  if (mercenaries != nullptr && InCoinFarm(*frame)) mercenaries->OnUpdate(MercenaryPowersOf(*frame, player));
   const auto powers = PowersOf(*frame, player);
   if (powers.Empty()) return;
   const std::size_t shown = std::min(static_cast<std::size_t>(powers.Count()), cards_.size());
@@ -141,7 +159,21 @@ void UICardManager::RefreshCards(const sim::Frame& frame, lockstep::EntityHandle
       card->SetData(settings, settings != nullptr ? callbacks_ : nullptr);
     }
   }
+  MercenariesUISpellsManager* mercenaries = mercenariesUISpellsManager.Get();
+  if (mercenaries != nullptr && InCoinFarm(frame)) mercenaries->RefreshCards(MercenaryPowersOf(frame, entity));
   EventInitCards.Emit(cards_);
+}
+
+void UICardManager::ShowMercenariesPowers() {
+  if (MercenariesUISpellsManager* panel = mercenariesUISpellsManager.Get()) panel->Show();
+}
+
+void UICardManager::HideMercenariesPowers() {
+  if (MercenariesUISpellsManager* panel = mercenariesUISpellsManager.Get()) panel->Hide();
+}
+
+void UICardManager::BlockMercenaryPowers() {
+  if (MercenariesUISpellsManager* panel = mercenariesUISpellsManager.Get()) panel->Block();
 }
 
 bool UICardManager::IsBlockedSpell(UICard* card) const {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "client/match/MercenarySpells.h"
 #include "client/match/UICard.h"
 #include "client/match/UserInputLock.h"
 #include "client/shell/Scene.h"
@@ -55,6 +56,8 @@ class UICardManager : public SingletonSimulationBehaviour<UICardManager>, public
   engine::Ref<UICard> cardPrefab;
   // Follows the finger while a card is played.
   engine::Ref<UICard> dragCard;
+  // The mercenary power panel of the coin-farm event; may be absent.
+  engine::Ref<MercenariesUISpellsManager> mercenariesUISpellsManager;
 
   // The card played and the client position it went to.
   Signal<UICard*, engine::Vector2> EventSpellCast;
@@ -76,6 +79,10 @@ class UICardManager : public SingletonSimulationBehaviour<UICardManager>, public
   void OnHeroPortraitTapped();
   void SetDisabled(bool disabled);
   void HideSpells();
+  // Forwarded to the mercenary panel when there is one.
+  void ShowMercenariesPowers();
+  void HideMercenariesPowers();
+  void BlockMercenaryPowers();
 
   // Colours the drag view; the client position (snapped onto the closest path when off it) goes
   // to `position`.

@@ -24,6 +24,7 @@
 #include "client/match/PathClientManager.h"
 #include "client/match/SelectionFeedbackSystem.h"
 #include "client/match/SelectionManager.h"
+#include "client/match/RangeFeedback.h"
 #include "client/match/UICard.h"
 #include "client/match/UICardManager.h"
 #include "client/match/UserInputLock.h"
@@ -317,7 +318,11 @@ class CardHandFixture : public matchtest::SampleRunnerFixture {
     auto* drag = dragView->AddComponent<client::PowerDragView>();
     drag->image = dragView->AddComponent<engine::Image>();
     drag->image->raycastTarget = false;
-    drag->rangeFeedback = dragView->CreateChild("Ring");
+    engine::SceneObject* ring = dragView->CreateChild("Ring");
+    auto* ringFeedback = ring->AddComponent<client::RangeFeedbackWithSprites>();
+    ringFeedback->image = ring->AddComponent<engine::SpriteRenderer>();
+    ringFeedback->materialByColor = {"range-green", "range-blue", "range-red"};
+    drag->rangeFeedback = ringFeedback;
 
     engine::SceneObject* first = MakeCard(handStrip_, "Card", dragView);
     engine::SceneObject* dragCard = MakeCard(canvas, "DragCard", dragView);
