@@ -14,6 +14,8 @@
 #include "client/match/SelectedUnitFeedbackSystem.h"
 #include "client/match/SelectionFeedbackSystem.h"
 #include "client/match/SelectionManager.h"
+#include "client/match/QuickMenu.h"
+#include "client/match/QuickMenuSystem.h"
 #include "client/match/ShaderEffectTemplates.h"
 #include "client/ui/UiHelpers.h"
 #include "platform/engine/Animator.h"
@@ -63,6 +65,28 @@ void RegisterInMatchComponents() {
       .Field("selectorTemplate", &SelectedUnitFeedbackSystem::selectorTemplate);
   registry.Register<SelectionManager>("SelectionManager");
   registry.Register<GameplayInputSystem>("GameplayInputSystem");
+  registry.Register<QuickMenuSystem>("QuickMenuSystem")
+      .Field("quickMenuTemplate", &QuickMenuSystem::quickMenuTemplate)
+      .Field("buyHolderIcon", &QuickMenuSystem::buyHolderIcon);
+  registry.Register<QuickMenu>("QuickMenu")
+      .Field("container", &QuickMenu::container)
+      .Field("animator", &QuickMenu::animator)
+      .Field("animatorEventsDelegate", &QuickMenu::animatorEventsDelegate)
+      .Field("canvas", &QuickMenu::canvas)
+      .Field("screenSpace", &QuickMenu::screenSpace)
+      .Field("customSfxOnPress", &QuickMenu::customSfxOnPress);
+  registry.Register<QuickMenuAction>("QuickMenuAction")
+      .Field("actionType", &QuickMenuAction::actionType)
+      .Field("button", &QuickMenuAction::button)
+      .Field("icon", &QuickMenuAction::icon)
+      .Field("lockIcon", &QuickMenuAction::lockIcon)
+      .Field("costPanel", &QuickMenuAction::costPanel)
+      .Field("costText", &QuickMenuAction::costText)
+      .Field("costBg", &QuickMenuAction::costBg)
+      .Field("boughtImage", &QuickMenuAction::boughtImage)
+      .Field("confirmationIcon", &QuickMenuAction::confirmationIcon);
+  registry.Register<QuickMenuAnimatorEventsDelegate>("QuickMenuAnimatorEventsDelegate");
+  registry.Register<QuickMenuBoundsProvider>("QuickMenuBoundsProvider").Field("bounds", &QuickMenuBoundsProvider::bounds);
   RegisterViewComponents();
   RegisterShaderComponents();
   // The board is shown from player 0's side until a match sets the local player.
