@@ -11,12 +11,14 @@
 #include "client/match/QuickMenu.h"
 #include "client/match/SelectionManager.h"
 #include "client/match/VeyBehaviour.h"
+#include "client/match/ViewLooks.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Logger.h"
 #include <fmt/format.h>
 #include "platform/lockstep/EventDispatcher.h"
 #include "platform/lockstep/SessionRunner.h"
 #include "simulation/core/Commands.h"
+#include "simulation/authoring/engine/EngineAssets.h"
 #include "simulation/core/Constants.h"
 #include "simulation/definitions/PrototypeChecks.h"
 #include "simulation/rules/GeneratedAssets.h"
@@ -57,6 +59,14 @@ void Send(lockstep::PlayerIndex player, const lockstep::PlayerCommand& command) 
 // The player's gold; none when the predicted frame has no such player.
 const sim::Player* PlayerOf(lockstep::PlayerIndex player) {
   return PlayerManager::ExistsPlayer(player) ? PlayerManager::GetPlayer(player) : nullptr;
+}
+
+// The HUD data of a unit's settings; none without one.
+const sim::authoring::HudDataSettingsAsset* HudDataOf(const sim::Frame& frame, lockstep::AssetId unitSettings) {
+  const sim::authoring::EngineAssetDatabase& database = ViewAssets::For(frame.Assets());
+  const auto* unit = sim::authoring::UnitSettingsAssetExts::GetEngineAsset(frame.Assets().Find(unitSettings), database);
+  if (unit == nullptr || !unit->HudData.IsValid()) return nullptr;
+  return sim::authoring::HudDataSettingsAssetExts::GetEngineAsset(frame.Assets().Find(unit->HudData.Id), database);
 }
 
 void SpendGold(std::int32_t amount) {
@@ -174,6 +184,7 @@ void QuickMenuSystem::ConfigureHolderQuickmenu(sim::Frame& frame) {
     if (static_cast<std::size_t>(i) < deck.Towers.size()) {
       offer->cost = player != nullptr ? player->GetTowerBuildCost(frame, i) : 0;
       offer->towerAssetId = deck.Towers[static_cast<std::size_t>(i)].Settings.Id;
+      if (const auto* hud = HudDataOf(frame, offer->towerAssetId)) offer->sprite = hud->Sprite;
     } else {
       offer->locked = true;
       offer->disabled = true;
@@ -208,6 +219,7 @@ void QuickMenuSystem::ConfigureTowerQuickmenu(sim::Frame& frame, lockstep::Entit
   if (unit.UpgradeLevel < maxLevel) {
     if (QuickMenuActionState* offer = AddOffer(QuickMenuActionType::Upgrade, 0)) offer->cost = sim::Tower::GetUpgradeCost(frame, entity);
   } else if (settings != nullptr) {
+    const sim::authoring::HudDataSettingsAsset* hud = HudDataOf(frame, tower->TowerSettings.Id);
     for (std::size_t i = 0; i < settings->UnlockableSkillSettings.size(); ++i) {
       const auto index = static_cast<std::int32_t>(i);
       QuickMenuActionState* offer = AddOffer(QuickMenuActionType::UnlockSkill, index);
@@ -215,6 +227,8 @@ void QuickMenuSystem::ConfigureTowerQuickmenu(sim::Frame& frame, lockstep::Entit
       const sim::TowerSkillAbility ability = sim::Tower::GetUnlockableSkillByIndex(frame, entity, index);
       const bool locked = sim::Tower::GetUnlockableType(frame, ability) == sim::AbilityUnlockableType::Unlockable;
       offer->cost = locked ? sim::Tower::GetUnlockableSkillCost(frame, entity, index) : 0;
+      // A skill past the HUD data's icons keeps the button's own.
+      if (hud != nullptr && i < hud->SkillSprites.size()) offer->sprite = hud->SkillSprites[i];
     }
   }
   if (settings != nullptr && frame.Entities().Has<sim::TowerBarrack>(entity) && IsBarrackSpawnAbilityEnabled(frame, entity, *settings)) {
