@@ -1,6 +1,7 @@
 #include "client/match/QuickMenuSystem.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "client/match/CameraSystem.h"
 #include "client/match/ClientEvents.h"
@@ -67,6 +68,15 @@ const sim::authoring::HudDataSettingsAsset* HudDataOf(const sim::Frame& frame, l
   const auto* unit = sim::authoring::UnitSettingsAssetExts::GetEngineAsset(frame.Assets().Find(unitSettings), database);
   if (unit == nullptr || !unit->HudData.IsValid()) return nullptr;
   return sim::authoring::HudDataSettingsAssetExts::GetEngineAsset(frame.Assets().Find(unit->HudData.Id), database);
+}
+
+// The player's gold covers the cost; otherwise logs the shortfall for `what`.
+bool CanPay(lockstep::PlayerIndex player, std::int32_t cost, std::string_view what) {
+  const sim::Player* state = PlayerOf(player);
+  if (state != nullptr && state->Gold >= cost) return true;
+  engine::Logger::Log(
+      fmt::format("Player {0} current gold {1} is not enough to {2}.", player.Index(), state != nullptr ? state->Gold : 0, what));
+  return false;
 }
 
 void SpendGold(std::int32_t amount) {
@@ -381,11 +391,7 @@ void QuickMenuSystem::OnQuickMenuHideCompleted() { RevertCameraPosition(); }
 // Command senders.
 
 bool QuickMenuSystem::TryBuyingTower(lockstep::EntityHandle holder, lockstep::PlayerIndex player, lockstep::AssetId tower, std::int32_t cost) {
-  const sim::Player* state = PlayerOf(player);
-  if (state == nullptr || state->Gold < cost) {
-    engine::Logger::Log(fmt::format("Player {0} current gold {1} is not enough to buy a tower.", player.Index(), state != nullptr ? state->Gold : 0));
-    return false;
-  }
+  if (!CanPay(player, cost, "buy a tower")) return false;
   sim::BuyTowerCommand command;
   command.Holder = holder;
   command.Tower.Id = tower;
@@ -396,11 +402,7 @@ bool QuickMenuSystem::TryBuyingTower(lockstep::EntityHandle holder, lockstep::Pl
 }
 
 bool QuickMenuSystem::TryUpgradeTower(lockstep::EntityHandle tower, lockstep::PlayerIndex player, std::int32_t cost) {
-  const sim::Player* state = PlayerOf(player);
-  if (state == nullptr || state->Gold < cost) {
-    engine::Logger::Log(fmt::format("Player {0} current gold {1} is not enough to upgrade a tower.", player.Index(), state != nullptr ? state->Gold : 0));
-    return false;
-  }
+  if (!CanPay(player, cost, "upgrade a tower")) return false;
   sim::UpgradeTowerCommand command;
   command.Tower = tower;
   Send(player, command);
@@ -431,12 +433,7 @@ bool QuickMenuSystem::TryUnlockingTowerSkill(lockstep::EntityHandle tower, locks
     return false;
   }
   const std::int32_t cost = sim::Tower::GetUnlockableSkillCost(frame, tower, index);
-  const sim::Player* state = PlayerOf(player);
-  if (state == nullptr || state->Gold < cost) {
-    engine::Logger::Log(
-        fmt::format("Player {0} current gold {1} is not enough to unlock this tower skill.", player.Index(), state != nullptr ? state->Gold : 0));
-    return false;
-  }
+  if (!CanPay(player, cost, "unlock this tower skill")) return false;
   sim::UnlockTowerSkillCommand command;
   command.Tower = tower;
   command.UnlockableSkillIndex = index;
@@ -457,12 +454,7 @@ bool QuickMenuSystem::SellTower(lockstep::EntityHandle tower, lockstep::PlayerIn
 }
 
 bool QuickMenuSystem::TryBuyingHolder(lockstep::EntityHandle holder, lockstep::PlayerIndex player, std::int32_t cost) {
-  const sim::Player* state = PlayerOf(player);
-  if (state == nullptr || state->Gold < cost) {
-    engine::Logger::Log(
-        fmt::format("Player {0} current gold {1} is not enough to buy this locked holder.", player.Index(), state != nullptr ? state->Gold : 0));
-    return false;
-  }
+  if (!CanPay(player, cost, "buy this locked holder")) return false;
   sim::BuyHolderCommand command;
   command.Holder = holder;
   Send(player, command);

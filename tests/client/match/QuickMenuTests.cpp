@@ -17,6 +17,7 @@
 #include "client/match/QuickMenuSystem.h"
 #include "client/match/UserInputLock.h"
 #include "platform/engine/Animator.h"
+#include "platform/engine/Logger.h"
 #include "simulation/authoring/ContentLoader.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/rules/TowerHolderSystemSignalsOnly.h"
@@ -415,6 +416,63 @@ TEST_F(QuickMenuTest, AnOfferDearerThanTheGoldIsDisabledUntilTheFrameTheGoldIsTh
   Click(Type::Tower, 1);
   ASSERT_EQ(Sent<sim::BuyTowerCommand>().size(), 1u);
   EXPECT_EQ(probe_->spent, std::vector<std::int32_t>{100});
+}
+
+TEST_F(QuickMenuTest, GoldSpentSinceTheLastRefreshRefusesTheConfirmationWithItsLogLine) {
+  struct Case {
+    EntityHandle entity;
+    Type type;
+    const char* line;
+  } cases[] = {
+      {holder_, Type::Tower, "Player 0 current gold 30 is not enough to buy a tower."},
+      {archer_, Type::Upgrade, "Player 0 current gold 30 is not enough to upgrade a tower."},
+      {maxArcher_, Type::UnlockSkill, "Player 0 current gold 30 is not enough to unlock this tower skill."},
+      {lockedHolder_, Type::BuyHolder, "Player 0 current gold 30 is not enough to buy this locked holder."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    SetGold(1000);
+    ASSERT_TRUE(Open(c.entity));
+    Click(c.type);
+    // The menu refreshes before the tick that spends the gold.
+    SetGold(30);
+    ASSERT_FALSE(Button(c.type)->Disabled());
+    engine::Logger::BeginCapture();
+    Button(c.type)->OnButtonClick();
+    const auto logged = engine::Logger::EndCapture();
+    driver_.RunFrames(2);
+    EXPECT_EQ(TowerCommands(), 0u);
+    EXPECT_TRUE(system_->IsQuickMenuVisible());
+    EXPECT_TRUE(probe_->spent.empty());
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].type, engine::LogType::Log);
+    EXPECT_EQ(logged[0].message, c.line);
+  }
+  // A skill the predicted frame already holds is refused before the gold is looked at.
+  SetGold(1000);
+  ASSERT_TRUE(Open(maxArcher_));
+  Click(Type::UnlockSkill, 0);
+  Edit([this](sim::Frame& frame) {
+    sim::TowerHolderSystemSignalsOnly::TryUnlockingTowerSkill(frame, PlayerIndex::FromIndex(0), maxArcher_, 0);
+  });
+  engine::Logger::BeginCapture();
+  Button(Type::UnlockSkill, 0)->OnButtonClick();
+  const auto logged = engine::Logger::EndCapture();
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].message, "Ability with index 0 is already unlocked.");
+  driver_.RunFrames(2);
+  EXPECT_EQ(TowerCommands(), 0u);
+}
+
+TEST_F(QuickMenuTest, ATowerUnitWithoutItsTowerOpensNothing) {
+  Edit([this](sim::Frame& frame) { frame.Entities().Remove<sim::Tower>(archer_); });
+  engine::Logger::BeginCapture();
+  EXPECT_FALSE(Open(archer_));
+  const auto logged = engine::Logger::EndCapture();
+  EXPECT_FALSE(system_->IsQuickMenuVisible());
+  ASSERT_FALSE(logged.empty());
+  EXPECT_EQ(logged[0].type, engine::LogType::Error);
+  EXPECT_EQ(logged[0].message, "No tower component");
 }
 
 TEST_F(QuickMenuTest, OffersThatCostNothingAreNeverDisabledForLackOfGold) {
