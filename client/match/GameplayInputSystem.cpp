@@ -10,6 +10,7 @@
 #include "client/match/FindUnitsHelper.h"
 #include "client/match/HudBoundsManager.h"
 #include "client/match/MatchCommands.h"
+#include "client/match/QuickMenuSystem.h"
 #include "client/match/SelectionFeedbackSystem.h"
 #include "client/match/SelectionManager.h"
 #include "client/match/UICard.h"
@@ -418,9 +419,14 @@ void GameplayInputSystem::TapEntity(lockstep::EntityHandle entity, engine::Vecto
       case sim::EUnitType::Holder:
       case sim::EUnitType::Tower:
       case sim::EUnitType::UnlockableHolder:
-        // The quick menu opens here once the scene has one.
         if (currentSelectedCard_ != nullptr || draggingEntity_.IsValid()) {
           if (SelectionFeedbackSystem* feedback = selectionFeedback_.Get()) feedback->ShowInvalidPosition(clientPosition);
+        } else if (bothSides || owner == Entities::LocalPlayer) {
+          if (QuickMenuSystem* quickMenu = QuickMenuSystem::Instance()) {
+            if (!quickMenu->TryShowQuickMenu(frame, entity, *unit, lockstep::PlayerIndex::FromIndex(player), ToClient(position))) {
+              quickMenu->HideQuickMenu(true);
+            }
+          }
         }
         break;
       case sim::EUnitType::Unit:

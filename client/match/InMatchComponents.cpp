@@ -16,6 +16,8 @@
 #include "client/match/HudBoundsManager.h"
 #include "client/match/LineDrawerScript.h"
 #include "client/match/MercenarySpells.h"
+#include "client/match/QuickMenu.h"
+#include "client/match/QuickMenuSystem.h"
 #include "client/match/RangeFeedback.h"
 #include "client/match/SelectableFeedback.h"
 #include "client/match/SelectedUnitFeedbackSystem.h"
@@ -164,6 +166,28 @@ void RegisterInMatchComponents() {
       .Field("opponentEmote", &UIEmotesView::opponentEmote)
       .Field("opponentTaunt", &UIEmotesView::opponentTaunt)
       .Field("_emotes", &UIEmotesView::_emotes);
+  registry.Register<QuickMenuSystem>("QuickMenuSystem")
+      .Field("quickMenuTemplate", &QuickMenuSystem::quickMenuTemplate)
+      .Field("buyHolderIcon", &QuickMenuSystem::buyHolderIcon);
+  registry.Register<QuickMenu>("QuickMenu")
+      .Field("container", &QuickMenu::container)
+      .Field("animator", &QuickMenu::animator)
+      .Field("animatorEventsDelegate", &QuickMenu::animatorEventsDelegate)
+      .Field("canvas", &QuickMenu::canvas)
+      .Field("screenSpace", &QuickMenu::screenSpace)
+      .Field("customSfxOnPress", &QuickMenu::customSfxOnPress);
+  registry.Register<QuickMenuAction>("QuickMenuAction")
+      .Field("actionType", &QuickMenuAction::actionType)
+      .Field("button", &QuickMenuAction::button)
+      .Field("icon", &QuickMenuAction::icon)
+      .Field("lockIcon", &QuickMenuAction::lockIcon)
+      .Field("costPanel", &QuickMenuAction::costPanel)
+      .Field("costText", &QuickMenuAction::costText)
+      .Field("costBg", &QuickMenuAction::costBg)
+      .Field("boughtImage", &QuickMenuAction::boughtImage)
+      .Field("confirmationIcon", &QuickMenuAction::confirmationIcon);
+  registry.Register<QuickMenuAnimatorEventsDelegate>("QuickMenuAnimatorEventsDelegate");
+  registry.Register<QuickMenuBoundsProvider>("QuickMenuBoundsProvider").Field("bounds", &QuickMenuBoundsProvider::bounds);
   RegisterViewComponents();
   RegisterShaderComponents();
   // Flash effects and the power card hand.

@@ -49,7 +49,7 @@ class MarkersTest : public inputtest::BoardInputFixture {
       (void)assets.Add(std::move(tower));
     }
     skills_ = Config(9, R"({"costUnlockable1": [250], "costUnlockable2": [150]})");
-    assets_ = &assets;
+    content_ = &assets;
   }
   ~MarkersTest() override { client::ViewAssets::Reset(); }
 

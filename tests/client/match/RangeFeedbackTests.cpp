@@ -89,7 +89,7 @@ class RingsTest : public inputtest::BoardInputFixture {
     volley.Tag = "STOREPROJECTILES";
     volley.StoreProjectiles.Name = "volley";
     plain.UnitBehaviors = {volley};
-    assets_ = &assets;
+    content_ = &assets;
   }
   ~RingsTest() override { client::ViewAssets::Reset(); }
 
