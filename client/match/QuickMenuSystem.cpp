@@ -1,6 +1,7 @@
 #include "client/match/QuickMenuSystem.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "client/match/CameraSystem.h"
@@ -10,6 +11,7 @@
 #include "client/match/MatchCommands.h"
 #include "client/match/PlayerManager.h"
 #include "client/match/QuickMenu.h"
+#include "client/match/RangeFeedback.h"
 #include "client/match/SelectionManager.h"
 #include "client/match/VeyBehaviour.h"
 #include "client/match/ViewLooks.h"
@@ -119,6 +121,20 @@ void QuickMenuSystem::SetQuickMenuTemplate(engine::SceneObject* menuTemplate) {
 }
 
 void QuickMenuSystem::OnEnable() {
+  // The rings and the tower preview read a selected offer through this.
+  ReadQuickMenuOffer() = [this](QuickMenu*, QuickMenuAction* action) -> std::optional<QuickMenuOffer> {
+    const QuickMenuActionState* state = action != nullptr ? action->ActionData() : nullptr;
+    if (state == nullptr) return std::nullopt;
+    QuickMenuOffer offer;
+    offer.Entity = currentEntity_;
+    if (state->actionType == QuickMenuActionType::Tower) {
+      offer.Type = QuickMenuOffer::Kind::Tower;
+      offer.TowerAssetId = state->towerAssetId;
+    } else if (state->actionType == QuickMenuActionType::Upgrade) {
+      offer.Type = QuickMenuOffer::Kind::Upgrade;
+    }
+    return offer;
+  };
   lockstep::EventDispatcher::Default().Subscribe<sim::EventOnChangeTower>(
       this, [this](const sim::EventOnChangeTower& event) { OnChangeTower(event.OldTower); });
   ClientEvents* events = ClientEvents::Instance();
@@ -128,6 +144,7 @@ void QuickMenuSystem::OnEnable() {
 }
 
 void QuickMenuSystem::OnDisable() {
+  ReadQuickMenuOffer() = nullptr;
   lockstep::EventDispatcher::Default().Unsubscribe(this, sim::EventOnChangeTower::Id);
   if (ClientEvents* events = events_.Get()) {
     events->EventMoveCameraStart.Disconnect(Signal<>::Bind(this, &QuickMenuSystem::RevertCameraPosition));
