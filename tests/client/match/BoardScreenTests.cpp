@@ -13,6 +13,8 @@
 #include "client/match/CameraSystem.h"
 #include "client/match/EntityUtils.h"
 #include "client/match/LineDrawerScript.h"
+#include "client/match/QuickMenu.h"
+#include "client/match/QuickMenuActionState.h"
 #include "client/match/VeyBehaviour.h"
 #include "client/match/Entities.h"
 #include "client/match/InMatchComponents.h"
@@ -327,6 +329,52 @@ TEST_F(BotMatchBoardTest, PlayerZeroSeesTheBoardAsAuthoredWithItsViewsOverIt) {
   // The bot builds on its own side too.
   ExpectATowerBelow(Shown("tower").size());
   ExpectEverySeenClipDrawn();
+}
+
+// The quick menu as player 0 meets it in the bot match: a tap on its free holder opens the menu, a
+// tap on a tower offer selects it and a second confirms the purchase; then the tower's menu
+// upgrades it and sells it. Each confirmation reaches the match as its command for player 0.
+TEST_F(BotMatchBoardTest, DISABLED_TheQuickMenuBuildsUpgradesAndSellsATowerOnAFreeHolder) {
+  RunScript(R"([{"step": "frames", "frames": 1320}])");
+  const auto point = [](engine::Vector2 p) { return R"("x": )" + std::to_string(p.x) + R"(, "y": )" + std::to_string(p.y); };
+  // The centre of the shown offer button of that type (the first one for towers).
+  const auto offer = [this](client::QuickMenuActionType type) {
+    std::vector<client::QuickMenuAction*> actions;
+    engine.FindObjectsOfType(actions);
+    for (const client::QuickMenuAction* action : actions) {
+      if (action->actionType != type || action->ActionData() == nullptr) continue;
+      const engine::Rect r = action->Owner()->WorldRect();
+      return engine::Vector2{r.x + r.width / 2, r.y + r.height / 2};
+    }
+    ADD_FAILURE() << "no shown offer of type " << static_cast<int>(type);
+    return engine::Vector2{};
+  };
+  const auto sentOfType = [this]<typename Command>(Command*) {
+    return std::count_if(game_->Sent().begin(), game_->Sent().end(), [](const matchtest::SampleGame::SentCommand& c) {
+      return dynamic_cast<const Command*>(c.Command.get()) != nullptr && c.Player == 0;
+    });
+  };
+  const engine::Vector2 holder = ScreenOf({-2, -1.5f, 0});
+  RunScript(R"([{"step": "tapAt", )" + point(holder) + R"(}, {"step": "frames", "frames": 20},
+    {"step": "screenshot", "file": "quickmenu-player0-holder"}])");
+  const engine::Vector2 tower = offer(client::QuickMenuActionType::Tower);
+  RunScript(R"([{"step": "tapAt", )" + point(tower) + R"(}, {"step": "frames", "frames": 5},
+    {"step": "screenshot", "file": "quickmenu-player0-offer-selected"},
+    {"step": "tapAt", )" + point(tower) + R"(}, {"step": "frames", "frames": 30}])");
+  EXPECT_EQ(sentOfType(static_cast<sim::BuyTowerCommand*>(nullptr)), 1);
+  // Built (the build takes a while), the tower's own menu upgrades it, then sells it.
+  RunScript(R"([{"step": "frames", "frames": 240}, {"step": "tapAt", )" + point(holder) + R"(}, {"step": "frames", "frames": 20},
+    {"step": "screenshot", "file": "quickmenu-player0-tower"}])");
+  const engine::Vector2 upgrade = offer(client::QuickMenuActionType::Upgrade);
+  RunScript(R"([{"step": "tapAt", )" + point(upgrade) + R"(}, {"step": "frames", "frames": 5},
+    {"step": "tapAt", )" + point(upgrade) + R"(}, {"step": "frames", "frames": 240},
+    {"step": "tapAt", )" + point(holder) + R"(}, {"step": "frames", "frames": 20}])");
+  EXPECT_EQ(sentOfType(static_cast<sim::UpgradeTowerCommand*>(nullptr)), 1);
+  const engine::Vector2 sell = offer(client::QuickMenuActionType::Sell);
+  RunScript(R"([{"step": "tapAt", )" + point(sell) + R"(}, {"step": "frames", "frames": 5},
+    {"step": "tapAt", )" + point(sell) + R"(}, {"step": "frames", "frames": 30},
+    {"step": "screenshot", "file": "quickmenu-player0-sold"}])");
+  EXPECT_EQ(sentOfType(static_cast<sim::SellTowerCommand*>(nullptr)), 1);
 }
 
 // The views, the camera system, the board input with its selection and feedback systems and the
