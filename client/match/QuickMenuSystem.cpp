@@ -100,11 +100,16 @@ void QuickMenuSystem::CreateQuickMenu() {
   if (quickMenu_.Get() != nullptr) return;
   const engine::SceneObject* menuTemplate = quickMenuTemplate.Get();
   if (menuTemplate == nullptr) return;
-  engine::SceneObject* instance = engine::Engine::Get().Instantiate(*menuTemplate, Owner());
+  // A menu drawn on the screen is a root, so that its canvas spans the screen; a world-space one
+  // lives under the system.
+  const QuickMenu* shape = menuTemplate->GetComponent<QuickMenu>();
+  const bool onScreen = shape != nullptr && shape->screenSpace != engine::RenderMode::WorldSpace;
+  engine::SceneObject* instance = engine::Engine::Get().Instantiate(*menuTemplate, onScreen ? nullptr : Owner());
   instance->SetActive(true);
-  instance->SetPosition({0, 0, menuTemplate->Position().z});
+  if (!onScreen) instance->SetPosition({0, 0, menuTemplate->Position().z});
   QuickMenu* menu = instance->GetComponent<QuickMenu>();
   if (menu == nullptr) return;
+  if (onScreen) rootMenu_ = instance;
   quickMenu_ = menu;
   menu->Configure(Signal<const QuickMenuActionState*>::Bind(this, &QuickMenuSystem::OnQuickMenuActionConfirm), {},
                   Signal<>::Bind(this, &QuickMenuSystem::OnQuickMenuHideCompleted));
@@ -154,6 +159,9 @@ void QuickMenuSystem::OnDisable() {
 }
 
 void QuickMenuSystem::OnDestroy() {
+  // A root menu is not among the system's children.
+  if (engine::SceneObject* root = rootMenu_.Get()) engine::Engine::Get().Destroy(root);
+  rootMenu_ = nullptr;
   UserInputLock::Release(this);
   currentActions_.clear();
   statesPool_.Clear();

@@ -86,6 +86,7 @@ class QuickMenuSystem : public SingletonSimulationBehaviour<QuickMenuSystem>, pu
   bool TryBuyingHolder(lockstep::EntityHandle holder, lockstep::PlayerIndex player, std::int32_t cost);
 
   engine::Ref<QuickMenu> quickMenu_;
+  engine::Ref<engine::SceneObject> rootMenu_;
   QuickMenuStatesPool statesPool_;
   std::vector<QuickMenuActionState*> currentActions_;
   lockstep::EntityHandle currentEntity_ = lockstep::EntityHandle::None;
