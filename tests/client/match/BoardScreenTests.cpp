@@ -335,7 +335,7 @@ TEST_F(BotMatchBoardTest, PlayerZeroSeesTheBoardAsAuthoredWithItsViewsOverIt) {
 // tap on a tower offer selects it and a second confirms the purchase; then the tower's menu
 // upgrades it and sells it. Each confirmation reaches the match as its command for player 0.
 TEST_F(BotMatchBoardTest, DISABLED_TheQuickMenuBuildsUpgradesAndSellsATowerOnAFreeHolder) {
-  RunScript(R"([{"step": "frames", "frames": 1320}])");
+  RunScript(R"([{"step": "frames", "frames": 800}])");
   const auto point = [](engine::Vector2 p) { return R"("x": )" + std::to_string(p.x) + R"(, "y": )" + std::to_string(p.y); };
   // The centre of the shown offer button of that type (the first one for towers).
   const auto offer = [this](client::QuickMenuActionType type) {
