@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/match/ClientEvents.h"
+#include "client/ui/UiHelpers.h"
 #include "platform/engine/Engine.h"
 
 namespace client {
@@ -137,6 +138,7 @@ void QuickMenu::Awake() {
 }
 
 void QuickMenu::OnDestroy() {
+  SetHudBounds(false);
   EventOnAction = {};
   EventOnShowCompleted = {};
   EventOnHideCompleted = {};
@@ -184,12 +186,14 @@ void QuickMenu::Show(engine::Vector2 position, const std::vector<QuickMenuAction
     activeActions_.push_back(action);
   }
   RefreshState();
+  SetHudBounds(true);
   if (engine::Animator* animation = animator.Get()) animation->Play(ShowState, 0);
   if (PlaySound != nullptr && !customSfxOnPress.empty()) PlaySound(customSfxOnPress);
 }
 
 void QuickMenu::Hide() {
   visible_ = false;
+  SetHudBounds(false);
   engine::Animator* animation = animator.Get();
   if (animation == nullptr) return;
   const float shown = animation->NormalizedTime();
@@ -202,6 +206,7 @@ void QuickMenu::Hide() {
 
 void QuickMenu::HideInstantly() {
   visible_ = false;
+  SetHudBounds(false);
   if (engine::Animator* animation = animator.Get()) animation->Play(HideState, 1);
 }
 
@@ -229,6 +234,32 @@ void QuickMenu::OnActionClick(QuickMenuAction* clicked) {
     clicked->OnConfirm();
   }
   RefreshState();
+}
+
+void QuickMenu::SetHudBounds(bool shown) {
+  if (!shown) {
+    if (HudBoundsManager* manager = hudBounds_.Get()) manager->UnregisterBounds(this);
+    hudBounds_ = nullptr;
+    return;
+  }
+  HudBoundsManager* manager = HudBoundsManager::Instance();
+  if (manager == nullptr) return;
+  manager->RegisterBounds(this);
+  hudBounds_ = manager;
+}
+
+bool QuickMenu::IsBlocked(engine::Vector2 screenPoint) const {
+  if (!visible_) return false;
+  return std::ranges::any_of(activeActions_, [&](const QuickMenuAction* action) {
+    return action->Owner()->ActiveInHierarchy() && RectContainsScreenPoint(canvas.Get(), *action->Owner(), screenPoint);
+  });
+}
+
+void QuickMenu::GetBounds(std::vector<engine::Rect>& rects) const {
+  if (!visible_) return;
+  for (const QuickMenuAction* action : activeActions_) {
+    if (action->Owner()->ActiveInHierarchy()) rects.push_back(UIUtils::GetWorldRect(*action->Owner()));
+  }
 }
 
 void QuickMenu::OnShowCompleted() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "client/match/HudBoundsManager.h"
 #include "client/match/QuickMenuActionState.h"
 #include "client/shell/Signal.h"
 #include "platform/engine/Animator.h"
@@ -90,9 +91,10 @@ class QuickMenuAction : public engine::Component {
   std::vector<std::pair<engine::Ref<engine::Image>, engine::Color>> authoredColors_;
 };
 
-// The radial menu over a holder or tower: one button per offer, animated open and closed. Main
-// thread only.
-class QuickMenu : public engine::Component {
+// The radial menu over a holder or tower: one button per offer, animated open and closed. While
+// shown, its buttons are HUD rectangles, so a tap on one is left to the menu and does not also tap
+// the board behind it. Main thread only.
+class QuickMenu : public engine::Component, public IHudElementBounds {
  public:
   static constexpr const char* ShowState = "ShowDefault";
   static constexpr const char* HideState = "Hide";
@@ -129,6 +131,11 @@ class QuickMenu : public engine::Component {
   [[nodiscard]] const std::vector<QuickMenuAction*>& Actions() const { return actions_; }
   [[nodiscard]] const std::vector<QuickMenuAction*>& ActiveActions() const { return activeActions_; }
 
+  // The shown buttons' rectangles.
+  [[nodiscard]] bool IsBlocked(engine::Vector2 screenPoint) const override;
+  void GetBounds(std::vector<engine::Rect>& rects) const override;
+  [[nodiscard]] bool IgnoreAdjustPosition() const override { return true; }
+
   // Plays a named interface sound; installed by the application.
   static inline void (*PlaySound)(const std::string& name) = nullptr;
 
@@ -141,6 +148,7 @@ class QuickMenu : public engine::Component {
   void OnActionClick(QuickMenuAction* action);
   void OnShowCompleted();
   void OnHideCompleted();
+  void SetHudBounds(bool shown);
   [[nodiscard]] engine::Vector2 GetScreenToWorldSizeScale() const;
 
   std::vector<QuickMenuAction*> actions_;
@@ -149,6 +157,7 @@ class QuickMenu : public engine::Component {
   bool init_ = false;
   bool visible_ = false;
   engine::Vector2 worldPosition_;
+  engine::Ref<HudBoundsManager> hudBounds_;
 };
 
 }  // namespace client

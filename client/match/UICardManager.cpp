@@ -136,9 +136,16 @@ void UICardManager::OnUpdate(SceneContext& /*context*/) {
   }
   if (drag != nullptr && canvasCamera_.Get() != nullptr) {
     const engine::Vector2 screen = PointerScreenPosition();
-    engine::Vector3 world = canvasCamera_->ScreenToWorldPoint({screen.x, screen.y, -10});
-    world.z = 0;
-    drag->Owner()->SetPosition(world);
+    // On a screen overlay the drag card's space is the screen's: the finger's world point, seen
+    // through the camera, is the pointer itself.
+    const engine::Canvas* canvas = engine::Canvas::RootCanvasOf(*drag->Owner());
+    if (canvas != nullptr && canvas->renderMode == engine::RenderMode::ScreenSpaceOverlay) {
+      drag->Owner()->SetPosition({screen.x, screen.y, 0});
+    } else {
+      engine::Vector3 world = canvasCamera_->ScreenToWorldPoint({screen.x, screen.y, -10});
+      world.z = 0;
+      drag->Owner()->SetPosition(world);
+    }
   }
   if (cardManager_ != nullptr) cardManager_->ActiveCardSettings = draggingCard_->Settings();
   engine::Vector2 ignored;

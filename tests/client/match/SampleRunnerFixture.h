@@ -22,6 +22,7 @@
 #include "simulation/match/SystemSetup.h"
 #include "simulation/rules/FrameRulesOperations.h"
 #include "tests/platform/engine/EngineFixture.h"
+#include "platform/lockstep/EventDispatcher.h"
 #include "tests/tools/battle/SampleMatch.h"
 
 namespace matchtest {
@@ -34,11 +35,12 @@ class SampleGame : public battle::RunnerGame {
     std::int32_t Player = 0;
     std::unique_ptr<lockstep::PlayerCommand> Command;
   };
-  SampleGame(const sim::SimulationContext& context, const sim::MapAsset& map) : RunnerGame(context, map) {
+  SampleGame(const sim::SimulationContext& context, const sim::MapAsset& map) : RunnerGame(context, map), context_(&context) {
     sim::DeterministicCommandSetup::AddCommandFactoriesUser(factory_, Config{}, lockstep::AssetId{});
   }
   static std::optional<Config> DecodeConfig(std::span<const std::uint8_t> /*bytes*/) { return std::nullopt; }
-  void Dispatch(const lockstep::Session<SampleGame>& /*session*/) {}
+  // The match's events to the default dispatcher's subscribers, as the application's game does.
+  void Dispatch(const lockstep::Session<SampleGame>& session) { lockstep::EventDispatcher::Default().Dispatch(context_->Events(), session.VerifiedTick()); }
   // Every command of a verified tick, decoded, in the order stepped.
   void Step(Frame& frame, std::span<const lockstep::PlayerTickInput> inputs, bool verified) {
     for (std::size_t player = 0; verified && player < inputs.size(); ++player) {
@@ -51,6 +53,7 @@ class SampleGame : public battle::RunnerGame {
   [[nodiscard]] const std::vector<SentCommand>& Sent() const { return sent_; }
 
  private:
+  const sim::SimulationContext* context_;
   lockstep::CommandFactory factory_;
   std::vector<SentCommand> sent_;
 };
