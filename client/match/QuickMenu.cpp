@@ -4,6 +4,7 @@
 
 #include "client/match/ClientEvents.h"
 #include "client/ui/UiHelpers.h"
+#include "client/ui/UiSound.h"
 #include "platform/engine/Engine.h"
 
 namespace client {
@@ -188,7 +189,7 @@ void QuickMenu::Show(engine::Vector2 position, const std::vector<QuickMenuAction
   RefreshState();
   SetHudBounds(true);
   if (engine::Animator* animation = animator.Get()) animation->Play(ShowState, 0);
-  if (PlaySound != nullptr && !customSfxOnPress.empty()) PlaySound(customSfxOnPress);
+  if (!customSfxOnPress.empty()) UiSound::Play(customSfxOnPress);
 }
 
 void QuickMenu::Hide() {

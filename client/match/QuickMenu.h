@@ -105,7 +105,7 @@ class QuickMenu : public engine::Component, public IHudElementBounds {
   engine::Ref<QuickMenuAnimatorEventsDelegate> animatorEventsDelegate;
   engine::Ref<engine::Canvas> canvas;
   engine::RenderMode screenSpace = engine::RenderMode::WorldSpace;
-  // The sound of the opening; played by the installed sound hook.
+  // The sound of the opening, asked of the interface sound player.
   std::string customSfxOnPress = "UI_Button_Common";
 
   Signal<const QuickMenuActionState*> EventOnAction;
@@ -136,8 +136,6 @@ class QuickMenu : public engine::Component, public IHudElementBounds {
   void GetBounds(std::vector<engine::Rect>& rects) const override;
   [[nodiscard]] bool IgnoreAdjustPosition() const override { return true; }
 
-  // Plays a named interface sound; installed by the application.
-  static inline void (*PlaySound)(const std::string& name) = nullptr;
 
  protected:
   void Awake() override;

@@ -168,7 +168,7 @@ void QuickMenuSystem::OnDestroy() {
   SingletonSimulationBehaviour<QuickMenuSystem>::OnDestroy();
 }
 
-bool QuickMenuSystem::TryShowQuickMenu(sim::Frame frame, lockstep::EntityHandle entity, const sim::Unit& unit,
+bool QuickMenuSystem::TryShowQuickMenu(const sim::Frame& frame, lockstep::EntityHandle entity, const sim::Unit& unit,
                                        lockstep::PlayerIndex owner, engine::Vector2 position) {
   ClientEvents* events = ClientEvents::Instance();
   if (events->IsBlockedHolder(entity)) return false;
@@ -207,7 +207,7 @@ QuickMenuActionState* QuickMenuSystem::AddOffer(QuickMenuActionType type, std::i
   return state;
 }
 
-void QuickMenuSystem::ConfigureHolderQuickmenu(sim::Frame& frame) {
+void QuickMenuSystem::ConfigureHolderQuickmenu(const sim::Frame& frame) {
   currentActions_.clear();
   statesPool_.Clear();
   const std::int32_t local = std::max(Entities::LocalPlayer, 0);
@@ -241,7 +241,7 @@ void QuickMenuSystem::ConfigureUnblockableHolderQuickmenu(const sim::Frame& fram
   }
 }
 
-void QuickMenuSystem::ConfigureTowerQuickmenu(sim::Frame& frame, lockstep::EntityHandle entity, const sim::Unit& unit) {
+void QuickMenuSystem::ConfigureTowerQuickmenu(const sim::Frame& frame, lockstep::EntityHandle entity, const sim::Unit& unit) {
   currentActions_.clear();
   const sim::Tower* tower = frame.Entities().TryGet<sim::Tower>(entity);
   if (tower == nullptr) {
@@ -272,7 +272,7 @@ void QuickMenuSystem::ConfigureTowerQuickmenu(sim::Frame& frame, lockstep::Entit
   if (QuickMenuActionState* sell = AddOffer(QuickMenuActionType::Sell, 0)) sell->disabled = IsActionDisabled(*sell);
 }
 
-bool QuickMenuSystem::IsBarrackSpawnAbilityEnabled(sim::Frame& frame, lockstep::EntityHandle entity, const sim::TowerSettings& settings) {
+bool QuickMenuSystem::IsBarrackSpawnAbilityEnabled(const sim::Frame& frame, lockstep::EntityHandle entity, const sim::TowerSettings& settings) {
   const auto& skills = settings.UnlockableSkillSettings;
   const auto it = std::ranges::find_if(skills, [](const sim::UnlockableSkillSettings& skill) { return skill.Name == EnableSpawn; });
   if (it == skills.end()) return true;
@@ -446,8 +446,7 @@ bool QuickMenuSystem::TryUnlockingTowerSkill(lockstep::EntityHandle tower, locks
     engine::Logger::Log("Tried to unlock a skill on an entity that is not a tower.");
     return false;
   }
-  // The simulation's look-ups take a writable frame: they run on a copy.
-  sim::Frame frame(*predicted);
+  const sim::Frame& frame = *predicted;
   const sim::TowerSkillAbility ability = sim::Tower::GetUnlockableSkillByIndex(frame, tower, index);
   if (!ability.Found()) {
     engine::Logger::Log(fmt::format("Ability with index {0} not found in tower {1}.", index, tower.Index));

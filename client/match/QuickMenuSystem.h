@@ -25,8 +25,8 @@ class QuickMenuAction;
 
 // Decides the offers of the quick menu over a tapped holder, locked holder or tower, keeps their
 // enabled state current every frame and turns a confirmed offer into a player command. Reads the
-// predicted frame; costs are computed on a copy of it by the simulation's own operations. Holds the
-// input lock while the menu is open. One per match scene, found, never created. Main thread only.
+// predicted frame; costs come from the simulation's own read-only look-ups. Holds the input lock
+// while the menu is open. One per match scene, found, never created. Main thread only.
 class QuickMenuSystem : public SingletonSimulationBehaviour<QuickMenuSystem>, public IUserInputLockHandler {
  public:
   static constexpr float AdjustCameraToShowQuickmenuTime = 0.4f;
@@ -38,9 +38,9 @@ class QuickMenuSystem : public SingletonSimulationBehaviour<QuickMenuSystem>, pu
 
   QuickMenuSystem();
 
-  // `frame` is a copy of the predicted frame; `position` the entity's client position. False when
-  // nothing opened.
-  bool TryShowQuickMenu(sim::Frame frame, lockstep::EntityHandle entity, const sim::Unit& unit, lockstep::PlayerIndex owner,
+  // `frame` is the predicted frame; `position` the entity's client position. False when nothing
+  // opened.
+  bool TryShowQuickMenu(const sim::Frame& frame, lockstep::EntityHandle entity, const sim::Unit& unit, lockstep::PlayerIndex owner,
                         engine::Vector2 position);
   void HideQuickMenu(bool unSelect);
   [[nodiscard]] bool IsQuickMenuVisible() const;
@@ -67,10 +67,10 @@ class QuickMenuSystem : public SingletonSimulationBehaviour<QuickMenuSystem>, pu
  private:
   void CreateQuickMenu();
   QuickMenuActionState* AddOffer(QuickMenuActionType type, std::int32_t index);
-  void ConfigureHolderQuickmenu(sim::Frame& frame);
+  void ConfigureHolderQuickmenu(const sim::Frame& frame);
   void ConfigureUnblockableHolderQuickmenu(const sim::Frame& frame, lockstep::EntityHandle entity);
-  void ConfigureTowerQuickmenu(sim::Frame& frame, lockstep::EntityHandle entity, const sim::Unit& unit);
-  [[nodiscard]] static bool IsBarrackSpawnAbilityEnabled(sim::Frame& frame, lockstep::EntityHandle entity,
+  void ConfigureTowerQuickmenu(const sim::Frame& frame, lockstep::EntityHandle entity, const sim::Unit& unit);
+  [[nodiscard]] static bool IsBarrackSpawnAbilityEnabled(const sim::Frame& frame, lockstep::EntityHandle entity,
                                                          const sim::TowerSettings& settings);
   void RestrictPositionToCamera();
   void RevertCameraPosition();

@@ -14,6 +14,8 @@
 #include "client/match/ClientEvents.h"
 #include "client/match/Entities.h"
 #include "client/match/QuickMenu.h"
+#include "client/ui/UiSound.h"
+#include "client/match/HudBoundsManager.h"
 #include "client/match/QuickMenuSystem.h"
 #include "client/match/UserInputLock.h"
 #include "platform/engine/Animator.h"
@@ -671,6 +673,35 @@ TEST_F(QuickMenuViewTest, ATapSelectsAnotherMovesTheSelectionAndASecondOnTheSele
   // A button without a confirmation icon confirms on its first tap.
   At(2)->OnButtonClick();
   EXPECT_EQ(probe_->confirmed, std::vector<const QuickMenuActionState*>{&sell});
+}
+
+// While shown, the menu's buttons are HUD rectangles: the board input leaves a touch on one to
+// the menu. The opening asks for the menu's sound.
+TEST_F(QuickMenuViewTest, WhileShownItsButtonsAreLeftToItAndTheOpeningAsksForItsSound) {
+  static std::vector<std::string> sounds;
+  sounds.clear();
+  const auto record = [](const std::string& name) { sounds.push_back(name); };
+  client::UiSound::PlayRequested().Connect(client::Signal<const std::string&>::Bind(+record));
+  Make({{Type::Tower, true}, {Type::Sell, true}});
+  const auto centre = [](const engine::SceneObject& o) {
+    const engine::Rect r = o.WorldRect();
+    return engine::Vector2{r.x + r.width / 2, r.y + r.height / 2};
+  };
+  const client::HudBoundsManager& hud = *client::HudBoundsManager::Instance();
+  EXPECT_FALSE(hud.IsBlocked(centre(*At(0)->Owner()))) << "a hidden menu blocks nothing";
+  QuickMenuActionState offer = State(Type::Tower, 0, 70);
+  Show({&offer});
+  EXPECT_EQ(sounds, std::vector<std::string>{menu_->customSfxOnPress});
+  const engine::Vector2 tower = centre(*At(0)->Owner());
+  const engine::Vector2 sell = centre(*At(1)->Owner());
+  EXPECT_TRUE(hud.IsBlocked(tower));
+  if (!At(0)->Owner()->WorldRect().Contains(sell)) {
+    EXPECT_FALSE(hud.IsBlocked(sell)) << "a button without an offer is not shown";
+  }
+  EXPECT_FALSE(hud.IsBlocked({tower.x + 10000, tower.y}));
+  menu_->Hide();
+  EXPECT_FALSE(hud.IsBlocked(tower)) << "a hiding menu leaves the board its touches";
+  client::UiSound::PlayRequested().Disconnect(client::Signal<const std::string&>::Bind(+record));
 }
 
 TEST_F(QuickMenuViewTest, AHideMirrorsThePartOfTheShowThatWasPlayed) {
