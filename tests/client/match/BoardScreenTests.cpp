@@ -17,8 +17,6 @@
 #include "client/match/QuickMenu.h"
 #include "client/match/QuickMenuSystem.h"
 #include "tools/battle/PlayerData.h"
-#include "simulation/targeting/GeneratedRecords.h"
-#include "simulation/targeting/FrameTargetingOperations.h"
 #include "client/match/UICard.h"
 #include "client/match/PathClientManager.h"
 #include "client/match/EmotesManager.h"
@@ -464,24 +462,12 @@ class BotMatchHudTest : public BotMatchBoardTest {
   }
   // A screen point of this side's half, above the hand, on a path where a card may be cast.
   [[nodiscard]] engine::Vector2 OnOwnPath() const {
-    const sim::Frame& frame = *client::VeyBehaviour::Frame();
-    const sim::PathManager* paths = sim::targeting::PathManagerOf(frame);
-    lockstep::FrameListView<lockstep::EntityHandle> list;
-    if (paths != nullptr && frame.Heap().TryView(paths->Paths, list)) {
-      for (const lockstep::EntityHandle path : list) {
-        const auto* instance = frame.Entities().TryGet<sim::PathInstance>(path);
-        lockstep::FrameListView<lockstep::EntityHandle> nodes;
-        if (instance == nullptr || !frame.Heap().TryView(instance->PathNodes, nodes)) continue;
-        for (std::int32_t k = 0; k + 1 < nodes.Count(); ++k) {
-          const auto a = client::EntityUtils::ToVector3(frame.Entities().Get<sim::VeyTransform>(nodes[k]).Position);
-          const auto b = client::EntityUtils::ToVector3(frame.Entities().Get<sim::VeyTransform>(nodes[k + 1]).Position);
-          const engine::Vector3 mid = client::EntityUtils::ToClientPosition({(a.x + b.x) / 2, (a.y + b.y) / 2, 0});
-          const engine::Vector2 screen = ScreenOf(mid);
-          if (mid.y < -0.25f && screen.y > 200 && screen.x > 20 && screen.x < 520 &&
-              client::PathClientManager::IsValidPosition(sim::TargetPlayerSide::LocalPlayer, mid)) {
-            return screen;
-          }
-        }
+    for (const engine::Vector2 point : matchtest::PathMidpoints(*client::VeyBehaviour::Frame())) {
+      const engine::Vector3 mid = client::EntityUtils::ToClientPosition({point.x, point.y, 0});
+      const engine::Vector2 screen = ScreenOf(mid);
+      if (mid.y < -0.25f && screen.y > 200 && screen.x > 20 && screen.x < 520 &&
+          client::PathClientManager::IsValidPosition(sim::TargetPlayerSide::LocalPlayer, mid)) {
+        return screen;
       }
     }
     ADD_FAILURE() << "no point on this side's paths";

@@ -151,21 +151,8 @@ class CardHandFixture : public matchtest::SampleRunnerFixture {
   // Client-space points of the own half above the hand strip: on a path where a card may be
   // cast, and away from every path.
   [[nodiscard]] engine::Vector2 OnPath() const {
-    const sim::Frame& frame = Frame();
-    const sim::PathManager* paths = sim::targeting::PathManagerOf(frame);
-    lockstep::FrameListView<lockstep::EntityHandle> list;
-    if (paths != nullptr && frame.Heap().TryView(paths->Paths, list)) {
-      for (const lockstep::EntityHandle path : list) {
-        const auto* instance = frame.Entities().TryGet<sim::PathInstance>(path);
-        lockstep::FrameListView<lockstep::EntityHandle> nodes;
-        if (instance == nullptr || !frame.Heap().TryView(instance->PathNodes, nodes)) continue;
-        for (std::int32_t k = 0; k + 1 < nodes.Count(); ++k) {
-          const auto a = frame.Entities().Get<sim::VeyTransform>(nodes[k]).Position;
-          const auto b = frame.Entities().Get<sim::VeyTransform>(nodes[k + 1]).Position;
-          const engine::Vector2 mid{(a.X.ToFloat() + b.X.ToFloat()) / 2, (a.Y.ToFloat() + b.Y.ToFloat()) / 2};
-          if (Playable(mid) && client::PathClientManager::IsValidPosition(sim::TargetPlayerSide::LocalPlayer, {mid.x, mid.y, 0})) return mid;
-        }
-      }
+    for (const engine::Vector2 mid : matchtest::PathMidpoints(Frame())) {
+      if (Playable(mid) && client::PathClientManager::IsValidPosition(sim::TargetPlayerSide::LocalPlayer, {mid.x, mid.y, 0})) return mid;
     }
     ADD_FAILURE() << "no point on a path";
     return {};

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "client/match/Entities.h"
+#include "platform/engine/Math.h"
 #include "platform/lockstep/BitStream.h"
+#include "platform/lockstep/EventDispatcher.h"
 #include "platform/lockstep/Command.h"
 #include "platform/lockstep/RunningSession.h"
 #include "platform/lockstep/SessionRunner.h"
@@ -21,11 +23,31 @@
 #include "simulation/core/Commands.h"
 #include "simulation/match/SystemSetup.h"
 #include "simulation/rules/FrameRulesOperations.h"
+#include "simulation/targeting/FrameTargetingOperations.h"
+#include "simulation/targeting/GeneratedRecords.h"
 #include "tests/platform/engine/EngineFixture.h"
-#include "platform/lockstep/EventDispatcher.h"
 #include "tests/tools/battle/SampleMatch.h"
 
 namespace matchtest {
+
+// The middle of every segment of the frame's paths, in simulation space, path by path.
+inline std::vector<engine::Vector2> PathMidpoints(const sim::Frame& frame) {
+  std::vector<engine::Vector2> midpoints;
+  const sim::PathManager* paths = sim::targeting::PathManagerOf(frame);
+  lockstep::FrameListView<lockstep::EntityHandle> list;
+  if (paths == nullptr || !frame.Heap().TryView(paths->Paths, list)) return midpoints;
+  for (const lockstep::EntityHandle path : list) {
+    const auto* instance = frame.Entities().TryGet<sim::PathInstance>(path);
+    lockstep::FrameListView<lockstep::EntityHandle> nodes;
+    if (instance == nullptr || !frame.Heap().TryView(instance->PathNodes, nodes)) continue;
+    for (std::int32_t k = 0; k + 1 < nodes.Count(); ++k) {
+      const auto a = frame.Entities().Get<sim::VeyTransform>(nodes[k]).Position;
+      const auto b = frame.Entities().Get<sim::VeyTransform>(nodes[k + 1]).Position;
+      midpoints.push_back({(a.X.ToFloat() + b.X.ToFloat()) / 2, (a.Y.ToFloat() + b.Y.ToFloat()) / 2});
+    }
+  }
+  return midpoints;
+}
 
 // The battle runner's game as a session runner plays it.
 class SampleGame : public battle::RunnerGame {
