@@ -10,8 +10,11 @@
 #include "client/match/FindUnitsHelper.h"
 #include "client/match/HudBoundsManager.h"
 #include "client/match/MatchCommands.h"
+#include "client/match/QuickMenuSystem.h"
 #include "client/match/SelectionFeedbackSystem.h"
 #include "client/match/SelectionManager.h"
+#include "client/match/UICard.h"
+#include "client/match/UICardManager.h"
 #include "client/match/UserInputLock.h"
 #include "client/match/VeyBehaviour.h"
 #include "client/match/CameraSystem.h"
@@ -97,6 +100,9 @@ void GameplayInputSystem::OnDestroy() {
   if (ClientEvents* events = events_.Get()) {
     events->EventHideHud.Disconnect(Signal<>::Bind(this, &GameplayInputSystem::OnUserInputLockRevoked));
     events->EventSpellStartDrag.Disconnect(Signal<UICard*>::Bind(this, &GameplayInputSystem::OnSpellStartDrag));
+    if (UICardManager* hand = spellCastSource_.Get()) {
+      hand->EventSpellCast.Disconnect(Signal<UICard*, engine::Vector2>::Bind(this, &GameplayInputSystem::OnSpellCast));
+    }
     if (listensToSpellUnselect_) {
       events->EventSpellUnselect.Disconnect(
           Signal<const sim::authoring::PowerSettingsAsset*>::Bind(this, &GameplayInputSystem::OnSpellUnselect));
@@ -119,7 +125,12 @@ void GameplayInputSystem::SetGameplayState(sim::EGameplayState state) {
 
 void GameplayInputSystem::SetCurrentSelectedCard(UICard* card) {
   currentSelectedCard_ = card;
-  if (card == nullptr || listensToSpellUnselect_) return;
+  if (card == nullptr) return;
+  if (UICardManager* hand = UICardManager::Instance(); hand != nullptr && hand != spellCastSource_.Get()) {
+    hand->EventSpellCast.Connect(Signal<UICard*, engine::Vector2>::Bind(this, &GameplayInputSystem::OnSpellCast));
+    spellCastSource_ = hand;
+  }
+  if (listensToSpellUnselect_) return;
   ClientEvents::Instance()->EventSpellUnselect.Connect(
       Signal<const sim::authoring::PowerSettingsAsset*>::Bind(this, &GameplayInputSystem::OnSpellUnselect));
   listensToSpellUnselect_ = true;
@@ -127,7 +138,18 @@ void GameplayInputSystem::SetCurrentSelectedCard(UICard* card) {
 
 void GameplayInputSystem::OnSpellStartDrag(UICard* card) { currentSelectedCard_ = card; }
 
-void GameplayInputSystem::OnSpellUnselect(const sim::authoring::PowerSettingsAsset* /*settings*/) { currentSelectedCard_ = nullptr; }
+void GameplayInputSystem::OnSpellUnselect(const sim::authoring::PowerSettingsAsset* /*settings*/) {
+  currentSelectedCard_ = nullptr;
+  if (UICardManager* hand = UICardManager::Instance()) hand->StopDragging();
+}
+
+void GameplayInputSystem::OnSpellCast(UICard* /*card*/, engine::Vector2 /*position*/) {
+  if (currentSelectedCard_ == nullptr) {
+    engine::Logger::LogError("Careful On Spell casted event should not be invoked more than once");
+    return;
+  }
+  currentSelectedCard_->Deselect();
+}
 
 void GameplayInputSystem::StopDragging(bool unselect) {
   if (SelectionFeedbackSystem* feedback = selectionFeedback_.Get()) feedback->StopDragging();
@@ -257,13 +279,15 @@ void GameplayInputSystem::HandleDragEnded(engine::Vector2 clientPosition, engine
   const sim::Unit* unit = entities.TryGet<sim::Unit>(entity);
   if (unit == nullptr) return;
   const bool isShort = DistanceSquared(simulationPosition, draggingWorldStartPos_) < MinDragDistanceSquared;
-  if (currentSelectedCard_ != nullptr && unit->UnitType == sim::EUnitType::Unit) {
+  if (CardIsSelected() && unit->UnitType == sim::EUnitType::Unit) {
     // The card hand plays or drops the card.
+    if (UICardManager* hand = UICardManager::Instance()) hand->OnCardPointerUp(currentSelectedCard_);
     StopDragging(!isShort);
     draggingEntity_ = lockstep::EntityHandle::None;
     State = InputState::Idle;
     return;
   }
+  if (UICardManager* hand = UICardManager::Instance()) hand->StopDragging();
   currentSelectedCard_ = nullptr;
   StopDragging(!isShort);
   State = InputState::Idle;
@@ -350,10 +374,14 @@ void GameplayInputSystem::Tap(engine::Vector2 simulationPosition, engine::Vector
   const bool found = FindUnitsHelper::TryGetSelectableToDrag(*frame, VeyBehaviour::IsLocal(), simulationPosition, entity);
   if (!flying && found) {
     TapEntity(entity, clientPosition);
+    StopCardWhenIdle();
     return;
   }
   const bool sent = draggingEntity_.IsValid();
   if (sent) HandleDragEnded(clientPosition, simulationPosition, draggingEntity_);
+  if (CardIsSelected()) {
+    if (UICardManager* hand = UICardManager::Instance()) hand->OnCardPointerUp(currentSelectedCard_);
+  }
   draggingEntity_ = lockstep::EntityHandle::None;
   SelectionManager* selection = SelectionManager::Instance();
   if (selection != nullptr) selection->UnselectAll();
@@ -363,6 +391,14 @@ void GameplayInputSystem::Tap(engine::Vector2 simulationPosition, engine::Vector
     const lockstep::EntityHandle shown[] = {info};
     selection->SelectOnEnd(shown);
   }
+  StopCardWhenIdle();
+}
+
+bool GameplayInputSystem::CardIsSelected() const { return currentSelectedCard_ != nullptr && currentSelectedCard_->GetIsSelected(); }
+
+void GameplayInputSystem::StopCardWhenIdle() {
+  if (currentSelectedCard_ != nullptr || draggingEntity_.IsValid()) return;
+  if (UICardManager* hand = UICardManager::Instance()) hand->StopDragging();
 }
 
 void GameplayInputSystem::TapEntity(lockstep::EntityHandle entity, engine::Vector2 clientPosition) {
@@ -383,12 +419,20 @@ void GameplayInputSystem::TapEntity(lockstep::EntityHandle entity, engine::Vecto
       case sim::EUnitType::Holder:
       case sim::EUnitType::Tower:
       case sim::EUnitType::UnlockableHolder:
-        // The quick menu opens here once the scene has one.
         if (currentSelectedCard_ != nullptr || draggingEntity_.IsValid()) {
           if (SelectionFeedbackSystem* feedback = selectionFeedback_.Get()) feedback->ShowInvalidPosition(clientPosition);
+        } else if (bothSides || owner == Entities::LocalPlayer) {
+          if (QuickMenuSystem* quickMenu = QuickMenuSystem::Instance()) {
+            if (!quickMenu->TryShowQuickMenu(frame, entity, *unit, lockstep::PlayerIndex::FromIndex(player), ToClient(position))) {
+              quickMenu->HideQuickMenu(true);
+            }
+          }
         }
         break;
       case sim::EUnitType::Unit:
+        if (CardIsSelected()) {
+          if (UICardManager* hand = UICardManager::Instance()) hand->OnCardPointerUp(currentSelectedCard_);
+        }
         if ((bothSides || (owner != Entities::LocalPlayer && onLocalSide)) && tappable) Send(player, tap);
         break;
       default: break;

@@ -28,6 +28,7 @@ class HudBoundsManager;
 class SelectionFeedbackSystem;
 class TouchController;
 class UICard;
+class UICardManager;
 
 enum class InputState : std::int32_t { Idle = 0, Dragging = 1 };
 
@@ -107,12 +108,18 @@ class GameplayInputSystem : public SingletonSimulationBehaviour<GameplayInputSys
   [[nodiscard]] bool IsAlive(lockstep::EntityHandle entity) const;
   void OnSpellStartDrag(UICard* card);
   void OnSpellUnselect(const sim::authoring::PowerSettingsAsset* settings);
+  void OnSpellCast(UICard* card, engine::Vector2 position);
+  // A card is remembered and selected.
+  [[nodiscard]] bool CardIsSelected() const;
+  // Forgets the hand's card being played when no card is remembered and no entity armed.
+  void StopCardWhenIdle();
 
   // The touch records and the mouse's stand-in finger; not on any object, only read here.
   std::unique_ptr<TouchController> touches_;
   engine::Ref<SelectionFeedbackSystem> selectionFeedback_;
   engine::Ref<HudBoundsManager> hudBoundsManager_;
   engine::Ref<ClientEvents> events_;
+  engine::Ref<UICardManager> spellCastSource_;
   lockstep::EntityHandle draggingEntity_ = lockstep::EntityHandle::None;
   UICard* currentSelectedCard_ = nullptr;
   engine::Vector2 draggingWorldStartPos_;

@@ -31,8 +31,7 @@ void HudElementBounds::OnDisable() {
   hudBoundsManager_ = nullptr;
 }
 
-bool HudElementBounds::Contains(const engine::SceneObject& rect, engine::Vector2 screenPoint) const {
-  const engine::Canvas* canvas = canvas_.Get();
+bool RectContainsScreenPoint(const engine::Canvas* canvas, const engine::SceneObject& rect, engine::Vector2 screenPoint) {
   const engine::Camera* camera = canvas != nullptr ? canvas->worldCamera.Get() : nullptr;
   if (canvas == nullptr || canvas->renderMode == engine::RenderMode::ScreenSpaceOverlay || camera == nullptr) {
     return UIUtils::GetWorldRect(rect).Contains(screenPoint);
@@ -44,7 +43,7 @@ bool HudElementBounds::Contains(const engine::SceneObject& rect, engine::Vector2
 bool HudElementBounds::IsBlocked(engine::Vector2 screenPoint) const {
   return std::ranges::any_of(bounds, [&](const engine::Ref<engine::SceneObject>& rect) {
     const engine::SceneObject* object = rect.Get();
-    return object != nullptr && Contains(*object, screenPoint);
+    return object != nullptr && RectContainsScreenPoint(canvas_.Get(), *object, screenPoint);
   });
 }
 

@@ -15,6 +15,11 @@ namespace client {
 
 class HudBoundsManager;
 
+// Whether the screen point (pixels) lies on the rectangle transform. A screen-overlay canvas (or
+// none) compares the point with the rectangle as it is; any other turns the point into a world
+// position through the canvas's camera first.
+[[nodiscard]] bool RectContainsScreenPoint(const engine::Canvas* canvas, const engine::SceneObject& rect, engine::Vector2 screenPoint);
+
 // A HUD element whose screen areas the board input leaves alone.
 class IHudElementBounds {
  public:
@@ -44,10 +49,6 @@ class HudElementBounds : public engine::Component, public IHudElementBounds {
   void OnDisable() override;
 
  private:
-  // A screen-overlay canvas (or none) compares screen points with the rectangles as they are;
-  // any other turns the point into a world position through the canvas's camera first.
-  [[nodiscard]] bool Contains(const engine::SceneObject& rect, engine::Vector2 screenPoint) const;
-
   engine::Ref<engine::Canvas> canvas_;
   engine::Ref<HudBoundsManager> hudBoundsManager_;
 };

@@ -1,25 +1,77 @@
 #include "client/match/InMatchComponents.h"
 
+#include <string>
+
+#include "client/match/BuyOrUpgradeFeedback.h"
 #include "client/match/CameraSystem.h"
 #include "client/match/ClientEvents.h"
 #include "client/match/ClientVFX.h"
 #include "client/match/DragLineFeedback.h"
+#include "client/match/EmotesManager.h"
 #include "client/match/Entities.h"
 #include "client/match/Entity.h"
 #include "client/match/EntityBindings.h"
+#include "client/match/FlashEffects.h"
 #include "client/match/GameplayInputSystem.h"
 #include "client/match/HudBoundsManager.h"
 #include "client/match/LineDrawerScript.h"
+#include "client/match/MercenarySpells.h"
+#include "client/match/QuickMenu.h"
+#include "client/match/QuickMenuSystem.h"
+#include "client/match/RangeFeedback.h"
 #include "client/match/SelectableFeedback.h"
 #include "client/match/SelectedUnitFeedbackSystem.h"
 #include "client/match/SelectionFeedbackSystem.h"
 #include "client/match/SelectionManager.h"
 #include "client/match/ShaderEffectTemplates.h"
+#include "client/match/TowerPreviewSystem.h"
+#include "client/match/UICard.h"
+#include "client/match/UICardManager.h"
+#include "client/match/UIEmote.h"
+#include "client/match/UIEmotesView.h"
+#include "client/ui/DropShadowText.h"
+#include "client/ui/Fades.h"
 #include "client/ui/UiHelpers.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Particles.h"
+#include "platform/engine/SpriteRenderer.h"
+#include "platform/engine/ui/Elements.h"
 
 namespace client {
+
+namespace {
+
+// A flash's timings, shared by the flashes but the image copy.
+template <typename T>
+auto RegisterTimedFlash(engine::ComponentRegistry& registry, const std::string& name) {
+  return registry.Register<T>(name)
+      .Field("defaultFlashTime", &T::defaultFlashTime)
+      .Field("defaultFlashEase", &T::defaultFlashEase)
+      .Field("extendedFlashTime", &T::extendedFlashTime)
+      .Field("maxAlpha", &T::maxAlpha)
+      .Field("extendedFlashEase", &T::extendedFlashEase);
+}
+
+// The power card's fields, which the mercenary power button has too.
+template <typename T>
+engine::TypeBuilder<T> CardFields(engine::TypeBuilder<T> card) {
+  card.Field("icon", &T::icon)
+      .Field("iconFlash", &T::iconFlash)
+      .Field("cooldownFill", &T::cooldownFill)
+      .Field("cooldownFillAnimator", &T::cooldownFillAnimator)
+      .Field("cooldownParticleFast", &T::cooldownParticleFast)
+      .Field("cooldownParticleSlow", &T::cooldownParticleSlow)
+      .Field("frame", &T::frame)
+      .Field("selected", &T::selected)
+      .Field("disabledColor", &T::disabledColor)
+      .Field("SfxName", &T::SfxName)
+      .Field("iconGrayscaleAndLock", &T::iconGrayscaleAndLock)
+      .Field("dragViewPrefab", &T::dragViewPrefab);
+  return card;
+}
+
+}  // namespace
 
 void RegisterInMatchComponents() {
   auto& registry = engine::ComponentRegistry::Global();
@@ -63,8 +115,108 @@ void RegisterInMatchComponents() {
       .Field("selectorTemplate", &SelectedUnitFeedbackSystem::selectorTemplate);
   registry.Register<SelectionManager>("SelectionManager");
   registry.Register<GameplayInputSystem>("GameplayInputSystem");
+  // Range rings, the tower preview and the buy and upgrade markers.
+  registry.Register<RangeFeedbackWithSprites>("RangeFeedbackWithSprites")
+      .Field("image", &RangeFeedbackWithSprites::image)
+      .Field("materialByColor", &RangeFeedbackWithSprites::materialByColor);
+  registry.Register<RangeFeedbackSystem>("RangeFeedbackSystem")
+      .Field("rangeTemplate", &RangeFeedbackSystem::rangeTemplate)
+      .Field("feedbackPoolSize", &RangeFeedbackSystem::feedbackPoolSize);
+  registry.Register<TowerPreviewSystem>("TowerPreviewSystem")
+      .Field("previewTemplate", &TowerPreviewSystem::previewTemplate)
+      .Field("previewAlpha", &TowerPreviewSystem::previewAlpha);
+  registry.Register<BuyOrUpgradeFeedback>("BuyOrUpgradeFeedback")
+      .Field("_Animator", &BuyOrUpgradeFeedback::_Animator)
+      .Field("image", &BuyOrUpgradeFeedback::image);
+  registry.Register<BuyOrUpgradeFeedbackSystem>("BuyOrUpgradeFeedbackSystem")
+      .Field("feedbackTemplate", &BuyOrUpgradeFeedbackSystem::feedbackTemplate)
+      .Field("feedbackPoolSize", &BuyOrUpgradeFeedbackSystem::feedbackPoolSize)
+      .Field("shaderFeedback", &BuyOrUpgradeFeedbackSystem::shaderFeedback);
+  registry.Register<EmotesManager>("EmotesManager");
+  registry.Register<UIEmote>("UIEmote")
+      .Field("button", &UIEmote::button)
+      .Field("animator", &UIEmote::animator)
+      .Field("animatorEvents", &UIEmote::animatorEvents)
+      .Field("swfClip", &UIEmote::swfClip)
+      .Field("swfClipController", &UIEmote::swfClipController)
+      .Field("disabledIcon", &UIEmote::disabledIcon)
+      .Field("SfxName", &UIEmote::SfxName);
+  registry.Register<UITauntMessage>("UITauntMessage")
+      .Field("button", &UITauntMessage::button)
+      .Field("animator", &UITauntMessage::animator)
+      .Field("animatorEvents", &UITauntMessage::animatorEvents)
+      .Field("background", &UITauntMessage::background)
+      .Field("tauntText", &UITauntMessage::tauntText)
+      .Field("SfxName", &UITauntMessage::SfxName)
+      .Field("availableColor", &UITauntMessage::availableColor)
+      .Field("disabledColor", &UITauntMessage::disabledColor);
+  registry.Register<UIEmotesView>("UIEmotesView")
+      .Field("state", &UIEmotesView::state)
+      .Field("animator", &UIEmotesView::animator)
+      .Field("canvas", &UIEmotesView::canvas)
+      .Field("selectionPanel", &UIEmotesView::selectionPanel)
+      .Field("cooldownTime", &UIEmotesView::cooldownTime)
+      .Field("toggleMutedSystemButton", &UIEmotesView::toggleMutedSystemButton)
+      .Field("toggleMuteSystemImage", &UIEmotesView::toggleMuteSystemImage)
+      .Field("muteSystemSprite", &UIEmotesView::muteSystemSprite)
+      .Field("enableSystemSprite", &UIEmotesView::enableSystemSprite)
+      .Field("opponentHeroPosition", &UIEmotesView::opponentHeroPosition)
+      .Field("ownEmote", &UIEmotesView::ownEmote)
+      .Field("ownTaunt", &UIEmotesView::ownTaunt)
+      .Field("opponentEmote", &UIEmotesView::opponentEmote)
+      .Field("opponentTaunt", &UIEmotesView::opponentTaunt)
+      .Field("_emotes", &UIEmotesView::_emotes);
+  registry.Register<QuickMenuSystem>("QuickMenuSystem")
+      .Field("quickMenuTemplate", &QuickMenuSystem::quickMenuTemplate)
+      .Field("buyHolderIcon", &QuickMenuSystem::buyHolderIcon);
+  registry.Register<QuickMenu>("QuickMenu")
+      .Field("container", &QuickMenu::container)
+      .Field("animator", &QuickMenu::animator)
+      .Field("animatorEventsDelegate", &QuickMenu::animatorEventsDelegate)
+      .Field("canvas", &QuickMenu::canvas)
+      .Field("screenSpace", &QuickMenu::screenSpace)
+      .Field("customSfxOnPress", &QuickMenu::customSfxOnPress);
+  registry.Register<QuickMenuAction>("QuickMenuAction")
+      .Field("actionType", &QuickMenuAction::actionType)
+      .Field("button", &QuickMenuAction::button)
+      .Field("icon", &QuickMenuAction::icon)
+      .Field("lockIcon", &QuickMenuAction::lockIcon)
+      .Field("costPanel", &QuickMenuAction::costPanel)
+      .Field("costText", &QuickMenuAction::costText)
+      .Field("costBg", &QuickMenuAction::costBg)
+      .Field("boughtImage", &QuickMenuAction::boughtImage)
+      .Field("confirmationIcon", &QuickMenuAction::confirmationIcon);
+  registry.Register<QuickMenuAnimatorEventsDelegate>("QuickMenuAnimatorEventsDelegate");
+  registry.Register<QuickMenuBoundsProvider>("QuickMenuBoundsProvider").Field("bounds", &QuickMenuBoundsProvider::bounds);
   RegisterViewComponents();
   RegisterShaderComponents();
+  // Flash effects and the power card hand.
+  RegisterTimedFlash<FlashEffect>(registry, "FlashEffect").Field("flashImage", &FlashEffect::flashImage);
+  registry.Register<ImageFlashEffect>("ImageFlashEffect")
+      .Field("flashMaterial", &ImageFlashEffect::flashMaterial)
+      .Field("flashContainer", &ImageFlashEffect::flashContainer)
+      .Field("defaultFlashTime", &ImageFlashEffect::defaultFlashTime)
+      .Field("defaultFlashEase", &ImageFlashEffect::defaultFlashEase);
+  RegisterTimedFlash<SpriteRendererFlashEffect>(registry, "SpriteRendererFlashEffect")
+      .Field("spriteRenderer", &SpriteRendererFlashEffect::spriteRenderer);
+  RegisterTimedFlash<LoopedFlashEffect>(registry, "LoopedFlashEffect").Field("spriteRenderer", &LoopedFlashEffect::spriteRenderer);
+  registry.Register<PowerDragView>("PowerDragView").Field("image", &PowerDragView::image).Field("rangeFeedback", &PowerDragView::rangeFeedback);
+  CardFields(registry.Register<UICard>("UICard"));
+  registry.Register<UICardManager>("UICardManager").Field("cardPrefab", &UICardManager::cardPrefab).Field("dragCard", &UICardManager::dragCard)
+      .Field("mercenariesUISpellsManager", &UICardManager::mercenariesUISpellsManager);
+  registry.Register<Hollowfen::CardManager>("CardManager");
+  CardFields(registry.Register<MercenaryButtonSpell>("MercenaryButtonSpell"))
+      .Field("costText", &MercenaryButtonSpell::costText)
+      .Field("Button", &MercenaryButtonSpell::Button)
+      .Field("door", &MercenaryButtonSpell::door)
+      .Field("costContainer", &MercenaryButtonSpell::costContainer);
+  registry.Register<MercenariesUISpellsManager>("MercenariesUISpellsManager")
+      .Field("state", &MercenariesUISpellsManager::state)
+      .Field("mercenariesSpellsCanvasGroup", &MercenariesUISpellsManager::mercenariesSpellsCanvasGroup)
+      .Field("mercenaryButtonSpellPrefab", &MercenariesUISpellsManager::mercenaryButtonSpellPrefab)
+      .Field("spellsParent", &MercenariesUISpellsManager::spellsParent)
+      .Field("_mercenaryButtonSpells", &MercenariesUISpellsManager::_mercenaryButtonSpells)
+      .Field("worldPosition", &MercenariesUISpellsManager::worldPosition);
   // The board is shown from player 0's side until a match sets the local player.
   MatchLocalPlayer::InstallLocalPlayer([] { return Entities::LocalPlayer < 0 ? 0 : Entities::LocalPlayer; });
 }

@@ -1,6 +1,9 @@
 #include "client/match/MatchCommands.h"
 
+#include <algorithm>
+
 #include "platform/lockstep/BitStream.h"
+#include "platform/lockstep/SessionRunner.h"
 #include "simulation/core/Commands.h"
 
 namespace client {
@@ -14,6 +17,15 @@ std::vector<std::uint8_t> CommandBytes(const lockstep::PlayerCommand& command) {
   auto stream = lockstep::BitStream::Writer();
   commands.Factory.WriteCommand(stream, command);
   return stream.TakeBytes();
+}
+
+bool SendPlayerCommand(std::int32_t player, const lockstep::PlayerCommand& command) {
+  if (player < 0) return false;
+  lockstep::SessionRunnerBase* runner = lockstep::SessionRunnerBase::Default();
+  const lockstep::RunningSession* session = runner == nullptr ? nullptr : runner->Session();
+  if (session == nullptr || std::ranges::find(session->LocalPlayers(), player) == session->LocalPlayers().end()) return false;
+  runner->SendCommand(player, CommandBytes(command));
+  return true;
 }
 
 }  // namespace client

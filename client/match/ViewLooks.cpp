@@ -88,6 +88,7 @@ void ViewLooks::Load(const nlohmann::json& document) {
   std::map<std::string, SwfClipAsset> clips;
   std::map<std::string, AnimationLook> animations;
   std::map<std::string, std::vector<std::string>> sounds;
+  std::map<std::string, EmoteLook> emotes;
   for (const auto& [name, entry] : Section(document, "clips").items()) clips[name] = ReadClip(name, entry);
   for (const auto& [name, entry] : Section(document, "animations").items()) {
     const std::string where = "animation '" + name + "'";
@@ -111,7 +112,22 @@ void ViewLooks::Load(const nlohmann::json& document) {
     animations[name] = look;
   }
   for (const auto& [name, entry] : Section(document, "soundGroups").items()) sounds[name] = ReadNames("sound groups of '" + name + "'", entry);
+  for (const auto& [name, entry] : Section(document, "emotes").items()) {
+    const std::string where = "emote '" + name + "'";
+    if (!entry.is_object()) Refuse(where, "expected an object");
+    EmoteLook look;
+    try {
+      look.Taunt = entry.value("taunt", false);
+      look.Clip = entry.value("clip", std::string());
+      look.Key = entry.value("key", std::string());
+      look.Sfx = entry.value("sfx", std::string());
+    } catch (const nlohmann::json::exception&) {
+      Refuse(where, "taunt must be a boolean, clip, key and sfx texts");
+    }
+    emotes[name] = std::move(look);
+  }
   for (auto& [name, clip] : clips) clips_[name] = std::move(clip);
+  for (auto& [name, look] : emotes) emotes_[name] = std::move(look);
   for (auto& [name, look] : animations) animations_[name] = std::move(look);
   for (auto& [name, groups] : sounds) soundGroups_[name] = std::move(groups);
 }
@@ -128,6 +144,7 @@ void ViewLooks::Clear() {
   clips_.clear();
   animations_.clear();
   soundGroups_.clear();
+  emotes_.clear();
 }
 
 const SwfClipAsset* ViewLooks::Clip(const std::string& name) const {
@@ -151,6 +168,14 @@ void ViewLooks::Apply(sim::authoring::EngineAssetDatabase& database, const locks
       animation->Scale = look.Scale;
       animation->Tint = look.Tint;
       return;
+    }
+    if (auto* emote = dynamic_cast<EmoteSettingsAsset*>(wrapper)) {
+      if (const auto look = emotes_.find(asset.Path); look != emotes_.end()) {
+        emote->isTauntMessage = look->second.Taunt;
+        emote->clipAsset = look->second.Clip;
+        emote->key = look->second.Key;
+        emote->sfxKey = look->second.Sfx;
+      }
     }
     const auto groups = soundGroups_.find(asset.Path);
     if (groups == soundGroups_.end()) return;

@@ -32,12 +32,15 @@ struct SwfClipAsset {
 
 // The engine-only look of the simulation's assets, which no simulation content carries: the clip
 // assets, and by asset name the animation settings' clip, sorting layer, order in the layer,
-// scale and tint, and the sound groups of units, towers, powers, emotes and terrains (the shader
-// effects' templates are ShaderEffectTemplates'). One document:
+// scale and tint, the sound groups of units, towers, powers, emotes and terrains, and the emotes'
+// kind, clip, text key and sound (the shader effects' templates are ShaderEffectTemplates'). One
+// document:
 //   {"clips": {"goblin": {"frameRate": 24, "sequences": [["Idle", 24], ["Walk", 16]]}},
 //    "animations": {"animations/goblin": {"clip": "goblin", "sortingLayer": "Units",
 //                   "sortingLayerOrder": 2, "scale": 1.5, "tint": [1, 1, 1, 1]}},
-//    "soundGroups": {"units/goblin": ["sfx/goblin"]}}
+//    "soundGroups": {"units/goblin": ["sfx/goblin"]},
+//    "emotes": {"emotes/hello": {"clip": "emote-hello", "sfx": "Emote_Hello"},
+//               "emotes/oops": {"taunt": true, "key": "EMOTE_OOPS"}}}
 // Every section may be left out.
 class ViewLooks {
  public:
@@ -73,6 +76,13 @@ class ViewLooks {
   std::map<std::string, SwfClipAsset> clips_;
   std::map<std::string, AnimationLook> animations_;
   std::map<std::string, std::vector<std::string>> soundGroups_;
+  struct EmoteLook {
+    bool Taunt = false;
+    std::string Clip;
+    std::string Key;
+    std::string Sfx;
+  };
+  std::map<std::string, EmoteLook> emotes_;
 };
 
 // The engine-side wrappers of one match's assets with the table's looks applied: built on first

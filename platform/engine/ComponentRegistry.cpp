@@ -87,7 +87,11 @@ ComponentRegistry::ComponentRegistry() {
       .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
       .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
   Register<Graphic>("Graphic").Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
-  Register<Image>("Image").Field("sprite", &Image::sprite).Field("fillAmount", &Image::fillAmount);
+  Register<Image>("Image")
+      .Field("sprite", &Image::sprite)
+      .Field("fillAmount", &Image::fillAmount)
+      .Field("imageType", &Image::type)
+      .Field("material", &Image::material);
   Inherit<Image, Graphic>();
   Register<Text>("Text")
       .Field("text", &Text::text_)

@@ -251,6 +251,26 @@ class FrameHeap {
     DropHash(list.Handle);
     return {reinterpret_cast<T*>(arena_.Data() + offset + HeaderBytes), static_cast<std::size_t>(CountAt(offset))};
   }
+  // Throws std::invalid_argument where TryView returns false.
+  template <typename T>
+  [[nodiscard]] FrameListView<T> ResolveView(ListPtr<T> list) const {
+    FrameListView<T> view;
+    if (!TryView(list, view)) ThrowUnknownHandle();
+    return view;
+  }
+  // One entry of a dictionary for reading, with no view; false for an unknown handle or key.
+  template <typename K, typename V>
+  [[nodiscard]] bool TryGetEntry(DictPtr<K, V> dict, const K& key, V& value) const {
+    const std::uint32_t offset = FindContainer(dict.Handle, DictionaryType<K, V>());
+    if (offset == NoBlock) return false;
+    for (std::int32_t i = 0, count = CountAt(offset); i < count; ++i) {
+      const std::uint8_t* entry = EntryAt(offset, i);
+      if (std::memcmp(entry, &key, sizeof(K)) != 0) continue;
+      std::memcpy(&value, entry + sizeof(K), sizeof(V));
+      return true;
+    }
+    return false;
+  }
   // True when the handle names a live container of this type: what TryResolve accepts.
   template <typename T>
   [[nodiscard]] bool Holds(ListPtr<T> list) const {

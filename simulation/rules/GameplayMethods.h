@@ -83,8 +83,8 @@ struct RecordMethods<Player> : RecordSelf<Player> {
   void Initialize(Frame& frame, lockstep::PlayerIndex player, std::uint16_t gold, std::uint16_t lives);
   void AddTowerCostModifier(Frame& frame, TowerType towerType, lockstep::FixedPoint percentage);
   // 100 + the type's entry.
-  [[nodiscard]] lockstep::FixedPoint GetTowerCostModifier(Frame& frame, TowerType towerType) const;
-  [[nodiscard]] std::uint16_t GetTowerBuildCost(Frame& frame, std::int32_t towerIndex) const;
+  [[nodiscard]] lockstep::FixedPoint GetTowerCostModifier(const Frame& frame, TowerType towerType) const;
+  [[nodiscard]] std::uint16_t GetTowerBuildCost(const Frame& frame, std::int32_t towerIndex) const;
   // Gold changes that saturate in 0..65535.
   void AddGold(std::int64_t amount);
 };

@@ -100,17 +100,16 @@ void RecordMethods<Player>::AddTowerCostModifier(Frame& frame, TowerType towerTy
   modifiers.Set(towerType, current + percentage);
 }
 
-FixedPoint RecordMethods<Player>::GetTowerCostModifier(Frame& frame, TowerType towerType) const {
+FixedPoint RecordMethods<Player>::GetTowerCostModifier(const Frame& frame, TowerType towerType) const {
   const FixedPoint hundred = FixedPoint::FromInt(100);
-  lockstep::FrameDictionary<TowerType, FixedPoint> modifiers;
   FixedPoint entry;
-  if (!frame.Heap().TryResolve(Self().TowerTypeCostModifier, modifiers) || !modifiers.TryGet(towerType, entry)) {
+  if (!frame.Heap().TryGetEntry(Self().TowerTypeCostModifier, towerType, entry)) {
     return hundred;
   }
   return hundred + entry;
 }
 
-std::uint16_t RecordMethods<Player>::GetTowerBuildCost(Frame& frame, std::int32_t towerIndex) const {
+std::uint16_t RecordMethods<Player>::GetTowerBuildCost(const Frame& frame, std::int32_t towerIndex) const {
   const int player = Self().PlayerRef.Index();
   if (player < 0 || player >= Frame::PlayerCount) return 0;
   const RuntimePlayer& data = frame.GetPlayerData(player);

@@ -21,7 +21,7 @@ namespace {
 using lockstep::EntityHandle;
 using lockstep::FixedPoint;
 
-const TowerSettings* SettingsOf(Frame& frame, const Tower& tower) { return frame.Assets().Get<TowerSettings>(tower.TowerSettings); }
+const TowerSettings* SettingsOf(const Frame& frame, const Tower& tower) { return frame.Assets().Get<TowerSettings>(tower.TowerSettings); }
 
 // A per-level price in whole gold: integer or fixed-point arrays, rounded, kept within 0..65535.
 bool TryGetPrice(const ConfigurationValue* tree, std::string_view key, std::int32_t level, std::uint16_t& price) {
@@ -31,7 +31,7 @@ bool TryGetPrice(const ConfigurationValue* tree, std::string_view key, std::int3
   return true;
 }
 
-std::int32_t LevelOf(Frame& frame, EntityHandle tower) {
+std::int32_t LevelOf(const Frame& frame, EntityHandle tower) {
   const Unit* unit = frame.Entities().TryGet<Unit>(tower);
   return unit != nullptr ? unit->Level : 1;
 }
@@ -72,7 +72,7 @@ void UnlockAbility(Frame& frame, EntityHandle carrier, std::int32_t index, bool 
 
 // Prices.
 
-const ConfigurationValue* RecordMethods<Tower>::GetUpgradeConfigurationValue(Frame& frame, EntityHandle tower) {
+const ConfigurationValue* RecordMethods<Tower>::GetUpgradeConfigurationValue(const Frame& frame, EntityHandle tower) {
   const Tower* self = frame.Entities().TryGet<Tower>(tower);
   const Unit* unit = frame.Entities().TryGet<Unit>(tower);
   const TowerSettings* settings = self != nullptr ? SettingsOf(frame, *self) : nullptr;
@@ -83,7 +83,7 @@ const ConfigurationValue* RecordMethods<Tower>::GetUpgradeConfigurationValue(Fra
   return configuration != nullptr ? &configuration->Value : nullptr;
 }
 
-std::uint16_t RecordMethods<Tower>::GetUpgradeCost(Frame& frame, EntityHandle tower) {
+std::uint16_t RecordMethods<Tower>::GetUpgradeCost(const Frame& frame, EntityHandle tower) {
   std::uint16_t price = 0;
   if (!TryGetPrice(GetUpgradeConfigurationValue(frame, tower), "cost", LevelOf(frame, tower), price)) {
     lockstep::Log::Warning("Tower has no upgrade cost setting in json file.");
@@ -92,14 +92,14 @@ std::uint16_t RecordMethods<Tower>::GetUpgradeCost(Frame& frame, EntityHandle to
   return price;
 }
 
-const ConfigurationValue* RecordMethods<Tower>::GetConfigurationValue(Frame& frame, EntityHandle tower) {
+const ConfigurationValue* RecordMethods<Tower>::GetConfigurationValue(const Frame& frame, EntityHandle tower) {
   const Configuration* configuration = frame.Entities().TryGet<Configuration>(tower);
   if (configuration == nullptr || !configuration->Settings.IsValid()) return nullptr;
   const auto* settings = frame.Assets().Get<ConfigurationSettings>(configuration->Settings);
   return settings != nullptr ? &settings->Value : nullptr;
 }
 
-std::uint16_t RecordMethods<Tower>::GetUnlockableSkillCost(Frame& frame, EntityHandle tower, std::int32_t index) {
+std::uint16_t RecordMethods<Tower>::GetUnlockableSkillCost(const Frame& frame, EntityHandle tower, std::int32_t index) {
   const char* key = index == 0 ? "costUnlockable1" : index == 1 ? "costUnlockable2" : nullptr;
   std::uint16_t price = 0;
   if (key == nullptr || !TryGetPrice(GetConfigurationValue(frame, tower), key, LevelOf(frame, tower), price)) {
@@ -129,7 +129,7 @@ const UpgradeUnitSettings* TowerSettingsExtensions::UpgradeBoughtAt(const TowerS
   return &settings.UpgradeSettings[static_cast<std::size_t>(std::clamp(upgradeLevel - 1, 0, last))];
 }
 
-bool RecordMethods<Tower>::IsAtMaximumLevel(Frame& frame, EntityHandle tower) {
+bool RecordMethods<Tower>::IsAtMaximumLevel(const Frame& frame, EntityHandle tower) {
   const Tower* self = frame.Entities().TryGet<Tower>(tower);
   const Unit* unit = frame.Entities().TryGet<Unit>(tower);
   if (self == nullptr || unit == nullptr) return false;
@@ -140,7 +140,7 @@ bool RecordMethods<Tower>::IsAtMaximumLevel(Frame& frame, EntityHandle tower) {
 
 bool RecordMethods<Tower>::HasLockedSkill() const { return !(Self().IsSkill1Unlocked && Self().IsSkill2Unlocked); }
 
-TowerSkillAbility RecordMethods<Tower>::GetUnlockableSkillByIndex(Frame& frame, EntityHandle tower, std::int32_t index) {
+TowerSkillAbility RecordMethods<Tower>::GetUnlockableSkillByIndex(const Frame& frame, EntityHandle tower, std::int32_t index) {
   auto& store = frame.Entities();
   const Tower* self = store.TryGet<Tower>(tower);
   const UnlockableSkillSettings* skill = self != nullptr ? UnlockableSkillOf(frame, *self, index) : nullptr;
@@ -150,8 +150,8 @@ TowerSkillAbility RecordMethods<Tower>::GetUnlockableSkillByIndex(Frame& frame, 
   if (record.Source == UnlockableSkillSource::Tower) {
     carrier = tower;
   } else if (const TowerBarrack* barrack = store.TryGet<TowerBarrack>(tower)) {
-    lockstep::FrameList<EntityHandle> soldiers;
-    if (frame.Heap().TryResolve(barrack->Soldiers, soldiers)) {
+    lockstep::FrameListView<EntityHandle> soldiers;
+    if (frame.Heap().TryView(barrack->Soldiers, soldiers)) {
       for (std::int32_t i = 0; i < soldiers.Count() && !carrier.IsValid(); ++i) {
         if (soldiers[i].IsValid() && store.Exists(soldiers[i])) carrier = soldiers[i];
       }
@@ -164,13 +164,13 @@ TowerSkillAbility RecordMethods<Tower>::GetUnlockableSkillByIndex(Frame& frame, 
   return found < 0 ? TowerSkillAbility{} : TowerSkillAbility{carrier, found};
 }
 
-AbilityUnlockableType RecordMethods<Tower>::GetUnlockableType(Frame& frame, const TowerSkillAbility& ability) {
+AbilityUnlockableType RecordMethods<Tower>::GetUnlockableType(const Frame& frame, const TowerSkillAbility& ability) {
   const Unit* unit = ability.Found() ? frame.Entities().TryGet<Unit>(ability.Carrier) : nullptr;
-  lockstep::FrameList<UnitBehavior> behaviours;
-  if (unit == nullptr || !frame.Heap().TryResolve(unit->Behaviors, behaviours) || ability.BehaviourIndex >= behaviours.Count()) {
+  lockstep::FrameListView<UnitBehavior> behaviours;
+  if (unit == nullptr || !frame.Heap().TryView(unit->Behaviors, behaviours) || ability.BehaviourIndex >= behaviours.Count()) {
     return AbilityUnlockableType::StartUnlocked;
   }
-  const UnitBehavior behaviour = behaviours[ability.BehaviourIndex];
+  const UnitBehavior& behaviour = behaviours[ability.BehaviourIndex];
   const UnitBehavior_Ability* member = behaviour.TryAbility();
   return member != nullptr ? member->UnlockableType : AbilityUnlockableType::StartUnlocked;
 }
@@ -191,8 +191,8 @@ void RecordMethods<Tower>::UnlockSkill(Frame& frame, EntityHandle tower, std::in
       UnlockAbility(frame, tower, unit->GetAbilityByName(frame, name), record.Name == "enable_spawn");
     }
   } else if (const TowerBarrack* barrack = store.TryGet<TowerBarrack>(tower)) {
-    lockstep::FrameList<EntityHandle> soldiers;
-    if (frame.Heap().TryResolve(barrack->Soldiers, soldiers)) {
+    lockstep::FrameListView<EntityHandle> soldiers;
+    if (frame.Heap().TryView(barrack->Soldiers, soldiers)) {
       for (std::int32_t i = 0; i < soldiers.Count(); ++i) {
         const EntityHandle soldier = soldiers[i];
         const Unit* unit = soldier.IsValid() && store.Exists(soldier) ? store.TryGet<Unit>(soldier) : nullptr;

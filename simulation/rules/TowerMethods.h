@@ -45,27 +45,27 @@ template <>
 struct RecordMethods<Tower> : RecordSelf<Tower> {
   // The configuration of the upgrade entry the unit's UpgradeLevel buys next (index clamped); null
   // when that entry names no loaded configuration or the settings have no entry.
-  [[nodiscard]] static const ConfigurationValue* GetUpgradeConfigurationValue(Frame& frame, lockstep::EntityHandle tower);
+  [[nodiscard]] static const ConfigurationValue* GetUpgradeConfigurationValue(const Frame& frame, lockstep::EntityHandle tower);
   // "cost" at the unit's Level in that configuration; 0 with a warning when missing.
-  [[nodiscard]] static std::uint16_t GetUpgradeCost(Frame& frame, lockstep::EntityHandle tower);
+  [[nodiscard]] static std::uint16_t GetUpgradeCost(const Frame& frame, lockstep::EntityHandle tower);
   // The tree the tower entity's Configuration component names; null without one.
-  [[nodiscard]] static const ConfigurationValue* GetConfigurationValue(Frame& frame, lockstep::EntityHandle tower);
+  [[nodiscard]] static const ConfigurationValue* GetConfigurationValue(const Frame& frame, lockstep::EntityHandle tower);
   // "costUnlockable1" (index 0) or "costUnlockable2" (index 1) at the unit's Level in that tree;
   // 0 with a warning when missing or for any other index.
-  [[nodiscard]] static std::uint16_t GetUnlockableSkillCost(Frame& frame, lockstep::EntityHandle tower, std::int32_t index);
+  [[nodiscard]] static std::uint16_t GetUnlockableSkillCost(const Frame& frame, lockstep::EntityHandle tower, std::int32_t index);
   // Half of CurrentCost, the fraction dropped.
   [[nodiscard]] std::uint16_t SellGoldRefund() const;
   // CurrentCost grows by the price and stops at 65535.
   void AddCost(std::uint16_t price);
 
-  [[nodiscard]] static bool IsAtMaximumLevel(Frame& frame, lockstep::EntityHandle tower);
+  [[nodiscard]] static bool IsAtMaximumLevel(const Frame& frame, lockstep::EntityHandle tower);
   // False only when both skills are bought.
   [[nodiscard]] bool HasLockedSkill() const;
   // The ability skill `index` unlocks: on the tower, or on the first existing soldier of its barrack.
-  [[nodiscard]] static TowerSkillAbility GetUnlockableSkillByIndex(Frame& frame, lockstep::EntityHandle tower,
+  [[nodiscard]] static TowerSkillAbility GetUnlockableSkillByIndex(const Frame& frame, lockstep::EntityHandle tower,
                                                                    std::int32_t index);
   // The ability's UnlockableType; StartUnlocked when the reference names no ability.
-  [[nodiscard]] static AbilityUnlockableType GetUnlockableType(Frame& frame, const TowerSkillAbility& ability);
+  [[nodiscard]] static AbilityUnlockableType GetUnlockableType(const Frame& frame, const TowerSkillAbility& ability);
   // Marks the skill bought, unlocks its abilities (casting an "enable_spawn" one), plays its sound
   // and raises OnTowerSkillPurchased. Payment is the caller's.
   static void UnlockSkill(Frame& frame, lockstep::EntityHandle tower, std::int32_t index, lockstep::PlayerIndex player);

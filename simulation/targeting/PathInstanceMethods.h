@@ -69,6 +69,12 @@ struct RecordMethods<PathManager> : RecordSelf<PathManager> {
                                                   PathInstance& closestPath,
                                                   lockstep::EntityHandle& pathInstanceEntity,
                                                   bool includeAlternativePaths, WaveSubpathType subpathType) const;
+  // The same answer the simulation would give for the frame's state, drawn from a copy of the
+  // frame's generator: the frame is left untouched (what a view may ask of a shown frame).
+  lockstep::FixedVector2 GetClosestPathToPosition(const Frame& frame, lockstep::FixedVector2 position,
+                                                  PathInstance& closestPath,
+                                                  lockstep::EntityHandle& pathInstanceEntity,
+                                                  bool includeAlternativePaths, WaveSubpathType subpathType) const;
   // Index of the nearest node (-1 for an empty path) and its squared distance; no folding.
   static int GetClosestNodeToPosition(Frame& frame, lockstep::FixedVector2 position, lockstep::EntityHandle path,
                                       lockstep::FixedPoint& distance);

@@ -36,18 +36,19 @@ bool LaneAccepted(const PathInstance& path, WaveSubpathType subpathType) {
 }
 
 // Scans the segments of path for the point nearest to position; a near tie (within 64 raw of the
-// best squared distance) is taken on a coin below 0.5. Returns whether a candidate was taken.
-bool ScanSegments(Frame& frame, FixedVector2 position, const PathInstance& path, FixedPoint& best,
-                  FixedVector2& result) {
-  if (path.PathNodes.Handle == 0) return false;
-  const auto nodes = frame.Heap().ResolveList(path.PathNodes);
+// best squared distance) is taken on a coin below 0.5 drawn from `random`. Returns whether a
+// candidate was taken.
+bool ScanSegments(const Frame& frame, lockstep::FrameRandom& random, FixedVector2 position, const PathInstance& path,
+                  FixedPoint& best, FixedVector2& result) {
+  lockstep::FrameListView<EntityHandle> nodes;
+  if (path.PathNodes.Handle == 0 || !frame.Heap().TryView(path.PathNodes, nodes)) return false;
   bool taken = false;
   for (int j = 0; j + 1 < nodes.Count(); ++j) {
     const FixedVector3 a = frame.Entities().Get<VeyTransform>(nodes[j]).Position;
     const FixedVector3 b = frame.Entities().Get<VeyTransform>(nodes[j + 1]).Position;
     const FixedVector2 c = MathUtils::ClosestPointOnLineSegment(position, a, b);
     const FixedPoint d = lockstep::DistanceSquared(position, c);
-    const bool take = d < best || ((d - best).Raw <= NearTieRaw && MathUtils::GetRandomNumber01(frame) < CoinThreshold);
+    const bool take = d < best || ((d - best).Raw <= NearTieRaw && random.Next01() < CoinThreshold);
     if (take) {
       best = d;
       result = c;
@@ -55,6 +56,34 @@ bool ScanSegments(Frame& frame, FixedVector2 position, const PathInstance& path,
     }
   }
   return taken;
+}
+
+// The nearest point on any accepted path, every draw taken from `random`: a start index, then the
+// near-tie coins in scan order.
+FixedVector2 ClosestPathToPosition(const Frame& frame, lockstep::FrameRandom& random, const PathManager& manager,
+                                   FixedVector2 position, PathInstance& closestPath, EntityHandle& pathInstanceEntity,
+                                   bool includeAlternativePaths, WaveSubpathType subpathType) {
+  const FixedVector2 folded = FoldUp(position);
+  closestPath = PathInstance{};
+  pathInstanceEntity = EntityHandle::None;
+  FixedVector2 result = folded;
+  lockstep::FrameListView<EntityHandle> paths;
+  if (manager.Paths.Handle == 0 || !frame.Heap().TryView(manager.Paths, paths)) return result;
+  const int count = paths.Count();
+  if (count == 0) return result;
+  const int start = random.NextInclusive(0, count - 1);
+  FixedPoint best = FixedPoint::MaxValue();
+  for (int i = 0; i < count; ++i) {
+    const EntityHandle entity = paths[(i + start) % count];
+    const PathInstance path = frame.Entities().Get<PathInstance>(entity);
+    if (path.isAlternativePath && !includeAlternativePaths) continue;
+    if (!LaneAccepted(path, subpathType)) continue;
+    if (ScanSegments(frame, random, folded, path, best, result)) {
+      closestPath = path;
+      pathInstanceEntity = entity;
+    }
+  }
+  return result;
 }
 
 }  // namespace
@@ -386,27 +415,18 @@ FixedVector2 RecordMethods<PathManager>::GetClosestPathToPosition(Frame& frame, 
                                                                   EntityHandle& pathInstanceEntity,
                                                                   bool includeAlternativePaths,
                                                                   WaveSubpathType subpathType) const {
-  const FixedVector2 folded = FoldUp(position);
-  closestPath = PathInstance{};
-  pathInstanceEntity = EntityHandle::None;
-  FixedVector2 result = folded;
-  if (Self().Paths.Handle == 0) return result;
-  const auto paths = frame.Heap().ResolveList(Self().Paths);
-  const int count = paths.Count();
-  if (count == 0) return result;
-  const int start = MathUtils::GetRandomNumber(frame, 0, count - 1);
-  FixedPoint best = FixedPoint::MaxValue();
-  for (int i = 0; i < count; ++i) {
-    const EntityHandle entity = paths[(i + start) % count];
-    const PathInstance path = frame.Entities().Get<PathInstance>(entity);
-    if (path.isAlternativePath && !includeAlternativePaths) continue;
-    if (!LaneAccepted(path, subpathType)) continue;
-    if (ScanSegments(frame, folded, path, best, result)) {
-      closestPath = path;
-      pathInstanceEntity = entity;
-    }
-  }
-  return result;
+  return ClosestPathToPosition(frame, frame.Globals().RngSession, Self(), position, closestPath, pathInstanceEntity,
+                               includeAlternativePaths, subpathType);
+}
+
+FixedVector2 RecordMethods<PathManager>::GetClosestPathToPosition(const Frame& frame, FixedVector2 position,
+                                                                  PathInstance& closestPath,
+                                                                  EntityHandle& pathInstanceEntity,
+                                                                  bool includeAlternativePaths,
+                                                                  WaveSubpathType subpathType) const {
+  lockstep::FrameRandom copy = frame.Globals().RngSession;
+  return ClosestPathToPosition(frame, copy, Self(), position, closestPath, pathInstanceEntity, includeAlternativePaths,
+                               subpathType);
 }
 
 int RecordMethods<PathManager>::GetClosestNodeToPosition(Frame& frame, FixedVector2 position, EntityHandle path,
@@ -431,7 +451,7 @@ FixedVector2 RecordMethods<PathManager>::GetClosestPositionInGivenPath(Frame& fr
   const FixedVector2 folded = FoldUp(position);
   FixedVector2 result = folded;
   FixedPoint best = FixedPoint::MaxValue();
-  ScanSegments(frame, folded, desiredPath, best, result);
+  ScanSegments(frame, frame.Globals().RngSession, folded, desiredPath, best, result);
   return result;
 }
 

@@ -18,7 +18,7 @@ std::int64_t WrapMul(std::int64_t a, std::int64_t b) {
 
 }  // namespace
 
-lockstep::FixedPoint GetFinalRange(Frame& frame, lockstep::EntityHandle entity, lockstep::FixedPoint baseRange) {
+lockstep::FixedPoint GetFinalRange(const Frame& frame, lockstep::EntityHandle entity, lockstep::FixedPoint baseRange) {
   const auto& store = frame.Entities();
   if (!store.Exists(entity)) return baseRange;
   const auto* stats = store.TryGet<UnitStats>(entity);

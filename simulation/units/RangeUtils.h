@@ -12,7 +12,7 @@ namespace sim::RangeUtils {
 
 // baseRange × the entity's final Range stat (never below 0) when the entity exists and has
 // UnitStats; baseRange otherwise.
-[[nodiscard]] lockstep::FixedPoint GetFinalRange(Frame& frame, lockstep::EntityHandle entity,
+[[nodiscard]] lockstep::FixedPoint GetFinalRange(const Frame& frame, lockstep::EntityHandle entity,
                                                  lockstep::FixedPoint baseRange);
 
 // Whether worldPosition lies inside the ellipse around centerPosition whose half-axes are range

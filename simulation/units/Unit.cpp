@@ -121,11 +121,11 @@ std::int32_t RecordMethods<Unit>::GetAbilityById(Frame& frame, std::uint8_t id) 
   return index;
 }
 
-std::int32_t RecordMethods<Unit>::GetAbilityByName(Frame& frame, const Utf8String16& name) const {
+std::int32_t RecordMethods<Unit>::GetAbilityByName(const Frame& frame, const Utf8String16& name) const {
   if (Self().Behaviors.IsNone()) return -1;
-  auto list = frame.Heap().ResolveList(Self().Behaviors);
+  const auto list = frame.Heap().ResolveView(Self().Behaviors);
   for (std::int32_t i = 0; i < list.Count(); ++i) {
-    const UnitBehavior& behavior = list.At(i);
+    const UnitBehavior& behavior = list[i];
     if (const auto* ability = behavior.TryAbility(); ability != nullptr && ability->Name.Equals(name)) return i;
   }
   return -1;
@@ -160,7 +160,7 @@ bool RecordMethods<Unit>::TryGetRayFollowBasicAttack(Frame& frame, std::int32_t&
   });
 }
 
-lockstep::FixedPoint RecordMethods<Unit>::GetUnitFinalRange(Frame& frame, lockstep::EntityHandle entity,
+lockstep::FixedPoint RecordMethods<Unit>::GetUnitFinalRange(const Frame& frame, lockstep::EntityHandle entity,
                                                             lockstep::FixedPoint baseRange) {
   return RangeUtils::GetFinalRange(frame, entity, baseRange);
 }

@@ -63,14 +63,14 @@ struct RecordMethods<Unit> : RecordSelf<Unit> {
   // Index of the behaviour with that id when it is an Ability, or -1.
   [[nodiscard]] std::int32_t GetAbilityById(Frame& frame, std::uint8_t id) const;
   // Index of the first Ability (tag 2) whose Name equals name, or -1.
-  [[nodiscard]] std::int32_t GetAbilityByName(Frame& frame, const Utf8String16& name) const;
+  [[nodiscard]] std::int32_t GetAbilityByName(const Frame& frame, const Utf8String16& name) const;
   // Scanning from the end of the list: the index of the first BasicAttack ability, of one that is
   // also Ranged, or of the first Ranged StoreProjectiles / RayFollow member; false when none.
   [[nodiscard]] bool TryGetBasicAttack(Frame& frame, std::int32_t& index) const;
   [[nodiscard]] bool TryGetRangedBasicAttack(Frame& frame, std::int32_t& index) const;
   [[nodiscard]] bool TryGetStoreProjectilesBasicAttack(Frame& frame, std::int32_t& index) const;
   [[nodiscard]] bool TryGetRayFollowBasicAttack(Frame& frame, std::int32_t& index) const;
-  [[nodiscard]] static lockstep::FixedPoint GetUnitFinalRange(Frame& frame, lockstep::EntityHandle entity,
+  [[nodiscard]] static lockstep::FixedPoint GetUnitFinalRange(const Frame& frame, lockstep::EntityHandle entity,
                                                               lockstep::FixedPoint baseRange);
 };
 

@@ -92,11 +92,17 @@ class Graphic : public Component {
   bool raycastTarget = true;
 };
 
+// How an image lays its sprite over its rectangle.
+enum class ImageType : int { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
+
 class Image : public Graphic {
  public:
   // Sprites without art are drawn as coloured shapes carrying the sprite's name.
   std::string sprite;
   float fillAmount = 1;
+  ImageType type = ImageType::Simple;
+  // A material of the MaterialLibrary by name; empty for none.
+  std::string material;
 };
 
 enum class TextAlignment : int { TopLeft = 0, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };

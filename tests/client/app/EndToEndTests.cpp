@@ -288,7 +288,11 @@ TEST_F(EndToEndTests, TheBattleButtonsBotMatchPlaysInTheStageScene) {
     {"step": "wait", "path": "GameScene/LocalMatchRunner", "frames": 2400},
     {"step": "screenshot", "file": "stage-behind-versus"},
     {"step": "frames", "frames": 1200},
-    {"step": "screenshot", "file": "stage-playing"}
+    {"step": "screenshot", "file": "stage-playing"},
+    {"step": "tapAt", "x": 92, "y": 347},
+    {"step": "wait", "path": "QuickMenu/Canvas/Container/Tower0", "frames": 60},
+    {"step": "frames", "frames": 20},
+    {"step": "screenshot", "file": "stage-quick-menu"}
   ])"));
   ASSERT_EQ(played.exitStatus, 0) << std::ifstream(folder / "bot-match-report.json").rdbuf();
   EXPECT_EQ(played.matchScene, "sample");
@@ -298,6 +302,7 @@ TEST_F(EndToEndTests, TheBattleButtonsBotMatchPlaysInTheStageScene) {
   EXPECT_TRUE(played.matchActive) << "the stage scene turned Active: the bot match runs";
   EXPECT_GT(played.matchTick, 600) << "the local session played on behind the HUD";
   EXPECT_TRUE(fs::exists(folder / "shots-bot-match" / "stage-playing.png"));
+  EXPECT_TRUE(fs::exists(folder / "shots-bot-match" / "stage-quick-menu.png")) << "a tap on a free holder opens its menu";
 }
 
 }  // namespace

@@ -151,9 +151,9 @@ class BoardInputFixture : public enginetest::EngineFixture {
   // y 0 down, path tiles where `path` says), starts the local runner and the scene's input, and
   // runs one frame.
   void Start(std::function<void(sim::Frame&)> layout, bool versusBot = false, std::int32_t localPlayer = 0) {
-    sim::RuntimeConfig config;
+    sim::RuntimeConfig config = config_;
     config.PlayVersusBot = versusBot;
-    context_ = std::make_unique<sim::SimulationContext>(config, std::vector<sim::SystemPtr>{}, 60);
+    context_ = std::make_unique<sim::SimulationContext>(config, std::vector<sim::SystemPtr>{}, 60, content_);
     BoardRunner::StartParameters parameters;
     parameters.RuntimeConfig = std::make_shared<sim::RuntimeConfig>(config);
     parameters.Mode = lockstep::GameMode::Local;
@@ -234,6 +234,10 @@ class BoardInputFixture : public enginetest::EngineFixture {
 
   engine::UiDriver driver_;
   double frameSeconds_ = 1.0 / 60.0;
+  // The assets the laid-out frames see (none by default) and the match's settings (Start sets
+  // PlayVersusBot).
+  const lockstep::AssetDatabase* content_ = nullptr;
+  sim::RuntimeConfig config_;
   std::unique_ptr<sim::SimulationContext> context_;
   BoardRunner* runner_ = nullptr;
   std::function<void(sim::Frame&)> edit_;

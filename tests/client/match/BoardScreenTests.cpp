@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +14,15 @@
 #include "client/match/CameraSystem.h"
 #include "client/match/EntityUtils.h"
 #include "client/match/LineDrawerScript.h"
+#include "client/match/QuickMenu.h"
+#include "client/match/QuickMenuSystem.h"
+#include "tools/battle/PlayerData.h"
+#include "client/match/UICard.h"
+#include "client/match/PathClientManager.h"
+#include "client/match/EmotesManager.h"
+#include "client/match/UIEmotesView.h"
+#include "client/match/UICardManager.h"
+#include "client/match/QuickMenuActionState.h"
 #include "client/match/VeyBehaviour.h"
 #include "client/match/Entities.h"
 #include "client/match/InMatchComponents.h"
@@ -87,6 +97,10 @@ class BoardScreenTest : public enginetest::EngineFixture {
     nlohmann::json stage = engine::ReadJsonFile(content / "scenes/app/stages/sample.scene");
     MatchClientPartsOf(stage);
     engine::ComponentRegistry::Global().BuildScene(stage, *engine.Scenes().ActiveScene());
+    // The match's interface scene, which the application loads beside the stage: its event system
+    // takes the taps on screen-drawn buttons.
+    engine::ComponentRegistry::Global().BuildScene(engine::ReadJsonFile(content / "scenes/app/GameScene.scene"),
+                                                   *engine.Scenes().ActiveScene());
     scene_ = engine.FindObjectOfType<StageScene>();
     entities_ = engine.FindObjectOfType<Entities>(true);
     engine.CreateObject("Game")->AddComponent<SceneUpdates>()->scene = scene_;
@@ -214,9 +228,9 @@ battle::MatchInputs BarrackScript(std::int32_t player, std::int32_t holder) {
 // are local, so the board input may send for either.
 class BotMatchBoardTest : public BoardScreenTest {
  protected:
-  BotMatchBoardTest()
+  explicit BotMatchBoardTest(battle::MatchInputs inputs = Script())
       : setup_(BotSetup()),
-        inputs_(Script()),
+        inputs_(std::move(inputs)),
         match_(setup_.Config, sim::SystemSetup::CreateSystems(), 60, &battle::testing::Content()) {
     matchtest::SampleRunner::StartParameters parameters;
     parameters.RuntimeConfig = std::make_shared<sim::RuntimeConfig>(setup_.Config);
@@ -327,6 +341,199 @@ TEST_F(BotMatchBoardTest, PlayerZeroSeesTheBoardAsAuthoredWithItsViewsOverIt) {
   // The bot builds on its own side too.
   ExpectATowerBelow(Shown("tower").size());
   ExpectEverySeenClipDrawn();
+}
+
+// The quick menu as player 0 meets it in the bot match: a tap on its free holder opens the menu, a
+// tap on a tower offer selects it and a second confirms the purchase; then the tower's menu
+// upgrades it and sells it. Each confirmation reaches the match as its command for player 0, for
+// the holder or tower tapped, and the match carries it out.
+TEST_F(BotMatchBoardTest, TheQuickMenuBuildsUpgradesAndSellsATowerOnAFreeHolder) {
+  RunScript(R"([{"step": "frames", "frames": 800}])");
+  const auto point = [](engine::Vector2 p) { return R"("x": )" + std::to_string(p.x) + R"(, "y": )" + std::to_string(p.y); };
+  // The centre of the shown offer button of that type (the first one for towers).
+  const auto offer = [this](client::QuickMenuActionType type) {
+    std::vector<client::QuickMenuAction*> actions;
+    engine.FindObjectsOfType(actions);
+    for (const client::QuickMenuAction* action : actions) {
+      if (action->actionType != type || action->ActionData() == nullptr) continue;
+      const engine::Rect r = action->Owner()->WorldRect();
+      return engine::Vector2{r.x + r.width / 2, r.y + r.height / 2};
+    }
+    ADD_FAILURE() << "no shown offer of type " << static_cast<int>(type);
+    return engine::Vector2{};
+  };
+  // The entities named by player 0's commands of that kind sent from here on.
+  const std::size_t from = game_->Sent().size();
+  const auto sent = [this, from]<typename Command>(Command*) {
+    std::vector<lockstep::EntityHandle> named;
+    for (std::size_t i = from; i < game_->Sent().size(); ++i) {
+      const auto* command = dynamic_cast<const Command*>(game_->Sent()[i].Command.get());
+      if (command == nullptr || game_->Sent()[i].Player != 0) continue;
+      if constexpr (std::is_same_v<Command, sim::BuyTowerCommand>) {
+        named.push_back(command->Holder);
+      } else {
+        named.push_back(command->Tower);
+      }
+    }
+    return named;
+  };
+  const auto towerOn = [](lockstep::EntityHandle holder) {
+    const sim::Frame& frame = *client::VeyBehaviour::Frame();
+    const auto* on = frame.Entities().TryGet<sim::TowerHolder>(holder);
+    return on != nullptr && on->Tower.IsValid() && frame.Entities().Exists(on->Tower) ? on->Tower : lockstep::EntityHandle::None;
+  };
+  client::QuickMenuSystem* menus = client::QuickMenuSystem::Instance();
+  ASSERT_NE(menus, nullptr);
+
+  const engine::Vector2 holderAt = ScreenOf({-2, -1.5f, 0});
+  RunScript(R"([{"step": "tapAt", )" + point(holderAt) + R"(}, {"step": "frames", "frames": 20},
+    {"step": "screenshot", "file": "quickmenu-player0-holder"}])");
+  ASSERT_TRUE(menus->IsQuickMenuVisible()) << "a tap on the free holder opens its menu";
+  const lockstep::EntityHandle holder = menus->CurrentEntity();
+  ASSERT_TRUE(client::VeyBehaviour::Frame()->Entities().Has<sim::TowerHolder>(holder));
+  ASSERT_FALSE(towerOn(holder).IsValid());
+
+  // The first tap on a tower offer only selects it; it does not reach the board behind the button.
+  const engine::Vector2 tower = offer(client::QuickMenuActionType::Tower);
+  RunScript(R"([{"step": "tapAt", )" + point(tower) + R"(}, {"step": "frames", "frames": 5},
+    {"step": "screenshot", "file": "quickmenu-player0-offer-selected"}])");
+  EXPECT_TRUE(menus->IsQuickMenuVisible());
+  EXPECT_EQ(menus->CurrentEntity(), holder);
+  EXPECT_TRUE(sent(static_cast<sim::BuyTowerCommand*>(nullptr)).empty()) << "a selecting tap sends nothing";
+  RunScript(R"([{"step": "tapAt", )" + point(tower) + R"(}, {"step": "frames", "frames": 30}])");
+  EXPECT_EQ(sent(static_cast<sim::BuyTowerCommand*>(nullptr)), std::vector<lockstep::EntityHandle>{holder});
+  EXPECT_FALSE(menus->IsQuickMenuVisible()) << "a confirmed purchase closes the menu";
+
+  // Built (the build takes a while), the tower's own menu upgrades it, then sells it.
+  RunScript(R"([{"step": "frames", "frames": 240}, {"step": "tapAt", )" + point(holderAt) + R"(}, {"step": "frames", "frames": 20},
+    {"step": "screenshot", "file": "quickmenu-player0-tower"}])");
+  const lockstep::EntityHandle built = towerOn(holder);
+  ASSERT_TRUE(built.IsValid()) << "the purchase built a tower on the holder";
+  ASSERT_EQ(menus->CurrentEntity(), built) << "a tap on the tower opens the tower's menu";
+  const engine::Vector2 upgrade = offer(client::QuickMenuActionType::Upgrade);
+  RunScript(R"([{"step": "tapAt", )" + point(upgrade) + R"(}, {"step": "frames", "frames": 5},
+    {"step": "tapAt", )" + point(upgrade) + R"(}, {"step": "frames", "frames": 240},
+    {"step": "tapAt", )" + point(holderAt) + R"(}, {"step": "frames", "frames": 20}])");
+  EXPECT_EQ(sent(static_cast<sim::UpgradeTowerCommand*>(nullptr)), std::vector<lockstep::EntityHandle>{built});
+  const lockstep::EntityHandle upgraded = towerOn(holder);
+  ASSERT_TRUE(upgraded.IsValid());
+  EXPECT_EQ(client::VeyBehaviour::Frame()->Entities().Get<sim::Unit>(upgraded).UpgradeLevel, 2);
+  const engine::Vector2 sell = offer(client::QuickMenuActionType::Sell);
+  RunScript(R"([{"step": "tapAt", )" + point(sell) + R"(}, {"step": "frames", "frames": 5},
+    {"step": "tapAt", )" + point(sell) + R"(}, {"step": "frames", "frames": 30},
+    {"step": "screenshot", "file": "quickmenu-player0-sold"}])");
+  EXPECT_EQ(sent(static_cast<sim::SellTowerCommand*>(nullptr)), std::vector<lockstep::EntityHandle>{upgraded});
+  EXPECT_FALSE(towerOn(holder).IsValid()) << "the sold tower is gone from its holder";
+}
+
+// The bot match with the HUD's card hand and emote wheel, made from their documents; the test
+// calls their Initialize and per-frame OnUpdate, as the HUD view will. Player 0 holds two powers.
+class BotMatchHudTest : public BotMatchBoardTest {
+ protected:
+  BotMatchHudTest() : BotMatchBoardTest(Inputs()) {}
+  static battle::MatchInputs Inputs() {
+    auto players = battle::ParsePlayerData(R"([
+      {"PlayerName": "player 0", "Powers": [{"Settings": "powers/fireball", "Level": 1}, {"Settings": "powers/reinforcements", "Level": 1}]},
+      null])", "players", battle::testing::Content());
+    EXPECT_TRUE(players.Ok()) << (players.Ok() ? "" : players.Errors.front());
+    auto script = battle::ParseScript(R"([
+      {"tick": 1, "player": 0, "command": "PlayerReady"},
+      {"tick": 1, "player": 1, "command": "PlayerReady"}])", "ready", battle::testing::Content());
+    EXPECT_TRUE(script.Ok());
+    return battle::MatchInputs(script.Parsed, players.Players);
+  }
+  // Instantiates both documents once the local player exists and drives them every frame.
+  void MakeHud() {
+    const fs::path content(BATTLE_CONTENT_DIR);
+    prefabs_.AddFile("CardHand", content / "prefabs/CardHand.prefab");
+    prefabs_.AddFile("EmoteWheel", content / "prefabs/EmoteWheel.prefab");
+    hand_ = engine.Instantiate(*prefabs_.Find("CardHand"))->GetComponent<client::UICardManager>();
+    wheel_ = engine.Instantiate(*prefabs_.Find("EmoteWheel"))->GetComponent<client::UIEmotesView>();
+    ASSERT_NE(hand_, nullptr);
+    ASSERT_NE(wheel_, nullptr);
+    hand_->Initialize(engine.FindObjectOfType<Hollowfen::CardManager>(), client::CameraSystem::GetCamera());
+    wheel_->Initialize(engine.FindObjectOfType<client::EmotesManager>());
+    const std::function<void()> tick = tick_;
+    tick_ = [this, tick] {
+      tick();
+      hand_->OnUpdate(context_);
+      wheel_->OnUpdate(context_);
+    };
+  }
+  // A screen point of this side's half, above the hand, on a path where a card may be cast.
+  [[nodiscard]] engine::Vector2 OnOwnPath() const {
+    for (const engine::Vector2 point : matchtest::PathMidpoints(*client::VeyBehaviour::Frame())) {
+      const engine::Vector3 mid = client::EntityUtils::ToClientPosition({point.x, point.y, 0});
+      const engine::Vector2 screen = ScreenOf(mid);
+      if (mid.y < -0.25f && screen.y > 200 && screen.x > 20 && screen.x < 520 &&
+          client::PathClientManager::IsValidPosition(sim::TargetPlayerSide::LocalPlayer, mid)) {
+        return screen;
+      }
+    }
+    ADD_FAILURE() << "no point on this side's paths";
+    return {};
+  }
+  static engine::Vector2 Centre(const engine::SceneObject& object) {
+    const engine::Rect r = object.WorldRect();
+    return {r.x + r.width / 2, r.y + r.height / 2};
+  }
+  template <typename Command>
+  [[nodiscard]] std::vector<const Command*> SentBy(std::int32_t player) const {
+    std::vector<const Command*> sent;
+    for (const auto& c : game_->Sent()) {
+      if (const auto* command = dynamic_cast<const Command*>(c.Command.get()); command != nullptr && c.Player == player) sent.push_back(command);
+    }
+    return sent;
+  }
+
+  client::UICardManager* hand_ = nullptr;
+  client::UIEmotesView* wheel_ = nullptr;
+  client::SceneContext context_;
+};
+
+// As player 0 meets the HUD in the bot match: a card dragged from the hand onto a path shows its
+// drag card with its range and casts on release; an emote picked on the opened wheel is sent and
+// its bubble shows once the match raises it. Each reaches the match as its command for player 0.
+TEST_F(BotMatchHudTest, ACardDraggedOntoAPathIsCastAndAnEmoteFromTheWheelIsSent) {
+  RunScript(R"([{"step": "frames", "frames": 10}])");
+  MakeHud();
+  driver_.RunUntil([] {
+    const auto waves = client::VeyBehaviour::GetWaveManager();
+    return waves.has_value() && waves->CurrentWave() >= 1;
+  }, 60 * 120, "the first wave");
+  RunScript(R"([{"step": "frames", "frames": 2}])");
+  ASSERT_GE(hand_->Cards().size(), 2u);
+  const auto point = [](engine::Vector2 p) { return R"("x": )" + std::to_string(p.x) + R"(, "y": )" + std::to_string(p.y); };
+  const engine::Vector2 card = Centre(*hand_->Cards()[0]->Owner());
+  const engine::Vector2 target = OnOwnPath();
+  RunScript(R"([{"step": "dragAt", )" + point(card) + R"(, "dx": )" + std::to_string(target.x - card.x) + R"(, "dy": )" +
+            std::to_string(target.y - card.y) + R"(, "frames": 8, "hold": true},
+    {"step": "screenshot", "file": "hand-player0-dragging"}])");
+  ASSERT_TRUE(hand_->dragCard->Owner()->ActiveSelf());
+  const engine::Vector2 held = Centre(*hand_->dragCard->Owner());
+  EXPECT_NEAR(held.x, target.x, 2) << "the drag card follows the finger";
+  EXPECT_NEAR(held.y, target.y, 2);
+  ASSERT_NE(hand_->Cards()[0]->DragView(), nullptr);
+  EXPECT_TRUE(hand_->Cards()[0]->DragView()->RangeShown());
+  EXPECT_TRUE(SentBy<sim::UseCardCommand>(0).empty()) << "nothing is cast while the card is held";
+  RunScript(R"([{"step": "release"}, {"step": "frames", "frames": 4}, {"step": "screenshot", "file": "hand-player0-cast"}])");
+  const auto cast = SentBy<sim::UseCardCommand>(0);
+  ASSERT_EQ(cast.size(), 1u);
+  EXPECT_EQ(cast[0]->CardIndex, 0);
+
+  // The HUD's emote button opens the wheel; its opening animation shows the panel, which the
+  // engine does not play.
+  wheel_->SetState(client::UIEmotesView::State::Open);
+  wheel_->selectionPanel->SetActive(true);
+  ASSERT_TRUE(wheel_->IsConfigured());
+  const engine::Vector2 emote = Centre(*wheel_->_emotes[0]->Owner());
+  RunScript(R"([{"step": "frames", "frames": 1}, {"step": "tapAt", )" + point(emote) + R"(}, {"step": "frames", "frames": 20},
+    {"step": "screenshot", "file": "emote-player0-sent"}])");
+  const auto emotes = SentBy<sim::UseEmoteCommand>(0);
+  ASSERT_EQ(emotes.size(), 1u);
+  EXPECT_EQ(emotes[0]->EmoteIndex, 0);
+  ASSERT_NE(wheel_->LastOwnEmote(), nullptr) << "the match raised the emote and its bubble shows";
+  EXPECT_TRUE(wheel_->LastOwnEmote()->animator->GetBool("Show"));
 }
 
 // The views, the camera system, the board input with its selection and feedback systems and the

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "client/match/Entities.h"
+#include "platform/engine/Math.h"
 #include "platform/lockstep/BitStream.h"
+#include "platform/lockstep/EventDispatcher.h"
 #include "platform/lockstep/Command.h"
 #include "platform/lockstep/RunningSession.h"
 #include "platform/lockstep/SessionRunner.h"
@@ -21,10 +23,31 @@
 #include "simulation/core/Commands.h"
 #include "simulation/match/SystemSetup.h"
 #include "simulation/rules/FrameRulesOperations.h"
+#include "simulation/targeting/FrameTargetingOperations.h"
+#include "simulation/targeting/GeneratedRecords.h"
 #include "tests/platform/engine/EngineFixture.h"
 #include "tests/tools/battle/SampleMatch.h"
 
 namespace matchtest {
+
+// The middle of every segment of the frame's paths, in simulation space, path by path.
+inline std::vector<engine::Vector2> PathMidpoints(const sim::Frame& frame) {
+  std::vector<engine::Vector2> midpoints;
+  const sim::PathManager* paths = sim::targeting::PathManagerOf(frame);
+  lockstep::FrameListView<lockstep::EntityHandle> list;
+  if (paths == nullptr || !frame.Heap().TryView(paths->Paths, list)) return midpoints;
+  for (const lockstep::EntityHandle path : list) {
+    const auto* instance = frame.Entities().TryGet<sim::PathInstance>(path);
+    lockstep::FrameListView<lockstep::EntityHandle> nodes;
+    if (instance == nullptr || !frame.Heap().TryView(instance->PathNodes, nodes)) continue;
+    for (std::int32_t k = 0; k + 1 < nodes.Count(); ++k) {
+      const auto a = frame.Entities().Get<sim::VeyTransform>(nodes[k]).Position;
+      const auto b = frame.Entities().Get<sim::VeyTransform>(nodes[k + 1]).Position;
+      midpoints.push_back({(a.X.ToFloat() + b.X.ToFloat()) / 2, (a.Y.ToFloat() + b.Y.ToFloat()) / 2});
+    }
+  }
+  return midpoints;
+}
 
 // The battle runner's game as a session runner plays it.
 class SampleGame : public battle::RunnerGame {
@@ -34,11 +57,12 @@ class SampleGame : public battle::RunnerGame {
     std::int32_t Player = 0;
     std::unique_ptr<lockstep::PlayerCommand> Command;
   };
-  SampleGame(const sim::SimulationContext& context, const sim::MapAsset& map) : RunnerGame(context, map) {
+  SampleGame(const sim::SimulationContext& context, const sim::MapAsset& map) : RunnerGame(context, map), context_(&context) {
     sim::DeterministicCommandSetup::AddCommandFactoriesUser(factory_, Config{}, lockstep::AssetId{});
   }
   static std::optional<Config> DecodeConfig(std::span<const std::uint8_t> /*bytes*/) { return std::nullopt; }
-  void Dispatch(const lockstep::Session<SampleGame>& /*session*/) {}
+  // The match's events to the default dispatcher's subscribers, as the application's game does.
+  void Dispatch(const lockstep::Session<SampleGame>& session) { lockstep::EventDispatcher::Default().Dispatch(context_->Events(), session.VerifiedTick()); }
   // Every command of a verified tick, decoded, in the order stepped.
   void Step(Frame& frame, std::span<const lockstep::PlayerTickInput> inputs, bool verified) {
     for (std::size_t player = 0; verified && player < inputs.size(); ++player) {
@@ -51,6 +75,7 @@ class SampleGame : public battle::RunnerGame {
   [[nodiscard]] const std::vector<SentCommand>& Sent() const { return sent_; }
 
  private:
+  const sim::SimulationContext* context_;
   lockstep::CommandFactory factory_;
   std::vector<SentCommand> sent_;
 };
@@ -95,6 +120,11 @@ class SampleRunnerFixture : public enginetest::EngineFixture {
       : setup_(battle::testing::Sample()),
         inputs_(battle::DefaultScript()),
         match_(setup_.Config, sim::SystemSetup::CreateSystems(), 60, &battle::testing::Content()) {}
+  // The same stage with its runtime configuration edited first (an in-game event, say).
+  explicit SampleRunnerFixture(const std::function<void(sim::RuntimeConfig&)>& edit)
+      : setup_(Edited(edit)),
+        inputs_(battle::DefaultScript()),
+        match_(setup_.Config, sim::SystemSetup::CreateSystems(), 60, &battle::testing::Content()) {}
   ~SampleRunnerFixture() override {
     lockstep::SessionRunnerBase::ShutdownAll();
     lockstep::SessionRunnerBase::DestroyShutDown();
@@ -131,6 +161,12 @@ class SampleRunnerFixture : public enginetest::EngineFixture {
   void SetLocalPlayer(std::int32_t index) {
     client::Entities::LocalPlayer = index;
     client::Entities::LocalPlayerEntity = sim::rules::FindPlayerEntity(Frame(), lockstep::PlayerIndex::FromIndex(index));
+  }
+
+  static battle::StageSetup Edited(const std::function<void(sim::RuntimeConfig&)>& edit) {
+    battle::StageSetup setup = battle::testing::Sample();
+    edit(setup.Config);
+    return setup;
   }
 
   battle::StageSetup setup_;

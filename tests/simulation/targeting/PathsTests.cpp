@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -254,6 +255,45 @@ TEST_F(PathsTest, MovingAlongThePathAndDistanceToExit) {
   EXPECT_EQ(path.GetExitPosition(*frame_, PlayerIndex::FromIndex(1)), (FixedVector3{F(10), F(-5), F(0)}));
   EXPECT_EQ(PathInstance::GetPosAligned(V(3, -4), V(0, -5), V(5, -5)), V(5, -4));
   EXPECT_EQ(PathInstance::GetPosAligned(V(3, -4), V(0, -5), V(0, -9)), V(3, -9));
+}
+
+}  // namespace
+}  // namespace sim
+
+namespace sim {
+namespace {
+
+// A view asks on a const frame: the answer the simulation would give in that state, and the
+// frame's generator (start index and near-tie coins) left as it was.
+TEST_F(PathsTest, ClosestPathOnAConstFrameAnswersAsTheSimulationWithoutDrawing) {
+  // (5, -5) lies as near the lower lane of the first path as the upper lane of the second: a coin decides.
+  AddPath({V(0, -4), V(10, -4)});
+  AddPath({V(0, -6), V(10, -6)});
+  Start();
+  const Frame& shown = *frame_;
+  std::vector<EntityHandle> picked;
+  for (std::uint64_t seed = 1; seed <= 16; ++seed) {
+    SCOPED_TRACE(seed);
+    frame_->Globals().RngSession = lockstep::FrameRandom::FromSeed(seed);
+    const lockstep::FrameRandom before = frame_->Globals().RngSession;
+    PathInstance viewPath{};
+    EntityHandle viewEntity;
+    const FixedVector2 viewPoint = Manager().GetClosestPathToPosition(shown, V(5, -5), viewPath, viewEntity, false,
+                                                                      WaveSubpathType::Random);
+    EXPECT_EQ(frame_->Globals().RngSession.State0, before.State0);
+    EXPECT_EQ(frame_->Globals().RngSession.State1, before.State1);
+    PathInstance simPath{};
+    EntityHandle simEntity;
+    const FixedVector2 simPoint = Manager().GetClosestPathToPosition(*frame_, V(5, -5), simPath, simEntity, false,
+                                                                     WaveSubpathType::Random);
+    EXPECT_NE(frame_->Globals().RngSession.State0, before.State0) << "the simulation draws";
+    EXPECT_EQ(viewEntity, simEntity);
+    EXPECT_EQ(viewPoint.X.Raw, simPoint.X.Raw);
+    EXPECT_EQ(viewPoint.Y.Raw, simPoint.Y.Raw);
+    picked.push_back(simEntity);
+  }
+  std::sort(picked.begin(), picked.end());
+  EXPECT_GT(std::unique(picked.begin(), picked.end()) - picked.begin(), 1) << "the coin decided between the lanes";
 }
 
 }  // namespace
