@@ -2,6 +2,10 @@
 
 #include <string>
 
+#include "client/match/CinematicMatchEnded.h"
+#include "client/match/IngameSystems.h"
+#include "client/match/VersusView.h"
+#include "client/match/VictoryDefeatView.h"
 #include "client/match/BuyOrUpgradeFeedback.h"
 #include "client/match/CameraSystem.h"
 #include "client/match/ClientEvents.h"
@@ -217,6 +221,78 @@ void RegisterInMatchComponents() {
       .Field("spellsParent", &MercenariesUISpellsManager::spellsParent)
       .Field("_mercenaryButtonSpells", &MercenariesUISpellsManager::_mercenaryButtonSpells)
       .Field("worldPosition", &MercenariesUISpellsManager::worldPosition);
+  // The match's start and end: the versus intro, the end cinematic, the result screen and the
+  // host of the scene-driven systems with the mission counters.
+  registry.Register<VersusView>("VersusView").Field("animator", &VersusView::animator).Field("stageName", &VersusView::stageName);
+  registry.Register<CinematicMatchEnded>("CinematicMatchEnded").Field("endTime", &CinematicMatchEnded::endTime);
+  registry.Register<IngameSystems>("IngameSystems");
+  registry.Register<Ingame::DailyMissionsSystem>("DailyMissionsSystem");
+  registry.Register<TowerHolderCreateEditorCopySystem>("TowerHolderCreateEditorCopySystem");
+  registry.Register<VictoryDefeatPrizeSlot>("VictoryDefeatPrizeSlot")
+      .Field("icon", &VictoryDefeatPrizeSlot::icon)
+      .Field("title", &VictoryDefeatPrizeSlot::title)
+      .Field("description", &VictoryDefeatPrizeSlot::description)
+      .Field("animator", &VictoryDefeatPrizeSlot::animator)
+      .Field("animation", &VictoryDefeatPrizeSlot::animation)
+      .Field("titleKey", &VictoryDefeatPrizeSlot::titleKey)
+      .Field("descriptionKey", &VictoryDefeatPrizeSlot::descriptionKey)
+      .Field("showAnimation", &VictoryDefeatPrizeSlot::_showAnimation);
+  registry.Register<VictoryDefeatPlayerView>("VictoryDefeatPlayerView")
+      .Field("playerName", &VictoryDefeatPlayerView::playerName)
+      .Field("playerPortrait", &VictoryDefeatPlayerView::playerPortrait)
+      .Field("heartFills", &VictoryDefeatPlayerView::heartFills);
+  using Sfx = VictoryDefeatView::Sfx;
+  const auto readSfx = [](Sfx VictoryDefeatView::*member) {
+    return [member](VictoryDefeatView& view, const engine::Json& j, engine::ReferenceResolver&, const std::string&) {
+      view.*member = Sfx{j.value("name", std::string()), j.value("delay", 0.0f)};
+    };
+  };
+  const auto writeSfx = [](Sfx VictoryDefeatView::*member) {
+    return [member](const VictoryDefeatView& view, const engine::DocumentWriter&, const std::string&) {
+      return engine::Json{{"name", (view.*member).name}, {"delay", (view.*member).delay}};
+    };
+  };
+  registry.Register<VictoryDefeatView>("VictoryDefeatView")
+      .Field("canvasGroup", &VictoryDefeatView::canvasGroup)
+      .Field("blackGradientCanvasGroup", &VictoryDefeatView::blackGradientCanvasGroup)
+      .Field("animator", &VictoryDefeatView::animator)
+      .Field("trophiesAnimator", &VictoryDefeatView::trophiesAnimator)
+      .Field("buttonExit", &VictoryDefeatView::buttonExit)
+      .Field("buttonText", &VictoryDefeatView::buttonText)
+      .Field("victoryObjects", &VictoryDefeatView::victoryObjects)
+      .Field("defeatObjects", &VictoryDefeatView::defeatObjects)
+      .Field("drawObjects", &VictoryDefeatView::drawObjects)
+      .Field("player", &VictoryDefeatView::player)
+      .Field("opponent", &VictoryDefeatView::opponent)
+      .Field("fakePlayerPortrait", &VictoryDefeatView::fakePlayerPortrait)
+      .Field("fakeOpponentPortrait", &VictoryDefeatView::fakeOpponentPortrait)
+      .Custom("sfxVictory", &VictoryDefeatView::sfxVictory, readSfx(&VictoryDefeatView::sfxVictory), writeSfx(&VictoryDefeatView::sfxVictory))
+      .Custom("sfxDefeat", &VictoryDefeatView::sfxDefeat, readSfx(&VictoryDefeatView::sfxDefeat), writeSfx(&VictoryDefeatView::sfxDefeat))
+      .Field("reward", &VictoryDefeatView::reward)
+      .Field("textExplosionAnimation", &VictoryDefeatView::_textExplosionAnimation)
+      .Field("middleAnimation", &VictoryDefeatView::_middleAnimation)
+      .Field("background", &VictoryDefeatView::background)
+      .Field("background0SlotPos", &VictoryDefeatView::background0SlotPos)
+      .Field("background1SlotPos", &VictoryDefeatView::background1SlotPos)
+      .Field("background2SlotPos", &VictoryDefeatView::background2SlotPos)
+      .Field("background3SlotPos", &VictoryDefeatView::background3SlotPos)
+      .Field("background4SlotPos", &VictoryDefeatView::background4SlotPos)
+      .Field("customAnimatorEventEnterButton", &VictoryDefeatView::customAnimatorEventEnterButton)
+      .Field("survivorSlot", &VictoryDefeatView::survivorSlot)
+      .Field("unbreakableSlot", &VictoryDefeatView::unbreakableSlot)
+      .Field("conquerorSlot", &VictoryDefeatView::conquerorSlot)
+      .Field("blitzSlot", &VictoryDefeatView::blitzSlot)
+      .Field("slayerSlot", &VictoryDefeatView::slayerSlot)
+      .Field("challengerSlot", &VictoryDefeatView::challengerSlot)
+      .Field("completeTutorialSlot", &VictoryDefeatView::_completeTutorialSlot)
+      .Field("trophyAmount", &VictoryDefeatView::_trophyAmount)
+      .Field("trophyParent", &VictoryDefeatView::_trophyParent)
+      .Field("medalsAmount", &VictoryDefeatView::_medalsAmount)
+      .Field("medalsParent", &VictoryDefeatView::_medalsParent)
+      .Field("scrollsAmount", &VictoryDefeatView::_scrollsAmount)
+      .Field("scrollsParent", &VictoryDefeatView::_scrollsParent)
+      .Field("goldAmount", &VictoryDefeatView::_goldAmount)
+      .Field("rewardsParent", &VictoryDefeatView::_rewardsParent);
   // The board is shown from player 0's side until a match sets the local player.
   MatchLocalPlayer::InstallLocalPlayer([] { return Entities::LocalPlayer < 0 ? 0 : Entities::LocalPlayer; });
 }
