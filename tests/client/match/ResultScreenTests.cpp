@@ -336,10 +336,10 @@ TEST_F(ResultScreenTest, SlotsAppearHalfASecondApartThenTheRewardsCountUpToTheMa
     const char* parameter;
     int frame = -1;
   };
-  std::vector<Seen> seen = {{view->survivorSlot->animator.Get(), "Show"},
-                            {view->conquerorSlot->animator.Get(), "Show"},
-                            {view->unbreakableSlot->animator.Get(), "Show"},
-                            {view->trophiesAnimator.Get(), "ShowTrophies"}};
+  std::vector<Seen> seen = {{view->survivorSlot->animator.Get(), "Show", -1},
+                            {view->conquerorSlot->animator.Get(), "Show", -1},
+                            {view->unbreakableSlot->animator.Get(), "Show", -1},
+                            {view->trophiesAnimator.Get(), "ShowTrophies", -1}};
   for (int frame = 0; frame < 150; ++frame) {
     Step();
     for (Seen& s : seen) {
