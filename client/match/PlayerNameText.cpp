@@ -1,6 +1,7 @@
 #include "client/match/PlayerNameText.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "client/localization/LocalizedText.h"
 #include "platform/engine/ui/Elements.h"
@@ -11,11 +12,13 @@ namespace {
 
 constexpr std::string_view Replacement = "\xEF\xBF\xBD";
 
-// The length of the well-formed sequence starting at i, or 0.
-std::size_t SequenceLength(std::string_view s, std::size_t i) {
+// The length of the sequence starting at i, and whether it is well-formed; an ill-formed one is
+// its longest start that could still have been well-formed (at least its first byte), which
+// becomes one replacement character.
+std::pair<std::size_t, bool> Sequence(std::string_view s, std::size_t i) {
   const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
   const std::uint8_t lead = byte(i);
-  if (lead < 0x80) return 1;
+  if (lead < 0x80) return {1, true};
   std::size_t length = 0;
   std::uint8_t low = 0x80, high = 0xBF;
   if (lead >= 0xC2 && lead <= 0xDF) {
@@ -29,14 +32,14 @@ std::size_t SequenceLength(std::string_view s, std::size_t i) {
     if (lead == 0xF0) low = 0x90;
     if (lead == 0xF4) high = 0x8F;
   } else {
-    return 0;
+    return {1, false};
   }
-  if (i + length > s.size()) return 0;
   for (std::size_t k = 1; k < length; ++k) {
+    if (i + k >= s.size()) return {k, false};
     const std::uint8_t b = byte(i + k);
-    if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF)) return 0;
+    if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF)) return {k, false};
   }
-  return length;
+  return {length, true};
 }
 
 }  // namespace
@@ -45,14 +48,13 @@ std::string ValidUtf8(std::string_view name) {
   std::string out;
   out.reserve(name.size());
   for (std::size_t i = 0; i < name.size();) {
-    const std::size_t length = SequenceLength(name, i);
-    if (length == 0) {
-      out += Replacement;
-      ++i;
-    } else {
+    const auto [length, wellFormed] = Sequence(name, i);
+    if (wellFormed) {
       out.append(name.substr(i, length));
-      i += length;
+    } else {
+      out += Replacement;
     }
+    i += length;
   }
   return out;
 }

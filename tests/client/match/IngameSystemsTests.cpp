@@ -125,7 +125,9 @@ TEST_F(IngameSystemsTest, TheMissionCountersAreTheLocalPlayersWithDamageTruncate
     EXPECT_EQ(data.spells.damageDealt, read ? 88u : 0u);
     EXPECT_EQ(data.hero.damageDealt, read ? 1234u : 0u);
     ASSERT_EQ(data.creeps.has_value(), read);
-    if (read) EXPECT_EQ(data.creeps->deathCount, 0u) << "no creep died, the record is there";
+    if (read) {
+      EXPECT_EQ(data.creeps->deathCount, 0u) << "no creep died, the record is there";
+    }
   }
 }
 

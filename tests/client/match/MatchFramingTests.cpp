@@ -48,6 +48,7 @@ class MatchFramingTest : public enginetest::EngineFixture {
     camera_ = cameraObject->AddComponent<engine::Camera>();
     camera_->orthographicSize = 10;
     auto* bounds = engine.CreateObject("CameraBounds")->AddComponent<engine::SpriteRenderer>();
+    bounds->Owner()->SetPosition({0, 0, 0});
     bounds->size = {12, 20};
   }
   ~MatchFramingTest() override {
@@ -151,6 +152,7 @@ TEST_F(MatchFramingTest, TheEndCinematicSpotsTheEndMovesTheCameraThereAndHandsOv
     engine::SceneObject* extra = nullptr;
     if (c.extraBounds) {
       extra = engine.CreateObject("CameraExtraBounds");
+      extra->SetPosition({0, 0, 0});
       extra->AddComponent<engine::SpriteRenderer>()->size = {12, 24};
     }
     SpotlightRecorder hud;

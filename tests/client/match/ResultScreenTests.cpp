@@ -163,6 +163,8 @@ TEST(PlayerNames, BadUtf8IsReplacedAndGoodTextKept) {
   EXPECT_EQ(client::ValidUtf8("Ann"), "Ann");
   EXPECT_EQ(client::ValidUtf8("Zo\xC3\xAB"), "Zo\xC3\xAB");
   EXPECT_EQ(client::ValidUtf8("Zo\xC3"), "Zo\xEF\xBF\xBD") << "a name cut inside a character";
+  EXPECT_EQ(client::ValidUtf8("Zo\xE2\x82"), "Zo\xEF\xBF\xBD") << "one replacement for the cut character";
+  EXPECT_EQ(client::ValidUtf8("\xE2\x82" "a"), "\xEF\xBF\xBD" "a");
   EXPECT_EQ(client::ValidUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
   EXPECT_EQ(client::ValidUtf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD") << "no surrogates";
   EXPECT_EQ(client::ValidUtf8("\xF0\x9F\x98\x80"), "\xF0\x9F\x98\x80");
@@ -362,7 +364,7 @@ TEST_F(ResultScreenTest, TheOpponentsNameFromTheHudIsShownAsLiteralText) {
   host_.opponentName = "<color=red>Bob</color>{0}\xE2\x82";
   VictoryDefeatView* view = MakeScreen();
   view->Show(sim::VeyGameResult{});
-  const engine::Text& name = *view->opponent->playerName;
+  const engine::Text& name = *view->opponent->playerName.Get();
   EXPECT_EQ(name.GetText(), "<color=red>Bob</color>{0}\xEF\xBF\xBD");
   EXPECT_EQ(name.ParsedText(), name.GetText()) << "markup is shown, not applied";
 }
