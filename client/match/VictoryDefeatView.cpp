@@ -326,13 +326,14 @@ void VictoryDefeatView::Show(const sim::VeyGameResult& result) {
 }
 
 void VictoryDefeatView::FlyPortrait(engine::Image* fake, const engine::Image* hud, const VictoryDefeatPlayerView* panel, engine::Vector3 scale) {
-  if (fake == nullptr || panel == nullptr || panel->playerPortrait.Get() == nullptr) return;
+  if (fake == nullptr) return;
   engine::SceneObject& object = *fake->Owner();
-  if (hud != nullptr) {
-    fake->sprite = hud->sprite;
-    object.SetPosition(hud->Owner()->Position());
-    object.localScale = hud->Owner()->localScale;
-  }
+  // Without a HUD portrait there is nothing to fly; the panel shows its own.
+  object.SetActive(hud != nullptr && panel != nullptr && panel->playerPortrait.Get() != nullptr);
+  if (!object.ActiveSelf()) return;
+  fake->sprite = hud->sprite;
+  object.SetPosition(hud->Owner()->Position());
+  object.localScale = hud->Owner()->localScale;
   const engine::Ref<engine::SceneObject> flying(&object);
   const engine::Vector3 fromPosition = object.Position();
   const engine::Vector3 toPosition = panel->playerPortrait->Owner()->Position();

@@ -11,6 +11,9 @@
 #include "client/match/VersusView.h"
 #include "client/match/VictoryDefeatView.h"
 #include "client/match/VeyBehaviour.h"
+#include "client/backend/DataManager.h"
+#include "client/backend/MatchRecords.h"
+#include "client/localization/Localization.h"
 #include "client/ui/LoadingView.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "tests/client/match/BoardScreenFixture.h"
@@ -20,14 +23,18 @@ namespace {
 namespace fs = std::filesystem;
 using client::VeyBehaviour;
 
-struct NoHud : client::IMatchEndHost {
+// The HUD controller's part: two portraits in the HUD's corners, which fly to the result's panels.
+struct PortraitsHud : client::IMatchEndHost {
+  engine::Image* hero = nullptr;
+  engine::Image* opponent = nullptr;
+  int hides = 0;
   client::MatchEndMedals Medals() const override { return {}; }
   std::string OpponentName() const override { return "Bot"; }
   bool UseRenderTextureOptimization() const override { return false; }
-  void HideHud() override {}
-  engine::Image* HeroPortrait() const override { return nullptr; }
-  std::string HeroPortraitAliveSprite() const override { return "hero-portrait"; }
-  engine::Image* OpponentPortrait() const override { return nullptr; }
+  void HideHud() override { ++hides; }
+  engine::Image* HeroPortrait() const override { return hero; }
+  std::string HeroPortraitAliveSprite() const override { return "Knight"; }
+  engine::Image* OpponentPortrait() const override { return opponent; }
   void ShowSpotlight(engine::Vector3, float, float) override {}
 };
 
@@ -44,7 +51,7 @@ class MatchEndScreenTest : public boardtest::BotMatchBoardTest {
     prefabs_.AddFile("Versus", content / "prefabs/Versus.prefab");
     prefabs_.AddFile("ResultScreen", content / "prefabs/ResultScreen.prefab");
   }
-  ~MatchEndScreenTest() override { client::MatchExit::TutorialCompleted() = nullptr; }
+  ~MatchEndScreenTest() override { backend::DataManagerBase::Cache().RemoveData<backend::MatchData>(); }
   static battle::MatchInputs ReadyOnly() {
     auto script = battle::ParseScript(R"([
       {"tick": 1, "player": 0, "command": "PlayerReady"},
@@ -53,6 +60,14 @@ class MatchEndScreenTest : public boardtest::BotMatchBoardTest {
     return battle::MatchInputs(script.Parsed);
   }
   void MakeViews() {
+    engine.Routines().Start(scene_, client::Localization::Init(false));
+    engine::SceneObject* corners = engine.CreateObject("HudPortraits");
+    corners->AddComponent<engine::Canvas>();
+    corners->rect.anchorMin = {0, 0};
+    corners->rect.anchorMax = {1, 1};
+    corners->rect.sizeDelta = {0, 0};
+    hud_.hero = Portrait(*corners, "Hero", "Knight", {0, 0}, {50, 50}, 1);
+    hud_.opponent = Portrait(*corners, "Opponent", "Wizard", {1, 1}, {-50, -50}, -1);
     versus_ = engine.Instantiate(*prefabs_.Find("Versus"))->GetComponent<client::VersusView>();
     screen_ = engine.Instantiate(*prefabs_.Find("ResultScreen"))->GetComponent<client::VictoryDefeatView>();
     cinematic_ = engine.CreateObject("CinematicMatchEnded")->AddComponent<client::CinematicMatchEnded>();
@@ -90,6 +105,17 @@ class MatchEndScreenTest : public boardtest::BotMatchBoardTest {
       screen_->Show(result_);
     });
   }
+  static engine::Image* Portrait(engine::SceneObject& canvas, const std::string& name, const std::string& sprite, engine::Vector2 anchor,
+                                 engine::Vector2 at, float scaleX) {
+    engine::SceneObject* object = canvas.CreateChild(name);
+    object->rect.anchorMin = object->rect.anchorMax = anchor;
+    object->rect.sizeDelta = {72, 72};
+    object->localPosition = {at.x, at.y, 0};
+    object->localScale = {scaleX, 1, 1};
+    auto* image = object->AddComponent<engine::Image>();
+    image->sprite = sprite;
+    return image;
+  }
   // Frames without drawing, until the condition holds.
   void FastForwardUntil(const std::function<bool()>& done, int maxFrames, const char* what) {
     engine.SetPresenter(nullptr);
@@ -102,7 +128,7 @@ class MatchEndScreenTest : public boardtest::BotMatchBoardTest {
     return {r.x + r.width / 2, r.y + r.height / 2};
   }
 
-  NoHud hud_;
+  PortraitsHud hud_;
   client::VersusView* versus_ = nullptr;
   client::VictoryDefeatView* screen_ = nullptr;
   client::CinematicMatchEnded* cinematic_ = nullptr;
@@ -122,20 +148,32 @@ TEST_F(MatchEndScreenTest, TheVersusIntroOpensTheBotMatchAndTheResultScreenClose
   } counter{&completed};
   client::ClientEvents::Instance()->EventVersusCompleted.Connect(client::Signal<>::Bind(&counter, &Counter::On));
   driver_.RunUntil([this] { return versusShown_; }, 60 * 30, "the warmup");
-  RunScript(R"([{"step": "frames", "frames": 50}, {"step": "screenshot", "file": "versus-player0"}])");
+  // The stage's camera is framed at its widest (MinZoom 1): there is nothing to zoom, so the intro
+  // goes on at once and only its hide state runs.
+  RunScript(R"([{"step": "frames", "frames": 12}, {"step": "screenshot", "file": "versus-player0"}])");
   EXPECT_TRUE(versus_->Owner()->ActiveSelf());
-  EXPECT_TRUE(versus_->IsRunning());
-  RunScript(R"([{"step": "frames", "frames": 120}])");
   EXPECT_EQ(completed, 1) << "the intro ended";
+  RunScript(R"([{"step": "frames", "frames": 60}])");
   EXPECT_FALSE(versus_->Owner()->ActiveSelf()) << "its hide state ends with the view hidden";
   EXPECT_TRUE(client::CameraSystem::Instance()->BindCameraToBounds());
   client::ClientEvents::Instance()->EventVersusCompleted.Disconnect(client::Signal<>::Bind(&counter, &Counter::On));
 
+  // The backend's answer to the end report, as the HUD controller caches it before the screen.
+  auto match = std::make_shared<backend::MatchData>();
+  match->matchType = "pvp";
+  match->trophies = -8;
+  match->gold = 12;
+  backend::DataManagerBase::Cache().UpdateOrAddData(match);
   FastForwardUntil([this] { return screenShown_; }, 60 * 60 * 20, "the match's end and the result screen");
   EXPECT_NE(result_.Winner, 0) << "this side built nothing";
   EXPECT_EQ(screen_->canvasGroup->alpha, 1);
   RunScript(R"([{"step": "frames", "frames": 300}, {"step": "screenshot", "file": "result-player0"}])");
   EXPECT_EQ(screen_->player->playerName->GetText(), "player 0");
+  EXPECT_EQ(screen_->player->playerPortrait->sprite, "Knight");
+  EXPECT_EQ(screen_->opponent->playerPortrait->sprite, "Wizard");
+  EXPECT_GT(hud_.hides, 0) << "the screen's animation hid the HUD";
+  EXPECT_EQ(screen_->_trophyAmount->GetText(), " -8");
+  EXPECT_EQ(screen_->_goldAmount->GetText(), "+12");
   const engine::SceneObject& exit = *screen_->buttonExit->Owner();
   EXPECT_EQ(exit.Parent()->localScale.x, 1) << "the leave button is out";
   const engine::Vector2 at = Centre(exit);
