@@ -6,7 +6,6 @@
 #include "client/match/CameraSystem.h"
 #include "client/match/CinematicMatchEnded.h"
 #include "client/match/ClientEvents.h"
-#include "client/match/MatchEndHost.h"
 #include "client/match/MatchExit.h"
 #include "client/match/VersusView.h"
 #include "client/match/VictoryDefeatView.h"
@@ -17,26 +16,12 @@
 #include "client/ui/LoadingView.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "tests/client/match/BoardScreenFixture.h"
+#include "tests/client/match/FakeMatchEndHost.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using client::VeyBehaviour;
-
-// The HUD controller's part: two portraits in the HUD's corners, which fly to the result's panels.
-struct PortraitsHud : client::IMatchEndHost {
-  engine::Image* hero = nullptr;
-  engine::Image* opponent = nullptr;
-  int hides = 0;
-  client::MatchEndMedals Medals() const override { return {}; }
-  std::string OpponentName() const override { return "Bot"; }
-  bool UseRenderTextureOptimization() const override { return false; }
-  void HideHud() override { ++hides; }
-  engine::Image* HeroPortrait() const override { return hero; }
-  std::string HeroPortraitAliveSprite() const override { return "Knight"; }
-  engine::Image* OpponentPortrait() const override { return opponent; }
-  void ShowSpotlight(engine::Vector3, float, float) override {}
-};
 
 // The bot match played to its end with the versus view, the end cinematic and the result screen
 // made from their documents; the test follows the gameplay state as the HUD controller will: the
@@ -128,7 +113,8 @@ class MatchEndScreenTest : public boardtest::BotMatchBoardTest {
     return {r.x + r.width / 2, r.y + r.height / 2};
   }
 
-  PortraitsHud hud_;
+  // The HUD controller's part: two portraits in the HUD's corners, which fly to the result's panels.
+  matchtest::FakeMatchEndHost hud_;
   client::VersusView* versus_ = nullptr;
   client::VictoryDefeatView* screen_ = nullptr;
   client::CinematicMatchEnded* cinematic_ = nullptr;

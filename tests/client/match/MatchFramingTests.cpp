@@ -7,11 +7,11 @@
 #include "client/match/CinematicMatchEnded.h"
 #include "client/match/ClientEvents.h"
 #include "client/match/Entities.h"
-#include "client/match/MatchEndHost.h"
 #include "client/match/UserInputLock.h"
 #include "client/match/VersusView.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/SpriteRenderer.h"
+#include "tests/client/match/FakeMatchEndHost.h"
 #include "tests/client/match/InputLockRecorder.h"
 #include "tests/platform/engine/EngineFixture.h"
 
@@ -20,23 +20,6 @@ namespace {
 using client::CameraSystem;
 using engine::Vector2;
 using engine::Vector3;
-
-// Records the spotlights asked for; the rest of the HUD controller is not needed here.
-struct SpotlightRecorder : client::IMatchEndHost {
-  std::vector<Vector3> shown;
-  client::MatchEndMedals Medals() const override { return {}; }
-  std::string OpponentName() const override { return {}; }
-  bool UseRenderTextureOptimization() const override { return false; }
-  void HideHud() override {}
-  engine::Image* HeroPortrait() const override { return nullptr; }
-  std::string HeroPortraitAliveSprite() const override { return {}; }
-  engine::Image* OpponentPortrait() const override { return nullptr; }
-  void ShowSpotlight(Vector3 position, float innerRadius, float outerRadius) override {
-    EXPECT_FLOAT_EQ(innerRadius, 1.2f);
-    EXPECT_FLOAT_EQ(outerRadius, 3.5f);
-    shown.push_back(position);
-  }
-};
 
 // A 540 x 960 screen, a main camera of half-height 10 at the origin over a stage box of 12 x 20,
 // which that view fits in height: the camera system's framed default.
@@ -155,7 +138,7 @@ TEST_F(MatchFramingTest, TheEndCinematicSpotsTheEndMovesTheCameraThereAndHandsOv
       extra->SetPosition({0, 0, 0});
       extra->AddComponent<engine::SpriteRenderer>()->size = {12, 24};
     }
-    SpotlightRecorder hud;
+    matchtest::FakeMatchEndHost hud;
     matchtest::InputLockRecorder previous;
     client::UserInputLock::Request(&previous);
     auto* cinematic = engine.CreateObject("Cinematic")->AddComponent<client::CinematicMatchEnded>();
@@ -169,13 +152,15 @@ TEST_F(MatchFramingTest, TheEndCinematicSpotsTheEndMovesTheCameraThereAndHandsOv
     const double moveTime = c.moves ? 0.25 + 0.8 : 0;
     Steps(static_cast<int>(moveTime * 60) + 3);
     if (c.moves) {
-      ASSERT_EQ(hud.shown.size(), 1u);
-      EXPECT_FLOAT_EQ(hud.shown[0].x, c.end.x);
-      EXPECT_FLOAT_EQ(hud.shown[0].y, c.localPlayer == 1 ? -c.end.y : c.end.y);
+      ASSERT_EQ(hud.spotlights.size(), 1u);
+      EXPECT_FLOAT_EQ(hud.spotlights[0].position.x, c.end.x);
+      EXPECT_FLOAT_EQ(hud.spotlights[0].position.y, c.localPlayer == 1 ? -c.end.y : c.end.y);
+      EXPECT_FLOAT_EQ(hud.spotlights[0].innerRadius, 1.2f);
+      EXPECT_FLOAT_EQ(hud.spotlights[0].outerRadius, 3.5f);
       EXPECT_FLOAT_EQ(system->GetZoom(), 2) << "zoom alpha 1 is the closest zoom";
       EXPECT_EQ(system->BindCameraToBounds(), c.extraBounds);
     } else {
-      EXPECT_TRUE(hud.shown.empty());
+      EXPECT_TRUE(hud.spotlights.empty());
       EXPECT_FLOAT_EQ(system->GetZoom(), 1);
     }
     EXPECT_NEAR(CameraAt().x, c.cameraEnd.x, 1e-3f);
@@ -192,7 +177,7 @@ TEST_F(MatchFramingTest, TheEndCinematicSpotsTheEndMovesTheCameraThereAndHandsOv
     EXPECT_EQ(handedOver, 1);
     Steps(6);
     EXPECT_EQ(handedOver, 2);
-    EXPECT_EQ(hud.shown.size(), c.moves ? 1u : 0u);
+    EXPECT_EQ(hud.spotlights.size(), c.moves ? 1u : 0u);
     EXPECT_NEAR(CameraAt().x, c.cameraEnd.x, 1e-3f);
     EXPECT_NEAR(CameraAt().y, c.cameraEnd.y, 1e-3f);
 

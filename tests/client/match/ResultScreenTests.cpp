@@ -19,6 +19,7 @@
 #include "client/match/VictoryDefeatView.h"
 #include "client/ui/LoadingView.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "tests/client/match/FakeMatchEndHost.h"
 #include "tests/client/match/SampleRunnerFixture.h"
 
 namespace {
@@ -170,22 +171,6 @@ TEST(PlayerNames, BadUtf8IsReplacedAndGoodTextKept) {
   EXPECT_EQ(client::ValidUtf8("\xF0\x9F\x98\x80"), "\xF0\x9F\x98\x80");
 }
 
-// What the HUD controller hands the screen.
-struct FakeHost : client::IMatchEndHost {
-  MatchEndMedals medals;
-  std::string opponentName = "bot";
-  bool frozen = false;
-  int hides = 0;
-  MatchEndMedals Medals() const override { return medals; }
-  std::string OpponentName() const override { return opponentName; }
-  bool UseRenderTextureOptimization() const override { return frozen; }
-  void HideHud() override { ++hides; }
-  engine::Image* HeroPortrait() const override { return nullptr; }
-  std::string HeroPortraitAliveSprite() const override { return "hero-alive"; }
-  engine::Image* OpponentPortrait() const override { return nullptr; }
-  void ShowSpotlight(engine::Vector3, float, float) override {}
-};
-
 class StageScene final : public client::Scene {
  protected:
   void OnInitialize() override {}
@@ -242,7 +227,7 @@ class ResultScreenTest : public matchtest::SampleRunnerFixture {
   static float Alpha(const std::vector<engine::Ref<engine::CanvasGroup>>& look) { return look.at(0)->alpha; }
 
   engine::PrefabLibrary prefabs_;
-  FakeHost host_;
+  matchtest::FakeMatchEndHost host_;
   StageScene* scene_ = nullptr;
   std::vector<std::function<void()>> stoppers_;
   std::vector<std::string> sounds_;
@@ -296,7 +281,7 @@ TEST_F(ResultScreenTest, TheOutcomeChoosesTheLookTheSoundAndTheButtonAndEachPane
     EXPECT_EQ(view->opponent->_heartCount, c.local == 1 ? 3 : 1);
     EXPECT_EQ(view->player->playerName->GetText(), "player " + std::to_string(c.local));
     EXPECT_EQ(view->opponent->playerName->GetText(), "player " + std::to_string(1 - c.local)) << "the frame's name wins over the HUD's";
-    EXPECT_EQ(view->player->playerPortrait->sprite, "hero-alive");
+    EXPECT_EQ(view->player->playerPortrait->sprite, "Knight");
     EXPECT_EQ(musicFade_, 1);
     // "Victory_Loop" at once and again half a second later, whatever the outcome.
     EXPECT_EQ(onScreen_, std::vector<std::string>{"Victory_Loop"});
