@@ -42,6 +42,10 @@ backend::EndMatchMissionsData DailyMissionsSystem::GetDailyMissionsData() const 
   return MissionsOf(VeyBehaviour::Frame(), Entities::LocalPlayerEntity);
 }
 
+backend::EndMatchMissionsData DailyMissionsSystem::GetDailyMissionsData(const sim::Frame& frame) const {
+  return MissionsOf(&frame, Entities::LocalPlayerEntity);
+}
+
 backend::EndMatchMissionsData DailyMissionsSystem::MissionsOf(const sim::Frame* frame, lockstep::EntityHandle player) {
   backend::EndMatchMissionsData data{};
   if (frame == nullptr || !player.IsValid()) return data;

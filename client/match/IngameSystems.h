@@ -50,6 +50,9 @@ class DailyMissionsSystem : public SingletonSimulationBehaviour<DailyMissionsSys
 
   // The counters of Entities::LocalPlayerEntity in the predicted frame of this moment.
   [[nodiscard]] backend::EndMatchMissionsData GetDailyMissionsData() const;
+  // The same in a frame the caller holds: the end-of-match report reads the verified frame, whose
+  // counters a rollback cannot change.
+  [[nodiscard]] backend::EndMatchMissionsData GetDailyMissionsData(const sim::Frame& frame) const;
   // All zeros and no creeps record without a frame, for an invalid entity or one without
   // DailyMissions; damage is its integer part (the raw value shifted right by 16, low 32 bits).
   [[nodiscard]] static backend::EndMatchMissionsData MissionsOf(const sim::Frame* frame, lockstep::EntityHandle player);

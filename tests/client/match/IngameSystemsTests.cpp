@@ -129,6 +129,11 @@ TEST_F(IngameSystemsTest, TheMissionCountersAreTheLocalPlayersWithDamageTruncate
       EXPECT_EQ(data.creeps->deathCount, 0u) << "no creep died, the record is there";
     }
   }
+  // The end report hands the verified frame; the local player's entity picks the record.
+  client::Entities::LocalPlayerEntity = withMissions;
+  const auto verified = engine.CreateObject("Missions")->AddComponent<DailyMissionsSystem>()->GetDailyMissionsData(frame);
+  client::Entities::LocalPlayerEntity = EntityHandle::None;
+  EXPECT_EQ(verified.towers.buildCount, 7u);
 }
 
 // The system reads the default runner's predicted frame: without one, the zero record.
