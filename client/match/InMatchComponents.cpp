@@ -13,6 +13,7 @@
 #include "client/match/EntityBindings.h"
 #include "client/match/FlashEffects.h"
 #include "client/match/GameplayInputSystem.h"
+#include "client/match/HudPieces.h"
 #include "client/match/HudBoundsManager.h"
 #include "client/match/LineDrawerScript.h"
 #include "client/match/MercenarySpells.h"
@@ -217,6 +218,11 @@ void RegisterInMatchComponents() {
       .Field("spellsParent", &MercenariesUISpellsManager::spellsParent)
       .Field("_mercenaryButtonSpells", &MercenariesUISpellsManager::_mercenaryButtonSpells)
       .Field("worldPosition", &MercenariesUISpellsManager::worldPosition);
+  // The HUD's health bar and button doors.
+  registry.Register<HealthBarHudView>("HealthBarHudView")
+      .Field("healthFill", &HealthBarHudView::healthFill)
+      .Field("healthText", &HealthBarHudView::healthText);
+  registry.Register<DoorsHud>("DoorsHud").Field("animator", &DoorsHud::animator);
   // The board is shown from player 0's side until a match sets the local player.
   MatchLocalPlayer::InstallLocalPlayer([] { return Entities::LocalPlayer < 0 ? 0 : Entities::LocalPlayer; });
 }
