@@ -307,6 +307,8 @@ void HeroView::OnBeginDrag(engine::PointerEventData& /*e*/) {
 bool HeroView::DragCancelled(engine::Vector2 screen) const {
   const GameplayInputSystem* input = GameplayInputSystem::Instance();
   if (input == nullptr || input->IsDragDisabled()) return true;
+  // The portrait is a HUD element itself: the drag goes on while the finger is still on it.
+  if (RectContainsScreenPoint(engine::Canvas::RootCanvasOf(*Owner()), *Owner(), screen)) return false;
   const HudBoundsManager* bounds = hudBounds_.Get();
   return bounds != nullptr && bounds->IsBlocked(screen);
 }

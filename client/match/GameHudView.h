@@ -129,7 +129,8 @@ class HeroView : public VeyBehaviour,
 
  private:
   [[nodiscard]] bool InputBlocked() const;
-  // The drag stops when dragging is disabled or the point is on a HUD element.
+  // The drag stops when dragging is disabled or the point is on a HUD element other than the
+  // portrait.
   [[nodiscard]] bool DragCancelled(engine::Vector2 screen) const;
   [[nodiscard]] static engine::Vector2 HeroPosition(const sim::Frame& frame, lockstep::EntityHandle hero);
   void OnSelect(lockstep::EntityHandle entity);

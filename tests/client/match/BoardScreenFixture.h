@@ -297,10 +297,13 @@ class BotMatchBoardTest : public BoardScreenTest {
 // calls their Initialize and per-frame OnUpdate, as the HUD view will. Player 0 holds two powers.
 class BotMatchHudTest : public BotMatchBoardTest {
  protected:
-  BotMatchHudTest() : BotMatchBoardTest(Inputs()) {}
-  static battle::MatchInputs Inputs() {
+  explicit BotMatchHudTest(const std::string& hero = "") : BotMatchBoardTest(Inputs(hero)) {}
+  // Player 0 leads the hero of those unit settings when named.
+  static battle::MatchInputs Inputs(const std::string& hero) {
+    const std::string leads = hero.empty() ? "" : R"(, "Hero": {"Settings": ")" + hero + R"(", "Level": 1})";
     auto players = battle::ParsePlayerData(R"([
-      {"PlayerName": "player 0", "Powers": [{"Settings": "powers/fireball", "Level": 1}, {"Settings": "powers/reinforcements", "Level": 1}]},
+      {"PlayerName": "player 0", "Powers": [{"Settings": "powers/fireball", "Level": 1}, {"Settings": "powers/reinforcements", "Level": 1}])" +
+                                               leads + R"(},
       null])", "players", battle::testing::Content());
     EXPECT_TRUE(players.Ok()) << (players.Ok() ? "" : players.Errors.front());
     auto script = battle::ParseScript(R"([

@@ -23,7 +23,7 @@ using client::Entities;
 // HUD controller does, with the card hand and the emote wheel from their own documents.
 class BotMatchGameHudTest : public BotMatchHudTest {
  protected:
-  BotMatchGameHudTest() { client::RegisterUiComponents(); }
+  BotMatchGameHudTest() : BotMatchHudTest("heroes/knight") { client::RegisterUiComponents(); }
   void MakeGameHud() {
     MakeHud();
     prefabs_.AddFile("Hud", fs::path(BATTLE_CONTENT_DIR) / "prefabs/Hud.prefab");
@@ -70,9 +70,15 @@ class BotMatchGameHudTest : public BotMatchHudTest {
 TEST_F(BotMatchGameHudTest, TheHudFollowsTheMatchFromItsStartIntoTheFirstWave) {
   RunScript(R"([{"step": "frames", "frames": 10}])");
   MakeGameHud();
-  RunScript(R"([{"step": "frames", "frames": 60}])");
-  Shot("hud-player0-start");
+  RunScript(R"([{"step": "frames", "frames": 5}])");
   ASSERT_TRUE(view_->LocalPlayerReady());
+  EXPECT_EQ(TextAt("TopBar/Gold/Count"), "0") << "numbers wait for the play to begin";
+  driver_.RunUntil([] {
+    const sim::Gameplay* gameplay = client::VeyBehaviour::GetGameplay();
+    return gameplay != nullptr && gameplay->IsActive();
+  }, 60 * 60, "the play");
+  RunScript(R"([{"step": "frames", "frames": 2}])");
+  Shot("hud-player0-start");
   const auto* name = view_->opponentPlayerText.Get();
   EXPECT_FALSE(name->GetText().empty()) << "the bot's name";
   EXPECT_FALSE(name->richText);

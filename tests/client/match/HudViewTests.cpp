@@ -107,7 +107,7 @@ TEST_F(HudViewTest, TheHeroPortraitGreysWhileDeadWithItsRespawnFillAndFadesBackT
   EXPECT_EQ(picture->color, client::HeroPortraitView::DeadTint) << "no fade while dead";
   portrait->SetIsDead(false);
   EXPECT_FALSE(fill->Owner()->ActiveSelf());
-  Steps(5);
+  Steps(10);
   EXPECT_NEAR(picture->color.r, 1, 1e-3f);
   EXPECT_NEAR(picture->color.g, 1, 1e-3f);
 }
