@@ -144,7 +144,10 @@ void HeroPortraitView::LateUpdate() {
 
 // ---------------------------------------------------------------- HeroView
 
-HeroView::~HeroView() { Unsubscribe(); }
+HeroView::~HeroView() {
+  Unsubscribe();
+  UserInputLock::Release(this);
+}
 
 void HeroView::Awake() {
   selectionFeedback_ = engine::Engine::Get().FindObjectOfType<SelectionFeedbackSystem>(true);
@@ -172,6 +175,8 @@ void HeroView::OnDisable() { Unsubscribe(); }
 
 void HeroView::OnDestroy() {
   Unsubscribe();
+  // A drag may have left the lock with this view.
+  UserInputLock::Release(this);
   if (engine::Button* button = boundButton_.Get()) button->onClick.RemoveListener(clickListener_);
   boundButton_ = nullptr;
 }
@@ -452,7 +457,12 @@ void FlyingGoldCoin::Spawn(engine::Vector3 from) {
             })
         .OnComplete([this, flying] {
           if (GameHudView* hud = gameHud.Get()) hud->PlayGoldGlow();
-          if (engine::SceneObject* o = flying.Get()) engine::Engine::Get().Routines().Start(this, ReturnCoin(o));
+          engine::SceneObject* o = flying.Get();
+          if (o == nullptr) return;
+          // Back to the pool once the trail behind it has ended.
+          const auto* instance = o->GetComponent<FlyingGoldCoinInstance>();
+          const float trail = instance != nullptr && instance->particleSystem.Get() != nullptr ? instance->particleSystem->duration : 0.0f;
+          engine::Engine::Get().Routines().Start(this, ReturnLater(o, trail, true));
         });
   }
   if (bursts_ != nullptr) {
@@ -461,30 +471,18 @@ void FlyingGoldCoin::Spawn(engine::Vector3 from) {
     burst->SetPosition(from);
     burst->SetActive(true);
     ++burstsOut_;
-    engine.Routines().Start(this, ReturnBurst(burst));
+    engine.Routines().Start(this, ReturnLater(burst, explosionLifetime, false));
   }
 }
 
-engine::Routine FlyingGoldCoin::ReturnCoin(engine::SceneObject* coin) {
-  engine::Ref<engine::SceneObject> held(coin);
-  float trail = 0;
-  if (const auto* instance = coin->GetComponent<FlyingGoldCoinInstance>(); instance != nullptr && instance->particleSystem.Get() != nullptr) {
-    trail = instance->particleSystem->duration;
-  }
-  if (trail > 0) co_await WaitFor::Seconds(trail);
-  if (engine::SceneObject* o = held.Get(); o != nullptr && coins_ != nullptr) {
-    coins_->Put(o);
-    --coinsOut_;
-  }
-}
-
-engine::Routine FlyingGoldCoin::ReturnBurst(engine::SceneObject* burst) {
-  engine::Ref<engine::SceneObject> held(burst);
-  if (explosionLifetime > 0) co_await WaitFor::Seconds(explosionLifetime);
-  if (engine::SceneObject* o = held.Get(); o != nullptr && bursts_ != nullptr) {
-    bursts_->Put(o);
-    --burstsOut_;
-  }
+engine::Routine FlyingGoldCoin::ReturnLater(engine::SceneObject* object, float seconds, bool coin) {
+  engine::Ref<engine::SceneObject> held(object);
+  if (seconds > 0) co_await WaitFor::Seconds(seconds);
+  SceneObjectPool* pool = coin ? coins_.get() : bursts_.get();
+  engine::SceneObject* o = held.Get();
+  if (o == nullptr || pool == nullptr) co_return;
+  pool->Put(o);
+  --(coin ? coinsOut_ : burstsOut_);
 }
 
 // ---------------------------------------------------------------- GameHudView

@@ -218,8 +218,8 @@ class FlyingGoldCoin : public VeyBehaviour, public ISceneComponent {
   void OnDestroy() override;
 
  private:
-  engine::Routine ReturnCoin(engine::SceneObject* coin);
-  engine::Routine ReturnBurst(engine::SceneObject* burst);
+  // Puts a coin or a burst back into its pool after that time.
+  engine::Routine ReturnLater(engine::SceneObject* object, float seconds, bool coin);
   void Unsubscribe();
   std::unique_ptr<SceneObjectPool> coins_;
   std::unique_ptr<SceneObjectPool> bursts_;
