@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "client/match/GameHudView.h"
+#include "client/match/GameMessageView.h"
+#include "client/match/UserInputLock.h"
 #include "client/match/HudPieces.h"
 #include "client/match/PlayerManager.h"
 #include "client/ui/LoadingView.h"
@@ -96,8 +98,12 @@ TEST_F(BotMatchGameHudTest, TheHudFollowsTheMatchFromItsStartIntoTheFirstWave) {
     const auto waves = client::VeyBehaviour::GetWaveManager();
     return waves.has_value() && waves->HasFlag(sim::WaveManagerFlags::IsRunning);
   }, 60 * 120, "a running wave");
+  // The wave's title over the board, as the HUD controller shows it.
+  auto* message = view_->Owner()->Find("Message")->GetComponent<client::GameMessageView>();
+  message->ShowMessage("WAVE 1", client::MessageSize::Medium, nullptr, true);
   RunScript(R"([{"step": "frames", "frames": 30}])");
   Shot("hud-player0-wave");
+  EXPECT_TRUE(message->messageText->Owner()->ActiveInHierarchy());
   const auto waves = client::VeyBehaviour::GetWaveManager();
   EXPECT_EQ(TextAt("TopBar/Wave/Count"), std::to_string(waves->CurrentWave()));
   EXPECT_EQ(TextAt("TopBar/Gold/Count"), std::to_string(PlayerOf(0).Gold));
@@ -142,6 +148,16 @@ TEST_F(BotMatchGameHudTest, TheHeroIsDraggedFromItsPortraitAndADropOnTheHudIsCan
             R"(, "frames": 10}, {"step": "frames", "frames": 4}])");
   EXPECT_FALSE(hero->IsDragging());
   EXPECT_EQ(DragsSentFor(heroEntity).size(), 1u);
+
+  // The portrait took the input lock for its drag; gone, it does not keep it.
+  RunScript(R"([{"step": "dragAt", )" + Point(portrait) + R"(, "dx": )" + std::to_string(target.x - portrait.x) + R"(, "dy": )" +
+            std::to_string(target.y - portrait.y) + R"(, "frames": 10, "hold": true}])");
+  ASSERT_TRUE(client::UserInputLock::HasLock(hero));
+  engine.Destroy(view_->Owner());
+  view_ = nullptr;
+  tick_ = [this] { runner_->StepSeconds(1.0 / 60); };
+  RunScript(R"([{"step": "release"}, {"step": "frames", "frames": 2}])");
+  EXPECT_EQ(client::UserInputLock::Holder(), nullptr);
 }
 
 // Coins fly to the gold counter, glow it on arrival and go back to their pool with their bursts.
