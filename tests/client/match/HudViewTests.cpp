@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "client/match/GameHudView.h"
+#include "client/match/MercenarySpells.h"
+#include "client/match/UICardManager.h"
 #include "client/match/InMatchComponents.h"
 #include "client/match/PlainText.h"
 #include "client/ui/LoadingView.h"
@@ -12,6 +14,7 @@
 #include "client/ui/UiSound.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/ui/Elements.h"
+#include "tests/client/match/SampleRunnerFixture.h"
 #include "tests/platform/engine/EngineFixture.h"
 
 namespace {
@@ -178,6 +181,72 @@ TEST(PlainTextTest, OutsideTextIsValidUtf8AndDrawnWithoutMarkup) {
   client::SetPlainText(text, "<color=red>Bot</color>\xE2");
   EXPECT_FALSE(text.richText);
   EXPECT_EQ(text.ParsedText(), "<color=red>Bot</color>" + R);
+}
+
+// The HUD over the sample match, this client playing player 0 with its hand of cards and a
+// mercenary panel; the coin-farm event is on unless asked otherwise. The match's settings name no
+// first mercenary wave, so the panel may open from the start.
+class HudCoinFarmTest : public matchtest::SampleRunnerFixture {
+ protected:
+  explicit HudCoinFarmTest(bool coinFarm = true)
+      : SampleRunnerFixture([coinFarm](sim::RuntimeConfig& config) {
+          if (coinFarm) config.InGameEventType = static_cast<std::uint8_t>(sim::EInGameEvent::COINFARM);
+        }) {}
+  void SetUp() override {
+    client::RegisterUiComponents();
+    client::RegisterInMatchComponents();
+    StartRunner();
+    Ticks(2);
+    SetLocalPlayer(0);
+    prefabs_.AddFile("Hud", fs::path(BATTLE_CONTENT_DIR) / "prefabs/Hud.prefab");
+    prefabs_.AddFile("CardHand", fs::path(BATTLE_CONTENT_DIR) / "prefabs/CardHand.prefab");
+    view_ = engine.Instantiate(*prefabs_.Find("Hud"))->GetComponent<client::GameHudView>();
+    hand_ = engine.Instantiate(*prefabs_.Find("CardHand"))->GetComponent<client::UICardManager>();
+    engine::SceneObject* panel = engine.CreateObject("Mercenaries");
+    panel_ = panel->AddComponent<client::MercenariesUISpellsManager>();
+    panel_->state = client::MercenariesUISpellsManager::State::Closed;
+    hand_->mercenariesUISpellsManager = panel_;
+    view_->powersUI = hand_;
+    hand_->Initialize(nullptr, nullptr);
+    Step();
+    for (client::UICard* card : hand_->Cards()) card->Owner()->SetActive(true);
+  }
+  void TearDown() override { client::UserInputLock::Release(); }
+  [[nodiscard]] bool AnyCardShown() const {
+    for (const client::UICard* card : hand_->Cards()) {
+      if (card->Owner()->ActiveSelf()) return true;
+    }
+    return false;
+  }
+
+  engine::PrefabLibrary prefabs_;
+  client::GameHudView* view_ = nullptr;
+  client::UICardManager* hand_ = nullptr;
+  client::MercenariesUISpellsManager* panel_ = nullptr;
+};
+
+class HudOutsideCoinFarmTest : public HudCoinFarmTest {
+ protected:
+  HudOutsideCoinFarmTest() : HudCoinFarmTest(false) {}
+};
+
+TEST_F(HudCoinFarmTest, ShowingTheHudSwapsTheCardsForTheMercenaryPanel) {
+  ASSERT_FALSE(hand_->Cards().empty());
+  view_->Show();
+  EXPECT_TRUE(view_->IsVisible());
+  EXPECT_FALSE(AnyCardShown()) << "the coin farm plays mercenaries, not power cards";
+  view_->ShowMercenaryPowers();
+  EXPECT_EQ(panel_->state, client::MercenariesUISpellsManager::State::Open);
+  view_->HideMercenaryPowers();
+  EXPECT_EQ(panel_->state, client::MercenariesUISpellsManager::State::Closed);
+}
+
+TEST_F(HudOutsideCoinFarmTest, ShowingTheHudKeepsTheCardsAndLeavesThePanel) {
+  ASSERT_FALSE(hand_->Cards().empty());
+  view_->Show();
+  EXPECT_TRUE(AnyCardShown());
+  view_->ShowMercenaryPowers();
+  EXPECT_EQ(panel_->state, client::MercenariesUISpellsManager::State::Closed);
 }
 
 }  // namespace
