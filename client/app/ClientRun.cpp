@@ -32,6 +32,7 @@
 #include "client/localization/Localization.h"
 #include "client/session/MatchGame.h"
 #include "client/match/Entities.h"
+#include "client/match/HudPieces.h"
 #include "client/match/ShaderEffectTemplates.h"
 #include "client/match/ViewLooks.h"
 #include "client/session/MatchManager.h"
@@ -356,6 +357,7 @@ ClientRunResult RunClient(const ClientOptions& options) {
   // The engine-only looks of the simulation's assets (clips, sorting layers, scales, tints) and
   // the shader effects' templates the views' animators run.
   ViewLooks::Global().LoadFile(options.content / "settings/ViewLooks.asset");
+  StatIconsConfiguration::Global().LoadFile(options.content / "settings/StatIcons.asset");
   ShaderEffectTemplates shaderEffects;
   try {
     shaderEffects.LoadFile(options.content / "settings/ShaderEffects.asset");

@@ -17,6 +17,11 @@
 #include "client/match/EntityBindings.h"
 #include "client/match/FlashEffects.h"
 #include "client/match/GameplayInputSystem.h"
+#include "client/match/GameHudView.h"
+#include "client/match/GameMessageView.h"
+#include "client/match/HudPieces.h"
+#include "client/match/ScreenFitting.h"
+#include "client/shell/FPSCounter.h"
 #include "client/match/HudBoundsManager.h"
 #include "client/match/LineDrawerScript.h"
 #include "client/match/MercenarySpells.h"
@@ -34,6 +39,7 @@
 #include "client/match/UIEmote.h"
 #include "client/match/UIEmotesView.h"
 #include "client/ui/DropShadowText.h"
+#include "client/ui/SwfPlayers.h"
 #include "client/ui/Fades.h"
 #include "client/ui/UiHelpers.h"
 #include "platform/engine/Animator.h"
@@ -293,6 +299,81 @@ void RegisterInMatchComponents() {
       .Field("scrollsParent", &VictoryDefeatView::_scrollsParent)
       .Field("goldAmount", &VictoryDefeatView::_goldAmount)
       .Field("rewardsParent", &VictoryDefeatView::_rewardsParent);
+  // The HUD's health bar and button doors.
+  registry.Register<HealthBarHudView>("HealthBarHudView")
+      .Field("healthFill", &HealthBarHudView::healthFill)
+      .Field("healthText", &HealthBarHudView::healthText);
+  registry.Register<DoorsHud>("DoorsHud").Field("animator", &DoorsHud::animator);
+  // The HUD view with its lives, hero portrait and feedbacks, the message view and the screen fitting.
+  registry.Register<BasicFillbar>("BasicFillbar")
+      .Field("fillImage", &BasicFillbar::fillImage)
+      .Field("_fillDuration", &BasicFillbar::_fillDuration)
+      .Field("_animator", &BasicFillbar::_animator);
+  registry.Register<GameMessageView>("GameMessageView")
+      .Field("messageText", &GameMessageView::messageText)
+      .Field("defaultFontSize", &GameMessageView::defaultFontSize)
+      .Field("anim", &GameMessageView::anim)
+      .Field("automaticAnimation", &GameMessageView::automaticAnimation)
+      .Field("onlyShowAnimation", &GameMessageView::onlyShowAnimation)
+      .Field("textLongShowAnimation", &GameMessageView::textLongShowAnimation)
+      .Field("messageAnimator", &GameMessageView::messageAnimator)
+      .Field("waitingAnimator", &GameMessageView::waitingAnimator)
+      .Field("fillbar", &GameMessageView::fillbar)
+      .Field("messageEvents", &GameMessageView::messageEvents)
+      .Field("messageTextEvents", &GameMessageView::messageTextEvents)
+      .Field("hideOnAwake", &GameMessageView::hideOnAwake);
+  registry.Register<GameHudSafeArea>("GameHudSafeArea").Field("safeArea", &GameHudSafeArea::safeArea);
+  registry.Register<CanvasScalerMatcher>("CanvasScalerMatcher")
+      .Field("overrideIpadMatch", &CanvasScalerMatcher::overrideIpadMatch)
+      .Field("override169Match", &CanvasScalerMatcher::override169Match);
+  registry.Register<NotchSafeAreaAdjust>("NotchSafeAreaAdjust").Field("canvasRoot", &NotchSafeAreaAdjust::canvasRoot);
+  registry.Register<GameUISpawner>("GameUISpawner").Field("prefab", &GameUISpawner::prefab).Field("disabled", &GameUISpawner::disabled);
+  registry.Register<RestartButtonView>("RestartButtonView");
+  if (registry.Find("FpsView") == nullptr) registry.Register<FpsView>("FpsView").Field("text", &FpsView::text);
+  registry.Register<PlayerLivesView>("PlayerLivesView")
+      .Field("livesText", &PlayerLivesView::livesText)
+      .Field("heartAnimator", &PlayerLivesView::heartAnimator)
+      .Field("animator", &PlayerLivesView::animator)
+      .Field("sfxOnLooseLife", &PlayerLivesView::sfxOnLooseLife);
+  registry.Register<HeroPortraitView>("HeroPortraitView")
+      .Field("portraitAlive", &HeroPortraitView::portraitAlive)
+      .Field("portraitButton", &HeroPortraitView::portraitButton)
+      .Field("respawnFill", &HeroPortraitView::respawnFill);
+  registry.Register<HeroView>("HeroView")
+      .Field("healthBar", &HeroView::healthBar)
+      .Field("portrait", &HeroView::portrait)
+      .Field("selected", &HeroView::selected)
+      .Field("doors", &HeroView::doors);
+  registry.Register<RemoveLivesFeedback>("RemoveLivesFeedback")
+      .Field("animationEventsDelegate", &RemoveLivesFeedback::animationEventsDelegate)
+      .Field("animator", &RemoveLivesFeedback::animator)
+      .Field("showAnimation", &RemoveLivesFeedback::showAnimation);
+  registry.Register<FlyingGoldCoinInstance>("FlyingGoldCoinInstance").Field("particleSystem", &FlyingGoldCoinInstance::particleSystem);
+  registry.Register<FlyingGoldCoin>("FlyingGoldCoin")
+      .Field("particle", &FlyingGoldCoin::particle)
+      .Field("explosion", &FlyingGoldCoin::explosion)
+      .Field("gameHud", &FlyingGoldCoin::gameHud)
+      .Field("goldCoinGraphic", &FlyingGoldCoin::goldCoinGraphic)
+      .Field("poolSize", &FlyingGoldCoin::poolSize)
+      .Field("explosionPoolSize", &FlyingGoldCoin::explosionPoolSize)
+      .Field("explosionLifetime", &FlyingGoldCoin::explosionLifetime);
+  registry.Register<GameHudView>("GameHudView")
+      .Field("animator", &GameHudView::animator)
+      .Field("opponentPlayerText", &GameHudView::opponentPlayerText)
+      .Field("opponentNameParent", &GameHudView::opponentNameParent)
+      .Field("opponentPlayerPortrait", &GameHudView::opponentPlayerPortrait)
+      .Field("timer", &GameHudView::timer)
+      .Field("timerText", &GameHudView::timerText)
+      .Field("wavesText", &GameHudView::wavesText)
+      .Field("goldText", &GameHudView::goldText)
+      .Field("goldGlow", &GameHudView::goldGlow)
+      .Field("goldAnimator", &GameHudView::goldAnimator)
+      .Field("powersUI", &GameHudView::powersUI)
+      .Field("emotesUI", &GameHudView::emotesUI)
+      .Field("selectEmotesButton", &GameHudView::selectEmotesButton)
+      .Field("playerLivesUI", &GameHudView::playerLivesUI)
+      .Field("enemyLivesUI", &GameHudView::enemyLivesUI)
+      .Field("heroView", &GameHudView::heroView);
   // The board is shown from player 0's side until a match sets the local player.
   MatchLocalPlayer::InstallLocalPlayer([] { return Entities::LocalPlayer < 0 ? 0 : Entities::LocalPlayer; });
 }

@@ -80,7 +80,8 @@ ComponentRegistry::ComponentRegistry() {
       .Field("referencePixelsPerUnit", &Canvas::referencePixelsPerUnit);
   Register<CanvasScaler>("CanvasScaler")
       .Field("referencePixelsPerUnit", &CanvasScaler::referencePixelsPerUnit)
-      .Field("dynamicPixelsPerUnit", &CanvasScaler::dynamicPixelsPerUnit);
+      .Field("dynamicPixelsPerUnit", &CanvasScaler::dynamicPixelsPerUnit)
+      .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
   Register<CanvasGroup>("CanvasGroup")
       .Field("alpha", &CanvasGroup::alpha)
       .Field("interactable", &CanvasGroup::interactable)

@@ -1,9 +1,9 @@
 #pragma once
 
-// The sample stage document and the match's views drawn by a headless presenter over a match of
-// the default session runner, for the in-match screen tests: a bot match played as the
-// application's local runner plays it.
+// The board screen tests' fixtures: the sample stage document with the match's views over a
+// headless 540 x 960 presenter, and the bot match the default session runner plays under it.
 
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -12,7 +12,6 @@
 #include <string>
 #include <type_traits>
 #include <vector>
-
 #include <nlohmann/json.hpp>
 
 #include "client/match/CameraSystem.h"
@@ -50,8 +49,6 @@
 #include "tests/platform/engine/EngineFixture.h"
 #include "tests/client/match/SampleRunnerFixture.h"
 #include "tests/tools/battle/SampleMatch.h"
-
-#include <gtest/gtest.h>
 
 namespace boardtest {
 
@@ -296,6 +293,74 @@ class BotMatchBoardTest : public BoardScreenTest {
   sim::SimulationContext match_;
   matchtest::SampleRunner* runner_ = nullptr;
   matchtest::SampleGame* game_ = nullptr;
+};
+
+// The bot match with the HUD's card hand and emote wheel, made from their documents; the test
+// calls their Initialize and per-frame OnUpdate, as the HUD view will. Player 0 holds two powers.
+class BotMatchHudTest : public BotMatchBoardTest {
+ protected:
+  explicit BotMatchHudTest(const std::string& hero = "") : BotMatchBoardTest(Inputs(hero)) {}
+  // Player 0 leads the hero of those unit settings when named.
+  static battle::MatchInputs Inputs(const std::string& hero) {
+    const std::string leads = hero.empty() ? "" : R"(, "Hero": {"Settings": ")" + hero + R"(", "Level": 1})";
+    auto players = battle::ParsePlayerData(R"([
+      {"PlayerName": "player 0", "Powers": [{"Settings": "powers/fireball", "Level": 1}, {"Settings": "powers/reinforcements", "Level": 1}])" +
+                                               leads + R"(},
+      null])", "players", battle::testing::Content());
+    EXPECT_TRUE(players.Ok()) << (players.Ok() ? "" : players.Errors.front());
+    auto script = battle::ParseScript(R"([
+      {"tick": 1, "player": 0, "command": "PlayerReady"},
+      {"tick": 1, "player": 1, "command": "PlayerReady"}])", "ready", battle::testing::Content());
+    EXPECT_TRUE(script.Ok());
+    return battle::MatchInputs(script.Parsed, players.Players);
+  }
+  // Instantiates both documents once the local player exists and drives them every frame.
+  void MakeHud() {
+    const fs::path content(BATTLE_CONTENT_DIR);
+    prefabs_.AddFile("CardHand", content / "prefabs/CardHand.prefab");
+    prefabs_.AddFile("EmoteWheel", content / "prefabs/EmoteWheel.prefab");
+    hand_ = engine.Instantiate(*prefabs_.Find("CardHand"))->GetComponent<client::UICardManager>();
+    wheel_ = engine.Instantiate(*prefabs_.Find("EmoteWheel"))->GetComponent<client::UIEmotesView>();
+    ASSERT_NE(hand_, nullptr);
+    ASSERT_NE(wheel_, nullptr);
+    hand_->Initialize(engine.FindObjectOfType<Hollowfen::CardManager>(), client::CameraSystem::GetCamera());
+    wheel_->Initialize(engine.FindObjectOfType<client::EmotesManager>());
+    const std::function<void()> tick = tick_;
+    tick_ = [this, tick] {
+      tick();
+      hand_->OnUpdate(context_);
+      wheel_->OnUpdate(context_);
+    };
+  }
+  // A screen point of this side's half, above the hand, on a path where a card may be cast.
+  [[nodiscard]] engine::Vector2 OnOwnPath() const {
+    for (const engine::Vector2 point : matchtest::PathMidpoints(*client::VeyBehaviour::Frame())) {
+      const engine::Vector3 mid = client::EntityUtils::ToClientPosition({point.x, point.y, 0});
+      const engine::Vector2 screen = ScreenOf(mid);
+      if (mid.y < -0.25f && screen.y > 200 && screen.x > 20 && screen.x < 520 &&
+          client::PathClientManager::IsValidPosition(sim::TargetPlayerSide::LocalPlayer, mid)) {
+        return screen;
+      }
+    }
+    ADD_FAILURE() << "no point on this side's paths";
+    return {};
+  }
+  static engine::Vector2 Centre(const engine::SceneObject& object) {
+    const engine::Rect r = object.WorldRect();
+    return {r.x + r.width / 2, r.y + r.height / 2};
+  }
+  template <typename Command>
+  [[nodiscard]] std::vector<const Command*> SentBy(std::int32_t player) const {
+    std::vector<const Command*> sent;
+    for (const auto& c : game_->Sent()) {
+      if (const auto* command = dynamic_cast<const Command*>(c.Command.get()); command != nullptr && c.Player == player) sent.push_back(command);
+    }
+    return sent;
+  }
+
+  client::UICardManager* hand_ = nullptr;
+  client::UIEmotesView* wheel_ = nullptr;
+  client::SceneContext context_;
 };
 
 }  // namespace boardtest

@@ -2,60 +2,20 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
-
-#include <nlohmann/json.hpp>
-
-#include "client/match/CameraSystem.h"
-#include "client/match/EntityUtils.h"
-#include "client/match/LineDrawerScript.h"
-#include "client/match/QuickMenu.h"
-#include "client/match/QuickMenuSystem.h"
-#include "tools/battle/PlayerData.h"
-#include "client/match/UICard.h"
-#include "client/match/PathClientManager.h"
-#include "client/match/EmotesManager.h"
-#include "client/match/UIEmotesView.h"
-#include "client/match/UICardManager.h"
-#include "client/match/QuickMenuActionState.h"
-#include "client/match/VeyBehaviour.h"
-#include "client/match/Entities.h"
-#include "client/match/InMatchComponents.h"
-#include "client/match/ViewLooks.h"
-#include "client/shell/MainCamera.h"
-#include "client/shell/Scene.h"
-#include "client/shell/ShellComponents.h"
-#include "client/ui/UiArt.h"
-#include "platform/engine/Animator.h"
-#include "platform/engine/ComponentRegistry.h"
-#include "platform/engine/Material.h"
-#include "platform/engine/Presenter.h"
-#include "platform/engine/UiDriver.h"
-#include "platform/engine/UiScript.h"
-#include "platform/engine/ui/Elements.h"
-#include "platform/lockstep/RunningSession.h"
-#include "simulation/core/Commands.h"
-#include "simulation/core/Extensions.h"
-#include "simulation/match/GeneratedRecords.h"
-#include "simulation/match/SystemSetup.h"
-#include "tests/platform/engine/EngineFixture.h"
-#include "tests/client/match/SampleRunnerFixture.h"
-#include "tests/tools/battle/SampleMatch.h"
 
 #include "tests/client/match/BoardScreenFixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using boardtest::BarrackScript;
 using boardtest::BoardScreenTest;
 using boardtest::BotMatchBoardTest;
+using boardtest::BotMatchHudTest;
 using client::Entities;
+namespace fs = std::filesystem;
 
 TEST_F(BotMatchBoardTest, PlayerZeroSeesTheBoardAsAuthoredWithItsViewsOverIt) {
   RunScript(R"([
@@ -192,71 +152,6 @@ TEST_F(BotMatchBoardTest, TheQuickMenuBuildsUpgradesAndSellsATowerOnAFreeHolder)
   EXPECT_EQ(sent(static_cast<sim::SellTowerCommand*>(nullptr)), std::vector<lockstep::EntityHandle>{upgraded});
   EXPECT_FALSE(towerOn(holder).IsValid()) << "the sold tower is gone from its holder";
 }
-
-// The bot match with the HUD's card hand and emote wheel, made from their documents; the test
-// calls their Initialize and per-frame OnUpdate, as the HUD view will. Player 0 holds two powers.
-class BotMatchHudTest : public BotMatchBoardTest {
- protected:
-  BotMatchHudTest() : BotMatchBoardTest(Inputs()) {}
-  static battle::MatchInputs Inputs() {
-    auto players = battle::ParsePlayerData(R"([
-      {"PlayerName": "player 0", "Powers": [{"Settings": "powers/fireball", "Level": 1}, {"Settings": "powers/reinforcements", "Level": 1}]},
-      null])", "players", battle::testing::Content());
-    EXPECT_TRUE(players.Ok()) << (players.Ok() ? "" : players.Errors.front());
-    auto script = battle::ParseScript(R"([
-      {"tick": 1, "player": 0, "command": "PlayerReady"},
-      {"tick": 1, "player": 1, "command": "PlayerReady"}])", "ready", battle::testing::Content());
-    EXPECT_TRUE(script.Ok());
-    return battle::MatchInputs(script.Parsed, players.Players);
-  }
-  // Instantiates both documents once the local player exists and drives them every frame.
-  void MakeHud() {
-    const fs::path content(BATTLE_CONTENT_DIR);
-    prefabs_.AddFile("CardHand", content / "prefabs/CardHand.prefab");
-    prefabs_.AddFile("EmoteWheel", content / "prefabs/EmoteWheel.prefab");
-    hand_ = engine.Instantiate(*prefabs_.Find("CardHand"))->GetComponent<client::UICardManager>();
-    wheel_ = engine.Instantiate(*prefabs_.Find("EmoteWheel"))->GetComponent<client::UIEmotesView>();
-    ASSERT_NE(hand_, nullptr);
-    ASSERT_NE(wheel_, nullptr);
-    hand_->Initialize(engine.FindObjectOfType<Hollowfen::CardManager>(), client::CameraSystem::GetCamera());
-    wheel_->Initialize(engine.FindObjectOfType<client::EmotesManager>());
-    const std::function<void()> tick = tick_;
-    tick_ = [this, tick] {
-      tick();
-      hand_->OnUpdate(context_);
-      wheel_->OnUpdate(context_);
-    };
-  }
-  // A screen point of this side's half, above the hand, on a path where a card may be cast.
-  [[nodiscard]] engine::Vector2 OnOwnPath() const {
-    for (const engine::Vector2 point : matchtest::PathMidpoints(*client::VeyBehaviour::Frame())) {
-      const engine::Vector3 mid = client::EntityUtils::ToClientPosition({point.x, point.y, 0});
-      const engine::Vector2 screen = ScreenOf(mid);
-      if (mid.y < -0.25f && screen.y > 200 && screen.x > 20 && screen.x < 520 &&
-          client::PathClientManager::IsValidPosition(sim::TargetPlayerSide::LocalPlayer, mid)) {
-        return screen;
-      }
-    }
-    ADD_FAILURE() << "no point on this side's paths";
-    return {};
-  }
-  static engine::Vector2 Centre(const engine::SceneObject& object) {
-    const engine::Rect r = object.WorldRect();
-    return {r.x + r.width / 2, r.y + r.height / 2};
-  }
-  template <typename Command>
-  [[nodiscard]] std::vector<const Command*> SentBy(std::int32_t player) const {
-    std::vector<const Command*> sent;
-    for (const auto& c : game_->Sent()) {
-      if (const auto* command = dynamic_cast<const Command*>(c.Command.get()); command != nullptr && c.Player == player) sent.push_back(command);
-    }
-    return sent;
-  }
-
-  client::UICardManager* hand_ = nullptr;
-  client::UIEmotesView* wheel_ = nullptr;
-  client::SceneContext context_;
-};
 
 // As player 0 meets the HUD in the bot match: a card dragged from the hand onto a path shows its
 // drag card with its range and casts on release; an emote picked on the opened wheel is sent and
