@@ -113,7 +113,7 @@ void WaveModifierOptionView::Show(const sim::WaveModifierInfo& info, sim::EWaveM
 
 void WaveModifierOptionView::ShowHudData(const sim::authoring::HudDataSettingsAsset& hud) {
   if (engine::Image* image = icon.Get()) image->sprite = hud.Sprite;
-  SetText(title, Localization::GetLocalizedString(hud.Name));
+  SetText(title, hud.GetName());
   if (const auto text = WaveModifierDescriptionAt(hud.Descriptions, modifier_.Level)) {
     SetText(description, Localization::GetLocalizedString(*text));
   }

@@ -1,10 +1,9 @@
 #pragma once
 
-// The sample stage document with the match's views over a headless 540 x 960 presenter, driven
-// frame by frame (a session tick, then an engine frame), and the bot match played under it.
+// The sample stage over a bot match played by the default session runner, drawn by a headless
+// presenter and driven through a UiDriver: the board screen tests' fixture.
 
 #include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -13,9 +12,7 @@
 #include <string>
 #include <type_traits>
 #include <vector>
-
 #include <nlohmann/json.hpp>
-
 #include "client/match/CameraSystem.h"
 #include "client/match/EntityUtils.h"
 #include "client/match/LineDrawerScript.h"
@@ -166,7 +163,7 @@ class BoardScreenTest : public enginetest::EngineFixture {
     const engine::UiScriptReport report = engine::UiScript::Parse(std::string_view(steps)).Run(driver_, ShotsFolder());
     ASSERT_EQ(report.exitStatus, 0) << report.ToJson().dump(1);
   }
-  [[nodiscard]] fs::path ShotsFolder() const { return fs::path(BATTLE_TEST_OUTPUT_DIR) / shotsFolder_; }
+  [[nodiscard]] fs::path ShotsFolder() const { return fs::path(BATTLE_TEST_OUTPUT_DIR) / shots_; }
   // The picture's colour at a world point, through the main camera.
   engine::Presenter::Pixel At(engine::Vector3 world) const {
     const engine::Vector3 screen = client::CameraSystem::GetCamera()->WorldToScreenPoint(world);
@@ -207,14 +204,14 @@ class BoardScreenTest : public enginetest::EngineFixture {
     EXPECT_GT(seen, 0);
   }
 
+  // The screenshots' folder under the test output.
+  std::string shots_ = "board";
   engine::Presenter presenter_;
   engine::UiDriver driver_;
   engine::PrefabLibrary prefabs_;
   StageScene* scene_ = nullptr;
   Entities* entities_ = nullptr;
   std::function<void()> tick_;
-  // Under the test output folder.
-  std::string shotsFolder_ = "board";
 };
 
 // Both players ready on tick 1; one of them buys a barrack on a holder on tick 674.

@@ -2,15 +2,60 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "client/match/CameraSystem.h"
+#include "client/match/EntityUtils.h"
+#include "client/match/LineDrawerScript.h"
+#include "client/match/QuickMenu.h"
+#include "client/match/QuickMenuSystem.h"
+#include "tools/battle/PlayerData.h"
+#include "client/match/UICard.h"
+#include "client/match/PathClientManager.h"
+#include "client/match/EmotesManager.h"
+#include "client/match/UIEmotesView.h"
+#include "client/match/UICardManager.h"
+#include "client/match/QuickMenuActionState.h"
+#include "client/match/VeyBehaviour.h"
+#include "client/match/Entities.h"
+#include "client/match/InMatchComponents.h"
+#include "client/match/ViewLooks.h"
+#include "client/shell/MainCamera.h"
+#include "client/shell/Scene.h"
+#include "client/shell/ShellComponents.h"
+#include "client/ui/UiArt.h"
+#include "platform/engine/Animator.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Material.h"
+#include "platform/engine/Presenter.h"
+#include "platform/engine/UiDriver.h"
+#include "platform/engine/UiScript.h"
+#include "platform/engine/ui/Elements.h"
+#include "platform/lockstep/RunningSession.h"
+#include "simulation/core/Commands.h"
+#include "simulation/core/Extensions.h"
+#include "simulation/match/GeneratedRecords.h"
+#include "simulation/match/SystemSetup.h"
+#include "tests/platform/engine/EngineFixture.h"
+#include "tests/client/match/SampleRunnerFixture.h"
+#include "tests/tools/battle/SampleMatch.h"
 
 #include "tests/client/match/BoardScreenFixture.h"
 
 namespace {
 
-using namespace boardtest;
+namespace fs = std::filesystem;
+using boardtest::BarrackScript;
+using boardtest::BoardScreenTest;
+using boardtest::BotMatchBoardTest;
+using client::Entities;
 
 TEST_F(BotMatchBoardTest, PlayerZeroSeesTheBoardAsAuthoredWithItsViewsOverIt) {
   RunScript(R"([
