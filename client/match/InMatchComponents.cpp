@@ -6,6 +6,7 @@
 #include "client/match/IngameSystems.h"
 #include "client/match/VersusView.h"
 #include "client/match/VictoryDefeatView.h"
+#include "client/localization/LocalizedText.h"
 #include "client/match/BuyOrUpgradeFeedback.h"
 #include "client/match/CameraSystem.h"
 #include "client/match/ClientEvents.h"
@@ -38,6 +39,8 @@
 #include "client/match/UICardManager.h"
 #include "client/match/UIEmote.h"
 #include "client/match/UIEmotesView.h"
+#include "client/match/UIWaveModifierSelectedView.h"
+#include "client/match/WaveModifierPicker.h"
 #include "client/ui/DropShadowText.h"
 #include "client/ui/SwfPlayers.h"
 #include "client/ui/Fades.h"
@@ -376,6 +379,50 @@ void RegisterInMatchComponents() {
       .Field("heroView", &GameHudView::heroView);
   // The board is shown from player 0's side until a match sets the local player.
   MatchLocalPlayer::InstallLocalPlayer([] { return Entities::LocalPlayer < 0 ? 0 : Entities::LocalPlayer; });
+  // The wave-modifier picker and the picked modifiers' list.
+  registry.Register<WaveModifierOptionView>("WaveModifierOptionView")
+      .Field("title", &WaveModifierOptionView::title)
+      .Field("description", &WaveModifierOptionView::description)
+      .Field("icon", &WaveModifierOptionView::icon)
+      .Field("levelText", &WaveModifierOptionView::levelText)
+      .Field("normalColor", &WaveModifierOptionView::normalColor)
+      .Field("defaultColor", &WaveModifierOptionView::defaultColor)
+      .Field("attackColor", &WaveModifierOptionView::attackColor)
+      .Field("defenseColor", &WaveModifierOptionView::defenseColor)
+      .Field("goldContainer", &WaveModifierOptionView::goldContainer)
+      .Field("goldText", &WaveModifierOptionView::goldText)
+      .Field("disabledMaterial", &WaveModifierOptionView::disabledMaterial)
+      .Field("button", &WaveModifierOptionView::button)
+      .Field("animator", &WaveModifierOptionView::animator)
+      .Field("rouletteAnimation", &WaveModifierOptionView::rouletteAnimation)
+      .Field("optionIndex", &WaveModifierOptionView::optionIndex);
+  registry.Register<WaveModifierPickerView>("WaveModifierPickerView")
+      .Field("optionViews", &WaveModifierPickerView::optionViews)
+      .Field("timerFill", &WaveModifierPickerView::timerFill)
+      .Field("attackFillBar", &WaveModifierPickerView::attackFillBar)
+      .Field("animator", &WaveModifierPickerView::animator)
+      .Field("titleAttack", &WaveModifierPickerView::titleAttack)
+      .Field("tutorialShade", &WaveModifierPickerView::tutorialShade)
+      .Field("tutorialHand", &WaveModifierPickerView::tutorialHand);
+  registry.Register<Systems::WaveModifierSystem>("WaveModifierSystem");
+  registry.Register<UIWaveModifierSelectedItemView>("UIWaveModifierSelectedItemView")
+      .Field("animator", &UIWaveModifierSelectedItemView::animator)
+      .Field("icon", &UIWaveModifierSelectedItemView::icon)
+      .Field("description", &UIWaveModifierSelectedItemView::description)
+      .Field("selectedImage", &UIWaveModifierSelectedItemView::selectedImage)
+      .Field("tooltip", &UIWaveModifierSelectedItemView::tooltip)
+      .Field("level", &UIWaveModifierSelectedItemView::level)
+      .Field("levelText", &UIWaveModifierSelectedItemView::levelText)
+      .Field("button", &UIWaveModifierSelectedItemView::button);
+  registry.Register<UIWaveModifierSelectedView>("UIWaveModifierSelectedView")
+      .Field("player", &UIWaveModifierSelectedView::player)
+      .Field("itemViews", &UIWaveModifierSelectedView::itemViews)
+      .Field("itemsContainer", &UIWaveModifierSelectedView::itemsContainer)
+      .Field("iconAnimation", &UIWaveModifierSelectedView::iconAnimation)
+      .Field("toggleButton", &UIWaveModifierSelectedView::toggleButton)
+      .Field("autoOpenSelectedModifiers", &UIWaveModifierSelectedView::autoOpenSelectedModifiers)
+      .Field("canAutoOpenSelectedModifiers", &UIWaveModifierSelectedView::canAutoOpenSelectedModifiers)
+      .Field("indexToUpdate", &UIWaveModifierSelectedView::indexToUpdate);
 }
 
 }  // namespace client
