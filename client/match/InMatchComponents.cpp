@@ -14,6 +14,7 @@
 #include "client/match/FlashEffects.h"
 #include "client/match/GameplayInputSystem.h"
 #include "client/match/HudPieces.h"
+#include "client/match/IngameInfo.h"
 #include "client/match/HudBoundsManager.h"
 #include "client/match/LineDrawerScript.h"
 #include "client/match/MercenarySpells.h"
@@ -223,6 +224,28 @@ void RegisterInMatchComponents() {
       .Field("healthFill", &HealthBarHudView::healthFill)
       .Field("healthText", &HealthBarHudView::healthText);
   registry.Register<DoorsHud>("DoorsHud").Field("animator", &DoorsHud::animator);
+  // The info panel.
+  registry.Register<IngameInfoSystem>("IngameInfoSystem");
+  registry.Register<IngameInfoStatView>("IngameInfoStatView")
+      .Field("icon", &IngameInfoStatView::icon)
+      .Field("value", &IngameInfoStatView::value)
+      .Field("text", &IngameInfoStatView::text);
+  registry.Register<IngameInfoView>("IngameInfoView")
+      .Field("content", &IngameInfoView::content)
+      .Field("title", &IngameInfoView::title)
+      .Field("description", &IngameInfoView::description)
+      .Field("level", &IngameInfoView::level)
+      .Field("image", &IngameInfoView::image)
+      .Field("swfUIAnimation", &IngameInfoView::swfUIAnimation)
+      .Field("stats", &IngameInfoView::stats)
+      .Field("levelContainer", &IngameInfoView::levelContainer)
+      .Field("portraitContainer", &IngameInfoView::portraitContainer)
+      .Field("statsContainer", &IngameInfoView::statsContainer)
+      .Field("statsLayout", &IngameInfoView::statsLayout)
+      .Field("unitsBackground", &IngameInfoView::unitsBackground)
+      .Field("spellsBackground", &IngameInfoView::spellsBackground)
+      .Field("healthBar", &IngameInfoView::healthBar)
+      .Field("animator", &IngameInfoView::animator);
   // The board is shown from player 0's side until a match sets the local player.
   MatchLocalPlayer::InstallLocalPlayer([] { return Entities::LocalPlayer < 0 ? 0 : Entities::LocalPlayer; });
 }
