@@ -594,7 +594,9 @@ bool IngameInfoSystem::SetData(const sim::Frame& frame, EntityHandle entity) {
   if (hud == nullptr) return false;
   const bool isTower = unit->UnitType == sim::EUnitType::Tower;
   _data.name = isTower ? GetTowerName(hud->GetName(), unit->UpgradeLevel) : hud->GetName();
-  _data.type = isTower ? IngameInfoType::Tower : unit->UnitType == sim::EUnitType::Unit && unit->IsHero() ? IngameInfoType::Hero : IngameInfoType::Unit;
+  _data.type = isTower                                                   ? IngameInfoType::Tower
+               : (unit->UnitType == sim::EUnitType::Unit && unit->IsHero()) ? IngameInfoType::Hero
+                                                                           : IngameInfoType::Unit;
   _data.description = hud->GetShortDescription();
   _data.sprite = hud->Sprite;
   _data.swfClip.clear();

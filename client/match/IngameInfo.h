@@ -8,35 +8,28 @@
 #include "client/match/QuickMenuActionState.h"
 #include "client/match/VeyBehaviour.h"
 #include "client/shell/Singleton.h"
+#include "client/ui/DropShadowText.h"
+#include "client/ui/SwfPlayers.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/ui/Elements.h"
 #include "platform/lockstep/EntityHandle.h"
 #include "platform/lockstep/FixedPoint.h"
+#include "platform/lockstep/FrameHeap.h"
 #include "simulation/core/Frame.h"
+#include "simulation/match/GeneratedAssets.h"
+#include "simulation/match/GeneratedRecords.h"
 
-namespace sim {
-struct EventOnBuffAddedOrRemoved;
-struct TargetEffect;
-struct TargetEffect_Prototype;
-struct UnitBehavior_Ability_Prototype;
-struct UnitBehavior_Prototype;
-struct UnitBehavior_RayFollow_Prototype;
-struct UnitBehavior_StoreProjectiles_Prototype;
-class TowerSettings;
-namespace authoring {
+namespace sim::authoring {
 class AnimationSettingsAsset;
 class PowerSettingsAsset;
-}  // namespace authoring
-}  // namespace sim
+}  // namespace sim::authoring
 
 namespace client {
 
 class ClientEvents;
-class DropShadowText;
 class QuickMenu;
 class QuickMenuAction;
-class SwfUIAnimation;
 
 enum class IngameInfoType : std::int32_t { Unit = 0, Tower = 1, TowerSkill = 2, TowerSell = 3, Spell = 4, Hero = 5 };
 
