@@ -333,7 +333,7 @@ void IngameInfoSystem::ShowOrHide(bool built) {
 void IngameInfoSystem::OnEntitySelect(EntityHandle entity) {
   if (FindView() == nullptr || _disabled) return;
   _selectedEntity = entity;
-  const sim::Frame* frame = Frame();
+  const sim::Frame* frame = VeyBehaviour::Frame();
   if (frame != nullptr && SetData(*frame, entity)) {
     _view->Show(_data);
   } else {
@@ -352,7 +352,7 @@ void IngameInfoSystem::OnUnselectAll() {
 void IngameInfoSystem::OnQuickMenuActionSelect(QuickMenu*, QuickMenuAction* action) {
   if (FindView() == nullptr || _disabled) return;
   const QuickMenuActionState* state = action != nullptr ? action->ActionData() : nullptr;
-  const sim::Frame* frame = Frame();
+  const sim::Frame* frame = VeyBehaviour::Frame();
   const QuickMenuSystem* menus = QuickMenuSystem::Instance();
   const EntityHandle entity = menus != nullptr ? menus->CurrentEntity() : EntityHandle::None;
   bool built = false;
@@ -380,7 +380,7 @@ void IngameInfoSystem::OnQuickMenuActionSelect(QuickMenu*, QuickMenuAction* acti
 void IngameInfoSystem::OnSpellSelect(const authoring::PowerSettingsAsset* settings) {
   if (_disabled) return;
   IngameInfoView* view = FindView();
-  const sim::Frame* frame = Frame();
+  const sim::Frame* frame = VeyBehaviour::Frame();
   const bool built = settings != nullptr && frame != nullptr && SetSpellData(*frame, *settings);
   if (view != nullptr) ShowOrHide(built);
 }
@@ -397,7 +397,7 @@ void IngameInfoSystem::HideInfo() {
 
 void IngameInfoSystem::OnBuffAddedOrRemoved(const sim::EventOnBuffAddedOrRemoved& event) {
   if (FindView() == nullptr || _disabled) return;
-  const sim::Frame* frame = Frame();
+  const sim::Frame* frame = VeyBehaviour::Frame();
   if (frame == nullptr || !Exists(*frame, event.entity) || !Exists(*frame, _selectedEntity) || event.entity != _selectedEntity) return;
   if (SetData(*frame, _selectedEntity)) _view->RefreshInfo(&_data);
 }
@@ -405,7 +405,7 @@ void IngameInfoSystem::OnBuffAddedOrRemoved(const sim::EventOnBuffAddedOrRemoved
 void IngameInfoSystem::LateUpdate() {
   IngameInfoView* view = _view.Get();
   if (view == nullptr || !view->IsVisible() || !_data.healthBar.enabled) return;
-  const sim::Frame* frame = Frame();
+  const sim::Frame* frame = VeyBehaviour::Frame();
   if (frame == nullptr || !Exists(*frame, _entity)) return;
   if (const auto* health = frame->Entities().TryGet<sim::Health>(_entity)) {
     _data.healthBar.Set(health->CurrentHealth.ToFloat(), health->MaxHealth.ToFloat());

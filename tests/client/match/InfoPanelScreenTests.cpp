@@ -16,6 +16,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using client::IngameInfoType;
 using client::QuickMenuActionType;
 using client::StatType;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -25,6 +27,7 @@
 #include "simulation/rules/GeneratedAssets.h"
 #include "tests/client/match/BoardInputFixture.h"
 #include "tests/client/match/ConfigurationAssets.h"
+#include "tests/tools/battle/SampleMatch.h"
 
 namespace {
 
@@ -227,7 +230,7 @@ class InfoPanelTest : public inputtest::BoardInputFixture {
     ASSERT_NE(view_, nullptr);
     driver_.RunFrames(2);
   }
-  [[nodiscard]] std::vector<std::pair<StatType, std::string>> Lines() const {
+  [[nodiscard]] std::vector<std::pair<StatType, std::string>> StatLines() const {
     std::vector<std::pair<StatType, std::string>> lines;
     for (const IngameInfoStatData& stat : system_->Data().stats) lines.emplace_back(stat.type, stat.value);
     return lines;
@@ -289,6 +292,37 @@ TEST(InfoPanelTexts, DamageTypesMergeIntoArtilleryAndMagicArtillery) {
   }
 }
 
+// The content's towers, powers and heroes each name HUD data with a key the English table has.
+TEST(InfoPanelContent, EveryTowerPowerAndHeroHasHudDataWithEnglishTexts) {
+  const std::filesystem::path content(BATTLE_CONTENT_DIR);
+  std::stringstream english;
+  english << std::ifstream(content / "localization/strings-en_US.txt").rdbuf();
+  client::ViewAssets::Reset();
+  client::ViewLooks::Global().Clear();
+  client::ViewLooks::Global().Load(engine::ReadJsonFile(content / "settings/ViewLooks.asset"));
+  const lockstep::AssetDatabase& assets = battle::testing::Content();
+  const auto& wrappers = client::ViewAssets::For(assets);
+  int checked = 0;
+  assets.ForEach([&](const lockstep::Asset& asset) {
+    const bool hero = asset.IsKind(sim::UnitSettings::KindName) && asset.Path.rfind("heroes/", 0) == 0;
+    if (!asset.IsKind(sim::TowerSettings::KindName) && !asset.IsKind(sim::PowerSettings::KindName) && !hero) return;
+    SCOPED_TRACE(asset.Path);
+    ++checked;
+    sim::AssetRefHudDataSettings reference{};
+    if (const auto* unit = sim::authoring::UnitSettingsAssetExts::GetEngineAsset(&asset, wrappers)) reference = unit->HudData;
+    if (const auto* power = sim::authoring::PowerSettingsAssetExts::GetEngineAsset(&asset, wrappers)) reference = power->HudData;
+    const auto* hud = sim::authoring::HudDataSettingsAssetExts::GetEngineAsset(assets.Find(reference.Id), wrappers);
+    ASSERT_NE(hud, nullptr);
+    EXPECT_FALSE(hud->Sprite.empty());
+    for (const char* suffix : {"_NAME", "_SHORT_DESC"}) {
+      EXPECT_NE(english.str().find("\"" + hud->LocalizationKey + suffix + "\""), std::string::npos) << hud->LocalizationKey << suffix;
+    }
+  });
+  EXPECT_GT(checked, 10);
+  client::ViewAssets::Reset();
+  client::ViewLooks::Global().Clear();
+}
+
 // A selected tower shows its name by upgrade level, its level, its sprite, its live ranged attack
 // and its attack speed; the panel shows the lines in order.
 TEST_F(InfoPanelTest, ASelectedTowerShowsItsLiveAttack) {
@@ -307,7 +341,7 @@ TEST_F(InfoPanelTest, ASelectedTowerShowsItsLiveAttack) {
   EXPECT_EQ(data.level, 2);
   EXPECT_EQ(data.sprite, "archer_icon");
   EXPECT_FALSE(data.healthBar.enabled);
-  EXPECT_EQ(Lines(), (Lines{{StatType::DamageRanged, "120-150"},
+  EXPECT_EQ(StatLines(), (Lines{{StatType::DamageRanged, "120-150"},
                             {StatType::DamageType, Localized("CARD_STAT_DAMAGE_TYPE_ARTILLERY")},
                             {StatType::AttackSpeedRanged, "1.5"}}));
   EXPECT_EQ(view_->title->GetText(), data.name);
@@ -350,14 +384,14 @@ TEST_F(InfoPanelTest, ABarrackShowsItsFirstSoldiersHealthAndDamageAlsoAfterABuff
   const Lines expected{{StatType::Health, "300"},
                        {StatType::DamageMelee, "20-30"},
                        {StatType::DamageType, Localized("CARD_STAT_DAMAGE_TYPE_PHYSICAL")}};
-  EXPECT_EQ(Lines(), expected) << "the soldier's melee attack, no attack speed";
+  EXPECT_EQ(StatLines(), expected) << "the soldier's melee attack, no attack speed";
   const std::vector<StatType> order{StatType::DamageMelee, StatType::DamageType, StatType::Health};
   EXPECT_EQ(ShownOrder(), order);
 
   sim::EventOnBuffAddedOrRemoved buff{};
   buff.entity = keep;
   system_->OnBuffAddedOrRemoved(buff);
-  EXPECT_EQ(Lines(), expected);
+  EXPECT_EQ(StatLines(), expected);
   EXPECT_EQ(ShownOrder(), order);
   EXPECT_EQ(view_->stats[2]->value->GetText(), "300");
 }
@@ -387,7 +421,7 @@ TEST_F(InfoPanelTest, AUnitShowsItsHigherResistanceAndFollowsItsHealth) {
   for (std::size_t i = 0; i < units.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
     Select(units[i]);
-    EXPECT_EQ(Lines(), cases[i].lines);
+    EXPECT_EQ(StatLines(), cases[i].lines);
     EXPECT_EQ(system_->Data().type, IngameInfoType::Unit);
     EXPECT_TRUE(view_->unitsBackground->Owner()->ActiveSelf());
   }
@@ -418,9 +452,9 @@ TEST_F(InfoPanelTest, ABotsHeroShowsItsDamageWithoutTheBotsMultiplier) {
   });
   Select(hero);
   EXPECT_EQ(system_->Data().type, IngameInfoType::Hero);
-  EXPECT_EQ(Lines(), (Lines{{StatType::DamageMelee, "100"}, {StatType::DamageType, Localized("CARD_STAT_DAMAGE_TYPE_PHYSICAL")}}));
+  EXPECT_EQ(StatLines(), (Lines{{StatType::DamageMelee, "100"}, {StatType::DamageType, Localized("CARD_STAT_DAMAGE_TYPE_PHYSICAL")}}));
   Select(own);
-  EXPECT_EQ(Lines().front(), (std::pair<StatType, std::string>{StatType::DamageMelee, "150"})) << "a human's hero is shown as it is";
+  EXPECT_EQ(StatLines().front(), (std::pair<StatType, std::string>{StatType::DamageMelee, "150"})) << "a human's hero is shown as it is";
 }
 
 // Offers of towers not built yet read the tower's settings: the upgrade entry before the level
@@ -441,22 +475,22 @@ TEST_F(InfoPanelTest, TowerOffersReadTheSettingsOfTheLevelTheyBuy) {
   ASSERT_TRUE(system_->SetBuildData(frame, 0));
   EXPECT_EQ(system_->Data().name, Localized("T_ARCHER_NAME") + " I");
   EXPECT_EQ(system_->Data().level, 3);
-  EXPECT_EQ(Lines(), (Lines{{StatType::DamageRanged, "120-150"}, {StatType::DamageType, physical}, {StatType::AttackSpeedRanged, "1.5"}}));
+  EXPECT_EQ(StatLines(), (Lines{{StatType::DamageRanged, "120-150"}, {StatType::DamageType, physical}, {StatType::AttackSpeedRanged, "1.5"}}));
   ASSERT_TRUE(system_->SetBuildData(frame, 1));
-  EXPECT_EQ(Lines(), (Lines{{StatType::Health, "300"}, {StatType::DamageMelee, "20-30"}})) << "a barrack: its soldier, no attack speed";
+  EXPECT_EQ(StatLines(), (Lines{{StatType::Health, "300"}, {StatType::DamageMelee, "20-30"}})) << "a barrack: its soldier, no attack speed";
   EXPECT_FALSE(system_->SetBuildData(frame, 2)) << "no such tower card";
   EXPECT_FALSE(system_->SetBuildData(frame, -1));
 
   ASSERT_TRUE(system_->SetUpgradeData(frame, archer2));
   EXPECT_EQ(system_->Data().name, Localized("T_ARCHER_NAME") + " III");
-  EXPECT_EQ(Lines(), (Lines{{StatType::DamageRanged, "300-360"},
+  EXPECT_EQ(StatLines(), (Lines{{StatType::DamageRanged, "300-360"},
                             {StatType::DamageType, Localized("CARD_STAT_DAMAGE_TYPE_MAGIC")},
                             {StatType::AttackSpeedRanged, "1.2"}}))
       << "upgrade level 2 buys level 3: entry 1";
   ASSERT_TRUE(system_->SetUpgradeData(frame, archer3));
-  EXPECT_EQ(Lines().front().second, "300-360") << "past the entries: the last one";
+  EXPECT_EQ(StatLines().front().second, "300-360") << "past the entries: the last one";
   ASSERT_TRUE(system_->SetUpgradeData(frame, plain));
-  EXPECT_EQ(Lines(), (Lines{{StatType::DamageMelee, "50"}})) << "no upgrade entries: the base configuration";
+  EXPECT_EQ(StatLines(), (Lines{{StatType::DamageMelee, "50"}})) << "no upgrade entries: the base configuration";
 }
 
 TEST_F(InfoPanelTest, SaleAndSkillOffersAndTheirEdges) {
