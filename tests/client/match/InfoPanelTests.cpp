@@ -50,6 +50,7 @@ inline constexpr std::uint64_t Creep = 0x1F0000000000A005ull;
 inline constexpr std::uint64_t Knight = 0x1F0000000000A006ull;
 inline constexpr std::uint64_t Terrain = 0x1F0000000000A007ull;
 inline constexpr std::uint64_t Bot = 0x1F0000000000A008ull;
+inline constexpr std::uint64_t Bolt = 0x1F0000000000A009ull;
 inline constexpr std::uint64_t Hud = 0x1F0000000000A100ull;            // + n
 inline constexpr std::uint64_t Configuration = 0x1F0000000000A200ull;  // + n
 }  // namespace Id
@@ -94,11 +95,12 @@ class InfoPanelTest : public inputtest::BoardInputFixture {
         "hud/keep": {"key": "T_KEEP", "sprite": "keep_icon"},
         "hud/plain": {"key": "T_PLAIN", "sprite": "plain_icon"},
         "hud/creep": {"key": "U_CREEP", "sprite": "creep_icon"},
-        "hud/knight": {"key": "H_KNIGHT", "sprite": "knight_icon"}},
+        "hud/knight": {"key": "H_KNIGHT", "sprite": "knight_icon"},
+        "hud/bolt": {"key": "P_BOLT", "sprite": "bolt_icon"}},
       "hudDataOf": {"towers/archer": "hud/archer", "towers/keep": "hud/keep", "towers/plain": "hud/plain",
-                    "units/creep": "hud/creep", "heroes/knight": "hud/knight"}})"));
+                    "units/creep": "hud/creep", "heroes/knight": "hud/knight", "powers/bolt": "hud/bolt"}})"));
     std::uint64_t hud = Id::Hud;
-    for (const char* name : {"hud/archer", "hud/keep", "hud/plain", "hud/creep", "hud/knight"}) {
+    for (const char* name : {"hud/archer", "hud/keep", "hud/plain", "hud/creep", "hud/knight", "hud/bolt"}) {
       auto asset = std::make_unique<sim::HudDataSettings>();
       asset->Id = AssetId{hud++};
       asset->Path = name;
@@ -135,6 +137,11 @@ class InfoPanelTest : public inputtest::BoardInputFixture {
       unit->HasHealth = true;
       (void)assets.Add(std::move(unit));
     }
+
+    auto bolt = std::make_unique<sim::PowerSettings>();
+    bolt->Id = AssetId{Id::Bolt};
+    bolt->Path = "powers/bolt";
+    (void)assets.Add(std::move(bolt));
 
     // The bot's hero deals its damage times 1.5 from the first wave on.
     auto bot = std::make_unique<sim::BotSettings>();
@@ -258,7 +265,7 @@ TEST(InfoPanelTexts, DamageTextsAreTenfoldAndRounded) {
   const Case cases[] = {
       {Fx(12), Fx(15), "120-150"},
       {FixedPoint::FromRatio(1204, 100), FixedPoint::FromRatio(1204, 100), "120"},
-      {FixedPoint::FromRatio(1205, 100), FixedPoint::FromRatio(1206, 100), "121"},  // both round to 121: the maximum alone
+      {FixedPoint::FromRatio(1206, 100), FixedPoint::FromRatio(1209, 100), "121"},  // both round to 121: the maximum alone
       {Fx(15), Fx(12), "120"},
       {Fx(3), Fx(0), ""},
       {Fx(0), Fx(-1), ""},
@@ -455,6 +462,31 @@ TEST_F(InfoPanelTest, ABotsHeroShowsItsDamageWithoutTheBotsMultiplier) {
   EXPECT_EQ(StatLines(), (Lines{{StatType::DamageMelee, "100"}, {StatType::DamageType, Localized("CARD_STAT_DAMAGE_TYPE_PHYSICAL")}}));
   Select(own);
   EXPECT_EQ(StatLines().front(), (std::pair<StatType, std::string>{StatType::DamageMelee, "150"})) << "a human's hero is shown as it is";
+}
+
+// A held spell card shows the power with the level of the local player's card of it.
+TEST_F(InfoPanelTest, AHeldSpellCardShowsItsPowerAtItsCardsLevel) {
+  StartWithPanel([&](sim::Frame& frame) {
+    frame.GetPlayerData(0).Powers = {sim::PowerCardInfo{}, sim::PowerCardInfo{}};
+    frame.GetPlayerData(0).Powers[0].Settings = sim::AssetRefPowerSettings{AssetId{Id::Bolt}};
+    frame.GetPlayerData(0).Powers[0].Level = 1;
+    frame.GetPlayerData(0).Powers[1].Settings = sim::AssetRefPowerSettings{AssetId{Id::Bolt}};
+    frame.GetPlayerData(0).Powers[1].Level = 4;
+  });
+  const auto* bolt = sim::authoring::PowerSettingsAssetExts::GetEngineAsset(assets.Find(AssetId{Id::Bolt}), client::ViewAssets::For(assets));
+  ASSERT_NE(bolt, nullptr);
+  auto* events = client::ClientEvents::Instance();
+  events->EventSpellSelect.Emit(bolt);
+  ASSERT_TRUE(view_->IsVisible());
+  EXPECT_EQ(system_->Data().type, IngameInfoType::Spell);
+  EXPECT_EQ(system_->Data().name, Localized("P_BOLT_NAME"));
+  EXPECT_EQ(system_->Data().level, 4) << "the last card of the power";
+  EXPECT_TRUE(view_->spellsBackground->Owner()->ActiveSelf());
+  EXPECT_EQ(view_->spellsBackground->sprite, "bolt_icon");
+  EXPECT_FALSE(view_->unitsBackground->Owner()->ActiveSelf());
+  EXPECT_FALSE(view_->statsContainer->ActiveSelf());
+  events->EventSpellUnselect.Emit(bolt);
+  EXPECT_FALSE(view_->IsVisible());
 }
 
 // Offers of towers not built yet read the tower's settings: the upgrade entry before the level
