@@ -415,6 +415,18 @@ void IngameInfoSystem::LateUpdate() {
 
 // System: content.
 
+void IngameInfoSystem::Begin(IngameInfoType type, std::string name, std::string description, std::string sprite, std::int32_t level) {
+  _data.type = type;
+  _data.name = std::move(name);
+  _data.description = std::move(description);
+  _data.sprite = std::move(sprite);
+  _data.level = level;
+  _data.swfClip.clear();
+  _data.animationSettingsAsset = nullptr;
+  _data.healthBar.Clear();
+  _data.stats.clear();
+}
+
 void IngameInfoSystem::AddStat(StatType type, std::string value, std::int32_t sortingOrder) {
   _data.stats.push_back({type, std::move(value), sortingOrder});
 }
@@ -552,38 +564,36 @@ void IngameInfoSystem::AddLiveAttack(const sim::Frame& frame, EntityHandle sourc
     AddStat(line, text, 0);
     if (type != IngameInfoDamageType::None) AddStat(StatType::DamageType, GetDamageTypeStr(type), 1);
   };
-  const auto* ranged = LastBehaviour(frame, unit, [](const sim::UnitBehavior& b) {
-    const auto* ability = b.TryAbility();
-    return ability != nullptr && ability->Type == sim::EAbilityType::BasicAttack && ability->TargetType == sim::EAbilityTargetType::Ranged;
-  });
-  if (ranged != nullptr) {
-    addDamage(ranged->TryAbility()->TargetEffects, StatType::DamageRanged);
-    if (isTower) AddStat(StatType::AttackSpeedRanged, Seconds(ranged->TryAbility()->Cooldown), 2);
-    return;
-  }
-  if (const auto* store = LastBehaviour(frame, unit, [](const sim::UnitBehavior& b) {
-        const auto* part = b.TryStoreProjectiles();
-        return part != nullptr && part->TargetType == sim::EAbilityTargetType::Ranged;
-      })) {
-    addDamage(store->TryStoreProjectiles()->TargetEffects, StatType::DamageRanged);
-    if (isTower) AddStat(StatType::AttackSpeedRanged, Seconds(store->TryStoreProjectiles()->Cooldown), 2);
-    return;
-  }
-  if (const auto* ray = LastBehaviour(frame, unit, [](const sim::UnitBehavior& b) {
-        const auto* part = b.TryRayFollow();
-        return part != nullptr && part->TargetType == sim::EAbilityTargetType::Ranged;
-      })) {
-    addDamage(ray->TryRayFollow()->TargetEffects, StatType::DamageRanged);
-    if (isTower) AddStat(StatType::AttackSpeedRanged, Seconds(ray->TryRayFollow()->Cooldown), 2);
-    return;
-  }
-  if (const auto* melee = LastBehaviour(frame, unit, [](const sim::UnitBehavior& b) {
-        const auto* ability = b.TryAbility();
-        return ability != nullptr && ability->Type == sim::EAbilityType::BasicAttack;
-      })) {
-    addDamage(melee->TryAbility()->TargetEffects, StatType::DamageMelee);
-    if (isTower) AddStat(StatType::AttackSpeedMelee, Seconds(melee->TryAbility()->Cooldown), 2);
-  }
+  // The first attack of these kinds the unit has, searched from its last behaviour: its damage
+  // and, for a tower, its attack speed.
+  const auto attack = [&](auto partOf, StatType damageLine, StatType speedLine) {
+    const sim::UnitBehavior* found = LastBehaviour(frame, unit, [&](const sim::UnitBehavior& b) { return partOf(b) != nullptr; });
+    if (found == nullptr) return false;
+    const auto* part = partOf(*found);
+    addDamage(part->TargetEffects, damageLine);
+    if (isTower) AddStat(speedLine, Seconds(part->Cooldown), 2);
+    return true;
+  };
+  const auto basic = [](bool rangedOnly) {
+    return [rangedOnly](const sim::UnitBehavior& b) -> const sim::UnitBehavior_Ability* {
+      const auto* ability = b.TryAbility();
+      const bool matches = ability != nullptr && ability->Type == sim::EAbilityType::BasicAttack &&
+                           (!rangedOnly || ability->TargetType == sim::EAbilityTargetType::Ranged);
+      return matches ? ability : nullptr;
+    };
+  };
+  const auto store = [](const sim::UnitBehavior& b) -> const sim::UnitBehavior_StoreProjectiles* {
+    const auto* part = b.TryStoreProjectiles();
+    return part != nullptr && part->TargetType == sim::EAbilityTargetType::Ranged ? part : nullptr;
+  };
+  const auto ray = [](const sim::UnitBehavior& b) -> const sim::UnitBehavior_RayFollow* {
+    const auto* part = b.TryRayFollow();
+    return part != nullptr && part->TargetType == sim::EAbilityTargetType::Ranged ? part : nullptr;
+  };
+  static_cast<void>(attack(basic(true), StatType::DamageRanged, StatType::AttackSpeedRanged) ||
+                    attack(store, StatType::DamageRanged, StatType::AttackSpeedRanged) ||
+                    attack(ray, StatType::DamageRanged, StatType::AttackSpeedRanged) ||
+                    attack(basic(false), StatType::DamageMelee, StatType::AttackSpeedMelee));
 }
 
 bool IngameInfoSystem::SetData(const sim::Frame& frame, EntityHandle entity) {
@@ -593,17 +603,10 @@ bool IngameInfoSystem::SetData(const sim::Frame& frame, EntityHandle entity) {
   const authoring::HudDataSettingsAsset* hud = HudOfUnit(frame, unit->Settings.Id);
   if (hud == nullptr) return false;
   const bool isTower = unit->UnitType == sim::EUnitType::Tower;
-  _data.name = isTower ? GetTowerName(hud->GetName(), unit->UpgradeLevel) : hud->GetName();
-  _data.type = isTower                                                   ? IngameInfoType::Tower
-               : (unit->UnitType == sim::EUnitType::Unit && unit->IsHero()) ? IngameInfoType::Hero
-                                                                           : IngameInfoType::Unit;
-  _data.description = hud->GetShortDescription();
-  _data.sprite = hud->Sprite;
-  _data.swfClip.clear();
-  _data.animationSettingsAsset = nullptr;
-  _data.level = unit->Level == 0 ? 1 : unit->Level;
-  _data.healthBar.Clear();
-  _data.stats.clear();
+  const bool isHero = unit->UnitType == sim::EUnitType::Unit && unit->IsHero();
+  Begin(isTower ? IngameInfoType::Tower : isHero ? IngameInfoType::Hero : IngameInfoType::Unit,
+        isTower ? GetTowerName(hud->GetName(), unit->UpgradeLevel) : hud->GetName(), hud->GetShortDescription(), hud->Sprite,
+        unit->Level == 0 ? 1 : unit->Level);
 
   if (unit->UnitType == sim::EUnitType::Unit) {
     const auto* settings = frame.Assets().Get<sim::UnitSettings>(unit->Settings);
@@ -717,15 +720,7 @@ bool IngameInfoSystem::SetBuildData(const sim::Frame& frame, std::int32_t towerI
   const authoring::HudDataSettingsAsset* hud = HudOfTower(frame, card.Settings.Id);
   const auto* settings = frame.Assets().Get<sim::TowerSettings>(card.Settings.Id);
   if (hud == nullptr || settings == nullptr) return false;
-  _data.type = IngameInfoType::Tower;
-  _data.name = GetTowerName(hud->GetName(), 1);
-  _data.description = hud->GetShortDescription();
-  _data.sprite = hud->Sprite;
-  _data.level = card.Level == 0 ? 1 : card.Level;
-  _data.swfClip.clear();
-  _data.animationSettingsAsset = nullptr;
-  _data.healthBar.Clear();
-  _data.stats.clear();
+  Begin(IngameInfoType::Tower, GetTowerName(hud->GetName(), 1), hud->GetShortDescription(), hud->Sprite, card.Level == 0 ? 1 : card.Level);
   SetTowerStats(frame, *settings, 1);
   return true;
 }
@@ -738,15 +733,7 @@ bool IngameInfoSystem::SetUpgradeData(const sim::Frame& frame, EntityHandle enti
   const auto* settings = frame.Assets().Get<sim::TowerSettings>(tower->TowerSettings);
   if (hud == nullptr || settings == nullptr) return false;
   const std::int32_t next = unit->UpgradeLevel + 1;
-  _data.type = IngameInfoType::Tower;
-  _data.name = GetTowerName(hud->GetName(), next);
-  _data.description = hud->GetShortDescription();
-  _data.sprite = hud->Sprite;
-  _data.level = unit->Level == 0 ? 1 : unit->Level;
-  _data.swfClip.clear();
-  _data.animationSettingsAsset = nullptr;
-  _data.healthBar.Clear();
-  _data.stats.clear();
+  Begin(IngameInfoType::Tower, GetTowerName(hud->GetName(), next), hud->GetShortDescription(), hud->Sprite, unit->Level == 0 ? 1 : unit->Level);
   SetTowerStats(frame, *settings, next);
   return true;
 }
@@ -754,20 +741,14 @@ bool IngameInfoSystem::SetUpgradeData(const sim::Frame& frame, EntityHandle enti
 bool IngameInfoSystem::SetSellData(const sim::Frame& frame, EntityHandle entity) {
   const auto* tower = frame.Entities().TryGet<sim::Tower>(entity);
   if (tower == nullptr) return false;
-  _data.type = IngameInfoType::TowerSell;
-  _data.name = Localization::GetLocalizedString("SELL_TOWER_TITLE");
   const std::string text = Localization::GetLocalizedString("SELL_TOWER_DESCRIPTION");
+  std::string description;
   try {
-    _data.description = fmt::format(fmt::runtime(text), tower->SellGoldRefund());
+    description = fmt::format(fmt::runtime(text), tower->SellGoldRefund());
   } catch (const fmt::format_error&) {
-    _data.description = text;
+    description = text;
   }
-  _data.sprite.clear();
-  _data.swfClip.clear();
-  _data.animationSettingsAsset = nullptr;
-  _data.level = -1;
-  _data.healthBar.Clear();
-  _data.stats.clear();
+  Begin(IngameInfoType::TowerSell, Localization::GetLocalizedString("SELL_TOWER_TITLE"), std::move(description), {}, -1);
   return true;
 }
 
@@ -776,15 +757,8 @@ bool IngameInfoSystem::SetTowerSkillData(const sim::Frame& frame, EntityHandle e
   if (unit == nullptr || unit->UnitType == sim::EUnitType::Holder || !unit->Settings.IsValid()) return false;
   const authoring::HudDataSettingsAsset* hud = HudOfTower(frame, unit->Settings.Id);
   if (hud == nullptr) return false;
-  _data.type = IngameInfoType::TowerSkill;
-  _data.name = hud->GetSkillName(skillIndex + 1);
-  _data.description = hud->GetSkillShortDescription(skillIndex + 1);
-  _data.sprite = hud->GetSkillSprite(skillIndex).value_or(std::string());
-  _data.swfClip.clear();
-  _data.animationSettingsAsset = nullptr;
-  _data.level = -1;
-  _data.healthBar.Clear();
-  _data.stats.clear();
+  Begin(IngameInfoType::TowerSkill, hud->GetSkillName(skillIndex + 1), hud->GetSkillShortDescription(skillIndex + 1),
+        hud->GetSkillSprite(skillIndex).value_or(std::string()), -1);
   return true;
 }
 
@@ -796,15 +770,7 @@ bool IngameInfoSystem::SetSpellData(const sim::Frame& frame, const authoring::Po
   for (const sim::PowerCardInfo& card : frame.GetPlayerData(local).Powers) {
     if (card.Settings.Id == settings.GetAssetId()) level = card.Level < 2 ? 1 : card.Level;
   }
-  _data.type = IngameInfoType::Spell;
-  _data.name = hud->GetName();
-  _data.description = hud->GetShortDescription();
-  _data.sprite = hud->Sprite;
-  _data.swfClip.clear();
-  _data.animationSettingsAsset = nullptr;
-  _data.level = level;
-  _data.healthBar.Clear();
-  _data.stats.clear();
+  Begin(IngameInfoType::Spell, hud->GetName(), hud->GetShortDescription(), hud->Sprite, level);
   return true;
 }
 

@@ -213,6 +213,8 @@ class IngameInfoSystem : public SingletonSimulationBehaviour<IngameInfoSystem> {
   void Unsubscribe();
   IngameInfoView* FindView();
   void ShowOrHide(bool built);
+  // Starts new content: no clip, health bar or stats.
+  void Begin(IngameInfoType type, std::string name, std::string description, std::string sprite, std::int32_t level);
   void AddStat(StatType type, std::string value, std::int32_t sortingOrder);
   void AddLiveAttack(const sim::Frame& frame, lockstep::EntityHandle source, const sim::Unit& unit, bool isTower);
 
