@@ -51,6 +51,8 @@ inline constexpr std::uint64_t Knight = 0x1F0000000000A006ull;
 inline constexpr std::uint64_t Terrain = 0x1F0000000000A007ull;
 inline constexpr std::uint64_t Bot = 0x1F0000000000A008ull;
 inline constexpr std::uint64_t Bolt = 0x1F0000000000A009ull;
+inline constexpr std::uint64_t Ghost = 0x1F0000000000A00Aull;
+inline constexpr std::uint64_t GhostAnimation = 0x1F0000000000A00Bull;
 inline constexpr std::uint64_t Hud = 0x1F0000000000A100ull;            // + n
 inline constexpr std::uint64_t Configuration = 0x1F0000000000A200ull;  // + n
 }  // namespace Id
@@ -96,11 +98,15 @@ class InfoPanelTest : public inputtest::BoardInputFixture {
         "hud/plain": {"key": "T_PLAIN", "sprite": "plain_icon"},
         "hud/creep": {"key": "U_CREEP", "sprite": "creep_icon"},
         "hud/knight": {"key": "H_KNIGHT", "sprite": "knight_icon"},
-        "hud/bolt": {"key": "P_BOLT", "sprite": "bolt_icon"}},
+        "hud/bolt": {"key": "P_BOLT", "sprite": "bolt_icon"},
+        "hud/ghost": {"key": "U_GHOST"}},
+      "clips": {"ghost-clip": {"sequences": [["Idle", 4], ["Walk1_1", 8]]}},
+      "animations": {"animations/ghost": {"clip": "ghost-clip"}},
       "hudDataOf": {"towers/archer": "hud/archer", "towers/keep": "hud/keep", "towers/plain": "hud/plain",
-                    "units/creep": "hud/creep", "heroes/knight": "hud/knight", "powers/bolt": "hud/bolt"}})"));
+                    "units/creep": "hud/creep", "heroes/knight": "hud/knight", "powers/bolt": "hud/bolt",
+                    "units/ghost": "hud/ghost"}})"));
     std::uint64_t hud = Id::Hud;
-    for (const char* name : {"hud/archer", "hud/keep", "hud/plain", "hud/creep", "hud/knight", "hud/bolt"}) {
+    for (const char* name : {"hud/archer", "hud/keep", "hud/plain", "hud/creep", "hud/knight", "hud/bolt", "hud/ghost"}) {
       auto asset = std::make_unique<sim::HudDataSettings>();
       asset->Id = AssetId{hud++};
       asset->Path = name;
@@ -137,6 +143,18 @@ class InfoPanelTest : public inputtest::BoardInputFixture {
       unit->HasHealth = true;
       (void)assets.Add(std::move(unit));
     }
+
+    auto animation = std::make_unique<sim::AnimationSettings>();
+    animation->Id = AssetId{Id::GhostAnimation};
+    animation->Path = "animations/ghost";
+    (void)assets.Add(std::move(animation));
+    auto ghost = std::make_unique<sim::UnitSettings>();
+    ghost->Id = AssetId{Id::Ghost};
+    ghost->Path = "units/ghost";
+    ghost->HasAnimations = true;
+    ghost->HasHealth = true;
+    ghost->AnimationSettings = sim::AssetRefBaseAnimationSettings{AssetId{Id::GhostAnimation}};
+    (void)assets.Add(std::move(ghost));
 
     auto bolt = std::make_unique<sim::PowerSettings>();
     bolt->Id = AssetId{Id::Bolt};
@@ -462,6 +480,22 @@ TEST_F(InfoPanelTest, ABotsHeroShowsItsDamageWithoutTheBotsMultiplier) {
   EXPECT_EQ(StatLines(), (Lines{{StatType::DamageMelee, "100"}, {StatType::DamageType, Localized("CARD_STAT_DAMAGE_TYPE_PHYSICAL")}}));
   Select(own);
   EXPECT_EQ(StatLines().front(), (std::pair<StatType, std::string>{StatType::DamageMelee, "150"})) << "a human's hero is shown as it is";
+}
+
+// A unit whose HUD data has no sprite shows its own clip, walking when the clip has no info pose.
+TEST_F(InfoPanelTest, AUnitWithoutASpriteShowsItsClip) {
+  EntityHandle ghost;
+  StartWithPanel([&](sim::Frame& frame) { ghost = AddUnit(frame, Id::Ghost); });
+  Select(ghost);
+  ASSERT_TRUE(view_->IsVisible());
+  EXPECT_EQ(system_->Data().swfClip, "ghost-clip");
+  EXPECT_TRUE(view_->portraitContainer->ActiveSelf());
+  EXPECT_FALSE(view_->image->Owner()->ActiveSelf());
+  ASSERT_TRUE(view_->swfUIAnimation->Owner()->ActiveSelf());
+  ASSERT_NE(view_->swfUIAnimation->clip.Get(), nullptr);
+  EXPECT_EQ(view_->swfUIAnimation->clip->clip, "ghost-clip");
+  EXPECT_EQ(view_->swfUIAnimation->clip->sequence, "Walk1_1");
+  EXPECT_EQ(view_->healthBar->healthText->GetText(), "425/1000");
 }
 
 // A held spell card shows the power with the level of the local player's card of it.
