@@ -275,7 +275,10 @@ class InfoPanelTest : public inputtest::BoardInputFixture {
 
 using Lines = std::vector<std::pair<StatType, std::string>>;
 
-TEST(InfoPanelTexts, DamageTextsAreTenfoldAndRounded) {
+// Texts are looked up in the client's localisation, which runs on an engine.
+class InfoPanelTexts : public enginetest::EngineFixture {};
+
+TEST_F(InfoPanelTexts, DamageTextsAreTenfoldAndRounded) {
   struct Case {
     FixedPoint min, max;
     const char* shown;
@@ -301,7 +304,7 @@ TEST(InfoPanelTexts, DamageTextsAreTenfoldAndRounded) {
   EXPECT_EQ(IngameInfoSystem::GetDamageTypeStr(IngameInfoDamageType::ArtilleryMagic), Localized("CARD_STAT_DAMAGE_TYPE_ARTILLERY_MAGIC"));
 }
 
-TEST(InfoPanelTexts, DamageTypesMergeIntoArtilleryAndMagicArtillery) {
+TEST_F(InfoPanelTexts, DamageTypesMergeIntoArtilleryAndMagicArtillery) {
   using T = IngameInfoDamageType;
   using D = sim::EDamageType;
   const T expected[6][3] = {
