@@ -23,6 +23,7 @@
 #include "client/match/HudPieces.h"
 #include "client/match/ScreenFitting.h"
 #include "client/shell/FPSCounter.h"
+#include "client/match/IngameInfo.h"
 #include "client/match/HudBoundsManager.h"
 #include "client/match/LineDrawerScript.h"
 #include "client/match/MercenarySpells.h"
@@ -377,6 +378,28 @@ void RegisterInMatchComponents() {
       .Field("playerLivesUI", &GameHudView::playerLivesUI)
       .Field("enemyLivesUI", &GameHudView::enemyLivesUI)
       .Field("heroView", &GameHudView::heroView);
+  // The info panel.
+  registry.Register<IngameInfoSystem>("IngameInfoSystem");
+  registry.Register<IngameInfoStatView>("IngameInfoStatView")
+      .Field("icon", &IngameInfoStatView::icon)
+      .Field("value", &IngameInfoStatView::value)
+      .Field("text", &IngameInfoStatView::text);
+  registry.Register<IngameInfoView>("IngameInfoView")
+      .Field("content", &IngameInfoView::content)
+      .Field("title", &IngameInfoView::title)
+      .Field("description", &IngameInfoView::description)
+      .Field("level", &IngameInfoView::level)
+      .Field("image", &IngameInfoView::image)
+      .Field("swfUIAnimation", &IngameInfoView::swfUIAnimation)
+      .Field("stats", &IngameInfoView::stats)
+      .Field("levelContainer", &IngameInfoView::levelContainer)
+      .Field("portraitContainer", &IngameInfoView::portraitContainer)
+      .Field("statsContainer", &IngameInfoView::statsContainer)
+      .Field("statsLayout", &IngameInfoView::statsLayout)
+      .Field("unitsBackground", &IngameInfoView::unitsBackground)
+      .Field("spellsBackground", &IngameInfoView::spellsBackground)
+      .Field("healthBar", &IngameInfoView::healthBar)
+      .Field("animator", &IngameInfoView::animator);
   // The board is shown from player 0's side until a match sets the local player.
   MatchLocalPlayer::InstallLocalPlayer([] { return Entities::LocalPlayer < 0 ? 0 : Entities::LocalPlayer; });
   // The wave-modifier picker and the picked modifiers' list.

@@ -19,7 +19,7 @@ using namespace boardtest;
 class PickerScreenTest : public BotMatchBoardTest {
  protected:
   PickerScreenTest() {
-    shots_ = "picker";
+    shotsFolder_ = "picker";
     client::RegisterLocalizationComponents();
     client::Localization::UseContent(nullptr);
     client::Localization::Reset();
