@@ -11,7 +11,7 @@
 #include "client/match/Entities.h"
 #include "client/match/MatchExit.h"
 #include "client/match/PlayerManager.h"
-#include "client/match/PlayerNameText.h"
+#include "client/match/PlainText.h"
 #include "client/shell/MainCamera.h"
 #include "client/shell/Mathfx.h"
 #include "client/ui/DropShadowText.h"
@@ -123,7 +123,7 @@ void VictoryDefeatPrizeSlot::OnAnimationEvent(const std::string& function) {
 // ----------------------------------------------------------------------------- player panel
 
 void VictoryDefeatPlayerView::SetPlayer(const std::string& name, const std::string& portraitSprite) {
-  if (engine::Text* text = playerName.Get()) ShowPlayerName(*text, name);
+  if (engine::Text* text = playerName.Get()) SetPlainText(*text, name);
   if (engine::Image* portrait = playerPortrait.Get()) portrait->sprite = portraitSprite;
 }
 

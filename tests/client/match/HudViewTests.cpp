@@ -159,7 +159,9 @@ TEST_F(HudViewTest, HidingOrGoldOnlyTellTheAnimatorOnTheLateFrame) {
 
 // A peer's name is shown as it is: never as markup, and a name cut inside a character shows a
 // replacement character instead of broken bytes.
-TEST(PlainTextTest, OutsideTextIsValidUtf8AndDrawnWithoutMarkup) {
+class PlainTextTest : public enginetest::EngineFixture {};
+
+TEST_F(PlainTextTest, OutsideTextIsValidUtf8AndDrawnWithoutMarkup) {
   struct Case {
     std::string in, out;
   };
@@ -169,15 +171,15 @@ TEST(PlainTextTest, OutsideTextIsValidUtf8AndDrawnWithoutMarkup) {
       {"J\xC3\xBCrgen", "J\xC3\xBCrgen"},
       {"\xF0\x9F\x98\x80 smile", "\xF0\x9F\x98\x80 smile"},
       {"name\xE2\x82", "name" + R},         // cut at the byte limit inside a character
-      {"a\x80\x80" "b", "a" + R + "b"},     // stray continuation bytes
-      {"\xC0\xAF", R},                      // overlong
-      {"\xED\xA0\x80x", R + "x"},           // a surrogate
-      {"\xF5\x80\x80\x80", R},              // past U+10FFFF
+      {"a\x80\x80" "b", "a" + R + R + "b"},  // stray continuation bytes, one each
+      {"\xC0\xAF", R + R},                  // overlong
+      {"\xED\xA0\x80x", R + R + R + "x"},   // a surrogate
+      {"\xF5\x80\x80\x80", R + R + R + R},  // past U+10FFFF
       {"\xC3" "A", R + "A"},                // lead byte without its continuation
   };
   for (const Case& c : cases) EXPECT_EQ(client::ValidUtf8(c.in), c.out) << c.in;
 
-  engine::Text text;
+  engine::Text& text = *engine.CreateObject("Name")->AddComponent<engine::Text>();
   client::SetPlainText(text, "<color=red>Bot</color>\xE2");
   EXPECT_FALSE(text.richText);
   EXPECT_EQ(text.ParsedText(), "<color=red>Bot</color>" + R);

@@ -15,7 +15,7 @@
 #include "client/localization/Localization.h"
 #include "client/match/InMatchComponents.h"
 #include "client/match/MatchExit.h"
-#include "client/match/PlayerNameText.h"
+#include "client/match/PlainText.h"
 #include "client/match/VictoryDefeatView.h"
 #include "client/ui/LoadingView.h"
 #include "platform/engine/ComponentRegistry.h"
