@@ -455,10 +455,7 @@ void GameplayInputSystem::TapEntity(lockstep::EntityHandle entity, engine::Vecto
 
 void GameplayInputSystem::Send(std::int32_t player, const lockstep::PlayerCommand& command) const {
   if (Entities::LocalPlayer < 0) return;
-  lockstep::SessionRunnerBase* runner = lockstep::SessionRunnerBase::Default();
-  const lockstep::RunningSession* session = runner == nullptr ? nullptr : runner->Session();
-  if (session == nullptr || std::ranges::find(session->LocalPlayers(), player) == session->LocalPlayers().end()) return;
-  runner->SendCommand(player, CommandBytes(command));
+  SendPlayerCommand(player, command);
 }
 
 engine::Vector2 GameplayInputSystem::GetUnitDragStartPosition(lockstep::EntityHandle entity, engine::Vector2 defaultPosition) const {

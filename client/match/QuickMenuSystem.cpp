@@ -52,12 +52,7 @@ lockstep::EntityHandle FirstSoldier(const sim::Frame& frame, const sim::TowerBar
 }
 
 // Sends the command for that player when this client plays it.
-void Send(lockstep::PlayerIndex player, const lockstep::PlayerCommand& command) {
-  lockstep::SessionRunnerBase* runner = lockstep::SessionRunnerBase::Default();
-  const lockstep::RunningSession* session = runner == nullptr ? nullptr : runner->Session();
-  if (session == nullptr || std::ranges::find(session->LocalPlayers(), player.Index()) == session->LocalPlayers().end()) return;
-  runner->SendCommand(player.Index(), CommandBytes(command));
-}
+void Send(lockstep::PlayerIndex player, const lockstep::PlayerCommand& command) { SendPlayerCommand(player.Index(), command); }
 
 // The player's gold; none when the predicted frame has no such player.
 const sim::Player* PlayerOf(lockstep::PlayerIndex player) {

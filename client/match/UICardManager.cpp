@@ -295,12 +295,7 @@ void CardManager::UseCard(engine::Vector2 worldPosition) const {
     sim::UseCardCommand command;
     command.CardIndex = static_cast<std::uint8_t>(i);
     command.Position = client::ToFixed(worldPosition);
-    lockstep::SessionRunnerBase* runner = lockstep::SessionRunnerBase::Default();
-    const lockstep::RunningSession* session = runner == nullptr ? nullptr : runner->Session();
-    const auto& locals = session == nullptr ? std::vector<std::int32_t>{} : session->LocalPlayers();
-    if (std::ranges::find(locals, client::Entities::LocalPlayer) != locals.end()) {
-      runner->SendCommand(client::Entities::LocalPlayer, client::CommandBytes(command));
-    }
+    client::SendPlayerCommand(client::Entities::LocalPlayer, command);
     return;
   }
 }
