@@ -423,6 +423,7 @@ ClientRunResult RunClient(const ClientOptions& options) {
   };
   auto afterFrame = [&] {
     ++result.framesRun;
+    if (scripted) scripted->ObserveResultScreen();
     const std::string key = ScreenKey(engine);
     if (key != shownKey) {
       if (!shot && pendingWritten && !shownKey.empty()) keep(shownKey, true);

@@ -102,6 +102,8 @@ void GameUI::Initialize(Scene& scene) {
     c->SetEnabled(true);
   }
   Subscribe();
+  // The camera fits the board into the part of the screen the HUD leaves free.
+  if (CameraSystem* camera = engine::Engine::Get().FindObjectOfType<CameraSystem>(); camera != nullptr && safeArea) camera->hudSafeArea = safeArea.Get();
   if (GameHudView* hud = gameHud.Get()) hud->OnInitialize(scene);
   if (VictoryDefeatView* result = victoryDefeat.Get()) result->OnInitialize(scene, this);
   if (VersusView* intro = versus.Get()) intro->OnInitialize(scene);
@@ -115,6 +117,10 @@ void GameUI::Initialize(Scene& scene) {
 
 void GameUI::Deinitialize() {
   Unsubscribe();
+  if (CameraSystem* camera = engine::Engine::Get().FindObjectOfType<CameraSystem>();
+      camera != nullptr && safeArea && camera->hudSafeArea == safeArea.Get()) {
+    camera->hudSafeArea = nullptr;
+  }
   if (GameHudView* hud = gameHud.Get()) hud->OnDeinitialize();
   if (VictoryDefeatView* result = victoryDefeat.Get()) result->Deinitialize();
   if (VersusView* intro = versus.Get()) intro->Deinitialize();
