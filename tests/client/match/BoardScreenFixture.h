@@ -335,6 +335,12 @@ class BotMatchHudTest : public BotMatchBoardTest {
       wheel_->OnUpdate(context_);
     };
   }
+  void RunUntilTheFirstWave() {
+    driver_.RunUntil([] {
+      const auto waves = client::VeyBehaviour::GetWaveManager();
+      return waves.has_value() && waves->CurrentWave() >= 1;
+    }, 60 * 120, "the first wave");
+  }
   // A screen point of this side's half, above the hand, on a path where a card may be cast.
   [[nodiscard]] engine::Vector2 OnOwnPath() const {
     for (const engine::Vector2 point : matchtest::PathMidpoints(*client::VeyBehaviour::Frame())) {

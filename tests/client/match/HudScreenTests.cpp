@@ -195,10 +195,7 @@ TEST_F(BotMatchGameHudTest, FlyingCoinsGlowTheGoldAndReturnToTheirPools) {
 TEST_F(BotMatchGameHudTest, EmoteBubblesShowBelowTheTopBarOnTheirSidesAndHideAfterTheirShow) {
   RunScript(R"([{"step": "frames", "frames": 10}])");
   MakeGameHud();
-  driver_.RunUntil([] {
-    const auto waves = client::VeyBehaviour::GetWaveManager();
-    return waves.has_value() && waves->CurrentWave() >= 1;
-  }, 60 * 120, "the first wave");
+  RunUntilTheFirstWave();
   RunScript(R"([{"step": "frames", "frames": 2}])");
   ASSERT_TRUE(wheel_->IsConfigured());
   ASSERT_FALSE(wheel_->IsDisabled());
