@@ -33,6 +33,7 @@
 #include "client/shell/MainCamera.h"
 #include "client/shell/Scene.h"
 #include "client/shell/ShellComponents.h"
+#include "client/ui/LoadingView.h"
 #include "client/ui/UiArt.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -316,6 +317,8 @@ class BotMatchHudTest : public BotMatchBoardTest {
   }
   // Instantiates both documents once the local player exists and drives them every frame.
   void MakeHud() {
+    // The interface's own components (the bubbles' animation-event relays) come with the documents.
+    client::RegisterUiComponents();
     const fs::path content(BATTLE_CONTENT_DIR);
     prefabs_.AddFile("CardHand", content / "prefabs/CardHand.prefab");
     prefabs_.AddFile("EmoteWheel", content / "prefabs/EmoteWheel.prefab");
@@ -331,6 +334,12 @@ class BotMatchHudTest : public BotMatchBoardTest {
       hand_->OnUpdate(context_);
       wheel_->OnUpdate(context_);
     };
+  }
+  void RunUntilTheFirstWave() {
+    driver_.RunUntil([] {
+      const auto waves = client::VeyBehaviour::GetWaveManager();
+      return waves.has_value() && waves->CurrentWave() >= 1;
+    }, 60 * 120, "the first wave");
   }
   // A screen point of this side's half, above the hand, on a path where a card may be cast.
   [[nodiscard]] engine::Vector2 OnOwnPath() const {

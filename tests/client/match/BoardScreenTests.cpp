@@ -159,10 +159,7 @@ TEST_F(BotMatchBoardTest, TheQuickMenuBuildsUpgradesAndSellsATowerOnAFreeHolder)
 TEST_F(BotMatchHudTest, ACardDraggedOntoAPathIsCastAndAnEmoteFromTheWheelIsSent) {
   RunScript(R"([{"step": "frames", "frames": 10}])");
   MakeHud();
-  driver_.RunUntil([] {
-    const auto waves = client::VeyBehaviour::GetWaveManager();
-    return waves.has_value() && waves->CurrentWave() >= 1;
-  }, 60 * 120, "the first wave");
+  RunUntilTheFirstWave();
   RunScript(R"([{"step": "frames", "frames": 2}])");
   ASSERT_GE(hand_->Cards().size(), 2u);
   const auto point = [](engine::Vector2 p) { return R"("x": )" + std::to_string(p.x) + R"(, "y": )" + std::to_string(p.y); };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -185,6 +187,59 @@ TEST_F(BotMatchGameHudTest, FlyingCoinsGlowTheGoldAndReturnToTheirPools) {
   coins->OnDeath(death);
   EXPECT_EQ(coins->CoinsOut(), 0);
   coins->Deinitialize();
+}
+
+// Emote bubbles over the HUD: this side's bubbles stand just below the top bar on the left, the
+// opponent's (the bot answers an emote) on the right, none over the bar or off the screen; each
+// hides once its show has run.
+TEST_F(BotMatchGameHudTest, EmoteBubblesShowBelowTheTopBarOnTheirSidesAndHideAfterTheirShow) {
+  RunScript(R"([{"step": "frames", "frames": 10}])");
+  MakeGameHud();
+  RunUntilTheFirstWave();
+  RunScript(R"([{"step": "frames", "frames": 2}])");
+  ASSERT_TRUE(wheel_->IsConfigured());
+  ASSERT_FALSE(wheel_->IsDisabled());
+  const std::vector<client::UIEmoteBase*> bubbles = {wheel_->ownEmote.Get(), wheel_->ownTaunt.Get(), wheel_->opponentEmote.Get(),
+                                                     wheel_->opponentTaunt.Get()};
+  const auto alpha = [](const client::UIEmoteBase* bubble) { return bubble->Owner()->GetComponent<engine::CanvasGroup>()->alpha; };
+  for (const client::UIEmoteBase* bubble : bubbles) EXPECT_EQ(alpha(bubble), 0) << bubble->Owner()->Name() << " waits hidden";
+
+  // This side's emote through the match, and its taunt as the tutorial shows one.
+  wheel_->OnSelect(wheel_->_emotes[0].Get());
+  driver_.RunUntil([this] { return wheel_->LastOwnEmote() != nullptr && wheel_->LastOpponentEmote() != nullptr; }, 60 * 5,
+                   "the own emote and the bot's answer");
+  wheel_->ShowEmote(0, wheel_->_emotes[1]->Settings());
+  RunScript(R"([{"step": "frames", "frames": 20}])");
+  Shot("emote-bubbles-shown");
+  // The top bar's lowest edge: its own, or that of a piece hanging below it (the lives' labels).
+  float barBottom = view_->Owner()->Find("TopBar")->WorldRect().y;
+  const std::function<void(const engine::SceneObject&)> lowest = [&](const engine::SceneObject& object) {
+    if (!object.ActiveSelf()) return;
+    barBottom = std::min(barBottom, object.WorldRect().y);
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) lowest(*object.Child(i));
+  };
+  lowest(*view_->Owner()->Find("TopBar"));
+  const engine::Rect screen = view_->Owner()->WorldRect();
+  struct Case {
+    client::UIEmoteBase* bubble;
+    bool ownSide;
+  } cases[] = {{wheel_->ownEmote.Get(), true}, {wheel_->ownTaunt.Get(), true}, {wheel_->LastOpponentEmote(), false}};
+  for (const Case& c : cases) {
+    const std::string name = c.bubble->Owner()->Name();
+    ASSERT_EQ(alpha(c.bubble), 1) << name;
+    const engine::Rect r = c.bubble->Owner()->WorldRect();
+    EXPECT_LE(r.y + r.height, barBottom) << name << " stays off the top bar";
+    EXPECT_GE(r.y + r.height, barBottom - 24) << name << " stands just below it";
+    EXPECT_GE(r.x, screen.x) << name;
+    EXPECT_LE(r.x + r.width, screen.x + screen.width) << name;
+    EXPECT_EQ(r.x + r.width / 2 < screen.x + screen.width / 2, c.ownSide) << name << " on its side";
+  }
+
+  RunScript(R"([{"step": "frames", "frames": 200}])");
+  Shot("emote-bubbles-hidden");
+  for (const client::UIEmoteBase* bubble : bubbles) EXPECT_EQ(alpha(bubble), 0) << bubble->Owner()->Name() << " hid after its show";
+  EXPECT_FALSE(static_cast<client::UIEmote*>(wheel_->ownEmote.Get())->swfClipController->Owner()->ActiveSelf())
+      << "the completed hide stops the emote's clip";
 }
 
 }  // namespace
