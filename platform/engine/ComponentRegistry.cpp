@@ -264,11 +264,18 @@ SceneObject* ComponentRegistry::BuildNode(const Json& node, EngineScene* scene, 
 }
 
 namespace {
-void CopyActivity(const SceneObject& from, SceneObject& to) {
+void CopyActivity(const SceneObject& from, SceneObject& to);
+
+// The activity of a copy's objects below its root (the copy skipped destroyed children).
+void CopyChildActivity(const SceneObject& from, SceneObject& to) {
   for (std::size_t i = 0, j = 0; i < from.ChildCount(); ++i) {
     if (from.Child(i)->IsDestroyed()) continue;
     CopyActivity(*from.Child(i), *to.Child(j++));
   }
+}
+
+void CopyActivity(const SceneObject& from, SceneObject& to) {
+  CopyChildActivity(from, to);
   to.SetActive(from.ActiveSelf());
 }
 
@@ -284,10 +291,12 @@ SceneObject* ComponentRegistry::BuildInstance(const Json& node, EngineScene* sce
   const std::string at = path.empty() ? std::string() : path + "/";
   const bool named = node.contains("name");
   if (named && !node["name"].is_string()) throw DocumentError(at + "?: \"name\" must be a text");
+  const std::string given = named ? node["name"].get<std::string>() : std::string();
   const Json& prefab = node["prefab"];
-  if (!prefab.is_string()) throw DocumentError(at + (named ? node["name"].get<std::string>() : "?") + ": \"prefab\" must be a prefab name");
+  if (!prefab.is_string()) throw DocumentError(at + (named ? given : "?") + ": \"prefab\" must be a prefab name");
   const std::string prefabName = prefab.get<std::string>();
-  const std::string where = at + (named ? node["name"].get<std::string>() : prefabName);
+  // Until the prefab is found, an unnamed instance goes by the prefab's name.
+  const std::string where = at + (named ? given : prefabName);
   for (const auto& [key, value] : node.items()) {
     if (key == "components" || key == "children") {
       throw DocumentError(where + ": an instance of prefab '" + prefabName + "' cannot have \"" + key +
@@ -300,7 +309,7 @@ SceneObject* ComponentRegistry::BuildInstance(const Json& node, EngineScene* sce
   if (!context.prefabs) throw DocumentError(where + ": unknown prefab '" + prefabName + "' (no prefab library is set)");
   const SceneObject* source = context.prefabs(prefabName, where);
   if (source == nullptr) throw DocumentError(where + ": unknown prefab '" + prefabName + "'");
-  const std::string name = named ? node["name"].get<std::string>() : source->Name();
+  const std::string name = named ? given : source->Name();
   const std::string here = at + name;
   bool active = source->ActiveSelf();
   if (node.contains("active")) {
@@ -315,7 +324,7 @@ SceneObject* ComponentRegistry::BuildInstance(const Json& node, EngineScene* sce
   SceneObject* o = CloneNode(*source, scene, parent, copies);
   for (auto& resolve : copies.pending) resolve();
   // Inner objects take the prefab's activity now, under a root that stays inactive until the end.
-  for (std::size_t i = 0; i < source->ChildCount(); ++i) CopyActivity(*source->Child(i), *o->Child(i));
+  CopyChildActivity(*source, *o);
   o->SetName(name);
   if (node.contains("rect")) ReadRect(*o, node["rect"], here);
   context.instanceActive[o] = active;

@@ -49,6 +49,17 @@ struct BadDocument {
   const char* messagePart;
 };
 
+// The message of the DocumentError that `build` throws; a test failure when it throws none.
+std::string Refusal(const std::function<void()>& build) {
+  try {
+    build();
+  } catch (const DocumentError& e) {
+    return e.what();
+  }
+  ADD_FAILURE() << "accepted";
+  return {};
+}
+
 TEST_F(DocumentTests, BadDocumentsAreRefusedWithTheObjectPathInTheMessage) {
   const BadDocument cases[] = {
       {"an unknown component type", R"({"name": "A", "components": [{"type": "Nope"}]})", "A: unknown component type 'Nope'"},
@@ -60,12 +71,8 @@ TEST_F(DocumentTests, BadDocumentsAreRefusedWithTheObjectPathInTheMessage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    try {
-      ComponentRegistry::Global().Build(Json::parse(c.json), engine.Scenes().ActiveScene(), nullptr);
-      ADD_FAILURE() << "accepted";
-    } catch (const DocumentError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.messagePart), std::string::npos) << e.what();
-    }
+    const std::string message = Refusal([&] { ComponentRegistry::Global().Build(Json::parse(c.json), engine.Scenes().ActiveScene(), nullptr); });
+    EXPECT_NE(message.find(c.messagePart), std::string::npos) << message;
   }
 }
 
@@ -264,14 +271,8 @@ TEST_F(PrefabInstanceTests, InstancesResolveTheirOwnAndTheDocumentsReferences) {
   }
 }
 
-struct BadInstance {
-  const char* why;
-  const char* scene;
-  const char* messagePart;
-};
-
 TEST_F(PrefabInstanceTests, BadInstancesAreRefusedNamingTheNodeAndThePrefab) {
-  const BadInstance cases[] = {
+  const BadDocument cases[] = {
       {"an unknown prefab", R"({"roots": [{"name": "GameUI", "children": [{"prefab": "Nope", "name": "Hud"}]}]})", "GameUI/Hud: unknown prefab 'Nope'"},
       {"children on an instance", R"({"roots": [{"name": "GameUI", "children": [{"prefab": "Hud", "children": [{"name": "X"}]}]}]})",
        "GameUI/Hud: an instance of prefab 'Hud' cannot have \"children\" (not supported"},
@@ -284,45 +285,29 @@ TEST_F(PrefabInstanceTests, BadInstancesAreRefusedNamingTheNodeAndThePrefab) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    try {
-      BuildScene(c.scene);
-      ADD_FAILURE() << "accepted";
-    } catch (const DocumentError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.messagePart), std::string::npos) << e.what();
-    }
+    const std::string message = Refusal([&] { BuildScene(c.json); });
+    EXPECT_NE(message.find(c.messagePart), std::string::npos) << message;
   }
   ComponentRegistry::Global().SetPrefabs(nullptr);
-  EXPECT_THROW(BuildScene(R"({"roots": [{"prefab": "Hud"}]})"), DocumentError);
+  const std::string message = Refusal([&] { BuildScene(R"({"roots": [{"prefab": "Hud"}]})"); });
+  EXPECT_NE(message.find("Hud: unknown prefab 'Hud' (no prefab library is set)"), std::string::npos) << message;
 }
 
 TEST_F(PrefabInstanceTests, APrefabContainingItselfIsRefused) {
   // Directly; through a prefab already in the library; and within one set of files.
-  try {
-    prefabs.Add("Loop", Json::parse(R"({"root": {"name": "L", "children": [{"prefab": "Loop"}]}})"));
-    ADD_FAILURE() << "accepted";
-  } catch (const DocumentError& e) {
-    EXPECT_NE(std::string(e.what()).find("L/Loop: prefab 'Loop' would contain itself (Loop -> Loop)"), std::string::npos) << e.what();
-  }
+  std::string message = Refusal([&] { prefabs.Add("Loop", Json::parse(R"({"root": {"name": "L", "children": [{"prefab": "Loop"}]}})")); });
+  EXPECT_NE(message.find("L/Loop: prefab 'Loop' would contain itself (Loop -> Loop)"), std::string::npos) << message;
   EXPECT_EQ(prefabs.Find("Loop"), nullptr);
-  try {
-    prefabs.Add("Hud", Json::parse(R"({"root": {"name": "HudView", "children": [{"prefab": "Game"}]}})"));
-    ADD_FAILURE() << "accepted";
-  } catch (const DocumentError& e) {
-    EXPECT_NE(std::string(e.what()).find("prefab 'Hud' would contain itself"), std::string::npos) << e.what();
-  }
+  message = Refusal([&] { prefabs.Add("Hud", Json::parse(R"({"root": {"name": "HudView", "children": [{"prefab": "Game"}]}})")); });
+  EXPECT_NE(message.find("prefab 'Hud' would contain itself"), std::string::npos) << message;
   EXPECT_NE(prefabs.Find("Hud")->Find("TopBar"), nullptr);  // the old one stays
 
   const auto folder = std::filesystem::path(::testing::TempDir()) / "prefab-cycle";
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "A.prefab") << R"({"root": {"name": "A", "children": [{"prefab": "B"}]}})";
   std::ofstream(folder / "B.prefab") << R"({"root": {"name": "B", "children": [{"name": "C", "children": [{"prefab": "A"}]}]}})";
-  try {
-    prefabs.AddFiles({{"A", folder / "A.prefab"}, {"B", folder / "B.prefab"}});
-    ADD_FAILURE() << "accepted";
-  } catch (const DocumentError& e) {
-    const std::string message = e.what();
-    EXPECT_NE(message.find("B.prefab: B/C/A: prefab 'A' would contain itself (A -> B -> A)"), std::string::npos) << message;
-  }
+  message = Refusal([&] { prefabs.AddFiles({{"A", folder / "A.prefab"}, {"B", folder / "B.prefab"}}); });
+  EXPECT_NE(message.find("B.prefab: B/C/A: prefab 'A' would contain itself (A -> B -> A)"), std::string::npos) << message;
 }
 
 TEST_F(PrefabInstanceTests, FilesMayComeInAnyOrderAndAMissingPrefabNamesTheFile) {
@@ -336,13 +321,8 @@ TEST_F(PrefabInstanceTests, FilesMayComeInAnyOrderAndAMissingPrefabNamesTheFile)
   const engine::SceneObject* gold = prefabs.Find("Outer")->Find("In/HudView/TopBar/Gold");
   ASSERT_NE(gold, nullptr);
   EXPECT_EQ(TargetOf(const_cast<engine::SceneObject*>(gold)), gold->GetComponent<engine::Image>());
-  try {
-    prefabs.AddFile("Broken", folder / "Broken.prefab");
-    ADD_FAILURE() << "accepted";
-  } catch (const DocumentError& e) {
-    const std::string message = e.what();
-    EXPECT_NE(message.find("Broken.prefab: Broken/Gone: unknown prefab 'Gone'"), std::string::npos) << message;
-  }
+  const std::string message = Refusal([&] { prefabs.AddFile("Broken", folder / "Broken.prefab"); });
+  EXPECT_NE(message.find("Broken.prefab: Broken/Gone: unknown prefab 'Gone'"), std::string::npos) << message;
 }
 
 TEST_F(PrefabInstanceTests, NoHookOfAnInstanceRunsBeforeTheDocumentsReferencesAreSet) {
