@@ -286,6 +286,43 @@ void AddPaths(SceneObject& o, const std::string& here, ReferenceResolver& r) {
 }
 }  // namespace
 
+void ComponentRegistry::ApplyOverrides(const Json& overrides, const SceneObject& source, SceneObject& copy, const std::string& here,
+                                       ReferenceResolver& r) const {
+  if (!overrides.is_object()) throw DocumentError(here + ".overrides: must be an object of \"path:Type\": {field: value}");
+  for (const auto& [target, fields] : overrides.items()) {
+    const std::string where = here + ".overrides." + target;
+    const auto colon = target.rfind(':');
+    if (colon == std::string::npos || !fields.is_object()) throw DocumentError(where + ": an override is \"path:Type\": {field: value}");
+    // The path as the prefab's own document names it: from its root's name.
+    const std::string path = target.substr(0, colon), typeName = target.substr(colon + 1);
+    SceneObject* object = nullptr;
+    if (path == source.Name()) {
+      object = &copy;
+    } else if (path.rfind(source.Name() + "/", 0) == 0) {
+      object = copy.Find(path.substr(source.Name().size() + 1));
+    }
+    if (object == nullptr) throw DocumentError(where + ": no object at '" + path + "' in prefab '" + source.Name() + "'");
+    const ComponentType* type = Find(typeName);
+    if (type == nullptr) throw DocumentError(where + ": unknown component type '" + typeName + "'");
+    Component* component = nullptr;
+    for (std::size_t i = 0; i < object->ComponentCount() && component == nullptr; ++i) {
+      if (TypeOf(*object->ComponentAt(i)) == type) component = object->ComponentAt(i);
+    }
+    if (component == nullptr) throw DocumentError(where + ": no " + typeName + " on '" + path + "'");
+    for (const auto& [key, value] : fields.items()) {
+      const FieldInfo* field = nullptr;
+      for (const FieldInfo& f : type->fields) field = f.name == key ? &f : field;
+      if (field == nullptr) throw DocumentError(where + ": unknown field '" + key + "'");
+      try {
+        // References resolve in the document around the instance, by its paths.
+        field->read(*component, value, r, where);
+      } catch (const DocumentError& e) {
+        throw DocumentError(where + "." + key + ": " + e.what());
+      }
+    }
+  }
+}
+
 SceneObject* ComponentRegistry::BuildInstance(const Json& node, EngineScene* scene, SceneObject* parent, const std::string& path,
                                               BuildContext& context) const {
   const std::string at = path.empty() ? std::string() : path + "/";
@@ -302,8 +339,9 @@ SceneObject* ComponentRegistry::BuildInstance(const Json& node, EngineScene* sce
       throw DocumentError(where + ": an instance of prefab '" + prefabName + "' cannot have \"" + key +
                           "\" (not supported: add them to the prefab, or beside the instance)");
     }
-    if (key != "prefab" && key != "name" && key != "active" && key != "rect") {
-      throw DocumentError(where + ": an instance of prefab '" + prefabName + "' takes only \"name\", \"active\" and \"rect\", not \"" + key + "\"");
+    if (key != "prefab" && key != "name" && key != "active" && key != "rect" && key != "overrides") {
+      throw DocumentError(where + ": an instance of prefab '" + prefabName + "' takes only \"name\", \"active\", \"rect\" and \"overrides\", not \"" +
+                          key + "\"");
     }
   }
   if (!context.prefabs) throw DocumentError(where + ": unknown prefab '" + prefabName + "' (no prefab library is set)");
@@ -327,6 +365,7 @@ SceneObject* ComponentRegistry::BuildInstance(const Json& node, EngineScene* sce
   CopyChildActivity(*source, *o);
   o->SetName(name);
   if (node.contains("rect")) ReadRect(*o, node["rect"], here);
+  if (node.contains("overrides")) ApplyOverrides(node["overrides"], *source, *o, here, context.references);
   context.instanceActive[o] = active;
   AddPaths(*o, here, context.references);
   return o;

@@ -251,8 +251,11 @@ class TypeBuilder {
 // A scene document is {"roots": [object, ...]}; a prefab document is {"root": object}.
 // A node may instead put a copy of a prefab there:
 //   {"prefab": "CardHand", "name": "Hand", "active": false, "rect": {...}}
-// "name" (default the prefab root's), "active" (default the prefab root's) and "rect" (keys given
-// replace the prefab root's) are optional; the copy's own references keep pointing inside it, and
+// "name" (default the prefab root's), "active" (default the prefab root's), "rect" (keys given
+// replace the prefab root's) and "overrides" are optional; overrides set fields of the copy's
+// components, named by the prefab's own paths, with references read in the outer document:
+//   "overrides": {"Hud:GameHudView": {"powersUI": "GameUI/CardHand"}}
+// The rest: the copy's own references keep pointing inside it, and
 // the document's references reach into it by the instance's path ("Game/Hand/Card1").
 class PrefabLibrary;
 
@@ -311,6 +314,8 @@ class ComponentRegistry {
                          BuildContext& context) const;
   SceneObject* BuildInstance(const Json& object, EngineScene* scene, SceneObject* parent, const std::string& path,
                              BuildContext& context) const;
+  void ApplyOverrides(const Json& overrides, const SceneObject& source, SceneObject& copy, const std::string& here,
+                      ReferenceResolver& r) const;
   SceneObject* CloneNode(const SceneObject& original, EngineScene* scene, SceneObject* parent, ReferenceResolver& r) const;
   Json WriteNode(const SceneObject& object, const std::string& path, const DocumentWriter& w) const;
   std::map<std::string, std::unique_ptr<ComponentType>> byName_;

@@ -101,10 +101,15 @@ class BoardScreenTest : public enginetest::EngineFixture {
     nlohmann::json stage = engine::ReadJsonFile(content / "scenes/app/stages/sample.scene");
     MatchClientPartsOf(stage);
     engine::ComponentRegistry::Global().BuildScene(stage, *engine.Scenes().ActiveScene());
-    // The match's interface scene, which the application loads beside the stage: its event system
-    // takes the taps on screen-drawn buttons.
-    engine::ComponentRegistry::Global().BuildScene(engine::ReadJsonFile(content / "scenes/app/GameScene.scene"),
-                                                   *engine.Scenes().ActiveScene());
+    // The event system of the match's interface scene, which the application loads beside the
+    // stage: it takes the taps on screen-drawn buttons. (The HUD controller and its pieces are the
+    // session layer's; the tests here make the pieces they show.)
+    nlohmann::json hud = engine::ReadJsonFile(content / "scenes/app/GameScene.scene");
+    nlohmann::json events = nlohmann::json::array();
+    for (const nlohmann::json& root : hud["roots"]) {
+      if (root.value("name", "") == "EventSystem") events.push_back(root);
+    }
+    engine::ComponentRegistry::Global().BuildScene({{"roots", events}}, *engine.Scenes().ActiveScene());
     scene_ = engine.FindObjectOfType<StageScene>();
     entities_ = engine.FindObjectOfType<Entities>(true);
     engine.CreateObject("Game")->AddComponent<SceneUpdates>()->scene = scene_;

@@ -20,6 +20,7 @@
 #include "client/session/MatchManager.h"
 #include "client/session/MatchmakingConstants.h"
 #include "client/session/GameUI.h"
+#include "tests/support/AppPrefabs.h"
 #include "client/shell/ShellComponents.h"
 #include "client/ui/LoadingView.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -97,6 +98,7 @@ class GameSceneTest : public SessionTest {
     client::RegisterInMatchComponents();
     client::RegisterGameSceneComponents();
     client::RegisterLocalMatchComponents();
+    prefabs = std::make_unique<testsupport::AppPrefabs>(BATTLE_CONTENT_DIR, testsupport::AppPrefabs::HudScene());
     const fs::path scenes = fs::path(BATTLE_CONTENT_DIR) / "scenes/app";
     engine::RegisterSceneDocument(engine.Scenes(), "sample", engine::ReadJsonFile(scenes / "stages/sample.scene"));
     engine::RegisterSceneDocument(engine.Scenes(), "GameScene", engine::ReadJsonFile(scenes / "GameScene.scene"));
@@ -301,6 +303,8 @@ class GameSceneTest : public SessionTest {
   }
   [[nodiscard]] static std::string PlayerName(std::int32_t player) { return Predicted()->GetPlayerData(player).PlayerName.ToString(); }
 
+  // The HUD scene's prefab instances.
+  std::unique_ptr<testsupport::AppPrefabs> prefabs;
   stagestest::ErrorLines reports;
   sim::RuntimeConfig config;
   Peer* home = nullptr;

@@ -256,6 +256,19 @@ TEST_F(PrefabInstanceTests, InstancesResolveTheirOwnAndTheDocumentsReferences) {
          EXPECT_EQ(top->GetComponent<RefProbe>()->target.Get(), top->Find("TopBar/Gold"));
          EXPECT_EQ(ui->GetComponent<RefProbe>()->target.Get(), top->Find("TopBar/Gold"));
        }},
+      {"overrides set the copy's fields, their references read in the outer document",
+       R"({"roots": [{"name": "GameUI",
+           "children": [{"prefab": "Hud", "name": "Hud", "overrides": {
+             "HudView:TestRefProbe": {"tag": "outer", "target": "GameUI/Panel"},
+             "HudView/TopBar/Gold:Button": {"targetGraphic": "GameUI/Hud/TopBar/Gold"}}},
+             {"name": "Panel"}]}]})",
+       [](engine::SceneObject* ui, const engine::SceneObject* hud) {
+         engine::SceneObject* copy = ui->Find("Hud");
+         EXPECT_EQ(copy->GetComponent<RefProbe>()->tag, "outer");
+         EXPECT_EQ(copy->GetComponent<RefProbe>()->target.Get(), ui->Find("Panel")) << "a sibling of the instance";
+         EXPECT_EQ(TargetOf(copy->Find("TopBar/Gold")), GoldOf(copy));
+         EXPECT_NE(hud->GetComponent<RefProbe>()->tag, "outer") << "the prefab itself is left as it was";
+       }},
       {"an instance may be a scene root",
        R"({"roots": [{"prefab": "Hud", "name": "Root"}]})",
        [](engine::SceneObject* root, const engine::SceneObject*) {
@@ -282,6 +295,16 @@ TEST_F(PrefabInstanceTests, BadInstancesAreRefusedNamingTheNodeAndThePrefab) {
       {"an outer reference to a path the instance does not have",
        R"({"roots": [{"name": "A", "components": [{"type": "TestRefProbe", "target": "A/HudView/Gold"}], "children": [{"prefab": "Hud"}]}]})",
        "no object at path 'A/HudView/Gold'"},
+      {"an override of a path the prefab does not have",
+       R"({"roots": [{"name": "A", "children": [{"prefab": "Hud", "overrides": {"HudView/Nope:Image": {}}}]}]})",
+       "A/HudView.overrides.HudView/Nope:Image: no object at 'HudView/Nope' in prefab 'HudView'"},
+      {"an override of a component the object does not have",
+       R"({"roots": [{"name": "A", "children": [{"prefab": "Hud", "overrides": {"HudView:Image": {}}}]}]})", "no Image on 'HudView'"},
+      {"an override of an unknown field",
+       R"({"roots": [{"name": "A", "children": [{"prefab": "Hud", "overrides": {"HudView:TestRefProbe": {"nope": 1}}}]}]})",
+       "unknown field 'nope'"},
+      {"an override without a type", R"({"roots": [{"name": "A", "children": [{"prefab": "Hud", "overrides": {"HudView": {}}}]}]})",
+       "an override is \"path:Type\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
