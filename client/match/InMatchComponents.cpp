@@ -230,7 +230,8 @@ void RegisterInMatchComponents() {
       .Field("mercenaryButtonSpellPrefab", &MercenariesUISpellsManager::mercenaryButtonSpellPrefab)
       .Field("spellsParent", &MercenariesUISpellsManager::spellsParent)
       .Field("_mercenaryButtonSpells", &MercenariesUISpellsManager::_mercenaryButtonSpells)
-      .Field("worldPosition", &MercenariesUISpellsManager::worldPosition);
+      .Field("worldPosition", &MercenariesUISpellsManager::worldPosition)
+      .Field("openSpellsButton", &MercenariesUISpellsManager::openSpellsButton);
   // The match's start and end: the versus intro, the end cinematic, the result screen and the
   // host of the scene-driven systems with the mission counters.
   registry.Register<VersusView>("VersusView").Field("animator", &VersusView::animator).Field("stageName", &VersusView::stageName);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 #include <nlohmann/json.hpp>
 
@@ -28,6 +29,7 @@
 #include "client/match/QuickMenuActionState.h"
 #include "client/match/VeyBehaviour.h"
 #include "client/match/Entities.h"
+#include "client/ui/LoadingView.h"
 #include "client/match/InMatchComponents.h"
 #include "client/match/ViewLooks.h"
 #include "client/shell/MainCamera.h"
@@ -239,8 +241,8 @@ inline battle::MatchInputs BarrackScript(std::int32_t player, std::int32_t holde
 // are local, so the board input may send for either.
 class BotMatchBoardTest : public BoardScreenTest {
  protected:
-  explicit BotMatchBoardTest(battle::MatchInputs inputs = Script())
-      : setup_(BotSetup()),
+  explicit BotMatchBoardTest(battle::MatchInputs inputs = Script(), battle::StageSetup setup = BotSetup())
+      : setup_(std::move(setup)),
         inputs_(std::move(inputs)),
         match_(setup_.Config, sim::SystemSetup::CreateSystems(), 60, &battle::testing::Content()) {
     matchtest::SampleRunner::StartParameters parameters;
@@ -305,7 +307,8 @@ class BotMatchBoardTest : public BoardScreenTest {
 // calls their Initialize and per-frame OnUpdate, as the HUD view will. Player 0 holds two powers.
 class BotMatchHudTest : public BotMatchBoardTest {
  protected:
-  explicit BotMatchHudTest(const std::string& hero = "") : BotMatchBoardTest(Inputs(hero)) {}
+  explicit BotMatchHudTest(const std::string& hero = "", battle::StageSetup setup = BotSetup())
+      : BotMatchBoardTest(Inputs(hero), std::move(setup)) {}
   // Player 0 leads the hero of those unit settings when named.
   static battle::MatchInputs Inputs(const std::string& hero) {
     const std::string leads = hero.empty() ? "" : R"(, "Hero": {"Settings": ")" + hero + R"(", "Level": 1})";
@@ -322,7 +325,8 @@ class BotMatchHudTest : public BotMatchBoardTest {
   }
   // Instantiates both documents once the local player exists and drives them every frame.
   void MakeHud() {
-    // The interface's own components (the bubbles' animation-event relays) come with the documents.
+    // The documents use the interface layer's components too (the bubbles' animation-event
+    // relays, the hand's texts).
     client::RegisterUiComponents();
     const fs::path content(BATTLE_CONTENT_DIR);
     prefabs_.AddFile("CardHand", content / "prefabs/CardHand.prefab");
