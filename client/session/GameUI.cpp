@@ -93,7 +93,6 @@ void GameUI::OnDestroy() {
 }
 
 void GameUI::Initialize(Scene& scene) {
-  scene_ = &scene;
   if (useRenderTextureOptimization) {
     engine::Logger::LogWarning("GameUI: the world is not frozen into a picture at the end (no render targets); the option is ignored");
   }

@@ -175,9 +175,6 @@ class GameUI : public SingletonSimulationBehaviour<GameUI>,
   std::optional<sim::VeyGameResult> shownResult_;
   float countdownSeconds_ = 0;
   float countdownSpeedUsed_ = 0;
-  engine::Ref<Scene> scene_;
-  // The session of the last frame update, for the reads of callbacks.
-  lockstep::RunningSession* session_ = nullptr;
 };
 
 // Adds GameUI to the engine's component registry; safe to call again.

@@ -190,10 +190,7 @@ TEST_F(PlainTextTest, OutsideTextIsValidUtf8AndDrawnWithoutMarkup) {
 // first mercenary wave, so the panel may open from the start.
 class HudCoinFarmTest : public matchtest::SampleRunnerFixture {
  protected:
-  explicit HudCoinFarmTest(bool coinFarm = true)
-      : SampleRunnerFixture([coinFarm](sim::RuntimeConfig& config) {
-          if (coinFarm) config.InGameEventType = static_cast<std::uint8_t>(sim::EInGameEvent::COINFARM);
-        }) {}
+  explicit HudCoinFarmTest(bool coinFarm = true) : SampleRunnerFixture(CoinFarm(coinFarm)) {}
   void SetUp() override {
     client::RegisterUiComponents();
     client::RegisterInMatchComponents();
