@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "client/app/AppComponents.h"
 #include "client/app/BootstrapScene.h"
@@ -32,6 +34,7 @@
 #include "client/localization/Localization.h"
 #include "client/session/MatchGame.h"
 #include "client/match/Entities.h"
+#include "client/match/HudPieces.h"
 #include "client/match/ShaderEffectTemplates.h"
 #include "client/match/ViewLooks.h"
 #include "client/session/MatchManager.h"
@@ -225,13 +228,25 @@ void RegisterScenes(engine::SceneManager& scenes, const fs::path& folder) {
   }
 }
 
-// Every prefab document of the folder, named `prefix` + its file's stem.
+// Every prefab document of the folder, named `prefix` + its file's stem; they may hold instances
+// of one another, whatever the folder's order.
 void AddPrefabs(engine::PrefabLibrary& prefabs, const fs::path& folder, const std::string& prefix = {}) {
+  std::vector<std::pair<std::string, fs::path>> files;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    if (entry.path().extension() == ".prefab") prefabs.AddFile(prefix + entry.path().stem().string(), entry.path());
+    if (entry.path().extension() == ".prefab") files.emplace_back(prefix + entry.path().stem().string(), entry.path());
   }
+  prefabs.AddFiles(files);
 }
+
+// The registry takes the documents' prefab instances from a library while alive.
+class PrefabSource {
+ public:
+  explicit PrefabSource(const engine::PrefabLibrary& prefabs) { engine::ComponentRegistry::Global().SetPrefabs(&prefabs); }
+  ~PrefabSource() { engine::ComponentRegistry::Global().SetPrefabs(nullptr); }
+  PrefabSource(const PrefabSource&) = delete;
+  PrefabSource& operator=(const PrefabSource&) = delete;
+};
 
 // The key of what is on screen: the active engine scene, and the loading scene over it.
 // Adds the object name of every shown T (in scene and hierarchy order) to the key.
@@ -321,6 +336,8 @@ ClientRunResult RunClient(const ClientOptions& options) {
   LoadUiArt(engine::ReadJsonFile(options.content / "settings/ui-art.asset"));
   engine::PrefabLibrary prefabs;
   AddPrefabs(prefabs, options.content / "prefabs");
+  // The scene documents and the prefabs read from here on may hold instances of these prefabs.
+  const PrefabSource prefabSource(prefabs);
   StartScene::Prefabs() = &prefabs;
   const fs::path names = options.content / "settings/PlayerNameList.asset";
   StartScene::NameList() = [names]() -> std::optional<PlayerNameList> {
@@ -356,6 +373,7 @@ ClientRunResult RunClient(const ClientOptions& options) {
   // The engine-only looks of the simulation's assets (clips, sorting layers, scales, tints) and
   // the shader effects' templates the views' animators run.
   ViewLooks::Global().LoadFile(options.content / "settings/ViewLooks.asset");
+  StatIconsConfiguration::Global().LoadFile(options.content / "settings/StatIcons.asset");
   ShaderEffectTemplates shaderEffects;
   try {
     shaderEffects.LoadFile(options.content / "settings/ShaderEffects.asset");
@@ -421,6 +439,7 @@ ClientRunResult RunClient(const ClientOptions& options) {
   };
   auto afterFrame = [&] {
     ++result.framesRun;
+    if (scripted) scripted->ObserveResultScreen();
     const std::string key = ScreenKey(engine);
     if (key != shownKey) {
       if (!shot && pendingWritten && !shownKey.empty()) keep(shownKey, true);

@@ -13,9 +13,11 @@
 #include "client/app/MainScene.h"
 #include "client/app/VersionUtils.h"
 #include "client/app/BackendHooks.h"
-#include "client/app/StandInMatchReports.h"
 #include "client/app/StandIns.h"
 #include "client/session/DesyncHandler.h"
+#include "client/session/GameUI.h"
+#include "client/match/MatchExit.h"
+#include "client/app/NotificationManager.h"
 #include "client/match/InputService.h"
 #include "client/session/MatchManager.h"
 #include "client/session/Network.h"
@@ -174,8 +176,6 @@ void Game::Initialize() {
   routineRunner_->Initialize();
   inputService_ = Owner()->AddComponent<InputService>();
   inputService_->Initialize();
-  // Until the HUD controller exists, the match reports go out from here.
-  Owner()->AddComponent<StandInMatchReports>();
   services_ = SlotsOverride() ? std::make_unique<client::Services>(*SlotsOverride()) : std::make_unique<client::Services>();
   services_->Initialize();
   DesyncHandler::Initialize();
@@ -227,11 +227,34 @@ void Game::FindChildren() {
     auto* assets = Game::Services() != nullptr ? Game::Services()->GetService<ISceneAssetsDownload>() : nullptr;
     if (assets != nullptr) co_await assets->CheckDownloadAssets(std::move(sceneName), nullptr);
   };
+  GameUIHooks::Get().scheduleWinNotification = [] {
+    if (Game::Services() != nullptr && Game::Services()->NotificationManager != nullptr) {
+      Game::Services()->NotificationManager->SendNotification(NotificationType::SixHoursAfterLastWon);
+    }
+  };
+  // The match's sounds and music go to the application's players.
+  const auto play = Signal<const std::string&, float>::Bind(&Game::PlayMatchSound);
+  const auto playOn = Signal<const std::string&, engine::SceneObject*>::Bind(&Game::PlayMatchSoundOn);
+  const auto fade = Signal<float>::Bind(&Game::FadeMatchMusic);
+  MatchAudio::PlayRequested().Disconnect(play);
+  MatchAudio::PlayRequested().Connect(play);
+  MatchAudio::PlayOnObjectRequested().Disconnect(playOn);
+  MatchAudio::PlayOnObjectRequested().Connect(playOn);
+  MatchAudio::StopMusicRequested().Disconnect(fade);
+  MatchAudio::StopMusicRequested().Connect(fade);
   auto& hooks = VersionUtils::GetHooks();
   hooks.messageView = [] { return Game::Instance() != nullptr ? Game::Instance()->GenericMessageView() : nullptr; };
   hooks.remoteConfig = []() -> const client::RemoteConfig* {
     return Game::Services() != nullptr ? Game::Services()->RemoteConfig : nullptr;
   };
+}
+
+void Game::PlayMatchSound(const std::string& name, float /*delay*/) { UtilsAudio::PlaySound(name); }
+
+void Game::PlayMatchSoundOn(const std::string& name, engine::SceneObject* /*object*/) { UtilsAudio::PlaySound(name); }
+
+void Game::FadeMatchMusic(float seconds) {
+  if (Game* game = Game::Instance(); game != nullptr && game->AudioController() != nullptr) game->AudioController()->FadeCurrentSong(0, seconds);
 }
 
 void Game::Deinitialize() {

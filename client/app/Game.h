@@ -97,6 +97,10 @@ class Game : public engine::Component {
   void OnDestroy() override;
 
  private:
+  // The match's sound and music requests, to the application's players.
+  static void PlayMatchSound(const std::string& name, float delay);
+  static void PlayMatchSoundOn(const std::string& name, engine::SceneObject* object);
+  static void FadeMatchMusic(float seconds);
   struct StaticFlags {
     bool quitting = false;
     bool loading = false;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "client/cards/SimulationAssets.h"
+#include "client/session/GameUI.h"
 #include "client/session/GameplayInfo.h"
 #include "client/session/MatchGame.h"
 #include "platform/engine/Logger.h"
@@ -97,6 +98,7 @@ void ScriptedMatch::OnGameStarted(lockstep::SessionRunnerBase& runner) {
   endTick_ = 0;
   winner_ = 0;
   lives_.clear();
+  resultWinner_.reset();
   late_.clear();
   next_ = 0;
   runner.BeforeStep = [this](lockstep::SessionRunnerBase& stepped, std::int32_t closingTick) { BeforeStep(stepped, closingTick); };
@@ -131,6 +133,12 @@ void ScriptedMatch::OnMatchEnded(std::int32_t tick) {
   }
 }
 
+void ScriptedMatch::ObserveResultScreen() {
+  if (!started_ || resultWinner_) return;
+  const GameUI* ui = GameUI::Instance();
+  if (ui != nullptr && ui->ShownResult()) resultWinner_ = ui->ShownResult()->Winner;
+}
+
 nlohmann::json ScriptedMatch::Report() const {
   if (!started_) return nullptr;
   nlohmann::json checksums = nlohmann::json::array();
@@ -139,6 +147,8 @@ nlohmann::json ScriptedMatch::Report() const {
                         {"endTick", endTick_}};
   report["winner"] = endTick_ != 0 ? nlohmann::json(winner_) : nlohmann::json(nullptr);
   report["lives"] = lives_.empty() ? nlohmann::json(nullptr) : nlohmann::json(lives_);
+  // The winner the result screen was shown with; none when it was not shown.
+  report["resultScreenWinner"] = resultWinner_ ? nlohmann::json(*resultWinner_) : nlohmann::json(nullptr);
   return report;
 }
 

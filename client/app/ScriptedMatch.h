@@ -44,6 +44,9 @@ class ScriptedMatch {
   // Entries not sent because their tick had closed before the match started.
   [[nodiscard]] const std::vector<std::string>& Late() const { return late_; }
 
+  // Once a frame: notes the result the HUD controller showed, kept after the stage scene.
+  void ObserveResultScreen();
+
  private:
   void OnGameStarted(lockstep::SessionRunnerBase& runner);
   void BeforeStep(lockstep::SessionRunnerBase& runner, std::int32_t closingTick);
@@ -60,6 +63,7 @@ class ScriptedMatch {
   std::int32_t endTick_ = 0;
   std::int32_t winner_ = 0;
   std::vector<std::int32_t> lives_;
+  std::optional<std::int32_t> resultWinner_;
   std::vector<std::string> late_;
 };
 

@@ -81,7 +81,7 @@ std::vector<std::string> Services::StandInNames() {
   return {"IAPManager",
           "AnalyticsService", "InstallAttributionProvider", "AppAnalyticsProvider", "CrashReportingProvider",
           "PublisherAnalyticsProvider", "AppMonitoringProvider", "AnalyticsDataCollector", "StageMusicSystem",
-          "UtilsAudio", "UserInputLock", "ReconnectInformation", "StandInBattleButton", "GameUI", "StandInMatchReports"};
+          "UtilsAudio", "UserInputLock", "ReconnectInformation", "StandInBattleButton", "IngameAnalyticsSystem", "SpotlightPosition"};
 }
 
 Services::Services() : Services(DefaultSlots()) {}

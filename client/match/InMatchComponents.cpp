@@ -2,6 +2,11 @@
 
 #include <string>
 
+#include "client/match/CinematicMatchEnded.h"
+#include "client/match/IngameSystems.h"
+#include "client/match/VersusView.h"
+#include "client/match/VictoryDefeatView.h"
+#include "client/localization/LocalizedText.h"
 #include "client/match/BuyOrUpgradeFeedback.h"
 #include "client/match/CameraSystem.h"
 #include "client/match/ClientEvents.h"
@@ -13,6 +18,12 @@
 #include "client/match/EntityBindings.h"
 #include "client/match/FlashEffects.h"
 #include "client/match/GameplayInputSystem.h"
+#include "client/match/GameHudView.h"
+#include "client/match/GameMessageView.h"
+#include "client/match/HudPieces.h"
+#include "client/match/ScreenFitting.h"
+#include "client/shell/FPSCounter.h"
+#include "client/match/IngameInfo.h"
 #include "client/match/HudBoundsManager.h"
 #include "client/match/LineDrawerScript.h"
 #include "client/match/MercenarySpells.h"
@@ -29,7 +40,10 @@
 #include "client/match/UICardManager.h"
 #include "client/match/UIEmote.h"
 #include "client/match/UIEmotesView.h"
+#include "client/match/UIWaveModifierSelectedView.h"
+#include "client/match/WaveModifierPicker.h"
 #include "client/ui/DropShadowText.h"
+#include "client/ui/SwfPlayers.h"
 #include "client/ui/Fades.h"
 #include "client/ui/UiHelpers.h"
 #include "platform/engine/Animator.h"
@@ -216,9 +230,223 @@ void RegisterInMatchComponents() {
       .Field("mercenaryButtonSpellPrefab", &MercenariesUISpellsManager::mercenaryButtonSpellPrefab)
       .Field("spellsParent", &MercenariesUISpellsManager::spellsParent)
       .Field("_mercenaryButtonSpells", &MercenariesUISpellsManager::_mercenaryButtonSpells)
-      .Field("worldPosition", &MercenariesUISpellsManager::worldPosition);
+      .Field("worldPosition", &MercenariesUISpellsManager::worldPosition)
+      .Field("openSpellsButton", &MercenariesUISpellsManager::openSpellsButton);
+  // The match's start and end: the versus intro, the end cinematic, the result screen and the
+  // host of the scene-driven systems with the mission counters.
+  registry.Register<VersusView>("VersusView").Field("animator", &VersusView::animator).Field("stageName", &VersusView::stageName);
+  registry.Register<CinematicMatchEnded>("CinematicMatchEnded").Field("endTime", &CinematicMatchEnded::endTime);
+  registry.Register<IngameSystems>("IngameSystems");
+  registry.Register<Ingame::DailyMissionsSystem>("DailyMissionsSystem");
+  registry.Register<TowerHolderCreateEditorCopySystem>("TowerHolderCreateEditorCopySystem");
+  registry.Register<VictoryDefeatPrizeSlot>("VictoryDefeatPrizeSlot")
+      .Field("icon", &VictoryDefeatPrizeSlot::icon)
+      .Field("title", &VictoryDefeatPrizeSlot::title)
+      .Field("description", &VictoryDefeatPrizeSlot::description)
+      .Field("animator", &VictoryDefeatPrizeSlot::animator)
+      .Field("animation", &VictoryDefeatPrizeSlot::animation)
+      .Field("titleKey", &VictoryDefeatPrizeSlot::titleKey)
+      .Field("descriptionKey", &VictoryDefeatPrizeSlot::descriptionKey)
+      .Field("showAnimation", &VictoryDefeatPrizeSlot::_showAnimation);
+  registry.Register<VictoryDefeatPlayerView>("VictoryDefeatPlayerView")
+      .Field("playerName", &VictoryDefeatPlayerView::playerName)
+      .Field("playerPortrait", &VictoryDefeatPlayerView::playerPortrait)
+      .Field("heartFills", &VictoryDefeatPlayerView::heartFills);
+  using Sfx = VictoryDefeatView::Sfx;
+  const auto readSfx = [](Sfx VictoryDefeatView::*member) {
+    return [member](VictoryDefeatView& view, const engine::Json& j, engine::ReferenceResolver&, const std::string&) {
+      view.*member = Sfx{j.value("name", std::string()), j.value("delay", 0.0f)};
+    };
+  };
+  const auto writeSfx = [](Sfx VictoryDefeatView::*member) {
+    return [member](const VictoryDefeatView& view, const engine::DocumentWriter&, const std::string&) {
+      return engine::Json{{"name", (view.*member).name}, {"delay", (view.*member).delay}};
+    };
+  };
+  registry.Register<VictoryDefeatView>("VictoryDefeatView")
+      .Field("canvasGroup", &VictoryDefeatView::canvasGroup)
+      .Field("blackGradientCanvasGroup", &VictoryDefeatView::blackGradientCanvasGroup)
+      .Field("animator", &VictoryDefeatView::animator)
+      .Field("trophiesAnimator", &VictoryDefeatView::trophiesAnimator)
+      .Field("buttonExit", &VictoryDefeatView::buttonExit)
+      .Field("buttonText", &VictoryDefeatView::buttonText)
+      .Field("victoryObjects", &VictoryDefeatView::victoryObjects)
+      .Field("defeatObjects", &VictoryDefeatView::defeatObjects)
+      .Field("drawObjects", &VictoryDefeatView::drawObjects)
+      .Field("player", &VictoryDefeatView::player)
+      .Field("opponent", &VictoryDefeatView::opponent)
+      .Field("fakePlayerPortrait", &VictoryDefeatView::fakePlayerPortrait)
+      .Field("fakeOpponentPortrait", &VictoryDefeatView::fakeOpponentPortrait)
+      .Custom("sfxVictory", &VictoryDefeatView::sfxVictory, readSfx(&VictoryDefeatView::sfxVictory), writeSfx(&VictoryDefeatView::sfxVictory))
+      .Custom("sfxDefeat", &VictoryDefeatView::sfxDefeat, readSfx(&VictoryDefeatView::sfxDefeat), writeSfx(&VictoryDefeatView::sfxDefeat))
+      .Field("reward", &VictoryDefeatView::reward)
+      .Field("textExplosionAnimation", &VictoryDefeatView::_textExplosionAnimation)
+      .Field("middleAnimation", &VictoryDefeatView::_middleAnimation)
+      .Field("background", &VictoryDefeatView::background)
+      .Field("background0SlotPos", &VictoryDefeatView::background0SlotPos)
+      .Field("background1SlotPos", &VictoryDefeatView::background1SlotPos)
+      .Field("background2SlotPos", &VictoryDefeatView::background2SlotPos)
+      .Field("background3SlotPos", &VictoryDefeatView::background3SlotPos)
+      .Field("background4SlotPos", &VictoryDefeatView::background4SlotPos)
+      .Field("customAnimatorEventEnterButton", &VictoryDefeatView::customAnimatorEventEnterButton)
+      .Field("survivorSlot", &VictoryDefeatView::survivorSlot)
+      .Field("unbreakableSlot", &VictoryDefeatView::unbreakableSlot)
+      .Field("conquerorSlot", &VictoryDefeatView::conquerorSlot)
+      .Field("blitzSlot", &VictoryDefeatView::blitzSlot)
+      .Field("slayerSlot", &VictoryDefeatView::slayerSlot)
+      .Field("challengerSlot", &VictoryDefeatView::challengerSlot)
+      .Field("completeTutorialSlot", &VictoryDefeatView::_completeTutorialSlot)
+      .Field("trophyAmount", &VictoryDefeatView::_trophyAmount)
+      .Field("trophyParent", &VictoryDefeatView::_trophyParent)
+      .Field("medalsAmount", &VictoryDefeatView::_medalsAmount)
+      .Field("medalsParent", &VictoryDefeatView::_medalsParent)
+      .Field("scrollsAmount", &VictoryDefeatView::_scrollsAmount)
+      .Field("scrollsParent", &VictoryDefeatView::_scrollsParent)
+      .Field("goldAmount", &VictoryDefeatView::_goldAmount)
+      .Field("rewardsParent", &VictoryDefeatView::_rewardsParent);
+  // The HUD's health bar and button doors.
+  registry.Register<HealthBarHudView>("HealthBarHudView")
+      .Field("healthFill", &HealthBarHudView::healthFill)
+      .Field("healthText", &HealthBarHudView::healthText);
+  registry.Register<DoorsHud>("DoorsHud").Field("animator", &DoorsHud::animator);
+  // The HUD view with its lives, hero portrait and feedbacks, the message view and the screen fitting.
+  registry.Register<BasicFillbar>("BasicFillbar")
+      .Field("fillImage", &BasicFillbar::fillImage)
+      .Field("_fillDuration", &BasicFillbar::_fillDuration)
+      .Field("_animator", &BasicFillbar::_animator);
+  registry.Register<GameMessageView>("GameMessageView")
+      .Field("messageText", &GameMessageView::messageText)
+      .Field("defaultFontSize", &GameMessageView::defaultFontSize)
+      .Field("anim", &GameMessageView::anim)
+      .Field("automaticAnimation", &GameMessageView::automaticAnimation)
+      .Field("onlyShowAnimation", &GameMessageView::onlyShowAnimation)
+      .Field("textLongShowAnimation", &GameMessageView::textLongShowAnimation)
+      .Field("messageAnimator", &GameMessageView::messageAnimator)
+      .Field("waitingAnimator", &GameMessageView::waitingAnimator)
+      .Field("fillbar", &GameMessageView::fillbar)
+      .Field("messageEvents", &GameMessageView::messageEvents)
+      .Field("messageTextEvents", &GameMessageView::messageTextEvents)
+      .Field("hideOnAwake", &GameMessageView::hideOnAwake);
+  registry.Register<GameHudSafeArea>("GameHudSafeArea").Field("safeArea", &GameHudSafeArea::safeArea);
+  registry.Register<CanvasScalerMatcher>("CanvasScalerMatcher")
+      .Field("overrideIpadMatch", &CanvasScalerMatcher::overrideIpadMatch)
+      .Field("override169Match", &CanvasScalerMatcher::override169Match);
+  registry.Register<NotchSafeAreaAdjust>("NotchSafeAreaAdjust").Field("canvasRoot", &NotchSafeAreaAdjust::canvasRoot);
+  registry.Register<GameUISpawner>("GameUISpawner").Field("prefab", &GameUISpawner::prefab).Field("disabled", &GameUISpawner::disabled);
+  registry.Register<RestartButtonView>("RestartButtonView");
+  if (registry.Find("FpsView") == nullptr) registry.Register<FpsView>("FpsView").Field("text", &FpsView::text);
+  registry.Register<PlayerLivesView>("PlayerLivesView")
+      .Field("livesText", &PlayerLivesView::livesText)
+      .Field("heartAnimator", &PlayerLivesView::heartAnimator)
+      .Field("animator", &PlayerLivesView::animator)
+      .Field("sfxOnLooseLife", &PlayerLivesView::sfxOnLooseLife);
+  registry.Register<HeroPortraitView>("HeroPortraitView")
+      .Field("portraitAlive", &HeroPortraitView::portraitAlive)
+      .Field("portraitButton", &HeroPortraitView::portraitButton)
+      .Field("respawnFill", &HeroPortraitView::respawnFill);
+  registry.Register<HeroView>("HeroView")
+      .Field("healthBar", &HeroView::healthBar)
+      .Field("portrait", &HeroView::portrait)
+      .Field("selected", &HeroView::selected)
+      .Field("doors", &HeroView::doors);
+  registry.Register<RemoveLivesFeedback>("RemoveLivesFeedback")
+      .Field("animationEventsDelegate", &RemoveLivesFeedback::animationEventsDelegate)
+      .Field("animator", &RemoveLivesFeedback::animator)
+      .Field("showAnimation", &RemoveLivesFeedback::showAnimation);
+  registry.Register<FlyingGoldCoinInstance>("FlyingGoldCoinInstance").Field("particleSystem", &FlyingGoldCoinInstance::particleSystem);
+  registry.Register<FlyingGoldCoin>("FlyingGoldCoin")
+      .Field("particle", &FlyingGoldCoin::particle)
+      .Field("explosion", &FlyingGoldCoin::explosion)
+      .Field("gameHud", &FlyingGoldCoin::gameHud)
+      .Field("goldCoinGraphic", &FlyingGoldCoin::goldCoinGraphic)
+      .Field("poolSize", &FlyingGoldCoin::poolSize)
+      .Field("explosionPoolSize", &FlyingGoldCoin::explosionPoolSize)
+      .Field("explosionLifetime", &FlyingGoldCoin::explosionLifetime);
+  registry.Register<GameHudView>("GameHudView")
+      .Field("animator", &GameHudView::animator)
+      .Field("opponentPlayerText", &GameHudView::opponentPlayerText)
+      .Field("opponentNameParent", &GameHudView::opponentNameParent)
+      .Field("opponentPlayerPortrait", &GameHudView::opponentPlayerPortrait)
+      .Field("timer", &GameHudView::timer)
+      .Field("timerText", &GameHudView::timerText)
+      .Field("wavesText", &GameHudView::wavesText)
+      .Field("goldText", &GameHudView::goldText)
+      .Field("goldGlow", &GameHudView::goldGlow)
+      .Field("goldAnimator", &GameHudView::goldAnimator)
+      .Field("powersUI", &GameHudView::powersUI)
+      .Field("emotesUI", &GameHudView::emotesUI)
+      .Field("selectEmotesButton", &GameHudView::selectEmotesButton)
+      .Field("playerLivesUI", &GameHudView::playerLivesUI)
+      .Field("enemyLivesUI", &GameHudView::enemyLivesUI)
+      .Field("heroView", &GameHudView::heroView);
+  // The info panel.
+  registry.Register<IngameInfoSystem>("IngameInfoSystem");
+  registry.Register<IngameInfoStatView>("IngameInfoStatView")
+      .Field("icon", &IngameInfoStatView::icon)
+      .Field("value", &IngameInfoStatView::value)
+      .Field("text", &IngameInfoStatView::text);
+  registry.Register<IngameInfoView>("IngameInfoView")
+      .Field("content", &IngameInfoView::content)
+      .Field("title", &IngameInfoView::title)
+      .Field("description", &IngameInfoView::description)
+      .Field("level", &IngameInfoView::level)
+      .Field("image", &IngameInfoView::image)
+      .Field("swfUIAnimation", &IngameInfoView::swfUIAnimation)
+      .Field("stats", &IngameInfoView::stats)
+      .Field("levelContainer", &IngameInfoView::levelContainer)
+      .Field("portraitContainer", &IngameInfoView::portraitContainer)
+      .Field("statsContainer", &IngameInfoView::statsContainer)
+      .Field("statsLayout", &IngameInfoView::statsLayout)
+      .Field("unitsBackground", &IngameInfoView::unitsBackground)
+      .Field("spellsBackground", &IngameInfoView::spellsBackground)
+      .Field("healthBar", &IngameInfoView::healthBar)
+      .Field("animator", &IngameInfoView::animator);
   // The board is shown from player 0's side until a match sets the local player.
   MatchLocalPlayer::InstallLocalPlayer([] { return Entities::LocalPlayer < 0 ? 0 : Entities::LocalPlayer; });
+  // The wave-modifier picker and the picked modifiers' list.
+  registry.Register<WaveModifierOptionView>("WaveModifierOptionView")
+      .Field("title", &WaveModifierOptionView::title)
+      .Field("description", &WaveModifierOptionView::description)
+      .Field("icon", &WaveModifierOptionView::icon)
+      .Field("levelText", &WaveModifierOptionView::levelText)
+      .Field("normalColor", &WaveModifierOptionView::normalColor)
+      .Field("defaultColor", &WaveModifierOptionView::defaultColor)
+      .Field("attackColor", &WaveModifierOptionView::attackColor)
+      .Field("defenseColor", &WaveModifierOptionView::defenseColor)
+      .Field("goldContainer", &WaveModifierOptionView::goldContainer)
+      .Field("goldText", &WaveModifierOptionView::goldText)
+      .Field("disabledMaterial", &WaveModifierOptionView::disabledMaterial)
+      .Field("button", &WaveModifierOptionView::button)
+      .Field("animator", &WaveModifierOptionView::animator)
+      .Field("rouletteAnimation", &WaveModifierOptionView::rouletteAnimation)
+      .Field("optionIndex", &WaveModifierOptionView::optionIndex);
+  registry.Register<WaveModifierPickerView>("WaveModifierPickerView")
+      .Field("optionViews", &WaveModifierPickerView::optionViews)
+      .Field("timerFill", &WaveModifierPickerView::timerFill)
+      .Field("attackFillBar", &WaveModifierPickerView::attackFillBar)
+      .Field("animator", &WaveModifierPickerView::animator)
+      .Field("titleAttack", &WaveModifierPickerView::titleAttack)
+      .Field("tutorialShade", &WaveModifierPickerView::tutorialShade)
+      .Field("tutorialHand", &WaveModifierPickerView::tutorialHand);
+  registry.Register<Systems::WaveModifierSystem>("WaveModifierSystem");
+  registry.Register<UIWaveModifierSelectedItemView>("UIWaveModifierSelectedItemView")
+      .Field("animator", &UIWaveModifierSelectedItemView::animator)
+      .Field("icon", &UIWaveModifierSelectedItemView::icon)
+      .Field("description", &UIWaveModifierSelectedItemView::description)
+      .Field("selectedImage", &UIWaveModifierSelectedItemView::selectedImage)
+      .Field("tooltip", &UIWaveModifierSelectedItemView::tooltip)
+      .Field("level", &UIWaveModifierSelectedItemView::level)
+      .Field("levelText", &UIWaveModifierSelectedItemView::levelText)
+      .Field("button", &UIWaveModifierSelectedItemView::button);
+  registry.Register<UIWaveModifierSelectedView>("UIWaveModifierSelectedView")
+      .Field("player", &UIWaveModifierSelectedView::player)
+      .Field("itemViews", &UIWaveModifierSelectedView::itemViews)
+      .Field("itemsContainer", &UIWaveModifierSelectedView::itemsContainer)
+      .Field("iconAnimation", &UIWaveModifierSelectedView::iconAnimation)
+      .Field("toggleButton", &UIWaveModifierSelectedView::toggleButton)
+      .Field("autoOpenSelectedModifiers", &UIWaveModifierSelectedView::autoOpenSelectedModifiers)
+      .Field("canAutoOpenSelectedModifiers", &UIWaveModifierSelectedView::canAutoOpenSelectedModifiers)
+      .Field("indexToUpdate", &UIWaveModifierSelectedView::indexToUpdate);
 }
 
 }  // namespace client

@@ -102,6 +102,7 @@ void MercenaryButtonSpell::OnButtonPressed() {
 }
 
 void MercenariesUISpellsManager::OnDestroy() {
+  if (engine::Button* bound = boundOpenButton_.Get()) bound->onClick.RemoveListener(openListener_);
   UserInputLock::Release(this);
   VeyBehaviour::OnDestroy();
 }
@@ -112,6 +113,11 @@ std::size_t MercenariesUISpellsManager::Slots(std::size_t listSize) const {
 
 void MercenariesUISpellsManager::Initialize() {
   Owner()->SetActive(true);
+  if (engine::Button* open = openSpellsButton.Get(); open != nullptr && boundOpenButton_.Get() != open) {
+    if (engine::Button* previous = boundOpenButton_.Get()) previous->onClick.RemoveListener(openListener_);
+    openListener_ = open->onClick.AddListener([this] { OnOpenSpellsButtonPressed(); });
+    boundOpenButton_ = open;
+  }
   InstantiatePowers();
   InitializePowers();
   SetState(State::Closed);

@@ -71,6 +71,9 @@ class MercenariesUISpellsManager : public VeyBehaviour, public IUserInputLockHan
   engine::Ref<engine::SceneObject> spellsParent;
   std::vector<engine::Ref<MercenaryButtonSpell>> _mercenaryButtonSpells;
   engine::Ref<engine::SceneObject> worldPosition;
+  // Toggles the panel; bound when the panel is initialised. Kept outside the canvas group, which
+  // shuts everything under it while the panel is closed.
+  engine::Ref<engine::Button> openSpellsButton;
 
   // Fills the buttons from the list (one per slot, up to the shorter of the two); the first call
   // initialises the panel.
@@ -98,6 +101,8 @@ class MercenariesUISpellsManager : public VeyBehaviour, public IUserInputLockHan
   [[nodiscard]] std::size_t Slots(std::size_t listSize) const;
 
   bool _isInitialized = false;
+  int openListener_ = 0;
+  engine::Ref<engine::Button> boundOpenButton_;
 };
 
 }  // namespace client

@@ -11,9 +11,21 @@ namespace client {
 namespace {
 
 constexpr const char* ShowKey = "Show";
+constexpr const char* HideState = "Hide";
 
 void SetShown(engine::Component* component, bool shown) {
   if (component != nullptr && component->Owner() != nullptr) component->Owner()->SetActive(shown);
+}
+
+// The engine plays no transitions on a bool: the animator's state of that name plays with it, so
+// its length and events drive the show and the hide.
+void PlayState(engine::Animator& animator, const char* state) {
+  if (animator.HasState(state)) animator.Play(state);
+}
+
+// A bubble's fade: the canvas group on its object, when it has one, shows or hides it whole.
+void SetFaded(engine::Component& bubble, bool faded) {
+  if (auto* group = bubble.Owner()->GetComponent<engine::CanvasGroup>()) group->alpha = faded ? 0.0f : 1.0f;
 }
 
 }  // namespace
@@ -60,12 +72,21 @@ void UIEmoteBase::BindButton() {
 }
 
 void UIEmoteBase::OnEmoteEventReceived() {
-  if (engine::Animator* show = animator.Get()) show->SetBool(ShowKey, true);
+  SetFaded(*this, false);
+  if (engine::Animator* show = animator.Get()) {
+    show->SetBool(ShowKey, true);
+    PlayState(*show, ShowKey);
+  }
 }
 
 void UIEmoteBase::OnHidePlay() {
-  if (engine::Animator* show = animator.Get()) show->SetBool(ShowKey, false);
+  if (engine::Animator* show = animator.Get()) {
+    show->SetBool(ShowKey, false);
+    PlayState(*show, HideState);
+  }
 }
+
+void UIEmoteBase::OnHideCompleted() { SetFaded(*this, true); }
 
 void UIEmoteBase::OnClick() {
   if (_isLocked) return;

@@ -17,7 +17,8 @@ namespace client {
 class CustomAnimatorEvents;
 
 // One emote wheel button or one emote bubble. Its animator's "Show" shows it; the animator's first
-// custom event starts the hide and its hide-completed event ends it.
+// custom event starts the hide ("Hide") and its hide-completed event ends it. A bubble with a
+// canvas group is faded in with the show and out at the hide's end.
 class UIEmoteBase : public engine::Component {
  public:
   using Pressed = std::function<void(UIEmoteBase*)>;
@@ -32,7 +33,7 @@ class UIEmoteBase : public engine::Component {
   virtual void UseEmote() {}
   virtual void OnEmoteEventReceived();
   virtual void OnHidePlay();
-  virtual void OnHideCompleted() {}
+  virtual void OnHideCompleted();
   // Nothing while locked; else the pressed callback with this button, then UseEmote.
   void OnClick();
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "client/localization/Localization.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Logger.h"
 
@@ -51,6 +52,14 @@ std::uint8_t Channel(float value) {
   const float clamped = value < 0 ? 0 : value > 1 ? 1 : value;
   return static_cast<std::uint8_t>(std::lround(clamped * 255.0f));
 }
+
+// The HUD data's texts in the client's current language.
+class ClientTexts final : public sim::authoring::Localization {
+ public:
+  [[nodiscard]] std::string GetLocalizedString(const std::string& key) const override {
+    return client::Localization::GetLocalizedString(key);
+  }
+};
 
 const json& Section(const json& document, const char* name) {
   static const json empty = json::object();
@@ -126,6 +135,27 @@ void ViewLooks::Load(const nlohmann::json& document) {
     }
     emotes[name] = std::move(look);
   }
+  std::map<std::string, HudLook> hudData;
+  std::map<std::string, std::string> hudDataOf;
+  for (const auto& [name, entry] : Section(document, "hudData").items()) {
+    const std::string where = "HUD data '" + name + "'";
+    if (!entry.is_object()) Refuse(where, "expected an object");
+    HudLook look;
+    try {
+      look.Key = entry.value("key", std::string());
+      look.Sprite = entry.value("sprite", std::string());
+    } catch (const nlohmann::json::exception&) {
+      Refuse(where, "key and sprite must be texts");
+    }
+    if (const auto skills = entry.find("skillSprites"); skills != entry.end()) look.SkillSprites = ReadNames(where + " skill sprites", *skills);
+    hudData[name] = std::move(look);
+  }
+  for (const auto& [name, entry] : Section(document, "hudDataOf").items()) {
+    if (!entry.is_string()) Refuse("HUD data of '" + name + "'", "expected the name of a HUD data asset");
+    hudDataOf[name] = entry.get<std::string>();
+  }
+  for (auto& [name, look] : hudData) hudData_[name] = std::move(look);
+  for (auto& [name, hud] : hudDataOf) hudDataOf_[name] = std::move(hud);
   for (auto& [name, clip] : clips) clips_[name] = std::move(clip);
   for (auto& [name, look] : emotes) emotes_[name] = std::move(look);
   for (auto& [name, look] : animations) animations_[name] = std::move(look);
@@ -145,6 +175,8 @@ void ViewLooks::Clear() {
   animations_.clear();
   soundGroups_.clear();
   emotes_.clear();
+  hudData_.clear();
+  hudDataOf_.clear();
 }
 
 const SwfClipAsset* ViewLooks::Clip(const std::string& name) const {
@@ -154,10 +186,38 @@ const SwfClipAsset* ViewLooks::Clip(const std::string& name) const {
 
 void ViewLooks::Apply(sim::authoring::EngineAssetDatabase& database, const lockstep::AssetDatabase& assets) const {
   using namespace sim::authoring;
+  static const ClientTexts texts;
+  std::map<std::string, lockstep::AssetId> hudAssets;
+  if (!hudDataOf_.empty()) {
+    assets.ForEach([&](const lockstep::Asset& asset) {
+      if (asset.IsKind(sim::HudDataSettings::KindName)) hudAssets[asset.Path] = asset.Id;
+    });
+  }
   // Assets are named by the content entry they came from.
   assets.ForEach([&](const lockstep::Asset& asset) {
     EngineAssetBase* wrapper = database.FindAsset(asset);
     if (wrapper == nullptr) return;
+    if (auto* hud = dynamic_cast<HudDataSettingsAsset*>(wrapper)) {
+      const auto look = hudData_.find(asset.Path);
+      if (look == hudData_.end()) return;
+      hud->Name = asset.Path;
+      hud->LocalizationKey = look->second.Key;
+      hud->Sprite = look->second.Sprite;
+      hud->SkillSprites = look->second.SkillSprites;
+      hud->Texts = &texts;
+      return;
+    }
+    if (const auto of = hudDataOf_.find(asset.Path); of != hudDataOf_.end()) {
+      const auto found = hudAssets.find(of->second);
+      const sim::AssetRefHudDataSettings reference{found != hudAssets.end() ? found->second : lockstep::AssetId{}};
+      if (auto* unit = dynamic_cast<UnitSettingsAsset*>(wrapper)) {
+        unit->HudData = reference;
+      } else if (auto* power = dynamic_cast<PowerSettingsAsset*>(wrapper)) {
+        power->HudData = reference;
+      } else if (auto* modifier = dynamic_cast<WaveModifierSettingsAsset*>(wrapper)) {
+        modifier->HudData = reference;
+      }
+    }
     if (auto* animation = dynamic_cast<AnimationSettingsAsset*>(wrapper)) {
       const auto it = animations_.find(asset.Path);
       if (it == animations_.end()) return;

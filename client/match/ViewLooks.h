@@ -40,8 +40,13 @@ struct SwfClipAsset {
 //                   "sortingLayerOrder": 2, "scale": 1.5, "tint": [1, 1, 1, 1]}},
 //    "soundGroups": {"units/goblin": ["sfx/goblin"]},
 //    "emotes": {"emotes/hello": {"clip": "emote-hello", "sfx": "Emote_Hello"},
-//               "emotes/oops": {"taunt": true, "key": "EMOTE_OOPS"}}}
-// Every section may be left out.
+//               "emotes/oops": {"taunt": true, "key": "EMOTE_OOPS"}},
+//    "hudData": {"hud/archer": {"key": "TOWER_ARCHER", "sprite": "icon_archer",
+//                               "skillSprites": ["icon_volley", "icon_piercing_shot"]}},
+//    "hudDataOf": {"towers/archer": "hud/archer"}}
+// The HUD data entries name HudDataSettings assets of the content; their texts are looked up
+// under the key in the client's localisation. "hudDataOf" gives unit, tower, power and wave
+// modifier settings their HUD data. Every section may be left out.
 class ViewLooks {
  public:
   static ViewLooks& Global();
@@ -83,6 +88,13 @@ class ViewLooks {
     std::string Sfx;
   };
   std::map<std::string, EmoteLook> emotes_;
+  struct HudLook {
+    std::string Key;
+    std::string Sprite;
+    std::vector<std::string> SkillSprites;
+  };
+  std::map<std::string, HudLook> hudData_;
+  std::map<std::string, std::string> hudDataOf_;
 };
 
 // The engine-side wrappers of one match's assets with the table's looks applied: built on first

@@ -6,6 +6,7 @@
 #include "client/analytics/AnalyticsBridge.h"
 #include "client/backend/ShellHooks.h"
 #include "client/session/MatchManager.h"
+#include "client/session/SessionServices.h"
 #include "platform/engine/Logger.h"
 
 namespace client {
@@ -21,11 +22,7 @@ DesyncHandler*& Instance() {
   return instance;
 }
 
-MatchManager* Matches() {
-  const auto& services = backend::ShellHooks::Get().services;
-  const IServiceProvider* provider = services ? services() : nullptr;
-  return provider != nullptr ? provider->GetService<MatchManager>() : nullptr;
-}
+MatchManager* Matches() { return SessionService<MatchManager>(); }
 
 }  // namespace
 

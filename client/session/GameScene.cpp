@@ -19,7 +19,8 @@
 #include "client/session/MatchmakingConstants.h"
 #include "client/session/Network.h"
 #include "client/session/StagesManager.h"
-#include "client/session/StandInGameUI.h"
+#include "client/session/GameUI.h"
+#include "client/session/SessionServices.h"
 #include "client/shell/IService.h"
 #include "client/shell/ListPool.h"
 #include "client/ui/LoadingScene.h"
@@ -39,13 +40,6 @@
 namespace client {
 
 namespace {
-
-template <typename T>
-T* Service() {
-  const auto& hook = backend::ShellHooks::Get().services;
-  IServiceProvider* services = hook ? hook() : nullptr;
-  return services != nullptr ? services->GetService<T>() : nullptr;
-}
 
 double Now() { return engine::Engine::Get().GetTime().TimeSinceStart(); }
 
@@ -125,7 +119,7 @@ bool GameScene::FirstTickSimulated() {
 }
 
 bool GameScene::CheckWaitingPlayerTimeout(double startTime) const {
-  auto* matchmaking = Service<Services::Matchmaking>();
+  auto* matchmaking = SessionService<Services::Matchmaking>();
   const auto& match = matchmaking != nullptr ? matchmaking->CurrentMatch() : nullptr;
   if (match != nullptr && match->Room() != nullptr && match->GetPlayerCount(true) < 2) return true;
   return Now() - startTime > WaitingPlayerTimeout;
@@ -200,7 +194,7 @@ void GameScene::OnActivate() {
 }
 
 engine::Routine GameScene::OnlineStartRoutine() {
-  auto* matchmaking = Service<Services::Matchmaking>();
+  auto* matchmaking = SessionService<Services::Matchmaking>();
   const std::shared_ptr<Services::Match> match = matchmaking != nullptr ? matchmaking->CurrentMatch() : nullptr;
   if (match == nullptr) {
     OnWaitingPlayerTimeout();
@@ -209,7 +203,7 @@ engine::Routine GameScene::OnlineStartRoutine() {
   // No time-out of its own: the room's start check has one.
   while (!match->HasStarted) co_await engine::NextFrame{};
 
-  auto* network = Service<Services::Network>();
+  auto* network = SessionService<Services::Network>();
   realtime::Client* client = network != nullptr ? network->Client() : nullptr;
   const std::shared_ptr<GameplayInfo> info = GameplayInfo::Current();
   if (info != nullptr) {
@@ -254,7 +248,7 @@ engine::Routine GameScene::StartSynchronization(std::shared_ptr<Services::Match>
   const bool master = match->IsLeader();
   const char* own = master ? MatchmakingConstants::MASTER_USER_READY : MatchmakingConstants::NON_MASTER_USER_READY;
   const char* opponent = master ? MatchmakingConstants::NON_MASTER_USER_READY : MatchmakingConstants::MASTER_USER_READY;
-  auto* network = Service<Services::Network>();
+  auto* network = SessionService<Services::Network>();
   if (realtime::Client* client = network != nullptr ? network->Client() : nullptr) client->SetRoomProperties({{own, true}});
   const double start = Now();
   engine::WaitForSeconds pause(StartSyncInterval);
@@ -289,7 +283,7 @@ void GameScene::OnGameStarted(lockstep::SessionRunnerBase& runner) {
   if (info != nullptr && session != nullptr) {
     const sim::RuntimeConfig* config = info->StartParams.RuntimeConfig.get();
     if (info->CurrentArenaIndex < 0 && config != nullptr) {
-      if (auto* stages = Service<StagesManager>()) info->CurrentArenaIndex = stages->GetArenaIndex(config->Map);
+      if (auto* stages = SessionService<StagesManager>()) info->CurrentArenaIndex = stages->GetArenaIndex(config->Map);
     }
     for (const std::int32_t player : session->LocalPlayers()) {
       const bool human = player == 0 || (config != nullptr && !config->PlayVersusBot);
@@ -371,14 +365,14 @@ void GameScene::ShowWaitingPlayerMessage() {
       .OnDone([self](const web::Future<bool>& closed) {
         // The box hides itself on its button; any other close leaves the match as it is.
         if (!self || closed.HasError() || !closed.Get()) return;
-        StandInGameUI::OnPlayerDisconnectOnPreBattle(self->_opponentName);
+        if (GameUI* ui = GameUI::Instance()) ui->OnPlayerDisconnectOnPreBattle(self->_opponentName);
       });
 }
 
 void GameScene::OnDeactivate() {
   engine::Engine::Get().Routines().StopAll(this);
   lockstep::SessionRunnerBase::ShutdownAll();
-  if (auto* matchmaking = Service<Services::Matchmaking>()) matchmaking->Leave();
+  if (auto* matchmaking = SessionService<Services::Matchmaking>()) matchmaking->Leave();
   MatchEnded();
   if (const auto& info = GameplayInfo::Current(); info != nullptr && sessionNetwork_ != nullptr &&
                                                   info->StartParams.NetworkClient == sessionNetwork_.get()) {
@@ -412,7 +406,7 @@ void GameScene::OnNetworkReconnected() {
   reconnectedHandler_ = 0;
   AllowSlowConnectionMessage(false);
   // A match is never rejoined.
-  if (auto* matches = Service<MatchManager>()) matches->QuitToStartScene();
+  if (auto* matches = SessionService<MatchManager>()) matches->QuitToStartScene();
 }
 
 void GameScene::StopNetworkHandlers() {
@@ -428,6 +422,7 @@ void RegisterGameSceneComponents() {
   auto& registry = engine::ComponentRegistry::Global();
   if (registry.Find("GameScene") != nullptr) return;
   registry.Register<GameScene>("GameScene");
+  RegisterGameUIComponents();
 }
 
 }  // namespace client

@@ -12,6 +12,7 @@
 #include "client/session/MatchGame.h"
 #include "client/session/MatchManager.h"
 #include "client/session/SessionConfiguration.h"
+#include "client/session/SessionServices.h"
 #include "client/session/StagesManager.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
@@ -22,17 +23,6 @@
 
 namespace client {
 namespace {
-
-const IServiceProvider* Provider() {
-  const auto& services = backend::ShellHooks::Get().services;
-  return services ? services() : nullptr;
-}
-
-template <typename T>
-T* Service() {
-  const IServiceProvider* provider = Provider();
-  return provider != nullptr ? provider->GetService<T>() : nullptr;
-}
 
 double Now() { return engine::Engine::Get().GetTime().RealtimeSinceStartup(); }
 
@@ -203,7 +193,7 @@ void LocalMatchRunner::OnGameStart(lockstep::SessionRunnerBase& runner) {
   lockstep::RunningSession* session = runner.Session();
   if (session == nullptr) return;
   const sim::Frame* frame = session->PredictedFrame<sim::Frame>();
-  const StagesManager* stages = Service<StagesManager>();
+  const StagesManager* stages = SessionService<StagesManager>();
   const auto& local = session->LocalPlayers();
   for (std::size_t i = 0; i < Players.size(); ++i) {
     sim::RuntimePlayer& player = Players[i];
@@ -221,7 +211,7 @@ bool LocalMatchRunner::MayFreeze() const {
   if (!runningLocal_) return false;
   const lockstep::SessionRunnerBase* runner = lockstep::SessionRunnerBase::Default();
   if (runner == nullptr || runner->Session() == nullptr) return false;
-  const StagesManager* stages = Service<StagesManager>();
+  const StagesManager* stages = SessionService<StagesManager>();
   return stages != nullptr && stages->IsTutorialCompleted();
 }
 
@@ -233,7 +223,7 @@ void LocalMatchRunner::Freeze() {
 void LocalMatchRunner::Release(double away) {
   if (away >= AbandonSeconds) {
     frozenSince_.reset();
-    if (auto* matches = Service<MatchManager>()) matches->QuitToStartScene();
+    if (auto* matches = SessionService<MatchManager>()) matches->QuitToStartScene();
     return;
   }
   // The other cause still holds the match: the frozen time is caught up once both have ended.

@@ -14,6 +14,7 @@
 #include "client/cards/SimulationAssets.h"
 #include "client/session/GameplayInfo.h"
 #include "client/session/MatchManager.h"
+#include "client/session/SessionServices.h"
 #include "client/session/StagesManager.h"
 #include "client/shell/IService.h"
 #include "client/shell/MetagameEvents.h"
@@ -36,17 +37,6 @@ constexpr float AfterLastIcon = 0.25f;
 constexpr std::size_t PowerIcons = sim::Constants::PowersMaxAvailable;
 constexpr std::size_t TowerIcons = sim::Constants::TowersMaxAvailable;
 static_assert(1 + PowerIcons + TowerIcons == MatchLoadingView::IconCount);
-
-IServiceProvider* Registry() {
-  const auto& hook = backend::ShellHooks::Get().services;
-  return hook ? hook() : nullptr;
-}
-
-template <typename T>
-T* Service() {
-  IServiceProvider* registry = Registry();
-  return registry != nullptr ? registry->GetService<T>() : nullptr;
-}
 
 void SetShown(DropShadowText* text, bool shown) {
   if (text != nullptr) text->Owner()->SetActive(shown);
@@ -91,7 +81,7 @@ void MatchLoadingView::OnInitialize() {
 void MatchLoadingView::Show() {
   if (!Owner()->ActiveSelf()) Owner()->SetActive(true);
   if (engine::CanvasGroup* g = contentCanvasGroup.Get()) g->alpha = 0;
-  const StagesManager* stages = Service<StagesManager>();
+  const StagesManager* stages = SessionService<StagesManager>();
   _currentArena = stages != nullptr ? stages->GetCurrentArenaId() : std::string();
 
   const std::shared_ptr<GameplayInfo> info = GameplayInfo::Current();
@@ -121,7 +111,7 @@ engine::Routine MatchLoadingView::DeckRoutine(bool online) {
     SetBotInfo();
   } else if (const auto cached = backend::MatchDataManager::Instance()->GetPreBattleData()) {
     ApplyPreBattleData(*cached);
-  } else if (MatchManager* matches = Service<MatchManager>()) {
+  } else if (MatchManager* matches = SessionService<MatchManager>()) {
     // Named rather than temporaries of the awaiting expression: they live across its suspension.
     std::string matchId = info ? info->MatchId : std::string();
     std::function<void(const backend::PreBattleData&)> apply = [self](const backend::PreBattleData& data) {
@@ -131,7 +121,7 @@ engine::Routine MatchLoadingView::DeckRoutine(bool online) {
     co_await std::move(preBattle);
     if (!self) co_return;
   }
-  const StagesManager* stages = Service<StagesManager>();
+  const StagesManager* stages = SessionService<StagesManager>();
   if (stages != nullptr && stages->IsTrainingArenaCompleted()) backend::SaveGameManager::SaveAutofillDeck(false);
   StartAnimation();
 }

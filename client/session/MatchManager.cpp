@@ -1,5 +1,7 @@
 #include "client/session/MatchManager.h"
 
+#include "client/match/MatchExit.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -12,6 +14,7 @@
 #include "client/backend/ShellHooks.h"
 #include "client/backend/TrophyRoadDataManager.h"
 #include "client/backend/UserRecords.h"
+#include "client/match/MatchExit.h"
 #include "client/session/Event.h"
 #include "client/session/Match.h"
 #include "client/session/MatchRequest.h"
@@ -70,11 +73,25 @@ void NoStage(const char* flow) { backend::AnalyticsBridge::LogError(std::string(
 void MatchManager::Initialize(IServiceProvider& provider) {
   provider_ = &provider;
   CancelMatch();
+  // The match's ways out, asked for by the end screens.
+  MatchExit::QuitToStartSceneRequested().Disconnect(Signal<>::Bind(this, &MatchManager::QuitToStartScene));
+  MatchExit::QuitToStartSceneRequested().Connect(Signal<>::Bind(this, &MatchManager::QuitToStartScene));
+  MatchExit::NextTutorialMatchRequested().Disconnect(Signal<>::Bind(this, &MatchManager::StartNextTutorialMatch));
+  MatchExit::NextTutorialMatchRequested().Connect(Signal<>::Bind(this, &MatchManager::StartNextTutorialMatch));
+  MatchExit::TutorialCompleted() = [this] {
+    const StagesManager* stages = Stages();
+    return stages == nullptr || stages->IsTutorialCompleted();
+  };
 }
+
+void MatchManager::StartNextTutorialMatch() { StartTutorialMatch(nullptr, false, nullptr); }
 
 void MatchManager::OnDestroy() {
   StopPendingOfflineStart();
   Unsubscribe(true);
+  MatchExit::QuitToStartSceneRequested().Disconnect(Signal<>::Bind(this, &MatchManager::QuitToStartScene));
+  MatchExit::NextTutorialMatchRequested().Disconnect(Signal<>::Bind(this, &MatchManager::StartNextTutorialMatch));
+  if (provider_ != nullptr) MatchExit::TutorialCompleted() = nullptr;
 }
 
 std::string MatchManager::GetPlayerName() const { return backend::SettingsDataManager::Instance()->GetUserName(); }

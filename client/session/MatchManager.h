@@ -52,6 +52,8 @@ class MatchManager final : public engine::Component, public IService {
   void StartGame();
   void QuitToStartScene();
   void QuitToMainScene();
+  // The tutorial match after this one: the default deck, no delay.
+  void StartNextTutorialMatch();
   [[nodiscard]] bool QuittingToStartScene() const;
   [[nodiscard]] std::string GetPlayerName() const;
   [[nodiscard]] std::string GetUserId() const;

@@ -16,6 +16,7 @@
 #include "client/cards/SimulationAssets.h"
 #include "client/session/GameplayInfo.h"
 #include "client/session/MatchmakingConstants.h"
+#include "client/session/SessionServices.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Logger.h"
 #include "platform/engine/Random.h"
@@ -308,9 +309,7 @@ void StagesManager::Initialize(IServiceProvider& /*provider*/) {
 void StagesManager::Deinitialize() { DeckInfo::TrainingArenaCompleted() = nullptr; }
 
 sim::AssetRefTerrainSettings GameEventUtils::GetTerrainByEvent(sim::EInGameEvent eventType) {
-  const auto& services = backend::ShellHooks::Get().services;
-  IServiceProvider* provider = services ? services() : nullptr;
-  const StagesManager* stages = provider != nullptr ? provider->GetService<StagesManager>() : nullptr;
+  const StagesManager* stages = SessionService<StagesManager>();
   const sim::GameplaySettings* settings = stages != nullptr ? stages->GetGameplaySettings() : nullptr;
   if (settings == nullptr) return {};
   for (const auto& entry : settings->TerrainsEvents) {

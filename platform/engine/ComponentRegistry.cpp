@@ -1,5 +1,6 @@
 #include "platform/engine/ComponentRegistry.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "platform/engine/Animator.h"
@@ -80,7 +81,8 @@ ComponentRegistry::ComponentRegistry() {
       .Field("referencePixelsPerUnit", &Canvas::referencePixelsPerUnit);
   Register<CanvasScaler>("CanvasScaler")
       .Field("referencePixelsPerUnit", &CanvasScaler::referencePixelsPerUnit)
-      .Field("dynamicPixelsPerUnit", &CanvasScaler::dynamicPixelsPerUnit);
+      .Field("dynamicPixelsPerUnit", &CanvasScaler::dynamicPixelsPerUnit)
+      .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
   Register<CanvasGroup>("CanvasGroup")
       .Field("alpha", &CanvasGroup::alpha)
       .Field("interactable", &CanvasGroup::interactable)
@@ -212,9 +214,18 @@ void ReadRect(SceneObject& o, const Json& rect, const std::string& where) {
 
 }  // namespace
 
+struct ComponentRegistry::BuildContext {
+  ReferenceResolver references;
+  const PrefabLookup& prefabs;
+  // Each instance root's own activity, set with the rest of the tree at the end.
+  std::unordered_map<const SceneObject*, bool> instanceActive;
+};
+
 SceneObject* ComponentRegistry::BuildNode(const Json& node, EngineScene* scene, SceneObject* parent, const std::string& path,
-                                          ReferenceResolver& r) const {
+                                          BuildContext& context) const {
   if (!node.is_object()) throw DocumentError(path + ": an object must be a JSON object");
+  if (node.contains("prefab")) return BuildInstance(node, scene, parent, path, context);
+  ReferenceResolver& r = context.references;
   const std::string name = node.value("name", std::string("SceneObject"));
   const std::string here = path.empty() ? name : path + "/" + name;
   SceneObject* o = parent != nullptr ? parent->CreateChild(name) : scene->CreateRoot(name);
@@ -247,36 +258,158 @@ SceneObject* ComponentRegistry::BuildNode(const Json& node, EngineScene* scene, 
     }
   }
   if (node.contains("children")) {
-    for (const Json& child : node["children"]) BuildNode(child, scene, o, here, r);
+    for (const Json& child : node["children"]) BuildNode(child, scene, o, here, context);
   }
   return o;
 }
 
 namespace {
-void SetActivity(SceneObject& o, const Json& node) {
+void CopyActivity(const SceneObject& from, SceneObject& to);
+
+// The activity of a copy's objects below its root (the copy skipped destroyed children).
+void CopyChildActivity(const SceneObject& from, SceneObject& to) {
+  for (std::size_t i = 0, j = 0; i < from.ChildCount(); ++i) {
+    if (from.Child(i)->IsDestroyed()) continue;
+    CopyActivity(*from.Child(i), *to.Child(j++));
+  }
+}
+
+void CopyActivity(const SceneObject& from, SceneObject& to) {
+  CopyChildActivity(from, to);
+  to.SetActive(from.ActiveSelf());
+}
+
+// The document's paths of a copied tree, under the path its root has in the document.
+void AddPaths(SceneObject& o, const std::string& here, ReferenceResolver& r) {
+  r.byPath.emplace(here, &o);
+  for (std::size_t i = 0; i < o.ChildCount(); ++i) AddPaths(*o.Child(i), here + "/" + o.Child(i)->Name(), r);
+}
+}  // namespace
+
+void ComponentRegistry::ApplyOverrides(const Json& overrides, const SceneObject& source, SceneObject& copy, const std::string& here,
+                                       ReferenceResolver& r) const {
+  if (!overrides.is_object()) throw DocumentError(here + ".overrides: must be an object of \"path:Type\": {field: value}");
+  for (const auto& [target, fields] : overrides.items()) {
+    const std::string where = here + ".overrides." + target;
+    const auto colon = target.rfind(':');
+    if (colon == std::string::npos || !fields.is_object()) throw DocumentError(where + ": an override is \"path:Type\": {field: value}");
+    // The path as the prefab's own document names it: from its root's name.
+    const std::string path = target.substr(0, colon), typeName = target.substr(colon + 1);
+    SceneObject* object = nullptr;
+    if (path == source.Name()) {
+      object = &copy;
+    } else if (path.rfind(source.Name() + "/", 0) == 0) {
+      object = copy.Find(path.substr(source.Name().size() + 1));
+    }
+    if (object == nullptr) throw DocumentError(where + ": no object at '" + path + "' in prefab '" + source.Name() + "'");
+    const ComponentType* type = Find(typeName);
+    if (type == nullptr) throw DocumentError(where + ": unknown component type '" + typeName + "'");
+    Component* component = nullptr;
+    for (std::size_t i = 0; i < object->ComponentCount() && component == nullptr; ++i) {
+      if (TypeOf(*object->ComponentAt(i)) == type) component = object->ComponentAt(i);
+    }
+    if (component == nullptr) throw DocumentError(where + ": no " + typeName + " on '" + path + "'");
+    for (const auto& [key, value] : fields.items()) {
+      const FieldInfo* field = nullptr;
+      for (const FieldInfo& f : type->fields) field = f.name == key ? &f : field;
+      if (field == nullptr) throw DocumentError(where + ": unknown field '" + key + "'");
+      try {
+        // References resolve in the document around the instance, by its paths.
+        field->read(*component, value, r, where);
+      } catch (const DocumentError& e) {
+        throw DocumentError(where + "." + key + ": " + e.what());
+      }
+    }
+  }
+}
+
+SceneObject* ComponentRegistry::BuildInstance(const Json& node, EngineScene* scene, SceneObject* parent, const std::string& path,
+                                              BuildContext& context) const {
+  const std::string at = path.empty() ? std::string() : path + "/";
+  const bool named = node.contains("name");
+  if (named && !node["name"].is_string()) throw DocumentError(at + "?: \"name\" must be a text");
+  const std::string given = named ? node["name"].get<std::string>() : std::string();
+  const Json& prefab = node["prefab"];
+  if (!prefab.is_string()) throw DocumentError(at + (named ? given : "?") + ": \"prefab\" must be a prefab name");
+  const std::string prefabName = prefab.get<std::string>();
+  // Until the prefab is found, an unnamed instance goes by the prefab's name.
+  const std::string where = at + (named ? given : prefabName);
+  for (const auto& [key, value] : node.items()) {
+    if (key == "components" || key == "children") {
+      throw DocumentError(where + ": an instance of prefab '" + prefabName + "' cannot have \"" + key +
+                          "\" (not supported: add them to the prefab, or beside the instance)");
+    }
+    if (key != "prefab" && key != "name" && key != "active" && key != "rect" && key != "overrides") {
+      throw DocumentError(where + ": an instance of prefab '" + prefabName + "' takes only \"name\", \"active\", \"rect\" and \"overrides\", not \"" +
+                          key + "\"");
+    }
+  }
+  if (!context.prefabs) throw DocumentError(where + ": unknown prefab '" + prefabName + "' (no prefab library is set)");
+  const SceneObject* source = context.prefabs(prefabName, where);
+  if (source == nullptr) throw DocumentError(where + ": unknown prefab '" + prefabName + "'");
+  const std::string name = named ? given : source->Name();
+  const std::string here = at + name;
+  bool active = source->ActiveSelf();
+  if (node.contains("active")) {
+    try {
+      detail::ReadValue(node["active"], active);
+    } catch (const DocumentError& e) {
+      throw DocumentError(here + ".active: " + e.what());
+    }
+  }
+  // The copy's own references map within this copy only: two instances of a prefab keep apart.
+  ReferenceResolver copies;
+  SceneObject* o = CloneNode(*source, scene, parent, copies);
+  for (auto& resolve : copies.pending) resolve();
+  // Inner objects take the prefab's activity now, under a root that stays inactive until the end.
+  CopyChildActivity(*source, *o);
+  o->SetName(name);
+  if (node.contains("rect")) ReadRect(*o, node["rect"], here);
+  if (node.contains("overrides")) ApplyOverrides(node["overrides"], *source, *o, here, context.references);
+  context.instanceActive[o] = active;
+  AddPaths(*o, here, context.references);
+  return o;
+}
+
+namespace {
+void SetActivity(SceneObject& o, const Json& node, const std::unordered_map<const SceneObject*, bool>& instanceActive) {
+  if (auto it = instanceActive.find(&o); it != instanceActive.end()) {
+    o.SetActive(it->second);
+    return;
+  }
   // Children first so the root's activation reaches a finished tree in one pass.
   if (node.contains("children")) {
-    for (std::size_t i = 0; i < o.ChildCount(); ++i) SetActivity(*o.Child(i), node["children"][i]);
+    for (std::size_t i = 0; i < o.ChildCount(); ++i) SetActivity(*o.Child(i), node["children"][i], instanceActive);
   }
   o.SetActive(node.value("active", true));
 }
 }  // namespace
 
-SceneObject* ComponentRegistry::Build(const Json& object, EngineScene* scene, SceneObject* parent) const {
-  ReferenceResolver r;
-  SceneObject* root = BuildNode(object, parent != nullptr ? nullptr : scene, parent, "", r);
-  for (auto& resolve : r.pending) resolve();
-  SetActivity(*root, object);
+ComponentRegistry::PrefabLookup ComponentRegistry::LibraryLookup() const {
+  if (prefabs_ == nullptr) return {};
+  return [library = prefabs_](const std::string& name, const std::string&) { return library->Find(name); };
+}
+
+SceneObject* ComponentRegistry::BuildWith(const Json& object, EngineScene* scene, SceneObject* parent, const PrefabLookup& prefabs) const {
+  BuildContext context{{}, prefabs, {}};
+  SceneObject* root = BuildNode(object, parent != nullptr ? nullptr : scene, parent, "", context);
+  for (auto& resolve : context.references.pending) resolve();
+  SetActivity(*root, object, context.instanceActive);
   return root;
+}
+
+SceneObject* ComponentRegistry::Build(const Json& object, EngineScene* scene, SceneObject* parent) const {
+  return BuildWith(object, scene, parent, LibraryLookup());
 }
 
 void ComponentRegistry::BuildScene(const Json& document, EngineScene& scene) const {
   if (!document.contains("roots") || !document["roots"].is_array()) throw DocumentError("a scene document needs \"roots\": [...]");
-  ReferenceResolver r;
+  const PrefabLookup prefabs = LibraryLookup();
+  BuildContext context{{}, prefabs, {}};
   std::vector<SceneObject*> roots;
-  for (const Json& root : document["roots"]) roots.push_back(BuildNode(root, &scene, nullptr, "", r));
-  for (auto& resolve : r.pending) resolve();
-  for (std::size_t i = 0; i < roots.size(); ++i) SetActivity(*roots[i], document["roots"][i]);
+  for (const Json& root : document["roots"]) roots.push_back(BuildNode(root, &scene, nullptr, "", context));
+  for (auto& resolve : context.references.pending) resolve();
+  for (std::size_t i = 0; i < roots.size(); ++i) SetActivity(*roots[i], document["roots"][i], context.instanceActive);
 }
 
 SceneObject* ComponentRegistry::CloneNode(const SceneObject& original, EngineScene* scene, SceneObject* parent,
@@ -305,16 +438,6 @@ SceneObject* ComponentRegistry::CloneNode(const SceneObject& original, EngineSce
   }
   return o;
 }
-
-namespace {
-void CopyActivity(const SceneObject& from, SceneObject& to) {
-  for (std::size_t i = 0, j = 0; i < from.ChildCount(); ++i) {
-    if (from.Child(i)->IsDestroyed()) continue;
-    CopyActivity(*from.Child(i), *to.Child(j++));
-  }
-  to.SetActive(from.ActiveSelf());
-}
-}  // namespace
 
 namespace {
 void CollectPaths(const SceneObject& o, const std::string& path, DocumentWriter& w) {
@@ -399,19 +522,77 @@ Json ReadJsonFile(const std::filesystem::path& path) {
   }
 }
 
-void PrefabLibrary::Add(const std::string& name, const Json& document) {
-  if (!document.contains("root")) throw DocumentError("prefab '" + name + "' needs \"root\": {...}");
-  auto holder = std::make_unique<EngineScene>("Prefab:" + name, -1);
-  ComponentRegistry::Global().Build(document["root"], holder.get(), nullptr);
-  holders_[name] = std::move(holder);
+void PrefabLibrary::Add(const std::string& name, const Json& document) { AddAll({{name, Unbuilt{document, {}}}}); }
+
+void PrefabLibrary::AddFile(const std::string& name, const std::filesystem::path& path) { AddFiles({{name, path}}); }
+
+void PrefabLibrary::AddFiles(const std::vector<std::pair<std::string, std::filesystem::path>>& files) {
+  std::vector<std::pair<std::string, Unbuilt>> documents;
+  documents.reserve(files.size());
+  for (const auto& [name, path] : files) documents.emplace_back(name, Unbuilt{ReadJsonFile(path), path.string()});
+  AddAll(std::move(documents));
 }
 
-void PrefabLibrary::AddFile(const std::string& name, const std::filesystem::path& path) {
-  try {
-    Add(name, ReadJsonFile(path));
-  } catch (const DocumentError& e) {
-    throw DocumentError(path.string() + ": " + e.what());
+void PrefabLibrary::AddAll(std::vector<std::pair<std::string, Unbuilt>> documents) {
+  std::vector<std::string> order;
+  std::map<std::string, Unbuilt> unbuilt;
+  for (auto& [name, document] : documents) {
+    order.push_back(name);
+    unbuilt.insert_or_assign(name, std::move(document));
   }
+  std::vector<std::string> building;
+  for (const std::string& name : order) {
+    if (unbuilt.count(name) != 0) BuildOne(name, unbuilt, building);
+  }
+}
+
+namespace {
+std::string Chain(const std::vector<std::string>& building, const std::string& from, const std::string& to) {
+  std::string chain;
+  bool on = false;
+  for (const std::string& name : building) {
+    on |= name == from;
+    if (on) chain += name + " -> ";
+  }
+  return chain + to;
+}
+}  // namespace
+
+const SceneObject* PrefabLibrary::BuildOne(const std::string& name, std::map<std::string, Unbuilt>& unbuilt,
+                                           std::vector<std::string>& building) {
+  auto entry = unbuilt.extract(name);
+  const Unbuilt& source = entry.mapped();
+  building.push_back(name);
+  std::set<std::string> contains;
+  const ComponentRegistry::PrefabLookup lookup = [&](const std::string& prefab, const std::string& where) -> const SceneObject* {
+    if (std::find(building.begin(), building.end(), prefab) != building.end()) {
+      throw DocumentError(where + ": prefab '" + prefab + "' would contain itself (" + Chain(building, prefab, prefab) + ")");
+    }
+    const SceneObject* found = unbuilt.count(prefab) != 0 ? BuildOne(prefab, unbuilt, building) : Find(prefab);
+    if (found == nullptr) return nullptr;
+    // A prefab already in the library may hold a copy of one being built now, when that one is replaced.
+    const std::set<std::string>& inner = contains_[prefab];
+    for (const std::string& outer : building) {
+      if (inner.count(outer) != 0) {
+        throw DocumentError(where + ": prefab '" + outer + "' would contain itself (" + Chain(building, outer, prefab) + " -> ... -> " + outer + ")");
+      }
+    }
+    contains.insert(prefab);
+    contains.insert(inner.begin(), inner.end());
+    return found;
+  };
+  try {
+    if (!source.document.contains("root")) throw DocumentError("prefab '" + name + "' needs \"root\": {...}");
+    auto holder = std::make_unique<EngineScene>("Prefab:" + name, -1);
+    ComponentRegistry::Global().BuildWith(source.document["root"], holder.get(), nullptr, lookup);
+    holders_[name] = std::move(holder);
+    contains_[name] = std::move(contains);
+  } catch (const DocumentError& e) {
+    if (source.file.empty()) throw;
+    throw DocumentError(source.file + ": " + e.what());
+  }
+  building.pop_back();
+  return Find(name);
 }
 
 const SceneObject* PrefabLibrary::Find(const std::string& name) const {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <typeindex>
@@ -248,6 +249,16 @@ class TypeBuilder {
 //    "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5], "size": [0, 0], "position": [0, 0]},
 //    "components": [{"type": "Image", "color": [1, 0, 0, 1]}], "children": [...]}
 // A scene document is {"roots": [object, ...]}; a prefab document is {"root": object}.
+// A node may instead put a copy of a prefab there:
+//   {"prefab": "CardHand", "name": "Hand", "active": false, "rect": {...}}
+// "name" (default the prefab root's), "active" (default the prefab root's), "rect" (keys given
+// replace the prefab root's) and "overrides" are optional; overrides set fields of the copy's
+// components, named by the prefab's own paths, with references read in the outer document:
+//   "overrides": {"Hud:GameHudView": {"powersUI": "GameUI/CardHand"}}
+// The rest: the copy's own references keep pointing inside it, and
+// the document's references reach into it by the instance's path ("Game/Hand/Card1").
+class PrefabLibrary;
+
 class ComponentRegistry {
  public:
   ComponentRegistry();
@@ -278,37 +289,64 @@ class ComponentRegistry {
   // Every registered type, in name order.
   [[nodiscard]] std::vector<const ComponentType*> Types() const;
 
+  // Where the documents' prefab instances come from (none by default: an instance is then refused).
+  void SetPrefabs(const PrefabLibrary* prefabs) { prefabs_ = prefabs; }
+
   // Builds an object tree under a parent (or as a root of the scene); references resolve at the end.
   SceneObject* Build(const Json& object, EngineScene* scene, SceneObject* parent) const;
   // Every root of a scene document into a scene.
   void BuildScene(const Json& document, EngineScene& scene) const;
   // The document of a scene: {"roots": [...]} that BuildScene reads back into the same hierarchy.
+  // Prefab instances are written out as the plain objects they became.
   // Throws DocumentError for an unregistered component or a reference out of the scene.
   [[nodiscard]] Json WriteScene(const EngineScene& scene) const;
   // A copy of a hierarchy; throws DocumentError for a component type that is not registered.
   SceneObject* Clone(const SceneObject& original, SceneObject* parent) const;
 
  private:
+  friend class PrefabLibrary;
+  struct BuildContext;
+  // A prefab's template by name for an instance node at `where`; nullptr for none.
+  using PrefabLookup = std::function<const SceneObject*(const std::string& name, const std::string& where)>;
+  SceneObject* BuildWith(const Json& object, EngineScene* scene, SceneObject* parent, const PrefabLookup& prefabs) const;
+  PrefabLookup LibraryLookup() const;
   SceneObject* BuildNode(const Json& object, EngineScene* scene, SceneObject* parent, const std::string& path,
-                         ReferenceResolver& r) const;
+                         BuildContext& context) const;
+  SceneObject* BuildInstance(const Json& object, EngineScene* scene, SceneObject* parent, const std::string& path,
+                             BuildContext& context) const;
+  void ApplyOverrides(const Json& overrides, const SceneObject& source, SceneObject& copy, const std::string& here,
+                      ReferenceResolver& r) const;
   SceneObject* CloneNode(const SceneObject& original, EngineScene* scene, SceneObject* parent, ReferenceResolver& r) const;
   Json WriteNode(const SceneObject& object, const std::string& path, const DocumentWriter& w) const;
   std::map<std::string, std::unique_ptr<ComponentType>> byName_;
   std::unordered_map<std::type_index, ComponentType*> byType_;
+  const PrefabLibrary* prefabs_ = nullptr;
 };
 
 [[nodiscard]] Json ReadJsonFile(const std::filesystem::path& path);
 
 // Prefabs: template hierarchies kept outside every scene (they get no hooks), by name.
+// A prefab's instances of other prefabs are copies of theirs: those must be in the library already
+// or come in the same AddFiles; a prefab containing itself, directly or not, is refused.
 class PrefabLibrary {
  public:
   // Reads {"root": object} documents; throws DocumentError naming the file.
   void Add(const std::string& name, const Json& document);
   void AddFile(const std::string& name, const std::filesystem::path& path);
+  // Files (name, path) in any order: a prefab instancing another of them is built after it.
+  void AddFiles(const std::vector<std::pair<std::string, std::filesystem::path>>& files);
   [[nodiscard]] const SceneObject* Find(const std::string& name) const;
 
  private:
+  struct Unbuilt {
+    Json document;
+    std::string file;  // empty for a document given directly
+  };
+  void AddAll(std::vector<std::pair<std::string, Unbuilt>> documents);
+  const SceneObject* BuildOne(const std::string& name, std::map<std::string, Unbuilt>& unbuilt, std::vector<std::string>& building);
   std::map<std::string, std::unique_ptr<EngineScene>> holders_;
+  // The prefabs each one holds copies of, directly or not.
+  std::map<std::string, std::set<std::string>> contains_;
 };
 
 // Registers a scene document under a name with the scene manager.

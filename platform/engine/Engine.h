@@ -22,6 +22,9 @@ class TweenManager;
 struct Device {
   int screenWidth = 540;
   int screenHeight = 960;
+  // The part of the screen clear of notches and rounded corners, in pixels (y up); a rectangle
+  // without size stands for the whole screen.
+  Rect safeArea;
   float dpi = 160;
   int sleepTimeout = -2;  // -1 never sleeps; -2 the system setting
   int systemMemoryMb = 4096;

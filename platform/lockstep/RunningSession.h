@@ -30,6 +30,12 @@ class RunningSession {
   [[nodiscard]] Frame* PredictedFrame() const {
     return static_cast<Frame*>(PredictedFrameOf(typeid(Frame)));
   }
+  // The verified frame, brought up to the verified tick first (which may step promoted ticks
+  // again: read it only when needed); none as for PredictedFrame.
+  template <typename Frame>
+  [[nodiscard]] Frame* VerifiedFrame() {
+    return static_cast<Frame*>(VerifiedFrameOf(typeid(Frame)));
+  }
 
   // The listed sessions that are not shut down, in the order they were made.
   [[nodiscard]] static std::vector<RunningSession*> Running();
@@ -41,6 +47,7 @@ class RunningSession {
  protected:
   RunningSession();
   [[nodiscard]] virtual void* PredictedFrameOf(const std::type_info& type) const = 0;
+  [[nodiscard]] virtual void* VerifiedFrameOf(const std::type_info& type) = 0;
   virtual void OnShutdown() = 0;
 
  private:
@@ -62,6 +69,11 @@ class RunningSessionOf final : public RunningSession {
     if (IsShutDown() || type != typeid(typename Game::Frame)) return nullptr;
     // The session owns its frames as non-const objects; it hands them out read-only.
     return const_cast<typename Game::Frame*>(&session_->PredictedFrame());
+  }
+  [[nodiscard]] void* VerifiedFrameOf(const std::type_info& type) override {
+    if (IsShutDown() || type != typeid(typename Game::Frame)) return nullptr;
+    session_->CatchUp();
+    return const_cast<typename Game::Frame*>(&session_->VerifiedFrame());
   }
   void OnShutdown() override { session_->Shutdown(); }
 

@@ -48,7 +48,8 @@ constexpr const char* FirstStart = R"([
 ])";
 
 // Signs in, waits `frames` more, taps the battle button, waits for the stage scene (the match was
-// found) and then for the main scene after the match.
+// found) and for the result screen's button after the match, takes a screenshot of the screen,
+// taps the button and waits for the main scene.
 std::string PlayOneMatch(int frames) {
   return R"([
   {"step": "wait", "path": "StartScene/PopUps/UserAccessView/Guest", "frames": 1800},
@@ -57,7 +58,11 @@ std::string PlayOneMatch(int frames) {
   {"step": "frames", "frames": )" + std::to_string(30 + frames) + R"(},
   {"step": "tap", "path": "MainScene/Battle"},
   {"step": "wait", "path": "GameScene/Map", "frames": 3600},
-  {"step": "wait", "path": "MainScene/Battle", "frames": 24000}
+  {"step": "wait", "path": "GameUI/ResultScreen/ExitHolder/Exit", "frames": 24000},
+  {"step": "frames", "frames": 240},
+  {"step": "screenshot", "file": "result"},
+  {"step": "tap", "path": "GameUI/ResultScreen/ExitHolder/Exit"},
+  {"step": "wait", "path": "MainScene/Battle", "frames": 3600}
 ])";
 }
 
@@ -298,6 +303,8 @@ TEST_F(MatchEndToEndTests, TwoClientsAreMatchedPlayTheScriptOverTheRelayAndAgree
   const json a = Report("ann", "match")["match"];
   const json b = Report("bob", "match")["match"];
   ExpectSameMatch(a, b);
+  EXPECT_EQ(a["resultScreenWinner"], a["winner"]) << "both result screens show the verified winner";
+  EXPECT_EQ(b["resultScreenWinner"], a["winner"]);
   for (const std::string name : {"ann", "bob"}) {
     EXPECT_EQ(GamesPlayed(name), PreparationWins + 1) << name << ": one finished match more";
     EXPECT_TRUE(Finished(name, a["matchId"])) << name;

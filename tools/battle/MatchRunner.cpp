@@ -651,6 +651,7 @@ PeerRun PlayPeers(const StageSetup& setup, const lockstep::AssetDatabase& assets
       if (profile) BeginStep(run.Profiles[side], session);
       session.Step();
       if (profile) EndStep(run.Profiles[side], session.Rollbacks() > rollbacks);
+      if (options.AfterStep) options.AfterStep(static_cast<std::int32_t>(side), session);
       matches[side]->DropEvents(session.VerifiedTick());
     }
   }

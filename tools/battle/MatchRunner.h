@@ -240,6 +240,8 @@ struct LocalOptions {
   bool EveryChecksum = true;
   SnapshotCapture* Capture = nullptr;
   RunHook Hook;
+  // After each step of a peer's session (0 or 1), as a client's frame loop would look at it.
+  std::function<void(std::int32_t side, RunnerSession& session)> AfterStep;
 };
 
 // Called after every tick of a local run with the tick and the verified frame's outcome.
@@ -285,6 +287,8 @@ struct PeerOptions {
   std::int32_t CaptureSide = 0;
   SnapshotCapture* Capture = nullptr;
   RunHook Hook;
+  // After each step of a peer's session (0 or 1), as a client's frame loop would look at it.
+  std::function<void(std::int32_t side, RunnerSession& session)> AfterStep;
 };
 
 // Until both peers have verified `ticks` ticks. Profiles are measured when `profile` is set.

@@ -73,6 +73,8 @@ class CanvasScaler : public Component {
   float referencePixelsPerUnit = 100;
   // Pixels per unit of dynamically made pictures.
   float dynamicPixelsPerUnit = 1;
+  // How a screen-size scaling follows the width (0) or the height (1); carried, not drawn.
+  float matchWidthOrHeight = 0;
 };
 
 // Fades and blocks a sub-tree: alpha multiplies down, interactable and blocksRaycasts combine

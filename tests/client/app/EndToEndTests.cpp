@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -273,12 +275,16 @@ TEST_F(EndToEndTests, TheMainScenesBattleButtonStartsTheDelayedBotMatchUnlessCan
       << "the main scene was left for the stage";
 }
 
-// After the battle button's delayed bot match starts, the stage scene loads behind the versus
-// screen, switches its local runner on and plays the match against the bot once the screen is
-// gone; the screenshots are of the stage running.
-TEST_F(EndToEndTests, TheBattleButtonsBotMatchPlaysInTheStageScene) {
+// The match screen as a person meets it: after the battle button's delayed bot match starts, the
+// stage scene loads behind the versus screen and plays the match against the bot under the HUD. A
+// tap on a free holder opens its quick menu and two taps on its first offer build the tower;
+// between waves the wave-modifier picker offers its options and the first one is picked; a card
+// dragged from the hand onto a creep's path is cast; at the end the result screen comes up, and its
+// button returns to the main scene. The backend holds the match as finished.
+TEST_F(EndToEndTests, TheBattleButtonsBotMatchIsPlayedThroughTheHudToTheResultScreenAndBack) {
   ASSERT_EQ(client::RunClient(Options("first", FirstStart)).exitStatus, 0);
   FinishTutorial();
+  ForgetRequests();
   const auto played = client::RunClient(Options("bot-match", R"([
     {"step": "wait", "path": "StartScene/PopUps/UserAccessView/Guest", "frames": 1200},
     {"step": "tap", "path": "StartScene/PopUps/UserAccessView/Guest"},
@@ -292,17 +298,47 @@ TEST_F(EndToEndTests, TheBattleButtonsBotMatchPlaysInTheStageScene) {
     {"step": "tapAt", "x": 92, "y": 347},
     {"step": "wait", "path": "QuickMenu/Canvas/Container/Tower0", "frames": 60},
     {"step": "frames", "frames": 20},
-    {"step": "screenshot", "file": "stage-quick-menu"}
+    {"step": "screenshot", "file": "stage-quick-menu"},
+    {"step": "tap", "path": "QuickMenu/Canvas/Container/Tower0"},
+    {"step": "frames", "frames": 5},
+    {"step": "tap", "path": "QuickMenu/Canvas/Container/Tower0"},
+    {"step": "frames", "frames": 60},
+    {"step": "screenshot", "file": "stage-tower-built"},
+    {"step": "wait", "path": "GameUI/WaveModifierPicker/Panel/Options/Option0", "frames": 12000},
+    {"step": "frames", "frames": 90},
+    {"step": "screenshot", "file": "stage-picker"},
+    {"step": "tap", "path": "GameUI/WaveModifierPicker/Panel/Options/Option0"},
+    {"step": "frames", "frames": 5},
+    {"step": "tap", "path": "GameUI/WaveModifierPicker/Panel/Options/Option0"},
+    {"step": "frames", "frames": 60},
+    {"step": "screenshot", "file": "stage-picked"},
+    {"step": "frames", "frames": 600},
+    {"step": "dragAt", "x": 50, "y": 75, "dx": 175, "dy": 195, "frames": 20, "hold": true},
+    {"step": "screenshot", "file": "stage-card-dragged"},
+    {"step": "release"},
+    {"step": "frames", "frames": 30},
+    {"step": "screenshot", "file": "stage-card-cast"},
+    {"step": "wait", "path": "GameUI/ResultScreen/ExitHolder/Exit", "frames": 30000},
+    {"step": "frames", "frames": 120},
+    {"step": "screenshot", "file": "stage-result"},
+    {"step": "tap", "path": "GameUI/ResultScreen/ExitHolder/Exit"},
+    {"step": "wait", "path": "MainScene/Battle", "frames": 2400}
   ])"));
-  ASSERT_EQ(played.exitStatus, 0) << std::ifstream(folder / "bot-match-report.json").rdbuf();
+  std::ifstream reportFile(folder / "bot-match-report.json");
+  const nlohmann::json report = nlohmann::json::parse(reportFile, nullptr, false);
+  ASSERT_EQ(played.exitStatus, 0) << report.dump(1);
   EXPECT_EQ(played.matchScene, "sample");
-  EXPECT_EQ(played.lastScene, "sample");
+  EXPECT_EQ(played.lastScene, "MainScene") << "the result screen's button leads back";
   EXPECT_NE(std::find(played.loadedScenes.begin(), played.loadedScenes.end(), "GameScene"), played.loadedScenes.end())
       << "the HUD scene loads with the stage";
-  EXPECT_TRUE(played.matchActive) << "the stage scene turned Active: the bot match runs";
-  EXPECT_GT(played.matchTick, 600) << "the local session played on behind the HUD";
-  EXPECT_TRUE(fs::exists(folder / "shots-bot-match" / "stage-playing.png"));
-  EXPECT_TRUE(fs::exists(folder / "shots-bot-match" / "stage-quick-menu.png")) << "a tap on a free holder opens its menu";
+  const fs::path shots = folder / "shots-bot-match";
+  for (const char* shot : {"stage-playing", "stage-quick-menu", "stage-tower-built", "stage-card-dragged", "stage-picker", "stage-result"}) {
+    EXPECT_TRUE(fs::exists(shots / (std::string(shot) + ".png"))) << shot;
+  }
+  EXPECT_EQ(Requests("matches/new-or-update-game 200"), 1) << "the start report";
+  EXPECT_EQ(Requests("matches/finish-game 200"), 1) << "the end report, once";
+  ASSERT_TRUE(report.contains("match") && report["match"].is_object()) << report.dump(1);
+  EXPECT_EQ(report["match"]["resultScreenWinner"], report["match"]["winner"]) << "the result screen shows the verified winner";
 }
 
 }  // namespace

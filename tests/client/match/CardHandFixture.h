@@ -29,6 +29,7 @@
 #include "client/match/UICardManager.h"
 #include "client/match/UserInputLock.h"
 #include "client/shell/MainCamera.h"
+#include "client/ui/LoadingView.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/UiDriver.h"
 #include "platform/engine/ui/Elements.h"
@@ -276,6 +277,8 @@ class CardHandFixture : public matchtest::SampleRunnerFixture {
   void MakeHud() {
     engine.CreateObject("EventSystem")->AddComponent<engine::EventSystem>();
     if (hudFromDocument_) {
+      // The hand's document uses the interface layer's components too.
+      client::RegisterUiComponents();
       prefabs_.AddFile("CardHand", std::filesystem::path(BATTLE_CONTENT_DIR) / "prefabs/CardHand.prefab");
       engine::SceneObject* hud = engine.Instantiate(*prefabs_.Find("CardHand"));
       hand_ = hud->GetComponent<client::UICardManager>();

@@ -355,6 +355,96 @@ TEST_F(EmotesTest, ABubbleHidesOnItsAnimationEvents) {
   EXPECT_TRUE(Shown(bubble)) << "a disabled bubble no longer follows its events";
 }
 
+// The bubbles timed as the wheel's document times them: "Show" holds the bubble for ShowTime and
+// its end starts the hide, "Hide" ends with the hide-completed event; a canvas group keeps each
+// bubble faded out until an emote shows it.
+class TimedBubblesTest : public EmotesTest {
+ protected:
+  static constexpr float ShowTime = 1;
+  static constexpr float HideTime = 0.25f;
+  static constexpr int ShowFrames = static_cast<int>(ShowTime * 60);
+  static constexpr int HideFrames = static_cast<int>(HideTime * 60);
+
+  void SetUp() override {
+    EmotesTest::SetUp();
+    for (UIEmoteBase* bubble : Bubbles()) {
+      engine::SceneObject* object = bubble->Owner();
+      object->SetActive(false);
+      bubble->animator->states = nlohmann::json::array({State("Show", ShowTime, "CustomEvent01Reached"), State("Hide", HideTime, "OnEventHideCompleted")});
+      bubble->animatorEvents = object->AddComponent<client::CustomAnimatorEvents>();
+      object->AddComponent<engine::CanvasGroup>()->alpha = 0;
+      object->SetActive(true);
+    }
+    StartMatch();
+  }
+  // A state of that length whose end raises the event.
+  static nlohmann::json State(const char* name, float length, const char* event) {
+    nlohmann::json end;
+    end["time"] = length;
+    end["function"] = event;
+    nlohmann::json state;
+    state["name"] = name;
+    state["length"] = length;
+    state["events"] = nlohmann::json::array();
+    state["events"].push_back(end);
+    return state;
+  }
+  [[nodiscard]] std::vector<UIEmoteBase*> Bubbles() const {
+    return {view_->ownEmote.Get(), view_->ownTaunt.Get(), view_->opponentEmote.Get(), view_->opponentTaunt.Get()};
+  }
+  static float Alpha(const UIEmoteBase* bubble) { return bubble->Owner()->GetComponent<engine::CanvasGroup>()->alpha; }
+};
+
+TEST_F(TimedBubblesTest, ABubbleShowsForItsShowTimeThenHidesAndItsHideCompletes) {
+  for (const UIEmoteBase* bubble : Bubbles()) EXPECT_EQ(Alpha(bubble), 0) << bubble->Owner()->Name() << " waits hidden";
+  struct Case {
+    std::int32_t player;
+    const char* emote;
+    UIEmoteBase* bubble;
+  } cases[] = {
+      {0, "emotes/hello", view_->ownEmote.Get()},
+      {1, "emotes/thanks", view_->opponentTaunt.Get()},
+  };
+  for (const Case& c : cases) {
+    RaiseEmote(c.player, c.emote);
+    EXPECT_EQ(Alpha(c.bubble), 1) << c.emote;
+    EXPECT_EQ(c.bubble->animator->CurrentState(), "Show") << c.emote;
+    Frame(ShowFrames - 2);
+    EXPECT_TRUE(Shown(c.bubble)) << c.emote << ": short of its show time";
+    Frame(3);
+    EXPECT_FALSE(Shown(c.bubble)) << c.emote << ": the show's end starts the hide";
+    EXPECT_EQ(c.bubble->animator->CurrentState(), "Hide") << c.emote;
+    EXPECT_EQ(Alpha(c.bubble), 1) << c.emote << ": seen while it hides";
+    Frame(HideFrames + 2);
+    EXPECT_EQ(Alpha(c.bubble), 0) << c.emote << ": the hide completed";
+  }
+  const auto* clip = static_cast<UIEmote*>(view_->ownEmote.Get());
+  EXPECT_FALSE(clip->swfClipController->Owner()->ActiveSelf()) << "the completed hide stops the emote's clip";
+  EXPECT_EQ(Alpha(view_->ownTaunt.Get()), 0) << "the other kind's bubble was never shown";
+}
+
+// A bubble is reused: a new emote while it shows holds it for a full show time again, and one
+// while it hides shows it again, with no completion from the broken-off hide.
+TEST_F(TimedBubblesTest, ANewEmoteOnTheSameBubbleReplaysItsShow) {
+  auto* bubble = static_cast<UIEmote*>(view_->ownEmote.Get());
+  RaiseEmote(0, "emotes/hello");
+  Frame(ShowFrames / 2);
+  RaiseEmote(0, "emotes/oops");
+  Frame(ShowFrames - 2);
+  EXPECT_TRUE(Shown(bubble)) << "the second emote's show time runs from its own start";
+  EXPECT_EQ(bubble->Settings(), Emote("emotes/oops"));
+  Frame(3);
+  ASSERT_EQ(bubble->animator->CurrentState(), "Hide");
+  RaiseEmote(0, "emotes/wow");
+  Frame(HideFrames + 2);
+  EXPECT_TRUE(Shown(bubble));
+  EXPECT_EQ(Alpha(bubble), 1);
+  EXPECT_TRUE(bubble->swfClipController->Owner()->ActiveSelf());
+  Frame(ShowFrames + HideFrames);
+  EXPECT_EQ(Alpha(bubble), 0);
+  EXPECT_FALSE(bubble->swfClipController->Owner()->ActiveSelf());
+}
+
 TEST_F(EmotesTest, ThePressSendsTheCommandAndTheBubbleWaitsForTheEmoteEvent) {
   StartMatch();
   Frame();

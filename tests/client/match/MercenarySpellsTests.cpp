@@ -30,10 +30,7 @@ using State = MercenariesUISpellsManager::State;
 // test's: it hands the panel a list of power states.
 class MercenaryPanelTest : public matchtest::SampleRunnerFixture {
  protected:
-  explicit MercenaryPanelTest(bool coinFarm = true)
-      : SampleRunnerFixture([coinFarm](sim::RuntimeConfig& config) {
-          if (coinFarm) config.InGameEventType = static_cast<std::uint8_t>(sim::EInGameEvent::COINFARM);
-        }) {}
+  explicit MercenaryPanelTest(bool coinFarm = true) : SampleRunnerFixture(CoinFarm(coinFarm)) {}
 
   void SetUp() override {
     client::RegisterUiComponents();

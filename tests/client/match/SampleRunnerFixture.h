@@ -163,6 +163,12 @@ class SampleRunnerFixture : public enginetest::EngineFixture {
     client::Entities::LocalPlayerEntity = sim::rules::FindPlayerEntity(Frame(), lockstep::PlayerIndex::FromIndex(index));
   }
 
+  // The edit that switches the coin-farm event on (or leaves the stage as it is).
+  static std::function<void(sim::RuntimeConfig&)> CoinFarm(bool on) {
+    return [on](sim::RuntimeConfig& config) {
+      if (on) config.InGameEventType = static_cast<std::uint8_t>(sim::EInGameEvent::COINFARM);
+    };
+  }
   static battle::StageSetup Edited(const std::function<void(sim::RuntimeConfig&)>& edit) {
     battle::StageSetup setup = battle::testing::Sample();
     edit(setup.Config);

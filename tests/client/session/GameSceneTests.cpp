@@ -19,7 +19,8 @@
 #include "client/session/MatchGame.h"
 #include "client/session/MatchManager.h"
 #include "client/session/MatchmakingConstants.h"
-#include "client/session/StandInGameUI.h"
+#include "client/session/GameUI.h"
+#include "tests/support/AppPrefabs.h"
 #include "client/shell/ShellComponents.h"
 #include "client/ui/LoadingView.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -97,6 +98,7 @@ class GameSceneTest : public SessionTest {
     client::RegisterInMatchComponents();
     client::RegisterGameSceneComponents();
     client::RegisterLocalMatchComponents();
+    prefabs = std::make_unique<testsupport::AppPrefabs>(BATTLE_CONTENT_DIR, testsupport::AppPrefabs::HudScene());
     const fs::path scenes = fs::path(BATTLE_CONTENT_DIR) / "scenes/app";
     engine::RegisterSceneDocument(engine.Scenes(), "sample", engine::ReadJsonFile(scenes / "stages/sample.scene"));
     engine::RegisterSceneDocument(engine.Scenes(), "GameScene", engine::ReadJsonFile(scenes / "GameScene.scene"));
@@ -130,7 +132,6 @@ class GameSceneTest : public SessionTest {
     backend::ShellHooks::Get() = {};
     backend::AnalyticsBridge::SetService(nullptr);
     client::SimulationAssets::Set(nullptr);
-    client::StandInGameUI::Calls().clear();
   }
 
   // The application: a peer whose registry also holds a match manager (made before it connects,
@@ -302,6 +303,8 @@ class GameSceneTest : public SessionTest {
   }
   [[nodiscard]] static std::string PlayerName(std::int32_t player) { return Predicted()->GetPlayerData(player).PlayerName.ToString(); }
 
+  // The HUD scene's prefab instances.
+  std::unique_ptr<testsupport::AppPrefabs> prefabs;
   stagestest::ErrorLines reports;
   sim::RuntimeConfig config;
   Peer* home = nullptr;
@@ -425,6 +428,8 @@ TEST_F(GameSceneTest, AnOpponentLeavingDuringTheSynchronisationStillStartsTheRun
   Peer& opponent = RoomMatch();
   Peer& self = *home;
   LoadAndActivate();
+  client::RegisterGameUIComponents();
+  client::GameUI* ui = engine.CreateObject("GameUI")->AddComponent<client::GameUI>();
   EXPECT_FALSE(scene->Active());
   opponent.matchmaking->Leave();
   ASSERT_TRUE(Settle([&] { return Match(self).GetPlayerCount(true) == 1; }));
@@ -445,9 +450,9 @@ TEST_F(GameSceneTest, AnOpponentLeavingDuringTheSynchronisationStillStartsTheRun
       << "one box, not closed by a tap outside";
   EXPECT_EQ(reports.errors, std::vector<std::string>(3, "Opponent quit"))
       << "the synchronisation, the players' data and the simulation's start each report";
-  EXPECT_TRUE(client::StandInGameUI::Calls().empty());
   boxes.front().Set(true);
-  EXPECT_EQ(client::StandInGameUI::Calls(), std::vector<std::string>{""}) << "the button hands over the opponent's name";
+  ASSERT_NE(ui, nullptr);
+  EXPECT_EQ(ui->OpponentName(), "") << "the button hands over the opponent's name to the HUD controller";
 }
 
 // The opponent stays in the room, ready and in the session, but its data never come: after 45 s the wait gives up
