@@ -344,7 +344,9 @@ void GameUI::SendAnalyticsOnFinish(const sim::Frame& verified) {
     return;
   }
   backend::EndMatchData report = BaseReport();
-  if (const auto deck = SelectedDeckCards()) report.userDeck = Joined(*deck);
+  // Without any deck the report names none.
+  const auto deck = SelectedDeckCards();
+  report.userDeck = deck ? Joined(*deck) : std::string();
   report.arena = CurrentArenaId();
   report.win = win ? "true" : "false";
   report.isTutorial = !_completeTutorial;
