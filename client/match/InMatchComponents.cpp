@@ -485,7 +485,7 @@ void RegisterInMatchComponents() {
             for (const auto& entry : json) {
               if (!entry.is_object()) continue;
               PopSpriteByType kind;
-              kind.type = static_cast<sim::PopType>(entry.value("type", 0));
+              kind.type = static_cast<sim::PopType>(entry.value("popType", 0));
               kind.sprites = entry.value("sprites", std::vector<std::string>{});
               system.spritesByType.push_back(std::move(kind));
             }
@@ -493,7 +493,7 @@ void RegisterInMatchComponents() {
           [](const PopSystem& system, const engine::DocumentWriter&, const std::string&) {
             nlohmann::json out = nlohmann::json::array();
             for (const PopSpriteByType& kind : system.spritesByType) {
-              out.push_back({{"type", static_cast<int>(kind.type)}, {"sprites", kind.sprites}});
+              out.push_back({{"popType", static_cast<int>(kind.type)}, {"sprites", kind.sprites}});
             }
             return out;
           });
