@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/match/HealthBars.h"
 #include "client/match/VeyBehaviour.h"
 #include "client/shell/ListPool.h"
 #include "platform/engine/Animator.h"
@@ -94,7 +95,7 @@ class PopSystem : public VeyBehaviour {
 // A pooled one-shot animation over a unit, configured from an animation settings asset. A Swf
 // animation runs on predicted frame time (a rollback moves it back); any other kind on engine
 // frame time added while it is polled.
-class VisualFeedback : public engine::Component, public Poolable {
+class VisualFeedback : public PooledView {
  public:
   static constexpr const char* AnimationName = "Idle1_1";
 
@@ -110,8 +111,6 @@ class VisualFeedback : public engine::Component, public Poolable {
   [[nodiscard]] bool Visible() const { return _visible; }
   [[nodiscard]] const sim::authoring::AnimationSettingsAsset* Settings() const { return _animationSettingsAsset; }
 
-  [[nodiscard]] const std::string& PoolingKey() const override { return poolingKey_; }
-  void SetPoolingKey(std::string key) override { poolingKey_ = std::move(key); }
   void OnPooled() override { _visible = true; }
 
   std::int32_t startFrame = 0;
@@ -120,7 +119,6 @@ class VisualFeedback : public engine::Component, public Poolable {
  private:
   const sim::authoring::AnimationSettingsAsset* _animationSettingsAsset = nullptr;
   bool _visible = false;
-  std::string poolingKey_;
 };
 
 // An armour or magic-resistance animation on a unit whose resistance reduced a hit, following

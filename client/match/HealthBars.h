@@ -19,6 +19,16 @@ namespace client {
 class Entity;
 class SceneObjectPool;
 
+// A pooled view object with its pooling key.
+class PooledView : public engine::Component, public Poolable {
+ public:
+  [[nodiscard]] const std::string& PoolingKey() const override { return poolingKey_; }
+  void SetPoolingKey(std::string key) override { poolingKey_ = std::move(key); }
+
+ private:
+  std::string poolingKey_;
+};
+
 // Fades a bar's sprites in and out: shown at once with a short fade-in, hidden after a delay
 // (none when asked) with a fade-out, disabled at the end. Alpha is the sprites' colour alpha.
 class ProgressBarVisibility : public engine::Component {
@@ -55,7 +65,7 @@ class ProgressBarVisibility : public engine::Component {
 // A health bar over an entity, sized by the entity's health bar size, filled with the sprite
 // its resistances pick. The fill sprites stand inside the health sprite's object, as wide as it
 // when full, and shrink towards its left end.
-class HealthBar : public engine::Component, public Poolable {
+class HealthBar : public PooledView {
  public:
   engine::Ref<engine::SceneObject> model;
   engine::Ref<engine::SceneObject> offset;
@@ -80,8 +90,6 @@ class HealthBar : public engine::Component, public Poolable {
   // without one).
   [[nodiscard]] engine::SpriteRenderer* FillSprite() const;
 
-  [[nodiscard]] const std::string& PoolingKey() const override { return poolingKey_; }
-  void SetPoolingKey(std::string key) override { poolingKey_ = std::move(key); }
   void OnPooled() override;
 
  protected:
@@ -93,11 +101,10 @@ class HealthBar : public engine::Component, public Poolable {
   engine::Vector2 _currentScale{};
   float _currentFill = -1;
   engine::SpriteRenderer* _fill = nullptr;
-  std::string poolingKey_;
 };
 
 // A spawn progress bar: the foreground's width follows the progress.
-class ProgressBar : public engine::Component, public Poolable {
+class ProgressBar : public PooledView {
  public:
   engine::Ref<engine::SceneObject> model;
   engine::Ref<engine::SpriteRenderer> foregroundSprite;
@@ -106,8 +113,6 @@ class ProgressBar : public engine::Component, public Poolable {
   void UpdateView(engine::Vector3 position, float progress);
   void Hide();
 
-  [[nodiscard]] const std::string& PoolingKey() const override { return poolingKey_; }
-  void SetPoolingKey(std::string key) override { poolingKey_ = std::move(key); }
   void OnPooled() override;
 
  protected:
@@ -115,7 +120,6 @@ class ProgressBar : public engine::Component, public Poolable {
 
  private:
   float _fullWidth = 0;
-  std::string poolingKey_;
 };
 
 // The common part of the two bar systems: a pool of bar objects and the bar of each entity.
