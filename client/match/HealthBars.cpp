@@ -101,11 +101,14 @@ void HealthBar::SetResistance(float magicResistance, float physicalArmor) {
   engine::SpriteRenderer* fill = physicalArmor < magicResistance   ? spriteMagic.Get()
                                  : magicResistance < physicalArmor ? spriteArmor.Get()
                                                                    : spriteCommon.Get();
-  if (fill == nullptr) return;
+  if (fill != nullptr) SelectFill(fill);
+}
+
+void HealthBar::SelectFill(engine::SpriteRenderer* fill) {
   for (engine::SpriteRenderer* sprite : {spriteCommon.Get(), spriteArmor.Get(), spriteMagic.Get()}) {
-    if (sprite != nullptr && sprite != fill) sprite->Owner()->SetActive(false);
+    if (sprite != nullptr && sprite != fill && sprite != healthSprite.Get()) sprite->Owner()->SetActive(false);
   }
-  fill->Owner()->SetActive(true);
+  if (fill != nullptr) fill->Owner()->SetActive(true);
   if (fill != _fill) _currentFill = -1;
   _fill = fill;
 }
@@ -155,7 +158,9 @@ void HealthBar::ForceHide() {
 }
 
 void HealthBar::OnPooled() {
-  _currentFill = -1;
+  // The next entity may have no resistances: the common fill again.
+  SelectFill(nullptr);
+  if (engine::SpriteRenderer* common = spriteCommon.Get()) common->Owner()->SetActive(true);
   if (ProgressBarVisibility* fade = visibility.Get()) fade->Reset();
 }
 

@@ -96,6 +96,9 @@ class HealthBar : public PooledView {
   void Awake() override;
 
  private:
+  // Shows that fill sprite alone (none: hides every one).
+  void SelectFill(engine::SpriteRenderer* fill);
+
   engine::Vector2 _healthSize{}, _bgSize{}, _borderSize{};
   engine::Vector3 _innerOffset{};
   engine::Vector2 _currentScale{};

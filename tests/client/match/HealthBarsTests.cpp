@@ -225,9 +225,12 @@ TEST_F(BarsTest, NoBarForNoMaximumHealthAndTheFillFollowsTheResistances) {
   EXPECT_FALSE(bar.spriteMagic->Owner()->ActiveSelf());
 }
 
-TEST_F(BarsTest, ABarBackFromAUnitThatLeftTheFrameIsResizedForABiggerUnit) {
+TEST_F(BarsTest, ABarBackFromAUnitThatLeftTheFrameIsResizedAndRefilledForTheNextUnit) {
   EntityHandle small, big;
-  StartBars([&](sim::Frame& frame) { small = AddUnit(frame, {0, -1}, {.current = 5}); }, 0, 1);
+  StartBars([&](sim::Frame& frame) {
+    small = AddUnit(frame, {0, -1}, {.current = 5});
+    frame.Entities().AddOrGet<sim::Resistances>(small).PhysicalArmor = FixedPoint::FromInt(30);
+  }, 0, 1);
   Seconds(0.2);
   const HealthBar* first = health_->BarOf(small);
   ASSERT_NE(first, nullptr);
@@ -244,6 +247,8 @@ TEST_F(BarsTest, ABarBackFromAUnitThatLeftTheFrameIsResizedForABiggerUnit) {
   EXPECT_NEAR(reused->bgSprite->Owner()->localPosition.x, 1.5f, 1e-4f) << "the inner offset scaled";
   EXPECT_NEAR(reused->offset->localPosition.x, -1.5f, 1e-4f) << "centred on the unit";
   EXPECT_NEAR(reused->FillSprite()->size.x, 1.5f, 1e-4f) << "half of the big width";
+  EXPECT_EQ(reused->FillSprite(), reused->spriteCommon.Get()) << "the armoured unit's fill is not kept";
+  EXPECT_FALSE(reused->spriteArmor->Owner()->ActiveSelf());
 }
 
 TEST_F(BarsTest, ForPlayerOneTheBarIsMirroredLikeTheUnit) {
