@@ -3,6 +3,8 @@
 #include <string>
 
 #include "client/match/CinematicMatchEnded.h"
+#include "client/match/DamageFeedback.h"
+#include "client/match/HealthBars.h"
 #include "client/match/IngameSystems.h"
 #include "client/match/VersusView.h"
 #include "client/match/VictoryDefeatView.h"
@@ -447,6 +449,60 @@ void RegisterInMatchComponents() {
       .Field("autoOpenSelectedModifiers", &UIWaveModifierSelectedView::autoOpenSelectedModifiers)
       .Field("canAutoOpenSelectedModifiers", &UIWaveModifierSelectedView::canAutoOpenSelectedModifiers)
       .Field("indexToUpdate", &UIWaveModifierSelectedView::indexToUpdate);
+  // Bars over units, hit pops and resisted-hit feedback.
+  registry.Register<ProgressBarVisibility>("ProgressBarVisibility")
+      .Field("sprites", &ProgressBarVisibility::sprites)
+      .Field("showAnimationDuration", &ProgressBarVisibility::showAnimationDuration)
+      .Field("hideAnimationDuration", &ProgressBarVisibility::hideAnimationDuration)
+      .Field("hideDelay", &ProgressBarVisibility::hideDelay);
+  registry.Register<HealthBar>("HealthBar")
+      .Field("model", &HealthBar::model)
+      .Field("offset", &HealthBar::offset)
+      .Field("healthSprite", &HealthBar::healthSprite)
+      .Field("bgSprite", &HealthBar::bgSprite)
+      .Field("borderSprite", &HealthBar::borderSprite)
+      .Field("spriteCommon", &HealthBar::spriteCommon)
+      .Field("spriteArmor", &HealthBar::spriteArmor)
+      .Field("spriteMagic", &HealthBar::spriteMagic)
+      .Field("visibility", &HealthBar::visibility);
+  registry.Register<ProgressBar>("ProgressBar")
+      .Field("model", &ProgressBar::model)
+      .Field("foregroundSprite", &ProgressBar::foregroundSprite)
+      .Field("visibility", &ProgressBar::visibility);
+  registry.Register<HealthBarSystem>("HealthBarSystem").Field("barTemplate", &HealthBarSystem::barTemplate).Field("poolSize", &HealthBarSystem::poolSize);
+  registry.Register<ProgressBarSystem>("ProgressBarSystem")
+      .Field("barTemplate", &ProgressBarSystem::barTemplate)
+      .Field("poolSize", &ProgressBarSystem::poolSize);
+  registry.Register<PopFeedback>("PopFeedback").Field("animator", &PopFeedback::animator).Field("spriteRender", &PopFeedback::spriteRender);
+  registry.Register<PopSystem>("PopSystem")
+      .Field("feedbackPoolSize", &PopSystem::feedbackPoolSize)
+      .Field("popTemplate", &PopSystem::popTemplate)
+      .Custom(
+          "spritesByType", &PopSystem::spritesByType,
+          [](PopSystem& system, const nlohmann::json& json, engine::ReferenceResolver&, const std::string&) {
+            system.spritesByType.clear();
+            if (!json.is_array()) return;
+            for (const auto& entry : json) {
+              if (!entry.is_object()) continue;
+              PopSpriteByType kind;
+              kind.type = static_cast<sim::PopType>(entry.value("popType", 0));
+              kind.sprites = entry.value("sprites", std::vector<std::string>{});
+              system.spritesByType.push_back(std::move(kind));
+            }
+          },
+          [](const PopSystem& system, const engine::DocumentWriter&, const std::string&) {
+            nlohmann::json out = nlohmann::json::array();
+            for (const PopSpriteByType& kind : system.spritesByType) {
+              out.push_back({{"popType", static_cast<int>(kind.type)}, {"sprites", kind.sprites}});
+            }
+            return out;
+          });
+  registry.Register<VisualFeedback>("VisualFeedback").Field("_Animator", &VisualFeedback::_Animator).Field("image", &VisualFeedback::image);
+  registry.Register<DamageFeedbackSystem>("DamageFeedbackSystem")
+      .Field("feedbackPoolSize", &DamageFeedbackSystem::feedbackPoolSize)
+      .Field("feedbackTemplateRef", &DamageFeedbackSystem::feedbackTemplateRef)
+      .Field("armorAnimationRef", &DamageFeedbackSystem::armorAnimationRef)
+      .Field("magicResistanceAnimationRef", &DamageFeedbackSystem::magicResistanceAnimationRef);
 }
 
 }  // namespace client
