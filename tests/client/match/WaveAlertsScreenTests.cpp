@@ -7,6 +7,8 @@
 #include "client/match/OnslaughtAlerts.h"
 #include "client/match/WavePortals.h"
 #include "platform/engine/ObjectTweens.h"
+#include "simulation/rules/WaveManagerMethods.h"
+#include "simulation/targeting/FollowPathMethods.h"
 #include "tests/client/match/BoardScreenFixture.h"
 
 namespace {
@@ -16,6 +18,36 @@ using boardtest::BotMatchBoardTest;
 bool AnyOpen(const client::WavePortalsSystem& portals) {
   return std::any_of(portals.Portals().begin(), portals.Portals().end(),
                      [](const engine::Ref<client::PortalRender>& p) { return p->GetState() == client::PortalRender::State::On; });
+}
+
+// The alerts' reads of the predicted frame agree with the match's own operations, run on a copy.
+void ExpectTheAlertsReadTheFrameAsTheMatchDoes() {
+  const sim::Frame& frame = *client::VeyBehaviour::Frame();
+  sim::Frame copy(frame);
+  const std::vector<client::ExitCandidate> units = client::CreepNearExitSystem::CandidatesOf(frame);
+  std::size_t index = 0;
+  int followers = 0;
+  copy.Entities().ForEach<sim::Unit>([&](lockstep::EntityHandle entity, const sim::Unit&) {
+    ASSERT_LT(index, units.size());
+    const client::ExitCandidate& unit = units[index++];
+    const auto* follow = copy.Entities().TryGet<sim::FollowPath>(entity);
+    EXPECT_EQ(unit.hasFollowPath, follow != nullptr);
+    if (follow == nullptr) return;
+    ++followers;
+    EXPECT_EQ(unit.distanceToExit.Raw, follow->GetDistanceToExit(copy, entity).Raw);
+  });
+  EXPECT_EQ(index, units.size());
+  EXPECT_GT(followers, 0) << "creeps walk their paths";
+
+  const auto wave = client::OnslaughtSystem::WaveStateOf(frame);
+  ASSERT_TRUE(wave.has_value());
+  const sim::WaveManager& manager = *sim::WaveManager::Instance(copy);
+  EXPECT_EQ(wave->currentWave, manager.CurrentWave());
+  EXPECT_EQ(wave->waveDone, manager.WaveCompleted() && manager.AllWaveCreepsAreDead(copy));
+  EXPECT_FALSE(manager.AllWaveCreepsAreDead(copy, lockstep::PlayerIndex::FromIndex(0)) &&
+               manager.AllWaveCreepsAreDead(copy, lockstep::PlayerIndex::FromIndex(1)))
+      << "the wave's creeps are out";
+  EXPECT_FALSE(wave->ownWaveDone[0] && wave->ownWaveDone[1]);
 }
 
 TEST_F(BotMatchBoardTest, ThePortalsOfTheSampleStageOpenForTheWaveAndTheAlertsCoverTheirHalves) {
@@ -34,6 +66,7 @@ TEST_F(BotMatchBoardTest, ThePortalsOfTheSampleStageOpenForTheWaveAndTheAlertsCo
   ASSERT_TRUE(AnyOpen(*portals)) << "no portal opened in " << frames << " frames";
   EXPECT_TRUE(portals->Initialized());
   RunScript(R"([{"step": "frames", "frames": 20}, {"step": "screenshot", "file": "portal-open"}])");
+  ExpectTheAlertsReadTheFrameAsTheMatchDoes();
   // Every portal closes again within its open time once the wave's creeps are out.
   bool closed = false;
   for (int i = 0; i < 200 && !closed; ++i) {
