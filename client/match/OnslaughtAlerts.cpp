@@ -106,7 +106,7 @@ OnslaughtSystem::~OnslaughtSystem() {
 
 void OnslaughtSystem::Start() {
   if (const engine::SceneObject* source = effectTemplate.Get()) {
-    engine::SceneObject* instance = engine::Engine::Get().Instantiate(*source);
+    engine::SceneObject* instance = engine::Engine::Get().Instantiate(*source, Owner());
     instance->SetPosition({0, 0, 0});
     _onslaughtEffect = instance->GetComponentInChildren<OnslaughtEffect>(true);
   }
@@ -215,7 +215,7 @@ void CreepNearExitSystem::Start() {
   if (source == nullptr) return;
   const std::array<engine::Vector3, 2> places{engine::Vector3{0, -2.99f, 0}, engine::Vector3{0, 2.99f, 0}};
   for (std::size_t i = 0; i < 2; ++i) {
-    engine::SceneObject* instance = engine::Engine::Get().Instantiate(*source);
+    engine::SceneObject* instance = engine::Engine::Get().Instantiate(*source, Owner());
     instance->SetPosition(places[i]);
     _flashAlertOfPlayer[i] = instance->GetComponentInChildren<LoopedFlashEffect>(true);
   }

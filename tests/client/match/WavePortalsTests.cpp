@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/match/Entities.h"
@@ -49,6 +50,12 @@ class WavePortalsTest : public enginetest::EngineFixture {
     portal->_pathTypes = std::move(paths);
     portal->particleSystem = object->CreateChild("Particles")->AddComponent<engine::ParticleSystem>();
     return portal;
+  }
+  // Path1 leaves from the first portal, Path2 from the second.
+  std::pair<PortalRender*, PortalRender*> TwoPortalsOfOnePathEach() {
+    AddPath(-1, 3);
+    AddPath(1, 3);
+    return {AddPortal("First", -1, 3, {sim::WavePathType::Path1}), AddPortal("Second", 1, 3, {sim::WavePathType::Path2})};
   }
   WavePortalsSystem* StartSystem() {
     system_ = engine.CreateObject("WavePortals")->AddComponent<WavePortalsSystem>();
@@ -109,10 +116,7 @@ TEST_F(WavePortalsTest, WithoutAPathManagerTheErrorIsLoggedAndNoPortalOpens) {
 }
 
 TEST_F(WavePortalsTest, SpawnsOpenTheirPortalsInTickOrderOnePerFrameALeadTimeEarly) {
-  AddPath(-1, 3);
-  AddPath(1, 3);
-  PortalRender* first = AddPortal("First", -1, 3, {sim::WavePathType::Path1});
-  PortalRender* second = AddPortal("Second", 1, 3, {sim::WavePathType::Path2});
+  const auto [first, second] = TwoPortalsOfOnePathEach();
   WavePortalsSystem* system = StartSystem();
   // Out of order in the wave record; the two at tick 100 keep the wave's order.
   const std::vector<sim::WaveSpawn> spawns{Spawn(100, sim::WavePathType::Path2), Spawn(100, sim::WavePathType::Path1),
@@ -137,10 +141,7 @@ TEST_F(WavePortalsTest, SpawnsOpenTheirPortalsInTickOrderOnePerFrameALeadTimeEar
 }
 
 TEST_F(WavePortalsTest, AWaveWithoutSpawnsMovesOnlyTheOffsetAndAnExtraWaveMergesFromItsStart) {
-  AddPath(-1, 3);
-  AddPath(1, 3);
-  PortalRender* first = AddPortal("First", -1, 3, {sim::WavePathType::Path1});
-  PortalRender* second = AddPortal("Second", 1, 3, {sim::WavePathType::Path2});
+  const auto [first, second] = TwoPortalsOfOnePathEach();
   WavePortalsSystem* system = StartSystem();
   const std::vector<sim::WaveSpawn> spawns{Spawn(60, sim::WavePathType::Path1), Spawn(300, sim::WavePathType::Path1)};
   system->OnWaveStart(&spawns, 0);
