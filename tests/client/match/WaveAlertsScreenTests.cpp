@@ -5,6 +5,7 @@
 
 #include "client/match/FlashEffects.h"
 #include "client/match/OnslaughtAlerts.h"
+#include "client/match/PlayerManager.h"
 #include "client/match/WavePortals.h"
 #include "platform/engine/ObjectTweens.h"
 #include "simulation/rules/WaveManagerMethods.h"
@@ -99,6 +100,43 @@ TEST_F(BotMatchBoardTest, ThePortalsOfTheSampleStageOpenForTheWaveAndTheAlertsCo
   nearExit->Evaluate({creep}, {1, 3}, 0);
   RunScript(R"([{"step": "frames", "frames": 2}, {"step": "screenshot", "file": "last-life-alert"}])");
   EXPECT_TRUE(engine::ObjectTweens::IsTweening(*nearExit->Overlay(0)->spriteRenderer->Owner()));
+  EXPECT_FALSE(engine::ObjectTweens::IsTweening(*nearExit->Overlay(1)->spriteRenderer->Owner()));
+}
+
+}  // namespace
+
+namespace {
+
+// The onslaught stage with nobody defending: every creep walks to its exit.
+class UndefendedOnslaughtTest : public BotMatchBoardTest {
+ protected:
+  UndefendedOnslaughtTest() : BotMatchBoardTest(ReadyOnly(), Onslaught()) {}
+  static battle::StageSetup Onslaught() {
+    battle::StageSetup setup;
+    EXPECT_EQ(battle::ResolveStage(battle::testing::Content(), "onslaught", 1, setup), "");
+    return setup;
+  }
+  static battle::MatchInputs ReadyOnly() {
+    auto script = battle::ParseScript(R"([
+      {"tick": 1, "player": 0, "command": "PlayerReady"},
+      {"tick": 1, "player": 1, "command": "PlayerReady"}])", "ready", battle::testing::Content());
+    EXPECT_TRUE(script.Ok());
+    return battle::MatchInputs(script.Parsed);
+  }
+};
+
+TEST_F(UndefendedOnslaughtTest, ACreepNearTheExitOfAPlayerWithLivesToSpareRaisesNoAlert) {
+  RunScript(R"([{"step": "frames", "frames": 2}])");
+  auto* nearExit = engine.FindObjectOfType<client::CreepNearExitSystem>();
+  ASSERT_NE(nearExit, nullptr);
+  int frames = 0;
+  while (!nearExit->ExitFlag(0) && frames < 2000) {
+    RunScript(R"([{"step": "frames", "frames": 5}])");
+    frames += 5;
+  }
+  ASSERT_TRUE(nearExit->ExitFlag(0)) << "no creep neared this side's exit in " << frames << " frames";
+  EXPECT_GE(client::PlayerManager::GetPlayer(lockstep::PlayerIndex::FromIndex(0))->Lives, 2);
+  EXPECT_FALSE(engine::ObjectTweens::IsTweening(*nearExit->Overlay(0)->spriteRenderer->Owner()));
   EXPECT_FALSE(engine::ObjectTweens::IsTweening(*nearExit->Overlay(1)->spriteRenderer->Owner()));
 }
 
