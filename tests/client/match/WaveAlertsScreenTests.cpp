@@ -110,18 +110,11 @@ namespace {
 // The onslaught stage with nobody defending: every creep walks to its exit.
 class UndefendedOnslaughtTest : public BotMatchBoardTest {
  protected:
-  UndefendedOnslaughtTest() : BotMatchBoardTest(ReadyOnly(), Onslaught()) {}
+  UndefendedOnslaughtTest() : BotMatchBoardTest(boardtest::ReadyOnlyScript(), Onslaught()) {}
   static battle::StageSetup Onslaught() {
     battle::StageSetup setup;
     EXPECT_EQ(battle::ResolveStage(battle::testing::Content(), "onslaught", 1, setup), "");
     return setup;
-  }
-  static battle::MatchInputs ReadyOnly() {
-    auto script = battle::ParseScript(R"([
-      {"tick": 1, "player": 0, "command": "PlayerReady"},
-      {"tick": 1, "player": 1, "command": "PlayerReady"}])", "ready", battle::testing::Content());
-    EXPECT_TRUE(script.Ok());
-    return battle::MatchInputs(script.Parsed);
   }
 };
 
