@@ -29,6 +29,8 @@
 #include "client/match/HudBoundsManager.h"
 #include "client/match/LineDrawerScript.h"
 #include "client/match/MercenarySpells.h"
+#include "client/match/OnslaughtAlerts.h"
+#include "client/match/WavePortals.h"
 #include "client/match/QuickMenu.h"
 #include "client/match/QuickMenuSystem.h"
 #include "client/match/RangeFeedback.h"
@@ -57,6 +59,20 @@
 namespace client {
 
 namespace {
+
+// A fixed-point scene value written as a number of seconds or world units.
+template <typename T>
+void FixedPointField(engine::TypeBuilder<T>& builder, const std::string& name, lockstep::FixedPoint T::*member) {
+  builder.Custom(
+      name, member,
+      [member](T& component, const engine::Json& j, engine::ReferenceResolver&, const std::string& where) {
+        if (!j.is_number()) throw engine::DocumentError(where + ": expected a number");
+        component.*member = lockstep::FixedPoint::FromFloat(j.get<float>());
+      },
+      [member](const T& component, const engine::DocumentWriter&, const std::string&) {
+        return engine::Json((component.*member).ToFloat());
+      });
+}
 
 // A flash's timings, shared by the flashes but the image copy.
 template <typename T>
@@ -503,6 +519,24 @@ void RegisterInMatchComponents() {
       .Field("feedbackTemplateRef", &DamageFeedbackSystem::feedbackTemplateRef)
       .Field("armorAnimationRef", &DamageFeedbackSystem::armorAnimationRef)
       .Field("magicResistanceAnimationRef", &DamageFeedbackSystem::magicResistanceAnimationRef);
+  // Wave portals and the onslaught and last-life alerts.
+  registry.Register<EntityComponentPathManager>("EntityComponentPathManager").Field("paths", &EntityComponentPathManager::paths);
+  registry.Register<EntityComponentPathInstance>("EntityComponentPathInstance").Field("nodes", &EntityComponentPathInstance::nodes);
+  registry.Register<PortalRender>("PortalRender")
+      .Field("_pathTypes", &PortalRender::_pathTypes)
+      .Field("particleSystem", &PortalRender::particleSystem);
+  auto portals = registry.Register<WavePortalsSystem>("WavePortalsSystem");
+  FixedPointField(portals, "portalTimeToOpenBeforeSpawn", &WavePortalsSystem::portalTimeToOpenBeforeSpawn);
+  FixedPointField(portals, "portalTimeOpened", &WavePortalsSystem::portalTimeOpened);
+  registry.Register<OnslaughtEffect>("OnslaughtEffect")
+      .Field("_flashEffect", &OnslaughtEffect::_flashEffect)
+      .Field("_topEffect", &OnslaughtEffect::_topEffect)
+      .Field("_bottomEffect", &OnslaughtEffect::_bottomEffect)
+      .Field("redColor", &OnslaughtEffect::redColor)
+      .Field("greenColor", &OnslaughtEffect::greenColor);
+  registry.Register<OnslaughtSystem>("OnslaughtSystem").Field("effectTemplate", &OnslaughtSystem::effectTemplate);
+  auto nearExit = registry.Register<CreepNearExitSystem>("CreepNearExitSystem").Field("alertTemplate", &CreepNearExitSystem::alertTemplate);
+  FixedPointField(nearExit, "_distance", &CreepNearExitSystem::_distance);
 }
 
 }  // namespace client

@@ -8,6 +8,7 @@
 #include "client/backend/MatchRecords.h"
 #include "client/match/HudController.h"
 #include "client/match/MatchEndHost.h"
+#include "client/match/OnslaughtAlerts.h"
 #include "client/shell/Scene.h"
 #include "client/shell/Singleton.h"
 #include "platform/engine/Object.h"
@@ -51,7 +52,8 @@ class GameUI : public SingletonSimulationBehaviour<GameUI>,
                public IUpdatableSceneComponent,
                public ILateUpdatableSceneComponent,
                public IHudController,
-               public IMatchEndHost {
+               public IMatchEndHost,
+               public IWaveAlertsHud {
  public:
   static constexpr std::int32_t SURVIVOR_WAVE = 3;
 
@@ -100,9 +102,10 @@ class GameUI : public SingletonSimulationBehaviour<GameUI>,
   void ShowSpotlight(engine::Vector3 position, float innerRadius, float outerRadius) override;
   void HideSpotlight();
 
-  void ShowWaveDraw();
-  void ShowWaveClear(std::int32_t player);
-  void UpdateFeedbackLives();
+  // IWaveAlertsHud.
+  void ShowWaveDraw() override;
+  void ShowWaveClear(std::int32_t player) override;
+  void UpdateFeedbackLives() override;
   void ShowWaitingMessage();
   // The opponent never arrived: this side's match is reported as won for that reason.
   void OnPlayerDisconnectOnPreBattle(const std::string& opponent);

@@ -223,6 +223,15 @@ class BoardScreenTest : public enginetest::EngineFixture {
   std::function<void()> tick_;
 };
 
+// Both players ready on tick 1, and nothing more.
+inline battle::MatchInputs ReadyOnlyScript() {
+  auto script = battle::ParseScript(R"([
+    {"tick": 1, "player": 0, "command": "PlayerReady"},
+    {"tick": 1, "player": 1, "command": "PlayerReady"}])", "ready", battle::testing::Content());
+  EXPECT_TRUE(script.Ok());
+  return battle::MatchInputs(script.Parsed);
+}
+
 // Both players ready on tick 1; one of them buys a barrack on a holder on tick 674.
 inline battle::MatchInputs BarrackScript(std::int32_t player, std::int32_t holder) {
   const std::string text = R"([

@@ -29,7 +29,7 @@ using client::VeyBehaviour;
 // result screen with the verified result. This side builds nothing and loses.
 class MatchEndScreenTest : public boardtest::BotMatchBoardTest {
  protected:
-  MatchEndScreenTest() : BotMatchBoardTest(ReadyOnly()) {
+  MatchEndScreenTest() : BotMatchBoardTest(boardtest::ReadyOnlyScript()) {
     client::RegisterUiComponents();
     shotsFolder_ = "end";
     const fs::path content(BATTLE_CONTENT_DIR);
@@ -37,13 +37,6 @@ class MatchEndScreenTest : public boardtest::BotMatchBoardTest {
     prefabs_.AddFile("ResultScreen", content / "prefabs/ResultScreen.prefab");
   }
   ~MatchEndScreenTest() override { backend::DataManagerBase::Cache().RemoveData<backend::MatchData>(); }
-  static battle::MatchInputs ReadyOnly() {
-    auto script = battle::ParseScript(R"([
-      {"tick": 1, "player": 0, "command": "PlayerReady"},
-      {"tick": 1, "player": 1, "command": "PlayerReady"}])", "ready", battle::testing::Content());
-    EXPECT_TRUE(script.Ok());
-    return battle::MatchInputs(script.Parsed);
-  }
   void MakeViews() {
     engine.Routines().Start(scene_, client::Localization::Init(false));
     engine::SceneObject* corners = engine.CreateObject("HudPortraits");
