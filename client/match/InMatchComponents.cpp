@@ -42,6 +42,9 @@
 #include "client/match/UIEmotesView.h"
 #include "client/match/UIWaveModifierSelectedView.h"
 #include "client/match/WaveModifierPicker.h"
+#include "client/match/SfxSystem.h"
+#include "client/match/SoundHelpers.h"
+#include "client/match/StageMusicSystem.h"
 #include "client/ui/DropShadowText.h"
 #include "client/ui/SwfPlayers.h"
 #include "client/ui/Fades.h"
@@ -447,6 +450,12 @@ void RegisterInMatchComponents() {
       .Field("autoOpenSelectedModifiers", &UIWaveModifierSelectedView::autoOpenSelectedModifiers)
       .Field("canAutoOpenSelectedModifiers", &UIWaveModifierSelectedView::canAutoOpenSelectedModifiers)
       .Field("indexToUpdate", &UIWaveModifierSelectedView::indexToUpdate);
+  registry.Register<SoundManager>("SoundManager");
+  registry.Register<StageMusicSystem>("StageMusicSystem")
+      .Field("playlistName", &StageMusicSystem::playlistName)
+      .Field("terrainPrefix", &StageMusicSystem::terrainPrefix)
+      .Field("menuSoundGroups", &StageMusicSystem::menuSoundGroups);
+  registry.Register<Audio::SfxSystem>("SfxSystem");
 }
 
 }  // namespace client
