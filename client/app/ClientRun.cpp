@@ -542,6 +542,7 @@ ClientRunResult RunClient(const ClientOptions& options) {
   if (result.lastScene.empty() && engine.Scenes().ActiveScene() != nullptr) result.lastScene = engine.Scenes().ActiveScene()->Name();
 
   if (const auto& info = Game::GameplayInfo()) result.matchScene = info->SceneName;
+  if (const engine::AudioMixer* mixer = SoundManager::Mixer()) result.soundLog = mixer->LogText();
   if (auto* stage = dynamic_cast<GameScene*>(Game::CurrentScene())) result.matchActive = stage->Active();
   if (const auto* runner = lockstep::SessionRunnerBase::Default(); runner != nullptr && runner->Session() != nullptr) {
     result.matchTick = runner->Session()->PredictedTick();
