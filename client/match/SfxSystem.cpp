@@ -1,5 +1,8 @@
 #include "client/match/SfxSystem.h"
 
+#include <algorithm>
+#include <type_traits>
+
 #include "client/backend/Analytics.h"
 #include "client/match/Entities.h"
 #include "client/match/Entity.h"
@@ -149,28 +152,24 @@ bool SfxSystem::LoadSoundGroups(const sim::Frame& frame) {
       return false;
     }
   }
+  // The templates of every card with a valid id; a card without its settings asset is reported.
+  const auto addCards = [&](const auto& cards, const auto* wrapperKind, const char* missing) {
+    using Wrapper = std::remove_cv_t<std::remove_pointer_t<decltype(wrapperKind)>>;
+    for (const auto& card : cards) {
+      if (!card.Settings.IsValid()) continue;
+      if (const auto* settings = EngineAssetOf<Wrapper>(frame, card.Settings.Id)) {
+        AddTemplates(settings->DynamicSoundGroups);
+      } else {
+        backend::AnalyticsBridge::LogError(missing);
+      }
+    }
+  };
   for (const sim::RuntimePlayer* data : players) {
     if (data->Hero.Settings.IsValid()) {
       if (const auto* hero = EngineAssetOf<sim::authoring::UnitSettingsAsset>(frame, data->Hero.Settings.Id)) AddTemplates(hero->DynamicSoundGroups);
     }
-    for (const auto& card : data->Towers) {
-      if (!card.Settings.IsValid()) continue;
-      const auto* tower = EngineAssetOf<sim::authoring::UnitSettingsAsset>(frame, card.Settings.Id);
-      if (tower == nullptr) {
-        backend::AnalyticsBridge::LogError("LoadTowersDynamicGroups null settings");
-        continue;
-      }
-      AddTemplates(tower->DynamicSoundGroups);
-    }
-    for (const auto& card : data->Powers) {
-      if (!card.Settings.IsValid()) continue;
-      const auto* power = EngineAssetOf<sim::authoring::PowerSettingsAsset>(frame, card.Settings.Id);
-      if (power == nullptr) {
-        backend::AnalyticsBridge::LogError("LoadPowersDynamicGroups null settings");
-        continue;
-      }
-      AddTemplates(power->DynamicSoundGroups);
-    }
+    addCards(data->Towers, static_cast<const sim::authoring::UnitSettingsAsset*>(nullptr), "LoadTowersDynamicGroups null settings");
+    addCards(data->Powers, static_cast<const sim::authoring::PowerSettingsAsset*>(nullptr), "LoadPowersDynamicGroups null settings");
   }
   bool loaded = false;
   if (const sim::StageSettings* stage = sim::rules::StageSettingsOf(frame)) {
