@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "client/backend/Analytics.h"
 #include "client/match/SoundHelpers.h"
 #include "client/match/StageMusicSystem.h"
 #include "platform/engine/Engine.h"
@@ -97,6 +98,29 @@ TEST_F(StageMusicTest, AnUnnamedTerrainPlaysTheForestSongsOfEachPhase) {
   EXPECT_EQ(music->TerrainName(), "forest");
   music->PlayMusic(EStagePhaseType::Boss);
   EXPECT_EQ(Songs(), (std::vector<std::string>{"terrain_forest_prebattle calm", "terrain_forest_boss boss"}));
+}
+
+// The errors reported to analytics.
+struct ErrorRecorder final : backend::IAnalyticsService {
+  void Log(const std::string&) override {}
+  void LogError(const std::string& text) override { errors.push_back(text); }
+  void LogException(const std::string&) override {}
+  void LogNetworkRequest(const std::string&, const std::string&, std::int64_t, std::int64_t, std::uint64_t) override {}
+  std::vector<std::string> errors;
+};
+
+TEST_F(StageMusicTest, AStageWithoutAudioSettingsIsReportedAndPlaysNothing) {
+  ErrorRecorder recorder;
+  backend::AnalyticsBridge::SetService(&recorder);
+  sim::SimulationContext bare(sim::RuntimeConfig{}, std::vector<sim::SystemPtr>{}, 60, &assets);
+  sim::Frame noStage(bare);
+  music->ConfigureSoundManager(&noStage);
+  backend::AnalyticsBridge::SetService(nullptr);
+  EXPECT_EQ(recorder.errors, std::vector<std::string>{"AudioSettings not found"});
+  const auto* playlist = manager->mixer.FindPlaylist("StagePlaylist");
+  ASSERT_NE(playlist, nullptr) << "the playlist is registered, empty";
+  EXPECT_TRUE(playlist->songs.empty());
+  EXPECT_TRUE(Songs().empty());
 }
 
 TEST_F(StageMusicTest, ASongIsDrawnAtRandomAmongTheSongsOfThePhase) {
