@@ -29,6 +29,7 @@ class SfxSystem final : public VeyBehaviour {
   // y > 0 for local player 1, y < 0 for local player 0.
   [[nodiscard]] static bool IsLocalSound(float x, float y);
 
+  ~SfxSystem() override { OnDestroy(); }
   void Awake() override;
   void OnDestroy() override;
   void LateUpdate() override;

@@ -45,8 +45,10 @@ class StageMusicSystem final : public VeyBehaviour {
   // plays the PreBattle song; the late update calls it once per scene with the predicted frame.
   void ConfigureSoundManager(const sim::Frame* frame);
 
+  ~StageMusicSystem() override { OnDisable(); }
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override { OnDisable(); }
   void LateUpdate() override;
 
  private:

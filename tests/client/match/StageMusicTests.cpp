@@ -13,6 +13,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineScene.h"
 #include "platform/lockstep/AssetDatabase.h"
+#include "platform/lockstep/EventDispatcher.h"
 #include "simulation/core/Frame.h"
 #include "simulation/definitions/EntityPrototypes.h"
 #include "simulation/rules/GeneratedAssets.h"
@@ -96,7 +97,10 @@ TEST_F(StageMusicTest, AnUnnamedTerrainPlaysTheForestSongsOfEachPhase) {
   music->ConfigureSoundManager(frame.get());
   ASSERT_TRUE(music->IsConfigured());
   EXPECT_EQ(music->TerrainName(), "forest");
-  music->PlayMusic(EStagePhaseType::Boss);
+  // The simulation announces the boss on a verified frame.
+  sim::events::PlayMusic(context->Events(), true, 1, EStagePhaseType::Boss);
+  lockstep::EventDispatcher::Default().Dispatch(context->Events(), 1);
+  EXPECT_EQ(music->CurrentPhase(), EStagePhaseType::Boss);
   EXPECT_EQ(Songs(), (std::vector<std::string>{"terrain_forest_prebattle calm", "terrain_forest_boss boss"}));
 }
 
