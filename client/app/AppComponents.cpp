@@ -57,7 +57,6 @@ void RegisterAppComponents() {
   registry.Register<StandInBattleButton>("StandInBattleButton")
       .Field("battleButton", &StandInBattleButton::battleButton)
       .Field("cancelButton", &StandInBattleButton::cancelButton);
-  registry.Register<StageMusicSystem>("StageMusicSystem");
   registry.Register<TermsAndConditionsView>("TermsAndConditionsView")
       .Field("acceptButton", &TermsAndConditionsView::acceptButton)
       .Field("termsButton", &TermsAndConditionsView::termsButton)

@@ -36,6 +36,7 @@
 #include "client/match/Entities.h"
 #include "client/match/HudPieces.h"
 #include "client/match/ShaderEffectTemplates.h"
+#include "client/match/SoundHelpers.h"
 #include "client/match/ViewLooks.h"
 #include "client/session/MatchManager.h"
 #include "platform/identity/IdTokenCheck.h"
@@ -60,6 +61,7 @@
 #include "platform/engine/Logger.h"
 #include "platform/engine/Preferences.h"
 #include "platform/engine/Presenter.h"
+#include "platform/engine/TonePlayer.h"
 #include "platform/engine/UiDriver.h"
 #include "platform/engine/UiScript.h"
 #include "platform/lockstep/SessionRunner.h"
@@ -296,6 +298,15 @@ ClientRunResult RunClient(const ClientOptions& options) {
   if (options.ramMb) device.systemMemoryMb = *options.ramMb;
   engine::Presenter presenter(device.screenWidth, device.screenHeight, options.window);
   engine.SetPresenter(&presenter);
+  // In a window every sound is a short tone; headless runs play nothing.
+  std::unique_ptr<engine::TonePlayer> tones;
+  if (options.window) {
+    tones = std::make_unique<engine::TonePlayer>();
+    engine::AudioMixer::Speaker() = [player = tones.get()](const engine::SoundLogLine& line) { player->Play(line.name); };
+  }
+  struct SpeakerReset {
+    ~SpeakerReset() { engine::AudioMixer::Speaker() = nullptr; }
+  } speakerReset;
   OnEngineLoad(engine);
 
   engine::Preferences preferences(options.data / "preferences.json");
@@ -373,6 +384,7 @@ ClientRunResult RunClient(const ClientOptions& options) {
   // The engine-only looks of the simulation's assets (clips, sorting layers, scales, tints) and
   // the shader effects' templates the views' animators run.
   ViewLooks::Global().LoadFile(options.content / "settings/ViewLooks.asset");
+  SoundGroupTemplates::Global().LoadFile(options.content / "settings/SoundGroups.asset");
   StatIconsConfiguration::Global().LoadFile(options.content / "settings/StatIcons.asset");
   ShaderEffectTemplates shaderEffects;
   try {
@@ -530,6 +542,7 @@ ClientRunResult RunClient(const ClientOptions& options) {
   if (result.lastScene.empty() && engine.Scenes().ActiveScene() != nullptr) result.lastScene = engine.Scenes().ActiveScene()->Name();
 
   if (const auto& info = Game::GameplayInfo()) result.matchScene = info->SceneName;
+  if (const engine::AudioMixer* mixer = SoundManager::Mixer()) result.soundLog = mixer->LogText();
   if (auto* stage = dynamic_cast<GameScene*>(Game::CurrentScene())) result.matchActive = stage->Active();
   if (const auto* runner = lockstep::SessionRunnerBase::Default(); runner != nullptr && runner->Session() != nullptr) {
     result.matchTick = runner->Session()->PredictedTick();

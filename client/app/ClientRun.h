@@ -56,6 +56,8 @@ struct ClientRunResult {
   int matchTick = 0;
   int settingsUpdatesSent = 0;
   bool signedIn = false;
+  // The sound manager's log at the end of the run, a line each (empty without a sound manager).
+  std::string soundLog;
 };
 
 // Runs the client headless at 1/60 s a frame (or in a window): bootstrap scene first; with a

@@ -2,7 +2,8 @@
 
 #include "client/app/Game.h"
 #include "client/app/GameOptions.h"
-#include "client/app/StandIns.h"
+#include "client/match/SoundHelpers.h"
+#include "client/match/StageMusicSystem.h"
 #include "client/shell/MainThreadDispatcher.h"
 #include "client/ui/UiSound.h"
 #include "platform/engine/Engine.h"

@@ -14,12 +14,16 @@
 #include "client/app/VersionUtils.h"
 #include "client/app/BackendHooks.h"
 #include "client/app/StandIns.h"
+#include "client/match/SfxSystem.h"
+#include "client/match/SoundHelpers.h"
+#include "client/match/StageMusicSystem.h"
 #include "client/session/DesyncHandler.h"
 #include "client/session/GameUI.h"
 #include "client/match/MatchExit.h"
 #include "client/app/NotificationManager.h"
 #include "client/match/InputService.h"
 #include "client/session/MatchManager.h"
+#include "client/session/StagesManager.h"
 #include "client/session/Network.h"
 #include "client/app/StartScene.h"
 #include "client/localization/Localization.h"
@@ -119,11 +123,11 @@ void Game::QuitGame() {
 }
 
 void Game::FadeOutMusic(float seconds) {
-  if (audioController_ != nullptr) audioController_->FadeCurrentSong(0, seconds);
+  if (audioController_ != nullptr) audioController_->StopMusic(seconds);
 }
 
 void Game::FadeInMusic(float seconds) {
-  if (audioController_ != nullptr) audioController_->FadeCurrentSong(1, seconds);
+  if (audioController_ != nullptr) audioController_->ResumeMusic(seconds);
 }
 
 void Game::UnloadUnusedAssets() {
@@ -242,6 +246,13 @@ void Game::FindChildren() {
   MatchAudio::PlayOnObjectRequested().Connect(playOn);
   MatchAudio::StopMusicRequested().Disconnect(fade);
   MatchAudio::StopMusicRequested().Connect(fade);
+  const auto stopAll = Signal<engine::SceneObject*>::Bind(&Game::StopMatchSoundsOf);
+  MatchAudio::StopAllOfObjectRequested().Disconnect(stopAll);
+  MatchAudio::StopAllOfObjectRequested().Connect(stopAll);
+  Audio::SfxSystem::CanLoadColiseumSounds() = [] {
+    const auto* services = Game::Services();
+    return services == nullptr || services->StagesManager == nullptr || services->StagesManager->CanLoadColiseumSounds();
+  };
   auto& hooks = VersionUtils::GetHooks();
   hooks.messageView = [] { return Game::Instance() != nullptr ? Game::Instance()->GenericMessageView() : nullptr; };
   hooks.remoteConfig = []() -> const client::RemoteConfig* {
@@ -249,12 +260,22 @@ void Game::FindChildren() {
   };
 }
 
-void Game::PlayMatchSound(const std::string& name, float /*delay*/) { UtilsAudio::PlaySound(name); }
+void Game::PlayMatchSound(const std::string& name, float delay) { (void)UtilsAudio::PlaySound(name, delay); }
 
-void Game::PlayMatchSoundOn(const std::string& name, engine::SceneObject* /*object*/) { UtilsAudio::PlaySound(name); }
+void Game::PlayMatchSoundOn(const std::string& name, engine::SceneObject* object) {
+  if (object == nullptr) {
+    (void)UtilsAudio::PlaySound(name);
+  } else if (!UtilsAudio::IsMuted()) {
+    (void)UtilsAudio::PlaySoundOnTransform(name, *object);
+  }
+}
+
+void Game::StopMatchSoundsOf(engine::SceneObject* object) {
+  if (object != nullptr) UtilsAudio::StopAllSoundsOfTransform(*object);
+}
 
 void Game::FadeMatchMusic(float seconds) {
-  if (Game* game = Game::Instance(); game != nullptr && game->AudioController() != nullptr) game->AudioController()->FadeCurrentSong(0, seconds);
+  if (Game* game = Game::Instance(); game != nullptr && game->AudioController() != nullptr) game->AudioController()->StopMusic(seconds);
 }
 
 void Game::Deinitialize() {
@@ -334,7 +355,7 @@ engine::Routine Game::LoadSceneRoutine(std::string sceneName) {
                       !ContainsTutorial(sceneName);
   if (GameplayInfo() && GameplayInfo()->IsReconnecting) matchLoading = false;
   Flags().loading = true;
-  std::shared_ptr<SoundPlay> matchFound;
+  engine::SoundPlay matchFound;
   if (matchLoading) matchFound = UtilsAudio::PlaySound(MATCH_FOUND_SOUND);
   auto* dataLoad = services_ != nullptr ? services_->GetService<ISceneDataLoad>() : nullptr;
   auto* assets = services_ != nullptr ? services_->GetService<ISceneAssetsDownload>() : nullptr;
@@ -353,7 +374,7 @@ engine::Routine Game::LoadSceneRoutine(std::string sceneName) {
     currentScene_ = nullptr;
     context_.ActiveScene = nullptr;
   }
-  while (matchFound != nullptr && matchFound->IsPlaying()) co_await engine::NextFrame{};
+  while (matchFound.IsPlaying()) co_await engine::NextFrame{};
   for (std::size_t i = scenes.SceneCount(); i-- > 0;) {
     if (i >= scenes.SceneCount()) continue;
     engine::EngineScene* scene = scenes.GetSceneAt(i);

@@ -30,7 +30,6 @@ class PlayerDisconnectedView;
 class PlayerSwitchAccountView;
 class RoutineRunner;
 class Services;
-class SoundPlay;
 class StageMusicSystem;
 
 // The one persistent application object: owns the services registry, the routine runner and
@@ -101,6 +100,7 @@ class Game : public engine::Component {
   static void PlayMatchSound(const std::string& name, float delay);
   static void PlayMatchSoundOn(const std::string& name, engine::SceneObject* object);
   static void FadeMatchMusic(float seconds);
+  static void StopMatchSoundsOf(engine::SceneObject* object);
   struct StaticFlags {
     bool quitting = false;
     bool loading = false;

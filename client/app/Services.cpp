@@ -80,8 +80,8 @@ std::vector<ServiceSlot> Services::DefaultSlots() {
 std::vector<std::string> Services::StandInNames() {
   return {"IAPManager",
           "AnalyticsService", "InstallAttributionProvider", "AppAnalyticsProvider", "CrashReportingProvider",
-          "PublisherAnalyticsProvider", "AppMonitoringProvider", "AnalyticsDataCollector", "StageMusicSystem",
-          "UtilsAudio", "UserInputLock", "ReconnectInformation", "StandInBattleButton", "IngameAnalyticsSystem", "SpotlightPosition"};
+          "PublisherAnalyticsProvider", "AppMonitoringProvider", "AnalyticsDataCollector",
+          "UserInputLock", "ReconnectInformation", "StandInBattleButton", "IngameAnalyticsSystem", "SpotlightPosition"};
 }
 
 Services::Services() : Services(DefaultSlots()) {}

@@ -23,16 +23,6 @@ void AnalyticsService::Log(const std::string& message) {
   for (auto* p : providers_) p->Log(message);
 }
 
-std::shared_ptr<SoundPlay> UtilsAudio::PlaySound(const std::string& name) {
-  Requested().push_back(name);
-  return nullptr;
-}
-
-std::vector<std::string>& UtilsAudio::Requested() {
-  static std::vector<std::string> requested;
-  return requested;
-}
-
 int& UserInputLock::ReleaseCount() {
   static int count = 0;
   return count;

@@ -78,44 +78,6 @@ class AnalyticsDataCollector final : public IService {
   void Tick() override {}
 };
 
-// The music under the Game object: playlist volume and rebuild requests, recorded.
-class StageMusicSystem final : public engine::Component {
- public:
-  void Initialize() { initialized_ = true; }
-  void ReloadPlaylist() { ++reloads_; }
-  void SetMusicVolume(float level) { musicVolume_ = level; }
-  void SetSoundsVolume(float level) { soundsVolume_ = level; }
-  // The playlist fade's target and time.
-  void FadeCurrentSong(float volume, float seconds) { fadeTarget_ = volume, fadeSeconds_ = seconds; }
-  [[nodiscard]] bool IsInitialized() const { return initialized_; }
-  [[nodiscard]] int Reloads() const { return reloads_; }
-  [[nodiscard]] float FadeTarget() const { return fadeTarget_; }
-  [[nodiscard]] float FadeSeconds() const { return fadeSeconds_; }
-  [[nodiscard]] float MusicVolume() const { return musicVolume_; }
-  [[nodiscard]] float SoundsVolume() const { return soundsVolume_; }
-
- private:
-  bool initialized_ = false;
-  int reloads_ = 0;
-  float fadeTarget_ = 1;
-  float fadeSeconds_ = 0;
-  float musicVolume_ = 1;
-  float soundsVolume_ = 1;
-};
-
-// A sound started by UtilsAudio::PlaySound whose playing state can be polled.
-class SoundPlay {
- public:
-  virtual ~SoundPlay() = default;
-  [[nodiscard]] virtual bool IsPlaying() const = 0;
-};
-
-// No sound manager: every request is recorded and none plays.
-struct UtilsAudio {
-  static std::shared_ptr<SoundPlay> PlaySound(const std::string& name);
-  static std::vector<std::string>& Requested();
-};
-
 // No input locks: releases are counted.
 struct UserInputLock {
   static void Release() { ++ReleaseCount(); }

@@ -46,6 +46,9 @@
 #include "client/match/UIEmotesView.h"
 #include "client/match/UIWaveModifierSelectedView.h"
 #include "client/match/WaveModifierPicker.h"
+#include "client/match/SfxSystem.h"
+#include "client/match/SoundHelpers.h"
+#include "client/match/StageMusicSystem.h"
 #include "client/ui/DropShadowText.h"
 #include "client/ui/SwfPlayers.h"
 #include "client/ui/Fades.h"
@@ -537,6 +540,13 @@ void RegisterInMatchComponents() {
   registry.Register<OnslaughtSystem>("OnslaughtSystem").Field("effectTemplate", &OnslaughtSystem::effectTemplate);
   auto nearExit = registry.Register<CreepNearExitSystem>("CreepNearExitSystem").Field("alertTemplate", &CreepNearExitSystem::alertTemplate);
   FixedPointField(nearExit, "_distance", &CreepNearExitSystem::_distance);
+  // The sound manager, the stage music and the simulation's sounds.
+  registry.Register<SoundManager>("SoundManager");
+  registry.Register<StageMusicSystem>("StageMusicSystem")
+      .Field("playlistName", &StageMusicSystem::playlistName)
+      .Field("terrainPrefix", &StageMusicSystem::terrainPrefix)
+      .Field("menuSoundGroups", &StageMusicSystem::menuSoundGroups);
+  registry.Register<Audio::SfxSystem>("SfxSystem");
 }
 
 }  // namespace client

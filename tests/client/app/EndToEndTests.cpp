@@ -331,6 +331,9 @@ TEST_F(EndToEndTests, TheBattleButtonsBotMatchIsPlayedThroughTheHudToTheResultSc
   EXPECT_EQ(played.lastScene, "MainScene") << "the result screen's button leads back";
   EXPECT_NE(std::find(played.loadedScenes.begin(), played.loadedScenes.end(), "GameScene"), played.loadedScenes.end())
       << "the HUD scene loads with the stage";
+  for (const char* heard : {" play Wave_Ready bus=Global", " play Tower_Build bus=Local", " song terrain_meadow_prebattle bus=Music"}) {
+    EXPECT_NE(played.soundLog.find(heard), std::string::npos) << heard << "\n" << played.soundLog;
+  }
   const fs::path shots = folder / "shots-bot-match";
   for (const char* shot : {"stage-playing", "stage-quick-menu", "stage-tower-built", "stage-card-dragged", "stage-picker", "stage-result"}) {
     EXPECT_TRUE(fs::exists(shots / (std::string(shot) + ".png"))) << shot;

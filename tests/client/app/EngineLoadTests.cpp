@@ -9,7 +9,8 @@
 
 #include "client/app/Game.h"
 #include "client/app/GameOptions.h"
-#include "client/app/StandIns.h"
+#include "client/match/SoundHelpers.h"
+#include "client/match/StageMusicSystem.h"
 #include "client/shell/MainThreadDispatcher.h"
 #include "client/shell/UIFrontend.h"
 #include "client/ui/UiSound.h"
@@ -28,12 +29,10 @@ class EngineLoadTests : public enginetest::EngineFixture {
     fs::remove_all(folder);
     engine.GetDevice().persistentDataPath = folder.string();
     GameOptions::Unload();
-    client::UtilsAudio::Requested().clear();
   }
   ~EngineLoadTests() override {
     GameOptions::Unload();
     client::Game::ResetStatics();
-    client::UtilsAudio::Requested().clear();
   }
 };
 
@@ -55,12 +54,15 @@ TEST_F(EngineLoadTests, TheDispatcherIsInstalledAndRunsAnotherThreadsActionAtThe
 }
 
 TEST_F(EngineLoadTests, WidgetSoundsArePlayedThroughTheSoundPlayerOnce) {
+  auto* manager = engine.CreateObject("SoundManager")->AddComponent<client::SoundManager>();
+  for (const char* group : {"UI_Button_Common", "UI_Star_Arrived"}) manager->mixer.AddSoundGroup(group, {group}, "UI");
   client::OnEngineLoad(engine);
   client::OnEngineLoad(engine);
   client::UiSound::Play("UI_Button_Common");
   client::UiSound::Play("UI_Star_Arrived");
-  EXPECT_EQ(client::UtilsAudio::Requested(), (std::vector<std::string>{"UI_Button_Common", "UI_Star_Arrived"}))
-      << "each once, though loaded twice";
+  std::vector<std::string> played;
+  for (const auto& line : manager->mixer.Log()) played.push_back(line.kind + " " + line.name + " " + line.bus);
+  EXPECT_EQ(played, (std::vector<std::string>{"play UI_Button_Common UI", "play UI_Star_Arrived UI"})) << "each once, though loaded twice";
 }
 
 // The options view with its two sliders on the 0 to 10 scale, under a frontend.
@@ -84,7 +86,7 @@ struct OptionsView {
 TEST_F(EngineLoadTests, TheOptionsViewReadsAndAppliesTheApplicationsSoundLevels) {
   // The Game template's music system stands before Game wakes.
   engine::SceneObject* gameObject = engine.CreateObject("Game");
-  auto* audio = gameObject->CreateChild("Music")->AddComponent<client::StageMusicSystem>();
+  (void)gameObject->CreateChild("Music")->AddComponent<client::StageMusicSystem>();
   gameObject->AddComponent<client::Game>();
   GameOptions::Load();
   GameOptions::SetMusicVolume(0.7f);
@@ -97,8 +99,9 @@ TEST_F(EngineLoadTests, TheOptionsViewReadsAndAppliesTheApplicationsSoundLevels)
 
   options.music->SetValue(3);
   options.sounds->SetValue(10);
-  EXPECT_FLOAT_EQ(audio->MusicVolume(), 0.3f);
-  EXPECT_FLOAT_EQ(audio->SoundsVolume(), 1.0f);
+  ASSERT_NE(client::SoundManager::Mixer(), nullptr);
+  EXPECT_FLOAT_EQ(client::SoundManager::Mixer()->playlistMasterVolume, 0.3f);
+  EXPECT_FLOAT_EQ(client::SoundManager::Mixer()->masterVolume, 1.0f);
   EXPECT_FLOAT_EQ(GameOptions::MusicVolume(), 0.3f);
   GameOptions::Unload();
   GameOptions::Load();
@@ -110,7 +113,7 @@ TEST_F(EngineLoadTests, TheOptionsViewReadsAndAppliesTheApplicationsSoundLevels)
   OptionsView second(engine);
   second.music->SetValue(5);
   EXPECT_FLOAT_EQ(GameOptions::MusicVolume(), 0.5f);
-  EXPECT_FLOAT_EQ(audio->MusicVolume(), 0.3f);
+  EXPECT_FLOAT_EQ(client::SoundManager::Mixer()->playlistMasterVolume, 0.3f);
 }
 
 }  // namespace

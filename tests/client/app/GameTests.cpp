@@ -11,6 +11,8 @@
 #include "client/app/SceneChangeServices.h"
 #include "client/app/Services.h"
 #include "client/app/StandIns.h"
+#include "client/match/SoundHelpers.h"
+#include "client/match/StageMusicSystem.h"
 #include "client/session/MatchManager.h"
 #include "client/session/Network.h"
 #include "client/app/StartScene.h"
@@ -103,7 +105,6 @@ class GameTests : public enginetest::EngineFixture {
  protected:
   GameTests() {
     Log().clear();
-    client::UtilsAudio::Requested().clear();
     Game::ResetStatics();
     Game::UseServiceSlots(std::vector<ServiceSlot>{
         {"TickNote", ServiceWay::Plain, [](Services& s) -> IService* { return s.CreatePlain<TickNote>(); }},
@@ -151,7 +152,29 @@ class GameTests : public enginetest::EngineFixture {
     engine::SceneObject* object = engine.CreateObject("Game");
     music = object->CreateChild("Music")->AddComponent<client::StageMusicSystem>();
     game = object->AddComponent<Game>();
+    // Game's music system made the sound manager; the match-found sound is authored content.
+    if (client::SoundManager::Mixer() != nullptr) client::SoundManager::Mixer()->AddSoundGroup(Game::MATCH_FOUND_SOUND, {"found"}, "UI");
     RunUntil([&] { return game->Started(); }, "the start routine");
+  }
+  // The sound manager's plays so far, by group.
+  static std::vector<std::string> Played() {
+    std::vector<std::string> names;
+    if (const auto* mixer = client::SoundManager::Mixer()) {
+      for (const auto& line : mixer->Log()) {
+        if (line.kind == "play") names.push_back(line.name);
+      }
+    }
+    return names;
+  }
+  // The last fade of the music; a default line without one.
+  static engine::SoundLogLine LastMusicFade() {
+    engine::SoundLogLine last;
+    if (const auto* mixer = client::SoundManager::Mixer()) {
+      for (const auto& line : mixer->Log()) {
+        if (line.kind == "fade" && line.bus == "Music") last = line;
+      }
+    }
+    return last;
   }
   bool RunUntil(const std::function<bool()>& done, const std::string& what, int frames = 200) {
     for (int i = 0; i < frames; ++i) {
@@ -183,6 +206,7 @@ TEST_F(GameTests, StartsTheStartSceneThenChangesToTheMainSceneBehindTheLoadingSc
   EXPECT_TRUE(Game::CurrentScene()->Active());
   EXPECT_EQ(game->Owner()->Scene(), &engine.Scenes().PersistentScene());
   EXPECT_TRUE(music->IsInitialized());
+  ASSERT_NE(client::SoundManager::Mixer(), nullptr) << "the music system made the sound manager";
   ASSERT_NE(Game::Services(), nullptr);
   EXPECT_TRUE(Game::Services()->IsInitialized());
 
@@ -190,7 +214,7 @@ TEST_F(GameTests, StartsTheStartSceneThenChangesToTheMainSceneBehindTheLoadingSc
   Step();
   EXPECT_TRUE(Game::IsLoading());
   EXPECT_EQ(loader->begun, std::vector<std::string>{"MainScene"});
-  EXPECT_EQ(music->FadeTarget(), 0);
+  EXPECT_EQ(LastMusicFade().volume, 0);
   bool paused = false;
   ASSERT_TRUE(RunUntil(
       [&] {
@@ -205,10 +229,11 @@ TEST_F(GameTests, StartsTheStartSceneThenChangesToTheMainSceneBehindTheLoadingSc
   EXPECT_EQ(game->Loading(), nullptr) << "the loading scene is gone";
   EXPECT_EQ(engine.Scenes().GetSceneByName("LoadingScene"), nullptr);
   EXPECT_EQ(engine.Scenes().GetSceneByName("StartScene"), nullptr);
-  EXPECT_EQ(music->FadeTarget(), 1);
-  EXPECT_EQ(music->FadeSeconds(), 1);
-  EXPECT_EQ(music->Reloads(), 1);
-  EXPECT_TRUE(client::UtilsAudio::Requested().empty());
+  EXPECT_EQ(LastMusicFade().volume, 1);
+  EXPECT_EQ(LastMusicFade().seconds, 1);
+  EXPECT_TRUE(music->IsConfigured()) << "the playlist was built again for the main scene";
+  EXPECT_EQ(music->TerrainName(), "start");
+  EXPECT_TRUE(Played().empty());
   // The start scene was deinitialized before the main one was initialized.
   auto at = [&](const std::string& entry) { return std::find(Log().begin(), Log().end(), entry) - Log().begin(); };
   EXPECT_LT(at("start:Deinitialize"), at("main:Initialize"));
@@ -275,12 +300,12 @@ TEST_F(GameTests, MatchLoadingLookAndSoundFollowTheSceneName) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + (c.reconnecting ? " reconnecting" : ""));
     loadingShown.clear();
-    client::UtilsAudio::Requested().clear();
+    client::SoundManager::Mixer()->ClearLog();
     Game::GameplayInfo() = Info(c.name, c.reconnecting, "");
     Finish(c.name);
     ASSERT_TRUE(RunUntil([&] { return Settled(); }, c.name));
     EXPECT_EQ(loadingShown, std::vector<std::string>{c.loadingScene});
-    EXPECT_EQ(client::UtilsAudio::Requested(), c.sound ? std::vector<std::string>{"UI_MenuBattle_Match_Found"} : std::vector<std::string>{});
+    EXPECT_EQ(Played(), c.sound ? std::vector<std::string>{"UI_MenuBattle_Match_Found"} : std::vector<std::string>{});
     EXPECT_EQ(Game::CurrentScene()->NextStage(), "") << "the next-stage name is cleared after the change";
   }
 }
