@@ -34,7 +34,7 @@
 #include "client/localization/Localization.h"
 #include "client/session/MatchGame.h"
 #include "client/match/Entities.h"
-#include "client/match/HudPieces.h"
+#include "client/match/HudElements.h"
 #include "client/match/ShaderEffectTemplates.h"
 #include "client/match/SoundHelpers.h"
 #include "client/match/ViewLooks.h"

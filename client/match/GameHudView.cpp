@@ -16,7 +16,7 @@
 #include "client/match/GameplayInputSystem.h"
 #include "client/match/HudBoundsManager.h"
 #include "client/match/HudController.h"
-#include "client/match/HudPieces.h"
+#include "client/match/HudElements.h"
 #include "client/match/Entities.h"
 #include "client/match/PlainText.h"
 #include "client/match/PlayerManager.h"

@@ -22,7 +22,7 @@
 #include "client/match/GameplayInputSystem.h"
 #include "client/match/GameHudView.h"
 #include "client/match/GameMessageView.h"
-#include "client/match/HudPieces.h"
+#include "client/match/HudElements.h"
 #include "client/match/ScreenFitting.h"
 #include "client/shell/FPSCounter.h"
 #include "client/match/IngameInfo.h"

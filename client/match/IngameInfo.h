@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "client/match/HudPieces.h"
+#include "client/match/HudElements.h"
 #include "client/match/QuickMenuActionState.h"
 #include "client/match/VeyBehaviour.h"
 #include "client/shell/Singleton.h"

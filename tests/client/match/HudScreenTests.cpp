@@ -9,7 +9,7 @@
 #include "client/match/GameHudView.h"
 #include "client/match/GameMessageView.h"
 #include "client/match/UserInputLock.h"
-#include "client/match/HudPieces.h"
+#include "client/match/HudElements.h"
 #include "client/match/PlayerManager.h"
 #include "client/ui/LoadingView.h"
 #include "simulation/combat/WaveReads.h"

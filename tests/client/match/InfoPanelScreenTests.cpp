@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "client/match/HudPieces.h"
+#include "client/match/HudElements.h"
 #include "client/match/IngameInfo.h"
 #include "client/match/QuickMenu.h"
 #include "client/match/QuickMenuSystem.h"

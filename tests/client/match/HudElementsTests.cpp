@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "client/match/HudPieces.h"
+#include "client/match/HudElements.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/ui/Elements.h"
 #include "tests/platform/engine/EngineFixture.h"
@@ -14,7 +14,7 @@ using client::HealthBarHudView;
 using client::StatIconsConfiguration;
 using client::StatType;
 
-class HudPiecesTest : public enginetest::EngineFixture {
+class HudElementsTest : public enginetest::EngineFixture {
  protected:
   HealthBarHudView* MakeBar() {
     engine::SceneObject* root = engine.CreateObject("Bar");
@@ -43,7 +43,7 @@ class HudPiecesTest : public enginetest::EngineFixture {
   }
 };
 
-TEST_F(HudPiecesTest, TheHealthBarShowsTenfoldHealthRoundedUpAndSkipsAnUnchangedPair) {
+TEST_F(HudElementsTest, TheHealthBarShowsTenfoldHealthRoundedUpAndSkipsAnUnchangedPair) {
   HealthBarHudView* bar = MakeBar();
   bar->UpdateHealth(42.51f, 100);
   EXPECT_EQ(bar->healthText->GetText(), "426/1000");
@@ -63,7 +63,7 @@ TEST_F(HudPiecesTest, TheHealthBarShowsTenfoldHealthRoundedUpAndSkipsAnUnchanged
   EXPECT_EQ(Fill(*bar), 50) << "a maximum of at least 1 divides";
 }
 
-TEST_F(HudPiecesTest, DoorsPlacedActiveStartClosedAndGoInactiveOnceOpened) {
+TEST_F(HudElementsTest, DoorsPlacedActiveStartClosedAndGoInactiveOnceOpened) {
   DoorsHud* doors = MakeDoors(true);
   ASSERT_TRUE(doors->IsClosed());
   doors->Close();
@@ -86,7 +86,7 @@ TEST_F(HudPiecesTest, DoorsPlacedActiveStartClosedAndGoInactiveOnceOpened) {
   EXPECT_TRUE(doors->Owner()->ActiveSelf());
 }
 
-TEST_F(HudPiecesTest, DoorsPlacedInactiveStartOpenAndCloseWhenAsked) {
+TEST_F(HudElementsTest, DoorsPlacedInactiveStartOpenAndCloseWhenAsked) {
   DoorsHud* doors = MakeDoors(false);
   EXPECT_FALSE(doors->IsClosed());
   doors->Open();

@@ -1,4 +1,4 @@
-#include "client/match/HudPieces.h"
+#include "client/match/HudElements.h"
 
 #include <array>
 #include <cmath>
