@@ -33,6 +33,7 @@
 #include "client/backend/WebRequestsDataProvider.h"
 #include "client/localization/Localization.h"
 #include "client/session/MatchGame.h"
+#include "client/match/ContentPreloader.h"
 #include "client/match/Entities.h"
 #include "client/match/HudElements.h"
 #include "client/match/ShaderEffectTemplates.h"
@@ -335,6 +336,7 @@ ClientRunResult RunClient(const ClientOptions& options) {
   engine::ContentCatalog catalog(std::make_unique<web::HttpBundleSource>(options.backend), options.data / "content-cache");
   ContentDownloadTool::Catalog() = &catalog;
   MatchLoadingScene::Catalog = &catalog;
+  ContentPreloader::Catalog() = &catalog;
   // Once the catalogues are up to date, the scenes of the downloaded content load by name.
   BootstrapScene::UpdateCatalogs() = [&engine, &catalog]() -> engine::Routine {
     const auto read = catalog.Initialize();
@@ -568,6 +570,7 @@ ClientRunResult RunClient(const ClientOptions& options) {
   StartScene::Prefabs() = nullptr;
   ContentDownloadTool::Catalog() = nullptr;
   MatchLoadingScene::Catalog = nullptr;
+  ContentPreloader::Catalog() = nullptr;
   MetagameCardsDataProvider::AuthoredCatalogue() = nullptr;
   ContentDownloadTool::MessageView() = nullptr;
   BootstrapScene::UpdateCatalogs() = nullptr;

@@ -181,72 +181,82 @@ std::unique_ptr<const sim::authoring::AnimationSettingsAsset> AnimationFromDocum
   return asset;
 }
 
-DamageFeedbackSystem::DamageFeedbackSystem() { _feedbacksToRemove.reserve(8); }
+namespace {
+
+std::unique_ptr<SceneObjectPool> FeedbackPoolFrom(const engine::ContentOperation& load, int size, const std::string& who,
+                                                  const std::string& address, engine::Ref<engine::SceneObject>& loadedTemplate) {
+  if (load.status != engine::ContentOperation::Status::Succeeded || load.instance == nullptr) {
+    engine::Logger::LogWarning(who + ": feedback template '" + address + "' not loaded: " + load.error);
+    return nullptr;
+  }
+  engine::SceneObject* made = load.instance;
+  made->SetActive(false);
+  loadedTemplate = made;
+  try {
+    return std::make_unique<SceneObjectPool>(made, std::max(size, 0), SceneObjectPool::IgnoreTemplatePoolable | SceneObjectPool::AddPoolableBehaviour);
+  } catch (const std::exception& error) {
+    engine::Logger::LogError(who + ": " + error.what());
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+UnitFeedbackSystem::UnitFeedbackSystem() { _feedbacksToRemove.reserve(8); }
 
 // The signal is process-wide and outlives scenes torn down without their hooks.
-DamageFeedbackSystem::~DamageFeedbackSystem() {
-  Signals::EntityDestroyed.Disconnect(Signal<Entity*>::Bind(this, &DamageFeedbackSystem::OnEntityDestroyed));
+UnitFeedbackSystem::~UnitFeedbackSystem() {
+  Signals::EntityDestroyed.Disconnect(Signal<Entity*>::Bind(this, &UnitFeedbackSystem::OnEntityDestroyed));
   if (_assetsLoaded) lockstep::EventDispatcher::Default().Unsubscribe(this);
 }
 
-void DamageFeedbackSystem::Awake() {
+void UnitFeedbackSystem::Awake() {
   if (ClientEvents* events = ClientEvents::Instance()) {
-    events->EventAssetsLoaded.Connect(Signal<>::Bind(this, &DamageFeedbackSystem::OnGameAssetsLoaded));
+    events->EventAssetsLoaded.Connect(Signal<>::Bind(this, &UnitFeedbackSystem::OnGameAssetsLoaded));
     events_ = events;
   }
 }
 
-void DamageFeedbackSystem::OnGameAssetsLoaded() {
+void UnitFeedbackSystem::OnGameAssetsLoaded() {
   if (_assetsLoaded || loading_.IsRunning()) return;
   loading_ = engine::Engine::Get().Routines().Start(this, Load());
 }
 
-engine::Routine DamageFeedbackSystem::Load() {
+engine::Routine UnitFeedbackSystem::Load() {
+  const std::string who = SystemName();
   engine::ContentCatalog* catalog = ContentPreloader::Catalog();
   if (catalog != nullptr) {
-    const auto loadTemplate = catalog->InstantiateAsync(feedbackTemplateRef, Owner());
+    const std::string& address = TemplateAddress();
+    const auto loadTemplate = catalog->InstantiateAsync(address, Owner());
     while (!loadTemplate->IsDone()) co_await engine::NextFrame{};
-    if (loadTemplate->status == engine::ContentOperation::Status::Succeeded && loadTemplate->instance != nullptr) {
-      engine::SceneObject* made = loadTemplate->instance;
-      made->SetActive(false);
-      feedbackTemplate_ = made;
-      try {
-        _feedbackPool = std::make_unique<SceneObjectPool>(made, std::max(feedbackPoolSize, 0),
-                                                          SceneObjectPool::IgnoreTemplatePoolable | SceneObjectPool::AddPoolableBehaviour);
-      } catch (const std::exception& error) {
-        engine::Logger::LogError(std::string("DamageFeedbackSystem: ") + error.what());
-      }
-    } else {
-      engine::Logger::LogWarning("DamageFeedbackSystem: feedback template '" + feedbackTemplateRef + "' not loaded: " + loadTemplate->error);
-    }
-    for (auto [address, into] : {std::pair{&armorAnimationRef, &armorAnimation_}, std::pair{&magicResistanceAnimationRef, &magicResistanceAnimation_}}) {
-      const auto load = catalog->LoadAssetAsync(*address);
+    _feedbackPool = FeedbackPoolFrom(*loadTemplate, feedbackPoolSize, who, address, feedbackTemplate_);
+    catalog->Release(loadTemplate);
+    for (const AnimationEntry& animation : Animations()) {
+      const auto load = catalog->LoadAssetAsync(*animation.address);
       while (!load->IsDone()) co_await engine::NextFrame{};
       if (load->status == engine::ContentOperation::Status::Succeeded) {
-        *into = AnimationFromDocument(load->asset);
+        *animation.into = AnimationFromDocument(load->asset);
       } else {
-        engine::Logger::LogWarning("DamageFeedbackSystem: animation '" + *address + "' not loaded: " + load->error);
+        engine::Logger::LogWarning(who + ": animation '" + *animation.address + "' not loaded: " + load->error);
       }
       catalog->Release(load);
     }
-    catalog->Release(loadTemplate);
   }
-  Signals::EntityDestroyed.Connect(Signal<Entity*>::Bind(this, &DamageFeedbackSystem::OnEntityDestroyed));
-  lockstep::EventDispatcher::Default().Subscribe<sim::EventOnDamageResisted>(
-      this, [this](const sim::EventOnDamageResisted& event) { TryShowingFeedback(event.targetEntity, event.damageType); });
+  Signals::EntityDestroyed.Connect(Signal<Entity*>::Bind(this, &UnitFeedbackSystem::OnEntityDestroyed));
+  SubscribeEvents();
   _assetsLoaded = true;
 }
 
-void DamageFeedbackSystem::OnDestroy() {
+void UnitFeedbackSystem::OnDestroy() {
   // A scene that ends mid-load takes the loading routine with it.
   engine::RoutineScheduler::Stop(loading_);
   loading_ = {};
   if (ClientEvents* events = events_.Get()) {
-    events->EventAssetsLoaded.Disconnect(Signal<>::Bind(this, &DamageFeedbackSystem::OnGameAssetsLoaded));
+    events->EventAssetsLoaded.Disconnect(Signal<>::Bind(this, &UnitFeedbackSystem::OnGameAssetsLoaded));
   }
   events_ = nullptr;
   if (!_assetsLoaded) return;
-  Signals::EntityDestroyed.Disconnect(Signal<Entity*>::Bind(this, &DamageFeedbackSystem::OnEntityDestroyed));
+  Signals::EntityDestroyed.Disconnect(Signal<Entity*>::Bind(this, &UnitFeedbackSystem::OnEntityDestroyed));
   lockstep::EventDispatcher::Default().Unsubscribe(this);
   _feedbacks.clear();
   if (_feedbackPool) _feedbackPool->Destroy();
@@ -254,53 +264,44 @@ void DamageFeedbackSystem::OnDestroy() {
   _assetsLoaded = false;
 }
 
-VisualFeedback* DamageFeedbackSystem::FeedbackOf(EntityHandle entity) const {
+VisualFeedback* UnitFeedbackSystem::FeedbackOf(EntityHandle entity) const {
   const auto it = _feedbacks.find(entity);
   return it != _feedbacks.end() ? it->second : nullptr;
 }
 
-void DamageFeedbackSystem::TryShowingFeedback(EntityHandle entity, sim::EDamageType damageType) {
-  const sim::Frame* frame = Frame();
-  if (!_feedbackPool || frame == nullptr || _feedbacks.contains(entity) || !ExistsIn(*frame, entity)) return;
-  const sim::authoring::AnimationSettingsAsset* animation = nullptr;
-  if (damageType == sim::EDamageType::Physical) animation = armorAnimation_.get();
-  if (damageType == sim::EDamageType::Magic) animation = magicResistanceAnimation_.get();
-  if (animation == nullptr) return;
-  engine::SceneObject* object = _feedbackPool->Get();
-  if (object == nullptr) return;
+bool UnitFeedbackSystem::CanShow(const sim::Frame* frame, EntityHandle entity) const {
+  return _feedbackPool && frame != nullptr && !_feedbacks.contains(entity) && ExistsIn(*frame, entity);
+}
+
+VisualFeedback* UnitFeedbackSystem::TakeFeedback() {
+  engine::SceneObject* object = _feedbackPool ? _feedbackPool->Get() : nullptr;
+  if (object == nullptr) return nullptr;
   auto* feedback = object->GetComponentInChildren<VisualFeedback>(true);
   if (feedback == nullptr) {
     _feedbackPool->Put(object);
-    return;
+    return nullptr;
   }
   object->SetActive(true);
-  feedback->Show(*frame, *animation);
-  _feedbacks[entity] = feedback;
+  return feedback;
 }
 
-void DamageFeedbackSystem::LateUpdate() {
+bool UnitFeedbackSystem::Follow(const sim::Frame& frame, EntityHandle entity, VisualFeedback& feedback) {
+  return ExistsIn(frame, entity) && !feedback.IsCompleted(frame);
+}
+
+void UnitFeedbackSystem::LateUpdate() {
   _feedbacksToRemove.clear();
   if (_feedbacks.empty()) return;
   const sim::Frame* frame = Frame();
   for (const auto& [entity, feedback] : _feedbacks) {
-    if (frame == nullptr || feedback == nullptr || feedback->IsDestroyed()) {
-      _feedbacksToRemove.push_back(entity);
-      continue;
-    }
-    feedback->Play(*frame);
-    const auto* transform = ExistsIn(*frame, entity) ? frame->Entities().TryGet<sim::VeyTransform>(entity) : nullptr;
-    if (!feedback->IsCompleted(*frame) && transform != nullptr) {
-      const engine::Vector3 at = EntityUtils::ToClientPosition(EntityUtils::ToVector3(transform->Position));
-      feedback->Owner()->SetPosition({at.x, at.y - 0.001f, at.y});
-      if (SwfAnimator* animator = feedback->_Animator.Get()) animator->Owner()->localPosition = {0, HealthBarHeight(*frame, entity), 0};
-    } else {
+    if (frame == nullptr || feedback == nullptr || feedback->IsDestroyed() || !Follow(*frame, entity, *feedback)) {
       _feedbacksToRemove.push_back(entity);
     }
   }
   for (EntityHandle entity : _feedbacksToRemove) RemoveFeedback(entity);
 }
 
-void DamageFeedbackSystem::RemoveFeedback(EntityHandle entity) {
+void UnitFeedbackSystem::RemoveFeedback(EntityHandle entity) {
   const auto it = _feedbacks.find(entity);
   if (it == _feedbacks.end()) return;
   VisualFeedback* feedback = it->second;
@@ -310,8 +311,40 @@ void DamageFeedbackSystem::RemoveFeedback(EntityHandle entity) {
   if (_feedbackPool) _feedbackPool->Put(PoolRootOf(feedback->Owner()));
 }
 
-void DamageFeedbackSystem::OnEntityDestroyed(Entity* view) {
+void UnitFeedbackSystem::OnEntityDestroyed(Entity* view) {
   if (view != nullptr && _feedbacks.contains(view->BoundHandle())) RemoveFeedback(view->BoundHandle());
+}
+
+// Damage feedback.
+
+DamageFeedbackSystem::~DamageFeedbackSystem() = default;
+
+void DamageFeedbackSystem::SubscribeEvents() {
+  lockstep::EventDispatcher::Default().Subscribe<sim::EventOnDamageResisted>(
+      this, [this](const sim::EventOnDamageResisted& event) { TryShowingFeedback(event.targetEntity, event.damageType); });
+}
+
+void DamageFeedbackSystem::TryShowingFeedback(EntityHandle entity, sim::EDamageType damageType) {
+  const sim::Frame* frame = Frame();
+  if (!CanShow(frame, entity)) return;
+  const sim::authoring::AnimationSettingsAsset* animation = nullptr;
+  if (damageType == sim::EDamageType::Physical) animation = armorAnimation_.get();
+  if (damageType == sim::EDamageType::Magic) animation = magicResistanceAnimation_.get();
+  if (animation == nullptr) return;
+  VisualFeedback* feedback = TakeFeedback();
+  if (feedback == nullptr) return;
+  feedback->Show(*frame, *animation);
+  Map(entity, feedback);
+}
+
+bool DamageFeedbackSystem::Follow(const sim::Frame& frame, EntityHandle entity, VisualFeedback& feedback) {
+  feedback.Play(frame);
+  const auto* transform = ExistsIn(frame, entity) ? frame.Entities().TryGet<sim::VeyTransform>(entity) : nullptr;
+  if (feedback.IsCompleted(frame) || transform == nullptr) return false;
+  const engine::Vector3 at = EntityUtils::ToClientPosition(EntityUtils::ToVector3(transform->Position));
+  feedback.Owner()->SetPosition({at.x, at.y - 0.001f, at.y});
+  if (SwfAnimator* animator = feedback._Animator.Get()) animator->Owner()->localPosition = {0, HealthBarHeight(frame, entity), 0};
+  return true;
 }
 
 }  // namespace client

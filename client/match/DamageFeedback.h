@@ -121,45 +121,53 @@ class VisualFeedback : public PooledView {
   bool _visible = false;
 };
 
-// An armour or magic-resistance animation on a unit whose resistance reduced a hit, following
-// the unit while it plays. Its template and the two animations are content-catalogue entries,
-// loaded once the match content is; a failed load drops that feedback.
-class DamageFeedbackSystem : public VeyBehaviour {
+// Pooled one-shot feedback views by unit. Their template and animations are content-catalogue
+// entries, loaded once the match content is (ClientEvents::EventAssetsLoaded); a failed load
+// drops that feedback. A feedback ends when its animation completes, its unit leaves the
+// predicted frame or its view is destroyed.
+class UnitFeedbackSystem : public VeyBehaviour {
  public:
   int feedbackPoolSize = 10;
-  // Catalogue addresses: a prefab document, and two animation documents
-  // ({"Type": 1, "swfAsset": clip, "FxDuration": seconds}).
-  std::string feedbackTemplateRef;
-  std::string armorAnimationRef;
-  std::string magicResistanceAnimationRef;
 
-  DamageFeedbackSystem();
-  ~DamageFeedbackSystem() override;
+  UnitFeedbackSystem();
+  ~UnitFeedbackSystem() override;
 
   void OnGameAssetsLoaded();
-  void TryShowingFeedback(lockstep::EntityHandle entity, sim::EDamageType damageType);
   void RemoveFeedback(lockstep::EntityHandle entity);
-  void HideUpgradeFeedback(lockstep::EntityHandle entity) { RemoveFeedback(entity); }
   void OnEntityDestroyed(Entity* view);
 
   [[nodiscard]] bool AssetsLoaded() const { return _assetsLoaded; }
   [[nodiscard]] bool Loading() const { return loading_.IsRunning(); }
   [[nodiscard]] VisualFeedback* FeedbackOf(lockstep::EntityHandle entity) const;
   [[nodiscard]] std::size_t FeedbackCount() const { return _feedbacks.size(); }
-  [[nodiscard]] const sim::authoring::AnimationSettingsAsset* ArmorAnimation() const { return armorAnimation_.get(); }
-  [[nodiscard]] const sim::authoring::AnimationSettingsAsset* MagicResistanceAnimation() const { return magicResistanceAnimation_.get(); }
 
  protected:
+  struct AnimationEntry {
+    const std::string* address;
+    std::unique_ptr<const sim::authoring::AnimationSettingsAsset>* into;
+  };
+
   void Awake() override;
   void OnDestroy() override;
   void LateUpdate() override;
+
+  [[nodiscard]] virtual const char* SystemName() const = 0;
+  [[nodiscard]] virtual const std::string& TemplateAddress() const = 0;
+  [[nodiscard]] virtual std::vector<AnimationEntry> Animations() = 0;
+  // Once loaded: the simulation event that shows feedback.
+  virtual void SubscribeEvents() = 0;
+  // Each frame, for a feedback still shown: false when it is done.
+  virtual bool Follow(const sim::Frame& frame, lockstep::EntityHandle entity, VisualFeedback& feedback);
+
+  [[nodiscard]] bool CanShow(const sim::Frame* frame, lockstep::EntityHandle entity) const;
+  // A pooled view with its VisualFeedback, active; none when the pool has none.
+  [[nodiscard]] VisualFeedback* TakeFeedback();
+  void Map(lockstep::EntityHandle entity, VisualFeedback* feedback) { _feedbacks[entity] = feedback; }
 
  private:
   engine::Routine Load();
 
   engine::Ref<engine::SceneObject> feedbackTemplate_;
-  std::unique_ptr<const sim::authoring::AnimationSettingsAsset> armorAnimation_;
-  std::unique_ptr<const sim::authoring::AnimationSettingsAsset> magicResistanceAnimation_;
   std::unique_ptr<SceneObjectPool> _feedbackPool;
   std::map<lockstep::EntityHandle, VisualFeedback*> _feedbacks;
   std::vector<lockstep::EntityHandle> _feedbacksToRemove;
@@ -168,8 +176,39 @@ class DamageFeedbackSystem : public VeyBehaviour {
   bool _assetsLoaded = false;
 };
 
+// An armour or magic-resistance animation on a unit whose resistance reduced a hit, following
+// the unit while it plays.
+class DamageFeedbackSystem : public UnitFeedbackSystem {
+ public:
+  // Catalogue addresses: a prefab document, and two animation documents
+  // ({"Type": 1, "swfAsset": clip, "FxDuration": seconds}).
+  std::string feedbackTemplateRef;
+  std::string armorAnimationRef;
+  std::string magicResistanceAnimationRef;
+
+  ~DamageFeedbackSystem() override;
+
+  void TryShowingFeedback(lockstep::EntityHandle entity, sim::EDamageType damageType);
+  void HideUpgradeFeedback(lockstep::EntityHandle entity) { RemoveFeedback(entity); }
+
+  [[nodiscard]] const sim::authoring::AnimationSettingsAsset* ArmorAnimation() const { return armorAnimation_.get(); }
+  [[nodiscard]] const sim::authoring::AnimationSettingsAsset* MagicResistanceAnimation() const { return magicResistanceAnimation_.get(); }
+
+ protected:
+  [[nodiscard]] const char* SystemName() const override { return "DamageFeedbackSystem"; }
+  [[nodiscard]] const std::string& TemplateAddress() const override { return feedbackTemplateRef; }
+  [[nodiscard]] std::vector<AnimationEntry> Animations() override {
+    return {{&armorAnimationRef, &armorAnimation_}, {&magicResistanceAnimationRef, &magicResistanceAnimation_}};
+  }
+  void SubscribeEvents() override;
+  bool Follow(const sim::Frame& frame, lockstep::EntityHandle entity, VisualFeedback& feedback) override;
+
+ private:
+  std::unique_ptr<const sim::authoring::AnimationSettingsAsset> armorAnimation_;
+  std::unique_ptr<const sim::authoring::AnimationSettingsAsset> magicResistanceAnimation_;
+};
+
 // An animation settings asset read from its catalogue document; none for a document that is no
 // object.
 [[nodiscard]] std::unique_ptr<const sim::authoring::AnimationSettingsAsset> AnimationFromDocument(const nlohmann::json& document);
-
 }  // namespace client

@@ -9,6 +9,7 @@
 #include "client/match/VersusView.h"
 #include "client/match/VictoryDefeatView.h"
 #include "client/localization/LocalizedText.h"
+#include "client/match/BanditTents.h"
 #include "client/match/BuyOrUpgradeFeedback.h"
 #include "client/match/CameraSystem.h"
 #include "client/match/ClientEvents.h"
@@ -528,6 +529,14 @@ void RegisterInMatchComponents() {
   registry.Register<PortalRender>("PortalRender")
       .Field("_pathTypes", &PortalRender::_pathTypes)
       .Field("particleSystem", &PortalRender::particleSystem);
+  registry.Register<BanditTent>("BanditTent")
+      .Field("path", &BanditTent::path)
+      .Field("smokeParticlePosition", &BanditTent::smokeParticlePosition)
+      .Field("swfAnimator", &BanditTent::swfAnimator);
+  registry.Register<BanditTentsController>("BanditTentsController")
+      .Field("feedbackPoolSize", &BanditTentsController::feedbackPoolSize)
+      .Field("smokeTemplateRef", &BanditTentsController::smokeTemplateRef)
+      .Field("banditTentSpawnParticleAnimationSettingsRef", &BanditTentsController::banditTentSpawnParticleAnimationSettingsRef);
   auto portals = registry.Register<WavePortalsSystem>("WavePortalsSystem");
   FixedPointField(portals, "portalTimeToOpenBeforeSpawn", &WavePortalsSystem::portalTimeToOpenBeforeSpawn);
   FixedPointField(portals, "portalTimeOpened", &WavePortalsSystem::portalTimeOpened);

@@ -1,4 +1,4 @@
-// Hit pops and resisted-hit animations over the units of the predicted frame.
+// Hit pops, resisted-hit animations and tent smoke over the units of the predicted frame.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/match/Animators.h"
+#include "client/match/BanditTents.h"
 #include "client/match/ClientEvents.h"
 #include "client/match/ContentPreloader.h"
 #include "client/match/DamageFeedback.h"
@@ -34,6 +35,8 @@ class lockstep::EntityViewUpdater<BindForTest> {
 
 namespace {
 
+using client::BanditTent;
+using client::BanditTentsController;
 using client::DamageFeedbackSystem;
 using client::PopFeedback;
 using client::PopSystem;
@@ -78,6 +81,13 @@ class FeedbackTest : public inputtest::BoardInputFixture {
     Edit(std::move(edit));
     driver_.RunFrames(1);
   }
+  // A simulation event as a verified frame hands it over.
+  template <class Event, class Fill>
+  static void Raise(Fill fill) {
+    lockstep::EventQueue queue{sim::EventKinds};
+    fill(*queue.Raise<Event>(1, true));
+    lockstep::EventDispatcher::Default().Dispatch(queue, 1);
+  }
 
   EntityHandle unit_, bare_;
 };
@@ -108,11 +118,10 @@ class PopsTest : public FeedbackTest {
   }
   // The hit as the simulation's event hands it over.
   void Hit(EntityHandle target, PopType type) {
-    lockstep::EventQueue queue{sim::EventKinds};
-    auto* event = queue.Raise<sim::EventOnDamageApplied>(1, true);
-    event->target = target;
-    event->popType = type;
-    lockstep::EventDispatcher::Default().Dispatch(queue, 1);
+    Raise<sim::EventOnDamageApplied>([&](sim::EventOnDamageApplied& event) {
+      event.target = target;
+      event.popType = type;
+    });
   }
 
   PopSystem* pops_ = nullptr;
@@ -190,35 +199,54 @@ TEST_F(PopsTest, PopsAreMirroredForPlayerOneAndNeedTheUnitsAttachPoints) {
 
 // Resisted hits.
 
-class ResistedTest : public FeedbackTest {
+// Feedback whose template and animations are catalogue entries.
+class CatalogueFeedbackTest : public FeedbackTest {
  protected:
-  ResistedTest() { client::RegisterShellComponents(); }
-  ~ResistedTest() override { client::ContentPreloader::Catalog() = nullptr; }
+  CatalogueFeedbackTest() { client::RegisterShellComponents(); }
+  ~CatalogueFeedbackTest() override { client::ContentPreloader::Catalog() = nullptr; }
 
-  // The feedback template and the two animations as catalogue entries; `missing` leaves one out.
-  void StartResisted(const std::string& missing = "") {
+  // The files as entries under "feedback/" of a catalogue of this test's own, set as the
+  // preloader's; `missing` leaves one out. The board is started, then the catalogue read.
+  void StartWithCatalogue(const std::vector<std::pair<std::string, const char*>>& files, const std::string& missing,
+                          engine::Vector2 at = {1, -2}, std::int32_t localPlayer = 0) {
     namespace fs = std::filesystem;
     // One folder per test: ctest runs them side by side.
-    const fs::path root = fs::path(::testing::TempDir()) / ("damage-feedback-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    const fs::path root = fs::path(::testing::TempDir()) / ("feedback-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(root);
     fs::create_directories(root / "content/feedback");
-    const auto write = [&](const std::string& name, const char* text) {
+    for (const auto& [name, text] : files) {
       if (name != missing) std::ofstream(root / "content/feedback" / name) << text;
-    };
-    write("resisted.prefab", R"({"root": {"name": "Resisted", "components": [{"type": "PoolableBehaviour"}, {"type": "VisualFeedback", "_Animator": "Resisted/Clip", "image": "Resisted/Clip"}],
-                                "children": [{"name": "Clip", "components": [{"type": "VectorAnimationPlayer"}, {"type": "SwfAnimator"}]}]}})");
-    write("armor.asset", R"({"Type": 2, "FxDuration": 0.5})");
-    write("magic.asset", R"({"Type": 2, "FxDuration": 0.25})");
+    }
     engine::PackBundles(root / "content", root / "bundles");
     catalog_ = std::make_unique<engine::ContentCatalog>(root / "bundles", root / "cache");
     client::ContentPreloader::Catalog() = catalog_.get();
     auto init = catalog_->Initialize();
-
-    StartBoard();
+    StartBoard(at, localPlayer);
     ASSERT_EQ(init->status, engine::ContentOperation::Status::Succeeded);
+    events_ = client::ClientEvents::Instance();
+  }
+  void LoadAll(client::UnitFeedbackSystem& system) {
+    events_->EventAssetsLoaded.Emit();
+    ASSERT_TRUE(system.Loading());
+    for (int i = 0; i < 30 && !system.AssetsLoaded(); ++i) driver_.RunFrames(1);
+    ASSERT_TRUE(system.AssetsLoaded()) << "loading " << system.Loading();
+  }
+
+  std::unique_ptr<engine::ContentCatalog> catalog_;
+  client::ClientEvents* events_ = nullptr;
+};
+
+class ResistedTest : public CatalogueFeedbackTest {
+ protected:
+  // The feedback template and the two animations as catalogue entries; `missing` leaves one out.
+  void StartResisted(const std::string& missing = "") {
+    StartWithCatalogue({{"resisted.prefab", R"({"root": {"name": "Resisted", "components": [{"type": "PoolableBehaviour"}, {"type": "VisualFeedback", "_Animator": "Resisted/Clip", "image": "Resisted/Clip"}],
+                                "children": [{"name": "Clip", "components": [{"type": "VectorAnimationPlayer"}, {"type": "SwfAnimator"}]}]}})"},
+                        {"armor.asset", R"({"Type": 2, "FxDuration": 0.5})"},
+                        {"magic.asset", R"({"Type": 2, "FxDuration": 0.25})"}},
+                       missing);
     engine::SceneObject* object = engine.CreateObject("Resisted");
     object->SetActive(false);
-    events_ = client::ClientEvents::Instance();
     system_ = object->AddComponent<DamageFeedbackSystem>();
     system_->feedbackTemplateRef = "feedback/resisted";
     system_->armorAnimationRef = "feedback/armor";
@@ -226,22 +254,14 @@ class ResistedTest : public FeedbackTest {
     object->SetActive(true);
     driver_.RunFrames(1);
   }
-  void LoadAll() {
-    events_->EventAssetsLoaded.Emit();
-    ASSERT_TRUE(system_->Loading());
-    for (int i = 0; i < 30 && !system_->AssetsLoaded(); ++i) driver_.RunFrames(1);
-    ASSERT_TRUE(system_->AssetsLoaded()) << "loading " << system_->Loading();
-  }
+  void LoadAll() { CatalogueFeedbackTest::LoadAll(*system_); }
   void Resisted(EntityHandle target, sim::EDamageType type) {
-    lockstep::EventQueue queue{sim::EventKinds};
-    auto* event = queue.Raise<sim::EventOnDamageResisted>(1, true);
-    event->targetEntity = target;
-    event->damageType = type;
-    lockstep::EventDispatcher::Default().Dispatch(queue, 1);
+    Raise<sim::EventOnDamageResisted>([&](sim::EventOnDamageResisted& event) {
+      event.targetEntity = target;
+      event.damageType = type;
+    });
   }
 
-  std::unique_ptr<engine::ContentCatalog> catalog_;
-  client::ClientEvents* events_ = nullptr;
   DamageFeedbackSystem* system_ = nullptr;
 };
 
@@ -323,6 +343,163 @@ TEST_F(ResistedTest, ASystemDestroyedMidLoadStopsItsLoadingAndSubscribesNothing)
   engine.Destroy(system_);
   driver_.RunFrames(30);
   EXPECT_EQ(lockstep::EventDispatcher::Default().Subscribers(sim::EventOnDamageResisted::Id), before);
+}
+
+// Bandit tents.
+
+class TentsTest : public CatalogueFeedbackTest {
+ protected:
+  ~TentsTest() override { client::Entities::LocalPlayer = -1; }
+
+  // The smoke as catalogue entries, `missing` left out, and the tents before their controller.
+  void StartTents(const std::vector<std::pair<sim::WavePathType, float>>& tents, const std::string& missing = "", std::int32_t localPlayer = 0) {
+    StartWithCatalogue({{"smoke.prefab", R"({"root": {"name": "Smoke", "components": [{"type": "PoolableBehaviour"}, {"type": "VisualFeedback", "_Animator": "Smoke/Clip", "image": "Smoke/Clip"}],
+                                "children": [{"name": "Clip", "components": [{"type": "VectorAnimationPlayer"}, {"type": "SwfAnimator"}]}]}})"},
+                        {"puff.asset", R"({"Type": 2, "FxDuration": 0.25})"}},
+                       missing, {1, -2}, localPlayer);
+    for (const auto& [path, y] : tents) {
+      engine::SceneObject* object = engine.CreateObject("Tent" + std::to_string(tents_.size()));
+      object->SetPosition({-2, y, 0});
+      auto* tent = object->AddComponent<BanditTent>();
+      tent->path = path;
+      tent->swfAnimator = object->CreateChild("Clip")->AddComponent<engine::VectorAnimationPlayer>();
+      tent->swfAnimator->sequences = nlohmann::json{{"Idle", 1}, {"Idle1", 12}};
+      tent->swfAnimator->sequence = "Idle";
+      engine::SceneObject* smoke = object->CreateChild("Smoke");
+      smoke->localPosition = {0, 0.5f, 0};
+      tent->smokeParticlePosition = smoke;
+      tents_.push_back(tent);
+    }
+    engine::SceneObject* object = engine.CreateObject("Tents");
+    object->SetActive(false);
+    system_ = object->AddComponent<BanditTentsController>();
+    system_->feedbackPoolSize = 8;
+    system_->smokeTemplateRef = "feedback/smoke";
+    system_->banditTentSpawnParticleAnimationSettingsRef = "feedback/puff";
+    object->SetActive(true);
+    driver_.RunFrames(1);
+  }
+  // A creep of `owner`, spawned on `path` as the simulation announces it.
+  EntityHandle Spawned(std::int32_t owner, sim::WavePathType path) {
+    EntityHandle creep;
+    Change([&](sim::Frame& frame) {
+      creep = frame.Entities().Create();
+      frame.Entities().AddOrGet<sim::VeyTransform>(creep);
+      frame.Entities().AddOrGet<sim::Owner>(creep).Player = lockstep::PlayerIndex::FromIndex(owner);
+    });
+    Announce(creep, path);
+    return creep;
+  }
+  void Announce(EntityHandle creep, sim::WavePathType path) {
+    Raise<sim::EventOnWaveCreepSpawned>([&](sim::EventOnWaveCreepSpawned& event) {
+      event.entity = creep;
+      event.PathType = path;
+    });
+  }
+  // The tents whose clip plays its spawn sequence; their clips are then rewound to rest.
+  std::vector<int> Shaken() {
+    std::vector<int> shaken;
+    for (std::size_t i = 0; i < tents_.size(); ++i) {
+      engine::VectorAnimationPlayer& clip = *tents_[i]->swfAnimator.Get();
+      if (clip.IsPlaying() && clip.sequence == BanditTentsController::SpawnAnimation) shaken.push_back(static_cast<int>(i));
+      clip.Stop(true);
+      clip.sequence = "Idle";
+    }
+    return shaken;
+  }
+
+  std::vector<BanditTent*> tents_;
+  BanditTentsController* system_ = nullptr;
+};
+
+struct TentCase {
+  const char* what;
+  std::int32_t owner;
+  sim::WavePathType path;
+  std::vector<int> shaken;  // tents, by index; the smoke shows at the first
+};
+
+TEST_F(TentsTest, ACreepSmokesTheTentOfItsPathOnItsOwnersHalf) {
+  using sim::WavePathType;
+  // 0: Path2 above, 1: Path2 below, 2: Path3 on the middle line, 3: Path1 above.
+  StartTents({{WavePathType::Path2, 3}, {WavePathType::Path2, -3}, {WavePathType::Path3, 0}, {WavePathType::Path1, 3}});
+  LoadAll(*system_);
+  ASSERT_EQ(system_->Tents().size(), 4u);
+  const std::vector<TentCase> cases = {
+      {"this client's creep leaves from the upper half", 0, WavePathType::Path2, {0}},
+      {"the opponent's from the lower half", 1, WavePathType::Path2, {1}},
+      {"a tent on the middle line serves this client", 0, WavePathType::Path3, {2}},
+      {"and the opponent", 1, WavePathType::Path3, {2}},
+      {"no tent of that path on the opponent's half", 1, WavePathType::Path1, {}},
+      {"no tent of that path at all", 0, WavePathType::Path4, {}},
+  };
+  for (const TentCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const EntityHandle creep = Spawned(c.owner, c.path);
+    EXPECT_EQ(Shaken(), c.shaken);
+    VisualFeedback* smoke = system_->FeedbackOf(creep);
+    ASSERT_EQ(smoke != nullptr, !c.shaken.empty());
+    if (smoke == nullptr) continue;
+    EXPECT_TRUE(smoke->Visible());
+    EXPECT_EQ(smoke->Settings(), system_->SmokeAnimation());
+    const engine::Vector3 at = smoke->Owner()->Position();
+    EXPECT_NEAR(at.x, -2, 1e-4f);
+    EXPECT_NEAR(at.y, tents_[static_cast<std::size_t>(c.shaken.front())]->Owner()->Position().y + 0.5f, 1e-4f) << "at the tent's smoke point";
+  }
+}
+
+TEST_F(TentsTest, ACreepSmokesOnceAndItsSmokeEndsWithItsAnimationTheCreepOrItsView) {
+  StartTents({{sim::WavePathType::Path1, 3}, {sim::WavePathType::Path1, -3}}, "", 1);
+  LoadAll(*system_);
+  // Player 1's own creep leaves from the upper half of its screen.
+  const EntityHandle first = Spawned(1, sim::WavePathType::Path1);
+  EXPECT_EQ(Shaken(), std::vector<int>{0});
+  VisualFeedback* smoke = system_->FeedbackOf(first);
+  ASSERT_NE(smoke, nullptr);
+  Announce(first, sim::WavePathType::Path1);
+  EXPECT_EQ(Shaken(), std::vector<int>{}) << "a second spawn event shows nothing";
+  EXPECT_EQ(system_->FeedbackOf(first), smoke);
+  EXPECT_EQ(system_->FeedbackCount(), 1u);
+
+  driver_.RunFrames(20);
+  EXPECT_EQ(system_->FeedbackCount(), 0u) << "the 0.25 s smoke is over";
+  EXPECT_FALSE(smoke->Owner()->ActiveSelf()) << "back in its pool";
+
+  const EntityHandle leaving = Spawned(0, sim::WavePathType::Path1);
+  const EntityHandle viewed = Spawned(0, sim::WavePathType::Path1);
+  ASSERT_EQ(system_->FeedbackCount(), 2u);
+  Change([&](sim::Frame& frame) {
+    frame.Entities().Destroy(leaving);
+    frame.Entities().DestroyPending();
+  });
+  EXPECT_EQ(system_->FeedbackOf(leaving), nullptr) << "gone from the predicted frame";
+  engine::SceneObject* object = engine.CreateObject("View");
+  auto* view = object->AddComponent<client::Entity>();
+  lockstep::EntityViewUpdater<BindForTest>::Bind(*view, viewed);
+  client::Signals::EntityDestroyed.Emit(view);
+  EXPECT_EQ(system_->FeedbackCount(), 0u);
+}
+
+class TentsWithoutSmokeTest : public TentsTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TentsWithoutSmokeTest, ATentWhoseSmokeDidNotLoadStaysStill) {
+  StartTents({{sim::WavePathType::Path1, 3}}, GetParam());
+  LoadAll(*system_);
+  const EntityHandle creep = Spawned(0, sim::WavePathType::Path1);
+  EXPECT_EQ(system_->FeedbackOf(creep), nullptr);
+  EXPECT_EQ(Shaken(), std::vector<int>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(MissingEntry, TentsWithoutSmokeTest, ::testing::Values("smoke.prefab", "puff.asset"));
+
+TEST_F(TentsTest, AControllerDestroyedMidLoadStopsItsLoadingAndSubscribesNothing) {
+  StartTents({{sim::WavePathType::Path1, 3}});
+  events_->EventAssetsLoaded.Emit();
+  ASSERT_TRUE(system_->Loading());
+  const std::int32_t before = lockstep::EventDispatcher::Default().Subscribers(sim::EventOnWaveCreepSpawned::Id);
+  engine.Destroy(system_);
+  driver_.RunFrames(30);
+  EXPECT_EQ(lockstep::EventDispatcher::Default().Subscribers(sim::EventOnWaveCreepSpawned::Id), before);
 }
 
 }  // namespace

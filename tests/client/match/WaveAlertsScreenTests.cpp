@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "client/match/BanditTents.h"
+#include "client/match/ContentPreloader.h"
 #include "client/match/FlashEffects.h"
 #include "client/match/OnslaughtAlerts.h"
 #include "client/match/PlayerManager.h"
 #include "client/match/WavePortals.h"
+#include "platform/engine/ContentCatalog.h"
 #include "platform/engine/ObjectTweens.h"
 #include "simulation/rules/WaveManagerMethods.h"
 #include "simulation/targeting/FollowPathMethods.h"
@@ -101,6 +107,66 @@ TEST_F(BotMatchBoardTest, ThePortalsOfTheSampleStageOpenForTheWaveAndTheAlertsCo
   RunScript(R"([{"step": "frames", "frames": 2}, {"step": "screenshot", "file": "last-life-alert"}])");
   EXPECT_TRUE(engine::ObjectTweens::IsTweening(*nearExit->Overlay(0)->spriteRenderer->Owner()));
   EXPECT_FALSE(engine::ObjectTweens::IsTweening(*nearExit->Overlay(1)->spriteRenderer->Owner()));
+}
+
+// The content's smoke entries in a catalogue of their own, set as the preloader's while it lives.
+class FeedbackCatalogue {
+ public:
+  FeedbackCatalogue() {
+    namespace fs = std::filesystem;
+    const fs::path content(BATTLE_CONTENT_DIR);
+    const fs::path root = fs::path(::testing::TempDir()) / ("board-feedback-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(root);
+    for (const char* folder : {"prefabs/feedback", "settings/feedback"}) {
+      fs::create_directories(root / "content" / folder);
+      fs::copy(content / folder, root / "content" / folder, fs::copy_options::recursive);
+    }
+    engine::PackBundles(root / "content", root / "bundles");
+    catalog_ = std::make_unique<engine::ContentCatalog>(root / "bundles", root / "cache");
+    init_ = catalog_->Initialize();
+    client::ContentPreloader::Catalog() = catalog_.get();
+  }
+  ~FeedbackCatalogue() { client::ContentPreloader::Catalog() = nullptr; }
+  FeedbackCatalogue(const FeedbackCatalogue&) = delete;
+  FeedbackCatalogue& operator=(const FeedbackCatalogue&) = delete;
+  // Read, once the engine has run a frame.
+  [[nodiscard]] bool Ready() const { return init_->status == engine::ContentOperation::Status::Succeeded; }
+
+ private:
+  std::unique_ptr<engine::ContentCatalog> catalog_;
+  std::shared_ptr<engine::ContentOperation> init_;
+};
+
+TEST_F(BotMatchBoardTest, TheSampleStagesTentsSmokeAsTheirCreepsLeaveOnBothHalves) {
+  shotsFolder_ = "wave-alerts";
+  const FeedbackCatalogue catalogue;
+  RunScript(R"([{"step": "frames", "frames": 2}])");
+  ASSERT_TRUE(catalogue.Ready());
+  auto* tents = engine.FindObjectOfType<client::BanditTentsController>();
+  ASSERT_NE(tents, nullptr);
+  ASSERT_EQ(tents->Tents().size(), 2U) << "a tent at the entry and at its mirror";
+  // What the match scene does once its content is loaded.
+  tents->OnGameAssetsLoaded();
+  for (int i = 0; i < 30 && !tents->AssetsLoaded(); ++i) RunScript(R"([{"step": "frames", "frames": 1}])");
+  ASSERT_TRUE(tents->AssetsLoaded());
+  ASSERT_NE(tents->SmokeAnimation(), nullptr);
+
+  // Each tent's clip plays its spawn sequence from the first creep that leaves it.
+  const auto shaken = [&](std::size_t i) { return tents->Tents()[i]->swfAnimator->sequence == client::BanditTentsController::SpawnAnimation; };
+  bool shot = false;
+  for (int frames = 0; frames < 4000 && !(shaken(0) && shaken(1)); frames += 2) {
+    RunScript(R"([{"step": "frames", "frames": 2}])");
+    if (!shot && tents->FeedbackCount() > 0) {
+      RunScript(R"([{"step": "frames", "frames": 3}, {"step": "screenshot", "file": "tent-smoke"}])");
+      shot = true;
+    }
+  }
+  EXPECT_TRUE(shot) << "no tent smoked";
+  EXPECT_TRUE(shaken(0) && shaken(1)) << "both players' creeps leave their tents";
+  // Every smoke goes back to the pool once its animation is over.
+  RunScript(R"([{"step": "frames", "frames": 60}])");
+  for (int i = 0; i < 100 && tents->FeedbackCount() > 0; ++i) RunScript(R"([{"step": "frames", "frames": 10}])");
+  EXPECT_EQ(tents->FeedbackCount(), 0U) << "the wave's creeps are all out";
 }
 
 }  // namespace
