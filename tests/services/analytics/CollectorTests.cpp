@@ -268,9 +268,9 @@ TEST_F(CollectorTest, SdkCallsAreStoredUnderTheirSource) {
   EXPECT_EQ(stored[0].Key, "call_appanalytics");
   EXPECT_EQ(stored[0].UserId, "u-2");
   EXPECT_EQ(stored[0].SessionId, "s-2");
-  EXPECT_EQ(stored[0].Event, Json::parse(R"({"n":1})"));
+  EXPECT_EQ(stored[0].Event.dump(), R"({"n":1})");
   EXPECT_TRUE(stored[0].Global.is_null());
-  EXPECT_EQ(stored[1].Event, Json::object());
+  EXPECT_EQ(stored[1].Event.dump(), "{}");
   EXPECT_EQ(collector->Stored("crashreport", "call_crashreport").size(), 1u);
   EXPECT_EQ(Lines(options.JsonlPath).size(), 5u);
   EXPECT_EQ(Json::parse(Lines(options.JsonlPath)[3])["source"], "monitoring");
