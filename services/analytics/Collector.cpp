@@ -241,8 +241,9 @@ void Collector::Keep(std::vector<StoredEvent>& events) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }
-  if (lines_.is_open()) {
+  if (lines_.is_open() && lines_.good()) {
     for (const auto& event : events) lines_ << event.Line() << '\n' << std::flush;
+    if (!lines_.good()) Log("analytics: cannot write the line file " + options_.JsonlPath + "; events go on to the database only");
   }
 }
 

@@ -232,6 +232,8 @@ TEST_F(CollectorTest, IngestRefusesWhatIsNotASignedPackage) {
        signedHeaders(R"({"global_parameters":{"user_id":7},"events":{"match":[{}]}})"), text, 400},
       {"empty event name", R"({"global_parameters":{},"events":{"":[{}]}})", signedHeaders(R"({"global_parameters":{},"events":{"":[{}]}})"), text, 400},
       {"deeply nested", deep, signedHeaders(deep), text, 400},
+      {"text that is not UTF-8", "{\"global_parameters\":{},\"events\":{\"m\xff\":[{}]}}",
+       signedHeaders("{\"global_parameters\":{},\"events\":{\"m\xff\":[{}]}}"), text, 400},
       {"more events than a package holds", many, signedHeaders(many), text, 400},
   };
   for (const auto& test : cases) {
@@ -245,6 +247,23 @@ TEST_F(CollectorTest, IngestRefusesWhatIsNotASignedPackage) {
   EXPECT_TRUE(Lines(options.JsonlPath).empty());
   // Still serving.
   EXPECT_EQ(Status(Ingest(Package)), 200);
+}
+
+TEST_F(CollectorTest, ConcurrentPackagesAreEachStoredWhole) {
+  Begin();
+  std::vector<std::thread> clients;
+  std::atomic<int> served{0};
+  for (int c = 0; c < 8; ++c) {
+    clients.emplace_back([&] {
+      for (int i = 0; i < 5; ++i) served += Status(Ingest(Package)) == 200 ? 1 : 0;
+    });
+  }
+  for (auto& client : clients) client.join();
+  EXPECT_EQ(served, 40);
+  EXPECT_EQ(collector->Stored("publisher").size(), 120u);
+  const auto lines = Lines(options.JsonlPath);
+  ASSERT_EQ(lines.size(), 120u);
+  for (const auto& line : lines) EXPECT_FALSE(Json::parse(line, nullptr, false).is_discarded()) << line;
 }
 
 TEST_F(CollectorTest, HugeBodyIsRefusedUnread) {
