@@ -2,12 +2,19 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+
 namespace client::telvarn {
 namespace {
 
+// An answer past this size is cut (so it fails to parse) rather than held in memory.
+constexpr std::size_t kMaxAnswerBytes = 1 << 20;
+
 std::size_t Collect(char* data, std::size_t size, std::size_t count, void* out) {
-  static_cast<std::string*>(out)->append(data, size * count);
-  return size * count;
+  auto* body = static_cast<std::string*>(out);
+  const std::size_t bytes = size * count;
+  if (body->size() < kMaxAnswerBytes) body->append(data, std::min(bytes, kMaxAnswerBytes - body->size()));
+  return bytes;
 }
 
 int Progress(void* worker, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {

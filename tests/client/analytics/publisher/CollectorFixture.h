@@ -79,6 +79,10 @@ class Collector {
     std::lock_guard lock(mutex_);
     return posts_;
   }
+  std::vector<std::string> Metrics() {
+    std::lock_guard lock(mutex_);
+    return metrics_;
+  }
   std::vector<std::string> Bodies() {
     std::vector<std::string> out;
     for (const Post& p : Posts()) out.push_back(p.body);

@@ -3,6 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "client/analytics/publisher/TelvarnEvent.h"
+#include "client/analytics/publisher/TelvarnMetrics.h"
 #include "tests/client/analytics/publisher/CollectorFixture.h"
 
 namespace client::telvarn::testing {
@@ -345,6 +347,79 @@ TEST_F(TelvarnTransmission, ShouldQueueSamplesByPercentage) {
     EXPECT_TRUE(lib->telvarn->ShouldQueue(100));
     EXPECT_FALSE(lib->telvarn->ShouldQueue(0));
   }
+}
+
+TEST_F(TelvarnTransmission, AnOversizedAnswerIsCutAndFailsToParse) {
+  collector.answer = "{\"content\":[\"" + std::string(3 << 20, 'x') + "\"]}";
+  auto lib = Make();
+  lib->telvarn->SetUserId("u1");
+  std::optional<TransmitResponse> got;
+  lib->telvarn->TransmitWithResponse("session", "{}", [&](const TransmitResponse& r) { got = r; });
+  lib->telvarn->WaitIdle();
+  lib->main.Run();
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(got->error, TransmitResponseError::FailedToParseResponseFromServer);
+  EXPECT_EQ(lib->telvarn->QueueStore().Count(), 0u);
+}
+
+TEST_F(TelvarnTransmission, OutsidePostingNeedsANameAndAnObjectPayload) {
+  auto lib = Make();
+  struct Case {
+    const char* why;
+    std::optional<Json::Value> post;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"no payload", std::nullopt, "The analytics payload is null!"},
+      {"not a dictionary", Json::Value("x"), "The analytics payload is null!"},
+      {"no name", Json::Dictionary{{"payload", Json::Dictionary{{"a", 1}}}}, "The event type is null or empty!"},
+      {"empty name", Json::Dictionary{{"event_name", ""}, {"payload", Json::Dictionary{{"a", 1}}}},
+       "The event type is null or empty!"},
+      {"empty payload", Json::Dictionary{{"event_name", "x"}, {"payload", Json::Dictionary{}}},
+       "The event contents are null or empty!"},
+      {"wrong-typed payload", Json::Dictionary{{"event_name", "x"}, {"payload", 3}}, "The event contents are null or empty!"},
+  };
+  for (const Case& c : cases) {
+    lib->telvarn->OnAnalyticsEvent(c.post ? &*c.post : nullptr);
+    EXPECT_TRUE(lib->Logged(c.logged)) << c.why;
+  }
+  EXPECT_EQ(lib->telvarn->QueueStore().Count(), 0u);
+  const Json::Value good = Json::Dictionary{{"event_name", "ext"}, {"payload", Json::Dictionary{{"a", 1}}}};
+  lib->telvarn->OnAnalyticsEvent(&good);
+  ASSERT_EQ(lib->telvarn->QueueStore().Count(), 1u);
+  EXPECT_EQ(lib->telvarn->QueueStore().All()[0].json, R"({"a":1})");
+}
+
+class OneFieldRecord : public TelvarnEvent {
+ public:
+  static constexpr Field kFields[] = {{"Name", "name", FieldKind::Text, true, 0}};
+  OneFieldRecord() : TelvarnEvent("one", kFields) {}
+  using TelvarnEvent::SetText;
+};
+
+TEST_F(TelvarnTransmission, ARecordHandsItsKeyAndObjectToTheLibrary) {
+  auto lib = Make();
+  ITelvarn::SetInstance(lib->telvarn.get());
+  OneFieldRecord record;
+  record.SetText(0, std::string("a"));
+  record.Queue();
+  OneFieldRecord empty;
+  empty.Queue();
+  const auto stored = lib->telvarn->QueueStore().All();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[0].type, "one");
+  EXPECT_EQ(stored[0].json, R"({"name":"a"})");
+  EXPECT_EQ(stored[1].json, "{}");
+  ITelvarn::SetInstance(nullptr);
+}
+
+TEST_F(TelvarnTransmission, HealthCountersPostTheirTextToTheMetricsAddress) {
+  Library lib(folder, collector.IngestAddress(), collector.MetricsAddress());
+  lib.telvarn->Metrics().Count("evt_http_req_status", 100, {{"status_code", "200"}});
+  lib.telvarn->WaitIdle();
+  const auto metrics = collector.Metrics();
+  ASSERT_FALSE(metrics.empty());
+  EXPECT_EQ(metrics.back(), TelvarnMetrics::Body("evt_http_req_status", 100, {{"status_code", "200"}}, 1));
 }
 
 }  // namespace
