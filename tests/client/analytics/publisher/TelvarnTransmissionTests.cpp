@@ -5,6 +5,7 @@
 
 #include "client/analytics/publisher/TelvarnEvent.h"
 #include "client/analytics/publisher/TelvarnMetrics.h"
+#include "platform/engine/Preferences.h"
 #include "tests/client/analytics/publisher/CollectorFixture.h"
 
 namespace client::telvarn::testing {
@@ -339,6 +340,22 @@ TEST_F(TelvarnTransmission, StartAndStopFollowTheSetUpAndTheTimerRule) {
   telvarn.Stop();
   EXPECT_FALSE(telvarn.TimerRunning());
   EXPECT_FALSE(telvarn.Started());
+}
+
+TEST_F(TelvarnTransmission, TheFirstRunOnADeviceIsRememberedInThePreferences) {
+  const auto file = folder / "prefs.json";
+  std::vector<bool> firstRuns;
+  for (int run = 0; run < 2; ++run) {
+    engine::Preferences preferences(file);
+    TelvarnSettings settings;
+    settings.dataFolder = folder;
+    settings.preferences = &preferences;
+    settings.automaticTimer = false;
+    Telvarn telvarn(settings);
+    firstRuns.push_back(telvarn.FirstRunOnCurrentDevice());
+    EXPECT_EQ(preferences.GetInt("OskTelvarnFR"), 1);
+  }
+  EXPECT_EQ(firstRuns, (std::vector<bool>{true, false}));
 }
 
 TEST_F(TelvarnTransmission, ShouldQueueSamplesByPercentage) {
