@@ -12,6 +12,7 @@
 
 #include "client/analytics/publisher/Telvarn.h"
 #include "client/analytics/publisher/TelvarnMetrics.h"
+#include "platform/engine/Engine.h"
 
 namespace client::telvarn {
 namespace {
@@ -86,22 +87,45 @@ std::string TelvarnDefaults::ClientGameVersion() {
 }
 std::string TelvarnDefaults::ClientModuleVersion() { return std::string(kModuleVersion) + "-cpp"; }
 std::string TelvarnDefaults::DeviceArchitecture() { return Uname(0); }
-int TelvarnDefaults::DeviceDisplayWidth() { return 0; }
-int TelvarnDefaults::DeviceDisplayHeight() { return 0; }
+int TelvarnDefaults::DeviceDisplayWidth() {
+  engine::Engine* e = engine::Engine::Current();
+  return e ? e->GetDevice().screenWidth : 0;
+}
+int TelvarnDefaults::DeviceDisplayHeight() {
+  engine::Engine* e = engine::Engine::Current();
+  return e ? e->GetDevice().screenHeight : 0;
+}
+
+std::string TelvarnDefaults::LanguageCode(const std::string& systemLanguage) {
+  static const std::pair<const char*, const char*> kCodes[] = {
+      {"Afrikaans", "af"},  {"Arabic", "ar"},     {"Basque", "eu"},     {"Belarusian", "be"},
+      {"Bulgarian", "bg"},  {"Catalan", "ca"},    {"Chinese", "zh"},    {"ChineseSimplified", "zh"},
+      {"ChineseTraditional", "zh"}, {"Czech", "cs"}, {"Danish", "da"},  {"Dutch", "nl"},
+      {"English", "en"},    {"Estonian", "et"},   {"Faroese", "fo"},    {"Finnish", "fi"},
+      {"French", "fr"},     {"German", "de"},     {"Greek", "el"},      {"Hebrew", "he"},
+      {"Hungarian", "hu"},  {"Icelandic", "is"},  {"Indonesian", "id"}, {"Italian", "it"},
+      {"Japanese", "ja"},   {"Korean", "ko"},     {"Latvian", "lv"},    {"Lithuanian", "lt"},
+      {"Norwegian", "no"},  {"Polish", "pl"},     {"Portuguese", "pt"}, {"Romanian", "ro"},
+      {"Russian", "ru"},    {"SerboCroatian", "sr"}, {"Slovak", "sk"},  {"Slovenian", "sl"},
+      {"Spanish", "es"},    {"Swedish", "sv"},    {"Thai", "th"},       {"Turkish", "tr"},
+      {"Ukrainian", "uk"},  {"Vietnamese", "vi"}, {"Hindi", "hi"},
+  };
+  if (systemLanguage.empty() || systemLanguage == "Unknown") return "--";
+  for (const auto& [name, code] : kCodes) {
+    if (systemLanguage == name) return code;
+  }
+  return "??";
+}
 
 std::string TelvarnDefaults::DeviceLanguage() {
-  const char* lang = std::getenv("LANG");
-  if (lang == nullptr || *lang == '\0' || std::string(lang) == "C" || std::string(lang) == "POSIX") return "--";
-  std::string code;
-  for (const char* p = lang; *p != '\0' && std::isalpha(static_cast<unsigned char>(*p)) && code.size() < 3; ++p) {
-    code += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
-  }
-  return code.size() == 2 ? code : "??";
+  engine::Engine* e = engine::Engine::Current();
+  return LanguageCode(e ? e->GetDevice().language : std::string());
 }
 
 std::string TelvarnDefaults::DeviceName() { return Uname(2); }
 int TelvarnDefaults::DeviceNrCores() { return static_cast<int>(std::thread::hardware_concurrency()); }
 int TelvarnDefaults::DeviceRam() {
+  if (engine::Engine* e = engine::Engine::Current()) return e->GetDevice().systemMemoryMb;
   const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
   return pages > 0 && size > 0 ? static_cast<int>((pages / 1024) * size / 1024) : 0;
 }

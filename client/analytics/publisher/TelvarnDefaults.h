@@ -32,6 +32,8 @@ class TelvarnDefaults {
   [[nodiscard]] static int DeviceDisplayWidth();
   [[nodiscard]] static int DeviceDisplayHeight();
   [[nodiscard]] static std::string DeviceLanguage();
+  // The ISO 639-1 code of an engine system-language name ("--" unknown, "??" beyond the table).
+  [[nodiscard]] static std::string LanguageCode(const std::string& systemLanguage);
   [[nodiscard]] static std::string DeviceName();
   [[nodiscard]] static int DeviceNrCores();
   [[nodiscard]] static int DeviceRam();

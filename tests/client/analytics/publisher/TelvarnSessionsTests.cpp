@@ -142,6 +142,14 @@ TEST(TelvarnDefaults, DeviceFactsAndMetricsText) {
   EXPECT_EQ(TelvarnDefaults::FormatTimezone(-210), "GMT-03:30");
   EXPECT_EQ(TelvarnDefaults::FormatTimezone(345), "GMT+05:45");
   EXPECT_EQ(TelvarnDefaults::FormatTimezone(0), "GMT+00:00");
+  struct Language {
+    const char* name;
+    const char* code;
+  };
+  const Language languages[] = {{"English", "en"},          {"ChineseTraditional", "zh"}, {"ChineseSimplified", "zh"},
+                                {"Chinese", "zh"},          {"SerboCroatian", "sr"},      {"Unknown", "--"},
+                                {"", "--"},                 {"Klingon", "??"}};
+  for (const Language& l : languages) EXPECT_EQ(TelvarnDefaults::LanguageCode(l.name), l.code) << l.name;
   struct Case {
     const char* id;
     const char* state;
