@@ -6,6 +6,32 @@
 namespace client::telvarn {
 namespace {
 
+// Deeper answers are refused before parsing: writing a nested value back out (for a log line)
+// recurses once per level.
+constexpr int kMaxAnswerDepth = 32;
+
+bool WithinDepth(const std::string& text) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxAnswerDepth) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
 std::string ValueText(const nlohmann::json& value) {
   return value.is_string() ? value.get<std::string>() : value.dump();
 }
@@ -13,6 +39,10 @@ std::string ValueText(const nlohmann::json& value) {
 }  // namespace
 
 bool ParseServerContents(const std::string& answer, std::vector<UserProperty>& contents, TelvarnLogger& logger) {
+  if (!WithinDepth(answer)) {
+    logger.Error("Caught the following exception during ProcessServerResponse: answer nested too deeply");
+    return false;
+  }
   nlohmann::json root;
   try {
     root = nlohmann::json::parse(answer);

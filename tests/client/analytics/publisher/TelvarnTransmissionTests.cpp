@@ -366,17 +366,41 @@ TEST_F(TelvarnTransmission, ShouldQueueSamplesByPercentage) {
   }
 }
 
-TEST_F(TelvarnTransmission, AnOversizedAnswerIsCutAndFailsToParse) {
-  collector.answer = "{\"content\":[\"" + std::string(3 << 20, 'x') + "\"]}";
+TEST_F(TelvarnTransmission, HostileAnswersFailToParseWithoutHarm) {
+  struct Case {
+    const char* why;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"larger than the answer cap", "{\"content\":[\"" + std::string(3 << 20, 'x') + "\"]}"},
+      {"nested past the depth cap", "{\"content\":[" + std::string(200000, '[') + std::string(200000, ']') + "]}"},
+      {"not JSON", "<html>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    collector.answer = c.answer;
+    auto lib = Make();
+    lib->telvarn->SetUserId("u1");
+    std::optional<TransmitResponse> got;
+    lib->telvarn->TransmitWithResponse("session", "{}", [&](const TransmitResponse& r) { got = r; });
+    lib->telvarn->WaitIdle();
+    lib->main.Run();
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->error, TransmitResponseError::FailedToParseResponseFromServer);
+    EXPECT_EQ(lib->telvarn->QueueStore().Count(), 0u);
+  }
+  // Within the cap, a nested element is logged and skipped.
+  collector.answer = R"({"content":[[[1]],{"type":"user_property","name":"a","value":{"v":[1]}}]})";
   auto lib = Make();
   lib->telvarn->SetUserId("u1");
   std::optional<TransmitResponse> got;
   lib->telvarn->TransmitWithResponse("session", "{}", [&](const TransmitResponse& r) { got = r; });
   lib->telvarn->WaitIdle();
   lib->main.Run();
-  ASSERT_TRUE(got.has_value());
-  EXPECT_EQ(got->error, TransmitResponseError::FailedToParseResponseFromServer);
-  EXPECT_EQ(lib->telvarn->QueueStore().Count(), 0u);
+  ASSERT_TRUE(got.has_value() && got->response.has_value());
+  ASSERT_EQ(got->response->contents.size(), 1u);
+  EXPECT_EQ(got->response->contents[0].Value, R"({"v":[1]})");
+  EXPECT_TRUE(lib->Logged("Invalid content format [[1]]"));
 }
 
 TEST_F(TelvarnTransmission, OutsidePostingNeedsANameAndAnObjectPayload) {
