@@ -152,7 +152,11 @@ void Telvarn::Setup(const TelvarnEnvironmentProperties& environment) {
   std::error_code ec;
   std::filesystem::create_directories(settings_.dataFolder, ec);
   std::string error;
-  if (!store_.Open(settings_.dataFolder / "Telvarn.data", error)) logger_.Error("Failed to open the event queue: " + error);
+  if (!store_.Open(settings_.dataFolder / "Telvarn.data", error)) {
+    // The run still queues, in memory only.
+    logger_.Error("Failed to open the event queue file, keeping events in memory: " + error);
+    if (!store_.Open(":memory:", error)) logger_.Error("Failed to open the event queue: " + error);
+  }
   serverContents_ = std::make_unique<ServerContentPersistence>(
       settings_.dataFolder / "SCP.data", logger_, [this](const UserProperty& content) {
         ToMain([this, content] {
@@ -265,7 +269,10 @@ bool Telvarn::Queue(const std::string& type, const std::string& json) {
     return true;
   }
   stored.id = store_.Append(stored, false);
-  if (stored.id == 0) logger_.Error("Failed to write event " + type + " to the queue file");
+  if (stored.id == 0) {
+    logger_.Error("Failed to create event " + type + " " + json + "! Queue failed: the queue could not be written");
+    return false;
+  }
   logger_.Info("Event queued");
   return true;
 }

@@ -244,6 +244,18 @@ TEST_F(TelvarnTransmission, OnlyHttpsOrLoopbackHttpAddressesAreAccepted) {
   EXPECT_TRUE(lib->Logged("Ingestion address refused"));
 }
 
+TEST_F(TelvarnTransmission, AnUnwritableFolderKeepsTheQueueInMemory) {
+  const auto blocked = folder / "file-not-folder";
+  std::ofstream(blocked) << "x";
+  auto lib = std::make_unique<Library>(blocked, collector.IngestAddress());
+  lib->telvarn->Start();
+  EXPECT_TRUE(lib->Logged("keeping events in memory"));
+  lib->telvarn->SetUserId("u1");
+  EXPECT_TRUE(lib->telvarn->Queue("match", "{}"));
+  lib->TickAndWait();
+  EXPECT_EQ(collector.Posts().size(), 1u);
+}
+
 TEST_F(TelvarnTransmission, TheDefaultAddressIsTheApiKeyHostOverHttps) {
   TelvarnSettings settings;
   settings.dataFolder = folder;
