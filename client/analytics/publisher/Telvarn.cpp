@@ -328,6 +328,8 @@ void Telvarn::OnAnalyticsEvent(const Json::Value* payload) {
   Queue(*name, json);
 }
 
+void Telvarn::PostToWorker(std::function<void()> work) { worker_->Post(std::move(work)); }
+
 void Telvarn::Tick() {
   worker_->Post([this] { TickOnWorker(); });
 }

@@ -140,6 +140,8 @@ class Telvarn final : public ITelvarn {
   // Outside posting ("analytics_event"): a dictionary with "event_name" and "payload".
   void OnAnalyticsEvent(const Json::Value* payload);
 
+  // Runs work on the library's worker (dropped if the library goes first).
+  void PostToWorker(std::function<void()> work);
   // Runs one timer tick on the worker (what the timer does every 5000 ms).
   void Tick();
   // Blocks until the worker has nothing waiting or running.

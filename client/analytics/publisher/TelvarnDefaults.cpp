@@ -62,8 +62,14 @@ void Warn(const std::string& text) {
   if (ITelvarn* t = ITelvarn::Instance()) t->Logger().Warning(text);
 }
 
-// The native calls run off the caller's thread, as on the device.
-void RunDetached(std::function<void()> work) { std::thread(std::move(work)).detach(); }
+// The native calls run on the library's worker, off the caller's thread; without a library, at once.
+void RunOnWorker(std::function<void()> work) {
+  if (ITelvarn* t = ITelvarn::Instance(); auto* library = dynamic_cast<Telvarn*>(t)) {
+    library->PostToWorker(std::move(work));
+  } else {
+    work();
+  }
+}
 
 }  // namespace
 
@@ -168,7 +174,7 @@ void TelvarnDefaults::DeviceId(std::function<void(std::string)> callback) {
     if (callback) callback("");
     return;
   }
-  RunDetached([bridge, callback = std::move(callback)] {
+  RunOnWorker([bridge, callback = std::move(callback)] {
     std::string state, id;
     try {
       const nlohmann::json tracking = ParseObject(bridge.isAdTrackingEnabled());
@@ -199,7 +205,7 @@ void TelvarnDefaults::AdvertisingTrackingEnabled(std::function<void(bool)> callb
     if (callback) callback(false);
     return;
   }
-  RunDetached([bridge, callback = std::move(callback)] {
+  RunOnWorker([bridge, callback = std::move(callback)] {
     bool enabled = false;
     try {
       const nlohmann::json tracking = ParseObject(bridge.isAdTrackingEnabled());

@@ -42,7 +42,7 @@ class TelvarnDefaults {
   // "GMT+hh:mm" / "GMT-hh:mm" of an offset in minutes.
   [[nodiscard]] static std::string FormatTimezone(int offsetMinutes);
   [[nodiscard]] static std::string VendorId();
-  // Asynchronous: the callback runs on the library's worker thread (or at once without one).
+  // Asynchronous: the callback runs on the library's worker thread (at once without a library).
   static void DeviceId(std::function<void(std::string)> callback);
   static void AdvertisingTrackingEnabled(std::function<void(bool)> callback);
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "client/analytics/publisher/TelvarnBusinessLayer.h"
@@ -135,6 +137,42 @@ TEST_F(TelvarnSessions, ServerContentsAreKeptPerUserAndRefreshedByClientInit) {
   std::ifstream in(folder / "SCP.data");
   const auto saved = nlohmann::json::parse(in);
   EXPECT_EQ(saved, nlohmann::json::parse(R"({"u1":[{"type":"user_property","name":"a","value":"2"}]})"));
+}
+
+TEST_F(TelvarnSessions, TheAdvertisingIdComesFromTheNativeBridgeOnTheWorker) {
+  ITelvarn::SetInstance(lib.telvarn.get());
+  struct Case {
+    const char* tracking;
+    const char* advertising;
+    const char* id;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {R"({"adTrackingState":"enabled","exception":""})", R"({"advertisingId":"ad-1","exception":""})", "ad-1", true},
+      {R"({"adTrackingState":"disabled"})", R"({"advertisingId":""})", "", false},
+      {"not json", R"({"exception":"boom"})", "", false},
+  };
+  for (const Case& c : cases) {
+    TelvarnDefaults::SetAdvertisingIdBridge({[&] { return std::string(c.tracking); }, [&] { return std::string(c.advertising); }});
+    std::optional<std::string> id;
+    std::optional<bool> enabled;
+    const auto caller = std::this_thread::get_id();
+    std::thread::id ranOn;
+    TelvarnDefaults::DeviceId([&](std::string value) {
+      ranOn = std::this_thread::get_id();
+      id = value;
+    });
+    TelvarnDefaults::AdvertisingTrackingEnabled([&](bool value) { enabled = value; });
+    lib.telvarn->WaitIdle();
+    EXPECT_EQ(id, c.id);
+    EXPECT_EQ(enabled, c.enabled);
+    EXPECT_NE(ranOn, caller);
+  }
+  TelvarnDefaults::SetAdvertisingIdBridge({});
+  std::optional<std::string> id;
+  TelvarnDefaults::DeviceId([&](std::string value) { id = value; });
+  EXPECT_EQ(id, "") << "unsupported: answered at once, empty";
+  ITelvarn::SetInstance(nullptr);
 }
 
 TEST(TelvarnDefaults, DeviceFactsAndMetricsText) {
