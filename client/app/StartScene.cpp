@@ -257,11 +257,19 @@ engine::Routine StartScene::ActivateRoutine() {
     AnalyticsBridge::InitAnalyticsService();
   }
   while (!AnalyticsBridge::IsInitialized()) co_await engine::NextFrame{};
-  // The consent step of the analytics stand-ins ends at once; starting analytics, the app-open
-  // report and the quit-match reports wait for the analytics and data-manager issues.
+  // The consent step is not built yet; the app-open and quit-match reports wait for the start
+  // scene's session counters and arena.
+  {
+    const auto user = backend::DataManagerBase::GetUserData();
+    AnalyticsBridge::StartAnalyticsService(user ? user->gold : 0, user ? user->gems : 0);
+    if (settings && settings->userId) AnalyticsBridge::SetUserId(*settings->userId);
+    const std::string& language = Localization::GetCurrentLocale().language;
+    AnalyticsBridge::SetLanguage(language.empty() ? "none" : language);
+  }
 
   if (settings) {
     if (settings->firstRun) {
+      AnalyticsBridge::FirstRunLog();
       settings->firstRun = false;
       settingsChanged = true;
     }
