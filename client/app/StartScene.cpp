@@ -11,6 +11,7 @@
 #include "client/app/RemoteConfig.h"
 #include "client/app/Services.h"
 #include "client/app/StandIns.h"
+#include "client/analytics/AnalyticsBridge.h"
 #include "client/session/MatchManager.h"
 #include "client/session/Matchmaking.h"
 #include "client/session/StagesManager.h"
@@ -228,7 +229,7 @@ engine::Routine StartScene::ActivateRoutine() {
   if (cachedSettings) settings = *cachedSettings;
   bool settingsChanged = false;
   if (!settings || settings->acceptedTerms) {
-    if (services->Analytics != nullptr) services->Analytics->InitAnalyticsService();
+    AnalyticsBridge::InitAnalyticsService();
   } else {
     if (!terms_) {
       engine::SceneObject* made = nullptr;
@@ -253,14 +254,22 @@ engine::Routine StartScene::ActivateRoutine() {
     settings->acceptedTerms = true;
     settingsChanged = true;
     ShowText("LOADING");
-    if (services->Analytics != nullptr) services->Analytics->InitAnalyticsService();
+    AnalyticsBridge::InitAnalyticsService();
   }
-  while (services->Analytics != nullptr && !services->Analytics->IsInitialized()) co_await engine::NextFrame{};
-  // The consent step of the analytics stand-ins ends at once; starting analytics, the app-open
-  // report and the quit-match reports wait for the analytics and data-manager issues.
+  while (!AnalyticsBridge::IsInitialized()) co_await engine::NextFrame{};
+  // The consent step is not built yet; the app-open and quit-match reports wait for the start
+  // scene's session counters and arena.
+  {
+    const auto user = backend::DataManagerBase::GetUserData();
+    AnalyticsBridge::StartAnalyticsService(user ? user->gold : 0, user ? user->gems : 0);
+    if (settings && settings->userId) AnalyticsBridge::SetUserId(*settings->userId);
+    const std::string& language = Localization::GetCurrentLocale().language;
+    AnalyticsBridge::SetLanguage(language.empty() ? "none" : language);
+  }
 
   if (settings) {
     if (settings->firstRun) {
+      AnalyticsBridge::FirstRunLog();
       settings->firstRun = false;
       settingsChanged = true;
     }
