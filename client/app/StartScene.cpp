@@ -1,5 +1,6 @@
 #include "client/app/StartScene.h"
 
+#include "client/analytics/consent/QuillonWrapperUtils.h"
 #include "client/app/AssetsDownloader.h"
 #include "client/app/Constants.h"
 #include "client/app/ContentDownloadTool.h"
@@ -257,8 +258,13 @@ engine::Routine StartScene::ActivateRoutine() {
     AnalyticsBridge::InitAnalyticsService();
   }
   while (!AnalyticsBridge::IsInitialized()) co_await engine::NextFrame{};
-  // The consent step of the analytics stand-ins ends at once; starting analytics, the app-open
-  // report and the quit-match reports wait for the analytics and data-manager issues.
+  {
+    // Nothing the outside SDKs receive leaves before the consent step has ended.
+    engine::Routine consentStep = QuillonWrapperUtils::CheckAndAskForContentRoutine();
+    co_await std::move(consentStep);
+  }
+  // Starting analytics, the app-open report and the quit-match reports wait for the analytics
+  // and data-manager issues.
 
   if (settings) {
     if (settings->firstRun) {

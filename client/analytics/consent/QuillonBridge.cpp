@@ -180,7 +180,11 @@ std::string ConsentModeText(const ConsentMode& mode) {
 }
 
 std::shared_ptr<IQuillonSdkFacade> QuillonBridge::CreatePlatformFacade() {
-  return std::make_shared<LocalQuillonFacade>(AnalyticsSdks::Get()->Consent);
+  return CreateFacade(AnalyticsSdks::Get()->Consent);
+}
+
+std::shared_ptr<IQuillonSdkFacade> QuillonBridge::CreateFacade(std::shared_ptr<consent::QuillonSdk> sdk) {
+  return std::make_shared<LocalQuillonFacade>(std::move(sdk));
 }
 
 void QuillonBridge::UseFacade(std::shared_ptr<IQuillonSdkFacade> facade) {

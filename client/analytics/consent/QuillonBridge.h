@@ -7,6 +7,10 @@
 
 #include "client/analytics/consent/ConsentTypes.h"
 
+namespace consent {
+class QuillonSdk;
+}
+
 namespace client {
 
 // What the consent bridge needs of the native consent SDK on the running platform.
@@ -48,6 +52,8 @@ class QuillonBridge {
   static void Reset();
   // The facade over this platform's consent SDK.
   static std::shared_ptr<IQuillonSdkFacade> CreatePlatformFacade();
+  // The facade over a given consent SDK.
+  static std::shared_ptr<IQuillonSdkFacade> CreateFacade(std::shared_ptr<consent::QuillonSdk> sdk);
 };
 
 }  // namespace client

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "platform/engine/Engine.h"
+
 namespace client {
 namespace {
 
@@ -27,7 +29,14 @@ void AnalyticsSdks::Configure(AnalyticsSdkSettings settings) {
 
 std::shared_ptr<AnalyticsSdks> AnalyticsSdks::Get() {
   std::lock_guard<std::mutex> lock(SdksMutex());
-  if (!Built()) Built() = std::make_shared<AnalyticsSdks>(PendingSettings());
+  if (!Built()) {
+    AnalyticsSdkSettings settings = PendingSettings();
+    // Without a folder of its own the SDKs keep their files in the app's persistent folder.
+    if (settings.DataFolder.empty() && engine::Engine::Current() != nullptr) {
+      settings.DataFolder = engine::Engine::Current()->GetDevice().persistentDataPath;
+    }
+    Built() = std::make_shared<AnalyticsSdks>(settings);
+  }
   return Built();
 }
 

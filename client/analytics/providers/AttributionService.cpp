@@ -148,7 +148,7 @@ void AttributionService::MaybeSendUaTracker(const std::string& json) {
   if ((status && EqualsIgnoringCase(*status, "Organic")) || (network && EqualsIgnoringCase(*network, "organic"))) {
     network = "Organic";
   }
-  EventUaTracker record;
+  client::EventUaTracker record;
   record.network = network.value_or("");
   record.adGroup = TextAt(data, "af_adset").value_or("");
   record.adId = TextAt(data, attribution::kDeviceIdKey).value_or("");
