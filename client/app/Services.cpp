@@ -11,6 +11,10 @@
 #include "client/app/SocialManager.h"
 #include "client/app/StandIns.h"
 #include "client/analytics/AnalyticsService.h"
+#include "client/analytics/providers/AppAnalyticsService.h"
+#include "client/analytics/providers/AttributionService.h"
+#include "client/analytics/providers/CrashReportingService.h"
+#include "client/analytics/providers/MonitoringService.h"
 #include "client/backend/AnalyticsDataCollector.h"
 #include "client/session/Log.h"
 #include "client/session/MatchManager.h"
@@ -81,7 +85,7 @@ std::vector<ServiceSlot> Services::DefaultSlots() {
 
 std::vector<std::string> Services::StandInNames() {
   return {"IAPManager",
-          "AttributionService", "AppAnalyticsService", "CrashReportingService", "TelvarnService", "MonitoringService",
+          "TelvarnService",
           "UserInputLock", "ReconnectInformation", "StandInBattleButton", "SpotlightPosition"};
 }
 

@@ -29,24 +29,15 @@ class IAPManager final : public engine::Component, public IService {
   void Tick() override {}
 };
 
-// The five analytics providers: each implements the whole contract as empty steps and is ready
-// at once; the outside services they report to come with their own subsystems.
-class AttributionService final : public engine::Component, public IService, public EmptyAnalyticsService {
- public:
-  void Initialize(IServiceProvider&) override {}
-  void Deinitialize() override {}
-  void Tick() override {}
-};
+// The publisher analytics provider: implements the whole contract as empty steps and is ready
+// at once; the publisher's library comes with its own subsystem.
 class AnalyticsProviderStandIn : public IService, public EmptyAnalyticsService {
  public:
   void Initialize(IServiceProvider&) override {}
   void Deinitialize() override {}
   void Tick() override {}
 };
-class AppAnalyticsService final : public AnalyticsProviderStandIn {};
-class CrashReportingService final : public AnalyticsProviderStandIn {};
 class TelvarnService final : public AnalyticsProviderStandIn {};
-class MonitoringService final : public AnalyticsProviderStandIn {};
 
 // No input locks: releases are counted.
 struct UserInputLock {

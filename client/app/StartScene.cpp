@@ -1,5 +1,6 @@
 #include "client/app/StartScene.h"
 
+#include "client/analytics/consent/QuillonWrapperUtils.h"
 #include "client/app/AssetsDownloader.h"
 #include "client/app/Constants.h"
 #include "client/app/ContentDownloadTool.h"
@@ -257,8 +258,11 @@ engine::Routine StartScene::ActivateRoutine() {
     AnalyticsBridge::InitAnalyticsService();
   }
   while (!AnalyticsBridge::IsInitialized()) co_await engine::NextFrame{};
-  // The consent step is not built yet; the app-open and quit-match reports wait for the start
-  // scene's session counters and arena.
+  {
+    // Nothing the outside SDKs receive leaves before the consent step has ended.
+    engine::Routine consentStep = QuillonWrapperUtils::CheckAndAskForContentRoutine();
+    co_await std::move(consentStep);
+  }
   {
     const auto user = backend::DataManagerBase::GetUserData();
     AnalyticsBridge::StartAnalyticsService(user ? user->gold : 0, user ? user->gems : 0);
