@@ -5,6 +5,7 @@
 
 #include "client/app/InternetConnection.h"
 #include "client/app/StandIns.h"
+#include "client/backend/AnalyticsDataCollector.h"
 #include "client/backend/ShellHooks.h"
 #include "client/localization/Localization.h"
 #include "client/session/MatchManager.h"
@@ -100,13 +101,13 @@ void InstallBackendHooks(BackendShell parts) {
     auto* collector = Found(shell->analyticsDataCollector);
     if (collector == nullptr) return;
     if (facts.userQuittedLastMatch) {
-      collector->UserQuittedLastMatch = true;
-      collector->QuittedMatchId = facts.quittedMatchId;
-      collector->QuittedMatchVsBot = facts.quittedMatchVsBot;
-      collector->QuittedMatchStartTime = facts.quittedMatchStartTime;
+      collector->SetUserQuittedLastMatch(true);
+      collector->SetQuittedMatchId(facts.quittedMatchId);
+      collector->SetQuittedMatchVsBot(facts.quittedMatchVsBot);
+      collector->SetQuittedMatchStartTime(facts.quittedMatchStartTime);
     }
-    if (facts.quittedMatchTrophies) collector->QuittedMatchTrophies = *facts.quittedMatchTrophies;
-    if (facts.quittedMedalsTrophies) collector->QuittedMedalsTrophies = *facts.quittedMedalsTrophies;
+    if (facts.quittedMatchTrophies) collector->SetQuittedMatchTrophies(*facts.quittedMatchTrophies);
+    if (facts.quittedMedalsTrophies) collector->SetQuittedMedalsTrophies(*facts.quittedMedalsTrophies);
   };
 }
 

@@ -14,6 +14,7 @@
 #include "client/app/VersionUtils.h"
 #include "client/app/BackendHooks.h"
 #include "client/app/StandIns.h"
+#include "client/analytics/AnalyticsService.h"
 #include "client/match/SfxSystem.h"
 #include "client/match/SoundHelpers.h"
 #include "client/match/StageMusicSystem.h"
@@ -54,7 +55,7 @@ std::optional<std::vector<ServiceSlot>>& SlotsOverride() {
 
 bool AnalyticsInitialized() {
   Services* services = Game::Services();
-  return services == nullptr || services->Analytics == nullptr || services->Analytics->IsInitialized();
+  return services == nullptr || services->Analytics == nullptr || AnalyticsBridge::IsInitialized();
 }
 
 bool ContainsTutorial(const std::string& name) {
@@ -182,6 +183,8 @@ void Game::Initialize() {
   inputService_->Initialize();
   services_ = SlotsOverride() ? std::make_unique<client::Services>(*SlotsOverride()) : std::make_unique<client::Services>();
   services_->Initialize();
+  // Every layer reports through the facade to the registry's analytics service.
+  AnalyticsBridge::Install(static_cast<IAnalyticsService*>(services_->Analytics));
   DesyncHandler::Initialize();
 }
 
@@ -283,6 +286,7 @@ void Game::Deinitialize() {
   routineRunner_ = nullptr;
   if (inputService_ != nullptr) inputService_->Deinitialize();
   inputService_ = nullptr;
+  AnalyticsBridge::Install(static_cast<IAnalyticsService*>(nullptr));
   if (services_ != nullptr) services_->Deinitialize();
   services_.reset();
 }

@@ -10,6 +10,8 @@
 #include "client/app/ScenesDataLoader.h"
 #include "client/app/SocialManager.h"
 #include "client/app/StandIns.h"
+#include "client/analytics/AnalyticsService.h"
+#include "client/backend/AnalyticsDataCollector.h"
 #include "client/session/Log.h"
 #include "client/session/MatchManager.h"
 #include "client/session/Matchmaking.h"
@@ -68,20 +70,19 @@ std::vector<ServiceSlot> Services::DefaultSlots() {
       ComponentSlot("SocialManager", &Services::SocialManager),
       ComponentSlot("Achievements", &Services::Achievements),
       PlainSlot("AnalyticsService", &Services::Analytics),
-      ProviderSlot<InstallAttributionProvider, true>("InstallAttributionProvider"),
-      ProviderSlot<AppAnalyticsProvider, false>("AppAnalyticsProvider"),
-      ProviderSlot<CrashReportingProvider, false>("CrashReportingProvider"),
-      ProviderSlot<PublisherAnalyticsProvider, false>("PublisherAnalyticsProvider"),
-      ProviderSlot<AppMonitoringProvider, false>("AppMonitoringProvider"),
+      ProviderSlot<AttributionService, true>("AttributionService"),
+      ProviderSlot<AppAnalyticsService, false>("AppAnalyticsService"),
+      ProviderSlot<CrashReportingService, false>("CrashReportingService"),
+      ProviderSlot<TelvarnService, false>("TelvarnService"),
+      ProviderSlot<MonitoringService, false>("MonitoringService"),
       PlainSlot("AnalyticsDataCollector", &Services::AnalyticsDataCollector),
   };
 }
 
 std::vector<std::string> Services::StandInNames() {
   return {"IAPManager",
-          "AnalyticsService", "InstallAttributionProvider", "AppAnalyticsProvider", "CrashReportingProvider",
-          "PublisherAnalyticsProvider", "AppMonitoringProvider", "AnalyticsDataCollector",
-          "UserInputLock", "ReconnectInformation", "StandInBattleButton", "IngameAnalyticsSystem", "SpotlightPosition"};
+          "AttributionService", "AppAnalyticsService", "CrashReportingService", "TelvarnService", "MonitoringService",
+          "UserInputLock", "ReconnectInformation", "StandInBattleButton", "SpotlightPosition"};
 }
 
 Services::Services() : Services(DefaultSlots()) {}

@@ -8,21 +8,6 @@
 
 namespace client {
 
-bool AnalyticsService::IsInitialized() const {
-  for (const auto* p : providers_) {
-    if (!p->IsInitialized()) return false;
-  }
-  return true;
-}
-
-void AnalyticsService::InitAnalyticsService() {
-  for (auto* p : providers_) p->InitSdk();
-}
-
-void AnalyticsService::Log(const std::string& message) {
-  for (auto* p : providers_) p->Log(message);
-}
-
 int& UserInputLock::ReleaseCount() {
   static int count = 0;
   return count;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "client/analytics/IAnalyticsService.h"
 #include "client/shell/IService.h"
 #include "client/backend/UserRecords.h"
 #include "platform/web/Future.h"
@@ -28,55 +29,24 @@ class IAPManager final : public engine::Component, public IService {
   void Tick() override {}
 };
 
-// One analytics provider; the stand-ins send nothing.
-class IAnalyticsProvider : public IService {
+// The five analytics providers: each implements the whole contract as empty steps and is ready
+// at once; the outside services they report to come with their own subsystems.
+class AttributionService final : public engine::Component, public IService, public EmptyAnalyticsService {
  public:
-  [[nodiscard]] virtual bool IsInitialized() const { return initialized_; }
-  virtual void InitSdk() { initialized_ = true; }
-  virtual void Log(const std::string& /*message*/) {}
-  void Initialize(IServiceProvider&) override {}
-  void Deinitialize() override {}
-  void Tick() override {}
-
- private:
-  bool initialized_ = false;
-};
-class InstallAttributionProvider final : public engine::Component, public IAnalyticsProvider {};
-class AppAnalyticsProvider final : public IAnalyticsProvider {};
-class CrashReportingProvider final : public IAnalyticsProvider {};
-class PublisherAnalyticsProvider final : public IAnalyticsProvider {};
-class AppMonitoringProvider final : public IAnalyticsProvider {};
-
-// The composite provider: forwards to its providers in the order they were added.
-class AnalyticsService final : public IService {
- public:
-  void Add(IAnalyticsProvider& provider) { providers_.push_back(&provider); }
-  [[nodiscard]] const std::vector<IAnalyticsProvider*>& Providers() const { return providers_; }
-  // Every provider initialised (true with none).
-  [[nodiscard]] bool IsInitialized() const;
-  void InitAnalyticsService();
-  void Log(const std::string& message);
-  void Initialize(IServiceProvider&) override {}
-  void Deinitialize() override {}
-  void Tick() override {}
-
- private:
-  std::vector<IAnalyticsProvider*> providers_;
-};
-
-// In-memory facts for analytics.
-class AnalyticsDataCollector final : public IService {
- public:
-  bool UserQuittedLastMatch = false;
-  std::string QuittedMatchId;
-  bool QuittedMatchVsBot = false;
-  backend::DateTime QuittedMatchStartTime;
-  std::int32_t QuittedMatchTrophies = 0;
-  std::int32_t QuittedMedalsTrophies = 0;
   void Initialize(IServiceProvider&) override {}
   void Deinitialize() override {}
   void Tick() override {}
 };
+class AnalyticsProviderStandIn : public IService, public EmptyAnalyticsService {
+ public:
+  void Initialize(IServiceProvider&) override {}
+  void Deinitialize() override {}
+  void Tick() override {}
+};
+class AppAnalyticsService final : public AnalyticsProviderStandIn {};
+class CrashReportingService final : public AnalyticsProviderStandIn {};
+class TelvarnService final : public AnalyticsProviderStandIn {};
+class MonitoringService final : public AnalyticsProviderStandIn {};
 
 // No input locks: releases are counted.
 struct UserInputLock {

@@ -11,6 +11,7 @@
 #include "client/app/RemoteConfig.h"
 #include "client/app/Services.h"
 #include "client/app/StandIns.h"
+#include "client/analytics/AnalyticsBridge.h"
 #include "client/session/MatchManager.h"
 #include "client/session/Matchmaking.h"
 #include "client/session/StagesManager.h"
@@ -228,7 +229,7 @@ engine::Routine StartScene::ActivateRoutine() {
   if (cachedSettings) settings = *cachedSettings;
   bool settingsChanged = false;
   if (!settings || settings->acceptedTerms) {
-    if (services->Analytics != nullptr) services->Analytics->InitAnalyticsService();
+    AnalyticsBridge::InitAnalyticsService();
   } else {
     if (!terms_) {
       engine::SceneObject* made = nullptr;
@@ -253,9 +254,9 @@ engine::Routine StartScene::ActivateRoutine() {
     settings->acceptedTerms = true;
     settingsChanged = true;
     ShowText("LOADING");
-    if (services->Analytics != nullptr) services->Analytics->InitAnalyticsService();
+    AnalyticsBridge::InitAnalyticsService();
   }
-  while (services->Analytics != nullptr && !services->Analytics->IsInitialized()) co_await engine::NextFrame{};
+  while (!AnalyticsBridge::IsInitialized()) co_await engine::NextFrame{};
   // The consent step of the analytics stand-ins ends at once; starting analytics, the app-open
   // report and the quit-match reports wait for the analytics and data-manager issues.
 

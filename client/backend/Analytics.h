@@ -3,70 +3,26 @@
 #include <cstdint>
 #include <string>
 
+#include "client/analytics/AnalyticsBridge.h"
+
 namespace backend {
 
 struct RewardData;
 struct UserData;
 
-// One currency or item movement; balances are the four after the move.
-struct Balances {
-  std::int64_t coins = 0, gems = 0, scrolls = 0, tickets = 0;
-  friend bool operator==(const Balances&, const Balances&) = default;
-};
-struct CurrencyFlow {
-  std::string flowId, refId, movement, currency;
-  std::int64_t amount = 0, wallet = 0;
-  std::string context;
-  Balances balances;
-  friend bool operator==(const CurrencyFlow&, const CurrencyFlow&) = default;
-};
-struct ItemFlow {
-  std::string flowId, refId, movement, family, subfamily, name;
-  std::int32_t amount = 0;
-  std::string context;
-  Balances balances;
-  friend bool operator==(const ItemFlow&, const ItemFlow&) = default;
-};
-struct EventChestOpen {
-  std::string name, id, type, ref_id, next_chest;
-  friend bool operator==(const EventChestOpen&, const EventChestOpen&) = default;
-};
-struct TrophyProgression {
-  std::string id, refId;
-  std::int32_t currentStage = 0;
-  std::string reward;
-  std::int32_t rewardAmount = 0, totalTrophies = 0, trophiesEarned = 0, playerLvl = 0;
-  Balances balances;
-  friend bool operator==(const TrophyProgression&, const TrophyProgression&) = default;
-};
+using Balances = client::AnalyticsBalances;
+using client::EventChestOpen;
 
-// What the backend layer reports to analytics. The analytics service (its own subsystem, not
-// built yet) implements it; until one is installed every report is dropped, as with no
-// services registry.
-class IAnalyticsService {
- public:
-  virtual ~IAnalyticsService() = default;
-  virtual void Log(const std::string& text) = 0;
-  virtual void LogError(const std::string& text) = 0;
-  virtual void LogException(const std::string& message) = 0;
-  virtual void LogNetworkRequest(const std::string& url, const std::string& method, std::int64_t durationMs,
-                                 std::int64_t responseCode, std::uint64_t downloadedBytes) = 0;
-  virtual void CurrencyFlowLog(const CurrencyFlow&) {}
-  virtual void ItemFlowLog(const ItemFlow&) {}
-  virtual void ChestOpenLog(const EventChestOpen&) {}
-  virtual void TrophyProgressionLog(const TrophyProgression&) {}
-};
-
+// The backend layer's reports, handed to the client's analytics facade (and so to the
+// registry's analytics service; dropped while none is installed).
 struct AnalyticsBridge {
-  // Not owned; null removes it.
-  static void SetService(IAnalyticsService* service);
-  static IAnalyticsService* Service();
   static void Log(const std::string& text);
   static void LogError(const std::string& text);
+  // A failure as an exception report with this message.
   static void LogException(const std::string& message);
   static void LogNetworkRequest(const std::string& url, const std::string& method, std::int64_t durationMs,
                                 std::int64_t responseCode, std::uint64_t downloadedBytes);
-  // Each gives the event a new GUID as its flow id (or id).
+  // Each gives the event a new GUID as its flow id; refId travels beside it.
   static void CurrencyFlowLog(const std::string& refId, const std::string& movement, const std::string& currency,
                               std::int64_t amount, std::int64_t wallet, const std::string& context, const Balances& balances);
   static void ItemFlowLog(const std::string& refId, const std::string& movement, const std::string& family,
@@ -78,7 +34,22 @@ struct AnalyticsBridge {
                                    std::int32_t playerLvl, const Balances& balances);
 };
 
+struct InAppPurchaseData;
+
 struct AnalyticsUtils {
+  static constexpr const char* SOFT_COIN_REWARD_KEY = "coins_reward";
+  static constexpr const char* HARD_COIN_REWARD_KEY = "gems_reward";
+  static constexpr const char* EVENT_TICKETS_REWARD_KEY = "tickets_reward";
+  static constexpr const char* EVENT_SCROLLS_REWARD_KEY = "scrolls_reward";
+  static constexpr const char* CARD_CHOICE_REWARD_KEY = "card_choice";
+  static constexpr const char* TROPHIES_REWARD_KEY = "trophies";
+  static constexpr const char* SOFT_COIN_CURRENCY_KEY = "coins";
+  static constexpr const char* HARD_COIN_CURRENCY_KEY = "gems";
+  static constexpr const char* SCROLLS_CURRENCY_KEY = "scrolls";
+  static constexpr const char* TICKETS_CURRENCY_KEY = "tickets";
+  static constexpr const char* MOVEMENT_SOURCE = "source";
+  static constexpr const char* MOVEMENT_SINK = "sink";
+
   // A new random GUID: 32 lower-case hexadecimal digits in groups of 8-4-4-4-12.
   static std::string GenerateId();
   // The four balances of a user record (gold as coins, gems, summon scrolls, event tickets).
@@ -94,6 +65,27 @@ struct AnalyticsUtils {
 
   // A chest type in lower case, "chest" removed, trimmed, blanks as "_": "Gold Chest" -> "gold".
   static std::string GetChestSubFamily(const std::string& type);
+  // The sub-family followed by "_chest" unless it already ends so: "Level Up Chest" -> "level_up_chest".
+  static std::string GetChestId(const std::string& type);
+  // A card asset name without "MG_Tower", "MG_Hero", "MG_", "CardData", "Data", lower case.
+  static std::string GetAnalyticsCardName(const std::string& name);
+  // One item flow of the card choice ("card_choice" as reference, family, sub-family and name);
+  // for a sink with `reportCards`, the reward's cards as sources.
+  static void ReportItemCardChoiceAnalytics(const RewardData* reward, const UserData* user, const std::string& context,
+                                            bool isSource, bool reportCards);
+  // The same with "card_reward".
+  static void ReportItemCardRewardAnalytics(const RewardData* reward, const UserData* user, const std::string& context,
+                                            bool isSource, bool reportCards);
+  // The shared pop-up id: a new flow id is stored when it is empty. Kept in memory only.
+  static std::string GetIdForPopUp();
+  static void ClearIdForPopUp();
+  // The contents of an offer, its items joined by " - " ("500 coins - big chest"); empty without
+  // the offer or its items. Throws for a chest item without a title and for a card reward whose
+  // owned card or catalogue entry is unknown.
+  static std::string GetAnalyticsPurchaseContent(const InAppPurchaseData* data, std::int32_t gemsMultiplier);
+  // When `condition` holds: the message to the engine's error log and to analytics.
+  static void LogError(bool condition, const std::string& message);
+
   // One item flow per card of the reward that was not turned into gold; nothing without a
   // reward or its card list. A null user reports zero balances.
   static void ReportItemsCardsAnalytics(const std::string& refId, const RewardData* reward, const UserData* user,

@@ -17,17 +17,9 @@ std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
 }
-
-void RemoveAll(std::string& text, const std::string& part) {
-  for (auto at = text.find(part); at != std::string::npos; at = text.find(part)) text.erase(at, part.size());
-}
 }  // namespace
 
-std::string CardData::GetAnalyticsCardName() const {
-  std::string text = name.value_or("");
-  for (const char* part : {"MG_Tower", "MG_Hero", "MG_", "CardData", "Data"}) RemoveAll(text, part);
-  return Lower(text);
-}
+std::string CardData::GetAnalyticsCardName() const { return AnalyticsUtils::GetAnalyticsCardName(name.value_or("")); }
 
 std::string CardData::GetAnalyticsCardFamily() const { return Lower(type.value_or("")); }
 

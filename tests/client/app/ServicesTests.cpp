@@ -129,9 +129,9 @@ TEST_F(ServicesTests, TheApplicationRegistryHasItsTwentyOneServicesInOrder) {
       {"MatchManager", ServiceWay::Found},        {"NotificationManager", ServiceWay::Component},
       {"IAPManager", ServiceWay::Component},      {"ScenesDataLoader", ServiceWay::Component},
       {"SocialManager", ServiceWay::Component},   {"Achievements", ServiceWay::Component},
-      {"AnalyticsService", ServiceWay::Plain},    {"InstallAttributionProvider", ServiceWay::Component},
-      {"AppAnalyticsProvider", ServiceWay::Plain}, {"CrashReportingProvider", ServiceWay::Plain},
-      {"PublisherAnalyticsProvider", ServiceWay::Plain}, {"AppMonitoringProvider", ServiceWay::Plain},
+      {"AnalyticsService", ServiceWay::Plain},    {"AttributionService", ServiceWay::Component},
+      {"AppAnalyticsService", ServiceWay::Plain}, {"CrashReportingService", ServiceWay::Plain},
+      {"TelvarnService", ServiceWay::Plain},      {"MonitoringService", ServiceWay::Plain},
       {"AnalyticsDataCollector", ServiceWay::Plain}};
   const auto slots = Services::DefaultSlots();
   ASSERT_EQ(slots.size(), expected.size());
@@ -144,7 +144,7 @@ TEST_F(ServicesTests, TheApplicationRegistryHasItsTwentyOneServicesInOrder) {
   // The five providers, in creation order, are the composite's providers.
   ASSERT_NE(services.Analytics, nullptr);
   ASSERT_EQ(services.Analytics->Providers().size(), 5u);
-  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(static_cast<IService*>(services.Analytics->Providers()[i]), services.At(15 + i));
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(dynamic_cast<IService*>(services.Analytics->Providers()[i]), services.At(15 + i));
   EXPECT_EQ(services.At(0), static_cast<IService*>(services.Log));
   EXPECT_EQ(services.At(20), static_cast<IService*>(services.AnalyticsDataCollector));
 

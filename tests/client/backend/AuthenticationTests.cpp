@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/client/backend/AnalyticsRecording.h"
 #include "client/backend/Analytics.h"
 #include "client/backend/Authentication.h"
 #include "platform/engine/Logger.h"
@@ -21,11 +22,11 @@ class NoServices final : public client::IServiceProvider {
   [[nodiscard]] client::IService* ServiceAt(std::size_t) const override { return nullptr; }
 };
 
-class Reports final : public backend::IAnalyticsService {
+class Reports final : public backend::RecordingBase {
  public:
   void Log(const std::string& text) override { All.push_back(text); }
   void LogError(const std::string& text) override { All.push_back(text); }
-  void LogException(const std::string& message) override {
+  void LogExceptionMessage(const std::string& message) override {
     All.push_back(message);
     ++Exceptions;
   }
@@ -42,7 +43,7 @@ class AuthenticationTest : public AccountsTest {
  protected:
   void SetUp() override {
     AccountsTest::SetUp();
-    backend::AnalyticsBridge::SetService(&reports);
+    client::AnalyticsBridge::Install(&reports);
     engine::Logger::BeginCapture();
     auth = world->CreateObject("Services")->AddComponent<Authentication>();
     auth->Initialize(services);
@@ -55,7 +56,7 @@ class AuthenticationTest : public AccountsTest {
       for (const auto& line : lines) EXPECT_EQ(line.message.find(secret), std::string::npos) << line.message;
       for (const auto& report : reports.All) EXPECT_EQ(report.find(secret), std::string::npos) << report;
     }
-    backend::AnalyticsBridge::SetService(nullptr);
+    client::AnalyticsBridge::Install(nullptr);
     AccountsTest::TearDown();
   }
   backend::SignInAnonymouslyResult SignIn() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/client/backend/AnalyticsRecording.h"
 #include "client/backend/Analytics.h"
 #include "client/backend/Authentication.h"
 #include "client/backend/WebRequests.h"
@@ -28,11 +29,11 @@ class NoLinkServices final : public client::IServiceProvider {
   [[nodiscard]] client::IService* ServiceAt(std::size_t) const override { return nullptr; }
 };
 
-class LinkReports final : public backend::IAnalyticsService {
+class LinkReports final : public backend::RecordingBase {
  public:
   void Log(const std::string&) override {}
   void LogError(const std::string&) override {}
-  void LogException(const std::string& message) override { Exceptions.push_back(message); }
+  void LogExceptionMessage(const std::string& message) override { Exceptions.push_back(message); }
   void LogNetworkRequest(const std::string&, const std::string&, std::int64_t, std::int64_t, std::uint64_t) override {}
   std::vector<std::string> Exceptions;
 };
@@ -51,7 +52,7 @@ class ProviderLinkTest : public AccountsTest {
  protected:
   void SetUp() override {
     AccountsTest::SetUp();
-    backend::AnalyticsBridge::SetService(&reports);
+    client::AnalyticsBridge::Install(&reports);
     engine::Logger::BeginCapture();
     Start();
   }
@@ -60,7 +61,7 @@ class ProviderLinkTest : public AccountsTest {
     for (const auto& secret : secrets) {
       for (const auto& line : lines) EXPECT_EQ(line.message.find(secret), std::string::npos) << line.message;
     }
-    backend::AnalyticsBridge::SetService(nullptr);
+    client::AnalyticsBridge::Install(nullptr);
     AccountsTest::TearDown();
   }
   void Start() {

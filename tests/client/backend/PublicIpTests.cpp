@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/client/backend/AnalyticsRecording.h"
 #include "client/backend/Analytics.h"
 #include "client/backend/DebugLog.h"
 #include "client/backend/TaskUtils.h"
@@ -15,11 +16,11 @@ namespace {
 
 using testing_web::TestServer;
 
-class AnalyticsLines final : public IAnalyticsService {
+class AnalyticsLines final : public backend::RecordingBase {
  public:
   void Log(const std::string& text) override { Lines.push_back(text); }
   void LogError(const std::string& text) override { Lines.push_back(text); }
-  void LogException(const std::string& message) override { Lines.push_back(message); }
+  void LogExceptionMessage(const std::string& message) override { Lines.push_back(message); }
   void LogNetworkRequest(const std::string& url, const std::string&, std::int64_t, std::int64_t, std::uint64_t) override {
     Lines.push_back(url);
   }
@@ -33,10 +34,10 @@ class PublicIpTest : public ::testing::Test {
     DebugLog::SetSink([this](DebugLog::Level level, const std::string& line) {
       (level == DebugLog::Level::Error ? errors : infos).push_back(line);
     }, true);
-    AnalyticsBridge::SetService(&analytics);
+    client::AnalyticsBridge::Install(&analytics);
   }
   void TearDown() override {
-    AnalyticsBridge::SetService(nullptr);
+    client::AnalyticsBridge::Install(nullptr);
     DebugLog::SetSink({}, false);
     TaskUtils::PublicIpUrl() = savedUrl;
   }

@@ -180,12 +180,12 @@ TEST_F(PurchasesTest, EachPurchaseReportsItsItemsWithTheContextAndReferenceOfHow
 class ThrowingItemReports : public RewardReports {
  public:
   void ItemFlowLog(const ItemFlow&) override { throw std::runtime_error("item flow refused"); }
-  void LogException(const std::string& message) override { order.push_back("exception:" + message); }
+  void LogExceptionMessage(const std::string& message) override { order.push_back("exception:" + message); }
 };
 
 TEST_F(PurchasesTest, AFailingItemReportIsLoggedAndTheNextItemIsStillReported) {
   ThrowingItemReports reports;
-  AnalyticsBridge::SetService(&reports);
+  client::AnalyticsBridge::Install(&reports);
   SignIn("shop-report-failure");
   FetchOffers();
   const auto result = Buy("offer-two");

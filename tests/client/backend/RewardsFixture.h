@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/client/backend/AnalyticsRecording.h"
 #include "client/backend/Analytics.h"
 #include "client/backend/DataManager.h"
 #include "client/backend/RoutesUrl.h"
@@ -15,7 +16,7 @@ namespace backend_tests {
 // Every analytics report, in the order made: the flows as structured records and one line each
 // in `order` ("item:chest:sink", "item:card:source", "open", "currency:gems:source",
 // "trophy", "error:<text>").
-class RewardReports : public backend::IAnalyticsService {
+class RewardReports : public backend::RecordingBase {
  public:
   std::vector<std::string> order;
   std::vector<backend::CurrencyFlow> currencies;
@@ -29,7 +30,7 @@ class RewardReports : public backend::IAnalyticsService {
     errors.push_back(text);
     order.push_back("error:" + text);
   }
-  void LogException(const std::string&) override {}
+  void LogExceptionMessage(const std::string&) override {}
   void LogNetworkRequest(const std::string&, const std::string&, std::int64_t, std::int64_t, std::uint64_t) override {}
   void CurrencyFlowLog(const backend::CurrencyFlow& flow) override {
     currencies.push_back(flow);
@@ -58,10 +59,10 @@ class RewardsTest : public AccountsTest {
  protected:
   void SetUp() override {
     AccountsTest::SetUp();
-    backend::AnalyticsBridge::SetService(&flows);
+    client::AnalyticsBridge::Install(&flows);
   }
   void TearDown() override {
-    backend::AnalyticsBridge::SetService(nullptr);
+    client::AnalyticsBridge::Install(nullptr);
     AccountsTest::TearDown();
   }
 

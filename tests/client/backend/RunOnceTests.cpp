@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "tests/client/backend/AnalyticsRecording.h"
 #include "client/backend/Analytics.h"
 #include "client/backend/DataManagerUtils.h"
 #include "client/backend/RunOnceManager.h"
@@ -83,22 +84,22 @@ TEST(DataManagerUtils, DurationLabels) {
   EXPECT_EQ(DataManagerUtils::GetMillisecondsFromTimeString(std::nullopt), 0);
 }
 
-class Lines final : public IAnalyticsService {
+class Lines final : public backend::RecordingBase {
  public:
   void Log(const std::string& text) override { All.push_back("log " + text); }
   void LogError(const std::string& text) override { All.push_back("error " + text); }
-  void LogException(const std::string& message) override { All.push_back("exception " + message); }
+  void LogExceptionMessage(const std::string& message) override { All.push_back("exception " + message); }
   void LogNetworkRequest(const std::string&, const std::string&, std::int64_t, std::int64_t, std::uint64_t) override {}
   std::vector<std::string> All;
 };
 
 TEST(DataManagerUtils, ErrorsReachAnalyticsWithTheirRoute) {
   Lines lines;
-  AnalyticsBridge::SetService(&lines);
+  client::AnalyticsBridge::Install(&lines);
   DataManagerUtils::LogException(ErrorData("Deserialize Error", "logic/open-chest"));
   DataManagerUtils::Log(ErrorData("HTTP/1.1 500 ", ""));
   DataManagerUtils::LogError("plain");
-  AnalyticsBridge::SetService(nullptr);
+  client::AnalyticsBridge::Install(nullptr);
   DataManagerUtils::LogError("dropped without a service");
   EXPECT_EQ(lines.All, (std::vector<std::string>{"exception Deserialize Error (CONTEXT: 'logic/open-chest')",
                                                  "log Error: HTTP/1.1 500  (CONTEXT: '')", "error plain"}));

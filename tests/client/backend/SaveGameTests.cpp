@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/client/backend/AnalyticsRecording.h"
 #include "client/backend/Analytics.h"
 #include "client/backend/DictionaryFile.h"
 #include "client/backend/SaveGameManager.h"
@@ -23,11 +24,11 @@ using backend::LocalData;
 using backend::SaveGameManager;
 using backend::Text;
 
-class ExceptionRecorder : public backend::IAnalyticsService {
+class ExceptionRecorder : public backend::RecordingBase {
  public:
   void Log(const std::string&) override {}
   void LogError(const std::string&) override {}
-  void LogException(const std::string& message) override { exceptions.push_back(message); }
+  void LogExceptionMessage(const std::string& message) override { exceptions.push_back(message); }
   void LogNetworkRequest(const std::string&, const std::string&, std::int64_t, std::int64_t, std::uint64_t) override {}
   std::vector<std::string> exceptions;
 };
@@ -36,12 +37,12 @@ class SaveGameTest : public AccountsTest {
  protected:
   void SetUp() override {
     AccountsTest::SetUp();
-    backend::AnalyticsBridge::SetService(&analytics);
+    client::AnalyticsBridge::Install(&analytics);
     engine::Logger::BeginCapture();
   }
   void TearDown() override {
     engine::Logger::EndCapture();
-    backend::AnalyticsBridge::SetService(nullptr);
+    client::AnalyticsBridge::Install(nullptr);
     SaveGameManager::settingsVersion.reset();
     AccountsTest::TearDown();
   }

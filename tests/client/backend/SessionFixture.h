@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/client/backend/AnalyticsRecording.h"
 #include "client/backend/Analytics.h"
 #include "client/backend/Authentication.h"
 #include "client/backend/DebugLog.h"
@@ -69,12 +70,12 @@ struct ShellRecorder {
 };
 
 // Analytics as the backend layer reports it, one line per report.
-class RecordingAnalytics : public backend::IAnalyticsService {
+class RecordingAnalytics : public backend::RecordingBase {
  public:
   std::vector<std::string> lines;
   void Log(const std::string& text) override { lines.push_back("log:" + text); }
   void LogError(const std::string& text) override { lines.push_back("error:" + text); }
-  void LogException(const std::string& message) override { lines.push_back("exception:" + message); }
+  void LogExceptionMessage(const std::string& message) override { lines.push_back("exception:" + message); }
   void LogNetworkRequest(const std::string&, const std::string&, std::int64_t, std::int64_t, std::uint64_t) override {}
 };
 
@@ -96,7 +97,7 @@ class SessionTest : public AccountsTest {
   void SetUp() override {
     AccountsTest::SetUp();
     StartSession();
-    backend::AnalyticsBridge::SetService(&analytics);
+    client::AnalyticsBridge::Install(&analytics);
     backend::DebugLog::SetSink([this](backend::DebugLog::Level, const std::string& line) { OnDebugLine(line); }, true);
   }
   void TearDown() override {
@@ -111,7 +112,7 @@ class SessionTest : public AccountsTest {
       for (const auto& line : analytics.lines) EXPECT_EQ(line.find(secret), std::string::npos) << line;
     }
     backend::DebugLog::SetSink({}, false);
-    backend::AnalyticsBridge::SetService(nullptr);
+    client::AnalyticsBridge::Install(nullptr);
     AccountsTest::TearDown();
   }
   // The shell and the identity service of a (new) world.

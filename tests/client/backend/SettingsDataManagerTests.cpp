@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/client/backend/AnalyticsRecording.h"
 #include "client/backend/Analytics.h"
 #include "client/backend/DebugLog.h"
 #include "client/backend/RoutesUrl.h"
@@ -21,11 +22,11 @@ using backend::ErrorCode;
 using backend::ResultType;
 using backend::SettingsDataManager;
 
-class Exceptions final : public backend::IAnalyticsService {
+class Exceptions final : public backend::RecordingBase {
  public:
   void Log(const std::string&) override {}
   void LogError(const std::string&) override {}
-  void LogException(const std::string& message) override { All.push_back(message); }
+  void LogExceptionMessage(const std::string& message) override { All.push_back(message); }
   void LogNetworkRequest(const std::string&, const std::string&, std::int64_t, std::int64_t, std::uint64_t) override {}
   std::vector<std::string> All;
 };
@@ -36,7 +37,7 @@ class SettingsTest : public AccountsTest {
  protected:
   void SetUp() override {
     AccountsTest::SetUp();
-    backend::AnalyticsBridge::SetService(&analytics);
+    client::AnalyticsBridge::Install(&analytics);
     backend::DebugLog::SetSink([this](backend::DebugLog::Level, const std::string& line) { lines.push_back(line); }, true);
     auto* events = client::MetagameEvents::Instance();
     events->UserDataUpdated.Connect(client::Signal<>::Bind(this, &SettingsTest::OnUserDataUpdated));
@@ -44,7 +45,7 @@ class SettingsTest : public AccountsTest {
   }
   void TearDown() override {
     backend::DebugLog::SetSink({}, false);
-    backend::AnalyticsBridge::SetService(nullptr);
+    client::AnalyticsBridge::Install(nullptr);
     AccountsTest::TearDown();
   }
   Player SignIn(const std::string& playerId) {

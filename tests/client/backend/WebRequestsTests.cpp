@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/client/backend/AnalyticsRecording.h"
 #include "client/backend/Analytics.h"
 #include "client/backend/WebRequests.h"
 #include "tests/platform/web/TestServer.h"
@@ -18,11 +19,11 @@ struct NetworkReport {
   std::int64_t Code;
 };
 
-class RecordingAnalytics final : public IAnalyticsService {
+class RecordingAnalytics final : public backend::RecordingBase {
  public:
   void Log(const std::string& text) override { Lines.push_back("log: " + text); }
   void LogError(const std::string& text) override { Lines.push_back("error: " + text); }
-  void LogException(const std::string& message) override { Lines.push_back("exception: " + message); }
+  void LogExceptionMessage(const std::string& message) override { Lines.push_back("exception: " + message); }
   void LogNetworkRequest(const std::string& url, const std::string& method, std::int64_t, std::int64_t code,
                          std::uint64_t) override {
     Reports.push_back({url, method, code});
@@ -57,7 +58,7 @@ const StatusCase StatusCases[] = {
 TEST(WebRequests, StatusesMapToResults) {
   TestServer server;
   RecordingAnalytics analytics;
-  AnalyticsBridge::SetService(&analytics);
+  client::AnalyticsBridge::Install(&analytics);
   for (const auto& c : StatusCases) {
     server.Answer(c.status, "body");
     const auto result = Await(WebRequests::Get(server.Base() + "x", 20, "Bearer t"));
@@ -68,7 +69,7 @@ TEST(WebRequests, StatusesMapToResults) {
     EXPECT_EQ(analytics.Reports.back().Code, c.status) << "the report carries the client's status: " << c.why;
     EXPECT_EQ(analytics.Reports.back().Method, "GET");
   }
-  AnalyticsBridge::SetService(nullptr);
+  client::AnalyticsBridge::Install(nullptr);
 }
 
 TEST(WebRequests, ASilentServerPastTheTimeOutGivesRequestTimeoutWithTheTrailingBlank) {
@@ -97,9 +98,9 @@ TEST(WebRequests, ADeleteNeverCarriesABody) {
 
 TEST(WebRequests, ABadUrlGivesTheExceptionTextCodeZeroAndNoReport) {
   RecordingAnalytics analytics;
-  AnalyticsBridge::SetService(&analytics);
+  client::AnalyticsBridge::Install(&analytics);
   const auto result = Await(WebRequests::Get("no scheme here", 20, ""));
-  AnalyticsBridge::SetService(nullptr);
+  client::AnalyticsBridge::Install(nullptr);
   EXPECT_EQ(result.status, ResultType::Error);
   EXPECT_EQ(result.response, "Invalid URL: no scheme here");
   EXPECT_EQ(result.responseCode, 0);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/client/backend/AnalyticsRecording.h"
 #include "client/backend/Analytics.h"
 #include "client/cards/DeckInfo.h"
 
@@ -10,12 +11,12 @@ namespace {
 
 using client::DeckInfo;
 
-class ErrorLog final : public backend::IAnalyticsService {
+class ErrorLog final : public backend::RecordingBase {
  public:
   std::vector<std::string> errors;
   void Log(const std::string&) override {}
   void LogError(const std::string& text) override { errors.push_back(text); }
-  void LogException(const std::string&) override {}
+  void LogExceptionMessage(const std::string&) override {}
   void LogNetworkRequest(const std::string&, const std::string&, std::int64_t, std::int64_t, std::uint64_t) override {}
 };
 
@@ -48,9 +49,9 @@ DeckInfo Deck(bool hero, int powers, int towers) {
 
 class DeckInfoTest : public ::testing::Test {
  protected:
-  void SetUp() override { backend::AnalyticsBridge::SetService(&analytics); }
+  void SetUp() override { client::AnalyticsBridge::Install(&analytics); }
   void TearDown() override {
-    backend::AnalyticsBridge::SetService(nullptr);
+    client::AnalyticsBridge::Install(nullptr);
     DeckInfo::TrainingArenaCompleted() = nullptr;
   }
   void TrainingCompleted(bool completed) {

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/client/backend/AnalyticsRecording.h"
 #include "client/backend/Analytics.h"
 #include "client/match/SoundHelpers.h"
 #include "client/match/StageMusicSystem.h"
@@ -105,21 +106,21 @@ TEST_F(StageMusicTest, AnUnnamedTerrainPlaysTheForestSongsOfEachPhase) {
 }
 
 // The errors reported to analytics.
-struct ErrorRecorder final : backend::IAnalyticsService {
+struct ErrorRecorder final : backend::RecordingBase {
   void Log(const std::string&) override {}
   void LogError(const std::string& text) override { errors.push_back(text); }
-  void LogException(const std::string&) override {}
+  void LogExceptionMessage(const std::string&) override {}
   void LogNetworkRequest(const std::string&, const std::string&, std::int64_t, std::int64_t, std::uint64_t) override {}
   std::vector<std::string> errors;
 };
 
 TEST_F(StageMusicTest, AStageWithoutAudioSettingsIsReportedAndPlaysNothing) {
   ErrorRecorder recorder;
-  backend::AnalyticsBridge::SetService(&recorder);
+  client::AnalyticsBridge::Install(&recorder);
   sim::SimulationContext bare(sim::RuntimeConfig{}, std::vector<sim::SystemPtr>{}, 60, &assets);
   sim::Frame noStage(bare);
   music->ConfigureSoundManager(&noStage);
-  backend::AnalyticsBridge::SetService(nullptr);
+  client::AnalyticsBridge::Install(nullptr);
   EXPECT_EQ(recorder.errors, std::vector<std::string>{"AudioSettings not found"});
   const auto* playlist = manager->mixer.FindPlaylist("StagePlaylist");
   ASSERT_NE(playlist, nullptr) << "the playlist is registered, empty";

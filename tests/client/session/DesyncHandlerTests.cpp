@@ -32,13 +32,11 @@ class MainMenuBound final : public client::Scene {
   void OnDeinitialize() override {}
 };
 
-class AnalyticsErrors final : public client::IAnalyticsService {
+class AnalyticsErrors final : public client::EmptyAnalyticsService {
  public:
   std::vector<std::string> errors;
   void Log(const std::string&) override {}
   void LogError(const std::string& message) override { errors.push_back(message); }
-  void LogException(const std::string&, const std::string&, const std::string&) override {}
-  void EventSceneOpen(const std::string&) override {}
 };
 
 sim::RuntimeConfig SampleConfig() {

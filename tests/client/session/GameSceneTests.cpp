@@ -102,7 +102,7 @@ class GameSceneTest : public SessionTest {
     const fs::path scenes = fs::path(BATTLE_CONTENT_DIR) / "scenes/app";
     engine::RegisterSceneDocument(engine.Scenes(), "sample", engine::ReadJsonFile(scenes / "stages/sample.scene"));
     engine::RegisterSceneDocument(engine.Scenes(), "GameScene", engine::ReadJsonFile(scenes / "GameScene.scene"));
-    backend::AnalyticsBridge::SetService(&reports);
+    client::AnalyticsBridge::Install(&reports);
     client::SimulationAssets::Set(&battle::testing::Content());
     // After the frame's routines: the probe first, then the runners.
     probeStep = engine.AddFrameStep([this] {
@@ -130,7 +130,7 @@ class GameSceneTest : public SessionTest {
     if (opponentStep != 0) engine.RemoveFrameStep(opponentStep);
     client::GameplayInfo::Current().reset();
     backend::ShellHooks::Get() = {};
-    backend::AnalyticsBridge::SetService(nullptr);
+    client::AnalyticsBridge::Install(nullptr);
     client::SimulationAssets::Set(nullptr);
   }
 

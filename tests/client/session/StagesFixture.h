@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/client/backend/AnalyticsRecording.h"
 #include "client/backend/Analytics.h"
 #include "client/backend/DataManager.h"
 #include "client/backend/SettingsDataManager.h"
@@ -25,12 +26,12 @@
 namespace stagestest {
 
 // The analytics errors, in order.
-class ErrorLines final : public backend::IAnalyticsService {
+class ErrorLines final : public backend::RecordingBase {
  public:
   std::vector<std::string> errors;
   void Log(const std::string&) override {}
   void LogError(const std::string& text) override { errors.push_back(text); }
-  void LogException(const std::string& message) override { errors.push_back("exception " + message); }
+  void LogExceptionMessage(const std::string& message) override { errors.push_back("exception " + message); }
   void LogNetworkRequest(const std::string&, const std::string&, std::int64_t, std::int64_t, std::uint64_t) override {}
 };
 
@@ -47,7 +48,7 @@ inline const lockstep::AssetDatabase& GameContent() {
 class StagesTest : public ::testing::Test {
  protected:
   StagesTest() {
-    backend::AnalyticsBridge::SetService(&analytics);
+    client::AnalyticsBridge::Install(&analytics);
     client::SimulationAssets::Set(&GameContent());
     client::StagesManager::ContentSource() = [this](const std::string& path) -> std::optional<std::string> {
       auto found = documents.find(path);
@@ -58,7 +59,7 @@ class StagesTest : public ::testing::Test {
   ~StagesTest() override {
     client::StagesManager::ContentSource() = nullptr;
     client::SimulationAssets::Set(nullptr);
-    backend::AnalyticsBridge::SetService(nullptr);
+    client::AnalyticsBridge::Install(nullptr);
     backend::ShellHooks::Get() = {};
   }
 

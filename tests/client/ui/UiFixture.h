@@ -24,13 +24,13 @@ namespace uitest {
 namespace fs = std::filesystem;
 
 // Keeps every breadcrumb the views log.
-class RecordingAnalytics : public client::IAnalyticsService {
+class RecordingAnalytics : public client::EmptyAnalyticsService {
  public:
   std::vector<std::string> logged;
   std::vector<std::string> errors;
   void Log(const std::string& message) override { logged.push_back(message); }
   void LogError(const std::string& message) override { errors.push_back(message); }
-  void LogException(const std::string&, const std::string&, const std::string&) override {}
+  void LogExceptionMessage(const std::string&, const std::string&, const std::string&) override {}
   void EventSceneOpen(const std::string&) override {}
 };
 
