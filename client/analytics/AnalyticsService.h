@@ -32,13 +32,19 @@ class AnalyticsService : public IService, public IAnalyticsService {
   void EventFinishWave(const client::EventFinishWave& event) override;
   void EventFirstRun() override;
   void EventStageDraw(const std::string& matchId) override;
-  void EventStartStage(const std::string& matchId, const std::string& terrain, const std::string& stage, const std::string& waveName, bool vsBot, float deckLvl, std::int32_t coins, std::int32_t userLevel, const std::vector<std::string>& cardsAvailable) override;
+  void EventStartStage(const std::string& matchId, const std::string& terrain, const std::string& stage,
+                       const std::string& waveName, bool vsBot, float deckLvl, std::int32_t coins,
+                       std::int32_t userLevel, const std::vector<std::string>& cardsAvailable) override;
   void EventQuitStage(const std::string& matchId, const std::string& terrain, const std::string& stage) override;
   void EventReconnectStage(const std::string& matchId, const std::string& terrain, const std::string& stage) override;
-  void EventEquippedPower(const std::string& use, const std::string& terrain, const std::string& stage, std::int32_t level, const std::string& name, std::int32_t index, bool localPlayer) override;
-  void EventEquippedTower(const std::string& use, const std::string& terrain, const std::string& stage, std::int32_t level, const std::string& name, std::int32_t index, bool localPlayer) override;
-  void EventEquippedHero(const std::string& use, const std::string& terrain, const std::string& stage, std::int32_t level, const std::string& name, bool localPlayer) override;
-  void EventSelectedModifier(const std::string& terrain, const std::string& stage, std::int32_t level, const std::string& name) override;
+  void EventEquippedPower(const std::string& use, const std::string& terrain, const std::string& stage,
+                          std::int32_t level, const std::string& name, std::int32_t index, bool localPlayer) override;
+  void EventEquippedTower(const std::string& use, const std::string& terrain, const std::string& stage,
+                          std::int32_t level, const std::string& name, std::int32_t index, bool localPlayer) override;
+  void EventEquippedHero(const std::string& use, const std::string& terrain, const std::string& stage,
+                         std::int32_t level, const std::string& name, bool localPlayer) override;
+  void EventSelectedModifier(const std::string& terrain, const std::string& stage, std::int32_t level,
+                             const std::string& name) override;
   void EventSpendGoldInTower(std::int32_t gold) override;
   void EventSpendGoldInAttackPower(std::int32_t gold) override;
   void EventTowerUpgraded() override;
@@ -47,21 +53,36 @@ class AnalyticsService : public IService, public IAnalyticsService {
   void EventFTUE(const std::string& stepName) override;
   void EventFTUECompleted() override;
   void EventDeckTutorial(std::int32_t matchesWon) override;
-  void EventFinishStageCard(const std::string& cardName, bool win, std::int32_t levelCard, std::int32_t gamesPlayed, std::int32_t matchWins) override;
+  void EventFinishStageCard(const std::string& cardName, bool win, std::int32_t levelCard, std::int32_t gamesPlayed,
+                            std::int32_t matchWins) override;
   void EventFinishStageModifier(const std::string& modifierName, bool win) override;
   void EventOnTenMatchesGoal() override;
-  void EventBuildTower(const std::string& cardName, const std::string& stage, std::int32_t gamesPlayed, std::int32_t matchWins) override;
-  void EventUseSpell(const std::string& cardName, const std::string& stage, std::int32_t gamesPlayed, std::int32_t matchWins) override;
+  void EventBuildTower(const std::string& cardName, const std::string& stage, std::int32_t gamesPlayed,
+                       std::int32_t matchWins) override;
+  void EventUseSpell(const std::string& cardName, const std::string& stage, std::int32_t gamesPlayed,
+                     std::int32_t matchWins) override;
   void LogException(const AnalyticsException& exception) override;
   void LogError(const std::string& error) override;
   void Log(const std::string& msg) override;
-  void LogNetworkRequest(const std::string& url, const std::string& method, std::int64_t durationMs, std::int64_t responseCode, std::uint64_t downloadedBytes) override;
-  void EventXpEarned(const std::string& refId, std::int32_t pointsEarned, std::int32_t pointsTotal, std::int32_t pointsToLevelUp, const std::string& context, std::int32_t levelPostMovement, const std::string& xpId, const AnalyticsBalances& balances) override;
-  void EventTrophyProgression(const std::string& refId, std::int32_t currentStage, const std::string& reward, std::int32_t rewardAmount, std::int32_t totalTrophies, std::int32_t trophiesEarned, const std::string& trophyId, std::int32_t playerLevel, const AnalyticsBalances& balances) override;
-  void EventItemFlow(const std::string& refId, const std::string& movement, const std::string& family, const std::string& subfamily, const std::string& name, std::int32_t amount, const std::string& context, const std::string& itemId, const AnalyticsBalances& balances) override;
-  void EventItemUpgrade(const std::string& family, const std::string& name, std::int32_t levelPostUpgrade, std::int32_t playerLevel, std::int32_t trophies) override;
-  void EventCurrencyFlow(const std::string& refId, const std::string& movement, const std::string& name, std::int32_t amount, std::int32_t wallet, const std::string& context, const std::string& currencyId, const AnalyticsBalances& balances) override;
-  void EventLeaderboard(const std::string& leagueId, std::int32_t userRank, std::int32_t userPoints, std::int32_t totalPoints, const std::string& refId) override;
+  void LogNetworkRequest(const std::string& url, const std::string& method, std::int64_t durationMs,
+                         std::int64_t responseCode, std::uint64_t downloadedBytes) override;
+  void EventXpEarned(const std::string& refId, std::int32_t pointsEarned, std::int32_t pointsTotal,
+                     std::int32_t pointsToLevelUp, const std::string& context, std::int32_t levelPostMovement,
+                     const std::string& xpId, const AnalyticsBalances& balances) override;
+  void EventTrophyProgression(const std::string& refId, std::int32_t currentStage, const std::string& reward,
+                              std::int32_t rewardAmount, std::int32_t totalTrophies, std::int32_t trophiesEarned,
+                              const std::string& trophyId, std::int32_t playerLevel,
+                              const AnalyticsBalances& balances) override;
+  void EventItemFlow(const std::string& refId, const std::string& movement, const std::string& family,
+                     const std::string& subfamily, const std::string& name, std::int32_t amount,
+                     const std::string& context, const std::string& itemId, const AnalyticsBalances& balances) override;
+  void EventItemUpgrade(const std::string& family, const std::string& name, std::int32_t levelPostUpgrade,
+                        std::int32_t playerLevel, std::int32_t trophies) override;
+  void EventCurrencyFlow(const std::string& refId, const std::string& movement, const std::string& name,
+                         std::int32_t amount, std::int32_t wallet, const std::string& context,
+                         const std::string& currencyId, const AnalyticsBalances& balances) override;
+  void EventLeaderboard(const std::string& leagueId, std::int32_t userRank, std::int32_t userPoints,
+                        std::int32_t totalPoints, const std::string& refId) override;
   void EventOpenPopup(const EventOpenPopUp& event) override;
   void EventChestOpen(const client::EventChestOpen& event) override;
   void SetConsent(const ConsentMode& consent) override;

@@ -263,11 +263,18 @@ engine::Routine StartScene::ActivateRoutine() {
     engine::Routine consentStep = QuillonWrapperUtils::CheckAndAskForContentRoutine();
     co_await std::move(consentStep);
   }
-  // Starting analytics, the app-open report and the quit-match reports wait for the analytics
-  // and data-manager issues.
+  // The app-open and quit-match reports wait for the start scene's session counters and arena.
+  {
+    const auto user = backend::DataManagerBase::GetUserData();
+    AnalyticsBridge::StartAnalyticsService(user ? user->gold : 0, user ? user->gems : 0);
+    if (settings && settings->userId) AnalyticsBridge::SetUserId(*settings->userId);
+    const std::string& language = Localization::GetCurrentLocale().language;
+    AnalyticsBridge::SetLanguage(language.empty() ? "none" : language);
+  }
 
   if (settings) {
     if (settings->firstRun) {
+      AnalyticsBridge::FirstRunLog();
       settings->firstRun = false;
       settingsChanged = true;
     }

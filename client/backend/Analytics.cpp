@@ -200,7 +200,10 @@ std::string AnalyticsUtils::GetChestId(const std::string& type) {
   const std::string suffix = "_chest";
   const bool ends = subfamily.size() >= suffix.size() &&
                     subfamily.compare(subfamily.size() - suffix.size(), suffix.size(), suffix) == 0;
-  return ends ? subfamily : subfamily + suffix;
+  if (ends) return subfamily;
+  // A type already written level_up_chest leaves "level_up_": its id stays level_up_chest.
+  if (!subfamily.empty() && subfamily.back() == '_') return subfamily + "chest";
+  return subfamily + suffix;
 }
 
 std::string AnalyticsUtils::GetAnalyticsCardName(const std::string& name) {

@@ -30,6 +30,7 @@
 #include "client/session/SessionServices.h"
 #include "client/session/StagesManager.h"
 #include "client/session/StandInMatchServices.h"
+#include "client/backend/AnalyticsDataCollector.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Logger.h"
@@ -101,6 +102,7 @@ void GameUI::Initialize(Scene& scene) {
     c->SetEnabled(true);
   }
   Subscribe();
+  ingameAnalytics_.Initialize(ClientEvents::Instance());
   // The camera fits the board into the part of the screen the HUD leaves free.
   if (CameraSystem* camera = engine::Engine::Get().FindObjectOfType<CameraSystem>(); camera != nullptr && safeArea) camera->hudSafeArea = safeArea.Get();
   if (GameHudView* hud = gameHud.Get()) hud->OnInitialize(scene);
@@ -115,6 +117,7 @@ void GameUI::Initialize(Scene& scene) {
 }
 
 void GameUI::Deinitialize() {
+  ingameAnalytics_.Deinitialize();
   Unsubscribe();
   if (CameraSystem* camera = engine::Engine::Get().FindObjectOfType<CameraSystem>();
       camera != nullptr && safeArea && camera->hudSafeArea == safeArea.Get()) {
@@ -155,7 +158,7 @@ void GameUI::Subscribe() {
       backend::AnalyticsBridge::LogError("OnWaveStart SetLivesAtSixthWave (LocalPlayer invalid)");
       return;
     }
-    StandInAnalyticsDataCollector::SetLivesAtSixthWave(local->Lives);
+    if (AnalyticsDataCollector* collector = AnalyticsDataCollector::Find()) collector->SetLivesAtSixthWave(local->Lives);
   });
   if (ClientEvents* hub = ClientEvents::Instance()) {
     hub->EventWaveModifierSelectionCompleted.Connect(Signal<>::Bind(this, &GameUI::OnWaveModifierSelectionCompleted));
@@ -256,7 +259,16 @@ void GameUI::SendStartStageData(const sim::Frame& /*frame*/) {
   if (!info) return;
   _isStartStage = false;
   matchId_ = info->MatchId;
-  StandInIngameAnalytics::OnMatchStart();
+  {
+    MatchStartFacts facts;
+    facts.matchId = info->MatchId;
+    facts.vsBot = info->StartParams.RuntimeConfig != nullptr && info->StartParams.RuntimeConfig->PlayVersusBot;
+    if (const auto user = backend::DataManagerBase::GetUserData()) {
+      facts.coins = user->gold;
+      facts.playerLevel = user->playerLevel;
+    }
+    ingameAnalytics_.OnMatchStart(facts);
+  }
   if (info->IsDebugMatch || info->IsReconnecting) return;
   const auto deck = SelectedDeckCards();
   if (!deck) {
@@ -326,17 +338,27 @@ void GameUI::SendAnalyticsOnFinish(const sim::Frame& verified) {
     MatchEnded();
     return;
   }
-  if (outcome_ == "Draw") StandInIngameAnalytics::StageDrawLog(matchId_);
+  if (outcome_ == "Draw") AnalyticsBridge::StageDrawLog(matchId_);
   backend::UserData counted = *user;
   (win ? counted.winGames : counted.lostGames) += 1;
   backend::DataManagerBase::SetUserData(counted, std::nullopt);
   if (win) {
     if (const auto& notify = GameUIHooks::Get().scheduleWinNotification) notify();
   }
-  StandInIngameAnalytics::OnMatchEnd(win);
+  ingameAnalytics_.OnMatchEnd(win, waves != nullptr ? waves->CurrentWave() : -1, matchId_, "", 0);
   _completeTutorial = !InTrainingArena();
   const sim::Player* local =
       Entities::LocalPlayer < 0 ? nullptr : sim::Player::Instance(verified, lockstep::PlayerIndex::FromIndex(Entities::LocalPlayer));
+  resultFacts_ = MatchResultFacts{};
+  resultFacts_.matchId = matchId_;
+  resultFacts_.endWave = waves != nullptr ? waves->CurrentWave() : 0;
+  resultFacts_.lives = local != nullptr ? local->Lives : 0;
+  resultFacts_.bossDefeated = gameplay->Result.BossDefeated;
+  resultFacts_.vsBot = info->StartParams.RuntimeConfig == nullptr || info->StartParams.RuntimeConfig->PlayVersusBot;
+  resultFacts_.isEvent = info->GameMatchSetting.eventType != sim::EInGameEvent::NONE;
+  resultFacts_.eventName = info->GameMatchSetting.eventType == sim::EInGameEvent::ONSLAUGHT ? "onslaught"
+                           : info->GameMatchSetting.eventType == sim::EInGameEvent::COINFARM ? "coinfarm"
+                                                                                               : "none";
   medals_ = ComputeMedals(_completeTutorial, win, waves != nullptr ? waves->CurrentWave() : 0, local != nullptr ? local->Lives : 0,
                           gameplay->Result.BossDefeated, waves != nullptr && waves->GetIsBossWave());
   if (info->IsDebugMatch) {
@@ -362,11 +384,13 @@ void GameUI::SendEndReport(backend::EndMatchData report, bool win, std::string r
       [self, win, reason](const backend::EndMatchResult&) {
         if (!self) return;
         self->MatchEnded();
-        StandInIngameAnalytics::OnMatchEndCompleted(reason, !self->_completeTutorial);
-        if (win) {
-          StandInAnalyticsDataCollector::AddMatchWinned();
-        } else {
-          StandInAnalyticsDataCollector::AddMatchDefeated();
+        self->ingameAnalytics_.OnMatchEndCompleted(reason, !self->_completeTutorial, self->resultFacts_);
+        if (AnalyticsDataCollector* collector = AnalyticsDataCollector::Find()) {
+          if (win) {
+            collector->AddMatchWinned();
+          } else {
+            collector->AddMatchDefeated();
+          }
         }
       },
       nullptr, -1, true, false);

@@ -9,6 +9,7 @@
 #include "client/match/HudController.h"
 #include "client/match/MatchEndHost.h"
 #include "client/match/OnslaughtAlerts.h"
+#include "client/session/IngameAnalyticsSystem.h"
 #include "client/shell/Scene.h"
 #include "client/shell/Singleton.h"
 #include "platform/engine/Object.h"
@@ -172,6 +173,9 @@ class GameUI : public SingletonSimulationBehaviour<GameUI>,
   bool awaitingVerifiedEnd_ = false;
   bool subscribed_ = false;
   std::string matchId_;
+  // The match analytics of this HUD, and what its result report needs of the verified end.
+  IngameAnalyticsSystem ingameAnalytics_;
+  MatchResultFacts resultFacts_;
   std::string outcome_;
   // The verified frame's Gameplay singleton when the end was handled.
   std::optional<sim::Gameplay> endGameplay_;

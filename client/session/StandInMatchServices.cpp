@@ -20,19 +20,6 @@ std::vector<std::string>& StandInMatchServiceCalls() {
   return calls;
 }
 
-void StandInIngameAnalytics::OnMatchStart() { Record("IngameAnalyticsSystem::OnMatchStart()"); }
-void StandInIngameAnalytics::OnMatchEnd(bool win) { Record(fmt::format("IngameAnalyticsSystem::OnMatchEnd({})", win)); }
-void StandInIngameAnalytics::OnMatchEndCompleted(const std::string& reason, bool isTutorial) {
-  Record(fmt::format("IngameAnalyticsSystem::OnMatchEndCompleted({}, {})", reason, isTutorial));
-}
-void StandInIngameAnalytics::StageDrawLog(const std::string& matchId) { Record("AnalyticsBridge::StageDrawLog(" + matchId + ")"); }
-
-void StandInAnalyticsDataCollector::AddMatchWinned() { Record("AnalyticsDataCollector::AddMatchWinned()"); }
-void StandInAnalyticsDataCollector::AddMatchDefeated() { Record("AnalyticsDataCollector::AddMatchDefeated()"); }
-void StandInAnalyticsDataCollector::SetLivesAtSixthWave(std::int32_t lives) {
-  Record(fmt::format("AnalyticsDataCollector::SetLivesAtSixthWave({})", lives));
-}
-
 void StandInSpotlight::Show(engine::Vector3 position, float innerRadius, float outerRadius) {
   Record(fmt::format("SpotlightPosition::Show({}, {}, {}, {})", position.x, position.y, innerRadius, outerRadius));
 }

@@ -7,6 +7,8 @@
 
 #include "client/analytics/AnalyticsBridge.h"
 #include "client/analytics/AnalyticsService.h"
+#include "client/backend/Analytics.h"
+#include "client/backend/DataManagerUtils.h"
 
 namespace {
 
@@ -254,6 +256,41 @@ TEST_F(AnalyticsBridgeTest, AProviderFailureReachesTheReporter) {
   composite.Add(refusing);
   AnalyticsBridge::Install(&composite);
   EXPECT_THROW(AnalyticsBridge::Log("App quit"), std::runtime_error);
+}
+
+}  // namespace
+
+namespace {
+
+// What the providers hear of a failed web call, as the backend layer reports it directly.
+class Lines final : public client::EmptyAnalyticsService {
+ public:
+  std::vector<std::string> all;
+  void Log(const std::string& msg) override { all.push_back("log " + msg); }
+  void LogError(const std::string& error) override { all.push_back("error " + error); }
+  void LogException(const client::AnalyticsException& exception) override {
+    all.push_back("exception " + exception.message);
+  }
+  void LogNetworkRequest(const std::string& url, const std::string& method, std::int64_t, std::int64_t responseCode,
+                         std::uint64_t) override {
+    all.push_back("request " + method + " " + url + " " + std::to_string(responseCode));
+  }
+};
+
+TEST_F(AnalyticsBridgeTest, AWebLayerFailureReachesEveryProvider) {
+  Lines first, second;
+  client::AnalyticsService composite;
+  composite.Add(first);
+  composite.Add(second);
+  AnalyticsBridge::Install(&composite);
+  backend::DataManagerUtils::LogException(backend::ErrorData("Deserialize Error", "logic/open-chest"));
+  backend::DataManagerUtils::Log(backend::ErrorData("HTTP/1.1 500 ", "user/login"));
+  backend::AnalyticsBridge::LogNetworkRequest("https://api.example/user", "POST", 12, 500, 0);
+  const std::vector<std::string> expected = {"exception Deserialize Error (CONTEXT: 'logic/open-chest')",
+                                             "log Error: HTTP/1.1 500  (CONTEXT: 'user/login')",
+                                             "request POST https://api.example/user 500"};
+  EXPECT_EQ(first.all, expected);
+  EXPECT_EQ(second.all, expected);
 }
 
 }  // namespace

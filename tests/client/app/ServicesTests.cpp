@@ -5,6 +5,8 @@
 
 #include "client/app/Services.h"
 #include "client/app/StandIns.h"
+#include "client/analytics/AnalyticsService.h"
+#include "client/backend/AnalyticsDataCollector.h"
 #include "client/session/Log.h"
 #include "client/session/MatchManager.h"
 #include "client/session/Matchmaking.h"

@@ -77,6 +77,21 @@ class RecordingAnalytics : public backend::RecordingBase {
   void LogError(const std::string& text) override { lines.push_back("error:" + text); }
   void LogExceptionMessage(const std::string& message) override { lines.push_back("exception:" + message); }
   void LogNetworkRequest(const std::string&, const std::string&, std::int64_t, std::int64_t, std::uint64_t) override {}
+  // The match reports, by kind.
+  void EventStartStage(const std::string& matchId, const std::string&, const std::string&, const std::string&, bool, float,
+                       std::int32_t, std::int32_t, const std::vector<std::string>&) override {
+    lines.push_back("start-stage:" + matchId);
+  }
+  void EventStageDraw(const std::string& matchId) override { lines.push_back("stage-draw:" + matchId); }
+  void EventFinishWave(const client::EventFinishWave& event) override {
+    lines.push_back("finish-wave:" + event.matchId + ":" + std::to_string(event.wave));
+  }
+  void EventFinishStageCard(const std::string&, bool win, std::int32_t, std::int32_t, std::int32_t) override {
+    lines.push_back(std::string("finish-card:") + (win ? "win" : "loss"));
+  }
+  void EventFinishStage(const client::EventMatchEnd& event) override {
+    lines.push_back("finish-stage:" + event.matchId + ":" + event.reason);
+  }
 };
 
 // The services registry as the backend layer finds it: the identity service alone.

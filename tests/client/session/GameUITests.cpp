@@ -75,6 +75,17 @@ class GameUITest : public SessionTest {
     SessionTest::TearDown();
   }
 
+  // The match reports that reached analytics, in order.
+  [[nodiscard]] std::vector<std::string> MatchReports() const {
+    std::vector<std::string> reports;
+    for (const auto& line : analytics.lines) {
+      for (const char* kind : {"start-stage:", "stage-draw:", "finish-wave:", "finish-card:", "finish-stage:"}) {
+        if (line.rfind(kind, 0) == 0) reports.push_back(line);
+      }
+    }
+    return reports;
+  }
+
   class FakeScene final : public client::Scene {
    protected:
     void OnInitialize() override {}
@@ -131,7 +142,7 @@ TEST_F(GameUITest, TheStartReportGoesOutOnceAtTheFirstActiveStateWithoutReadingT
   EXPECT_EQ(started->idPhoton, "hud-match-1");
   EXPECT_EQ(started->status, "started");
   EXPECT_EQ(frames_->VerifiedReads(), 0) << "no catch-up of the session while the match runs";
-  EXPECT_EQ(client::StandInMatchServiceCalls(), std::vector<std::string>{"IngameAnalyticsSystem::OnMatchStart()"});
+  EXPECT_EQ(MatchReports(), std::vector<std::string>{"start-stage:hud-match-1"});
 }
 
 // A predicted end is only a reason to look at the verified frame: nothing is reported or shown
@@ -199,9 +210,13 @@ TEST_F(GameUITest, TheEndIsTheVerifiedFramesAndAPredictedEndAloneReportsNothing)
   Update();
   EXPECT_EQ(Requests(backend::RoutesUrl::MATCH_POST_END_MATCH), 1u);
   EXPECT_EQ(ended, 1);
-  EXPECT_EQ(client::StandInMatchServiceCalls(),
-            (std::vector<std::string>{"IngameAnalyticsSystem::OnMatchStart()", "IngameAnalyticsSystem::OnMatchEnd(true)", "IngameAnalyticsSystem::OnMatchEndCompleted(Win, false)",
-                                      "AnalyticsDataCollector::AddMatchWinned()"}));
+  // The start, the last wave, the hero's result, then the result once the backend took the report.
+  const auto reports = MatchReports();
+  ASSERT_EQ(reports.size(), 4u) << ::testing::PrintToString(reports);
+  EXPECT_EQ(reports[0], "start-stage:hud-match-1");
+  EXPECT_EQ(reports[1].rfind("finish-wave:hud-match-1:", 0), 0u) << reports[1];
+  EXPECT_EQ(reports[2], "finish-card:win");
+  EXPECT_EQ(reports[3], "finish-stage:hud-match-1:Win");
 }
 
 // A draw counts as a lost game and earns no medal that needs a win.
@@ -224,8 +239,9 @@ TEST_F(GameUITest, ADrawCountsAsLostAndReportsNoWin) {
   ASSERT_NE(match, nullptr);
   EXPECT_EQ(match->status, "finished");
   EXPECT_NE(match->userIdWin.value_or(""), userId_);
-  ASSERT_GE(client::StandInMatchServiceCalls().size(), 2u);
-  EXPECT_EQ(client::StandInMatchServiceCalls()[1], "AnalyticsBridge::StageDrawLog(hud-match-1)");
+  const auto reports = MatchReports();
+  EXPECT_NE(std::find(reports.begin(), reports.end(), "stage-draw:hud-match-1"), reports.end()) << ::testing::PrintToString(reports);
+  EXPECT_NE(std::find(reports.begin(), reports.end(), "finish-stage:hud-match-1:Draw"), reports.end());
 }
 
 // The opponent never arrived: the report is a win for that reason and the local counters are

@@ -30,8 +30,6 @@ class RecordingAnalytics : public client::EmptyAnalyticsService {
   std::vector<std::string> errors;
   void Log(const std::string& message) override { logged.push_back(message); }
   void LogError(const std::string& message) override { errors.push_back(message); }
-  void LogExceptionMessage(const std::string&, const std::string&, const std::string&) override {}
-  void EventSceneOpen(const std::string&) override {}
 };
 
 // The project's UI art, tables and prefabs over an engine drawn offscreen: a persistent "Game"
