@@ -263,6 +263,7 @@ engine::Routine StartScene::ActivateRoutine() {
     engine::Routine consentStep = QuillonWrapperUtils::CheckAndAskForContentRoutine();
     co_await std::move(consentStep);
   }
+  // The app-open and quit-match reports wait for the start scene's session counters and arena.
   {
     const auto user = backend::DataManagerBase::GetUserData();
     AnalyticsBridge::StartAnalyticsService(user ? user->gold : 0, user ? user->gems : 0);
