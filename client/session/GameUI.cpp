@@ -160,6 +160,14 @@ void GameUI::Subscribe() {
     }
     if (AnalyticsDataCollector* collector = AnalyticsDataCollector::Find()) collector->SetLivesAtSixthWave(local->Lives);
   });
+  events.Subscribe<sim::EventWaveEnd>(this, [this](const sim::EventWaveEnd& e) {
+    if (const auto info = GameplayInfo::Current()) ingameAnalytics_.OnWaveEnd(e.WaveNumber, info->MatchId);
+  });
+  events.Subscribe<sim::EventWaveCreepEscaped>(this, [this](const sim::EventWaveCreepEscaped& e) {
+    if (const sim::Frame* frame = VeyBehaviour::Frame()) {
+      if (const auto name = IngameAnalyticsSystem::EscapedCreepName(*frame, e.Entity, Entities::LocalPlayer)) ingameAnalytics_.OnCreepEscaped(*name);
+    }
+  });
   if (ClientEvents* hub = ClientEvents::Instance()) {
     hub->EventWaveModifierSelectionCompleted.Connect(Signal<>::Bind(this, &GameUI::OnWaveModifierSelectionCompleted));
   }

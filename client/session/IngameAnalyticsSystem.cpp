@@ -7,6 +7,8 @@
 #include "client/backend/Analytics.h"
 #include "client/backend/DataManager.h"
 #include "client/backend/UserRecords.h"
+#include "simulation/core/Extensions.h"
+#include "simulation/core/Frame.h"
 
 namespace client {
 
@@ -57,6 +59,20 @@ void IngameAnalyticsSystem::OnTowerSkillBought() { AnalyticsBridge::TowerSkillBo
 void IngameAnalyticsSystem::OnAttackPowerCast() { AnalyticsBridge::AttackPowerCastLog(); }
 
 void IngameAnalyticsSystem::OnCreepEscaped(const std::string& creepName) { ++_creepsEscapedDict[creepName]; }
+
+std::optional<std::string> IngameAnalyticsSystem::EscapedCreepName(const sim::Frame& frame, lockstep::EntityHandle entity,
+                                                                   std::int32_t localPlayer) {
+  const auto& store = frame.Entities();
+  if (localPlayer < 0 || !entity.IsValid() || !store.Exists(entity)) return std::nullopt;
+  if (sim::EntityExtensions::Owner(entity, frame) != lockstep::PlayerIndex::FromIndex(1 - localPlayer)) return std::nullopt;
+  const auto* unit = store.TryGet<sim::Unit>(entity);
+  const auto* settings = unit != nullptr ? frame.Assets().Get<sim::UnitSettings>(unit->Settings) : nullptr;
+  if (settings == nullptr) return std::nullopt;
+  // The asset's own name: the last part of its content path.
+  const std::string& path = settings->Path;
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 void IngameAnalyticsSystem::OnWaveModifierSelected(const std::string& terrain, const std::string& stage,
                                                    const std::string& hudName, const std::string& objectName,

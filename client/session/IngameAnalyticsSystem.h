@@ -2,12 +2,18 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "client/analytics/AnalyticsRecords.h"
 #include "client/match/ClientEvents.h"
 #include "platform/engine/Object.h"
+#include "platform/lockstep/EntityHandle.h"
+
+namespace sim {
+class Frame;
+}
 
 namespace client {
 
@@ -64,6 +70,10 @@ class IngameAnalyticsSystem {
   void OnAttackPowerCast();
   // An escaped creep of the local player's opponent, by its unit-settings asset name.
   void OnCreepEscaped(const std::string& creepName);
+  // The asset name of an escaped creep that counts: one that still exists in `frame`, is owned by
+  // the opponent of `localPlayer` and has a unit with settings; none otherwise.
+  [[nodiscard]] static std::optional<std::string> EscapedCreepName(const sim::Frame& frame, lockstep::EntityHandle entity,
+                                                                   std::int32_t localPlayer);
   // The local player's wave modifier: `hudName` the Name of its HUD data, `objectName` its asset's.
   void OnWaveModifierSelected(const std::string& terrain, const std::string& stage, const std::string& hudName,
                               const std::string& objectName, std::int32_t level);

@@ -11,6 +11,8 @@
 #include "client/session/IngameAnalyticsSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
+#include "platform/lockstep/AssetDatabase.h"
+#include "simulation/core/Frame.h"
 
 namespace {
 
@@ -190,6 +192,54 @@ TEST_F(IngameAnalyticsTest, TheMatchStartReportsBothDecksThenTheStart) {
                                "tower 0 4 tesla opponent",
                                "start m-7 Forest Stage 3 Waves_Easy bot 2.000000 120 4 archer,ashbite",
                            }));
+}
+
+}  // namespace
+
+namespace {
+
+struct EscapedCase {
+  const char* why;
+  std::int32_t owner;       // -1: no owner
+  bool unit, settings, destroyed;
+  std::int32_t localPlayer;
+  const char* counted;      // the name counted, or null
+};
+
+// An escaped creep counts by its unit-settings asset's own name, and only while it exists, is the
+// local player's opponent's and is a unit with settings.
+TEST(IngameAnalyticsEscapes, OnlyTheOpponentsExistingUnitsWithSettingsCountByTheirAssetName) {
+  lockstep::AssetDatabase assets;
+  auto bat = std::make_unique<sim::UnitSettings>();
+  bat->Id = {7};
+  bat->Path = "units/bat";
+  ASSERT_TRUE(assets.Add(std::move(bat)));
+  const sim::SimulationContext context(sim::RuntimeConfig{}, {}, 60, &assets);
+  const EscapedCase cases[] = {
+      {"the opponent's bat", 1, true, true, false, 0, "bat"},
+      {"player 1's opponent is player 0", 0, true, true, false, 1, "bat"},
+      {"the local player's own creep", 0, true, true, false, 0, nullptr},
+      {"no owner", -1, true, true, false, 0, nullptr},
+      {"not a unit", 1, false, false, false, 0, nullptr},
+      {"a unit without settings", 1, true, false, false, 0, nullptr},
+      {"gone from the frame", 1, true, true, true, 0, nullptr},
+      {"no local player", 1, true, true, false, -1, nullptr},
+  };
+  for (const EscapedCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    sim::Frame frame(context);
+    auto& store = frame.Entities();
+    const lockstep::EntityHandle creep = store.Create();
+    if (c.owner >= 0) store.AddOrGet<sim::Owner>(creep).Player = lockstep::PlayerIndex::FromIndex(c.owner);
+    if (c.unit) store.AddOrGet<sim::Unit>(creep).Settings = c.settings ? sim::AssetRefUnitSettings{lockstep::AssetId{7}} : sim::AssetRefUnitSettings{};
+    if (c.destroyed) {
+      store.Destroy(creep);
+      store.DestroyPending();
+    }
+    const auto name = IngameAnalyticsSystem::EscapedCreepName(frame, creep, c.localPlayer);
+    ASSERT_EQ(name.has_value(), c.counted != nullptr);
+    if (name) EXPECT_EQ(*name, c.counted);
+  }
 }
 
 }  // namespace
