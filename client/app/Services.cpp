@@ -1,6 +1,7 @@
 #include "client/app/Services.h"
 
 #include <string>
+#include <type_traits>
 
 #include "client/app/Achievements.h"
 #include "client/app/AssetsDownloader.h"
@@ -11,6 +12,7 @@
 #include "client/app/SocialManager.h"
 #include "client/app/StandIns.h"
 #include "client/analytics/AnalyticsService.h"
+#include "client/analytics/telvarn/TelvarnService.h"
 #include "client/backend/AnalyticsDataCollector.h"
 #include "client/session/Log.h"
 #include "client/session/MatchManager.h"
@@ -45,6 +47,11 @@ ServiceSlot ProviderSlot(const char* name) {
               provider = s.CreateComponent<T>();
             } else {
               provider = s.CreatePlain<T>();
+            }
+            if constexpr (std::is_same_v<T, TelvarnService>) {
+              provider->hooks.trainingArenaCompleted = [&s] {
+                return s.StagesManager != nullptr && s.StagesManager->IsTrainingArenaCompleted();
+              };
             }
             if (s.Analytics != nullptr) s.Analytics->Add(*provider);
             return provider;
@@ -81,7 +88,7 @@ std::vector<ServiceSlot> Services::DefaultSlots() {
 
 std::vector<std::string> Services::StandInNames() {
   return {"IAPManager",
-          "AttributionService", "AppAnalyticsService", "CrashReportingService", "TelvarnService", "MonitoringService",
+          "AttributionService", "AppAnalyticsService", "CrashReportingService", "MonitoringService",
           "UserInputLock", "ReconnectInformation", "StandInBattleButton", "SpotlightPosition"};
 }
 

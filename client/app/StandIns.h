@@ -29,7 +29,7 @@ class IAPManager final : public engine::Component, public IService {
   void Tick() override {}
 };
 
-// The five analytics providers: each implements the whole contract as empty steps and is ready
+// The analytics providers not built yet: each implements the whole contract as empty steps and is ready
 // at once; the outside services they report to come with their own subsystems.
 class AttributionService final : public engine::Component, public IService, public EmptyAnalyticsService {
  public:
@@ -45,7 +45,6 @@ class AnalyticsProviderStandIn : public IService, public EmptyAnalyticsService {
 };
 class AppAnalyticsService final : public AnalyticsProviderStandIn {};
 class CrashReportingService final : public AnalyticsProviderStandIn {};
-class TelvarnService final : public AnalyticsProviderStandIn {};
 class MonitoringService final : public AnalyticsProviderStandIn {};
 
 // No input locks: releases are counted.
