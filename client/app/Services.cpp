@@ -1,6 +1,7 @@
 #include "client/app/Services.h"
 
 #include <string>
+#include <type_traits>
 
 #include "client/app/Achievements.h"
 #include "client/app/AssetsDownloader.h"
@@ -15,6 +16,7 @@
 #include "client/analytics/providers/AttributionService.h"
 #include "client/analytics/providers/CrashReportingService.h"
 #include "client/analytics/providers/MonitoringService.h"
+#include "client/analytics/telvarn/TelvarnService.h"
 #include "client/backend/AnalyticsDataCollector.h"
 #include "client/session/Log.h"
 #include "client/session/MatchManager.h"
@@ -49,6 +51,11 @@ ServiceSlot ProviderSlot(const char* name) {
               provider = s.CreateComponent<T>();
             } else {
               provider = s.CreatePlain<T>();
+            }
+            if constexpr (std::is_same_v<T, TelvarnService>) {
+              provider->hooks.trainingArenaCompleted = [&s] {
+                return s.StagesManager != nullptr && s.StagesManager->IsTrainingArenaCompleted();
+              };
             }
             if (s.Analytics != nullptr) s.Analytics->Add(*provider);
             return provider;
@@ -85,7 +92,6 @@ std::vector<ServiceSlot> Services::DefaultSlots() {
 
 std::vector<std::string> Services::StandInNames() {
   return {"IAPManager",
-          "TelvarnService",
           "UserInputLock", "ReconnectInformation", "StandInBattleButton", "SpotlightPosition"};
 }
 

@@ -29,16 +29,6 @@ class IAPManager final : public engine::Component, public IService {
   void Tick() override {}
 };
 
-// The publisher analytics provider: implements the whole contract as empty steps and is ready
-// at once; the publisher's library comes with its own subsystem.
-class AnalyticsProviderStandIn : public IService, public EmptyAnalyticsService {
- public:
-  void Initialize(IServiceProvider&) override {}
-  void Deinitialize() override {}
-  void Tick() override {}
-};
-class TelvarnService final : public AnalyticsProviderStandIn {};
-
 // No input locks: releases are counted.
 struct UserInputLock {
   static void Release() { ++ReleaseCount(); }

@@ -88,6 +88,11 @@ void TelvarnService::Setup() {
   if (!businessLayer_) businessLayer_ = std::make_unique<telvarn::TelvarnBusinessLayer>(*library_);
   const auto environment = telvarn::EnvironmentsDefinition::GetEnvironmentProperties("production");
   businessLayer_->Setup(environment ? *environment : telvarn::Telvarn::EnvironmentProperties{}, delegate_.get(), "");
+  if (pendingUserId_) {
+    const std::string userId = *pendingUserId_;
+    pendingUserId_.reset();
+    businessLayer_->SetUserId(userId);
+  }
 }
 
 void TelvarnService::SetConsent(const ConsentMode& consent) {
@@ -109,6 +114,10 @@ void TelvarnService::SetConsent(const ConsentMode& consent) {
 }
 
 void TelvarnService::SetUserId(const std::string& userId) {
+  if (startPending_) {
+    pendingUserId_ = userId;  // handed over once consent lets the library start
+    return;
+  }
   if (businessLayer_) businessLayer_->SetUserId(userId);
 }
 

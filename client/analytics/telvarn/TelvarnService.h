@@ -165,6 +165,7 @@ class TelvarnService final : public IService, public IAnalyticsService {
   std::shared_ptr<telvarn::CustomGlobalParameters> globalParameters_;
   std::optional<ConsentMode> consent_;
   bool startPending_ = false;
+  std::optional<std::string> pendingUserId_;
   bool stoppedForConsent_ = false;
 
   bool isInitialized_ = false;

@@ -533,10 +533,13 @@ TEST_F(TelvarnServiceTest, ConsentGatesEverythingAndAdConsentGatesTheTracker) {
 TEST_F(TelvarnServiceTest, ConsentGivenLaterStartsTheLibraryAndAWithdrawalStopsIt) {
   service->SetConsent({false, false, false, false});
   service->StartAnalytics(1, 2);
+  service->SetUserId("u1");
+  Flush();
   EXPECT_FALSE(lib->telvarn->Started());
+  EXPECT_TRUE(collector.Posts().empty());
   service->SetConsent({true, true, true, true});
   EXPECT_TRUE(lib->telvarn->Started());
-  service->SetUserId("u1");
+  EXPECT_EQ(lib->telvarn->UserId(), "u1") << "the user id given while waiting is not lost";
   Flush();
   EXPECT_EQ(Of("init").size(), 1u);
   service->SetConsent({false, true, true, true});
