@@ -42,6 +42,8 @@
 #include "client/session/MatchManager.h"
 #include "platform/identity/IdTokenCheck.h"
 #include "platform/identity/ProviderSignIn.h"
+#include "client/analytics/providers/AnalyticsSdks.h"
+#include "client/analytics/publisher/Telvarn.h"
 #include "client/backend/AppPreferences.h"
 #include "client/cards/MetagameCardsDataProvider.h"
 #include "client/cards/SimulationAssets.h"
@@ -80,7 +82,7 @@ namespace fs = std::filesystem;
 const char* ClientUsage() {
   return "usage: battle-client --backend URL --identity URL --data DIR --frames N --screenshots SHOTS [--window] "
          "[--script F --report R] [--ram-mb N] [--identity-key FILE.pub] [--google OUTCOME] [--apple OUTCOME] "
-         "[--rooms HOST:PORT] [--commands F] [--time-scale K] [--match-shots S]";
+         "[--rooms HOST:PORT] [--commands F] [--time-scale K] [--match-shots S] [--analytics URL]";
 }
 
 namespace {
@@ -136,7 +138,7 @@ std::optional<ClientOptions> ParseClientArgs(const std::vector<std::string>& arg
       options.window = true;
     } else if (arg == "--backend" || arg == "--identity" || arg == "--data" || arg == "--frames" || arg == "--screenshots" || arg == "--script" ||
                arg == "--report" || arg == "--ram-mb" || arg == "--identity-key" || arg == "--google" || arg == "--apple" ||
-               arg == "--rooms" || arg == "--commands" || arg == "--time-scale" || arg == "--match-shots") {
+               arg == "--rooms" || arg == "--commands" || arg == "--time-scale" || arg == "--match-shots" || arg == "--analytics") {
       auto v = value();
       if (!v) return std::nullopt;
       if (arg == "--backend") {
@@ -151,6 +153,12 @@ std::optional<ClientOptions> ParseClientArgs(const std::vector<std::string>& arg
           return std::nullopt;
         }
         options.identity = WithoutTrailingSlash(*v);
+      } else if (arg == "--analytics") {
+        if (!IsHttpUrl(*v)) {
+          error = "--analytics must be an http or https address";
+          return std::nullopt;
+        }
+        options.analytics = WithoutTrailingSlash(*v);
       } else if (arg == "--data") {
         options.data = *v;
       } else if (arg == "--rooms") {
@@ -312,6 +320,24 @@ ClientRunResult RunClient(const ClientOptions& options) {
 
   engine::Preferences preferences(options.data / "preferences.json");
   backend::AppPreferences::Use(&preferences);
+  // Analytics reports go to the collector at --analytics (its ingestion, metrics and SDK routes);
+  // without one the publisher library is not installed and the SDKs post nothing.
+  std::unique_ptr<telvarn::Telvarn> analyticsLibrary;
+  if (!options.analytics.empty()) {
+    telvarn::TelvarnSettings settings;
+    settings.dataFolder = options.data;
+    settings.preferences = &preferences;
+    settings.ingestionAddress = options.analytics + "/ingest";
+    settings.metricsAddress = options.analytics + "/metrics";
+    analyticsLibrary = std::make_unique<telvarn::Telvarn>(std::move(settings));
+    telvarn::ITelvarn::SetInstance(analyticsLibrary.get());
+  }
+  {
+    AnalyticsSdkSettings sdks;
+    sdks.CollectorAddress = options.analytics;
+    sdks.DataFolder = options.data.string();
+    AnalyticsSdks::Configure(sdks);
+  }
   backend::SaveGameManager::Reset();
   // The local catalogue's version key starts with the build environment's name.
   backend::DataManagerLocalCache::Environment() = VersionSettings::Instance().Environment;
@@ -584,6 +610,12 @@ ClientRunResult RunClient(const ClientOptions& options) {
   ViewLooks::Global().Clear();
   ::Services::Network::ServerAddressOverride().clear();
   backend::AppPreferences::Use(nullptr);
+  AnalyticsSdks::Reset();
+  if (analyticsLibrary) {
+    analyticsLibrary->Stop();
+    telvarn::ITelvarn::SetInstance(nullptr);
+    analyticsLibrary.reset();
+  }
   backend::SaveGameManager::Reset();
   preferences.Save();
   return result;

@@ -32,6 +32,7 @@ struct ClientOptions {
   // "error:TEXT"); none: cancel.
   std::string googleScript, appleScript;
   std::string rooms;                    // --rooms HOST:PORT: the room server, over the settings' regions
+  std::string analytics;                // --analytics URL: the analytics collector (none: nothing is sent)
   std::filesystem::path content;        // where the client's content is read (the build's by default)
 };
 

@@ -11,6 +11,7 @@
 #include "client/backend/LoginDataManager.h"
 #include "client/backend/SaveGameManager.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Logger.h"
 
 namespace client {
 namespace {
@@ -50,9 +51,7 @@ std::shared_ptr<backend::UserData> CurrentUser() { return backend::LoginDataMana
 }  // namespace
 
 TelvarnService::TelvarnService(telvarn::ITelvarn* library) : library_(library) {}
-TelvarnService::~TelvarnService() {
-  if (ownLibrary_ && telvarn::ITelvarn::Instance() == ownLibrary_.get()) telvarn::ITelvarn::SetInstance(nullptr);
-}
+TelvarnService::~TelvarnService() = default;
 
 void TelvarnService::Initialize(IServiceProvider&) { isInitialized_ = true; }
 
@@ -75,15 +74,11 @@ void TelvarnService::StartAnalytics(std::int32_t coins, std::int32_t gems) {
 void TelvarnService::Setup() {
   startPending_ = false;
   if (library_ == nullptr) library_ = telvarn::ITelvarn::Instance();
+  // The application installs the library with its addresses; without one nothing is reported.
   if (library_ == nullptr) {
-    telvarn::TelvarnSettings settings;
-    engine::Engine* engine = engine::Engine::Current();
-    settings.dataFolder = engine != nullptr ? std::filesystem::path(engine->GetDevice().persistentDataPath)
-                                            : std::filesystem::temp_directory_path();
-    ownLibrary_ = std::make_unique<telvarn::Telvarn>(settings);
-    library_ = ownLibrary_.get();
+    engine::Logger::LogWarning("TelvarnService: no analytics library installed, publisher analytics is off");
+    return;
   }
-  if (telvarn::ITelvarn::Instance() == nullptr) telvarn::ITelvarn::SetInstance(library_);
   library_->SetCustomGlobalParameters(globalParameters_);
   if (!businessLayer_) businessLayer_ = std::make_unique<telvarn::TelvarnBusinessLayer>(*library_);
   const auto environment = telvarn::EnvironmentsDefinition::GetEnvironmentProperties("production");

@@ -159,7 +159,6 @@ class TelvarnService final : public IService, public IAnalyticsService {
   void ReportSessionEvent(std::int64_t seconds);
 
   telvarn::ITelvarn* library_ = nullptr;
-  std::unique_ptr<telvarn::Telvarn> ownLibrary_;
   std::unique_ptr<telvarn::TelvarnBusinessLayer> businessLayer_;
   std::unique_ptr<TelvarnBusinessLayerDelegate> delegate_;
   std::shared_ptr<telvarn::CustomGlobalParameters> globalParameters_;
