@@ -9,6 +9,8 @@
 #include "client/backend/UserRecords.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
+#include "simulation/match/GeneratedRecords.h"
+#include "simulation/units/GeneratedAssets.h"
 
 namespace client {
 

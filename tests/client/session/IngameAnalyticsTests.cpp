@@ -13,6 +13,9 @@
 #include "platform/engine/Time.h"
 #include "platform/lockstep/AssetDatabase.h"
 #include "simulation/core/Frame.h"
+#include "simulation/match/SystemSetup.h"
+#include "simulation/match/GeneratedRecords.h"
+#include "simulation/units/GeneratedAssets.h"
 
 namespace {
 
@@ -214,7 +217,7 @@ TEST(IngameAnalyticsEscapes, OnlyTheOpponentsExistingUnitsWithSettingsCountByThe
   bat->Id = {7};
   bat->Path = "units/bat";
   ASSERT_TRUE(assets.Add(std::move(bat)));
-  const sim::SimulationContext context(sim::RuntimeConfig{}, {}, 60, &assets);
+  const sim::SimulationContext context(sim::RuntimeConfig{}, sim::SystemSetup::CreateSystems(), 60, &assets);
   const EscapedCase cases[] = {
       {"the opponent's bat", 1, true, true, false, 0, "bat"},
       {"player 1's opponent is player 0", 0, true, true, false, 1, "bat"},
