@@ -44,7 +44,9 @@ class ConsentSdkTest : public sdktest::CollectorTest {
     sdk.WaitIdle();
     const bool shown = sdk.PendingForm().has_value();
     if (formShown != nullptr) *formShown = shown;
-    if (shown) EXPECT_TRUE(sdk.AnswerForm(accept));
+    if (shown) {
+      EXPECT_TRUE(sdk.AnswerForm(accept));
+    }
     return finished.get();
   }
 };
