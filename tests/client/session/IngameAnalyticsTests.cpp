@@ -241,7 +241,9 @@ TEST(IngameAnalyticsEscapes, OnlyTheOpponentsExistingUnitsWithSettingsCountByThe
     }
     const auto name = IngameAnalyticsSystem::EscapedCreepName(frame, creep, c.localPlayer);
     ASSERT_EQ(name.has_value(), c.counted != nullptr);
-    if (name) EXPECT_EQ(*name, c.counted);
+    if (name) {
+      EXPECT_EQ(*name, c.counted);
+    }
   }
 }
 
