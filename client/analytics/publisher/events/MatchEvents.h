@@ -95,7 +95,7 @@ class TutorialFunnel : public TelvarnEvent {
   static constexpr const char* kEventKey = "tutorial_funnel";
 };
 
-// "session": the summary sent when a stretch of use in the foreground ends (Part 18.108).
+// "session": the summary sent when a stretch of use in the foreground ends, built by the publisher provider.
 #define TELVARN_SESSION_FIELDS(F) \
   F(ChestsOpened, "chests_opened", Int32, true, 0) \
   F(GamesPlayed, "games_played", Int64, true, 0) \
