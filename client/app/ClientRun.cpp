@@ -1,6 +1,7 @@
 #include "client/app/ClientRun.h"
 
 #include <charconv>
+#include <future>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -11,6 +12,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "client/app/AppComponents.h"
 #include "client/app/BootstrapScene.h"
@@ -44,6 +47,9 @@
 #include "platform/identity/ProviderSignIn.h"
 #include "client/analytics/providers/AnalyticsSdks.h"
 #include "client/analytics/publisher/Telvarn.h"
+#include "client/analytics/publisher/TelvarnDefaults.h"
+#include "client/app/Constants.h"
+#include "client/ui/VersionSettings.h"
 #include "client/backend/AppPreferences.h"
 #include "client/cards/MetagameCardsDataProvider.h"
 #include "client/cards/SimulationAssets.h"
@@ -228,6 +234,35 @@ std::optional<ClientOptions> ParseClientArgs(const std::vector<std::string>& arg
 
 namespace {
 
+// The publisher library's device facts: the app's package id and version, and the advertising id
+// of the SDK set, asked on the library's worker. The id's answer waits for the consent step; the
+// worker waits for it at most AdvertisingIdWait and then reports an exception.
+constexpr std::chrono::seconds AdvertisingIdWait{10};
+
+std::optional<std::pair<std::string, bool>> AskAdvertisingId() {
+  const std::shared_ptr<AnalyticsSdks> sdks = AnalyticsSdks::Get();
+  if (!sdks || !sdks->AdvertisingId) return std::nullopt;
+  auto answer = std::make_shared<std::promise<std::pair<std::string, bool>>>();
+  std::future<std::pair<std::string, bool>> future = answer->get_future();
+  sdks->AdvertisingId->RequestId([answer](const std::string& id, bool tracking) { answer->set_value({id, tracking}); });
+  if (future.wait_for(AdvertisingIdWait) != std::future_status::ready) return std::nullopt;
+  return future.get();
+}
+
+void InstallAnalyticsDeviceFacts() {
+  telvarn::TelvarnDefaults::SetAppFacts({Constants::AppBundle(), VersionSettings::ApplicationVersion()});
+  telvarn::TelvarnDefaults::SetAdvertisingIdBridge(
+      {[] {
+         const auto answer = AskAdvertisingId();
+         return answer ? nlohmann::json{{"adTrackingState", answer->second ? "enabled" : "disabled"}}.dump()
+                       : nlohmann::json{{"exception", "no answer"}}.dump();
+       },
+       [] {
+         const auto answer = AskAdvertisingId();
+         return answer ? nlohmann::json{{"advertisingId", answer->first}}.dump() : nlohmann::json{{"exception", "no answer"}}.dump();
+       }});
+}
+
 // The documents of a folder by file stem ("StartScene.scene.json" registers "StartScene").
 void RegisterScenes(engine::SceneManager& scenes, const fs::path& folder) {
   std::error_code ec;
@@ -331,6 +366,7 @@ ClientRunResult RunClient(const ClientOptions& options) {
     settings.metricsAddress = options.analytics + "/metrics";
     analyticsLibrary = std::make_unique<telvarn::Telvarn>(std::move(settings));
     telvarn::ITelvarn::SetInstance(analyticsLibrary.get());
+    InstallAnalyticsDeviceFacts();
   }
   {
     AnalyticsSdkSettings sdks;
@@ -610,6 +646,7 @@ ClientRunResult RunClient(const ClientOptions& options) {
   ViewLooks::Global().Clear();
   ::Services::Network::ServerAddressOverride().clear();
   backend::AppPreferences::Use(nullptr);
+  telvarn::TelvarnDefaults::SetAdvertisingIdBridge({});
   AnalyticsSdks::Reset();
   if (analyticsLibrary) {
     analyticsLibrary->Stop();

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,8 +21,11 @@
 #include "client/backend/WebRequestsDataProvider.h"
 #include "platform/engine/CredentialStore.h"
 #include "platform/engine/Preferences.h"
+#include "services/analytics/Collector.h"
 #include "services/rooms/RoomServer.h"
 #include "tests/support/Process.h"
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -64,6 +68,50 @@ std::string PlayOneMatch(int frames) {
   {"step": "tap", "path": "GameUI/ResultScreen/ExitHolder/Exit"},
   {"step": "wait", "path": "MainScene/Battle", "frames": 3600}
 ])";
+}
+
+// The publisher library's queue file as a killed client left it: per event its kind, creation
+// time in milliseconds and members.
+struct QueuedEvent {
+  std::string type;
+  std::int64_t createdMs = 0;
+  json members;
+};
+std::vector<QueuedEvent> QueueFile(const fs::path& file) {
+  std::vector<QueuedEvent> events;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    ADD_FAILURE() << "cannot open " << file;
+    return events;
+  }
+  sqlite3_stmt* rows = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT type, json, time_created FROM events ORDER BY position", -1, &rows, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(rows) == SQLITE_ROW) {
+      QueuedEvent event;
+      event.type = reinterpret_cast<const char*>(sqlite3_column_text(rows, 0));
+      event.members = json::parse(reinterpret_cast<const char*>(sqlite3_column_text(rows, 1)), nullptr, false);
+      event.createdMs = sqlite3_column_int64(rows, 2) / 10000;
+      events.push_back(std::move(event));
+    }
+  } else {
+    ADD_FAILURE() << sqlite3_errmsg(db);
+  }
+  sqlite3_finalize(rows);
+  sqlite3_close(db);
+  return events;
+}
+
+// How often the collector stored that queued event: its kind, creation time and every member.
+int TimesStored(const std::vector<services::StoredEvent>& stored, const QueuedEvent& queued) {
+  int times = 0;
+  for (const auto& event : stored) {
+    if (event.Key != queued.type || event.Event.value("timestamp", std::int64_t{-1}) != queued.createdMs) continue;
+    bool same = queued.members.is_object();
+    for (const auto& [member, value] : queued.members.items()) same = same && event.Event.contains(member) && json(event.Event[member]) == value;
+    times += same ? 1 : 0;
+  }
+  return times;
 }
 
 // The loopback services as processes on free ports (the room server optionally in this process,
@@ -368,6 +416,56 @@ TEST_F(MatchEndToEndTests, ALinkCutByTheServerEndsThatClientAtTheStartSceneAndTh
   // The cut client's screens after the stage's: the start scene again, once its link is back.
   EXPECT_TRUE(BackAtTheStartScene(cut, 120s)) << cut;
   players[cut]->Stop(SIGKILL);
+}
+
+// The collector is down while the client plays; the client is killed mid-match and started again
+// with the collector up: every event the killed run had queued arrives, an event that was in
+// flight at most twice.
+TEST_F(MatchEndToEndTests, AnalyticsQueuedWhileTheCollectorIsDownArriveAfterAKillAndARestart) {
+  services::CollectorOptions options;
+  options.Log = [](const std::string&) {};
+  services::Collector collector(options);
+  const int port = collector.Start();
+  ASSERT_GT(port, 0);
+  collector.SetDown(true);
+  const std::string analytics = "http://127.0.0.1:" + std::to_string(port);
+  StartRooms();
+  PrepareAccounts({"ann"});
+  testsupport::Process& ann =
+      Client("ann", "match", PlayOneMatch(0), {"--analytics", analytics, "--time-scale", "4", "--match-shots", "10"});
+  ASSERT_TRUE(MatchReached("ann", 30, 180s)) << ann.Errors();
+  EXPECT_EQ(ann.Stop(SIGKILL), -1);
+  const std::vector<QueuedEvent> queued = QueueFile(folder / "ann" / "Telvarn.data");
+  ASSERT_FALSE(queued.empty());
+  std::set<std::string> kinds;
+  for (const auto& event : queued) kinds.insert(event.type);
+  for (const char* kind : {"init", "client_init"}) EXPECT_TRUE(kinds.contains(kind)) << kind;
+  EXPECT_EQ(collector.Stored("publisher").size(), 0u) << "nothing got through while the collector was down";
+
+  collector.SetDown(false);
+  testsupport::Process& again = Client("ann", "again", R"([
+    {"step": "wait", "path": "StartScene/PopUps/UserAccessView/Guest", "frames": 1800},
+    {"step": "tap", "path": "StartScene/PopUps/UserAccessView/Guest"},
+    {"step": "wait", "path": "MainScene/Battle", "frames": 3600},
+    {"step": "frames", "frames": 1000000}
+  ])",
+                                       {"--analytics", analytics, "--time-scale", "1"});
+  const auto until = std::chrono::steady_clock::now() + 120s;
+  std::size_t missing = queued.size();
+  while (missing > 0 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(500ms);
+    const auto stored = collector.Stored("publisher");
+    missing = static_cast<std::size_t>(
+        std::count_if(queued.begin(), queued.end(), [&](const QueuedEvent& event) { return TimesStored(stored, event) == 0; }));
+  }
+  again.Stop(SIGKILL);
+  const auto stored = collector.Stored("publisher");
+  for (const auto& event : queued) {
+    const int times = TimesStored(stored, event);
+    EXPECT_GE(times, 1) << event.type << " " << event.members.dump();
+    EXPECT_LE(times, 2) << event.type << " " << event.members.dump();
+  }
+  collector.Stop();
 }
 
 TEST_F(MatchEndToEndTests, AScriptStepNamingAMissingPathFailsWithItsIndex) {

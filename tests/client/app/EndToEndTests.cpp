@@ -8,9 +8,12 @@
 #include <functional>
 #include <optional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "client/analytics/publisher/EnvironmentsDefinition.h"
+#include "client/analytics/publisher/Telvarn.h"
 #include "client/app/ClientRun.h"
 #include "client/backend/DataManager.h"
 #include "client/backend/RoutesUrl.h"
@@ -18,8 +21,10 @@
 #include "client/backend/WebRequestsDataProvider.h"
 #include "platform/engine/CredentialStore.h"
 #include "platform/engine/Preferences.h"
+#include "services/analytics/Collector.h"
 #include "services/backend/BackendServer.h"
 #include "services/identity/IdentityServer.h"
+#include "tests/support/AnalyticsContract.h"
 #include "tests/support/TestIdentity.h"
 
 namespace {
@@ -342,6 +347,83 @@ TEST_F(EndToEndTests, TheBattleButtonsBotMatchIsPlayedThroughTheHudToTheResultSc
   EXPECT_EQ(Requests("matches/finish-game 200"), 1) << "the end report, once";
   ASSERT_TRUE(report.contains("match") && report["match"].is_object()) << report.dump(1);
   EXPECT_EQ(report["match"]["resultScreenWinner"], report["match"]["winner"]) << "the result screen shows the verified winner";
+}
+
+// The same bot match with the analytics collector in this process: every report arrives, and
+// every stored event of the publisher library conforms to the contract of its kind.
+TEST_F(EndToEndTests, TheBotMatchsAnalyticsReachTheCollectorAsTheContractDescribes) {
+  services::CollectorOptions collectorOptions;
+  collectorOptions.Log = [](const std::string&) {};
+  services::Collector collector(collectorOptions);
+  const int collectorPort = collector.Start();
+  ASSERT_GT(collectorPort, 0);
+  const std::string address = "http://127.0.0.1:" + std::to_string(collectorPort);
+  const auto withAnalytics = [&](client::ClientOptions options) {
+    options.analytics = address;
+    return options;
+  };
+  ASSERT_EQ(client::RunClient(withAnalytics(Options("first", FirstStart))).exitStatus, 0);
+  FinishTutorial();
+  const auto played = client::RunClient(withAnalytics(Options("analytics-match", R"([
+    {"step": "wait", "path": "StartScene/PopUps/UserAccessView/Guest", "frames": 1200},
+    {"step": "tap", "path": "StartScene/PopUps/UserAccessView/Guest"},
+    {"step": "wait", "path": "MainScene/Battle", "frames": 2400},
+    {"step": "frames", "frames": 30},
+    {"step": "tap", "path": "MainScene/Battle"},
+    {"step": "wait", "path": "GameScene/LocalMatchRunner", "frames": 2400},
+    {"step": "wait", "path": "GameUI/WaveModifierPicker/Panel/Options/Option0", "frames": 12000},
+    {"step": "frames", "frames": 90},
+    {"step": "tap", "path": "GameUI/WaveModifierPicker/Panel/Options/Option0"},
+    {"step": "frames", "frames": 5},
+    {"step": "tap", "path": "GameUI/WaveModifierPicker/Panel/Options/Option0"},
+    {"step": "wait", "path": "GameUI/ResultScreen/ExitHolder/Exit", "frames": 30000},
+    {"step": "frames", "frames": 60},
+    {"step": "tap", "path": "GameUI/ResultScreen/ExitHolder/Exit"},
+    {"step": "wait", "path": "MainScene/Battle", "frames": 2400},
+    {"step": "pause", "frames": 30},
+    {"step": "frames", "frames": 30}
+  ])")));
+  ASSERT_EQ(played.exitStatus, 0);
+  // What the run left queued goes with the next start of the library on the same folder, as it
+  // would with the next start of the application.
+  {
+    client::telvarn::TelvarnSettings settings;
+    settings.dataFolder = folder / "data";
+    settings.ingestionAddress = address + "/ingest";
+    settings.metricsAddress = address + "/metrics";
+    settings.automaticTimer = false;
+    client::telvarn::Telvarn library(settings);
+    library.Setup(*client::telvarn::EnvironmentsDefinition::GetEnvironmentProperties("production"));
+    library.SetUserId(UserId());
+    library.Start();
+    for (int send = 0; send < 20 && library.QueueStore().Count() > 0; ++send) {
+      library.Tick();
+      library.WaitIdle();
+    }
+    EXPECT_EQ(library.QueueStore().Count(), 0u) << "every queued event was taken";
+    library.Stop();
+  }
+  const auto contract = testcontract::AnalyticsContract();
+  std::set<std::string> kinds;
+  for (const auto& stored : collector.Stored("publisher")) {
+    kinds.insert(stored.Key);
+    SCOPED_TRACE(stored.Line());
+    // The transport adds each event's creation time and age.
+    for (const auto& fault : testcontract::Violations(contract, stored.Key, stored.Event, {"timestamp", "event_age"})) {
+      ADD_FAILURE() << fault;
+    }
+    EXPECT_FALSE(stored.SessionId.empty());
+  }
+  for (const char* kind : {"init", "client_init", "match", "wave", "session"}) {
+    EXPECT_TRUE(kinds.contains(kind)) << kind;
+  }
+  const auto match = collector.Stored("publisher", "match");
+  ASSERT_EQ(match.size(), 1u);
+  EXPECT_EQ(match[0].Event.value("stage", ""), "sample");
+  EXPECT_NE(match[0].Event.value("terrain", ""), "");
+  EXPECT_NE(match[0].Event.value("hero", "None"), "None") << "the local deck's hero";
+  EXPECT_EQ(match[0].UserId, UserId());
+  collector.Stop();
 }
 
 }  // namespace

@@ -9,12 +9,14 @@
 #include "client/analytics/publisher/events/MatchEvents.h"
 #include "client/analytics/publisher/events/MetagameEvents.h"
 #include "tests/client/analytics/events/FakeLibrary.h"
+#include "tests/support/AnalyticsContract.h"
 
 namespace client::telvarn {
 namespace {
 
 using testing::FakeLibrary;
 using testing::WaitingMainQueue;
+using testcontract::HasType;
 
 // A record kind with its field setter opened up, so a table can set any field by bit.
 template <typename E>
@@ -58,20 +60,6 @@ Json::Value SampleOf(TelvarnEvent::FieldKind kind) {
   return nullptr;
 }
 
-bool HasType(const nlohmann::json& value, const std::string& type) {
-  if (type == "string") return value.is_string();
-  if (type == "integer") return value.is_number_integer();
-  if (type == "number") return value.is_number();
-  if (type == "boolean") return value.is_boolean();
-  if (type == "array") return value.is_array();
-  return false;
-}
-
-nlohmann::ordered_json Contract() {
-  std::ifstream file(std::string(BATTLE_TEST_FIXTURES_DIR) + "/analytics-events.json");
-  return nlohmann::ordered_json::parse(file);
-}
-
 std::set<std::string> KeysOf(const nlohmann::ordered_json& group) {
   std::set<std::string> keys;
   for (const auto& [key, type] : group.items()) keys.insert(key);
@@ -105,7 +93,7 @@ class TelvarnEventKinds : public ::testing::Test {
 
 // Every member the contract lists, of its type, and no other: each kind with every field set.
 TEST_F(TelvarnEventKinds, EveryKindWritesTheContractsMembersWithTheirTypes) {
-  const auto contract = Contract();
+  const auto contract = testcontract::AnalyticsContract();
   const auto kinds = AllKinds();
   ASSERT_EQ(contract.size(), 20u);
   ASSERT_EQ(kinds.size(), 20u);
@@ -145,7 +133,7 @@ TEST_F(TelvarnEventKinds, EveryKindWritesTheContractsMembersWithTheirTypes) {
 // With only the required fields set, a record is complete: no warning, no optional member; the
 // kinds with defaults add theirs.
 TEST_F(TelvarnEventKinds, RequiredFieldsAloneGoWithoutWarningsAndDefaultsJoinThem) {
-  const auto contract = Contract();
+  const auto contract = testcontract::AnalyticsContract();
   AnswerAdvertisingId("38400000-8cf0-11bd-b23e-10b96e40000d");
   for (const Kind& kind : AllKinds()) {
     SCOPED_TRACE(kind.key);
@@ -180,7 +168,7 @@ TEST_F(TelvarnEventKinds, RequiredFieldsAloneGoWithoutWarningsAndDefaultsJoinThe
 
 // An empty record is still handed over, as "{}", with one warning per required field.
 TEST_F(TelvarnEventKinds, AnEmptyRecordGoesAsAnEmptyObjectWithAWarningPerRequiredField) {
-  const auto contract = Contract();
+  const auto contract = testcontract::AnalyticsContract();
   for (const Kind& kind : AllKinds()) {
     if (!contract[kind.key]["defaulted"].empty()) continue;
     SCOPED_TRACE(kind.key);
