@@ -447,7 +447,7 @@ TEST_F(MatchEndToEndTests, AnalyticsQueuedWhileTheCollectorIsDownArriveAfterAKil
     {"step": "wait", "path": "StartScene/PopUps/UserAccessView/Guest", "frames": 1800},
     {"step": "tap", "path": "StartScene/PopUps/UserAccessView/Guest"},
     {"step": "wait", "path": "MainScene/Battle", "frames": 3600},
-    {"step": "frames", "frames": 1000000}
+    {"step": "frames", "frames": 216000}
   ])",
                                        {"--analytics", analytics, "--time-scale", "1"});
   const auto until = std::chrono::steady_clock::now() + 120s;
