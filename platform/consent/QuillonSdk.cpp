@@ -58,48 +58,11 @@ void QuillonSdk::loadConsent(std::shared_ptr<IQuillonCallback> callback) {
 }
 
 void QuillonSdk::requestConsentIfRequired(std::shared_ptr<IQuillonCallback> callback) {
-  Enqueue([this, callback] {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (!loaded_ || pending_) {
-      const bool notLoaded = !loaded_;
-      lock.unlock();
-      if (callback) {
-        callback->onRequestConsentFailed(notLoaded ? kNotLoaded : kFormPending,
-                                         notLoaded ? "consent was not loaded" : "a consent form is already open");
-      }
-      return;
-    }
-    if (!RequiredLocked() || choice_) {
-      const bool given = RequiredLocked() ? *choice_ : true;
-      lock.unlock();
-      if (callback) callback->onRequestConsentFinished(given);
-      return;
-    }
-    lock.unlock();
-    OpenForm(ConsentForm::Kind::FirstConsent, callback);
-  });
+  Enqueue([this, callback] { Ask(ConsentForm::Kind::FirstConsent, callback); });
 }
 
 void QuillonSdk::manageConsent(std::shared_ptr<IQuillonCallback> callback) {
-  Enqueue([this, callback] {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (!loaded_ || pending_) {
-      const bool notLoaded = !loaded_;
-      lock.unlock();
-      if (callback) {
-        callback->onManageConsentFailed(notLoaded ? kNotLoaded : kFormPending,
-                                        notLoaded ? "consent was not loaded" : "a consent form is already open");
-      }
-      return;
-    }
-    if (!RequiredLocked()) {
-      lock.unlock();
-      if (callback) callback->onManageConsentFinished(true);
-      return;
-    }
-    lock.unlock();
-    OpenForm(ConsentForm::Kind::PrivacyOptions, callback);
-  });
+  Enqueue([this, callback] { Ask(ConsentForm::Kind::PrivacyOptions, callback); });
 }
 
 std::int32_t QuillonSdk::getConsentValue() const {
@@ -199,6 +162,45 @@ std::string QuillonSdk::ChoicePath() const {
   return (std::filesystem::path(settings_.DataFolder) / "consent_choice.json").string();
 }
 
+void QuillonSdk::Ask(ConsentForm::Kind kind, const std::shared_ptr<IQuillonCallback>& callback) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!loaded_ || pending_) {
+    const bool notLoaded = !loaded_;
+    lock.unlock();
+    Failed(kind, callback, notLoaded ? kNotLoaded : kFormPending, notLoaded ? "consent was not loaded" : "a consent form is already open");
+    return;
+  }
+  // Where consent is not required nothing is asked; a first request takes a stored choice.
+  const bool required = RequiredLocked();
+  if (!required || (kind == ConsentForm::Kind::FirstConsent && choice_)) {
+    const bool given = required ? *choice_ : true;
+    lock.unlock();
+    Finished(kind, callback, given);
+    return;
+  }
+  lock.unlock();
+  OpenForm(kind, callback);
+}
+
+void QuillonSdk::Failed(ConsentForm::Kind kind, const std::shared_ptr<IQuillonCallback>& callback, std::int32_t code,
+                        const std::string& message) {
+  if (!callback) return;
+  if (kind == ConsentForm::Kind::PrivacyOptions) {
+    callback->onManageConsentFailed(code, message);
+  } else {
+    callback->onRequestConsentFailed(code, message);
+  }
+}
+
+void QuillonSdk::Finished(ConsentForm::Kind kind, const std::shared_ptr<IQuillonCallback>& callback, bool given) {
+  if (!callback) return;
+  if (kind == ConsentForm::Kind::PrivacyOptions) {
+    callback->onManageConsentFinished(given);
+  } else {
+    callback->onRequestConsentFinished(given);
+  }
+}
+
 void QuillonSdk::OpenForm(ConsentForm::Kind kind, std::shared_ptr<IQuillonCallback> callback) {
   std::function<void(const ConsentForm&)> presenter;
   ConsentForm form;
@@ -212,27 +214,16 @@ void QuillonSdk::OpenForm(ConsentForm::Kind kind, std::shared_ptr<IQuillonCallba
 }
 
 void QuillonSdk::Finish(const PendingRequest& request, bool accepted) {
-  const bool manage = request.Form.FormKind == ConsentForm::Kind::PrivacyOptions;
   const nlohmann::json stored = {{"accepted", accepted}};
   if (!sdk::WritePrivateFile(ChoicePath(), stored.dump())) {
-    if (!request.Callback) return;
-    if (manage) {
-      request.Callback->onManageConsentFailed(kStoreFailed, "the consent choice cannot be stored");
-    } else {
-      request.Callback->onRequestConsentFailed(kStoreFailed, "the consent choice cannot be stored");
-    }
+    Failed(request.Form.FormKind, request.Callback, kStoreFailed, "the consent choice cannot be stored");
     return;
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     choice_ = accepted;
   }
-  if (!request.Callback) return;
-  if (manage) {
-    request.Callback->onManageConsentFinished(accepted);
-  } else {
-    request.Callback->onRequestConsentFinished(accepted);
-  }
+  Finished(request.Form.FormKind, request.Callback, accepted);
 }
 
 }  // namespace consent

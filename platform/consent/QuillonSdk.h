@@ -87,6 +87,14 @@ class QuillonSdk {
   void Loop();
   [[nodiscard]] bool RequiredLocked() const;
   [[nodiscard]] std::string ChoicePath() const;
+  // A consent request (FirstConsent) or a privacy options request, on the worker: refused
+  // before the choice is loaded or while a form is open, answered at once when no form is
+  // needed, otherwise it opens the form.
+  void Ask(ConsentForm::Kind kind, const std::shared_ptr<IQuillonCallback>& callback);
+  // The failure or the answer of the request of `kind`.
+  static void Failed(ConsentForm::Kind kind, const std::shared_ptr<IQuillonCallback>& callback, std::int32_t code,
+                     const std::string& message);
+  static void Finished(ConsentForm::Kind kind, const std::shared_ptr<IQuillonCallback>& callback, bool given);
   void OpenForm(ConsentForm::Kind kind, std::shared_ptr<IQuillonCallback> callback);
   void Finish(const PendingRequest& request, bool accepted);
 

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "services/common/Crypto.h"
+#include "services/common/Sqlite.h"
 
 namespace services {
 namespace {
@@ -26,48 +27,6 @@ struct Refused {
   int Status;
   const char* Message;
 };
-
-// One prepared statement, finalized when it goes.
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
-  }
-  ~Statement() { sqlite3_finalize(statement_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  Statement& Bind(int index, const std::string& text) {
-    sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    return *this;
-  }
-  bool Step() {
-    const int status = sqlite3_step(statement_);
-    if (status == SQLITE_ROW) return true;
-    if (status != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
-    return false;
-  }
-  void Reset() {
-    sqlite3_reset(statement_);
-    sqlite3_clear_bindings(statement_);
-  }
-  std::string Text(int column) const {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-    return text != nullptr ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))) : std::string();
-  }
-
- private:
-  sqlite3* db_;
-  sqlite3_stmt* statement_ = nullptr;
-};
-
-void Exec(sqlite3* db, const char* sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    const std::string message = error != nullptr ? error : "error";
-    sqlite3_free(error);
-    throw std::runtime_error(message);
-  }
-}
 
 constexpr const char* SelectStored =
     "SELECT time, source, key, user_id, session_id, event, global FROM events "
@@ -180,26 +139,11 @@ std::string StoredEvent::Line() const {
 
 Collector::Collector(CollectorOptions options) : options_(std::move(options)) {
   if (options_.ApiKey.empty() || options_.HmacKey.empty()) throw std::invalid_argument("analytics: the API and HMAC keys must be set");
-  if (sqlite3_open_v2(options_.DbPath.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
-    const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
-    sqlite3_close(db_);
-    throw std::runtime_error("analytics: cannot open " + options_.DbPath + ": " + message);
-  }
-  try {
-    sqlite3_busy_timeout(db_, 5000);
-    {
-      Statement check(db_, "PRAGMA quick_check");
-      if (!check.Step() || check.Text(0) != "ok") throw std::runtime_error("damaged");
-    }
-    Exec(db_, "PRAGMA journal_mode=WAL");
-    Exec(db_, "PRAGMA synchronous=NORMAL");
-    Exec(db_,
+  db_ = OpenDatabase(options_.DbPath, "analytics", [](sqlite3* db) {
+    Exec(db,
          "CREATE TABLE IF NOT EXISTS events (id INTEGER PRIMARY KEY AUTOINCREMENT, time TEXT NOT NULL, source TEXT NOT NULL, "
          "key TEXT NOT NULL, user_id TEXT NOT NULL, session_id TEXT NOT NULL, event TEXT NOT NULL, global TEXT NOT NULL)");
-  } catch (const std::exception& error) {
-    sqlite3_close(db_);
-    throw std::runtime_error("analytics: the database " + options_.DbPath + " cannot be used: " + error.what());
-  }
+  });
   if (!options_.JsonlPath.empty()) {
     lines_.open(options_.JsonlPath, std::ios::app);
     if (!lines_) {

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "services/common/Crypto.h"
+#include "services/common/Sqlite.h"
 
 namespace services {
 namespace {
@@ -28,40 +29,6 @@ struct Refused {
   int Status;
   const char* Message;
   const char* Code = nullptr;  // a machine-readable reason, answered as "code"
-};
-
-// One prepared statement, finalized when it goes.
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
-  }
-  ~Statement() { sqlite3_finalize(statement_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  Statement& Bind(int index, const std::string& text) {
-    sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    return *this;
-  }
-  Statement& Bind(int index, std::int64_t value) {
-    sqlite3_bind_int64(statement_, index, value);
-    return *this;
-  }
-  // True while a row is there.
-  bool Step() {
-    const int status = sqlite3_step(statement_);
-    if (status == SQLITE_ROW) return true;
-    if (status != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
-    return false;
-  }
-  std::string Text(int column) const {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-    return text != nullptr ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))) : std::string();
-  }
-
- private:
-  sqlite3* db_;
-  sqlite3_stmt* statement_ = nullptr;
 };
 
 std::optional<IdentityPlayer> ReadPlayer(sqlite3* db, const std::string& playerId) {
@@ -114,30 +81,15 @@ IdentityServer::IdentityServer(IdentityOptions options, SigningKey key) : option
     if (clientId->empty() || *clientId == BackendAudience) throw std::invalid_argument("identity: a client id must be set and differ from the backend's audience");
   }
   if (options_.GoogleClientId == options_.AppleClientId) throw std::invalid_argument("identity: the Google and Apple client ids must differ");
-  if (sqlite3_open_v2(options_.DbPath.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
-    const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
-    sqlite3_close(db_);
-    throw std::runtime_error("identity: cannot open " + options_.DbPath + ": " + message);
-  }
-  try {
-    sqlite3_busy_timeout(db_, 5000);
-    {
-      Statement check(db_, "PRAGMA quick_check");
-      if (!check.Step() || check.Text(0) != "ok") throw std::runtime_error("damaged");
-    }
-    Exec("PRAGMA journal_mode=WAL");
-    Exec("PRAGMA synchronous=NORMAL");
-    Exec("CREATE TABLE IF NOT EXISTS players (id TEXT PRIMARY KEY, credential_hash TEXT NOT NULL, "
-         "google_id TEXT NOT NULL DEFAULT '', apple_id TEXT NOT NULL DEFAULT '', created INTEGER NOT NULL)");
+  db_ = OpenDatabase(options_.DbPath, "identity", [](sqlite3* db) {
+    Exec(db, "CREATE TABLE IF NOT EXISTS players (id TEXT PRIMARY KEY, credential_hash TEXT NOT NULL, "
+             "google_id TEXT NOT NULL DEFAULT '', apple_id TEXT NOT NULL DEFAULT '', created INTEGER NOT NULL)");
     // One owner per provider account, whatever the order of concurrent links.
-    Exec("CREATE UNIQUE INDEX IF NOT EXISTS players_google ON players (google_id) WHERE google_id <> ''");
-    Exec("CREATE UNIQUE INDEX IF NOT EXISTS players_apple ON players (apple_id) WHERE apple_id <> ''");
+    Exec(db, "CREATE UNIQUE INDEX IF NOT EXISTS players_google ON players (google_id) WHERE google_id <> ''");
+    Exec(db, "CREATE UNIQUE INDEX IF NOT EXISTS players_apple ON players (apple_id) WHERE apple_id <> ''");
     // The credentials handed out by provider sign-ins, beside each account's first one.
-    Exec("CREATE TABLE IF NOT EXISTS credentials (hash TEXT PRIMARY KEY, player_id TEXT NOT NULL)");
-  } catch (const std::exception& error) {
-    sqlite3_close(db_);
-    throw std::runtime_error("identity: the database " + options_.DbPath + " cannot be used: " + error.what());
-  }
+    Exec(db, "CREATE TABLE IF NOT EXISTS credentials (hash TEXT PRIMARY KEY, player_id TEXT NOT NULL)");
+  });
   server_ = std::make_unique<GuardedServer>(options_.Connections, [this](const std::string& line) { Log("identity: " + line); });
   Register();
 }
@@ -145,15 +97,6 @@ IdentityServer::IdentityServer(IdentityOptions options, SigningKey key) : option
 IdentityServer::~IdentityServer() {
   Stop();
   sqlite3_close(db_);
-}
-
-void IdentityServer::Exec(const char* sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    const std::string message = error != nullptr ? error : "error";
-    sqlite3_free(error);
-    throw std::runtime_error(message);
-  }
 }
 
 std::int64_t IdentityServer::Now() const { return clock_.Now(); }

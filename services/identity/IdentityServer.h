@@ -104,7 +104,6 @@ class IdentityServer {
   const std::string& ClientId(const std::string& provider) const;
   std::int64_t Now() const;
   void Log(const std::string& line) const;
-  void Exec(const char* sql);
 
   IdentityOptions options_;
   SigningKey key_;

@@ -183,6 +183,15 @@ TEST_F(CollectorTest, ChecksumIsBase64OfHmacSha1) {
   EXPECT_EQ(Json::parse(signedWrong->body)["msg"], "the checksum does not match");
 }
 
+// A post a route refuses, and the status it answers.
+struct RefusedPost {
+  const char* name;
+  std::string body;
+  httplib::Headers headers;
+  std::string type;
+  int status;
+};
+
 // What an attacker (or a broken client) may send to /ingest; nothing of it is stored.
 TEST_F(CollectorTest, IngestRefusesWhatIsNotASignedPackage) {
   Begin();
@@ -196,16 +205,9 @@ TEST_F(CollectorTest, IngestRefusesWhatIsNotASignedPackage) {
     for (int i = 0; i < 101; ++i) events += std::string(i == 0 ? "" : ",") + R"({"timestamp":1})";
     return R"({"global_parameters":{},"events":{"match":[)" + events + "]}}";
   }();
-  struct Case {
-    const char* name;
-    std::string body;
-    httplib::Headers headers;
-    std::string type;
-    int status;
-  };
   const auto signedHeaders = [](const std::string& body) { return httplib::Headers{{"apikey", ApiKey}, {"checksum", Sign(body)}}; };
   const std::string text = "text/plain; charset=utf-8";
-  const std::vector<Case> cases = {
+  const std::vector<RefusedPost> cases = {
       {"missing apikey", Package, {{"checksum", Sign(Package)}}, text, 400},
       {"wrong apikey", Package, {{"apikey", "4b1d7e52-9c3a-4f0e-8a61-2d5b7c9e0f13"}, {"checksum", Sign(Package)}}, text, 400},
       {"empty apikey", Package, {{"apikey", ""}, {"checksum", Sign(Package)}}, text, 400},
@@ -298,16 +300,9 @@ TEST_F(CollectorTest, SdkCallsAreStoredUnderTheirSource) {
 
 TEST_F(CollectorTest, SdkRoutesRefuseBadCalls) {
   Begin();
-  struct Case {
-    const char* name;
-    std::string body;
-    httplib::Headers headers;
-    std::string type;
-    int status;
-  };
   const httplib::Headers keyed = {{"apikey", ApiKey}};
   const std::string json = "application/json";
-  const std::vector<Case> cases = {
+  const std::vector<RefusedPost> cases = {
       {"missing apikey", R"({"kind":"x"})", {}, json, 400},
       {"wrong apikey", R"({"kind":"x"})", {{"apikey", "nope"}}, json, 400},
       {"not JSON", "kind=x", keyed, json, 400},
