@@ -11,7 +11,9 @@
 
 #include "client/analytics/AnalyticsBridge.h"
 #include "client/analytics/AnalyticsService.h"
+#include "client/analytics/telvarn/TelvarnService.h"
 #include "client/app/Game.h"
+#include "client/app/NotificationManager.h"
 #include "client/app/Services.h"
 #include "client/app/StartScene.h"
 #include "client/backend/AnalyticsDataCollector.h"
@@ -23,6 +25,7 @@
 #include "client/match/ViewLooks.h"
 #include "client/session/GameplayInfo.h"
 #include "client/session/StagesManager.h"
+#include "platform/notifications/LocalNotifications.h"
 #include "simulation/authoring/engine/EngineAssets.h"
 #include "simulation/rules/GameplayMethods.h"
 #include "simulation/rules/GeneratedAssets.h"
@@ -418,6 +421,55 @@ TEST_F(AppLifecycleReportsTest, TheQuitReportsTheActiveMatchWithItsTerrainAndSta
   QuitApplication();
   EXPECT_TRUE(recorder.quits.empty()) << "no runner, no match";
   EXPECT_EQ(recorder.closes.size(), 3u) << "every quit reported the app close";
+}
+
+// The application hands the publisher provider the device's notification facts: the
+// permission while the device's notifications are installed, and the notification that opened
+// the app (the device stand-in is never opened by one).
+class PublisherHooksTest : public enginetest::EngineFixture {
+ protected:
+  PublisherHooksTest() {
+    Game::ResetStatics();
+    Game::UseServiceSlots(std::vector<ServiceSlot>{
+        {"AnalyticsService", ServiceWay::Plain,
+         [](Services& s) -> IService* { return s.Analytics = s.CreatePlain<client::AnalyticsService>(); }},
+        {"TelvarnService", ServiceWay::Plain,
+         [this](Services& s) -> IService* {
+           publisher = s.CreatePlain<client::TelvarnService>();
+           s.Analytics->Add(*publisher);
+           return publisher;
+         }},
+    });
+    game = engine.CreateObject("Game")->AddComponent<Game>();
+    for (int i = 0; i < 10 && !game->Started(); ++i) Step();
+  }
+  ~PublisherHooksTest() override {
+    client::NotificationManager::Platform() = nullptr;
+    notifications::LocalNotifications::PermissionAnswer() = true;
+    if (game) engine.Destroy(game->Owner());
+    Step();
+    Game::UseServiceSlots(std::nullopt);
+    Game::ResetStatics();
+    engine::Logger::SetFilter(engine::LogType::Exception);
+  }
+  client::TelvarnService* publisher = nullptr;
+  engine::Ref<Game> game;
+};
+
+TEST_F(PublisherHooksTest, TheProviderReadsTheDevicesNotificationFacts) {
+  ASSERT_NE(publisher, nullptr);
+  const auto& hooks = publisher->hooks;
+  ASSERT_TRUE(hooks.notificationsEnabled && hooks.notificationId && hooks.notificationType);
+  EXPECT_FALSE(hooks.notificationsEnabled()) << "no device notifications installed";
+  notifications::LocalNotifications device(std::filesystem::temp_directory_path() / "publisher-hooks", clock);
+  client::NotificationManager::Platform() = &device;
+  for (const bool granted : {true, false}) {
+    notifications::LocalNotifications::PermissionAnswer() = granted;
+    EXPECT_EQ(hooks.notificationsEnabled(), granted);
+  }
+  EXPECT_EQ(hooks.notificationId(), "");
+  EXPECT_EQ(hooks.notificationType(), "");
+  EXPECT_FALSE(hooks.osName) << "the provider's own system name";
 }
 
 }  // namespace
