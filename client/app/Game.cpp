@@ -15,8 +15,12 @@
 #include "client/app/BackendHooks.h"
 #include "client/app/StandIns.h"
 #include "client/analytics/AnalyticsService.h"
+#include "client/analytics/telvarn/TelvarnService.h"
+#include "platform/notifications/LocalNotifications.h"
 #include "client/match/SfxSystem.h"
 #include "client/match/SoundHelpers.h"
+#include "client/match/ViewLooks.h"
+#include "client/backend/DataManager.h"
 #include "client/match/StageMusicSystem.h"
 #include "client/session/DesyncHandler.h"
 #include "client/session/GameUI.h"
@@ -37,7 +41,14 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Logger.h"
 #include "platform/engine/Tween.h"
+#include "platform/lockstep/RunningSession.h"
 #include "platform/lockstep/SessionRunner.h"
+#include "simulation/authoring/engine/EngineAssets.h"
+#include "simulation/core/Frame.h"
+#include "simulation/rules/FrameRulesOperations.h"
+#include "simulation/rules/GameplayMethods.h"
+#include "simulation/rules/GeneratedAssets.h"
+#include "simulation/rules/GeneratedRecords.h"
 
 namespace client {
 
@@ -72,6 +83,35 @@ engine::EngineScene* LoadedSceneByHandle(int handle) {
     if (scene->Handle() == handle && scene->IsValid()) return scene;
   }
   return nullptr;
+}
+
+// The device facts the publisher provider reports at a session's start: the notification
+// permission and the notification that opened the app, from the device's notifications when the
+// application installed them (else off and none). The training arena comes from the registry;
+// the system name keeps the provider's own.
+void InstallPublisherHooks(client::Services& services) {
+  if (services.Analytics == nullptr) return;
+  for (IAnalyticsService* provider : services.Analytics->Providers()) {
+    auto* publisher = dynamic_cast<TelvarnService*>(provider);
+    if (publisher == nullptr) continue;
+    publisher->hooks.notificationsEnabled = [] {
+      return NotificationManager::Platform() != nullptr && notifications::LocalNotifications::PermissionAnswer();
+    };
+    publisher->hooks.notificationId = [] {
+      const auto* platform = NotificationManager::Platform();
+      const auto opened = platform != nullptr ? platform->LastOpenedNotification() : std::nullopt;
+      if (!opened) return std::string();
+      const std::string id = std::to_string(opened->id);
+      engine::Logger::Log("Notification ID: " + id);
+      return id;
+    };
+    publisher->hooks.notificationType = [] {
+      const auto* platform = NotificationManager::Platform();
+      const auto opened = platform != nullptr ? platform->LastOpenedNotification() : std::nullopt;
+      if (!opened) return std::string();
+      return std::string(opened->group.find("remote") != std::string::npos ? "remote" : "local");
+    };
+  }
 }
 
 template <typename T>
@@ -183,6 +223,7 @@ void Game::Initialize() {
   inputService_->Initialize();
   services_ = SlotsOverride() ? std::make_unique<client::Services>(*SlotsOverride()) : std::make_unique<client::Services>();
   services_->Initialize();
+  InstallPublisherHooks(*services_);
   // Every layer reports through the facade to the registry's analytics service.
   AnalyticsBridge::Install(static_cast<IAnalyticsService*>(services_->Analytics));
   DesyncHandler::Initialize();
@@ -495,6 +536,28 @@ void Game::OnApplicationQuit() {
   RichTextQuitGuard::OnQuitting();
   if (AnalyticsInitialized()) AnalyticsBridge::Log("App quit");
   if (routineRunner_ != nullptr) routineRunner_->Deinitialize();
+  ReportQuit();
+}
+
+void Game::ReportQuit() {
+  if (const auto user = backend::DataManagerBase::GetUserData(); user && AnalyticsInitialized()) {
+    const auto openSeconds = static_cast<std::int32_t>(engine::Engine::Get().GetTime().TimeSinceStart());
+    AnalyticsBridge::AppCloseLog(openSeconds, static_cast<float>(user->winGames), static_cast<float>(user->lostGames));
+  }
+  lockstep::SessionRunnerBase* runner = lockstep::SessionRunnerBase::Default();
+  lockstep::RunningSession* session = runner != nullptr ? runner->Session() : nullptr;
+  const sim::Frame* frame = session != nullptr ? session->PredictedFrame<const sim::Frame>() : nullptr;
+  if (frame == nullptr) return;
+  const sim::Gameplay* gameplay = sim::Gameplay::Instance(*frame);
+  const std::shared_ptr<client::GameplayInfo> info = GameplayInfo();
+  if (gameplay == nullptr || !gameplay->IsActive() || info == nullptr) return;
+  std::string terrainName, stageName;
+  if (const sim::StageSettings* stage = sim::rules::StageSettingsOf(*frame)) {
+    if (const auto* terrain = frame->Assets().Get<sim::TerrainSettings>(stage->Terrain)) terrainName = terrain->Name;
+    const auto* wrapper = sim::authoring::StageSettingsAssetExts::GetEngineAsset(stage, ViewAssets::For(frame->Assets()));
+    if (wrapper != nullptr) stageName = wrapper->Name;
+  }
+  AnalyticsBridge::QuitStageLog(info->MatchId, terrainName, stageName);
 }
 
 void Game::OnDestroy() {

@@ -110,6 +110,9 @@ class Game : public engine::Component {
   static StaticFlags& Flags();
 
   engine::Routine StartRoutine();
+  // The quit's analytics: the app close with the account's record and, while a match is active,
+  // the quit stage.
+  void ReportQuit();
   void Initialize();
   void Deinitialize();
   void AssignCurrentScene();

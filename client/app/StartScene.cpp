@@ -1,12 +1,19 @@
 #include "client/app/StartScene.h"
 
+#include <chrono>
+#include <exception>
+
 #include "client/analytics/consent/QuillonWrapperUtils.h"
 #include "client/app/AssetsDownloader.h"
 #include "client/app/Constants.h"
 #include "client/app/ContentDownloadTool.h"
 #include "client/app/Game.h"
 #include "client/app/InternetConnection.h"
+#include "client/backend/Analytics.h"
+#include "client/backend/AnalyticsDataCollector.h"
 #include "client/backend/DataManager.h"
+#include "client/backend/LeaderboardsDataManager.h"
+#include "client/backend/TrophyRoadDataManager.h"
 #include "client/backend/LoginDataManager.h"
 #include "client/backend/SettingsDataManager.h"
 #include "client/app/RemoteConfig.h"
@@ -263,7 +270,6 @@ engine::Routine StartScene::ActivateRoutine() {
     engine::Routine consentStep = QuillonWrapperUtils::CheckAndAskForContentRoutine();
     co_await std::move(consentStep);
   }
-  // The app-open and quit-match reports wait for the start scene's session counters and arena.
   {
     const auto user = backend::DataManagerBase::GetUserData();
     AnalyticsBridge::StartAnalyticsService(user ? user->gold : 0, user ? user->gems : 0);
@@ -271,6 +277,8 @@ engine::Routine StartScene::ActivateRoutine() {
     const std::string& language = Localization::GetCurrentLocale().language;
     AnalyticsBridge::SetLanguage(language.empty() ? "none" : language);
   }
+  OnAppOpen();
+  ReportQuittedLastMatch();
 
   if (settings) {
     if (settings->firstRun) {
@@ -302,6 +310,48 @@ engine::Routine StartScene::ActivateRoutine() {
     FinishScene();
   }
   if (connection != nullptr) connection->AllowSlowConnectionMessage(false);
+}
+
+void StartScene::OnAppOpen() {
+  try {
+    const auto user = backend::DataManagerBase::GetUserData();
+    if (!user) return;
+    Services* services = Game::Services();
+    StagesManager* stages = services != nullptr ? services->StagesManager : nullptr;
+    const Arena* arena = stages != nullptr ? stages->GetCurrentArena() : nullptr;
+    if (arena == nullptr) return;
+    const auto record = backend::TrophyRoadDataManager::Instance()->GetArena(arena->arenaID);
+    if (!record) return;
+    EventAppOpen event;
+    event.dateTime = std::chrono::system_clock::now();
+    event.session = backend::SaveGameManager::GetSessionsCount() + 1;
+    event.currentArena = record->Name.value_or("");
+    AnalyticsBridge::AppOpenLog(event);
+    backend::SaveGameManager::SetSessionsInDay(backend::SaveGameManager::GetSessionsInDay() + 1);
+    backend::SaveGameManager::SetSessionsCount(event.session);
+    backend::SaveGameManager::SetHasRateUs(false);
+  } catch (const std::exception& error) {
+    AnalyticsBridge::LogException(error);
+  }
+}
+
+void StartScene::ReportQuittedLastMatch() {
+  const AnalyticsDataCollector* collector = AnalyticsDataCollector::Find();
+  if (collector == nullptr || !collector->UserQuittedLastMatch()) return;
+  const auto user = backend::DataManagerBase::GetUserData();
+  const backend::UserData account = user ? *user : backend::UserData{};
+  AnalyticsBridge::TrophyProgressionLog(collector->QuittedMatchId(),
+                                        backend::TrophyRoadDataManager::Instance()->GetNextTrophiesNeededForReward(),
+                                        backend::AnalyticsUtils::TROPHIES_REWARD_KEY, 0, account.trophies,
+                                        collector->QuittedMatchTrophies(), account.playerLevel,
+                                        backend::AnalyticsUtils::BalancesOf(account));
+  Services* services = Game::Services();
+  StagesManager* stages = services != nullptr ? services->StagesManager : nullptr;
+  if (stages == nullptr || !stages->InColiseum()) return;
+  const auto admin = backend::SettingsDataManager::Instance()->GetAdminSettings();
+  AnalyticsBridge::EventLeaderboard("stadium" + std::to_string(admin ? admin->capTrophies : 0),
+                                    backend::LeaderboardsDataManager::Instance()->GetGlobalRankForPlayer(account),
+                                    collector->QuittedMedalsTrophies(), account.medals, collector->QuittedMatchId());
 }
 
 void StartScene::OnDeactivate() {

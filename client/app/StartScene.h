@@ -44,6 +44,14 @@ class StartScene : public Scene {
   static bool NameNewPlayer(backend::UserSettingsData& settings, const std::function<std::optional<PlayerNameList>()>& load,
                             engine::Random& random);
 
+  // The app-opening report (local time, the stored sessions count + 1, the current arena's
+  // record name), then the stored session counters go up by one and the rate-us flag is cleared.
+  // Nothing without a user or an arena record; a failure goes to analytics and is swallowed.
+  static void OnAppOpen();
+  // When the last match was quit: its trophy progression and, in the colosseum, its leaderboard
+  // report.
+  static void ReportQuittedLastMatch();
+
   void OnAcceptClicked() { termsAccepted_ = true; }
   [[nodiscard]] bool ShouldShowUserAccessView() const;
   [[nodiscard]] TermsAndConditionsView* Terms() const { return terms_.Get(); }

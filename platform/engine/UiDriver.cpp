@@ -128,6 +128,17 @@ void UiDriver::RunFrames(int frames) {
   for (int i = 0; i < frames; ++i) Frame();
 }
 
+void UiDriver::Pause(int frames) {
+  engine_.SetPaused(true);
+  try {
+    RunFrames(frames);
+  } catch (...) {
+    engine_.SetPaused(false);
+    throw;
+  }
+  engine_.SetPaused(false);
+}
+
 void UiDriver::TapAt(Vector2 point) {
   Input& input = engine_.GetInput();
   input.SetFinger(0, true, point);

@@ -63,6 +63,9 @@ class UiDriver {
   void Release(int finger);
   void PressBack();
   void RunFrames(int frames);
+  // The app into the background (pause notification true), the frames run, and back (false);
+  // the return is sent even when a frame throws.
+  void Pause(int frames);
 
   enum class Await { Visible, Active };
   // Runs frames until the object at the path is visible (or active), checking before each

@@ -19,7 +19,7 @@ struct KindInfo {
   std::array<const char*, 6> fields;  // besides "step"; unused ones none
 };
 
-const std::array<KindInfo, 10> Kinds{{
+const std::array<KindInfo, 11> Kinds{{
     {Kind::Wait, "wait", {"path", "frames"}},
     {Kind::Tap, "tap", {"path"}},
     {Kind::TapAt, "tapAt", {"x", "y"}},
@@ -30,6 +30,7 @@ const std::array<KindInfo, 10> Kinds{{
     {Kind::Back, "back", {}},
     {Kind::Screenshot, "screenshot", {"file"}},
     {Kind::Frames, "frames", {"frames"}},
+    {Kind::Pause, "pause", {"frames"}},
 }};
 
 std::string KindList() {
@@ -149,6 +150,7 @@ UiScriptStep ReadStep(const nlohmann::json& json, std::size_t index) {
       if (!step.file.ends_with(".png")) step.file += ".png";
       break;
     case Kind::Frames: step.frames = read.Frames("frames", 0, 0, true); break;
+    case Kind::Pause: step.frames = read.Frames("frames", 1, 0, true); break;
   }
   return step;
 }
@@ -211,6 +213,7 @@ UiScriptReport UiScript::Run(UiDriver& driver, const std::filesystem::path& scre
           driver.Screenshot(screenshots / step.file);
           break;
         case Kind::Frames: driver.RunFrames(step.frames); break;
+        case Kind::Pause: driver.Pause(step.frames); break;
       }
     } catch (const std::exception& e) {
       result.ok = false;

@@ -21,10 +21,10 @@ class UiScriptError : public std::runtime_error {
 };
 
 struct UiScriptStep {
-  enum class Kind { Wait, Tap, TapAt, Drag, DragAt, Release, ExpectText, Back, Screenshot, Frames };
+  enum class Kind { Wait, Tap, TapAt, Drag, DragAt, Release, ExpectText, Back, Screenshot, Frames, Pause };
   Kind kind = Kind::Frames;
   std::string path;   // wait, tap, drag, expectText
-  int frames = 0;     // wait (limit), drag (length), frames (count)
+  int frames = 0;     // wait (limit), drag (length), frames and pause (count)
   Vector2 point;      // tapAt, dragAt (start)
   Vector2 delta;      // drag, dragAt
   bool hold = false;  // dragAt: the finger stays down at the end until a release step

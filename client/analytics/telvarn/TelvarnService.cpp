@@ -6,6 +6,7 @@
 #include "client/analytics/AnalyticsBridge.h"
 #include "client/analytics/publisher/events/MatchEvents.h"
 #include "client/analytics/publisher/events/MetagameEvents.h"
+#include "client/analytics/telvarn/TelvarnPauseRelay.h"
 #include "client/backend/Analytics.h"
 #include "client/backend/AnalyticsDataCollector.h"
 #include "client/backend/LoginDataManager.h"
@@ -51,7 +52,32 @@ std::shared_ptr<backend::UserData> CurrentUser() { return backend::LoginDataMana
 }  // namespace
 
 TelvarnService::TelvarnService(telvarn::ITelvarn* library) : library_(library) {}
-TelvarnService::~TelvarnService() = default;
+TelvarnService::~TelvarnService() {
+  // The relay outlives no provider: it is detached at once and its object goes at frame end.
+  if (TelvarnPauseRelay* relay = pauseRelay_.Get()) {
+    relay->Attach(nullptr);
+    if (engine::Engine* engine = engine::Engine::Current()) engine->Destroy(relay->Owner());
+  }
+}
+
+TelvarnPauseRelay* TelvarnService::PauseRelay() const { return pauseRelay_.Get(); }
+
+void TelvarnService::CreatePauseRelay() {
+  if (pauseRelay_) return;
+  engine::Engine* engine = engine::Engine::Current();
+  if (engine == nullptr) return;
+  engine::SceneObject* object = engine->CreateObject("TelvarnAppEvents");
+  engine->DontDestroyOnLoad(object);
+  auto* relay = object->AddComponent<TelvarnPauseRelay>();
+  relay->Attach(this);
+  pauseRelay_ = engine::Ref<TelvarnPauseRelay>(relay);
+}
+
+void TelvarnService::OnApplicationPause(bool paused) {
+  // A return would start the library again, which a withdrawn consent keeps stopped.
+  if (!businessLayer_ || !MaySend() || stoppedForConsent_) return;
+  businessLayer_->OnApplicationPause(paused);
+}
 
 void TelvarnService::Initialize(IServiceProvider&) { isInitialized_ = true; }
 
@@ -81,6 +107,7 @@ void TelvarnService::Setup() {
   }
   library_->SetCustomGlobalParameters(globalParameters_);
   if (!businessLayer_) businessLayer_ = std::make_unique<telvarn::TelvarnBusinessLayer>(*library_);
+  CreatePauseRelay();
   const auto environment = telvarn::EnvironmentsDefinition::GetEnvironmentProperties("production");
   businessLayer_->Setup(environment ? *environment : telvarn::Telvarn::EnvironmentProperties{}, delegate_.get(), "");
   if (pendingUserId_) {

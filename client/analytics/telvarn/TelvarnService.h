@@ -14,10 +14,12 @@
 #include "client/analytics/publisher/Telvarn.h"
 #include "client/analytics/publisher/TelvarnBusinessLayer.h"
 #include "client/shell/IService.h"
+#include "platform/engine/Object.h"
 
 namespace client {
 
 class TelvarnBusinessLayerDelegate;
+class TelvarnPauseRelay;
 
 // The provider that feeds the publisher's analytics library: each contract operation becomes a
 // typed event record, queued or sent at once; it keeps the per-match tallies of the match event
@@ -145,6 +147,12 @@ class TelvarnService final : public IService, public IAnalyticsService {
   // The sessions that follow the app's foreground and background: the app's pause notification
   // (and, in the editor, quit) goes to it. None before StartAnalytics.
   [[nodiscard]] telvarn::TelvarnBusinessLayer* BusinessLayer() { return businessLayer_.get(); }
+  // The app going to the background (true) or back (false), from the persistent relay object
+  // that the library's start creates; nothing before the start or while consent keeps the
+  // library stopped.
+  void OnApplicationPause(bool paused);
+  // The relay of the running engine; none before the library started or without an engine.
+  [[nodiscard]] TelvarnPauseRelay* PauseRelay() const;
   [[nodiscard]] std::shared_ptr<const telvarn::CustomGlobalParameters> GlobalParameters() const { return globalParameters_; }
 
  private:
@@ -157,10 +165,12 @@ class TelvarnService final : public IService, public IAnalyticsService {
   void ReportInitEvent(std::int32_t coins, std::int32_t gems);
   void ReportClientInitEvent();
   void ReportSessionEvent(std::int64_t seconds);
+  void CreatePauseRelay();
 
   telvarn::ITelvarn* library_ = nullptr;
   std::unique_ptr<telvarn::TelvarnBusinessLayer> businessLayer_;
   std::unique_ptr<TelvarnBusinessLayerDelegate> delegate_;
+  engine::Ref<TelvarnPauseRelay> pauseRelay_;
   std::shared_ptr<telvarn::CustomGlobalParameters> globalParameters_;
   std::optional<ConsentMode> consent_;
   bool startPending_ = false;

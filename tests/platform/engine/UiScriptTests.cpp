@@ -4,9 +4,12 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/UiScript.h"
 #include "tests/platform/engine/UiSceneFixture.h"
 
@@ -89,7 +92,7 @@ TEST_F(UiScriptTests, EachStepKindDoesWhatAPersonWould) {
 }
 
 TEST_F(UiScriptTests, AMalformedListIsRefusedNamingTheStepAndField) {
-  const std::string kinds = "wait, tap, tapAt, drag, dragAt, release, expectText, back, screenshot, frames";
+  const std::string kinds = "wait, tap, tapAt, drag, dragAt, release, expectText, back, screenshot, frames, pause";
   const std::string frames = "must be a whole number from 1 to 216000";
   const std::pair<std::string, std::string> cases[] = {
       {R"([{"step": "tap")", "UiScript: the steps are not JSON"},
@@ -118,6 +121,13 @@ TEST_F(UiScriptTests, AMalformedListIsRefusedNamingTheStepAndField) {
       {R"([{"step": "release", "x": 1}])", "UiScript: step 0 (release): field 'x' is not a field of this step"},
       {R"([{"step": "expectText", "path": "A"}])", "UiScript: step 0 (expectText): field 'text' is missing"},
       {R"([{"step": "expectText", "path": "A", "text": null}])", "UiScript: step 0 (expectText): field 'text' must be a string"},
+      {R"([{"step": "pause"}])", "UiScript: step 0 (pause): field 'frames' is missing"},
+      {R"([{"step": "pause", "frames": 0}])", "UiScript: step 0 (pause): field 'frames' " + frames},
+      {R"([{"step": "pause", "frames": -3}])", "UiScript: step 0 (pause): field 'frames' " + frames},
+      {R"([{"step": "pause", "frames": 2.5}])", "UiScript: step 0 (pause): field 'frames' " + frames},
+      {R"([{"step": "pause", "frames": "10"}])", "UiScript: step 0 (pause): field 'frames' " + frames},
+      {R"([{"step": "pause", "frames": 216001}])", "UiScript: step 0 (pause): field 'frames' " + frames},
+      {R"([{"step": "pause", "frames": 5, "hold": true}])", "UiScript: step 0 (pause): field 'hold' is not a field of this step"},
   };
   for (const auto& [steps, message] : cases) EXPECT_EQ(RefusalOf(steps), message) << steps;
   // A screenshot name cannot leave the screenshots folder.
@@ -127,6 +137,31 @@ TEST_F(UiScriptTests, AMalformedListIsRefusedNamingTheStepAndField) {
         << file;
   }
   EXPECT_EQ(Frames(), 0u);
+}
+
+// Records each pause notification with the frame count it came at.
+class PauseRecorder : public engine::Component {
+ public:
+  std::vector<std::pair<bool, std::uint64_t>> seen;
+
+ protected:
+  void OnApplicationPause(bool paused) override { seen.emplace_back(paused, engine::Engine::Get().GetTime().FrameCount()); }
+};
+
+// The app goes to the background before the frames and comes back after them; the other steps
+// send no pause notification.
+TEST_F(UiScriptTests, APauseSendsTheAppAwayForItsFramesAndBack) {
+  auto* recorder = engine.CreateObject("Listener")->AddComponent<PauseRecorder>();
+  const auto report = Run(R"([
+    {"step": "frames", "frames": 2},
+    {"step": "pause", "frames": 7},
+    {"step": "tap", "path": "Canvas/Play"},
+    {"step": "pause", "frames": 1}
+  ])");
+  EXPECT_EQ(report.exitStatus, 0);
+  const std::vector<std::pair<bool, std::uint64_t>> expected{{true, 2}, {false, 9}, {true, 11}, {false, 12}};
+  EXPECT_EQ(recorder->seen, expected);
+  EXPECT_EQ(clicks, 1) << "the screens work again after the return";
 }
 
 TEST_F(UiScriptTests, AFailingStepEndsTheRunAndTheReportNamesIt) {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "client/analytics/telvarn/TelvarnService.h"
+#include "client/analytics/telvarn/TelvarnPauseRelay.h"
 #include "client/analytics/publisher/TelvarnEvent.h"
 #include "client/backend/DataManager.h"
 #include "client/backend/SaveGameManager.h"
@@ -547,6 +548,55 @@ TEST_F(TelvarnServiceTest, ConsentGivenLaterStartsTheLibraryAndAWithdrawalStopsI
   service->EventChestOpen({"Gold Chest", "gold_chest", "gold", "r1", ""});
   Flush();
   EXPECT_TRUE(Of("chest").empty());
+}
+
+// The engine's pause notification reaches the business layer once the library started: into
+// the background ends the session ("session" reported), a short absence goes on with the same
+// session (no new init) and the next background ends it again.
+TEST_F(TelvarnServiceTest, TheAppsPauseEndsTheSessionAndAShortAbsenceResumesIt) {
+  engine.SetPaused(true);
+  engine.SetPaused(false);
+  EXPECT_EQ(service->PauseRelay(), nullptr) << "nothing listens before the start";
+  Start();
+  ASSERT_NE(service->PauseRelay(), nullptr);
+  EXPECT_EQ(service->PauseRelay()->Owner()->Scene(), &engine.Scenes().PersistentScene()) << "it outlives scene changes";
+  EXPECT_TRUE(Of("session").empty());
+  ASSERT_EQ(Of("init").size(), 1u);
+
+  engine.SetPaused(true);
+  EXPECT_FALSE(lib->telvarn->Started()) << "the library stops in the background";
+  engine.SetPaused(false);
+  EXPECT_TRUE(lib->telvarn->Started());
+  Flush();
+  EXPECT_EQ(Of("session").size(), 1u);
+  EXPECT_EQ(Of("init").size(), 1u) << "a short absence opens no new session";
+
+  engine.SetPaused(true);
+  engine.SetPaused(false);
+  Flush();
+  EXPECT_EQ(Of("session").size(), 2u);
+  EXPECT_EQ(Of("init").size(), 1u);
+}
+
+// Consent withdrawn: a return from the background does not start the library again. A provider
+// that goes takes its relay with it.
+TEST_F(TelvarnServiceTest, APauseNeitherRestartsAStoppedLibraryNorOutlivesItsProvider) {
+  Start();
+  service->SetConsent({false, true, true, true});
+  ASSERT_FALSE(lib->telvarn->Started());
+  engine.SetPaused(true);
+  engine.SetPaused(false);
+  EXPECT_FALSE(lib->telvarn->Started());
+  Flush();
+  EXPECT_TRUE(Of("session").empty());
+
+  engine::Ref<TelvarnPauseRelay> relay(service->PauseRelay());
+  ASSERT_TRUE(relay);
+  service.reset();
+  EXPECT_FALSE(relay) << "destroyed with the provider";
+  engine.SetPaused(true);
+  engine.SetPaused(false);
+  Step();
 }
 
 }  // namespace
