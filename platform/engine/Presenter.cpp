@@ -148,6 +148,9 @@ void Presenter::PollEvents(Engine& engine) {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine.SetFocus(true);
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine.SetFocus(false);
+        // A minimised window is the app in the background.
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) engine.SetPaused(true);
+        if (e.window.event == SDL_WINDOWEVENT_RESTORED) engine.SetPaused(false);
         break;
       default: break;
     }
