@@ -149,8 +149,14 @@ void Presenter::PollEvents(Engine& engine) {
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine.SetFocus(true);
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine.SetFocus(false);
         // A minimised window is the app in the background.
-        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) engine.SetPaused(true);
-        if (e.window.event == SDL_WINDOWEVENT_RESTORED) engine.SetPaused(false);
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimised_) {
+          minimised_ = true;
+          engine.SetPaused(true);
+        }
+        if (e.window.event == SDL_WINDOWEVENT_RESTORED && minimised_) {
+          minimised_ = false;
+          engine.SetPaused(false);
+        }
         break;
       default: break;
     }

@@ -110,6 +110,7 @@ class Presenter {
   std::vector<WorldItem> worldItems_;
   bool closeRequested_ = false;
   bool mouseDown_ = false;
+  bool minimised_ = false;  // the app is in the background while its window is minimised
 };
 
 }  // namespace engine
