@@ -24,9 +24,11 @@
 #include "client/match/ScreenFitting.h"
 #include "client/match/VersusView.h"
 #include "client/match/VeyBehaviour.h"
+#include "client/match/ViewLooks.h"
 #include "client/match/VictoryDefeatView.h"
 #include "client/match/WaveModifierPicker.h"
 #include "client/session/GameplayInfo.h"
+#include "client/session/MatchAnalyticsFacts.h"
 #include "client/session/SessionServices.h"
 #include "client/session/StagesManager.h"
 #include "client/session/StandInMatchServices.h"
@@ -168,6 +170,11 @@ void GameUI::Subscribe() {
       if (const auto name = IngameAnalyticsSystem::EscapedCreepName(*frame, e.Entity, Entities::LocalPlayer)) ingameAnalytics_.OnCreepEscaped(*name);
     }
   });
+  events.Subscribe<sim::EventOnWaveModifierSelected>(this, [this](const sim::EventOnWaveModifierSelected& e) {
+    if (const sim::Frame* frame = VeyBehaviour::Frame()) {
+      ingameAnalytics_.OnWaveModifierSelected(*frame, e.EventData, Entities::LocalPlayer, ViewAssets::For(frame->Assets()));
+    }
+  });
   if (ClientEvents* hub = ClientEvents::Instance()) {
     hub->EventWaveModifierSelectionCompleted.Connect(Signal<>::Bind(this, &GameUI::OnWaveModifierSelectionCompleted));
   }
@@ -262,14 +269,22 @@ std::optional<std::vector<std::string>> GameUI::SelectedDeckCards() {
   return deck->referenceCardIds.value_or(std::vector<std::string>{});
 }
 
-void GameUI::SendStartStageData(const sim::Frame& /*frame*/) {
+void GameUI::SendStartStageData(const sim::Frame& frame) {
   const auto info = GameplayInfo::Current();
   if (!info) return;
   _isStartStage = false;
   matchId_ = info->MatchId;
   {
+    MatchFrameFacts match = GatherMatchFrameFacts(frame, Entities::LocalPlayer);
     MatchStartFacts facts;
     facts.matchId = info->MatchId;
+    facts.terrainName = std::move(match.terrainName);
+    facts.stageName = std::move(match.stageName);
+    facts.waveSetName = std::move(match.waveSetName);
+    facts.averageCardLevel = match.averageCardLevel;
+    facts.localDeck = std::move(match.localDeck);
+    facts.opponentDeck = std::move(match.opponentDeck);
+    facts.ownedCardNames = OwnedCardNames();
     facts.vsBot = info->StartParams.RuntimeConfig != nullptr && info->StartParams.RuntimeConfig->PlayVersusBot;
     if (const auto user = backend::DataManagerBase::GetUserData()) {
       facts.coins = user->gold;
@@ -353,12 +368,19 @@ void GameUI::SendAnalyticsOnFinish(const sim::Frame& verified) {
   if (win) {
     if (const auto& notify = GameUIHooks::Get().scheduleWinNotification) notify();
   }
-  ingameAnalytics_.OnMatchEnd(win, waves != nullptr ? waves->CurrentWave() : -1, matchId_, "", 0);
+  const MatchFrameFacts match = GatherMatchFrameFacts(verified, Entities::LocalPlayer);
+  ingameAnalytics_.OnMatchEnd(win, waves != nullptr ? waves->CurrentWave() : -1, matchId_, match.heroObjectName, match.heroLevel);
   _completeTutorial = !InTrainingArena();
   const sim::Player* local =
       Entities::LocalPlayer < 0 ? nullptr : sim::Player::Instance(verified, lockstep::PlayerIndex::FromIndex(Entities::LocalPlayer));
   resultFacts_ = MatchResultFacts{};
   resultFacts_.matchId = matchId_;
+  resultFacts_.terrainName = match.terrainName;
+  resultFacts_.stageName = match.stageName;
+  resultFacts_.waveSetName = match.waveSetName;
+  resultFacts_.matchDuration = match.matchDuration;
+  resultFacts_.goldRemaining = match.goldRemaining;
+  resultFacts_.botDifficulty = BotDifficultyName(info->BotDifficulty);
   resultFacts_.endWave = waves != nullptr ? waves->CurrentWave() : 0;
   resultFacts_.lives = local != nullptr ? local->Lives : 0;
   resultFacts_.bossDefeated = gameplay->Result.BossDefeated;
@@ -389,9 +411,10 @@ void GameUI::SendEndReport(backend::EndMatchData report, bool win, std::string r
   engine::Ref<GameUI> self(this);
   backend::DataManagerUtils::InvokeWithRetry(
       [report] { return backend::MatchDataManager::Instance()->EndMatch(report); },
-      [self, win, reason](const backend::EndMatchResult&) {
+      [self, win, reason](const backend::EndMatchResult& answer) {
         if (!self) return;
         self->MatchEnded();
+        AddAccountResultFacts(self->resultFacts_, answer.matchResult ? &*answer.matchResult : nullptr);
         self->ingameAnalytics_.OnMatchEndCompleted(reason, !self->_completeTutorial, self->resultFacts_);
         if (AnalyticsDataCollector* collector = AnalyticsDataCollector::Find()) {
           if (win) {
@@ -412,6 +435,9 @@ void GameUI::OnPlayerDisconnectOnPreBattle(const std::string& opponent) {
   report.reason = "DisconnectOnPreBattle";
   report.missions = Ingame::DailyMissionsSystem::MissionsOf(nullptr, lockstep::EntityHandle::None);
   outcome_ = "Win";
+  // No match was played: the result record names the match and nothing of its frame.
+  resultFacts_ = MatchResultFacts{};
+  resultFacts_.matchId = matchId_;
   SendEndReport(std::move(report), true, "Win");
 }
 

@@ -7,6 +7,9 @@
 #include "client/backend/Analytics.h"
 #include "client/backend/DataManager.h"
 #include "client/backend/UserRecords.h"
+#include "client/session/MatchAnalyticsFacts.h"
+#include "platform/lockstep/AssetDatabase.h"
+#include "simulation/authoring/engine/EngineAssets.h"
 #include "simulation/core/Extensions.h"
 #include "simulation/core/Frame.h"
 #include "simulation/match/GeneratedRecords.h"
@@ -70,10 +73,22 @@ std::optional<std::string> IngameAnalyticsSystem::EscapedCreepName(const sim::Fr
   const auto* unit = store.TryGet<sim::Unit>(entity);
   const auto* settings = unit != nullptr ? frame.Assets().Get<sim::UnitSettings>(unit->Settings) : nullptr;
   if (settings == nullptr) return std::nullopt;
-  // The asset's own name: the last part of its content path.
-  const std::string& path = settings->Path;
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return AssetObjectName(*settings);
+}
+
+void IngameAnalyticsSystem::OnWaveModifierSelected(const sim::Frame& frame, const sim::WaveModifierSelectedData& data,
+                                                   std::int32_t localPlayer,
+                                                   const sim::authoring::EngineAssetDatabase& wrappers) {
+  const sim::AssetRefWaveModifierSettings settings = data.modifierInfo.Settings;
+  if (!settings.IsValid() || localPlayer < 0 || data.player != lockstep::PlayerIndex::FromIndex(localPlayer)) return;
+  const lockstep::Asset* asset = frame.Assets().Find(settings.Id);
+  const auto* modifier = sim::authoring::WaveModifierSettingsAssetExts::GetEngineAsset(asset, wrappers);
+  if (modifier == nullptr || !modifier->HudData.IsValid()) return;
+  const auto* hud =
+      sim::authoring::HudDataSettingsAssetExts::GetEngineAsset(frame.Assets().Find(modifier->HudData.Id), wrappers);
+  if (hud == nullptr) return;
+  OnWaveModifierSelected(MatchTerrainName(frame), MatchStageName(frame, wrappers), hud->Name, AssetObjectName(*asset),
+                         data.modifierInfo.Level);
 }
 
 void IngameAnalyticsSystem::OnWaveModifierSelected(const std::string& terrain, const std::string& stage,

@@ -13,7 +13,11 @@
 
 namespace sim {
 class Frame;
+struct WaveModifierSelectedData;
+namespace authoring {
+class EngineAssetDatabase;
 }
+}  // namespace sim
 
 namespace client {
 
@@ -21,6 +25,7 @@ namespace client {
 struct MatchDeckCard {
   std::string name;  // the Name of its HUD data asset
   std::int32_t level = 0;
+  friend bool operator==(const MatchDeckCard&, const MatchDeckCard&) = default;
 };
 struct MatchDeck {
   MatchDeckCard hero;
@@ -77,6 +82,10 @@ class IngameAnalyticsSystem {
   // The local player's wave modifier: `hudName` the Name of its HUD data, `objectName` its asset's.
   void OnWaveModifierSelected(const std::string& terrain, const std::string& stage, const std::string& hudName,
                               const std::string& objectName, std::int32_t level);
+  // A pick as the simulation raised it: reported as above when `localPlayer` chose it and its
+  // settings have an engine-side asset with HUD data in `wrappers`; ignored otherwise.
+  void OnWaveModifierSelected(const sim::Frame& frame, const sim::WaveModifierSelectedData& data, std::int32_t localPlayer,
+                              const sim::authoring::EngineAssetDatabase& wrappers);
   // The wave report for wave `wave`, once per wave number.
   void OnWaveEnd(std::int32_t wave, const std::string& matchId);
 
