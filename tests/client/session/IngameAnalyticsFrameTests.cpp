@@ -7,6 +7,8 @@
 
 #include "client/analytics/AnalyticsBridge.h"
 #include "client/backend/CardsDataManager.h"
+#include "client/backend/MatchRecords.h"
+#include "client/backend/SettingsDataManager.h"
 #include "client/match/ViewLooks.h"
 #include "client/session/IngameAnalyticsSystem.h"
 #include "client/session/MatchAnalyticsFacts.h"
@@ -271,6 +273,43 @@ TEST_F(MatchFramesTest, OwnedCardNamesFollowTheCollection) {
   collection[2].name = "MG_HeroKnightData";
   cards->SetCardsData(collection);
   EXPECT_EQ(client::OwnedCardNames(), (std::vector<std::string>{"MG_TowerArcherCardData", "", "MG_HeroKnightData"}));
+}
+
+// The match record the end-of-match answer installed gives the stars, trophies and medals; an
+// answer without a match leaves an earlier match's cached record unread.
+TEST_F(MatchFramesTest, TheResultTakesOnlyTheMatchRecordTheAnswerInstalled) {
+  auto capped = std::make_shared<backend::MatchData>();
+  capped->stars = 2;
+  capped->trophies = 25;
+  capped->medalsWins = 4;
+  backend::DataManagerBase::Cache().UpdateOrAddData(capped);
+  backend::AdminSettingsData admin;
+  admin.capTrophies = 4000;
+  backend::SettingsDataManager::Instance()->SetAdminSettings(std::make_shared<backend::AdminSettingsData>(admin));
+  backend::MatchResultData withMatch;
+  withMatch.match = backend::MatchData{};
+  withMatch.match->stars = 3;  // before the star chest's cap
+  withMatch.match->trophies = 25;
+  const backend::MatchResultData withoutMatch;
+  struct Case {
+    const char* why;
+    const backend::MatchResultData* answer;
+    std::int32_t stars, trophies, medals;
+  };
+  const Case cases[] = {
+      {"the answer's match, as cached", &withMatch, 2, 25, 4},
+      {"an answer without its match", &withoutMatch, 0, 0, 0},
+      {"no answer", nullptr, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    client::MatchResultFacts facts;
+    client::AddAccountResultFacts(facts, c.answer);
+    EXPECT_EQ(facts.stars, c.stars);
+    EXPECT_EQ(facts.trophiesEarned, c.trophies);
+    EXPECT_EQ(facts.medalsWon, c.medals);
+    EXPECT_EQ(facts.trophyCap, 4000);
+  }
 }
 
 TEST(MatchFactNames, BotDifficulties) {
