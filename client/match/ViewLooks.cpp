@@ -154,7 +154,13 @@ void ViewLooks::Load(const nlohmann::json& document) {
     if (!entry.is_string()) Refuse("HUD data of '" + name + "'", "expected the name of a HUD data asset");
     hudDataOf[name] = entry.get<std::string>();
   }
+  std::map<std::string, std::string> stageNames;
+  for (const auto& [name, entry] : Section(document, "stageNames").items()) {
+    if (!entry.is_string()) Refuse("stage name of '" + name + "'", "expected a text");
+    stageNames[name] = entry.get<std::string>();
+  }
   for (auto& [name, look] : hudData) hudData_[name] = std::move(look);
+  for (auto& [name, stage] : stageNames) stageNames_[name] = std::move(stage);
   for (auto& [name, hud] : hudDataOf) hudDataOf_[name] = std::move(hud);
   for (auto& [name, clip] : clips) clips_[name] = std::move(clip);
   for (auto& [name, look] : emotes) emotes_[name] = std::move(look);
@@ -177,6 +183,7 @@ void ViewLooks::Clear() {
   emotes_.clear();
   hudData_.clear();
   hudDataOf_.clear();
+  stageNames_.clear();
 }
 
 const SwfClipAsset* ViewLooks::Clip(const std::string& name) const {
@@ -205,6 +212,10 @@ void ViewLooks::Apply(sim::authoring::EngineAssetDatabase& database, const locks
       hud->Sprite = look->second.Sprite;
       hud->SkillSprites = look->second.SkillSprites;
       hud->Texts = &texts;
+      return;
+    }
+    if (auto* stage = dynamic_cast<StageSettingsAsset*>(wrapper)) {
+      if (const auto name = stageNames_.find(asset.Path); name != stageNames_.end()) stage->Name = name->second;
       return;
     }
     if (const auto of = hudDataOf_.find(asset.Path); of != hudDataOf_.end()) {

@@ -43,10 +43,12 @@ struct SwfClipAsset {
 //               "emotes/oops": {"taunt": true, "key": "EMOTE_OOPS"}},
 //    "hudData": {"hud/archer": {"key": "TOWER_ARCHER", "sprite": "icon_archer",
 //                               "skillSprites": ["icon_volley", "icon_piercing_shot"]}},
-//    "hudDataOf": {"towers/archer": "hud/archer"}}
+//    "hudDataOf": {"towers/archer": "hud/archer"},
+//    "stageNames": {"stages/sample/settings": "sample"}}
 // The HUD data entries name HudDataSettings assets of the content; their texts are looked up
 // under the key in the client's localisation. "hudDataOf" gives unit, tower, power and wave
-// modifier settings their HUD data. Every section may be left out.
+// modifier settings their HUD data; "stageNames" gives stage settings the name reports use.
+// Every section may be left out.
 class ViewLooks {
  public:
   static ViewLooks& Global();
@@ -95,6 +97,7 @@ class ViewLooks {
   };
   std::map<std::string, HudLook> hudData_;
   std::map<std::string, std::string> hudDataOf_;
+  std::map<std::string, std::string> stageNames_;
 };
 
 // The engine-side wrappers of one match's assets with the table's looks applied: built on first

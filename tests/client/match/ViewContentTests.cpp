@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +14,8 @@
 #include "client/match/ViewLooks.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/lockstep/RunningSession.h"
+#include "simulation/authoring/engine/EngineAssets.h"
+#include "simulation/rules/GeneratedAssets.h"
 #include "simulation/match/SystemSetup.h"
 #include "tests/platform/engine/EngineFixture.h"
 #include "tests/tools/battle/SampleMatch.h"
@@ -51,6 +55,43 @@ TEST(ViewContent, TheLookTableNamesAClipForEverySequenceThePrefabsAndStageHolder
     EXPECT_NE(clip->Find(player["sequence"].get<std::string>()), nullptr) << player.dump();
     EXPECT_EQ(player["sequences"], clip->SequenceFrames()) << player.dump();
   }
+}
+
+// Reports name the content's stages, and every wave modifier has HUD data the picker and the
+// reports show: the English table holds its name.
+TEST(ViewContent, TheLookTableNamesEveryStageAndGivesEveryWaveModifierANamedHudData) {
+  client::ViewLooks::Global().Clear();
+  client::ViewLooks::Global().LoadFile(Content / "settings/ViewLooks.asset");
+  client::ViewAssets::Reset();
+  const lockstep::AssetDatabase& assets = battle::testing::Content();
+  const auto& wrappers = client::ViewAssets::For(assets);
+  const std::string english = [] {
+    std::ifstream in(Content / "localization/strings-en_US.txt");
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }();
+  int stages = 0, modifiers = 0;
+  assets.ForEach([&](const lockstep::Asset& asset) {
+    SCOPED_TRACE(asset.Path);
+    if (asset.IsKind(sim::StageSettings::KindName)) {
+      ++stages;
+      const auto* stage = sim::authoring::StageSettingsAssetExts::GetEngineAsset(&asset, wrappers);
+      ASSERT_NE(stage, nullptr);
+      EXPECT_FALSE(stage->Name.empty());
+    }
+    if (asset.IsKind(sim::WaveModifierSettings::KindName)) {
+      ++modifiers;
+      const auto* modifier = sim::authoring::WaveModifierSettingsAssetExts::GetEngineAsset(&asset, wrappers);
+      ASSERT_NE(modifier, nullptr);
+      ASSERT_TRUE(modifier->HudData.IsValid());
+      const auto* hud = sim::authoring::HudDataSettingsAssetExts::GetEngineAsset(assets.Find(modifier->HudData.Id), wrappers);
+      ASSERT_NE(hud, nullptr);
+      EXPECT_NE(english.find("\"" + hud->LocalizationKey + "_NAME\" = "), std::string::npos) << hud->LocalizationKey;
+    }
+  });
+  EXPECT_EQ(stages, 3);
+  EXPECT_GE(modifiers, 10);
+  client::ViewLooks::Global().Clear();
+  client::ViewAssets::Reset();
 }
 
 TEST(ViewContent, TheStageDocumentsPlacedHolderViewsBuildWithTheirBindings) {
