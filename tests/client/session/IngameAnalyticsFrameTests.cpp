@@ -80,8 +80,8 @@ sim::RuntimePlayer Deck(const char* hero, std::uint8_t heroLevel, std::vector<st
 }
 
 // A frame of the sample stage a few ticks in, both decks installed, and the engine-side wrappers
-// of the content with the project's HUD looks, the stage named "Sample Meadow" and the buff
-// modifier given the hex power's HUD data.
+// of the content with the project's HUD looks, the stage named "Sample Meadow", the buff
+// modifier given the hex power's HUD data and the gold-income modifier none.
 class MatchFramesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -113,6 +113,9 @@ class MatchFramesTest : public ::testing::Test {
       if (auto* wrapper = dynamic_cast<sim::authoring::WaveModifierSettingsAsset*>(wrappers_->FindAsset(*buff))) {
         wrapper->HudData = sim::AssetRefHudDataSettings{AssetIdOfName("hud/powers/hex")};
       }
+    }
+    if (const auto* income = content.Find(AssetIdOfName("modifiers/gold-income"))) {
+      if (auto* wrapper = dynamic_cast<sim::authoring::WaveModifierSettingsAsset*>(wrappers_->FindAsset(*income))) wrapper->HudData = {};
     }
   }
   void TearDown() override { client::AnalyticsBridge::Install(nullptr); }
