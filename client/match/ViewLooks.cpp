@@ -142,10 +142,11 @@ void ViewLooks::Load(const nlohmann::json& document) {
     if (!entry.is_object()) Refuse(where, "expected an object");
     HudLook look;
     try {
+      look.Name = entry.value("name", std::string());
       look.Key = entry.value("key", std::string());
       look.Sprite = entry.value("sprite", std::string());
     } catch (const nlohmann::json::exception&) {
-      Refuse(where, "key and sprite must be texts");
+      Refuse(where, "name, key and sprite must be texts");
     }
     if (const auto skills = entry.find("skillSprites"); skills != entry.end()) look.SkillSprites = ReadNames(where + " skill sprites", *skills);
     hudData[name] = std::move(look);
@@ -207,7 +208,8 @@ void ViewLooks::Apply(sim::authoring::EngineAssetDatabase& database, const locks
     if (auto* hud = dynamic_cast<HudDataSettingsAsset*>(wrapper)) {
       const auto look = hudData_.find(asset.Path);
       if (look == hudData_.end()) return;
-      hud->Name = asset.Path;
+      // Without a name of its own, the asset's: the last part of its entry's name.
+      hud->Name = !look->second.Name.empty() ? look->second.Name : asset.Path.substr(asset.Path.rfind('/') + 1);
       hud->LocalizationKey = look->second.Key;
       hud->Sprite = look->second.Sprite;
       hud->SkillSprites = look->second.SkillSprites;

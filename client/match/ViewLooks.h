@@ -41,12 +41,13 @@ struct SwfClipAsset {
 //    "soundGroups": {"units/goblin": ["sfx/goblin"]},
 //    "emotes": {"emotes/hello": {"clip": "emote-hello", "sfx": "Emote_Hello"},
 //               "emotes/oops": {"taunt": true, "key": "EMOTE_OOPS"}},
-//    "hudData": {"hud/archer": {"key": "TOWER_ARCHER", "sprite": "icon_archer",
+//    "hudData": {"hud/archer": {"name": "Archer", "key": "TOWER_ARCHER", "sprite": "icon_archer",
 //                               "skillSprites": ["icon_volley", "icon_piercing_shot"]}},
 //    "hudDataOf": {"towers/archer": "hud/archer"},
 //    "stageNames": {"stages/sample/settings": "sample"}}
 // The HUD data entries name HudDataSettings assets of the content; their texts are looked up
-// under the key in the client's localisation. "hudDataOf" gives unit, tower, power and wave
+// under the key in the client's localisation, and their name (reports use it) is "name" or the
+// last part of the entry's name. "hudDataOf" gives unit, tower, power and wave
 // modifier settings their HUD data; "stageNames" gives stage settings the name reports use.
 // Every section may be left out.
 class ViewLooks {
@@ -91,6 +92,7 @@ class ViewLooks {
   };
   std::map<std::string, EmoteLook> emotes_;
   struct HudLook {
+    std::string Name;
     std::string Key;
     std::string Sprite;
     std::vector<std::string> SkillSprites;

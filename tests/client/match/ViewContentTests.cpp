@@ -60,11 +60,11 @@ TEST(ViewContent, TheLookTableNamesAClipForEverySequenceThePrefabsAndStageHolder
 // Reports name the content's stages, and every wave modifier has HUD data the picker and the
 // reports show: the English table holds its name.
 TEST(ViewContent, TheLookTableNamesEveryStageAndGivesEveryWaveModifierANamedHudData) {
-  client::ViewLooks::Global().Clear();
-  client::ViewLooks::Global().LoadFile(Content / "settings/ViewLooks.asset");
-  client::ViewAssets::Reset();
+  client::ViewLooks looks;
+  looks.Load(engine::ReadJsonFile(Content / "settings/ViewLooks.asset"));
   const lockstep::AssetDatabase& assets = battle::testing::Content();
-  const auto& wrappers = client::ViewAssets::For(assets);
+  sim::authoring::EngineAssetDatabase wrappers(assets);
+  looks.Apply(wrappers, assets);
   const std::string english = [] {
     std::ifstream in(Content / "localization/strings-en_US.txt");
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -90,8 +90,6 @@ TEST(ViewContent, TheLookTableNamesEveryStageAndGivesEveryWaveModifierANamedHudD
   });
   EXPECT_EQ(stages, 3);
   EXPECT_GE(modifiers, 10);
-  client::ViewLooks::Global().Clear();
-  client::ViewAssets::Reset();
 }
 
 TEST(ViewContent, TheStageDocumentsPlacedHolderViewsBuildWithTheirBindings) {

@@ -146,13 +146,13 @@ TEST_F(MatchFramesTest, TheFactsOfTheSampleStageNameItsPartsAndBothDecksInOrder)
   EXPECT_EQ(facts.terrainName, "meadow");
   EXPECT_EQ(facts.stageName, "Sample Meadow");
   EXPECT_EQ(facts.waveSetName, "waves") << "the own name of stages/sample/waves";
-  EXPECT_EQ(facts.localDeck.hero, (MatchDeckCard{"hud/heroes/knight", 0}));
-  EXPECT_EQ(facts.localDeck.powers, (std::vector<MatchDeckCard>{{"hud/powers/fireball", 2}, {"hud/powers/hex", 0}}));
+  EXPECT_EQ(facts.localDeck.hero, (MatchDeckCard{"knight", 0}));
+  EXPECT_EQ(facts.localDeck.powers, (std::vector<MatchDeckCard>{{"SpellFireball", 2}, {"SpellHex", 0}}));
   EXPECT_EQ(facts.localDeck.towers,
-            (std::vector<MatchDeckCard>{{"hud/towers/barrack", 3}, {"hud/towers/archer", 1}, {"hud/towers/mortar", 2}}));
-  EXPECT_EQ(facts.opponentDeck.hero, (MatchDeckCard{"hud/heroes/knight", 4}));
-  EXPECT_EQ(facts.opponentDeck.powers, (std::vector<MatchDeckCard>{{"hud/powers/reinforcements", 1}}));
-  EXPECT_EQ(facts.opponentDeck.towers, (std::vector<MatchDeckCard>{{"hud/towers/wizard", 5}}));
+            (std::vector<MatchDeckCard>{{"barrack", 3}, {"archer", 1}, {"mortar", 2}}));
+  EXPECT_EQ(facts.opponentDeck.hero, (MatchDeckCard{"knight", 4}));
+  EXPECT_EQ(facts.opponentDeck.powers, (std::vector<MatchDeckCard>{{"SpellReinforcements", 1}}));
+  EXPECT_EQ(facts.opponentDeck.towers, (std::vector<MatchDeckCard>{{"wizard", 5}}));
   // Levels 2, 3, 1, 2 (the hero's 0 and the hex's 0 are empty slots): 2.
   EXPECT_DOUBLE_EQ(facts.averageCardLevel, 2.0);
   EXPECT_EQ(facts.heroObjectName, "knight");
@@ -244,8 +244,8 @@ TEST_F(MatchFramesTest, OnlyTheLocalPlayersPickOfAModifierWithHudDataIsReported)
     const char* reported;  // null: nothing
   };
   const Case cases[] = {
-      {"the local player's pick", "modifiers/buff", 0, 0, "modifier meadow|Sample Meadow|2|hud/powers/hex"},
-      {"player 1 as the local player", "modifiers/buff", 1, 1, "modifier meadow|Sample Meadow|2|hud/powers/hex"},
+      {"the local player's pick", "modifiers/buff", 0, 0, "modifier meadow|Sample Meadow|2|SpellHex"},
+      {"player 1 as the local player", "modifiers/buff", 1, 1, "modifier meadow|Sample Meadow|2|SpellHex"},
       {"the opponent's pick", "modifiers/buff", 1, 0, nullptr},
       {"an invalid reference", nullptr, 0, 0, nullptr},
       {"a modifier without HUD data", "modifiers/gold-income", 0, 0, nullptr},
