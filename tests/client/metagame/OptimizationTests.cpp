@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "client/metagame/CheckPositionOptimizationObject.h"
+#include "client/metagame/OptimizedScrollContent.h"
 #include "tests/platform/engine/EngineFixture.h"
 
 namespace {
@@ -67,6 +68,7 @@ TEST_F(OptimizationTests, ItemsOutsideTheBandGoOffAndComeBackOnOnlyTheComingBack
   ASSERT_GT(Bottom(3), 0) << "the band below is in positive world y";
 
   struct Band {
+    const char* why;
     float top;
     float bottom;
     const char* shown;
@@ -75,17 +77,17 @@ TEST_F(OptimizationTests, ItemsOutsideTheBandGoOffAndComeBackOnOnlyTheComingBack
   // Outside: the bottom marker nearer to 0 than the top limit, or the top marker farther than
   // the bottom limit.
   const std::vector<Band> bands{
-      {Bottom(1) - 1, Top(0) + 1, "1100", 0},
-      {Bottom(1) - 1, Top(0) + 1, "1100", 0},
-      {Bottom(3) - 1, Top(2) + 1, "0011", 2},
-      {Bottom(2) - 1, Top(1) + 1, "0110", 1},
-      {-(Bottom(3) - 1), -(Top(0) + 1), "1111", 2},
+      {"the two lower items lie below the band", Bottom(1) - 1, Top(0) + 1, "1100", 0},
+      {"the same band again touches nothing and calls nothing", Bottom(1) - 1, Top(0) + 1, "1100", 0},
+      {"scrolled down: the upper items lie above, the lower come back", Bottom(3) - 1, Top(2) + 1, "0011", 2},
+      {"a band across the middle", Bottom(2) - 1, Top(1) + 1, "0110", 1},
+      {"negative limits compare by their absolute values", -(Bottom(3) - 1), -(Top(0) + 1), "1111", 2},
   };
   for (std::size_t i = 0; i < bands.size(); ++i) {
     int callbacks = 0;
     scroll.Check(bands[i].top, bands[i].bottom, [&] { ++callbacks; });
-    EXPECT_EQ(Shown(), bands[i].shown) << "band " << i;
-    EXPECT_EQ(callbacks, bands[i].callbacks) << "band " << i;
+    EXPECT_EQ(Shown(), bands[i].shown) << bands[i].why;
+    EXPECT_EQ(callbacks, bands[i].callbacks) << bands[i].why;
   }
 }
 

@@ -70,6 +70,7 @@ TEST_F(PopUpTests, CreationLeavesItHiddenAndInertUntilShown) {
 }
 
 struct OpenCase {
+  const char* why;
   bool fade;
   int frames;  // after Show; the animation's time is (frames + 1) / 6
   float rootAlpha;
@@ -90,9 +91,12 @@ TEST_P(PopUpOpenTests, RootAndBackgroundAlphaFollowTheOpenTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FadeOrNot, PopUpOpenTests,
-                         ::testing::Values(OpenCase{false, 0, 1.0f, 0.85f / 3}, OpenCase{true, 0, 1.0f / 3, 0.85f / 3},
-                                           OpenCase{true, 1, 2.0f / 3, 0.85f * 2 / 3}, OpenCase{true, 2, 1.0f, 0.85f},
-                                           OpenCase{true, 4, 1.0f, 0.85f}));
+                         ::testing::Values(OpenCase{"WithoutFadeFullAlphaFromTheFirstFrame", false, 0, 1.0f, 0.85f / 3},
+                                           OpenCase{"FadeAtASixth", true, 0, 1.0f / 3, 0.85f / 3},
+                                           OpenCase{"FadeAtAThird", true, 1, 2.0f / 3, 0.85f * 2 / 3},
+                                           OpenCase{"FadeAndBackgroundCompleteAtHalfTheOpenTime", true, 2, 1.0f, 0.85f},
+                                           OpenCase{"AndStayThere", true, 4, 1.0f, 0.85f}),
+                         [](const auto& info) { return std::string(info.param.why); });
 
 TEST_F(PopUpTests, TheOpenEndsAtTheEndScaleAndTheCloseButtonWaitsHalfTheOpenTimeInScaledTime) {
   popUp->Show();
