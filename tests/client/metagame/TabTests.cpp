@@ -101,6 +101,20 @@ TEST_F(TabTests, ATabOpenedFromItsOwnIndexDoesNotMoveButStillEndsItsSlide) {
   EXPECT_FLOAT_EQ(Alpha(1), 0) << "the slide-out ends hidden";
 }
 
+TEST_F(TabTests, ANewSlideStopsTheRunningOneAndStartsFromItsOwnStartPosition) {
+  frontend->OpenView(*tabs[0]);
+  menu.swipe->SetIsSwiping(true);
+  frontend->OpenView(*tabs[2]);
+  Step(Frame);
+  ASSERT_GT(X(2), 0) << "still coming in from the right";
+  tabs[2]->TabClose_Internal(3);
+  EXPECT_LT(X(2), 0) << "the slide-out starts from the centre, not from where the tab stood";
+  Steps(10, Frame);
+  EXPECT_EQ(X(2), -400);
+  EXPECT_FLOAT_EQ(Alpha(2), 0);
+  EXPECT_TRUE(menu.swipe->GetIsSwiping()) << "the stopped slide-in never reached its place";
+}
+
 struct CoverCase {
   const char* name;
   client::Signal<> MetagameEvents::*covers;
