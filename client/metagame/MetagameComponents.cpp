@@ -1,0 +1,47 @@
+#include "client/metagame/MetagameComponents.h"
+
+#include "client/metagame/CheckPositionOptimizationObject.h"
+#include "client/metagame/MainMenuPopUp.h"
+#include "client/metagame/MetagameEvents.h"
+#include "client/metagame/TabUIView.h"
+#include "client/shell/ShellComponents.h"
+#include "platform/engine/ComponentRegistry.h"
+
+namespace client::metagame {
+
+void RegisterMetagameComponents() {
+  RegisterShellComponents();
+  auto& r = engine::ComponentRegistry::Global();
+  if (r.Find("MainMenuPopUp") != nullptr) return;
+  r.Register<MetagameEvents>("MetagameEvents");
+  r.Register<MainMenuPopUp>("MainMenuPopUp")
+      .Field("canvasGroup", &MainMenuPopUp::canvasGroup)
+      .Field("contentRect", &MainMenuPopUp::contentRect)
+      .Field("background", &MainMenuPopUp::background)
+      .Field("timeToOpen", &MainMenuPopUp::timeToOpen)
+      .Field("timeToClose", &MainMenuPopUp::timeToClose)
+      .Field("startScale", &MainMenuPopUp::startScale)
+      .Field("endScale", &MainMenuPopUp::endScale)
+      .Field("backgroundAlpha", &MainMenuPopUp::backgroundAlpha)
+      .Field("modifiesSwipe", &MainMenuPopUp::modifiesSwipe)
+      .Field("fadeCanvasGroup", &MainMenuPopUp::fadeCanvasGroup)
+      .Field("hideFooter", &MainMenuPopUp::hideFooter)
+      .Field("modifySize", &MainMenuPopUp::modifySize)
+      .Field("ignoreCloseButtonScale", &MainMenuPopUp::ignoreCloseButtonScale);
+  r.Inherit<MainMenuPopUp, UIView>();
+  // The shell's plain tab keeps the name "TabUIView".
+  r.Register<TabUIView>("MenuTabUIView")
+      .Field("rectTransform", &TabUIView::rectTransform)
+      .Field("timeToOpenView", &TabUIView::timeToOpenView)
+      .Field("particles", &TabUIView::_particles)
+      .Field("canvasGroup", &TabUIView::canvasGroup);
+  r.Inherit<TabUIView, client::TabUIView>();
+  // "type" names the component in documents, so the optimisation type is authored under another key.
+  r.Register<CheckPositionOptimizationObject>("CheckPositionOptimizationObject")
+      .Field("optimizationType", &CheckPositionOptimizationObject::type)
+      .Field("canvasGroup", &CheckPositionOptimizationObject::canvasGroup)
+      .Field("topPosition", &CheckPositionOptimizationObject::topPosition)
+      .Field("bottomPosition", &CheckPositionOptimizationObject::bottomPosition);
+}
+
+}  // namespace client::metagame
