@@ -214,7 +214,7 @@ TEST_F(MetagameCardTest, TheShippedCatalogueNamesLoadedConfigurations) {
     EXPECT_FALSE(copy.GetConfigurationStats(0).empty()) << card.asset;
   }
   EXPECT_GT(configured, 0u);
-  EXPECT_THROW(client::MetagameCardsData::FromJson({{"towers", {{{"asset", "towers/a"}, {"category", "Ranged"}}}}}),
+  EXPECT_THROW((void)client::MetagameCardsData::FromJson({{"towers", {{{"asset", "towers/a"}, {"category", "Ranged"}}}}}),
                std::invalid_argument);
   const client::MetagameCardsData copy = data;
   ASSERT_EQ(copy.towers.size(), data.towers.size());
