@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/lockstep/AssetId.h"
+
 namespace backend {
 
 std::string StringUtils::ListToString(const std::vector<std::string>& items) {
@@ -37,11 +39,7 @@ bool AssetIdUtils::TryParse(const Text& text, std::uint64_t& assetId) {
   return true;
 }
 
-std::string AssetIdUtils::ToString(std::uint64_t assetId) {
-  char buffer[17];
-  std::snprintf(buffer, sizeof buffer, "%016llX", static_cast<unsigned long long>(assetId));
-  return buffer;
-}
+std::string AssetIdUtils::ToString(std::uint64_t assetId) { return lockstep::AssetIdHex(assetId); }
 
 namespace {
 std::string Encode(const std::string& text, bool spaceAsPlus) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "client/backend/Analytics.h"
+#include "client/analytics/AnalyticsBridge.h"
 #include "simulation/core/Constants.h"
 
 namespace client {
@@ -26,7 +26,7 @@ void DeckInfo::AddCard(const sim::HeroCardInfo& hero) { Hero = hero; }
 
 void DeckInfo::AddCard(const sim::TowerCardInfo& tower) {
   if (Towers.size() >= MaxTowers) {
-    backend::AnalyticsBridge::LogError("Can't add more tower cards \u2013 maximum reached");
+    client::AnalyticsBridge::LogError("Can't add more tower cards \u2013 maximum reached");
     return;
   }
   Towers.push_back(tower);
@@ -34,7 +34,7 @@ void DeckInfo::AddCard(const sim::TowerCardInfo& tower) {
 
 void DeckInfo::AddCard(const sim::PowerCardInfo& power) {
   if (Powers.size() >= MaxPowers) {
-    backend::AnalyticsBridge::LogError("Can't add more spell cards \u2013 maximum reached");
+    client::AnalyticsBridge::LogError("Can't add more spell cards \u2013 maximum reached");
     return;
   }
   Powers.push_back(power);

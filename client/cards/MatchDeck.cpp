@@ -1,9 +1,13 @@
 #include "client/cards/MatchDeck.h"
 
+#include <algorithm>
+
 #include "client/backend/CardsDataManager.h"
 #include "client/backend/DataManager.h"
 
 namespace client {
+
+std::uint8_t ClampedCardLevel(std::int64_t level) { return static_cast<std::uint8_t>(std::clamp<std::int64_t>(level, 0, 255)); }
 
 bool ReadMatchDeck(std::int32_t slot, DeckInfo& deck) {
   auto* cards = backend::CardsDataManager::Instance();
@@ -12,7 +16,7 @@ bool ReadMatchDeck(std::int32_t slot, DeckInfo& deck) {
 
   deck = DeckInfo{};
   const auto user = backend::DataManagerBase::GetUserData();
-  if (user != nullptr) deck.BoosterLevel = static_cast<std::uint8_t>(user->boosterLevel);
+  if (user != nullptr) deck.BoosterLevel = ClampedCardLevel(user->boosterLevel);
   for (const std::string& id : *backendDeck->referenceCardIds) {
     const auto record = cards->GetCardData(id);
     if (!record || !record->referenceCardId) continue;
@@ -20,7 +24,7 @@ bool ReadMatchDeck(std::int32_t slot, DeckInfo& deck) {
     if (!entry) continue;
     const lockstep::AssetId asset{entry->GetAssetId()};
     if (!asset.IsValid()) continue;
-    const auto level = static_cast<std::uint8_t>(record->level);
+    const auto level = ClampedCardLevel(record->level);
     const std::string type = entry->type.value_or("");
     if (type == "Hero") {
       deck.AddCard(CardInfo<sim::HeroCardInfo>(level, asset));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <type_traits>
 
 namespace lockstep {
@@ -22,6 +23,17 @@ struct AssetId {
 };
 
 inline constexpr AssetId AssetId::None{0};
+
+// The id's hexadecimal text: 16 upper-case digits, zero-padded ("000000000000001F"). The backend
+// card catalogue's `reference` holds this text.
+[[nodiscard]] inline std::string AssetIdHex(std::uint64_t value) {
+  constexpr char Digits[] = "0123456789ABCDEF";
+  std::string text(16, '0');
+  for (int i = 15; i >= 0; --i, value >>= 4) text[static_cast<std::size_t>(i)] = Digits[value & 0xF];
+  return text;
+}
+// The id's text form: the hexadecimal text in square brackets ("[000000000000001F]").
+[[nodiscard]] inline std::string ToString(AssetId id) { return "[" + AssetIdHex(id.Value) + "]"; }
 
 static_assert(sizeof(AssetId) == 8);
 static_assert(std::is_trivially_copyable_v<AssetId>);

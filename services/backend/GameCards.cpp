@@ -1,4 +1,5 @@
 // Card catalogue, level-ups, decks and matches.
+#include <algorithm>
 #include <charconv>
 
 #include "services/backend/Game.h"
@@ -72,10 +73,28 @@ Answer Game::DecksOfUser(Call& call) {
 }
 
 namespace {
-void CheckOwned(Store& store, const std::string& userId, const std::vector<std::string>& ids) {
-  for (const auto& id : ids) {
-    auto card = store.Get("card", id);
+constexpr std::size_t MaxDecks = 3;
+constexpr int MaxHeroes = 1, MaxSpells = 3, MaxTowers = 4;
+
+// Every id names one of the player's cards, once; the deck holds at most one hero, three spells
+// and four towers (kinds from the catalogue entry of each card).
+void CheckDeckCards(Store& store, const std::vector<Json>& catalogue, const std::string& userId,
+                    const std::vector<std::string>& ids) {
+  int heroes = 0, spells = 0, towers = 0;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (std::find(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(i), ids[i]) != ids.begin() + static_cast<std::ptrdiff_t>(i)) {
+      throw Refusal(422, "a deck card is named twice");
+    }
+    auto card = store.Get("card", ids[i]);
     if (!card || card->value("userId", "") != userId) throw Refusal(422, "a deck card is not the player's");
+    std::string type = card->value("type", "");
+    const std::string reference = card->value("referenceCardId", "");
+    for (const auto& entry : catalogue) {
+      if (entry.value("_id", "") == reference) type = entry.value("type", type);
+    }
+    if (type == "Hero" && ++heroes > MaxHeroes) throw Refusal(422, "a deck holds one hero");
+    if (type == "Spell" && ++spells > MaxSpells) throw Refusal(422, "a deck holds at most three spells");
+    if (type == "Tower" && ++towers > MaxTowers) throw Refusal(422, "a deck holds at most four towers");
   }
 }
 }  // namespace
@@ -85,7 +104,8 @@ Answer Game::NewDeck(Call& call) {
   const std::string active = call.Param("activeDeck");
   if (active != "true" && active != "false") throw Refusal(400, "activeDeck must be true or false");
   const auto ids = SplitIds(call.Param("referenceCardIds"), ",");
-  CheckOwned(store_, call.UserId, ids);
+  CheckDeckCards(store_, seed_.Cards, call.UserId, ids);
+  if (store_.List("deck", call.UserId).size() >= MaxDecks) throw Refusal(422, "a player keeps at most three decks");
   if (active == "true") {
     for (auto deck : store_.List("deck", call.UserId)) {
       deck["activeDeck"] = false;
@@ -108,7 +128,7 @@ Answer Game::EditDeck(Call& call) {
     if (!id.is_string()) throw Refusal(400, "card ids are texts");
     ids.push_back(id);
   }
-  CheckOwned(store_, call.UserId, ids);
+  CheckDeckCards(store_, seed_.Cards, call.UserId, ids);
   const bool active = body::Flag(body, "activeDeck", false);
   if (body.contains("name") && !body["name"].is_null() && !body["name"].is_string()) throw Refusal(400, "name must be a text");
   if (active) {

@@ -1,5 +1,7 @@
 #include "services/backend/Seed.h"
 
+#include "platform/lockstep/AssetId.h"
+
 #include <xxhash.h>
 
 #include <algorithm>
@@ -46,11 +48,7 @@ const Json* FindById(const std::vector<Json>& list, const std::string& id) {
   return nullptr;
 }
 
-std::string Hex(std::uint64_t id) {
-  char buffer[17];
-  std::snprintf(buffer, sizeof buffer, "%016llX", static_cast<unsigned long long>(id));
-  return buffer;
-}
+std::string Hex(std::uint64_t id) { return lockstep::AssetIdHex(id); }
 
 // A hero is a unit tagged "Hero": the simulation has no kind of its own for heroes.
 bool IsCardAsset(const Json& asset) {

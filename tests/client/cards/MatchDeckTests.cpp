@@ -104,4 +104,23 @@ TEST_F(MatchDeckTest, WithoutThatDeckOrItsIdListTheGivenDeckStaysAsItWas) {
   EXPECT_FALSE(deck.Hero.Settings.Id.IsValid());
 }
 
+// Backend levels outside a deck level's 8 bits are clamped, never wrapped (256 would read as 0).
+TEST_F(MatchDeckTest, BackendLevelsBeyondEightBitsAreClamped) {
+  struct Case {
+    std::int32_t backend;
+    std::uint8_t deck;
+  };
+  const Case cases[] = {{1, 1}, {255, 255}, {256, 255}, {300, 255}, {-4, 0}};
+  for (const Case& c : cases) {
+    std::vector<backend::CardData> cards = *Cards().GetCards();
+    for (auto& card : cards) card.level = c.backend;
+    Cards().SetCardsData(cards);
+    client::DeckInfo deck;
+    ASSERT_TRUE(client::ReadMatchDeck(slot, deck));
+    EXPECT_EQ(deck.Hero.Level, c.deck) << c.backend;
+    for (const auto& tower : deck.Towers) EXPECT_EQ(tower.Level, c.deck) << c.backend;
+    for (const auto& power : deck.Powers) EXPECT_EQ(power.Level, c.deck) << c.backend;
+  }
+}
+
 }  // namespace
