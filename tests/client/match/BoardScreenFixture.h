@@ -94,6 +94,8 @@ class BoardScreenTest : public enginetest::EngineFixture {
     const fs::path content(BATTLE_CONTENT_DIR);
     client::ViewLooks::Global().Clear();
     client::ViewLooks::Global().Load(engine::ReadJsonFile(content / "settings/ViewLooks.asset"));
+    // Wrappers kept from an earlier test carry that test's looks.
+    client::ViewAssets::Reset();
     // The stand-in colours of the clips, as the application loads them.
     client::LoadUiArt(engine::ReadJsonFile(content / "settings/ui-art.asset"));
     for (const auto& file : fs::directory_iterator(content / "prefabs" / "views")) {
@@ -160,6 +162,7 @@ class BoardScreenTest : public enginetest::EngineFixture {
     Entities::LocalPlayer = -1;
     Entities::LocalPlayerEntity = lockstep::EntityHandle::None;
     client::ViewLooks::Global().Clear();
+    client::ViewAssets::Reset();
     engine::SpriteLibrary::Global().Clear();
     engine::MaterialLibrary::Global().Clear();
     engine.SetPresenter(nullptr);
