@@ -19,6 +19,15 @@ class MainMenuHost {
   [[nodiscard]] virtual float MenusInterpolationFrequency() const { return 0.5f; }
   [[nodiscard]] virtual float MenusInterpolationAmplitude() const { return 1.5f; }
   [[nodiscard]] virtual float MenusInterpolationPower() const { return 2.2f; }
+  // The shared loading indicator that view controllers show while a view is on its way.
+  virtual void ShowLoadingView() {}
+  virtual void HideLoadingView() {}
+  // The footer's shop tab, and the tab to the right of the current one unless it forbids that.
+  virtual void OpenShopTab() {}
+  virtual void OpenShopFromMainMenu() {}
+  // Scrolls the shop to where a currency is sold (its special offer when one is on sale), by
+  // the currency's prize type: 3 gold, 1 gems, 6 summon scrolls.
+  virtual void GoToShopCurrency(int /*prizeType*/) {}
 
   // The installed host, or the defaults.
   [[nodiscard]] static MainMenuHost& Current();

@@ -3,6 +3,8 @@
 #include "client/metagame/CheckPositionOptimizationObject.h"
 #include "client/metagame/MainMenuPopUp.h"
 #include "client/metagame/MetagameEvents.h"
+#include "client/metagame/NotEnoughCurrencyPopUp.h"
+#include "client/metagame/ViewControllers.h"
 #include "client/metagame/TabUIView.h"
 #include "client/shell/ShellComponents.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -42,6 +44,33 @@ void RegisterMetagameComponents() {
       .Field("canvasGroup", &CheckPositionOptimizationObject::canvasGroup)
       .Field("topPosition", &CheckPositionOptimizationObject::topPosition)
       .Field("bottomPosition", &CheckPositionOptimizationObject::bottomPosition);
+  r.Register<NotEnoughCurrencyPopUp>("NotEnoughCurrencyPopUp")
+      .Field("coinsSprite", &NotEnoughCurrencyPopUp::coinsSprite)
+      .Field("gemsSprite", &NotEnoughCurrencyPopUp::gemsSprite)
+      .Field("currencyImage", &NotEnoughCurrencyPopUp::currencyImage)
+      .Field("mainButton", &NotEnoughCurrencyPopUp::mainButton)
+      .Field("title", &NotEnoughCurrencyPopUp::title)
+      .Field("showConfirmation", &NotEnoughCurrencyPopUp::showConfirmation);
+  r.Inherit<NotEnoughCurrencyPopUp, MainMenuPopUp>();
+  // The controllers' shared authored fields, then each one's own.
+  auto base = [&r]<typename T>(T* /*tag*/, const char* name) {
+    return r.Register<T>(name)
+        .Field("viewReference", &T::viewReference)
+        .Field("instantiateOnInit", &T::instantiateOnInit)
+        .Field("loadingText", &T::loadingText);
+  };
+  base(static_cast<CardInfoController*>(nullptr), "CardInfoController")
+      .Field("levelUpViewParent", &CardInfoController::levelUpViewParent)
+      .Field("renderTextureImage", &CardInfoController::renderTextureImage)
+      .Field("renderTextureCanvasGroup", &CardInfoController::renderTextureCanvasGroup);
+  base(static_cast<DeckBuilderController*>(nullptr), "DeckBuilderController")
+      .Field("tabUIView", &DeckBuilderController::tabUIView)
+      .Field("canvas", &DeckBuilderController::canvas)
+      .Field("appearLimitPosition", &DeckBuilderController::appearLimitPosition)
+      .Field("appearBottomLimitPosition", &DeckBuilderController::appearBottomLimitPosition);
+  base(static_cast<LanguageSelectorController*>(nullptr), "LanguageSelectorController");
+  base(static_cast<TrophyRoadController*>(nullptr), "TrophyRoadController").Field("infoViewRef", &TrophyRoadController::infoViewRef);
+  base(static_cast<XpRoadViewController*>(nullptr), "XpRoadViewController");
 }
 
 }  // namespace client::metagame

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "client/metagame/AsyncViewController.h"
+#include "client/metagame/TabUIView.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/ui/Elements.h"
+
+namespace client::metagame {
+
+// The loaded controller of type T in the running scenes, or none.
+template <typename T>
+T* FindViewController() {
+  return engine::Engine::Get().FindObjectOfType<T>(true);
+}
+
+// Opens the card information view for a card widget.
+class CardInfoController : public AsyncViewController {
+ public:
+  static constexpr const char* DefaultAddress = "views/CardInfoView";
+  CardInfoController() { viewReference = DefaultAddress; }
+  static CardInfoController* Instance() { return FindViewController<CardInfoController>(); }
+
+  engine::Ref<engine::SceneObject> levelUpViewParent;
+  engine::Ref<engine::Image> renderTextureImage;
+  engine::Ref<engine::CanvasGroup> renderTextureCanvasGroup;
+
+  // The card widget to show and whether the view hides its usage buttons.
+  void OpenCardView(engine::Component* cardView, bool disableButtonsInteraction);
+  [[nodiscard]] engine::Component* CardView() const { return _cardView.Get(); }
+  [[nodiscard]] bool DisableButtonsInteraction() const { return _disableButtonsInteraction; }
+
+ private:
+  engine::Ref<engine::Component> _cardView;
+  bool _disableButtonsInteraction = false;
+};
+
+// Loads the deck builder and opens and closes it with its main-menu tab.
+class DeckBuilderController : public AsyncViewController {
+ public:
+  static constexpr const char* DefaultAddress = "views/DeckBuilderView";
+  DeckBuilderController() { viewReference = DefaultAddress; }
+  static DeckBuilderController* Instance() { return FindViewController<DeckBuilderController>(); }
+
+  engine::Ref<TabUIView> tabUIView;
+  engine::Ref<engine::Canvas> canvas;
+  engine::Ref<engine::SceneObject> appearLimitPosition;
+  engine::Ref<engine::SceneObject> appearBottomLimitPosition;
+
+  void Initialize(Scene& scene) override;
+  void OnTabOpen() { OpenView(); }
+  void OnTabClosed() { CloseView(); }
+
+ protected:
+  void OnDeinitialize() override;
+
+ private:
+  engine::Ref<TabUIView> subscribedTab_;
+};
+
+// Loads the language selector.
+class LanguageSelectorController : public AsyncViewController {
+ public:
+  static constexpr const char* DefaultAddress = "views/LanguageSelectorView";
+  LanguageSelectorController() { viewReference = DefaultAddress; }
+  static LanguageSelectorController* Instance() { return FindViewController<LanguageSelectorController>(); }
+
+ protected:
+  // Opens through the frontend, then shows the selector as a pop-up when it is one.
+  void OpenViewInternal() override;
+};
+
+// Loads the trophy road and its information view, and plays the arena unlock once a visit.
+class TrophyRoadController : public AsyncViewController {
+ public:
+  static constexpr const char* DefaultAddress = "views/TrophyRoadView";
+  TrophyRoadController() { viewReference = DefaultAddress; }
+  static TrophyRoadController* Instance() { return FindViewController<TrophyRoadController>(); }
+
+  std::string infoViewRef = "views/TrophyRoadInfoView";
+
+  // The unlock routine, started only on the first call of a main-scene visit.
+  engine::RoutineHandle ShowUnlockArenaAnimation();
+  [[nodiscard]] bool IsTrophyRoadOpen() const;
+  [[nodiscard]] engine::SceneObject* InfoView() const { return _infoView.Get(); }
+
+ protected:
+  void OnStartInstantiateView() override;
+  void OnDeinitialize() override;
+  // Plays the unlock on the loaded road; the road view does the work.
+  virtual void PlayUnlockArena() {}
+
+ private:
+  engine::Routine UnlockArenaRoutine();
+
+  std::shared_ptr<engine::ContentOperation> infoHandle_;
+  engine::Ref<engine::SceneObject> _infoView;
+  engine::RoutineHandle unlockArenaRoutine_;
+};
+
+// Loads the experience road.
+class XpRoadViewController : public AsyncViewController {
+ public:
+  static constexpr const char* DefaultAddress = "views/RoadView";
+  XpRoadViewController() { viewReference = DefaultAddress; }
+  static XpRoadViewController* Instance() { return FindViewController<XpRoadViewController>(); }
+};
+
+}  // namespace client::metagame
