@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "client/metagame/AsyncViewController.h"
 #include "client/metagame/MainMenuHost.h"
+#include "client/metagame/MetagameComponents.h"
 #include "client/metagame/MetagameEvents.h"
 #include "client/metagame/NotEnoughCurrencyPopUp.h"
 #include "client/metagame/ViewControllers.h"
 #include "client/shell/Scene.h"
 #include "client/shell/UIFrontend.h"
+#include "client/ui/LoadingView.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "tests/platform/engine/EngineFixture.h"
 
 namespace {
@@ -325,6 +331,55 @@ TEST_F(CurrencyPopUpTests, MissingGoldForALevelUpClosesTheCardViewFirst) {
   popUp->showConfirmation = false;
   popUp->SetCurrencyType(Currency::LevelUpSoftCoin);
   EXPECT_FALSE(openAtShop);
+}
+
+}  // namespace
+
+namespace {
+
+using client::metagame::NotEnoughCurrencyPopUp;
+using client::metagame::TrophyRoadController;
+
+// The authored pop-up and the controllers read from documents with their fields.
+class CurrencyPopUpPrefabTests : public enginetest::EngineFixture {
+ protected:
+  CurrencyPopUpPrefabTests() {
+    client::RegisterUiComponents();
+    client::metagame::RegisterMetagameComponents();
+  }
+};
+
+TEST_F(CurrencyPopUpPrefabTests, ThePrefabWiresThePopUpAndTheStringsExist) {
+  std::ifstream file(std::filesystem::path(BATTLE_CONTENT_DIR) / "prefabs/NotEnoughCurrencyPopUp.prefab");
+  ASSERT_TRUE(file.good());
+  const engine::Json prefab = engine::Json::parse(file);
+  engine::Json document = {{"roots", engine::Json::array({prefab["root"]})}};
+  document["roots"][0]["active"] = false;
+  document["roots"].push_back(engine::Json::parse(R"({"name": "Road", "components": [
+      {"type": "TrophyRoadController", "viewReference": "views/Road", "instantiateOnInit": false, "infoViewRef": ""}]})"));
+  engine::ComponentRegistry::Global().BuildScene(document, *engine.Scenes().ActiveScene());
+
+  auto* popUp = engine.FindObjectOfType<NotEnoughCurrencyPopUp>(true);
+  ASSERT_NE(popUp, nullptr);
+  EXPECT_NE(popUp->currencyImage.Get(), nullptr);
+  EXPECT_NE(popUp->mainButton.Get(), nullptr);
+  EXPECT_NE(popUp->title.Get(), nullptr);
+  EXPECT_NE(popUp->coinsSprite, popUp->gemsSprite);
+  EXPECT_TRUE(popUp->showConfirmation);
+
+  auto* road = engine.FindObjectOfType<TrophyRoadController>(true);
+  ASSERT_NE(road, nullptr);
+  EXPECT_EQ(road->viewReference, "views/Road");
+  EXPECT_FALSE(road->instantiateOnInit);
+  EXPECT_TRUE(road->infoViewRef.empty());
+
+  for (const char* table : {"strings-en_US.txt", "strings-es.txt"}) {
+    std::ifstream strings(std::filesystem::path(BATTLE_CONTENT_DIR) / "localization" / table);
+    const std::string text((std::istreambuf_iterator<char>(strings)), std::istreambuf_iterator<char>());
+    for (const char* key : {"\"ERROR_NOT_ENOUGH_GOLD\"", "\"ERROR_NOT_ENOUGH_GEMS\"", "\"BUTTON_GO_TO_SHOP\""}) {
+      EXPECT_NE(text.find(key), std::string::npos) << table << " " << key;
+    }
+  }
 }
 
 }  // namespace
