@@ -198,13 +198,13 @@ TEST_F(ViewControllerTests, DeinitializeReleasesTheViewAndEndsAWait) {
   c->Initialize(*scene);
   FakeView* view = Finish(0);
   Step();
-  engine::SceneObject* object = view->Owner();
+  engine::Ref<engine::SceneObject> object = view->Owner();
   c->Deinitialize();
   Step();
   EXPECT_EQ(released.size(), 1u);
   EXPECT_EQ(c->GetView(), nullptr);
   EXPECT_EQ(c->ViewObject(), nullptr);
-  (void)object;
+  EXPECT_EQ(object.Get(), nullptr) << "the instance is destroyed";
 
   Memory(2048);
   auto* waiting = Controller<CardInfoController>();
