@@ -1,8 +1,10 @@
 #include "client/metagame/MetagameComponents.h"
 
 #include "client/metagame/CheckPositionOptimizationObject.h"
+#include "client/metagame/FooterMenu.h"
 #include "client/metagame/MainMenuPopUp.h"
 #include "client/metagame/MetagameEvents.h"
+#include "client/metagame/MetagameUI.h"
 #include "client/metagame/TabUIView.h"
 #include "client/shell/ShellComponents.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -42,6 +44,26 @@ void RegisterMetagameComponents() {
       .Field("canvasGroup", &CheckPositionOptimizationObject::canvasGroup)
       .Field("topPosition", &CheckPositionOptimizationObject::topPosition)
       .Field("bottomPosition", &CheckPositionOptimizationObject::bottomPosition);
+  r.Register<FooterMenu>("FooterMenu")
+      .Field("content", &FooterMenu::content)
+      .Field("battleTab", &FooterMenu::battleTab)
+      .Field("collectionTab", &FooterMenu::collectionTab)
+      .Field("shopTab", &FooterMenu::shopTab)
+      .Field("eventsTab", &FooterMenu::eventsTab)
+      .Field("clansTab", &FooterMenu::clansTab)
+      .Field("canvasGroup", &FooterMenu::canvasGroup)
+      .Field("tabsView", &FooterMenu::_tabsView);
+  r.Register<MetagameUI>("MetagameUI")
+      .Field("mainMenuViewBackgroundCanvasGroup", &MetagameUI::mainMenuViewBackgroundCanvasGroup)
+      .Field("notAvailableRed", &MetagameUI::notAvailableRed)
+      .Field("footer", &MetagameUI::footer)
+      .Field("playerName", &MetagameUI::playerName)
+      .Field("footerHiddenPosition", &MetagameUI::footerHiddenPosition)
+      .Field("footerVisiblePosition", &MetagameUI::footerVisiblePosition)
+      .Field("playerNameHiddenPos", &MetagameUI::playerNameHiddenPos)
+      .Field("playerNameVisiblePos", &MetagameUI::playerNameVisiblePos)
+      .Field("timeToShow", &MetagameUI::timeToShow)
+      .Field("blockerGroup", &MetagameUI::blockerGroup);
 }
 
 }  // namespace client::metagame
