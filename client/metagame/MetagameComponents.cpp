@@ -3,6 +3,7 @@
 #include "client/metagame/CheckPositionOptimizationObject.h"
 #include "client/metagame/FooterMenu.h"
 #include "client/metagame/MainMenuPopUp.h"
+#include "client/metagame/MainMenuView.h"
 #include "client/metagame/MetagameEvents.h"
 #include "client/metagame/MetagameUI.h"
 #include "client/metagame/TabUIView.h"
@@ -64,6 +65,16 @@ void RegisterMetagameComponents() {
       .Field("playerNameVisiblePos", &MetagameUI::playerNameVisiblePos)
       .Field("timeToShow", &MetagameUI::timeToShow)
       .Field("blockerGroup", &MetagameUI::blockerGroup);
+  r.Register<MainMenuView>("MainMenuView")
+      .Field("topPanel", &MainMenuView::topPanel)
+      .Field("searchingPanel", &MainMenuView::searchingPanel)
+      .Field("arenaName", &MainMenuView::arenaName)
+      .Field("buttonBattleStart", &MainMenuView::buttonBattleStart)
+      .Field("buttonBattleCancel", &MainMenuView::buttonBattleCancel)
+      .Field("footerMenu", &MainMenuView::_footerMenu)
+      .Field("matchmakingView", &MainMenuView::_matchmakingView)
+      .Field("searchPopUp", &MainMenuView::_searchPopUp);
+  r.Inherit<MainMenuView, TabUIView>();
 }
 
 }  // namespace client::metagame
