@@ -62,6 +62,7 @@ class MainMenuView : public TabUIView, public BattleScreen {
   void SelectBattleTab() override;
 
  protected:
+  using TabUIView::OnOpen;
   void OnInitialize() override;
   void OnDeinitialize() override;
   void OnOpen() override;
