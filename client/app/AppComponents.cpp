@@ -4,11 +4,11 @@
 #include "client/app/Game.h"
 #include "client/ui/LoadingScene.h"
 #include "client/app/MainScene.h"
-#include "client/app/StandInBattleButton.h"
 #include "client/app/StandIns.h"
 #include "client/app/StartScene.h"
 #include "client/app/StartSceneViews.h"
 #include "client/match/InMatchComponents.h"
+#include "client/metagame/MetagameComponents.h"
 #include "client/session/GameScene.h"
 #include "client/session/LocalMatchRunner.h"
 #include "client/session/MatchLoadingScene.h"
@@ -29,6 +29,7 @@ void RegisterAppComponents() {
   RegisterInMatchComponents();
   RegisterGameSceneComponents();
   RegisterLocalMatchComponents();
+  metagame::RegisterMetagameComponents();
   auto& registry = engine::ComponentRegistry::Global();
   if (registry.Find("Game") != nullptr) return;
   registry.Register<Game>("Game");
@@ -54,9 +55,6 @@ void RegisterAppComponents() {
             return stages.gameplaySettings.Id.Value;
           });
   registry.Register<MatchManager>("MatchManager");
-  registry.Register<StandInBattleButton>("StandInBattleButton")
-      .Field("battleButton", &StandInBattleButton::battleButton)
-      .Field("cancelButton", &StandInBattleButton::cancelButton);
   registry.Register<TermsAndConditionsView>("TermsAndConditionsView")
       .Field("acceptButton", &TermsAndConditionsView::acceptButton)
       .Field("termsButton", &TermsAndConditionsView::termsButton)

@@ -1,4 +1,5 @@
 #include "client/app/ClientRun.h"
+#include "client/app/MenuMatchServices.h"
 
 #include <charconv>
 #include <future>
@@ -408,6 +409,7 @@ ClientRunResult RunClient(const ClientOptions& options) {
   };
 
   RegisterAppComponents();
+  MenuMatchServices::Install();
   LoadUiArt(engine::ReadJsonFile(options.content / "settings/ui-art.asset"));
   engine::PrefabLibrary prefabs;
   AddPrefabs(prefabs, options.content / "prefabs");

@@ -92,7 +92,7 @@ std::vector<ServiceSlot> Services::DefaultSlots() {
 
 std::vector<std::string> Services::StandInNames() {
   return {"IAPManager",
-          "UserInputLock", "ReconnectInformation", "StandInBattleButton", "SpotlightPosition"};
+          "UserInputLock", "ReconnectInformation", "SpotlightPosition"};
 }
 
 Services::Services() : Services(DefaultSlots()) {}

@@ -1,8 +1,11 @@
 #include "client/metagame/MetagameComponents.h"
 
 #include "client/metagame/CheckPositionOptimizationObject.h"
+#include "client/metagame/FooterMenu.h"
 #include "client/metagame/MainMenuPopUp.h"
+#include "client/metagame/MainMenuView.h"
 #include "client/metagame/MetagameEvents.h"
+#include "client/metagame/MetagameUI.h"
 #include "client/metagame/NotEnoughCurrencyPopUp.h"
 #include "client/metagame/ViewControllers.h"
 #include "client/metagame/TabUIView.h"
@@ -71,6 +74,36 @@ void RegisterMetagameComponents() {
   base(static_cast<LanguageSelectorController*>(nullptr), "LanguageSelectorController");
   base(static_cast<TrophyRoadController*>(nullptr), "TrophyRoadController").Field("infoViewRef", &TrophyRoadController::infoViewRef);
   base(static_cast<XpRoadViewController*>(nullptr), "XpRoadViewController");
+  r.Register<FooterMenu>("FooterMenu")
+      .Field("content", &FooterMenu::content)
+      .Field("battleTab", &FooterMenu::battleTab)
+      .Field("collectionTab", &FooterMenu::collectionTab)
+      .Field("shopTab", &FooterMenu::shopTab)
+      .Field("eventsTab", &FooterMenu::eventsTab)
+      .Field("clansTab", &FooterMenu::clansTab)
+      .Field("canvasGroup", &FooterMenu::canvasGroup)
+      .Field("tabsView", &FooterMenu::_tabsView);
+  r.Register<MetagameUI>("MetagameUI")
+      .Field("mainMenuViewBackgroundCanvasGroup", &MetagameUI::mainMenuViewBackgroundCanvasGroup)
+      .Field("notAvailableRed", &MetagameUI::notAvailableRed)
+      .Field("footer", &MetagameUI::footer)
+      .Field("playerName", &MetagameUI::playerName)
+      .Field("footerHiddenPosition", &MetagameUI::footerHiddenPosition)
+      .Field("footerVisiblePosition", &MetagameUI::footerVisiblePosition)
+      .Field("playerNameHiddenPos", &MetagameUI::playerNameHiddenPos)
+      .Field("playerNameVisiblePos", &MetagameUI::playerNameVisiblePos)
+      .Field("timeToShow", &MetagameUI::timeToShow)
+      .Field("blockerGroup", &MetagameUI::blockerGroup);
+  r.Register<MainMenuView>("MainMenuView")
+      .Field("topPanel", &MainMenuView::topPanel)
+      .Field("searchingPanel", &MainMenuView::searchingPanel)
+      .Field("arenaName", &MainMenuView::arenaName)
+      .Field("buttonBattleStart", &MainMenuView::buttonBattleStart)
+      .Field("buttonBattleCancel", &MainMenuView::buttonBattleCancel)
+      .Field("footerMenu", &MainMenuView::_footerMenu)
+      .Field("matchmakingView", &MainMenuView::_matchmakingView)
+      .Field("searchPopUp", &MainMenuView::_searchPopUp);
+  r.Inherit<MainMenuView, TabUIView>();
 }
 
 }  // namespace client::metagame

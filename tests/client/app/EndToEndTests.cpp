@@ -233,7 +233,6 @@ TEST_F(EndToEndTests, APlayerWithTheTutorialDoneGoesFromLoadingToTheMainSceneSen
     {"step": "wait", "path": "MainScene/Title", "frames": 2400},
     {"step": "expectText", "path": "MainScene/Title", "text": "MainScene"},
     {"step": "expectText", "path": "MainScene/Battle/Label", "text": "Battle"},
-    {"step": "expectText", "path": "MainScene/Cancel/Label", "text": "Cancel"},
     {"step": "frames", "frames": 30},
     {"step": "screenshot", "file": "main"}
   ])"));

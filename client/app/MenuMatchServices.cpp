@@ -1,0 +1,71 @@
+#include "client/app/MenuMatchServices.h"
+
+#include "client/app/Game.h"
+#include "client/backend/CardsDataManager.h"
+#include "client/backend/SaveGameManager.h"
+#include "client/cards/MatchDeck.h"
+#include "client/localization/Localization.h"
+#include "client/session/MatchManager.h"
+#include "client/session/StagesManager.h"
+#include "platform/engine/Logger.h"
+
+namespace client {
+
+namespace {
+MatchManager* Matches() {
+  Services* services = Game::Services();
+  return services != nullptr ? services->MatchManager : nullptr;
+}
+const StagesManager* Stages() {
+  Services* services = Game::Services();
+  return services != nullptr ? services->StagesManager : nullptr;
+}
+MatchManager::MatchStarted Started(std::function<void()> onStarted) {
+  if (!onStarted) return nullptr;
+  return [onStarted = std::move(onStarted)](::Services::Match*) { onStarted(); };
+}
+}  // namespace
+
+void MenuMatchServices::Install() {
+  static MenuMatchServices services;
+  metagame::HomeMatchServices::Set(&services);
+}
+
+metagame::DeckCheck MenuMatchServices::LoadSelectedDeck() {
+  deck_ = DeckInfo{};
+  ReadMatchDeck(backend::CardsDataManager::Instance()->GetSelectedDeckSlot(), deck_);
+  return {deck_.HasMinimumCards(), deck_.IsValid()};
+}
+
+bool MenuMatchServices::Autofill() { return backend::SaveGameManager::AutofillDeck(); }
+
+bool MenuMatchServices::TutorialCompleted() {
+  const StagesManager* stages = Stages();
+  return stages != nullptr && stages->IsTutorialCompleted();
+}
+
+bool MenuMatchServices::VersusBotArena() {
+  const StagesManager* stages = Stages();
+  const Arena* arena = stages != nullptr ? stages->GetCurrentArena() : nullptr;
+  return arena != nullptr && arena->versusBot;
+}
+
+void MenuMatchServices::ShowToast(const std::string& key) { engine::Logger::Log(Localization::GetLocalizedString(key)); }
+
+void MenuMatchServices::StartTutorial(std::function<void()> onStarted) {
+  if (MatchManager* matches = Matches()) matches->StartTutorialMatch(nullptr, true, Started(std::move(onStarted)));
+}
+
+void MenuMatchServices::StartVersusBot(std::function<void()> onStarted) {
+  if (MatchManager* matches = Matches()) matches->StartMatchOffline(deck_, Started(std::move(onStarted)));
+}
+
+void MenuMatchServices::StartOnline(std::function<void()> onStarted, std::function<void()> onTimeout) {
+  if (MatchManager* matches = Matches()) matches->StartMatch(deck_, Started(std::move(onStarted)), std::move(onTimeout));
+}
+
+void MenuMatchServices::Cancel() {
+  if (MatchManager* matches = Matches()) matches->CancelMatch();
+}
+
+}  // namespace client

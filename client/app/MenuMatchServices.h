@@ -1,0 +1,30 @@
+#pragma once
+
+#include "client/cards/DeckInfo.h"
+#include "client/metagame/MainMenuView.h"
+
+namespace client {
+
+// The home view's battle requests over the match manager: the selected backend deck becomes
+// the match deck; the tutorial (default deck, delay allowed) until it is completed, the delayed
+// bot match in a versus-bot arena, the online request otherwise.
+class MenuMatchServices final : public metagame::HomeMatchServices {
+ public:
+  // Installed for the application's life.
+  static void Install();
+
+  metagame::DeckCheck LoadSelectedDeck() override;
+  bool Autofill() override;
+  bool TutorialCompleted() override;
+  bool VersusBotArena() override;
+  void ShowToast(const std::string& key) override;
+  void StartTutorial(std::function<void()> onStarted) override;
+  void StartVersusBot(std::function<void()> onStarted) override;
+  void StartOnline(std::function<void()> onStarted, std::function<void()> onTimeout) override;
+  void Cancel() override;
+
+ private:
+  DeckInfo deck_;
+};
+
+}  // namespace client

@@ -1,0 +1,54 @@
+#include "client/metagame/HomeBattle.h"
+
+namespace client::metagame {
+
+BattleStartKind ChooseBattleStart(DeckCheck deck, bool autofill, bool tutorialCompleted, bool versusBotArena) {
+  if (!deck.hasMinimumCards || !(deck.isValid || autofill)) return BattleStartKind::DeckIncomplete;
+  if (!tutorialCompleted) return BattleStartKind::Tutorial;
+  return versusBotArena ? BattleStartKind::VersusBot : BattleStartKind::Online;
+}
+
+BattleStartKind HomeBattle::OnBattleStart(DeckCheck deck, bool autofill, bool tutorialCompleted, bool versusBotArena) {
+  const BattleStartKind kind = ChooseBattleStart(deck, autofill, tutorialCompleted, versusBotArena);
+  if (kind == BattleStartKind::DeckIncomplete) {
+    screen_.ShowDeckIncomplete();
+    return kind;
+  }
+  // A second press while searching is not a second request.
+  if (state_ != HomeState::Idle) return kind;
+  screen_.EnterSearching();
+  state_ = HomeState::Searching;
+  screen_.ShowBattleButton(false);
+  screen_.SetCancelInteractable(true);
+  const std::uint64_t search = ++search_;
+  auto found = [this, search] { OnMatchFound(search); };
+  switch (kind) {
+    case BattleStartKind::Tutorial: requests_.StartTutorial(found); break;
+    case BattleStartKind::VersusBot: requests_.StartVersusBot(found); break;
+    default: requests_.StartOnline(found, found); break;
+  }
+  screen_.SnapshotCards();
+  screen_.SelectBattleTab();
+  return kind;
+}
+
+void HomeBattle::OnMatchFound(std::uint64_t search) {
+  if (search != search_ || state_ != HomeState::Searching) return;
+  state_ = HomeState::BattleFound;
+  screen_.SetCancelInteractable(false);
+}
+
+void HomeBattle::OnBattleCancel() {
+  if (state_ != HomeState::Searching) return;
+  ++search_;
+  screen_.LeaveSearching();
+  state_ = HomeState::Idle;
+  screen_.ShowBattleButton(true);
+  requests_.Cancel();
+}
+
+void HomeBattle::OnApplicationPause(bool /*paused*/) {
+  if (state_ == HomeState::Searching) OnBattleCancel();
+}
+
+}  // namespace client::metagame

@@ -1,0 +1,137 @@
+#include "client/metagame/MainMenuView.h"
+
+#include "client/metagame/FooterMenu.h"
+#include "client/metagame/MainMenuPopUp.h"
+#include "client/metagame/MetagameEvents.h"
+#include "client/metagame/MetagameUI.h"
+
+namespace client::metagame {
+
+namespace {
+HomeMatchServices*& Installed() {
+  static HomeMatchServices* services = nullptr;
+  return services;
+}
+
+void SetButton(engine::Button* button, bool shown, bool interactable) {
+  if (button == nullptr) return;
+  button->Owner()->SetActive(shown);
+  button->interactable = interactable;
+}
+}  // namespace
+
+HomeMatchServices* HomeMatchServices::Current() { return Installed(); }
+void HomeMatchServices::Set(HomeMatchServices* services) { Installed() = services; }
+
+void MainMenuView::Requests::StartTutorial(std::function<void()> onStarted) {
+  if (HomeMatchServices* s = HomeMatchServices::Current()) s->StartTutorial(std::move(onStarted));
+}
+void MainMenuView::Requests::StartVersusBot(std::function<void()> onStarted) {
+  if (HomeMatchServices* s = HomeMatchServices::Current()) s->StartVersusBot(std::move(onStarted));
+}
+void MainMenuView::Requests::StartOnline(std::function<void()> onStarted, std::function<void()> onTimeout) {
+  if (HomeMatchServices* s = HomeMatchServices::Current()) s->StartOnline(std::move(onStarted), std::move(onTimeout));
+}
+void MainMenuView::Requests::Cancel() {
+  if (HomeMatchServices* s = HomeMatchServices::Current()) s->Cancel();
+}
+
+void MainMenuView::OnInitialize() {
+  TabUIView::OnInitialize();
+  if (!battle_) battle_ = std::make_unique<HomeBattle>(requests_, *this);
+  if (!bound_) {
+    if (engine::Button* b = buttonBattleStart.Get()) battleClick_ = b->onClick.AddListener([this] { OnBattleStart(); });
+    if (engine::Button* b = buttonBattleCancel.Get()) cancelClick_ = b->onClick.AddListener([this] { OnBattleCancel(); });
+    bound_ = true;
+  }
+  ShowBattleButton(true);
+  if (FooterMenu* footer = _footerMenu.Get()) footer->Init();
+  battle_->ResetToIdle();
+}
+
+void MainMenuView::Unbind() {
+  if (!bound_) return;
+  if (engine::Button* b = buttonBattleStart.Get()) b->onClick.RemoveListener(battleClick_);
+  if (engine::Button* b = buttonBattleCancel.Get()) b->onClick.RemoveListener(cancelClick_);
+  bound_ = false;
+}
+
+void MainMenuView::OnDeinitialize() {
+  TabUIView::OnDeinitialize();
+  Unbind();
+}
+
+void MainMenuView::OnDestroy() {
+  Unbind();
+  TabUIView::OnDestroy();
+}
+
+void MainMenuView::OnOpen() {
+  TabUIView::OnOpen();
+  if (engine::CanvasGroup* group = canvasGroup.Get()) group->alpha = 1;
+  if (battle_) battle_->ResetToIdle();
+  RaiseGuarded(MetagameEvents::Instance()->EventMainMenuOpened);
+}
+
+void MainMenuView::OnBattleStart() {
+  HomeMatchServices* services = HomeMatchServices::Current();
+  if (services == nullptr || !battle_) return;
+  const DeckCheck deck = services->LoadSelectedDeck();
+  battle_->OnBattleStart(deck, services->Autofill(), services->TutorialCompleted(), services->VersusBotArena());
+}
+
+void MainMenuView::OnBattleCancel() {
+  if (battle_) battle_->OnBattleCancel();
+}
+
+void MainMenuView::OnApplicationPause(bool paused) {
+  if (battle_) battle_->OnApplicationPause(paused);
+}
+
+void MainMenuView::EnterSearching() {
+  if (engine::CanvasGroup* panel = topPanel.Get()) {
+    panel->interactable = false;
+    panel->alpha = 0;
+  }
+  if (engine::SceneObject* panel = searchingPanel.Get()) panel->SetActive(true);
+  if (DropShadowText* name = arenaName.Get()) name->Owner()->SetActive(false);
+  if (engine::Button* b = buttonBattleStart.Get()) b->interactable = false;
+  if (engine::Button* b = buttonBattleCancel.Get()) b->interactable = false;
+  if (MetagameUI* menu = MetagameUI::Instance()) menu->HideHudMenues();
+  if (MainMenuPopUp* popUp = _matchmakingView.Get()) popUp->Show();
+  if (MainMenuPopUp* popUp = _searchPopUp.Get()) popUp->Show();
+}
+
+void MainMenuView::LeaveSearching() {
+  if (engine::CanvasGroup* panel = topPanel.Get()) {
+    panel->interactable = true;
+    panel->alpha = 1;
+  }
+  if (engine::SceneObject* panel = searchingPanel.Get()) panel->SetActive(false);
+  if (DropShadowText* name = arenaName.Get()) name->Owner()->SetActive(true);
+  if (engine::Button* b = buttonBattleStart.Get()) b->interactable = true;
+  if (engine::Button* b = buttonBattleCancel.Get()) b->interactable = true;
+  if (MetagameUI* menu = MetagameUI::Instance()) menu->ShowFooterMenu();
+  if (MainMenuPopUp* popUp = _matchmakingView.Get()) popUp->Hide(true);
+  if (MainMenuPopUp* popUp = _searchPopUp.Get()) popUp->Hide(true);
+}
+
+void MainMenuView::ShowBattleButton(bool battle) {
+  SetButton(buttonBattleStart.Get(), battle, true);
+  SetButton(buttonBattleCancel.Get(), !battle, true);
+}
+
+void MainMenuView::SetCancelInteractable(bool value) {
+  if (engine::Button* b = buttonBattleCancel.Get()) b->interactable = value;
+}
+
+void MainMenuView::ShowDeckIncomplete() {
+  if (HomeMatchServices* services = HomeMatchServices::Current()) services->ShowToast(DeckIncompleteKey);
+}
+
+void MainMenuView::SelectBattleTab() {
+  FooterMenu* footer = _footerMenu.Get();
+  if (footer != nullptr) footer->SelectTab(footer->GetBattleTab());
+}
+
+}  // namespace client::metagame

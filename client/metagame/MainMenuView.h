@@ -1,0 +1,90 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "client/metagame/HomeBattle.h"
+#include "client/metagame/TabUIView.h"
+#include "client/ui/DropShadowText.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/ui/Elements.h"
+
+namespace client::metagame {
+
+class FooterMenu;
+class MainMenuPopUp;
+
+// What the home view asks of the game to start a battle: the selected deck (loaded as the
+// next match's deck), the autofill flag, the tutorial and arena state, the match requests and
+// the short message banner. The application installs one; without it the battle button does
+// nothing.
+class HomeMatchServices : public BattleRequests {
+ public:
+  [[nodiscard]] virtual DeckCheck LoadSelectedDeck() = 0;
+  [[nodiscard]] virtual bool Autofill() = 0;
+  [[nodiscard]] virtual bool TutorialCompleted() = 0;
+  [[nodiscard]] virtual bool VersusBotArena() = 0;
+  virtual void ShowToast(const std::string& key) = 0;
+
+  [[nodiscard]] static HomeMatchServices* Current();
+  // The caller keeps ownership; nullptr removes it.
+  static void Set(HomeMatchServices* services);
+};
+
+// The home tab: the battle button and its search. Later widgets (chest cycle, offers, road
+// buttons) are optional references and skipped when absent.
+class MainMenuView : public TabUIView, public BattleScreen {
+ public:
+  static constexpr const char* DeckIncompleteKey = "ERROR_DECK_INCOMPLETE";
+
+  engine::Ref<engine::CanvasGroup> topPanel;
+  engine::Ref<engine::SceneObject> searchingPanel;
+  engine::Ref<DropShadowText> arenaName;
+  engine::Ref<engine::Button> buttonBattleStart;
+  engine::Ref<engine::Button> buttonBattleCancel;
+  engine::Ref<FooterMenu> _footerMenu;
+  engine::Ref<MainMenuPopUp> _matchmakingView;
+  engine::Ref<MainMenuPopUp> _searchPopUp;
+
+  void OnBattleStart();
+  void OnBattleCancel();
+  [[nodiscard]] HomeState State() const { return battle_ ? battle_->State() : HomeState::Idle; }
+  [[nodiscard]] engine::Button* GetBattleButton() const { return buttonBattleStart.Get(); }
+  [[nodiscard]] engine::Button* GetCancelBattleButton() const { return buttonBattleCancel.Get(); }
+  [[nodiscard]] FooterMenu* GetFooterMenu() const { return _footerMenu.Get(); }
+
+  // BattleScreen
+  void EnterSearching() override;
+  void LeaveSearching() override;
+  void ShowBattleButton(bool battle) override;
+  void SetCancelInteractable(bool value) override;
+  void ShowDeckIncomplete() override;
+  void SelectBattleTab() override;
+
+ protected:
+  using TabUIView::OnOpen;
+  void OnInitialize() override;
+  void OnDeinitialize() override;
+  void OnOpen() override;
+  void OnApplicationPause(bool paused) override;
+  void OnDestroy() override;
+
+ private:
+  // Forwards the requests to the installed services, so they may be installed later.
+  class Requests final : public BattleRequests {
+   public:
+    void StartTutorial(std::function<void()> onStarted) override;
+    void StartVersusBot(std::function<void()> onStarted) override;
+    void StartOnline(std::function<void()> onStarted, std::function<void()> onTimeout) override;
+    void Cancel() override;
+  };
+  void Unbind();
+
+  Requests requests_;
+  std::unique_ptr<HomeBattle> battle_;
+  int battleClick_ = 0;
+  int cancelClick_ = 0;
+  bool bound_ = false;
+};
+
+}  // namespace client::metagame

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "client/metagame/FooterMenu.h"
+#include "client/metagame/MainMenuHost.h"
+#include "client/shell/Singleton.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/ui/Elements.h"
+
+namespace client::metagame {
+
+class MainMenuPopUp;
+
+// The root of the main menu's interface: the shared references every menu screen reaches
+// through it, blocking and unblocking the whole menu's input, and moving the footer (with the
+// player-name block) out and back in. Found, never created: it belongs to the main scene.
+// References that later screens add are optional; an absent one is skipped.
+class MetagameUI : public SingletonBehaviour2<MetagameUI>, public MainMenuHost {
+ public:
+  engine::Ref<engine::CanvasGroup> mainMenuViewBackgroundCanvasGroup;
+  engine::Color notAvailableRed{0.86f, 0.2f, 0.2f, 1};
+  engine::Ref<FooterMenu> footer;
+  engine::Ref<engine::SceneObject> playerName;
+  engine::Vector3 footerHiddenPosition;
+  engine::Vector3 footerVisiblePosition;
+  engine::Vector3 playerNameHiddenPos;
+  engine::Vector3 playerNameVisiblePos;
+  // Expected above zero; zero or less snaps the rearrangement to its end.
+  float timeToShow = 0.3f;
+  engine::Ref<engine::CanvasGroup> blockerGroup;
+  float menusInterpolationFrecquency = 0.5f;
+  float menusInterpolationAmplitude = 1.5f;
+  float menusInterpolationPower = 2.2f;
+  bool _tutorialActive = false;
+  bool eventSummonRiftIsActive = false;
+
+  // Subscribes the hub; safe to call twice.
+  void Initialize();
+  void Deinitialize();
+
+  void BlockInteractions();
+  void EnableInteractions();
+  void DisableSwipe();
+  void EnableSwipe();
+  void HideHudMenues();
+  void ShowFooterMenu();
+  void ShowFooterInstantly(bool visible);
+  void OpenShopFromMainMenu();
+  void OpenShopTab();
+  void OpenEventsFromMainMenu();
+  void HideMainBackground();
+  void ShowMainBackground();
+  // The highest card level: 8 until admin settings give another.
+  [[nodiscard]] static int MaxLevelCard();
+
+  [[nodiscard]] FooterMenu* GetFooterMenu() const { return footer.Get(); }
+  [[nodiscard]] bool GetIsMainMenuReady() const { return _mainMenuReady; }
+  [[nodiscard]] bool GetIsTutorialActive() const { return _tutorialActive; }
+  void SetIsTutorialActive(bool value) { _tutorialActive = value; }
+  [[nodiscard]] bool IsRearranging() const { return rearrange_.IsRunning(); }
+
+  // MainMenuHost
+  [[nodiscard]] Swipe* GetSwipe() override;
+  [[nodiscard]] float MenusInterpolationFrequency() const override { return menusInterpolationFrecquency; }
+  [[nodiscard]] float MenusInterpolationAmplitude() const override { return menusInterpolationAmplitude; }
+  [[nodiscard]] float MenusInterpolationPower() const override { return menusInterpolationPower; }
+
+ protected:
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  void OnMainMenuPopupOpen(MainMenuPopUp* popUp);
+  void OnMainMenuPopupClose(MainMenuPopUp* popUp);
+  void OnMainMenuActivated();
+  void StartRearrange(bool visible);
+  engine::Routine Rearrange(bool visible);
+  void FinishRearrange(bool visible);
+  void SetFooterContent(engine::Vector3 position);
+  void SetPlayerName(engine::Vector3 position);
+  void SetBackgroundAlpha(float alpha);
+
+  bool _mainMenuReady = false;
+  bool subscribed_ = false;
+  engine::RoutineHandle rearrange_;
+};
+
+}  // namespace client::metagame
