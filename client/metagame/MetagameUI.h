@@ -44,8 +44,8 @@ class MetagameUI : public SingletonBehaviour2<MetagameUI>, public MainMenuHost {
   void HideHudMenues();
   void ShowFooterMenu();
   void ShowFooterInstantly(bool visible);
-  void OpenShopFromMainMenu();
-  void OpenShopTab();
+  void OpenShopFromMainMenu() override;
+  void OpenShopTab() override;
   void OpenEventsFromMainMenu();
   void HideMainBackground();
   void ShowMainBackground();
