@@ -35,7 +35,9 @@
 #include "client/backend/TaskUtils.h"
 #include "client/backend/WebRequests.h"
 #include "client/backend/WebRequestsDataProvider.h"
+#include "client/cards/MetagameCard.h"
 #include "client/localization/Localization.h"
+#include "client/metagame/AsyncViewController.h"
 #include "client/session/MatchGame.h"
 #include "client/match/ContentPreloader.h"
 #include "client/match/Entities.h"
@@ -400,6 +402,8 @@ ClientRunResult RunClient(const ClientOptions& options) {
   ContentDownloadTool::Catalog() = &catalog;
   MatchLoadingScene::Catalog = &catalog;
   ContentPreloader::Catalog() = &catalog;
+  metagame::AsyncViewController::Catalog = &catalog;
+  MetagameCard::Content() = &catalog;
   // Once the catalogues are up to date, the scenes of the downloaded content load by name.
   BootstrapScene::UpdateCatalogs() = [&engine, &catalog]() -> engine::Routine {
     const auto read = catalog.Initialize();
@@ -635,6 +639,8 @@ ClientRunResult RunClient(const ClientOptions& options) {
   ContentDownloadTool::Catalog() = nullptr;
   MatchLoadingScene::Catalog = nullptr;
   ContentPreloader::Catalog() = nullptr;
+  metagame::AsyncViewController::Catalog = nullptr;
+  MetagameCard::Content() = nullptr;
   MetagameCardsDataProvider::AuthoredCatalogue() = nullptr;
   ContentDownloadTool::MessageView() = nullptr;
   BootstrapScene::UpdateCatalogs() = nullptr;

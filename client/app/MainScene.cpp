@@ -7,6 +7,7 @@
 #include "client/app/Services.h"
 #include "client/app/StandIns.h"
 #include "client/app/VersionUtils.h"
+#include "client/metagame/MetagameEvents.h"
 #include "client/session/StagesManager.h"
 #include "platform/engine/Engine.h"
 
@@ -66,7 +67,7 @@ engine::Routine MainScene::ActivateRoutine() {
       services->StagesManager->IsTrainingArenaCompleted()) {
     services->NotificationManager->RequestAuthorization();
   }
-  // The meta-game hub's "main menu activated" event comes with the meta-game menu.
+  metagame::MetagameEvents::Instance()->EventMainMenuActivated.Emit();
 }
 
 }  // namespace client

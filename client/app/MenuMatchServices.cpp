@@ -3,6 +3,9 @@
 #include "client/app/Game.h"
 #include "client/backend/CardsDataManager.h"
 #include "client/backend/SaveGameManager.h"
+#include "client/backend/SettingsDataManager.h"
+#include "client/match/GameMessageView.h"
+#include "client/metagame/MetagameUI.h"
 #include "client/cards/MatchDeck.h"
 #include "client/localization/Localization.h"
 #include "client/session/MatchManager.h"
@@ -50,7 +53,28 @@ bool MenuMatchServices::VersusBotArena() {
   return arena != nullptr && arena->versusBot;
 }
 
-void MenuMatchServices::ShowToast(const std::string& key) { engine::Logger::Log(Localization::GetLocalizedString(key)); }
+void MenuMatchServices::ShowToast(const std::string& key) {
+  const std::string text = Localization::GetLocalizedString(key);
+  metagame::MetagameUI* menu = metagame::MetagameUI::Instance();
+  if (GameMessageView* toast = menu != nullptr ? menu->toastMessageView.Get() : nullptr) {
+    toast->ShowMessage(text, MessageSize::Small, nullptr, false);
+  } else {
+    engine::Logger::Log(text);
+  }
+}
+
+std::string MenuMatchServices::UserName() { return backend::SettingsDataManager::Instance()->GetUserName(); }
+
+std::int32_t MenuMatchServices::Trophies() {
+  const auto user = backend::DataManagerBase::GetUserData();
+  return user != nullptr ? user->trophies : -1;
+}
+
+std::string MenuMatchServices::CurrentArenaName() {
+  const StagesManager* stages = Stages();
+  const Arena* arena = stages != nullptr ? stages->GetCurrentArena() : nullptr;
+  return arena != nullptr && !arena->name.empty() ? Localization::GetLocalizedString(arena->name) : std::string();
+}
 
 void MenuMatchServices::StartTutorial(std::function<void()> onStarted) {
   if (MatchManager* matches = Matches()) matches->StartTutorialMatch(nullptr, true, Started(std::move(onStarted)));

@@ -17,7 +17,11 @@ class MenuMatchServices final : public metagame::HomeMatchServices {
   bool Autofill() override;
   bool TutorialCompleted() override;
   bool VersusBotArena() override;
+  // The main menu's message banner, or the log while the menu has none.
   void ShowToast(const std::string& key) override;
+  std::string UserName() override;
+  std::int32_t Trophies() override;
+  std::string CurrentArenaName() override;
   void StartTutorial(std::function<void()> onStarted) override;
   void StartVersusBot(std::function<void()> onStarted) override;
   void StartOnline(std::function<void()> onStarted, std::function<void()> onTimeout) override;

@@ -45,6 +45,7 @@ void MainMenuView::OnInitialize() {
     bound_ = true;
   }
   ShowBattleButton(true);
+  ShowPlayer();
   if (FooterMenu* footer = _footerMenu.Get()) footer->Init();
   battle_->ResetToIdle();
 }
@@ -70,7 +71,22 @@ void MainMenuView::OnOpen() {
   TabUIView::OnOpen();
   if (engine::CanvasGroup* group = canvasGroup.Get()) group->alpha = 1;
   if (battle_) battle_->ResetToIdle();
+  ShowPlayer();
   RaiseGuarded(MetagameEvents::Instance()->EventMainMenuOpened);
+}
+
+void MainMenuView::ShowPlayer() {
+  HomeMatchServices* services = HomeMatchServices::Current();
+  if (services == nullptr) return;
+  if (DropShadowText* text = playerNameInput.Get()) {
+    if (const std::string name = services->UserName(); !name.empty()) text->SetText(name);
+  }
+  if (DropShadowText* text = trophiesAmount.Get()) {
+    if (const std::int32_t trophies = services->Trophies(); trophies >= 0) text->SetText(std::to_string(trophies));
+  }
+  if (DropShadowText* text = arenaName.Get()) {
+    if (const std::string name = services->CurrentArenaName(); !name.empty()) text->SetText(name);
+  }
 }
 
 void MainMenuView::OnBattleStart() {

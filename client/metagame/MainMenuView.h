@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,11 @@ class HomeMatchServices : public BattleRequests {
   [[nodiscard]] virtual bool TutorialCompleted() = 0;
   [[nodiscard]] virtual bool VersusBotArena() = 0;
   virtual void ShowToast(const std::string& key) = 0;
+  // What the home screen shows of the player; empty, or below zero, leaves the text as authored.
+  [[nodiscard]] virtual std::string UserName() { return {}; }
+  [[nodiscard]] virtual std::int32_t Trophies() { return -1; }
+  // The current arena's name in the current language.
+  [[nodiscard]] virtual std::string CurrentArenaName() { return {}; }
 
   [[nodiscard]] static HomeMatchServices* Current();
   // The caller keeps ownership; nullptr removes it.
@@ -40,6 +46,8 @@ class MainMenuView : public TabUIView, public BattleScreen {
   engine::Ref<engine::CanvasGroup> topPanel;
   engine::Ref<engine::SceneObject> searchingPanel;
   engine::Ref<DropShadowText> arenaName;
+  engine::Ref<DropShadowText> playerNameInput;
+  engine::Ref<DropShadowText> trophiesAmount;
   engine::Ref<engine::Button> buttonBattleStart;
   engine::Ref<engine::Button> buttonBattleCancel;
   engine::Ref<FooterMenu> _footerMenu;
@@ -79,6 +87,7 @@ class MainMenuView : public TabUIView, public BattleScreen {
     void Cancel() override;
   };
   void Unbind();
+  void ShowPlayer();
 
   Requests requests_;
   std::unique_ptr<HomeBattle> battle_;

@@ -9,6 +9,7 @@
 #include "client/metagame/NotEnoughCurrencyPopUp.h"
 #include "client/metagame/ViewControllers.h"
 #include "client/metagame/TabUIView.h"
+#include "client/match/GameMessageView.h"
 #include "client/shell/ShellComponents.h"
 #include "platform/engine/ComponentRegistry.h"
 
@@ -86,6 +87,9 @@ void RegisterMetagameComponents() {
   r.Register<MetagameUI>("MetagameUI")
       .Field("mainMenuViewBackgroundCanvasGroup", &MetagameUI::mainMenuViewBackgroundCanvasGroup)
       .Field("notAvailableRed", &MetagameUI::notAvailableRed)
+      .Field("mainMenuView", &MetagameUI::mainMenuView)
+      .Field("notEnoughCurrencyPopUp", &MetagameUI::notEnoughCurrencyPopUp)
+      .Field("toastMessageView", &MetagameUI::toastMessageView)
       .Field("footer", &MetagameUI::footer)
       .Field("playerName", &MetagameUI::playerName)
       .Field("footerHiddenPosition", &MetagameUI::footerHiddenPosition)
@@ -98,6 +102,8 @@ void RegisterMetagameComponents() {
       .Field("topPanel", &MainMenuView::topPanel)
       .Field("searchingPanel", &MainMenuView::searchingPanel)
       .Field("arenaName", &MainMenuView::arenaName)
+      .Field("playerNameInput", &MainMenuView::playerNameInput)
+      .Field("trophiesAmount", &MainMenuView::trophiesAmount)
       .Field("buttonBattleStart", &MainMenuView::buttonBattleStart)
       .Field("buttonBattleCancel", &MainMenuView::buttonBattleCancel)
       .Field("footerMenu", &MainMenuView::_footerMenu)

@@ -1,6 +1,7 @@
 #include "client/metagame/MetagameUI.h"
 
 #include "client/backend/SettingsDataManager.h"
+#include "client/cards/MetagameCardsDataProvider.h"
 #include "client/metagame/MainMenuPopUp.h"
 #include "client/metagame/MenuRoutines.h"
 #include "client/metagame/MetagameEvents.h"
@@ -33,8 +34,16 @@ void MetagameUI::Initialize() {
   Resubscribe(hub->EventMainMenuPopupClose, Listen(this, &MetagameUI::OnMainMenuPopupClose));
   Resubscribe(hub->EventSummonRiftPopUpOpening, Listen(this, &MetagameUI::HideHudMenues));
   Resubscribe(hub->EventSummonRiftPopUpClosing, Listen(this, &MetagameUI::ShowFooterMenu));
+  // The card catalogue sits below the hub: its refresh follows a level-up, and each card it
+  // adds to the player is raised on the hub.
+  MetagameCardsDataProvider* cards = MetagameCardsDataProvider::Instance();
+  Resubscribe(hub->EventCardLeveledUp, Listen(cards, &MetagameCardsDataProvider::RefreshCards));
+  Resubscribe(cards->EventMetagameElementAddedToUser, Listen(this, &MetagameUI::OnMetagameElementAddedToUser));
+  cards_ = cards;
   subscribed_ = true;
 }
+
+void MetagameUI::OnMetagameElementAddedToUser() { MetagameEvents::Instance()->EventMetagameElementAddedToUser.Emit(); }
 
 void MetagameUI::Deinitialize() {
   if (!subscribed_) return;
@@ -45,6 +54,11 @@ void MetagameUI::Deinitialize() {
   hub->EventMainMenuPopupClose.Disconnect(Signal<MainMenuPopUp*>::Bind(this, &MetagameUI::OnMainMenuPopupClose));
   hub->EventSummonRiftPopUpOpening.Disconnect(Signal<>::Bind(this, &MetagameUI::HideHudMenues));
   hub->EventSummonRiftPopUpClosing.Disconnect(Signal<>::Bind(this, &MetagameUI::ShowFooterMenu));
+  if (MetagameCardsDataProvider* cards = cards_.Get()) {
+    hub->EventCardLeveledUp.Disconnect(Signal<>::Bind(cards, &MetagameCardsDataProvider::RefreshCards));
+    cards->EventMetagameElementAddedToUser.Disconnect(Signal<>::Bind(this, &MetagameUI::OnMetagameElementAddedToUser));
+  }
+  cards_ = nullptr;
 }
 
 Swipe* MetagameUI::GetSwipe() {

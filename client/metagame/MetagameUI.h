@@ -2,22 +2,34 @@
 
 #include "client/metagame/FooterMenu.h"
 #include "client/metagame/MainMenuHost.h"
+#include "client/shell/Scene.h"
 #include "client/shell/Singleton.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/ui/Elements.h"
 
+namespace client {
+class GameMessageView;
+class MetagameCardsDataProvider;
+}
+
 namespace client::metagame {
 
 class MainMenuPopUp;
+class MainMenuView;
+class NotEnoughCurrencyPopUp;
 
 // The root of the main menu's interface: the shared references every menu screen reaches
 // through it, blocking and unblocking the whole menu's input, and moving the footer (with the
 // player-name block) out and back in. Found, never created: it belongs to the main scene.
 // References that later screens add are optional; an absent one is skipped.
-class MetagameUI : public SingletonBehaviour2<MetagameUI>, public MainMenuHost {
+class MetagameUI : public SingletonBehaviour2<MetagameUI>, public MainMenuHost, public ISceneComponent {
  public:
   engine::Ref<engine::CanvasGroup> mainMenuViewBackgroundCanvasGroup;
   engine::Color notAvailableRed{0.86f, 0.2f, 0.2f, 1};
+  engine::Ref<MainMenuView> mainMenuView;
+  engine::Ref<NotEnoughCurrencyPopUp> notEnoughCurrencyPopUp;
+  // The short message banner.
+  engine::Ref<GameMessageView> toastMessageView;
   engine::Ref<FooterMenu> footer;
   engine::Ref<engine::SceneObject> playerName;
   engine::Vector3 footerHiddenPosition;
@@ -35,7 +47,9 @@ class MetagameUI : public SingletonBehaviour2<MetagameUI>, public MainMenuHost {
 
   // Subscribes the hub; safe to call twice.
   void Initialize();
-  void Deinitialize();
+  // As a component of the main scene.
+  void Initialize(Scene& /*scene*/) override { Initialize(); }
+  void Deinitialize() override;
 
   void BlockInteractions();
   void EnableInteractions();
@@ -53,6 +67,8 @@ class MetagameUI : public SingletonBehaviour2<MetagameUI>, public MainMenuHost {
   [[nodiscard]] static int MaxLevelCard();
 
   [[nodiscard]] FooterMenu* GetFooterMenu() const { return footer.Get(); }
+  [[nodiscard]] MainMenuView* GetMainMenuView() const { return mainMenuView.Get(); }
+  [[nodiscard]] NotEnoughCurrencyPopUp* GetNotEnoughCurrencyPopUp() const { return notEnoughCurrencyPopUp.Get(); }
   [[nodiscard]] bool GetIsMainMenuReady() const { return _mainMenuReady; }
   [[nodiscard]] bool GetIsTutorialActive() const { return _tutorialActive; }
   void SetIsTutorialActive(bool value) { _tutorialActive = value; }
@@ -73,6 +89,7 @@ class MetagameUI : public SingletonBehaviour2<MetagameUI>, public MainMenuHost {
   void OnMainMenuPopupOpen(MainMenuPopUp* popUp);
   void OnMainMenuPopupClose(MainMenuPopUp* popUp);
   void OnMainMenuActivated();
+  void OnMetagameElementAddedToUser();
   void StartRearrange(bool visible);
   engine::Routine Rearrange(bool visible);
   void FinishRearrange(bool visible);
@@ -83,6 +100,7 @@ class MetagameUI : public SingletonBehaviour2<MetagameUI>, public MainMenuHost {
   bool _mainMenuReady = false;
   bool subscribed_ = false;
   engine::RoutineHandle rearrange_;
+  engine::Ref<MetagameCardsDataProvider> cards_;
 };
 
 }  // namespace client::metagame

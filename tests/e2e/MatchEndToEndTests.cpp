@@ -58,15 +58,15 @@ std::string PlayOneMatch(int frames) {
   return R"([
   {"step": "wait", "path": "StartScene/PopUps/UserAccessView/Guest", "frames": 1800},
   {"step": "tap", "path": "StartScene/PopUps/UserAccessView/Guest"},
-  {"step": "wait", "path": "MainScene/Battle", "frames": 3600},
+  {"step": "wait", "path": "MainScene/Menu/Views/Home/Battle", "frames": 3600},
   {"step": "frames", "frames": )" + std::to_string(30 + frames) + R"(},
-  {"step": "tap", "path": "MainScene/Battle"},
+  {"step": "tap", "path": "MainScene/Menu/Views/Home/Battle"},
   {"step": "wait", "path": "GameScene/Map", "frames": 3600},
   {"step": "wait", "path": "GameUI/ResultScreen/ExitHolder/Exit", "frames": 24000},
   {"step": "frames", "frames": 240},
   {"step": "screenshot", "file": "result"},
   {"step": "tap", "path": "GameUI/ResultScreen/ExitHolder/Exit"},
-  {"step": "wait", "path": "MainScene/Battle", "frames": 3600}
+  {"step": "wait", "path": "MainScene/Menu/Views/Home/Battle", "frames": 3600}
 ])";
 }
 
@@ -446,7 +446,7 @@ TEST_F(MatchEndToEndTests, AnalyticsQueuedWhileTheCollectorIsDownArriveAfterAKil
   testsupport::Process& again = Client("ann", "again", R"([
     {"step": "wait", "path": "StartScene/PopUps/UserAccessView/Guest", "frames": 1800},
     {"step": "tap", "path": "StartScene/PopUps/UserAccessView/Guest"},
-    {"step": "wait", "path": "MainScene/Battle", "frames": 3600},
+    {"step": "wait", "path": "MainScene/Menu/Views/Home/Battle", "frames": 3600},
     {"step": "frames", "frames": 216000}
   ])",
                                        {"--analytics", analytics, "--time-scale", "1"});

@@ -24,6 +24,7 @@
 #include "services/analytics/Collector.h"
 #include "services/backend/BackendServer.h"
 #include "services/identity/IdentityServer.h"
+#include "tests/client/app/LoopbackClientFixture.h"
 #include "tests/support/AnalyticsContract.h"
 #include "tests/support/TestIdentity.h"
 
@@ -31,107 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The loopback backend and the identity service in this process on free ports, over a fresh
-// folder, noting every request line the backend logs.
-class EndToEndTests : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder = fs::path(BATTLE_TEST_OUTPUT_DIR) / "app-e2e" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    services::IdentityOptions identityOptions;
-    identityOptions.Log = [](const std::string&) {};
-    identity = std::make_unique<services::IdentityServer>(identityOptions, testidentity::Key());
-    identityPort = identity->Start(0);
-    ASSERT_GT(identityPort, 0);
-    services::BackendOptions options;
-    options.DbPath = (folder / "backend.sqlite").string();
-    options.ContentFolder = BATTLE_CONTENT_DIR;
-    options.BundleFolder = BATTLE_BUNDLES_DIR;
-    options.IdentityPublicKey = testidentity::PublicKey();
-    options.Log = [this](const std::string& line) {
-      std::function<void()> once;
-      {
-        std::lock_guard lock(mutex);
-        lines.push_back(line);
-        if (onLine && line.find(onLine->first) != std::string::npos) {
-          once = std::move(onLine->second);
-          onLine.reset();
-        }
-      }
-      if (once) once();
-    };
-    server = std::make_unique<services::BackendServer>(options);
-    port = server->Start(0);
-    ASSERT_GT(port, 0);
-  }
-  void TearDown() override {
-    server->Stop();
-    identity->Stop();
-  }
-
-  client::ClientOptions Options(const std::string& run, const std::string& script) {
-    std::string error;
-    auto options = client::ParseClientArgs({"--backend", "http://127.0.0.1:" + std::to_string(port), "--identity",
-                                            "http://127.0.0.1:" + std::to_string(identityPort), "--data",
-                                            (folder / "data").string(), "--frames", "600", "--screenshots",
-                                            (folder / ("shots-" + run)).string()},
-                                           error);
-    EXPECT_TRUE(options) << error;
-    const fs::path file = folder / (run + ".json");
-    std::ofstream(file) << script;
-    options->script = file;
-    options->report = folder / (run + "-report.json");
-    return *options;
-  }
-  int Requests(const std::string& part) {
-    std::lock_guard lock(mutex);
-    int n = 0;
-    for (const auto& line : lines) n += line.find(part) != std::string::npos ? 1 : 0;
-    return n;
-  }
-  void ForgetRequests() {
-    std::lock_guard lock(mutex);
-    lines.clear();
-  }
-
-  // The last run's session as it left it in its data folder: the stored token and user id.
-  std::string Token() {
-    return engine::CredentialStore(folder / "data" / backend::DataManagerBase::CredentialsFileName)
-        .Get(backend::DataManagerBase::TokenKey)
-        .value_or("");
-  }
-  std::string UserId() {
-    return engine::Preferences(folder / "data" / "preferences.json").GetString(backend::DataManagerBase::CachedUserIdKey);
-  }
-  // The player's settings as the backend keeps them, read with the last run's session.
-  backend::UserSettingsData Settings() {
-    backend::WebRequestsDataProvider provider;
-    auto current = provider.GetUserSettings(backend::RoutesUrl::USER_SETTINGS_GET, Token(), UserId());
-    EXPECT_TRUE(backend::WebRequests::PollUntilDone(current));
-    if (!current.Get().userSettings || !current.Get().userSettings->settings) {
-      ADD_FAILURE() << "no settings";
-      return {};
-    }
-    return *current.Get().userSettings->settings;
-  }
-  void FinishTutorial() {
-    auto settings = Settings();
-    settings.tutorialStageCompleted = 1;
-    backend::WebRequestsDataProvider provider;
-    auto edit = provider.SetUserSettings(backend::RoutesUrl::SETTINGS_PUT_EDIT, Token(), settings);
-    ASSERT_TRUE(backend::WebRequests::PollUntilDone(edit));
-  }
-
-  fs::path folder;
-  std::optional<std::pair<std::string, std::function<void()>>> onLine;
-  std::unique_ptr<services::IdentityServer> identity;
-  int identityPort = 0;
-  std::unique_ptr<services::BackendServer> server;
-  int port = 0;
-  std::mutex mutex;
-  std::vector<std::string> lines;
-};
+class EndToEndTests : public testsupport::LoopbackClientTest {};
 
 constexpr const char* FirstStart = R"([
   {"step": "wait", "path": "StartScene/LoadingView", "frames": 120},
@@ -208,7 +109,7 @@ TEST_F(EndToEndTests, ARefusedSignInShowsTheConnectionBoxAndARetryReachesTheMain
     {"step": "wait", "path": "StartScene/PopUps/UserAccessView/Guest", "frames": 1200},
     {"step": "screenshot", "file": "sign-in-chooser"},
     {"step": "tap", "path": "StartScene/PopUps/UserAccessView/Guest"},
-    {"step": "wait", "path": "MainScene/Title", "frames": 2400},
+    {"step": "wait", "path": "MainScene/Menu/Views/Home/Battle", "frames": 2400},
     {"step": "screenshot", "file": "main"}
   ])"));
   ASSERT_EQ(result.exitStatus, 0) << std::ifstream(folder / "retry-report.json").rdbuf();
@@ -230,9 +131,8 @@ TEST_F(EndToEndTests, APlayerWithTheTutorialDoneGoesFromLoadingToTheMainSceneSen
     {"step": "wait", "path": "StartScene/PopUps/UserAccessView/Guest", "frames": 1200},
     {"step": "screenshot", "file": "sign-in-chooser"},
     {"step": "tap", "path": "StartScene/PopUps/UserAccessView/Guest"},
-    {"step": "wait", "path": "MainScene/Title", "frames": 2400},
-    {"step": "expectText", "path": "MainScene/Title", "text": "MainScene"},
-    {"step": "expectText", "path": "MainScene/Battle/Label", "text": "Battle"},
+    {"step": "wait", "path": "MainScene/Menu/Views/Home/Battle", "frames": 2400},
+    {"step": "expectText", "path": "MainScene/Menu/Views/Home/Battle/Label", "text": "Battle"},
     {"step": "frames", "frames": 30},
     {"step": "screenshot", "file": "main"}
   ])"));
@@ -256,13 +156,13 @@ TEST_F(EndToEndTests, TheMainScenesBattleButtonStartsTheDelayedBotMatchUnlessCan
   const std::string toMain = R"(
     {"step": "wait", "path": "StartScene/PopUps/UserAccessView/Guest", "frames": 1200},
     {"step": "tap", "path": "StartScene/PopUps/UserAccessView/Guest"},
-    {"step": "wait", "path": "MainScene/Battle", "frames": 2400},
+    {"step": "wait", "path": "MainScene/Menu/Views/Home/Battle", "frames": 2400},
     {"step": "frames", "frames": 30},)";
 
   const auto cancelled = client::RunClient(Options("cancel", "[" + toMain + R"(
-    {"step": "tap", "path": "MainScene/Battle"},
+    {"step": "tap", "path": "MainScene/Menu/Views/Home/Battle"},
     {"step": "frames", "frames": 30},
-    {"step": "tap", "path": "MainScene/Cancel"},
+    {"step": "tap", "path": "MainScene/Menu/Views/Home/Cancel"},
     {"step": "frames", "frames": 240}
   ])"));
   ASSERT_EQ(cancelled.exitStatus, 0) << std::ifstream(folder / "cancel-report.json").rdbuf();
@@ -270,7 +170,7 @@ TEST_F(EndToEndTests, TheMainScenesBattleButtonStartsTheDelayedBotMatchUnlessCan
   EXPECT_EQ(cancelled.matchScene, "") << "no bot match was set up";
 
   const auto started = client::RunClient(Options("battle", "[" + toMain + R"(
-    {"step": "tap", "path": "MainScene/Battle"},
+    {"step": "tap", "path": "MainScene/Menu/Views/Home/Battle"},
     {"step": "frames", "frames": 240}
   ])"));
   ASSERT_EQ(started.exitStatus, 0) << std::ifstream(folder / "battle-report.json").rdbuf();
@@ -292,9 +192,9 @@ TEST_F(EndToEndTests, TheBattleButtonsBotMatchIsPlayedThroughTheHudToTheResultSc
   const auto played = client::RunClient(Options("bot-match", R"([
     {"step": "wait", "path": "StartScene/PopUps/UserAccessView/Guest", "frames": 1200},
     {"step": "tap", "path": "StartScene/PopUps/UserAccessView/Guest"},
-    {"step": "wait", "path": "MainScene/Battle", "frames": 2400},
+    {"step": "wait", "path": "MainScene/Menu/Views/Home/Battle", "frames": 2400},
     {"step": "frames", "frames": 30},
-    {"step": "tap", "path": "MainScene/Battle"},
+    {"step": "tap", "path": "MainScene/Menu/Views/Home/Battle"},
     {"step": "wait", "path": "GameScene/LocalMatchRunner", "frames": 2400},
     {"step": "screenshot", "file": "stage-behind-versus"},
     {"step": "frames", "frames": 1200},
@@ -326,7 +226,7 @@ TEST_F(EndToEndTests, TheBattleButtonsBotMatchIsPlayedThroughTheHudToTheResultSc
     {"step": "frames", "frames": 120},
     {"step": "screenshot", "file": "stage-result"},
     {"step": "tap", "path": "GameUI/ResultScreen/ExitHolder/Exit"},
-    {"step": "wait", "path": "MainScene/Battle", "frames": 2400}
+    {"step": "wait", "path": "MainScene/Menu/Views/Home/Battle", "frames": 2400}
   ])"));
   std::ifstream reportFile(folder / "bot-match-report.json");
   const nlohmann::json report = nlohmann::json::parse(reportFile, nullptr, false);
@@ -366,9 +266,9 @@ TEST_F(EndToEndTests, TheBotMatchsAnalyticsReachTheCollectorAsTheContractDescrib
   const auto played = client::RunClient(withAnalytics(Options("analytics-match", R"([
     {"step": "wait", "path": "StartScene/PopUps/UserAccessView/Guest", "frames": 1200},
     {"step": "tap", "path": "StartScene/PopUps/UserAccessView/Guest"},
-    {"step": "wait", "path": "MainScene/Battle", "frames": 2400},
+    {"step": "wait", "path": "MainScene/Menu/Views/Home/Battle", "frames": 2400},
     {"step": "frames", "frames": 30},
-    {"step": "tap", "path": "MainScene/Battle"},
+    {"step": "tap", "path": "MainScene/Menu/Views/Home/Battle"},
     {"step": "wait", "path": "GameScene/LocalMatchRunner", "frames": 2400},
     {"step": "wait", "path": "GameUI/WaveModifierPicker/Panel/Options/Option0", "frames": 12000},
     {"step": "frames", "frames": 90},
@@ -378,7 +278,7 @@ TEST_F(EndToEndTests, TheBotMatchsAnalyticsReachTheCollectorAsTheContractDescrib
     {"step": "wait", "path": "GameUI/ResultScreen/ExitHolder/Exit", "frames": 30000},
     {"step": "frames", "frames": 60},
     {"step": "tap", "path": "GameUI/ResultScreen/ExitHolder/Exit"},
-    {"step": "wait", "path": "MainScene/Battle", "frames": 2400},
+    {"step": "wait", "path": "MainScene/Menu/Views/Home/Battle", "frames": 2400},
     {"step": "pause", "frames": 30},
     {"step": "frames", "frames": 30}
   ])")));

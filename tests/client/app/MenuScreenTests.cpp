@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/backend/SaveGameManager.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/Engine.h"
+#include "services/rooms/RoomServer.h"
+#include "tests/client/app/LoopbackClientFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr const char* FirstStart = R"([
+  {"step": "wait", "path": "StartScene/PopUps/UserAccessView/Guest", "frames": 1800},
+  {"step": "tap", "path": "StartScene/PopUps/UserAccessView/Guest"},
+  {"step": "wait", "path": "StartScene/PopUps/TermsAndConditionsView/Accept", "frames": 1800},
+  {"step": "tap", "path": "StartScene/PopUps/TermsAndConditionsView/Accept"},
+  {"step": "wait", "path": "MatchLoadingScene/View/MatchLoadingView/Content/Local/Name", "frames": 1800}
+])";
+
+// The home screen as a player with the tutorial behind them meets it: the loopback backend, the
+// identity service and the room service in this process, the client run from its scripts.
+class MenuScreenTests : public testsupport::LoopbackClientTest {
+ protected:
+  void SetUp() override {
+    LoopbackClientTest::SetUp();
+    rooms::ServerOptions options;
+    roomServer = std::make_unique<rooms::RoomServer>(options);
+    roomsPort = roomServer->StartThread(0);
+    ASSERT_GT(roomsPort, 0);
+    ASSERT_EQ(client::RunClient(Options("first", FirstStart)).exitStatus, 0);
+    FinishTutorial();
+  }
+  void TearDown() override {
+    roomServer.reset();
+    LoopbackClientTest::TearDown();
+  }
+
+  client::ClientOptions MenuOptions(const std::string& run, const std::string& script) {
+    auto options = Options(run, script, fs::path(BATTLE_TEST_OUTPUT_DIR) / "screens" / "menu");
+    options.rooms = "127.0.0.1:" + std::to_string(roomsPort);
+    return options;
+  }
+  // The report's failed steps, one per line; empty when every step passed.
+  std::string FailedSteps(const std::string& run) {
+    std::string failed;
+    std::ifstream in(folder / (run + "-report.json"));
+    const json report = json::parse(in, nullptr, false);
+    if (report.is_discarded()) return "no report";
+    for (const auto& step : report.value("steps", json::array())) {
+      if (step.value("result", "") != "ok") failed += step.dump() + "\n";
+    }
+    return failed;
+  }
+
+  // The backend's records of this player, kind by kind.
+  std::vector<json> Stored(const std::string& kind) {
+    std::vector<json> docs;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2((folder / "backend.sqlite").string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      sqlite3_close(db);
+      ADD_FAILURE() << "backend store unreadable";
+      return docs;
+    }
+    sqlite3_stmt* rows = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT data FROM docs WHERE kind = ?1 AND user_id = ?2 ORDER BY id", -1, &rows, nullptr) == SQLITE_OK) {
+      const std::string user = UserId();
+      sqlite3_bind_text(rows, 1, kind.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(rows, 2, user.c_str(), -1, SQLITE_TRANSIENT);
+      while (sqlite3_step(rows) == SQLITE_ROW) docs.push_back(json::parse(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0))));
+    }
+    sqlite3_finalize(rows);
+    sqlite3_close(db);
+    return docs;
+  }
+  json ActiveDeck() {
+    for (const auto& deck : Stored("deck")) {
+      if (deck.value("activeDeck", false)) return deck;
+    }
+    ADD_FAILURE() << "no active deck";
+    return json::object();
+  }
+  // Replaces the active deck's cards through the backend's web API.
+  void EditActiveDeck(const std::vector<std::string>& ids) {
+    json deck = ActiveDeck();
+    httplib::Client http("127.0.0.1", port);
+    const json body = {{"_id", deck["_id"]}, {"referenceCardIds", ids}, {"activeDeck", true}};
+    const auto answer = http.Put("/user-decks/edit", {{"authorization", Token()}}, body.dump(), "application/json");
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->status, 200) << answer->body;
+  }
+  // The player's save game as the client keeps it in its data folder.
+  void SaveAutofill(bool value) {
+    engine::ManualClock clock;
+    engine::Engine engine(clock);
+    engine.GetDevice().persistentDataPath = (folder / "data").string();
+    backend::SaveGameManager::SaveAutofillDeck(value);
+  }
+
+  std::unique_ptr<rooms::RoomServer> roomServer;
+  int roomsPort = 0;
+};
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// client/scripts/home.json: the home screen, each footer tab by tap and by swipe, the search and
+// its cancel, then a battle: the training arena's bot match, its result screen and home again.
+TEST_F(MenuScreenTests, TheHomeScriptWalksTheTabsSearchesCancelsAndPlaysABotMatchWithTheActiveDeck) {
+  const auto result = client::RunClient(MenuOptions("home", ReadFile(fs::path(BATTLE_CLIENT_SCRIPTS_DIR) / "home.json")));
+  ASSERT_EQ(result.exitStatus, 0) << FailedSteps("home");
+  EXPECT_EQ(result.matchScene, "sample") << "the training arena's stage";
+  EXPECT_EQ(result.lastScene, "MainScene");
+  const fs::path shots = fs::path(BATTLE_TEST_OUTPUT_DIR) / "screens" / "menu";
+  for (const char* shot : {"home", "tap-cards", "tap-events", "tap-shop", "tap-clans", "tap-battle", "swipe-shop", "swipe-clans",
+                           "swipe-battle", "swipe-cards", "swipe-events", "searching", "cancelled", "result-screen", "home-again"}) {
+    EXPECT_TRUE(fs::exists(shots / (std::string(shot) + ".png"))) << shot;
+  }
+  // One match was played, with the deck the backend holds as active.
+  const auto matches = Stored("match");
+  ASSERT_EQ(matches.size(), 1u) << "the cancelled search started none";
+  const json active = ActiveDeck();
+  // The match record lists its deck's card ids joined by ", ".
+  std::string shown;
+  for (const auto& id : active["referenceCardIds"]) shown += (shown.empty() ? "" : ", ") + id.get<std::string>();
+  EXPECT_FALSE(shown.empty());
+  EXPECT_EQ(matches[0].value("userDeck", ""), shown) << matches[0].dump();
+}
+
+// With autofill off, a deck short of a card is refused with the message banner and the screen
+// stays as it was: no search, no match.
+TEST_F(MenuScreenTests, AShortDeckWithoutAutofillShowsTheIncompleteDeckMessageAndStartsNothing) {
+  auto ids = ActiveDeck()["referenceCardIds"].get<std::vector<std::string>>();
+  ASSERT_GT(ids.size(), 1u);
+  ids.pop_back();
+  EditActiveDeck(ids);
+  SaveAutofill(false);
+  const auto result = client::RunClient(MenuOptions("short-deck", R"([
+    {"step": "wait", "path": "StartScene/PopUps/UserAccessView/Guest", "frames": 1800},
+    {"step": "tap", "path": "StartScene/PopUps/UserAccessView/Guest"},
+    {"step": "wait", "path": "MainScene/Menu/Views/Home/Battle", "frames": 3600},
+    {"step": "frames", "frames": 90},
+    {"step": "tap", "path": "MainScene/Menu/Views/Home/Battle"},
+    {"step": "frames", "frames": 30},
+    {"step": "expectText", "path": "MainScene/Toast/Text", "text": "Your deck is incomplete"},
+    {"step": "screenshot", "file": "short-deck"},
+    {"step": "frames", "frames": 240},
+    {"step": "expectText", "path": "MainScene/Menu/Views/Home/Battle/Label", "text": "Battle"}
+  ])"));
+  ASSERT_EQ(result.exitStatus, 0) << FailedSteps("short-deck");
+  EXPECT_EQ(result.matchScene, "") << "no match was asked for";
+  EXPECT_TRUE(Stored("match").empty());
+}
+
+}  // namespace
