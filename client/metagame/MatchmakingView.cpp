@@ -85,8 +85,10 @@ void MatchmakingView::TurnOff() {
   if (IsVisible()) Hide(false);
 }
 
+double MatchmakingView::Now() { return engine::Engine::Get().GetTime().RealtimeSinceStartup(); }
+
 void MatchmakingView::RestartAutoSwitch() {
-  sinceTip_ = 0;
+  switchAt_ = Now() + _timeBetweenTips;
   if (_timeBetweenTips <= 0 || !IsVisible() || autoSwitch_.IsRunning()) return;
   autoSwitch_ = StartOn(*this, AutoSwitch());
 }
@@ -94,9 +96,9 @@ void MatchmakingView::RestartAutoSwitch() {
 engine::Routine MatchmakingView::AutoSwitch() {
   while (true) {
     co_await engine::NextFrame{};
-    sinceTip_ += UnscaledDelta();
-    if (sinceTip_ >= _timeBetweenTips) {
-      sinceTip_ = 0;
+    if (Now() >= switchAt_) {
+      // Counted again from here until the new tip shows (an authored animation takes a while).
+      switchAt_ = Now() + _timeBetweenTips;
       SetTipIndex(GetCurrentTipIndex() + 1);
     }
   }

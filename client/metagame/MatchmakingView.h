@@ -61,6 +61,7 @@ class MatchmakingView : public MainMenuPopUp, public engine::IAnimationEventRece
   void Deinitialize() override;
 
  private:
+  [[nodiscard]] static double Now();
   void RestartAutoSwitch();
   engine::Routine AutoSwitch();
 
@@ -68,7 +69,8 @@ class MatchmakingView : public MainMenuPopUp, public engine::IAnimationEventRece
   std::vector<std::string> _tipsLocalizedText;
   std::optional<MatchmakingTips> tips_;
   engine::RoutineHandle autoSwitch_;
-  float sinceTip_ = 0;
+  // Real time, as the engine counts it since start-up.
+  double switchAt_ = 0;
   int leftClick_ = 0;
   int rightClick_ = 0;
   bool subscribed_ = false;
