@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,11 +13,14 @@
 #include "client/metagame/AsyncViewController.h"
 #include "client/metagame/HeaderMenuView.h"
 #include "client/metagame/MainMenuHost.h"
+#include "client/metagame/MetagameComponents.h"
 #include "client/metagame/MetagameEvents.h"
 #include "client/metagame/TabIcon.h"
 #include "client/metagame/ViewControllers.h"
 #include "client/shell/Scene.h"
 #include "client/shell/UIFrontend.h"
+#include "client/ui/LoadingView.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "tests/platform/engine/EngineFixture.h"
 
 namespace {
@@ -463,6 +468,39 @@ TEST_F(TabIconTests, AHiddenAnimatorKeepsItsStateWhenUnselected) {
   icon->SetUnselected();
   EXPECT_EQ(canvas->sortingOrder, 1);
   EXPECT_EQ(animator->CurrentState(), "selected");
+}
+
+class HeaderPrefabTests : public enginetest::EngineFixture {
+ protected:
+  HeaderPrefabTests() {
+    client::RegisterUiComponents();
+    client::metagame::RegisterMetagameComponents();
+  }
+};
+
+TEST_F(HeaderPrefabTests, ThePrefabWiresEveryReference) {
+  std::ifstream file(std::filesystem::path(BATTLE_CONTENT_DIR) / "prefabs/HeaderMenu.prefab");
+  ASSERT_TRUE(file.good());
+  const engine::Json prefab = engine::Json::parse(file);
+  engine::ComponentRegistry::Global().BuildScene({{"roots", engine::Json::array({prefab["root"]})}}, *engine.Scenes().ActiveScene());
+  auto* header = engine.FindObjectOfType<HeaderMenuView>(true);
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->Owner()->Name(), "Header");
+  for (const engine::Object* reference :
+       std::vector<const engine::Object*>{header->canvasGroup.Get(), header->canvas.Get(), header->headerTransform.Get(),
+                                          header->headerInPosition.Get(), header->headerOutPosition.Get(), header->goldView.Get(),
+                                          header->gemsView.Get(), header->lvlView.Get(), header->xpBar.Get()}) {
+    EXPECT_NE(reference, nullptr);
+  }
+  ASSERT_NE(header->goldView.Get(), nullptr);
+  ASSERT_NE(header->lvlView.Get(), nullptr);
+  EXPECT_NE(header->goldView->text.Get(), nullptr);
+  EXPECT_NE(header->goldView->button.Get(), nullptr);
+  EXPECT_NE(header->gemsView->text.Get(), nullptr);
+  EXPECT_NE(header->lvlView->lvl.Get(), nullptr);
+  EXPECT_EQ(header->lvlView->lvl->GetText(), "1") << "the level count reads its start from the text";
+  EXPECT_NE(header->lvlView->alertNotification.Get(), nullptr);
+  EXPECT_EQ(header->Owner()->rect.sizeDelta.y, 110);
 }
 
 }  // namespace

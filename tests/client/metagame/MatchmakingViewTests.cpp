@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "client/metagame/MatchmakingView.h"
+#include "client/metagame/MetagameComponents.h"
 #include "client/metagame/MetagameEvents.h"
+#include "client/ui/LoadingView.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "tests/platform/engine/EngineFixture.h"
 
 namespace {
@@ -183,6 +189,48 @@ TEST_F(MatchmakingViewTests, AFoundMatchHidesAShownSearchOnly) {
   Settle();
   EXPECT_FLOAT_EQ(group->alpha, 0);
   EXPECT_FALSE(group->interactable);
+}
+
+class MatchmakingPrefabTests : public enginetest::EngineFixture {
+ protected:
+  MatchmakingPrefabTests() {
+    client::RegisterUiComponents();
+    client::metagame::RegisterMetagameComponents();
+  }
+};
+
+TEST_F(MatchmakingPrefabTests, ThePrefabStartsHiddenWithItsTipsAndArrows) {
+  std::ifstream file(std::filesystem::path(BATTLE_CONTENT_DIR) / "prefabs/MatchmakingView.prefab");
+  ASSERT_TRUE(file.good());
+  const engine::Json prefab = engine::Json::parse(file);
+  engine::ComponentRegistry::Global().BuildScene({{"roots", engine::Json::array({prefab["root"]})}}, *engine.Scenes().ActiveScene());
+  auto* view = engine.FindObjectOfType<MatchmakingView>(true);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->canvasGroup.Get(), nullptr);
+  EXPECT_FLOAT_EQ(view->canvasGroup->alpha, 0);
+  EXPECT_FALSE(view->IsVisible());
+  ASSERT_NE(view->_tipDescription1.Get(), nullptr);
+  ASSERT_NE(view->_leftArrow.Get(), nullptr);
+  ASSERT_NE(view->_rightArrow.Get(), nullptr);
+  EXPECT_EQ(view->_leftArrow->Owner()->Name(), "Left");
+  EXPECT_EQ(view->_rightArrow->Owner()->Name(), "Right");
+  EXPECT_LE(view->_tipsPerRun, 10);
+  EXPECT_GT(view->_timeBetweenTips, 0);
+  view->Show();
+  ASSERT_FALSE(view->GetCurrentRunTips().empty());
+  EXPECT_EQ(view->_tipDescription1->GetText(), view->GetCurrentRunTips().front());
+  view->_rightArrow->onClick.Invoke();
+  EXPECT_EQ(view->_tipDescription1->GetText(), view->GetCurrentRunTips().at(1));
+
+  for (const char* table : {"strings-en_US.txt", "strings-es.txt"}) {
+    std::ifstream strings(std::filesystem::path(BATTLE_CONTENT_DIR) / "localization" / table);
+    const std::string text((std::istreambuf_iterator<char>(strings)), std::istreambuf_iterator<char>());
+    for (int i = 1; i <= 10; ++i) {
+      const std::string key = "\"MATCH_MAKING_TIP_" + std::to_string(i) + "\" = \"";
+      EXPECT_NE(text.find(key), std::string::npos) << table << " " << key;
+    }
+    EXPECT_NE(text.find("\"MATCH_MAKING_TITLE\""), std::string::npos) << table;
+  }
 }
 
 }  // namespace
