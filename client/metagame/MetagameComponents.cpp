@@ -1,12 +1,16 @@
 #include "client/metagame/MetagameComponents.h"
 
 #include "client/metagame/CheckPositionOptimizationObject.h"
+#include "client/metagame/CurrencyHeaderView.h"
 #include "client/metagame/FooterMenu.h"
+#include "client/metagame/HeaderMenuView.h"
 #include "client/metagame/MainMenuPopUp.h"
 #include "client/metagame/MainMenuView.h"
+#include "client/metagame/MatchmakingView.h"
 #include "client/metagame/MetagameEvents.h"
 #include "client/metagame/MetagameUI.h"
 #include "client/metagame/NotEnoughCurrencyPopUp.h"
+#include "client/metagame/TabIcon.h"
 #include "client/metagame/ViewControllers.h"
 #include "client/metagame/TabUIView.h"
 #include "client/match/GameMessageView.h"
@@ -84,6 +88,51 @@ void RegisterMetagameComponents() {
       .Field("clansTab", &FooterMenu::clansTab)
       .Field("canvasGroup", &FooterMenu::canvasGroup)
       .Field("tabsView", &FooterMenu::_tabsView);
+  r.Register<CurrencyHeaderView>("CurrencyHeaderView")
+      .Field("text", &CurrencyHeaderView::text)
+      .Field("lvl", &CurrencyHeaderView::lvl)
+      .Field("timeToShow", &CurrencyHeaderView::timeToShow)
+      .Field("icon", &CurrencyHeaderView::icon)
+      .Field("button", &CurrencyHeaderView::button)
+      .Field("canvas", &CurrencyHeaderView::canvas);
+  r.Register<HeaderWithNotification>("HeaderWithNotification")
+      .Field("alertNotification", &HeaderWithNotification::alertNotification)
+      .Field("tooltipNotification", &HeaderWithNotification::tooltipNotification);
+  r.Inherit<HeaderWithNotification, CurrencyHeaderView>();
+  r.Register<HeaderMenuView>("HeaderMenuView")
+      .Field("canvasGroup", &HeaderMenuView::canvasGroup)
+      .Field("canvas", &HeaderMenuView::canvas)
+      .Field("timeToEnterMenu", &HeaderMenuView::timeToEnterMenu)
+      .Field("headerTransform", &HeaderMenuView::headerTransform)
+      .Field("headerOutPosition", &HeaderMenuView::headerOutPosition)
+      .Field("headerInPosition", &HeaderMenuView::headerInPosition)
+      .Field("goldView", &HeaderMenuView::goldView)
+      .Field("gemsView", &HeaderMenuView::gemsView)
+      .Field("lvlView", &HeaderMenuView::lvlView)
+      .Field("xpBar", &HeaderMenuView::xpBar);
+  r.Register<TabIcon>("TabIcon")
+      .Field("tabButton", &TabIcon::_tabButton)
+      .Field("selectedOrder", &TabIcon::_selectedOrder)
+      .Field("unSelectedOrder", &TabIcon::_unSelectedOrder)
+      .Field("unselectedScale", &TabIcon::_unselectedScale)
+      .Field("usesMiddleSprite", &TabIcon::usesMiddleSprite)
+      .Field("canvas", &TabIcon::_Canvas)
+      .Field("canvasGroup", &TabIcon::_canvasGroup)
+      .Field("unselectedAnimation", &TabIcon::_unselectedAnimation)
+      .Field("tabSelectedAnimation", &TabIcon::_tabSelectedAnimation)
+      .Field("tabActiveAnimation", &TabIcon::_tabActiveAnimation)
+      .Field("middleTabSelectedAnimation", &TabIcon::_middleTabSelectedAnimation)
+      .Field("middleTabActiveAnimation", &TabIcon::_middleTabActiveAnimation)
+      .Field("animator", &TabIcon::animator);
+  r.Register<MatchmakingView>("MatchmakingView")
+      .Field("lensAnimator", &MatchmakingView::_lensAnimator)
+      .Field("tipDescription1", &MatchmakingView::_tipDescription1)
+      .Field("tipsPerRun", &MatchmakingView::_tipsPerRun)
+      .Field("timeBetweenTips", &MatchmakingView::_timeBetweenTips)
+      .Field("leftArrow", &MatchmakingView::_leftArrow)
+      .Field("rightArrow", &MatchmakingView::_rightArrow)
+      .Field("animator", &MatchmakingView::_animator);
+  r.Inherit<MatchmakingView, MainMenuPopUp>();
   r.Register<MetagameUI>("MetagameUI")
       .Field("mainMenuViewBackgroundCanvasGroup", &MetagameUI::mainMenuViewBackgroundCanvasGroup)
       .Field("notAvailableRed", &MetagameUI::notAvailableRed)
