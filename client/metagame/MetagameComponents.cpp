@@ -139,6 +139,7 @@ void RegisterMetagameComponents() {
       .Field("mainMenuView", &MetagameUI::mainMenuView)
       .Field("notEnoughCurrencyPopUp", &MetagameUI::notEnoughCurrencyPopUp)
       .Field("toastMessageView", &MetagameUI::toastMessageView)
+      .Field("header", &MetagameUI::header)
       .Field("footer", &MetagameUI::footer)
       .Field("playerName", &MetagameUI::playerName)
       .Field("footerHiddenPosition", &MetagameUI::footerHiddenPosition)

@@ -2,6 +2,7 @@
 
 #include "client/backend/SettingsDataManager.h"
 #include "client/cards/MetagameCardsDataProvider.h"
+#include "client/metagame/HeaderMenuView.h"
 #include "client/metagame/MainMenuPopUp.h"
 #include "client/metagame/MenuRoutines.h"
 #include "client/metagame/MetagameEvents.h"
@@ -161,6 +162,7 @@ void MetagameUI::OnMainMenuPopupClose(MainMenuPopUp* popUp) {
 void MetagameUI::OnMainMenuActivated() {
   // The main-menu action queue has nothing to wait for yet: the menu opens at once.
   if (FooterMenu* menu = footer.Get()) menu->SetAlpha(1);
+  if (HeaderMenuView* top = header.Get()) top->SetAlpha(1);
   EnableInteractions();
 }
 
@@ -176,6 +178,7 @@ void MetagameUI::SetPlayerName(engine::Vector3 position) {
 
 void MetagameUI::StartRearrange(bool visible) {
   StopRunning(rearrange_);
+  if (HeaderMenuView* top = header.Get()) top->EnterHeader(visible);
   // A menu that cannot run routines (inactive) rearranges at once.
   if (IsActiveAndEnabled()) {
     rearrange_ = StartOn(*this, Rearrange(visible));

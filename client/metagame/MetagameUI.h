@@ -14,6 +14,7 @@ class MetagameCardsDataProvider;
 
 namespace client::metagame {
 
+class HeaderMenuView;
 class MainMenuPopUp;
 class MainMenuView;
 class NotEnoughCurrencyPopUp;
@@ -30,6 +31,7 @@ class MetagameUI : public SingletonBehaviour2<MetagameUI>, public MainMenuHost, 
   engine::Ref<NotEnoughCurrencyPopUp> notEnoughCurrencyPopUp;
   // The short message banner.
   engine::Ref<GameMessageView> toastMessageView;
+  engine::Ref<HeaderMenuView> header;
   engine::Ref<FooterMenu> footer;
   engine::Ref<engine::SceneObject> playerName;
   engine::Vector3 footerHiddenPosition;
@@ -68,6 +70,7 @@ class MetagameUI : public SingletonBehaviour2<MetagameUI>, public MainMenuHost, 
 
   [[nodiscard]] FooterMenu* GetFooterMenu() const { return footer.Get(); }
   [[nodiscard]] MainMenuView* GetMainMenuView() const { return mainMenuView.Get(); }
+  [[nodiscard]] HeaderMenuView* GetHeaderdView() const { return header.Get(); }
   [[nodiscard]] NotEnoughCurrencyPopUp* GetNotEnoughCurrencyPopUp() const { return notEnoughCurrencyPopUp.Get(); }
   [[nodiscard]] bool GetIsMainMenuReady() const { return _mainMenuReady; }
   [[nodiscard]] bool GetIsTutorialActive() const { return _tutorialActive; }
