@@ -14,65 +14,29 @@
 #include "client/session/GameplayInfo.h"
 #include "client/session/StandInMatchServices.h"
 #include "simulation/core/Frame.h"
-#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GameplayMethods.h"
 #include "simulation/rules/WaveManagerMethods.h"
-#include "simulation/match/SystemSetup.h"
-#include "tests/client/backend/SessionFixture.h"
-#include "tests/support/FrameSession.h"
-#include "tests/tools/battle/SampleMatch.h"
-#include "tools/battle/MatchRunner.h"
+#include "tests/client/session/SampleMatchHud.h"
 
 namespace {
 
-using backend_tests::SessionTest;
 using client::GameUI;
 using State = sim::EGameplayState;
 
-// The HUD controller without HUD pieces, signed in against the in-process backend, reading test
-// frames: copies of the sample match a few ticks in, whose gameplay state, result, waves and
-// lives each test writes. The predicted and the verified frame are set apart.
-class GameUITest : public SessionTest {
+// The HUD controller signed in against the in-process backend, reading test frames: copies of the
+// sample match a few ticks in, whose gameplay state, result, waves and lives each test writes. The
+// predicted and the verified frame are set apart.
+class GameUITest : public session_tests::SampleMatchHudTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
     ASSERT_EQ(SignedIn(), backend::ResultType::Success);
     userId_ = backend::DataManagerBase::GetUserId();
-    setup_ = std::make_unique<battle::StageSetup>(battle::testing::Sample());
-    inputs_ = std::make_unique<battle::MatchInputs>(battle::testing::SampleTowersScript());
-    match_ = std::make_unique<sim::SimulationContext>(setup_->Config, sim::SystemSetup::CreateSystems(), 60, &battle::testing::Content());
-    game_ = std::make_unique<battle::RunnerGame>(*match_, *setup_->Map);
-    auto session = battle::RunnerSession::Local(*game_, lockstep::SessionConfig{60, 2, 0, 64});
-    for (std::int32_t tick = 1; tick <= 20; ++tick) {
-      for (std::int32_t p = 0; p < 2; ++p) inputs_->Feed(session, tick, p);
-      session.Step();
-    }
-    predicted_ = std::make_unique<sim::Frame>(session.PredictedFrame());
-    verified_ = std::make_unique<sim::Frame>(session.PredictedFrame());
-    frames_ = std::make_unique<battle::testing::FrameSession>(*predicted_, 0);
-    frames_->SetVerified(verified_.get());
-    client::Entities::LocalPlayer = 0;
-    client::Entities::LocalPlayerEntity = sim::rules::FindPlayerEntity(*predicted_, lockstep::PlayerIndex::FromIndex(0));
-
-    auto info = std::make_shared<client::GameplayInfo>();
-    info->MatchId = "hud-match-1";
-    info->StartParams.RuntimeConfig = std::make_shared<sim::RuntimeConfig>(setup_->Config);
-    info->StartParams.RuntimeConfig->PlayVersusBot = true;
-    client::GameplayInfo::Current() = info;
-
-    client::RegisterGameUIComponents();
-    ui_ = world->CreateObject("GameUI")->AddComponent<GameUI>();
-    context_.Session = frames_.get();
-    ui_->Initialize(*world->CreateObject("Scene")->AddComponent<FakeScene>());
+    PlaySampleMatch();
+    ReadFrames();
+    StartMatchInfo("hud-match-1");
+    OpenHud();
     client::StandInMatchServiceCalls().clear();
-  }
-  void TearDown() override {
-    ui_->Deinitialize();
-    client::GameplayInfo::Current() = nullptr;
-    client::Entities::LocalPlayer = -1;
-    client::Entities::LocalPlayerEntity = lockstep::EntityHandle::None;
-    frames_.reset();
-    SessionTest::TearDown();
   }
 
   // The match reports that reached analytics, in order.
@@ -86,13 +50,6 @@ class GameUITest : public SessionTest {
     return reports;
   }
 
-  class FakeScene final : public client::Scene {
-   protected:
-    void OnInitialize() override {}
-    void OnDeinitialize() override {}
-  };
-
-  static sim::Gameplay& GameplayOf(sim::Frame& frame) { return *sim::Gameplay::Instance(frame); }
   static void SetState(sim::Frame& frame, State state) { GameplayOf(frame).State = state; }
   static void SetEnd(sim::Frame& frame, State state, std::int32_t winner) {
     SetState(frame, state);
@@ -103,11 +60,6 @@ class GameUITest : public SessionTest {
   }
   static void SetWaveIndex(sim::Frame& frame, std::int8_t index) { sim::WaveManager::Instance(frame)->CurrentWaveIndex = index; }
 
-  // One engine frame with the controller's update, the backend's answers settled first.
-  void Update() {
-    ui_->OnUpdate(context_);
-    Settle();
-  }
   // Requests the backend served on one route (its log line "POST /route STATUS").
   std::size_t Requests(const char* route) {
     std::lock_guard lock(logMutex);
@@ -116,15 +68,6 @@ class GameUITest : public SessionTest {
   }
 
   std::string userId_;
-  std::unique_ptr<battle::StageSetup> setup_;
-  std::unique_ptr<battle::MatchInputs> inputs_;
-  std::unique_ptr<sim::SimulationContext> match_;
-  std::unique_ptr<battle::RunnerGame> game_;
-  std::unique_ptr<sim::Frame> predicted_;
-  std::unique_ptr<sim::Frame> verified_;
-  std::unique_ptr<battle::testing::FrameSession> frames_;
-  client::SceneContext context_;
-  GameUI* ui_ = nullptr;
 };
 
 // The start report goes out the first time the match reaches Match or WaveModifierSelection,

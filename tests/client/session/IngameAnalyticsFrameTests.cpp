@@ -20,8 +20,8 @@
 #include "simulation/match/SystemSetup.h"
 #include "simulation/rules/GameplayMethods.h"
 #include "simulation/rules/WaveManagerMethods.h"
-#include "tests/tools/battle/SampleMatch.h"
-#include "tools/battle/MatchRunner.h"
+#include "tests/client/session/DeckReportLines.h"
+#include "tests/client/session/SampleMatchFrames.h"
 
 namespace {
 
@@ -29,35 +29,22 @@ using client::IngameAnalyticsSystem;
 using client::MatchDeckCard;
 using sim::authoring::AssetIdOfName;
 
-// The reports of the match start and of the wave modifiers, as lines.
-class Reports final : public client::EmptyAnalyticsService {
+// The reports of the match start, of both decks and of the wave modifiers, as lines.
+class Reports final : public session_tests::DeckReportLines {
  public:
-  std::vector<std::string> lines;
   void EventSelectedModifier(const std::string& terrain, const std::string& stage, std::int32_t level,
                              const std::string& name) override {
     lines.push_back("modifier " + terrain + "|" + stage + "|" + std::to_string(level) + "|" + name);
   }
   void EventEquippedHero(const std::string&, const std::string&, const std::string&, std::int32_t level,
                          const std::string& name, bool local) override {
-    lines.push_back("hero " + std::to_string(level) + " " + name + (local ? " local" : " opponent"));
-  }
-  void EventEquippedPower(const std::string&, const std::string&, const std::string&, std::int32_t level,
-                          const std::string& name, std::int32_t index, bool local) override {
-    lines.push_back("power " + std::to_string(index) + " " + std::to_string(level) + " " + name +
-                    (local ? " local" : " opponent"));
-  }
-  void EventEquippedTower(const std::string&, const std::string&, const std::string&, std::int32_t level,
-                          const std::string& name, std::int32_t index, bool local) override {
-    lines.push_back("tower " + std::to_string(index) + " " + std::to_string(level) + " " + name +
-                    (local ? " local" : " opponent"));
+    lines.push_back("hero " + std::to_string(level) + " " + name + Side(local));
   }
   void EventStartStage(const std::string& matchId, const std::string& terrain, const std::string& stage,
                        const std::string& waveName, bool, float deckLvl, std::int32_t, std::int32_t,
                        const std::vector<std::string>& cards) override {
-    std::string joined;
-    for (const auto& card : cards) joined += (joined.empty() ? "" : ",") + card;
     lines.push_back("start " + matchId + "|" + terrain + "|" + stage + "|" + waveName + "|" + std::to_string(deckLvl) +
-                    "|" + joined);
+                    "|" + Joined(cards));
   }
 };
 
@@ -82,24 +69,14 @@ sim::RuntimePlayer Deck(const char* hero, std::uint8_t heroLevel, std::vector<st
 // A frame of the sample stage a few ticks in, both decks installed, and the engine-side wrappers
 // of the content with the project's HUD looks, the stage named "Sample Meadow", the buff
 // modifier given the hex power's HUD data and the gold-income modifier none.
-class MatchFramesTest : public ::testing::Test {
+class MatchFramesTest : public ::testing::Test, protected session_tests::SampleMatchFrames {
  protected:
   void SetUp() override {
     client::AnalyticsBridge::Install(&reports);
-    setup_ = std::make_unique<battle::StageSetup>(battle::testing::Sample());
-    inputs_ = std::make_unique<battle::MatchInputs>(battle::testing::SampleTowersScript());
-    match_ = std::make_unique<sim::SimulationContext>(setup_->Config, sim::SystemSetup::CreateSystems(), 60,
-                                                      &battle::testing::Content());
-    game_ = std::make_unique<battle::RunnerGame>(*match_, *setup_->Map);
-    auto session = battle::RunnerSession::Local(*game_, lockstep::SessionConfig{60, 2, 0, 64});
-    for (std::int32_t tick = 1; tick <= 20; ++tick) {
-      for (std::int32_t p = 0; p < 2; ++p) inputs_->Feed(session, tick, p);
-      session.Step();
-    }
-    frame_ = std::make_unique<sim::Frame>(session.PredictedFrame());
-    frame_->GetPlayerData(0) = Deck("heroes/knight", 0, {{"powers/fireball", 2}, {"powers/hex", 0}},
-                                    {{"towers/barrack", 3}, {"towers/archer", 1}, {"towers/mortar", 2}});
-    frame_->GetPlayerData(1) = Deck("heroes/knight", 4, {{"powers/reinforcements", 1}}, {{"towers/wizard", 5}});
+    PlaySampleMatch();
+    predicted_->GetPlayerData(0) = Deck("heroes/knight", 0, {{"powers/fireball", 2}, {"powers/hex", 0}},
+                                        {{"towers/barrack", 3}, {"towers/archer", 1}, {"towers/mortar", 2}});
+    predicted_->GetPlayerData(1) = Deck("heroes/knight", 4, {{"powers/reinforcements", 1}}, {{"towers/wizard", 5}});
 
     const lockstep::AssetDatabase& content = battle::testing::Content();
     wrappers_ = std::make_unique<sim::authoring::EngineAssetDatabase>(content);
@@ -131,18 +108,13 @@ class MatchFramesTest : public ::testing::Test {
   engine::ManualClock clock;
   engine::Engine engine{clock};
   Reports reports;
-  std::unique_ptr<battle::StageSetup> setup_;
-  std::unique_ptr<battle::MatchInputs> inputs_;
-  std::unique_ptr<sim::SimulationContext> match_;
-  std::unique_ptr<battle::RunnerGame> game_;
-  std::unique_ptr<sim::Frame> frame_;
   std::unique_ptr<sim::authoring::EngineAssetDatabase> wrappers_;
 };
 
 TEST_F(MatchFramesTest, TheFactsOfTheSampleStageNameItsPartsAndBothDecksInOrder) {
-  sim::Gameplay::Instance(*frame_)->GameplayTime = lockstep::FixedPoint::FromRatio(759, 10);  // 75.9 s
-  sim::Player::Instance(*frame_, lockstep::PlayerIndex::FromIndex(0))->Gold = 321;
-  const client::MatchFrameFacts facts = client::GatherMatchFrameFacts(*frame_, 0, *wrappers_);
+  sim::Gameplay::Instance(*predicted_)->GameplayTime = lockstep::FixedPoint::FromRatio(759, 10);  // 75.9 s
+  sim::Player::Instance(*predicted_, lockstep::PlayerIndex::FromIndex(0))->Gold = 321;
+  const client::MatchFrameFacts facts = client::GatherMatchFrameFacts(*predicted_, 0, *wrappers_);
   EXPECT_EQ(facts.terrainName, "meadow");
   EXPECT_EQ(facts.stageName, "Sample Meadow");
   EXPECT_EQ(facts.waveSetName, "waves") << "the own name of stages/sample/waves";
@@ -161,7 +133,7 @@ TEST_F(MatchFramesTest, TheFactsOfTheSampleStageNameItsPartsAndBothDecksInOrder)
   EXPECT_EQ(facts.matchDuration, 75) << "the whole part of the gameplay time";
 
   // Player 1's view of the same frame swaps the decks.
-  const client::MatchFrameFacts other = client::GatherMatchFrameFacts(*frame_, 1, *wrappers_);
+  const client::MatchFrameFacts other = client::GatherMatchFrameFacts(*predicted_, 1, *wrappers_);
   EXPECT_EQ(other.localDeck.hero.level, 4);
   EXPECT_EQ(other.opponentDeck.towers.size(), 3u);
   EXPECT_NEAR(other.averageCardLevel, 10.0 / 3.0, 1e-4) << "levels 4, 1, 5 in fixed point";
@@ -169,7 +141,7 @@ TEST_F(MatchFramesTest, TheFactsOfTheSampleStageNameItsPartsAndBothDecksInOrder)
 
 // What the start report makes of those facts: every level at least 1, local deck first.
 TEST_F(MatchFramesTest, TheStartReportOfTheFrameFloorsLevelsAtOne) {
-  const client::MatchFrameFacts match = client::GatherMatchFrameFacts(*frame_, 0, *wrappers_);
+  const client::MatchFrameFacts match = client::GatherMatchFrameFacts(*predicted_, 0, *wrappers_);
   client::MatchStartFacts facts;
   facts.matchId = "m-1";
   facts.terrainName = match.terrainName;
@@ -205,8 +177,8 @@ TEST_F(MatchFramesTest, MissingPiecesGiveNeutralFacts) {
     bool names, decks;
   };
   const Case cases[] = {
-      {"no local player", frame_.get(), wrappers_.get(), -1, true, false},
-      {"a player outside the match", frame_.get(), wrappers_.get(), 2, true, false},
+      {"no local player", predicted_.get(), wrappers_.get(), -1, true, false},
+      {"a player outside the match", predicted_.get(), wrappers_.get(), 2, true, false},
       {"no stage, no wave manager, no players", &blank, &noWrappers, 0, false, true},
   };
   for (const Case& c : cases) {
@@ -227,7 +199,7 @@ TEST_F(MatchFramesTest, MissingPiecesGiveNeutralFacts) {
     }
   }
   // Without the wrappers the deck names are empty, the levels still there.
-  const client::MatchFrameFacts unnamed = client::GatherMatchFrameFacts(*frame_, 0, noWrappers);
+  const client::MatchFrameFacts unnamed = client::GatherMatchFrameFacts(*predicted_, 0, noWrappers);
   EXPECT_EQ(unnamed.stageName, "");
   EXPECT_EQ(unnamed.terrainName, "meadow");
   ASSERT_EQ(unnamed.localDeck.towers.size(), 3u);
@@ -256,7 +228,7 @@ TEST_F(MatchFramesTest, OnlyTheLocalPlayersPickOfAModifierWithHudDataIsReported)
     reports.lines.clear();
     IngameAnalyticsSystem analytics;
     analytics.Initialize(nullptr);
-    analytics.OnWaveModifierSelected(*frame_, Pick(c.modifier, c.player, 2), c.localPlayer, *wrappers_);
+    analytics.OnWaveModifierSelected(*predicted_, Pick(c.modifier, c.player, 2), c.localPlayer, *wrappers_);
     if (c.reported == nullptr) {
       EXPECT_TRUE(reports.lines.empty());
       EXPECT_TRUE(analytics.BoostersSelected().empty());

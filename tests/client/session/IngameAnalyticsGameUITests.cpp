@@ -11,14 +11,9 @@
 #include "client/session/GameplayInfo.h"
 #include "simulation/authoring/ContentLoader.h"
 #include "simulation/core/Frame.h"
-#include "simulation/match/SystemSetup.h"
-#include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GameplayMethods.h"
 #include "simulation/rules/WaveManagerMethods.h"
-#include "tests/client/backend/SessionFixture.h"
-#include "tests/support/FrameSession.h"
-#include "tests/tools/battle/SampleMatch.h"
-#include "tools/battle/MatchRunner.h"
+#include "tests/client/session/SampleMatchHud.h"
 
 namespace {
 
@@ -80,75 +75,23 @@ sim::RuntimePlayer KnightDeck(std::uint8_t heroLevel, const std::vector<std::pai
 
 // The HUD controller signed in against the in-process backend, reading copies of the sample match
 // a few ticks in, with both players' decks written into the frames.
-class GameUIAnalyticsTest : public backend_tests::SessionTest {
+class GameUIAnalyticsTest : public session_tests::SampleMatchHudTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
     ASSERT_EQ(SignedIn(), backend::ResultType::Success);
     client::AnalyticsBridge::Install(&reports);
-    setup_ = std::make_unique<battle::StageSetup>(battle::testing::Sample());
-    inputs_ = std::make_unique<battle::MatchInputs>(battle::testing::SampleTowersScript());
-    match_ = std::make_unique<sim::SimulationContext>(setup_->Config, sim::SystemSetup::CreateSystems(), 60, &battle::testing::Content());
-    game_ = std::make_unique<battle::RunnerGame>(*match_, *setup_->Map);
-    auto session = battle::RunnerSession::Local(*game_, lockstep::SessionConfig{60, 2, 0, 64});
-    for (std::int32_t tick = 1; tick <= 20; ++tick) {
-      for (std::int32_t p = 0; p < 2; ++p) inputs_->Feed(session, tick, p);
-      session.Step();
-    }
-    predicted_ = std::make_unique<sim::Frame>(session.PredictedFrame());
-    verified_ = std::make_unique<sim::Frame>(session.PredictedFrame());
+    PlaySampleMatch();
     for (sim::Frame* frame : {predicted_.get(), verified_.get()}) {
       frame->GetPlayerData(0) = KnightDeck(3, {{"towers/archer", 2}, {"towers/barrack", 0}});
       frame->GetPlayerData(1) = KnightDeck(0, {});
     }
-    frames_ = std::make_unique<battle::testing::FrameSession>(*predicted_, 0);
-    frames_->SetVerified(verified_.get());
-    client::Entities::LocalPlayer = 0;
-    client::Entities::LocalPlayerEntity = sim::rules::FindPlayerEntity(*predicted_, lockstep::PlayerIndex::FromIndex(0));
-
-    auto info = std::make_shared<client::GameplayInfo>();
-    info->MatchId = "facts-match-1";
-    info->StartParams.RuntimeConfig = std::make_shared<sim::RuntimeConfig>(setup_->Config);
-    info->StartParams.RuntimeConfig->PlayVersusBot = true;
-    info->BotDifficulty = sim::EBotDifficulty::FirstMatches;
-    client::GameplayInfo::Current() = info;
-
-    client::RegisterGameUIComponents();
-    ui_ = world->CreateObject("GameUI")->AddComponent<client::GameUI>();
-    context_.Session = frames_.get();
-    ui_->Initialize(*world->CreateObject("Scene")->AddComponent<FakeScene>());
-  }
-  void TearDown() override {
-    ui_->Deinitialize();
-    client::GameplayInfo::Current() = nullptr;
-    client::Entities::LocalPlayer = -1;
-    client::Entities::LocalPlayerEntity = lockstep::EntityHandle::None;
-    frames_.reset();
-    SessionTest::TearDown();
-  }
-
-  class FakeScene final : public client::Scene {
-   protected:
-    void OnInitialize() override {}
-    void OnDeinitialize() override {}
-  };
-
-  static sim::Gameplay& GameplayOf(sim::Frame& frame) { return *sim::Gameplay::Instance(frame); }
-  void Update() {
-    ui_->OnUpdate(context_);
-    Settle();
+    ReadFrames();
+    StartMatchInfo("facts-match-1").BotDifficulty = sim::EBotDifficulty::FirstMatches;
+    OpenHud();
   }
 
   FactReports reports;
-  std::unique_ptr<battle::StageSetup> setup_;
-  std::unique_ptr<battle::MatchInputs> inputs_;
-  std::unique_ptr<sim::SimulationContext> match_;
-  std::unique_ptr<battle::RunnerGame> game_;
-  std::unique_ptr<sim::Frame> predicted_;
-  std::unique_ptr<sim::Frame> verified_;
-  std::unique_ptr<battle::testing::FrameSession> frames_;
-  client::SceneContext context_;
-  client::GameUI* ui_ = nullptr;
 };
 
 // The start report names the stage's terrain and wave set and lists both decks of the frame; the

@@ -16,15 +16,15 @@
 #include "simulation/match/SystemSetup.h"
 #include "simulation/match/GeneratedRecords.h"
 #include "simulation/units/GeneratedAssets.h"
+#include "tests/client/session/DeckReportLines.h"
 
 namespace {
 
 using client::IngameAnalyticsSystem;
 
 // The match reports as lines: "<operation> <arguments>".
-class MatchLines final : public client::EmptyAnalyticsService {
+class MatchLines final : public session_tests::DeckReportLines {
  public:
-  std::vector<std::string> lines;
   std::vector<client::EventFinishWave> waves;
   void EventFinishWave(const client::EventFinishWave& event) override {
     waves.push_back(event);
@@ -49,26 +49,14 @@ class MatchLines final : public client::EmptyAnalyticsService {
   void EventEquippedHero(const std::string& use, const std::string& terrain, const std::string& stage,
                          std::int32_t level, const std::string& name, bool local) override {
     lines.push_back("hero " + use + " " + terrain + " " + stage + " " + std::to_string(level) + " " + name +
-                    (local ? " local" : " opponent"));
-  }
-  void EventEquippedPower(const std::string&, const std::string&, const std::string&, std::int32_t level,
-                          const std::string& name, std::int32_t index, bool local) override {
-    lines.push_back("power " + std::to_string(index) + " " + std::to_string(level) + " " + name +
-                    (local ? " local" : " opponent"));
-  }
-  void EventEquippedTower(const std::string&, const std::string&, const std::string&, std::int32_t level,
-                          const std::string& name, std::int32_t index, bool local) override {
-    lines.push_back("tower " + std::to_string(index) + " " + std::to_string(level) + " " + name +
-                    (local ? " local" : " opponent"));
+                    Side(local));
   }
   void EventStartStage(const std::string& matchId, const std::string& terrain, const std::string& stage,
                        const std::string& waveName, bool vsBot, float deckLvl, std::int32_t coins,
                        std::int32_t userLevel, const std::vector<std::string>& cards) override {
-    std::string joined;
-    for (const auto& card : cards) joined += (joined.empty() ? "" : ",") + card;
     lines.push_back("start " + matchId + " " + terrain + " " + stage + " " + waveName + (vsBot ? " bot " : " pvp ") +
                     std::to_string(deckLvl) + " " + std::to_string(coins) + " " + std::to_string(userLevel) + " " +
-                    joined);
+                    Joined(cards));
   }
 };
 
