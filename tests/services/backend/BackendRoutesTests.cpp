@@ -32,7 +32,7 @@ TEST_F(BackendTest, EveryRouteAnswersAfterSignUp) {
   EXPECT_OK(Await(provider.GetUserActionsByUser(R::USER_ACTIONS_GET_BY_USER_ID, p.Token)));
   const auto references = Await(provider.GetCardReferences(R::CARDREFS_GET_ALL, p.Token));
   EXPECT_OK(references);
-  EXPECT_EQ(references.cardsReferencesData->cardReference->size(), 9u) << "every card names a content asset";
+  EXPECT_EQ(references.cardsReferencesData->cardReference->size(), 15u) << "every card names a content asset";
   const auto contentIds = services::CardAssetIds(BATTLE_CONTENT_DIR);
   const auto archer = references.cardsReferencesData->GetCardReference("card-archer");
   ASSERT_TRUE(archer);
