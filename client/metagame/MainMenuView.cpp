@@ -67,6 +67,7 @@ void MainMenuView::Unbind() {
 void MainMenuView::OnDeinitialize() {
   TabUIView::OnDeinitialize();
   Unbind();
+  if (StandInShopOffers* offers = uiShopOffers.Get()) offers->OnDeinitialize();
 }
 
 void MainMenuView::OnDestroy() {
