@@ -8,6 +8,7 @@
 #include "client/metagame/MetagameUI.h"
 #include "client/cards/MatchDeck.h"
 #include "client/localization/Localization.h"
+#include "client/session/GameplayInfo.h"
 #include "client/session/MatchManager.h"
 #include "client/session/StagesManager.h"
 #include "platform/engine/Logger.h"
@@ -26,6 +27,9 @@ const StagesManager* Stages() {
 MatchManager::MatchStarted Started(std::function<void()> onStarted) {
   if (!onStarted) return nullptr;
   return [onStarted = std::move(onStarted)](::Services::Match*) { onStarted(); };
+}
+std::string ArenaName(const Arena* arena) {
+  return arena != nullptr && !arena->name.empty() ? Localization::GetLocalizedString(arena->name) : std::string{};
 }
 }  // namespace
 
@@ -70,12 +74,6 @@ std::int32_t MenuMatchServices::Trophies() {
   return user != nullptr ? user->trophies : -1;
 }
 
-std::string MenuMatchServices::CurrentArenaName() {
-  const StagesManager* stages = Stages();
-  const Arena* arena = stages != nullptr ? stages->GetCurrentArena() : nullptr;
-  return arena != nullptr && !arena->name.empty() ? Localization::GetLocalizedString(arena->name) : std::string();
-}
-
 void MenuMatchServices::StartTutorial(std::function<void()> onStarted) {
   if (MatchManager* matches = Matches()) matches->StartTutorialMatch(nullptr, true, Started(std::move(onStarted)));
 }
@@ -90,6 +88,37 @@ void MenuMatchServices::StartOnline(std::function<void()> onStarted, std::functi
 
 void MenuMatchServices::Cancel() {
   if (MatchManager* matches = Matches()) matches->CancelMatch();
+}
+
+metagame::EventDeckCheck MenuMatchServices::LoadEventDeck(GameMatchSetting& setting) {
+  metagame::EventDeckCheck check;
+  check.deck = LoadSelectedDeck();
+  check.isValidDebug = deck_.IsValidDebug();
+  setting.playerDeck = deck_;
+  return check;
+}
+
+std::string MenuMatchServices::EventArenaName(const GameMatchSetting& setting) {
+  const StagesManager* stages = Stages();
+  if (stages == nullptr) return {};
+  const std::vector<const Stage*> maps = stages->GetArenaMapsByEvent(setting.eventType);
+  return maps.empty() || maps.front() == nullptr ? std::string{} : ArenaName(maps.front()->arena);
+}
+
+std::string MenuMatchServices::CurrentArenaName() {
+  const StagesManager* stages = Stages();
+  return stages != nullptr ? ArenaName(stages->GetCurrentArena()) : std::string{};
+}
+
+void MenuMatchServices::StartEvent(GameMatchSetting& setting, std::function<void()> onStarted, std::function<void()> onTimeout,
+                                   std::function<void()> onCancel) {
+  setting.onMatchStarted = Started(std::move(onStarted));
+  setting.onMatchTimeout = std::move(onTimeout);
+  setting.onMatchCancel = [own = std::move(setting.onMatchCancel), onCancel = std::move(onCancel)] {
+    if (own) own();
+    if (onCancel) onCancel();
+  };
+  if (MatchManager* matches = Matches()) matches->StartMatchEventOnline(setting);
 }
 
 }  // namespace client

@@ -92,7 +92,8 @@ std::vector<ServiceSlot> Services::DefaultSlots() {
 
 std::vector<std::string> Services::StandInNames() {
   return {"IAPManager",
-          "UserInputLock", "ReconnectInformation", "SpotlightPosition"};
+          "UserInputLock", "ReconnectInformation", "SpotlightPosition",
+          "StandInShopView", "StandInShopOffers", "StandInEventsView", "StandInActionsController"};
 }
 
 Services::Services() : Services(DefaultSlots()) {}

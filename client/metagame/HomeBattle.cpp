@@ -21,7 +21,7 @@ BattleStartKind HomeBattle::OnBattleStart(DeckCheck deck, bool autofill, bool tu
   screen_.ShowBattleButton(false);
   screen_.SetCancelInteractable(true);
   const std::uint64_t search = ++search_;
-  auto found = [this, search] { OnMatchFound(search); };
+  auto found = Guarded([search](HomeBattle& battle) { battle.OnMatchFound(search); });
   switch (kind) {
     case BattleStartKind::Tutorial: requests_.StartTutorial(found); break;
     case BattleStartKind::VersusBot: requests_.StartVersusBot(found); break;
@@ -31,6 +31,33 @@ BattleStartKind HomeBattle::OnBattleStart(DeckCheck deck, bool autofill, bool tu
   screen_.SelectBattleTab();
   return kind;
 }
+
+bool HomeBattle::StartMatchEvent(DeckCheck deck, GameMatchSetting& setting) {
+  if (!deck.hasMinimumCards || !deck.isValid) {
+    screen_.ShowDeckIncomplete();
+    screen_.SelectCollectionTab();
+    return false;
+  }
+  if (state_ != HomeState::Idle) return false;
+  screen_.EnterSearching();
+  state_ = HomeState::Searching;
+  screen_.SelectBattleTab();
+  screen_.ShowBattleButton(false);
+  screen_.SetCancelInteractable(true);
+  const std::uint64_t search = ++search_;
+  auto found = Guarded([search](HomeBattle& battle) { battle.OnMatchFound(search); });
+  screen_.ShowEventArena(setting);
+  requests_.StartEvent(setting, found, found, Guarded([](HomeBattle& battle) { battle.OnCancelMatchEvent(); }));
+  return true;
+}
+
+std::function<void()> HomeBattle::Guarded(std::function<void(HomeBattle&)> action) {
+  return [self = std::weak_ptr<HomeBattle*>(self_), action = std::move(action)] {
+    if (auto battle = self.lock()) action(**battle);
+  };
+}
+
+void HomeBattle::OnCancelMatchEvent() { screen_.OnEventCancelled(); }
 
 void HomeBattle::OnMatchFound(std::uint64_t search) {
   if (search != search_ || state_ != HomeState::Searching) return;

@@ -2,6 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+
+namespace client {
+struct GameMatchSetting;
+}  // namespace client
 
 namespace client::metagame {
 
@@ -17,6 +22,12 @@ struct DeckCheck {
   bool isValid = false;
 };
 
+// The deck of an event match: the event pop-up accepts it on the reduced check alone.
+struct EventDeckCheck {
+  DeckCheck deck;
+  bool isValidDebug = false;
+};
+
 // A deck with the minimum cards that is valid, or that autofill may complete, starts a
 // match: the tutorial until it is completed, a bot match in a versus-bot arena, otherwise an
 // online request. Any other deck starts nothing.
@@ -30,6 +41,10 @@ class BattleRequests {
   virtual void StartVersusBot(std::function<void()> onStarted) = 0;
   virtual void StartOnline(std::function<void()> onStarted, std::function<void()> onTimeout) = 0;
   virtual void Cancel() = 0;
+  // An event match with the event pop-up's setting, which gets the callbacks: onCancel runs
+  // after the setting's own cancel callback.
+  virtual void StartEvent(GameMatchSetting& setting, std::function<void()> onStarted, std::function<void()> onTimeout,
+                          std::function<void()> onCancel) = 0;
 };
 
 // What the battle flow changes on the home screen.
@@ -45,6 +60,11 @@ class BattleScreen {
   // The player's card list is kept for the after-match screens.
   virtual void SnapshotCards() {}
   virtual void SelectBattleTab() {}
+  virtual void SelectCollectionTab() {}
+  // The event's arena in place of the current one while its match is searched.
+  virtual void ShowEventArena(const GameMatchSetting& /*setting*/) {}
+  // An event match was cancelled: the current arena again, and the events tab.
+  virtual void OnEventCancelled() {}
 };
 
 // The home view's battle start, search and cancel. A request's callback that arrives after
@@ -52,12 +72,20 @@ class BattleScreen {
 class HomeBattle {
  public:
   HomeBattle(BattleRequests& requests, BattleScreen& screen) : requests_(requests), screen_(screen) {}
+  HomeBattle(const HomeBattle&) = delete;
+  HomeBattle& operator=(const HomeBattle&) = delete;
 
   // Returns what was started; nothing changes for DeckIncomplete.
   BattleStartKind OnBattleStart(DeckCheck deck, bool autofill, bool tutorialCompleted, bool versusBotArena);
   void OnBattleCancel();
   // Paused or resumed: only a running search is cancelled.
   void OnApplicationPause(bool paused);
+  // The event match: the deck must have the minimum cards and be valid; autofill never
+  // applies. Otherwise the message and the collection tab, and nothing else. Returns whether
+  // the request was made.
+  bool StartMatchEvent(DeckCheck deck, GameMatchSetting& setting);
+  // The match manager cancelled an event match.
+  void OnCancelMatchEvent();
   // The view was opened afresh.
   void ResetToIdle() { state_ = HomeState::Idle; }
 
@@ -65,11 +93,14 @@ class HomeBattle {
 
  private:
   void OnMatchFound(std::uint64_t search);
+  // The callbacks outlive this object in the match manager: once it is gone they do nothing.
+  std::function<void()> Guarded(std::function<void(HomeBattle&)> action);
 
   BattleRequests& requests_;
   BattleScreen& screen_;
   HomeState state_ = HomeState::Idle;
   std::uint64_t search_ = 0;
+  std::shared_ptr<HomeBattle*> self_ = std::make_shared<HomeBattle*>(this);
 };
 
 }  // namespace client::metagame

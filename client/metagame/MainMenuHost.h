@@ -28,6 +28,9 @@ class MainMenuHost {
   // Scrolls the shop to where a currency is sold (its special offer when one is on sale), by
   // the currency's prize type: 3 gold, 1 gems, 6 summon scrolls.
   virtual void GoToShopCurrency(int /*prizeType*/) {}
+  // Scrolls the shop to its gold or its gem section.
+  virtual void SetShopCoinsPosition(bool /*animated*/) {}
+  virtual void SetShopGemsPosition(bool /*animated*/) {}
 
   // The installed host, or the defaults.
   [[nodiscard]] static MainMenuHost& Current();

@@ -4,6 +4,7 @@
 #include "client/metagame/MainMenuPopUp.h"
 #include "client/metagame/MetagameEvents.h"
 #include "client/metagame/MetagameUI.h"
+#include "client/shell/UIFrontend.h"
 
 namespace client::metagame {
 
@@ -36,6 +37,13 @@ void MainMenuView::Requests::Cancel() {
   if (HomeMatchServices* s = HomeMatchServices::Current()) s->Cancel();
 }
 
+void MainMenuView::Requests::StartEvent(GameMatchSetting& setting, std::function<void()> onStarted,
+                                        std::function<void()> onTimeout, std::function<void()> onCancel) {
+  if (HomeMatchServices* s = HomeMatchServices::Current()) {
+    s->StartEvent(setting, std::move(onStarted), std::move(onTimeout), std::move(onCancel));
+  }
+}
+
 void MainMenuView::OnInitialize() {
   TabUIView::OnInitialize();
   if (!battle_) battle_ = std::make_unique<HomeBattle>(requests_, *this);
@@ -60,6 +68,7 @@ void MainMenuView::Unbind() {
 void MainMenuView::OnDeinitialize() {
   TabUIView::OnDeinitialize();
   Unbind();
+  if (StandInShopOffers* offers = uiShopOffers.Get()) offers->OnDeinitialize();
 }
 
 void MainMenuView::OnDestroy() {
@@ -84,15 +93,14 @@ void MainMenuView::ShowPlayer() {
   if (DropShadowText* text = trophiesAmount.Get()) {
     if (const std::int32_t trophies = services->Trophies(); trophies >= 0) text->SetText(std::to_string(trophies));
   }
-  if (DropShadowText* text = arenaName.Get()) {
-    if (const std::string name = services->CurrentArenaName(); !name.empty()) text->SetText(name);
-  }
+  ShowArenaName(services->CurrentArenaName());
 }
 
 void MainMenuView::OnBattleStart() {
   HomeMatchServices* services = HomeMatchServices::Current();
   if (services == nullptr || !battle_) return;
   const DeckCheck deck = services->LoadSelectedDeck();
+  playerDeck_ = deck;
   battle_->OnBattleStart(deck, services->Autofill(), services->TutorialCompleted(), services->VersusBotArena());
 }
 
@@ -116,6 +124,7 @@ void MainMenuView::EnterSearching() {
   if (MetagameUI* menu = MetagameUI::Instance()) menu->HideHudMenues();
   if (MainMenuPopUp* popUp = _matchmakingView.Get()) popUp->Show();
   if (MainMenuPopUp* popUp = _searchPopUp.Get()) popUp->Show();
+  if (StandInShopOffers* offers = uiShopOffers.Get()) offers->Hide();
 }
 
 void MainMenuView::LeaveSearching() {
@@ -130,6 +139,7 @@ void MainMenuView::LeaveSearching() {
   if (MetagameUI* menu = MetagameUI::Instance()) menu->ShowFooterMenu();
   if (MainMenuPopUp* popUp = _matchmakingView.Get()) popUp->Hide(true);
   if (MainMenuPopUp* popUp = _searchPopUp.Get()) popUp->Hide(true);
+  if (StandInShopOffers* offers = uiShopOffers.Get()) offers->Show();
 }
 
 void MainMenuView::ShowBattleButton(bool battle) {
@@ -148,6 +158,61 @@ void MainMenuView::ShowDeckIncomplete() {
 void MainMenuView::SelectBattleTab() {
   FooterMenu* footer = _footerMenu.Get();
   if (footer != nullptr) footer->SelectTab(footer->GetBattleTab());
+}
+
+// Event match and shop.
+
+StandInShopView* MainMenuView::GetShopView() {
+  if (!_shopView) {
+    if (UIFrontend* frontend = Frontend()) _shopView = frontend->FindView<StandInShopView>();
+  }
+  return _shopView.Get();
+}
+
+void MainMenuView::InitShopView() {
+  if (StandInShopView* shop = GetShopView()) shop->Init();
+}
+
+void MainMenuView::SetAlpha(float alpha) {
+  if (engine::CanvasGroup* group = canvasGroup.Get()) group->alpha = alpha;
+}
+
+bool MainMenuView::ValidateMatch(GameMatchSetting& setting) {
+  HomeMatchServices* services = HomeMatchServices::Current();
+  const EventDeckCheck check = services != nullptr ? services->LoadEventDeck(setting) : EventDeckCheck{};
+  playerDeck_ = check.deck;
+  if (check.isValidDebug) return true;
+  ShowDeckIncomplete();
+  return false;
+}
+
+bool MainMenuView::StartMatchEvent(GameMatchSetting& setting) {
+  if (!battle_) return false;
+  return battle_->StartMatchEvent(playerDeck_, setting);
+}
+
+void MainMenuView::OnCancelMatchEvent() {
+  if (battle_) battle_->OnCancelMatchEvent();
+}
+
+void MainMenuView::SelectCollectionTab() {
+  FooterMenu* footer = _footerMenu.Get();
+  if (footer != nullptr) footer->SelectTab(footer->GetCollectionTab());
+}
+
+void MainMenuView::ShowArenaName(const std::string& name) {
+  DropShadowText* text = arenaName.Get();
+  if (text != nullptr && !name.empty()) text->SetText(name);
+}
+
+void MainMenuView::ShowEventArena(const GameMatchSetting& setting) {
+  if (HomeMatchServices* services = HomeMatchServices::Current()) ShowArenaName(services->EventArenaName(setting));
+}
+
+void MainMenuView::OnEventCancelled() {
+  if (HomeMatchServices* services = HomeMatchServices::Current()) ShowArenaName(services->CurrentArenaName());
+  FooterMenu* footer = _footerMenu.Get();
+  if (footer != nullptr) footer->SelectTab(footer->GetEventsTab());
 }
 
 }  // namespace client::metagame

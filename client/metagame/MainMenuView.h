@@ -6,6 +6,8 @@
 
 #include "client/metagame/HomeBattle.h"
 #include "client/metagame/TabUIView.h"
+#include "client/metagame/standins/StandInShopOffers.h"
+#include "client/metagame/standins/StandInShopView.h"
 #include "client/ui/DropShadowText.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/ui/Elements.h"
@@ -29,7 +31,11 @@ class HomeMatchServices : public BattleRequests {
   // What the home screen shows of the player; empty, or below zero, leaves the text as authored.
   [[nodiscard]] virtual std::string UserName() { return {}; }
   [[nodiscard]] virtual std::int32_t Trophies() { return -1; }
-  // The current arena's name in the current language.
+  // The event match: loads the selected deck as the next match's deck and puts it into the
+  // setting; an absent game gives an unusable deck.
+  [[nodiscard]] virtual EventDeckCheck LoadEventDeck(GameMatchSetting& /*setting*/) { return {}; }
+  // The localised name of the arena of the event's first map, and of the current arena.
+  [[nodiscard]] virtual std::string EventArenaName(const GameMatchSetting& /*setting*/) { return {}; }
   [[nodiscard]] virtual std::string CurrentArenaName() { return {}; }
 
   [[nodiscard]] static HomeMatchServices* Current();
@@ -85,9 +91,36 @@ class MainMenuView : public TabUIView, public BattleScreen {
     void StartVersusBot(std::function<void()> onStarted) override;
     void StartOnline(std::function<void()> onStarted, std::function<void()> onTimeout) override;
     void Cancel() override;
+    void StartEvent(GameMatchSetting& setting, std::function<void()> onStarted, std::function<void()> onTimeout,
+                    std::function<void()> onCancel) override;
   };
   void Unbind();
   void ShowPlayer();
+
+  // Event match and shop.
+ public:
+  // The shop tab; looked up among the scene's views when not authored.
+  engine::Ref<StandInShopView> _shopView;
+  engine::Ref<StandInShopOffers> uiShopOffers;
+
+  [[nodiscard]] StandInShopView* GetShopView();
+  // Finds the shop view and initialises it; run once the view is registered.
+  void InitShopView();
+  void SetAlpha(float alpha);
+  // Called by the event pop-up: loads the selected deck into the setting; false (with the
+  // message) unless it passes the reduced check.
+  bool ValidateMatch(GameMatchSetting& setting);
+  // Starts the event match with the deck ValidateMatch loaded; false when nothing started.
+  bool StartMatchEvent(GameMatchSetting& setting);
+  void OnCancelMatchEvent();
+  // BattleScreen
+  void SelectCollectionTab() override;
+  void ShowEventArena(const GameMatchSetting& setting) override;
+  void OnEventCancelled() override;
+
+ private:
+  void ShowArenaName(const std::string& name);
+  DeckCheck playerDeck_;
 
   Requests requests_;
   std::unique_ptr<HomeBattle> battle_;

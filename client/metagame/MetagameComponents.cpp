@@ -14,6 +14,10 @@
 #include "client/metagame/ViewControllers.h"
 #include "client/metagame/TabUIView.h"
 #include "client/match/GameMessageView.h"
+#include "client/metagame/standins/StandInActionsController.h"
+#include "client/metagame/standins/StandInEventsView.h"
+#include "client/metagame/standins/StandInShopOffers.h"
+#include "client/metagame/standins/StandInShopView.h"
 #include "client/shell/ShellComponents.h"
 #include "platform/engine/ComponentRegistry.h"
 
@@ -147,7 +151,9 @@ void RegisterMetagameComponents() {
       .Field("playerNameHiddenPos", &MetagameUI::playerNameHiddenPos)
       .Field("playerNameVisiblePos", &MetagameUI::playerNameVisiblePos)
       .Field("timeToShow", &MetagameUI::timeToShow)
-      .Field("blockerGroup", &MetagameUI::blockerGroup);
+      .Field("blockerGroup", &MetagameUI::blockerGroup)
+      .Field("actionsController", &MetagameUI::actionsController)
+      .Field("eventsView", &MetagameUI::eventsView);
   r.Register<MainMenuView>("MainMenuView")
       .Field("topPanel", &MainMenuView::topPanel)
       .Field("searchingPanel", &MainMenuView::searchingPanel)
@@ -158,8 +164,21 @@ void RegisterMetagameComponents() {
       .Field("buttonBattleCancel", &MainMenuView::buttonBattleCancel)
       .Field("footerMenu", &MainMenuView::_footerMenu)
       .Field("matchmakingView", &MainMenuView::_matchmakingView)
-      .Field("searchPopUp", &MainMenuView::_searchPopUp);
+      .Field("searchPopUp", &MainMenuView::_searchPopUp)
+      .Field("shopView", &MainMenuView::_shopView)
+      .Field("uiShopOffers", &MainMenuView::uiShopOffers);
   r.Inherit<MainMenuView, TabUIView>();
+  // Stand-ins for the shop, the live events and the action queue.
+  r.Register<StandInShopView>("StandInShopView")
+      .Field("title", &StandInShopView::title)
+      .Field("message", &StandInShopView::message);
+  r.Inherit<StandInShopView, TabUIView>();
+  r.Register<StandInEventsView>("StandInEventsView")
+      .Field("title", &StandInEventsView::title)
+      .Field("message", &StandInEventsView::message);
+  r.Inherit<StandInEventsView, TabUIView>();
+  r.Register<StandInShopOffers>("StandInShopOffers");
+  r.Register<StandInActionsController>("StandInActionsController");
 }
 
 }  // namespace client::metagame

@@ -6,6 +6,7 @@
 #include "client/metagame/MainMenuPopUp.h"
 #include "client/metagame/MenuRoutines.h"
 #include "client/metagame/MetagameEvents.h"
+#include "client/metagame/NotEnoughCurrencyPopUp.h"
 #include "client/shell/Mathfx.h"
 #include "client/ui/Swipe.h"
 
@@ -14,6 +15,7 @@ namespace client::metagame {
 void MetagameUI::Awake() {
   MainMenuHost::Set(this);
   BlockInteractions();
+  if (StandInActionsController* actions = actionsController.Get()) actions->Disable();
 }
 
 void MetagameUI::Start() {
@@ -23,6 +25,7 @@ void MetagameUI::Start() {
 
 void MetagameUI::OnDestroy() {
   StopRunning(rearrange_);
+  StopRunning(activation_);
   Deinitialize();
   if (&MainMenuHost::Current() == this) MainMenuHost::Set(nullptr);
   SingletonBehaviour2<MetagameUI>::OnDestroy();
@@ -160,10 +163,69 @@ void MetagameUI::OnMainMenuPopupClose(MainMenuPopUp* popUp) {
 }
 
 void MetagameUI::OnMainMenuActivated() {
-  // The main-menu action queue has nothing to wait for yet: the menu opens at once.
+  if (MainMenuView* home = mainMenuView.Get()) home->SetAlpha(1);
   if (FooterMenu* menu = footer.Get()) menu->SetAlpha(1);
   if (HeaderMenuView* top = header.Get()) top->SetAlpha(1);
+  StandInActionsController* actions = actionsController.Get();
+  if (actions != nullptr) {
+    actions->Enable();
+    actions->CheckActions();
+  }
+  StopRunning(activation_);
+  // The menu opens once the queued actions are done; a menu that cannot run routines
+  // (inactive) does not wait.
+  if (actions != nullptr && actions->IsRunning() && IsActiveAndEnabled()) {
+    activation_ = StartOn(*this, Activate());
+  } else {
+    FinishActivation();
+  }
+}
+
+engine::Routine MetagameUI::Activate() {
+  for (;;) {
+    StandInActionsController* actions = actionsController.Get();
+    if (actions == nullptr || !actions->IsRunning()) break;
+    co_await engine::NextFrame{};
+  }
+  activation_ = {};
+  FinishActivation();
+}
+
+void MetagameUI::FinishActivation() {
+  RefreshCardViews();
   EnableInteractions();
+}
+
+void MetagameUI::RefreshCardViews() {
+  MetagameCardsDataProvider* cards = MetagameCardsDataProvider::Instance();
+  if (cards == nullptr) return;
+  cards->OnCardsLoaded();
+  cards->RefreshCards();
+}
+
+StandInShopView* MetagameUI::GetShopView() const {
+  MainMenuView* home = mainMenuView.Get();
+  return home != nullptr ? home->GetShopView() : nullptr;
+}
+
+void MetagameUI::GoToShopCurrency(int prizeType) {
+  StandInShopView* shop = GetShopView();
+  if (shop == nullptr) return;
+  // The shop holds no special offer, so each currency goes to its own section.
+  switch (prizeType) {
+    case NotEnoughCurrencyPopUp::PrizeSoftCoin: shop->SetCoinsPosition(false); break;
+    case NotEnoughCurrencyPopUp::PrizeHardCoin: shop->SetGemsPosition(false); break;
+    case NotEnoughCurrencyPopUp::PrizeSummonScrolls: shop->SetSummonScrollPosition(false); break;
+    default: break;
+  }
+}
+
+void MetagameUI::SetShopCoinsPosition(bool animated) {
+  if (StandInShopView* shop = GetShopView()) shop->SetCoinsPosition(animated);
+}
+
+void MetagameUI::SetShopGemsPosition(bool animated) {
+  if (StandInShopView* shop = GetShopView()) shop->SetGemsPosition(animated);
 }
 
 void MetagameUI::SetFooterContent(engine::Vector3 position) {

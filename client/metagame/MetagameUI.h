@@ -2,6 +2,10 @@
 
 #include "client/metagame/FooterMenu.h"
 #include "client/metagame/MainMenuHost.h"
+#include "client/metagame/MainMenuView.h"
+#include "client/metagame/standins/StandInActionsController.h"
+#include "client/metagame/standins/StandInEventsView.h"
+#include "client/metagame/standins/StandInShopView.h"
 #include "client/shell/Scene.h"
 #include "client/shell/Singleton.h"
 #include "platform/engine/Routine.h"
@@ -32,7 +36,10 @@ class MetagameUI : public SingletonBehaviour2<MetagameUI>, public MainMenuHost, 
   // The short message banner.
   engine::Ref<GameMessageView> toastMessageView;
   engine::Ref<HeaderMenuView> header;
+  // The main-menu action queue: the menu stays blocked until its check at activation ends.
+  engine::Ref<StandInActionsController> actionsController;
   engine::Ref<FooterMenu> footer;
+  engine::Ref<StandInEventsView> eventsView;
   engine::Ref<engine::SceneObject> playerName;
   engine::Vector3 footerHiddenPosition;
   engine::Vector3 footerVisiblePosition;
@@ -65,6 +72,8 @@ class MetagameUI : public SingletonBehaviour2<MetagameUI>, public MainMenuHost, 
   void OpenEventsFromMainMenu();
   void HideMainBackground();
   void ShowMainBackground();
+  // Re-joins the backend cards with the client cards and refreshes them.
+  void RefreshCardViews();
   // The highest card level: 8 until admin settings give another.
   [[nodiscard]] static int MaxLevelCard();
 
@@ -72,6 +81,11 @@ class MetagameUI : public SingletonBehaviour2<MetagameUI>, public MainMenuHost, 
   [[nodiscard]] MainMenuView* GetMainMenuView() const { return mainMenuView.Get(); }
   [[nodiscard]] HeaderMenuView* GetHeaderdView() const { return header.Get(); }
   [[nodiscard]] NotEnoughCurrencyPopUp* GetNotEnoughCurrencyPopUp() const { return notEnoughCurrencyPopUp.Get(); }
+  [[nodiscard]] StandInEventsView* GetEventsView() const { return eventsView.Get(); }
+  // The home view's shop view.
+  [[nodiscard]] StandInShopView* GetShopView() const;
+  // True while the activation routine waits for the action queue.
+  [[nodiscard]] bool IsActivating() const { return activation_.IsRunning(); }
   [[nodiscard]] bool GetIsMainMenuReady() const { return _mainMenuReady; }
   [[nodiscard]] bool GetIsTutorialActive() const { return _tutorialActive; }
   void SetIsTutorialActive(bool value) { _tutorialActive = value; }
@@ -82,6 +96,9 @@ class MetagameUI : public SingletonBehaviour2<MetagameUI>, public MainMenuHost, 
   [[nodiscard]] float MenusInterpolationFrequency() const override { return menusInterpolationFrecquency; }
   [[nodiscard]] float MenusInterpolationAmplitude() const override { return menusInterpolationAmplitude; }
   [[nodiscard]] float MenusInterpolationPower() const override { return menusInterpolationPower; }
+  void GoToShopCurrency(int prizeType) override;
+  void SetShopCoinsPosition(bool animated) override;
+  void SetShopGemsPosition(bool animated) override;
 
  protected:
   void Awake() override;
@@ -93,6 +110,8 @@ class MetagameUI : public SingletonBehaviour2<MetagameUI>, public MainMenuHost, 
   void OnMainMenuPopupClose(MainMenuPopUp* popUp);
   void OnMainMenuActivated();
   void OnMetagameElementAddedToUser();
+  engine::Routine Activate();
+  void FinishActivation();
   void StartRearrange(bool visible);
   engine::Routine Rearrange(bool visible);
   void FinishRearrange(bool visible);
@@ -104,6 +123,7 @@ class MetagameUI : public SingletonBehaviour2<MetagameUI>, public MainMenuHost, 
   bool subscribed_ = false;
   engine::RoutineHandle rearrange_;
   engine::Ref<MetagameCardsDataProvider> cards_;
+  engine::RoutineHandle activation_;
 };
 
 }  // namespace client::metagame

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,13 @@ TEST_F(ServicesTests, TheApplicationRegistryHasItsTwentyOneServicesInOrder) {
   engine::Ref<client::StagesManager> stages(services.StagesManager);
   services.Deinitialize();
   EXPECT_FALSE(stages) << "found services' objects are destroyed at teardown too";
+}
+
+TEST(ServicesStandInTests, TheBootLineNamesTheMainMenuStandIns) {
+  const std::vector<std::string> names = client::Services::StandInNames();
+  for (const char* name : {"StandInShopView", "StandInShopOffers", "StandInEventsView", "StandInActionsController"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  }
 }
 
 TEST_F(ServicesTests, AMissingFoundServiceIsReportedAndLeftOut) {

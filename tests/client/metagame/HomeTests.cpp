@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/metagame/CompactAmount.h"
 #include "client/metagame/HomeBattle.h"
 #include "client/metagame/MatchmakingTips.h"
+#include "client/session/GameplayInfo.h"
 
 namespace {
 
@@ -32,6 +35,8 @@ class FakeMenu : public BattleRequests, public BattleScreen {
   std::vector<std::string> log;
   std::function<void()> started;
   std::function<void()> timeout;
+  std::function<void()> eventCancel;
+  client::GameMatchSetting* eventSetting = nullptr;
 
   void StartTutorial(std::function<void()> onStarted) override { Note("tutorial", std::move(onStarted)); }
   void StartVersusBot(std::function<void()> onStarted) override { Note("bot", std::move(onStarted)); }
@@ -39,7 +44,21 @@ class FakeMenu : public BattleRequests, public BattleScreen {
     timeout = std::move(onTimeout);
     Note("online", std::move(onStarted));
   }
-  void Cancel() override { log.push_back("cancel request"); }
+  // As the match manager, the cancel runs the event match's cancel callback.
+  void Cancel() override {
+    log.push_back("cancel request");
+    if (auto cancel = std::exchange(eventCancel, nullptr)) cancel();
+  }
+  void StartEvent(client::GameMatchSetting& setting, std::function<void()> onStarted, std::function<void()> onTimeout,
+                  std::function<void()> onCancel) override {
+    eventSetting = &setting;
+    timeout = std::move(onTimeout);
+    eventCancel = std::move(onCancel);
+    Note("event", std::move(onStarted));
+  }
+  void SelectCollectionTab() override { log.push_back("collection tab"); }
+  void ShowEventArena(const client::GameMatchSetting& /*setting*/) override { log.push_back("event arena"); }
+  void OnEventCancelled() override { log.push_back("arena and events tab"); }
   void EnterSearching() override { log.push_back("searching"); }
   void LeaveSearching() override { log.push_back("restored"); }
   void ShowBattleButton(bool battle) override { log.push_back(battle ? "battle button" : "cancel button"); }
@@ -139,6 +158,68 @@ TEST(HomeBattleTests, PauseCancelsOnlyASearch) {
   HomeBattle battle(idle, idle);
   battle.OnApplicationPause(true);
   EXPECT_TRUE(idle.log.empty());
+}
+
+TEST(HomeEventMatchTests, OnlyADeckWithTheMinimumCardsThatIsValidStartsTheEventMatch) {
+  struct Case {
+    DeckCheck deck;
+    bool starts;
+  };
+  for (const Case& c : {Case{{true, true}, true}, Case{{true, false}, false}, Case{{false, true}, false}, Case{{false, false}, false}}) {
+    FakeMenu menu;
+    HomeBattle battle(menu, menu);
+    client::GameMatchSetting setting;
+    EXPECT_EQ(battle.StartMatchEvent(c.deck, setting), c.starts);
+    if (c.starts) {
+      EXPECT_EQ(menu.log, (std::vector<std::string>{"searching", "cancel button", "cancel on", "event arena", "event"}));
+      EXPECT_EQ(menu.eventSetting, &setting);
+      EXPECT_EQ(battle.State(), HomeState::Searching);
+    } else {
+      EXPECT_EQ(menu.log, (std::vector<std::string>{"ERROR_DECK_INCOMPLETE", "collection tab"}));
+      EXPECT_EQ(menu.eventSetting, nullptr);
+      EXPECT_EQ(battle.State(), HomeState::Idle);
+    }
+  }
+}
+
+TEST(HomeEventMatchTests, CallbacksFindTheMatchAndACancelShowsTheEventsTab) {
+  for (bool byTimeout : {false, true}) {
+    FakeMenu menu;
+    HomeBattle battle(menu, menu);
+    client::GameMatchSetting setting;
+    battle.StartMatchEvent({true, true}, setting);
+    menu.log.clear();
+    (byTimeout ? menu.timeout : menu.started)();
+    EXPECT_EQ(battle.State(), HomeState::BattleFound);
+    EXPECT_EQ(menu.log, std::vector<std::string>{"cancel off"});
+  }
+  FakeMenu menu;
+  HomeBattle battle(menu, menu);
+  client::GameMatchSetting setting;
+  battle.StartMatchEvent({true, true}, setting);
+  menu.log.clear();
+  battle.OnBattleCancel();
+  EXPECT_EQ(battle.State(), HomeState::Idle);
+  EXPECT_EQ(menu.log, (std::vector<std::string>{"restored", "battle button", "cancel request", "arena and events tab"}));
+  // A second start while searching makes no second request.
+  battle.StartMatchEvent({true, true}, setting);
+  menu.log.clear();
+  EXPECT_FALSE(battle.StartMatchEvent({true, true}, setting));
+  battle.OnBattleStart({true, true}, true, true, false);
+  EXPECT_TRUE(menu.log.empty());
+}
+
+TEST(HomeEventMatchTests, CallbacksKeptByTheMatchManagerDoNothingOnceTheViewIsGone) {
+  FakeMenu menu;
+  auto battle = std::make_unique<HomeBattle>(menu, menu);
+  client::GameMatchSetting setting;
+  battle->StartMatchEvent({true, true}, setting);
+  battle.reset();
+  menu.log.clear();
+  menu.started();
+  menu.timeout();
+  menu.eventCancel();
+  EXPECT_TRUE(menu.log.empty());
 }
 
 std::vector<std::string> Tips() {

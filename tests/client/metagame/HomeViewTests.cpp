@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/metagame/MainMenuView.h"
 #include "client/metagame/MetagameUI.h"
+#include "client/session/GameplayInfo.h"
 #include "client/shell/UIFrontend.h"
 #include "client/ui/Swipe.h"
+#include "client/ui/Tabs.h"
 #include "tests/platform/engine/EngineFixture.h"
 
 namespace {
@@ -20,7 +24,7 @@ class FakeServices : public HomeMatchServices {
   std::function<void()> started;
 
   DeckCheck LoadSelectedDeck() override { return deck; }
-  bool Autofill() override { return false; }
+  bool Autofill() override { return autofill; }
   bool TutorialCompleted() override { return true; }
   bool VersusBotArena() override { return false; }
   void ShowToast(const std::string& key) override { log.push_back(key); }
@@ -30,7 +34,31 @@ class FakeServices : public HomeMatchServices {
     started = std::move(onStarted);
     log.push_back("online");
   }
-  void Cancel() override { log.push_back("cancel"); }
+  void Cancel() override {
+    log.push_back("cancel");
+    if (auto cancel = std::exchange(eventCancel, nullptr)) cancel();
+  }
+
+  // The event match.
+  EventDeckCheck eventDeck;
+  bool autofill = false;
+  std::function<void()> eventTimeout;
+  std::function<void()> eventCancel;
+  client::GameMatchSetting* eventSetting = nullptr;
+  EventDeckCheck LoadEventDeck(client::GameMatchSetting& setting) override {
+    setting.eventId = "loaded";
+    return eventDeck;
+  }
+  std::string EventArenaName(const client::GameMatchSetting& /*setting*/) override { return "Event arena"; }
+  std::string CurrentArenaName() override { return "Current arena"; }
+  void StartEvent(client::GameMatchSetting& setting, std::function<void()> onStarted, std::function<void()> onTimeout,
+                  std::function<void()> onCancel) override {
+    eventSetting = &setting;
+    started = std::move(onStarted);
+    eventTimeout = std::move(onTimeout);
+    eventCancel = std::move(onCancel);
+    log.push_back("event");
+  }
 };
 
 // The home view with its battle buttons and searching panel under the menu singleton, whose
@@ -46,6 +74,18 @@ class HomeViewTests : public enginetest::EngineFixture {
     engine::SceneObject* footerObject = root->CreateChild("Footer");
     footer = footerObject->AddComponent<FooterMenu>();
     footer->content = footerObject->CreateChild("Content");
+    bar = footerObject->AddComponent<client::TabsView>();
+    footer->_tabsView = bar;
+    for (const char* name : {"Battle", "Collection", "Shop", "Events"}) {
+      engine::SceneObject* tabObject = footerObject->CreateChild(name);
+      auto* tab = tabObject->AddComponent<client::TabView>();
+      tab->button = tabObject->AddComponent<engine::Button>();
+      tab->content = tabObject->CreateChild("Content");
+      bar->tabs.emplace_back(tab);
+    }
+    footer->battleTab = bar->tabs[0];
+    footer->collectionTab = bar->tabs[1];
+    footer->eventsTab = bar->tabs[3];
     menu = root->AddComponent<MetagameUI>();
     menu->footer = footer;
     menu->footerHiddenPosition = {0, -300, 0};
@@ -56,6 +96,12 @@ class HomeViewTests : public enginetest::EngineFixture {
     home->buttonBattleStart = homeObject->CreateChild("Battle")->AddComponent<engine::Button>();
     home->buttonBattleCancel = homeObject->CreateChild("Cancel")->AddComponent<engine::Button>();
     home->_footerMenu = footer;
+    engine::SceneObject* arenaObject = homeObject->CreateChild("Arena");
+    auto* arenaText = arenaObject->AddComponent<client::DropShadowText>();
+    arenaText->_text = arenaObject->AddComponent<engine::Text>();
+    home->arenaName = arenaText;
+    offers = homeObject->CreateChild("Offers")->AddComponent<StandInShopOffers>();
+    home->uiShopOffers = offers;
     root->SetActive(true);
     menu->Initialize();
     frontend->RegisterView(*home, true);
@@ -66,8 +112,12 @@ class HomeViewTests : public enginetest::EngineFixture {
   void TearDown() override { HomeMatchServices::Set(nullptr); }
   bool Shown(engine::Button* b) const { return b->Owner()->ActiveSelf(); }
 
+  [[nodiscard]] client::TabView* Selected() const { return bar->SelectedTab(); }
+
   FakeServices services;
   FooterMenu* footer = nullptr;
+  client::TabsView* bar = nullptr;
+  StandInShopOffers* offers = nullptr;
   MetagameUI* menu = nullptr;
   MainMenuView* home = nullptr;
 };
@@ -118,6 +168,100 @@ TEST_F(HomeViewTests, AShortDeckOnlyShowsTheMessage) {
   EXPECT_EQ(home->State(), HomeState::Idle);
   EXPECT_TRUE(Shown(home->buttonBattleStart.Get()));
   EXPECT_TRUE(footer->IsVisible);
+}
+
+TEST_F(HomeViewTests, SearchingHidesTheOffersStripAndCancelShowsItAgain) {
+  offers->Show();
+  home->buttonBattleStart->onClick.Invoke();
+  EXPECT_FALSE(offers->IsShown());
+  home->buttonBattleCancel->onClick.Invoke();
+  EXPECT_TRUE(offers->IsShown());
+}
+
+TEST_F(HomeViewTests, EventMatchValidatesWithTheReducedCheckIntoTheSetting) {
+  struct Case {
+    bool validDebug;
+    bool accepted;
+    std::vector<std::string> log;
+  };
+  for (const Case& c : {Case{true, true, {}}, Case{false, false, {"ERROR_DECK_INCOMPLETE"}}}) {
+    services.log.clear();
+    services.eventDeck.isValidDebug = c.validDebug;
+    client::GameMatchSetting setting;
+    EXPECT_EQ(home->ValidateMatch(setting), c.accepted);
+    EXPECT_EQ(setting.eventId, "loaded") << "the deck goes into the setting";
+    EXPECT_EQ(services.log, c.log);
+    EXPECT_EQ(home->State(), HomeState::Idle);
+  }
+}
+
+TEST_F(HomeViewTests, AValidEventDeckSearchesWithTheEventsArenaAndItsCallbacks) {
+  services.eventDeck.deck = {true, true};
+  services.eventDeck.isValidDebug = true;
+  client::GameMatchSetting setting;
+  ASSERT_TRUE(home->ValidateMatch(setting));
+  ASSERT_TRUE(home->StartMatchEvent(setting));
+  EXPECT_EQ(services.eventSetting, &setting);
+  EXPECT_EQ(services.log, std::vector<std::string>{"event"});
+  EXPECT_EQ(home->State(), HomeState::Searching);
+  EXPECT_TRUE(Shown(home->buttonBattleCancel.Get()));
+  EXPECT_FALSE(Shown(home->buttonBattleStart.Get()));
+  EXPECT_TRUE(home->buttonBattleCancel->interactable);
+  EXPECT_EQ(home->arenaName->GetText(), "Event arena");
+  EXPECT_EQ(Selected(), footer->GetBattleTab());
+  EXPECT_FALSE(footer->IsVisible);
+  services.eventTimeout();
+  EXPECT_EQ(home->State(), HomeState::BattleFound);
+  EXPECT_FALSE(home->buttonBattleCancel->interactable);
+}
+
+TEST_F(HomeViewTests, AnUnusableEventDeckShowsTheMessageAndTheCollectionEvenWithAutofill) {
+  services.autofill = true;
+  struct Case {
+    const char* why;
+    EventDeckCheck deck;
+    bool validate;
+  };
+  EventDeckCheck invalid;
+  invalid.deck = {true, false};
+  invalid.isValidDebug = true;
+  EventDeckCheck shortDeck;
+  shortDeck.deck = {false, true};
+  shortDeck.isValidDebug = true;
+  EventDeckCheck valid;
+  valid.deck = {true, true};
+  valid.isValidDebug = true;
+  // First, before any deck was loaded: a deck the event pop-up never validated.
+  for (const Case& c : {Case{"never validated", valid, false}, Case{"passes the reduced check only", invalid, true},
+                        Case{"short", shortDeck, true}}) {
+    services.log.clear();
+    services.eventDeck = c.deck;
+    client::GameMatchSetting setting;
+    if (c.validate) {
+      ASSERT_TRUE(home->ValidateMatch(setting)) << c.why;
+    }
+    EXPECT_FALSE(home->StartMatchEvent(setting)) << c.why;
+    EXPECT_EQ(services.log, std::vector<std::string>{"ERROR_DECK_INCOMPLETE"}) << c.why;
+    EXPECT_EQ(services.eventSetting, nullptr) << c.why;
+    EXPECT_EQ(home->State(), HomeState::Idle) << c.why;
+    EXPECT_EQ(Selected(), footer->GetCollectionTab()) << c.why;
+    EXPECT_TRUE(Shown(home->buttonBattleStart.Get())) << c.why;
+    EXPECT_TRUE(footer->IsVisible) << c.why;
+  }
+}
+
+TEST_F(HomeViewTests, CancellingAnEventSearchShowsTheCurrentArenaAndTheEventsTab) {
+  services.eventDeck.deck = {true, true};
+  services.eventDeck.isValidDebug = true;
+  client::GameMatchSetting setting;
+  ASSERT_TRUE(home->ValidateMatch(setting));
+  ASSERT_TRUE(home->StartMatchEvent(setting));
+  home->buttonBattleCancel->onClick.Invoke();
+  EXPECT_EQ(services.log, (std::vector<std::string>{"event", "cancel"}));
+  EXPECT_EQ(home->State(), HomeState::Idle);
+  EXPECT_EQ(home->arenaName->GetText(), "Current arena");
+  EXPECT_EQ(Selected(), footer->GetEventsTab());
+  EXPECT_TRUE(Shown(home->buttonBattleStart.Get()));
 }
 
 }  // namespace
