@@ -1,5 +1,6 @@
 #include "client/metagame/MainMenuView.h"
 
+#include "client/backend/AnalyticsDataCollector.h"
 #include "client/metagame/FooterMenu.h"
 #include "client/metagame/MainMenuPopUp.h"
 #include "client/metagame/MetagameEvents.h"
@@ -55,7 +56,10 @@ void MainMenuView::OnInitialize() {
   ShowBattleButton(true);
   ShowPlayer();
   if (FooterMenu* footer = _footerMenu.Get()) footer->Init();
+  InitShopView();
   battle_->ResetToIdle();
+  // The action queue's shop pop-up may show again in this menu.
+  if (AnalyticsDataCollector* collector = AnalyticsDataCollector::Find()) collector->SetHasShowShopPopUp(false);
 }
 
 void MainMenuView::Unbind() {

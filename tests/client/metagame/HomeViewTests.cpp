@@ -51,6 +51,8 @@ class FakeServices : public HomeMatchServices {
   }
   std::string EventArenaName(const client::GameMatchSetting& /*setting*/) override { return "Event arena"; }
   std::string CurrentArenaName() override { return "Current arena"; }
+  std::string UserName() override { return "Ana"; }
+  std::int32_t Trophies() override { return 420; }
   void StartEvent(client::GameMatchSetting& setting, std::function<void()> onStarted, std::function<void()> onTimeout,
                   std::function<void()> onCancel) override {
     eventSetting = &setting;
@@ -100,10 +102,20 @@ class HomeViewTests : public enginetest::EngineFixture {
     auto* arenaText = arenaObject->AddComponent<client::DropShadowText>();
     arenaText->_text = arenaObject->AddComponent<engine::Text>();
     home->arenaName = arenaText;
+    const auto text = [homeObject](const char* name) {
+      engine::SceneObject* object = homeObject->CreateChild(name);
+      auto* shown = object->AddComponent<client::DropShadowText>();
+      shown->_text = object->AddComponent<engine::Text>();
+      return shown;
+    };
+    home->playerNameInput = text("Name");
+    home->trophiesAmount = text("Trophies");
+    shop = root->CreateChild("Shop")->AddComponent<StandInShopView>();
     offers = homeObject->CreateChild("Offers")->AddComponent<StandInShopOffers>();
     home->uiShopOffers = offers;
     root->SetActive(true);
     menu->Initialize();
+    frontend->RegisterView(*shop, true);
     frontend->RegisterView(*home, true);
     // The open home tab.
     home->Owner()->SetActive(true);
@@ -118,9 +130,19 @@ class HomeViewTests : public enginetest::EngineFixture {
   FooterMenu* footer = nullptr;
   client::TabsView* bar = nullptr;
   StandInShopOffers* offers = nullptr;
+  StandInShopView* shop = nullptr;
   MetagameUI* menu = nullptr;
   MainMenuView* home = nullptr;
 };
+
+// Initialisation shows the player and the current arena, and readies the shop tab it finds.
+TEST_F(HomeViewTests, InitialisationShowsThePlayerTheArenaAndReadiesTheShop) {
+  EXPECT_EQ(home->playerNameInput->GetText(), "Ana");
+  EXPECT_EQ(home->trophiesAmount->GetText(), "420");
+  EXPECT_EQ(home->arenaName->GetText(), "Current arena");
+  EXPECT_EQ(shop->InitCount(), 1);
+  EXPECT_EQ(home->GetShopView(), shop);
+}
 
 TEST_F(HomeViewTests, BattleSearchesAndCancelRestoresTheScreen) {
   EXPECT_TRUE(Shown(home->buttonBattleStart.Get()));
