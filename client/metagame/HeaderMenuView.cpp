@@ -15,14 +15,6 @@
 
 namespace client::metagame {
 
-namespace {
-
-// The shop's sections by prize type.
-constexpr int ShopGold = 3;
-constexpr int ShopGems = 1;
-
-}  // namespace
-
 void HeaderWithNotification::OnDestroy() {
   StopRunning(alert_);
   CurrencyHeaderView::OnDestroy();
@@ -185,15 +177,20 @@ void HeaderMenuView::OnXpRoadPressed() {
   if (XpRoadViewController* controller = XpRoadViewController::Instance()) controller->OpenView();
 }
 
-void HeaderMenuView::OpenShop(int prizeType) {
+// The card information closes, the shop tab opens and scrolls to the section at once.
+void HeaderMenuView::OpenShopGold() {
   if (CardInfoController* cardInfo = CardInfoController::Instance()) cardInfo->CloseView();
   MainMenuHost& host = MainMenuHost::Current();
   host.OpenShopTab();
-  host.GoToShopCurrency(prizeType);
+  host.SetShopCoinsPosition(false);
 }
 
-void HeaderMenuView::OpenShopGold() { OpenShop(ShopGold); }
-void HeaderMenuView::OpenShopGems() { OpenShop(ShopGems); }
+void HeaderMenuView::OpenShopGems() {
+  if (CardInfoController* cardInfo = CardInfoController::Instance()) cardInfo->CloseView();
+  MainMenuHost& host = MainMenuHost::Current();
+  host.OpenShopTab();
+  host.SetShopGemsPosition(false);
+}
 
 void HeaderMenuView::SetAlpha(float alpha) {
   if (engine::CanvasGroup* group = canvasGroup.Get()) group->alpha = alpha;

@@ -92,7 +92,6 @@ class HeaderMenuView : public engine::Component, public ISceneComponent {
  private:
   engine::Routine ShowHeader(bool in);
   void PlaceHeader(bool in);
-  void OpenShop(int prizeType);
 
   engine::RoutineHandle enter_;
 };

@@ -21,7 +21,7 @@ class AppPrefabs {
   }
   // Those the match's interface scene holds.
   static std::vector<std::string> HudScene() {
-    return {"Hud", "CardHand", "EmoteWheel", "SelectedWaveModifiers", "InfoPanel", "WaveModifierPicker", "Versus", "ResultScreen"};
+    return {"MessageToast", "Hud", "CardHand", "EmoteWheel", "SelectedWaveModifiers", "InfoPanel", "WaveModifierPicker", "Versus", "ResultScreen"};
   }
   ~AppPrefabs() { engine::ComponentRegistry::Global().SetPrefabs(nullptr); }
   AppPrefabs(const AppPrefabs&) = delete;

@@ -25,6 +25,7 @@ class HudMessageTest : public enginetest::EngineFixture {
   HudMessageTest() {
     client::RegisterUiComponents();
     client::RegisterInMatchComponents();
+    prefabs_.AddFile("MessageToast", fs::path(BATTLE_CONTENT_DIR) / "prefabs/MessageToast.prefab");
     prefabs_.AddFile("Hud", fs::path(BATTLE_CONTENT_DIR) / "prefabs/Hud.prefab");
     hud_ = engine.Instantiate(*prefabs_.Find("Hud"));
     Step();

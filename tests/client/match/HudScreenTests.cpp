@@ -30,6 +30,7 @@ class BotMatchGameHudTest : public BotMatchHudTest {
   BotMatchGameHudTest() : BotMatchHudTest("heroes/knight") { client::RegisterUiComponents(); }
   void MakeGameHud() {
     MakeHud();
+    prefabs_.AddFile("MessageToast", fs::path(BATTLE_CONTENT_DIR) / "prefabs/MessageToast.prefab");
     prefabs_.AddFile("Hud", fs::path(BATTLE_CONTENT_DIR) / "prefabs/Hud.prefab");
     engine::SceneObject* root = engine.Instantiate(*prefabs_.Find("Hud"));
     view_ = root->GetComponent<client::GameHudView>();

@@ -35,6 +35,7 @@ class HudViewTest : public enginetest::EngineFixture {
     client::RegisterInMatchComponents();
     sounds = &played_;
     client::UiSound::PlayRequested().Connect(client::Signal<const std::string&>::Bind(&RecordSound));
+    prefabs_.AddFile("MessageToast", fs::path(BATTLE_CONTENT_DIR) / "prefabs/MessageToast.prefab");
     prefabs_.AddFile("Hud", fs::path(BATTLE_CONTENT_DIR) / "prefabs/Hud.prefab");
     hud_ = engine.Instantiate(*prefabs_.Find("Hud"));
     Step();
@@ -197,6 +198,7 @@ class HudCoinFarmTest : public matchtest::SampleRunnerFixture {
     StartRunner();
     Ticks(2);
     SetLocalPlayer(0);
+    prefabs_.AddFile("MessageToast", fs::path(BATTLE_CONTENT_DIR) / "prefabs/MessageToast.prefab");
     prefabs_.AddFile("Hud", fs::path(BATTLE_CONTENT_DIR) / "prefabs/Hud.prefab");
     prefabs_.AddFile("CardHand", fs::path(BATTLE_CONTENT_DIR) / "prefabs/CardHand.prefab");
     view_ = engine.Instantiate(*prefabs_.Find("Hud"))->GetComponent<client::GameHudView>();

@@ -42,7 +42,7 @@ class MercenaryHandTest : public BotMatchHudTest {
     RunScript(R"([{"step": "frames", "frames": 10}])");
     client::RegisterUiComponents();
     const fs::path content(BATTLE_CONTENT_DIR);
-    for (const char* document : {"CardHand", "EmoteWheel", "Hud"}) prefabs_.AddFile(document, content / "prefabs" / (std::string(document) + ".prefab"));
+    for (const char* document : {"CardHand", "EmoteWheel", "MessageToast", "Hud"}) prefabs_.AddFile(document, content / "prefabs" / (std::string(document) + ".prefab"));
     hand_ = engine.Instantiate(*prefabs_.Find("CardHand"))->GetComponent<client::UICardManager>();
     wheel_ = engine.Instantiate(*prefabs_.Find("EmoteWheel"))->GetComponent<client::UIEmotesView>();
     hud_ = engine.Instantiate(*prefabs_.Find("Hud"));

@@ -39,7 +39,8 @@ class Menu : public MainMenuHost {
  public:
   std::vector<std::string> log;
   void OpenShopTab() override { log.push_back("shop tab"); }
-  void GoToShopCurrency(int prizeType) override { log.push_back("currency " + std::to_string(prizeType)); }
+  void SetShopCoinsPosition(bool animated) override { log.push_back(std::string("coins ") + (animated ? "animated" : "at once")); }
+  void SetShopGemsPosition(bool animated) override { log.push_back(std::string("gems ") + (animated ? "animated" : "at once")); }
 };
 
 class BareScene : public client::Scene {
@@ -394,7 +395,7 @@ TEST_F(HeaderTests, CurrencyButtonsOpenTheShopAtTheirSection) {
   header->Initialize(*scene);
   gold->button->onClick.Invoke();
   gems->button->onClick.Invoke();
-  EXPECT_EQ(menu.log, (std::vector<std::string>{"shop tab", "currency 3", "shop tab", "currency 1"}));
+  EXPECT_EQ(menu.log, (std::vector<std::string>{"shop tab", "coins at once", "shop tab", "gems at once"}));
 }
 
 TEST_F(HeaderTests, MissingReferencesAreSkipped) {
