@@ -140,7 +140,10 @@ ComponentRegistry::ComponentRegistry() {
       .Field("duration", &ParticleSystem::duration)
       .Field("loop", &ParticleSystem::loop)
       .Field("playOnAwake", &ParticleSystem::playOnAwake)
-      .Field("shapePosition", &ParticleSystem::shapePosition);
+      .Field("shapePosition", &ParticleSystem::shapePosition)
+      .Field("emissionRate", &ParticleSystem::emissionRate)
+      .Field("startLifetime", &ParticleSystem::startLifetime)
+      .Field("maxParticles", &ParticleSystem::maxParticles);
   Register<Animation>("Animation").Field("playAutomatically", &Animation::playAutomatically);
   Inherit<Animation, Animator>();
   Register<VectorAnimationPlayer>("VectorAnimationPlayer")

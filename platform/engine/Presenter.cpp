@@ -210,8 +210,10 @@ void Presenter::CollectWorld(const SceneObject& object, std::vector<WorldItem>& 
     } else if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(c)) {
       out.push_back({c, SortingLayers::NameToID(sprite->sortingLayer), sprite->sortingOrder, object.Position().z});
     } else if (const auto* particles = dynamic_cast<const ParticleSystem*>(c)) {
-      // A paused system keeps its particles where they are.
-      if (particles->IsPlaying() || (particles->IsPaused() && particles->IsAlive())) out.push_back({c, 0, 0, object.Position().z});
+      // A paused system keeps its particles where they are; a stopped one shows those still alive.
+      if (particles->IsPlaying() || (particles->IsPaused() && particles->IsAlive()) || particles->ParticleCount() > 0) {
+        out.push_back({c, 0, 0, object.Position().z});
+      }
     }
   }
   for (std::size_t i = 0; i < object.ChildCount(); ++i) CollectWorld(*object.Child(i), out);
@@ -260,7 +262,9 @@ void Presenter::DrawWorldItem(const Camera& camera, const WorldItem& item) {
     // Dots circling the emitter, turning with the system's time.
     const Vector3 emitter = centre + Vector3{particles->shapePosition.x * scale.x, particles->shapePosition.y * scale.y, 0};
     const float unit = (std::abs(scale.x) + std::abs(scale.y)) * 0.5f;
-    for (int i = 0; i < ParticleDots; ++i) {
+    // A stopped system fades out: a dot for each particle left, up to the usual few.
+    const int dots = particles->IsStopped() ? std::min(ParticleDots, particles->ParticleCount()) : ParticleDots;
+    for (int i = 0; i < dots; ++i) {
       const float angle = 2 * 3.14159265f * static_cast<float>(i) / ParticleDots + particles->Time() * 2;
       const Vector3 at{emitter.x + std::cos(angle) * ParticleRadius * unit, emitter.y + std::sin(angle) * ParticleRadius * unit, emitter.z};
       FillWorldBox(camera, at, {ParticleDotSize * unit, ParticleDotSize * unit}, 0, ParticleColor, false);
