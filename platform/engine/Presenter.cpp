@@ -17,6 +17,7 @@
 #include "platform/engine/Particles.h"
 #include "platform/engine/SpriteRenderer.h"
 #include "platform/engine/ui/Elements.h"
+#include "platform/engine/ui/RichText.h"
 
 namespace engine {
 namespace {
@@ -58,6 +59,23 @@ Color ArtColor(const std::string& name) {
 Color LabelColor(Color fill) {
   const float luminance = 0.299f * fill.r + 0.587f * fill.g + 0.114f * fill.b;
   return luminance > 0.5f ? Color{0, 0, 0, 0.8f * fill.a} : Color{1, 1, 1, 0.9f * fill.a};
+}
+
+// A superscript's size, of the size around it, and how far its baseline rises, of the base
+// font's ascent: its top then meets the top of the line's letters.
+constexpr float SuperscriptScale = 0.5f;
+constexpr float SuperscriptRise = 0.5f;
+
+// The typewriter's visible characters: whole UTF-8 code points (a negative count shows all).
+void KeepVisible(std::string& shown, int visible, int& count) {
+  if (visible < 0) return;
+  for (std::size_t k = 0; k < shown.size(); ++k) {
+    if ((static_cast<unsigned char>(shown[k]) & 0xC0) == 0x80) continue;
+    if (count++ == visible) {
+      shown.resize(k);
+      return;
+    }
+  }
 }
 
 // World shapes smaller than this (pixels high) carry no label.
@@ -323,19 +341,17 @@ void Presenter::DrawTree(const SceneObject& object, float alpha) {
           style.underlay = m->GetColor("_UnderlayColor");
           style.underlay.a *= style.color.a;
         }
-        std::string shown = text->ParsedText();
-        // The typewriter's visible characters: whole UTF-8 code points.
-        if (text->maxVisibleCharacters >= 0) {
+        RichText rich = text->richText ? ParseRichText(text->GetText()) : RichText{};
+        if (rich.styled) {
           int count = 0;
-          for (std::size_t k = 0; k < shown.size(); ++k) {
-            if ((static_cast<unsigned char>(shown[k]) & 0xC0) == 0x80) continue;
-            if (count++ == text->maxVisibleCharacters) {
-              shown.resize(k);
-              break;
-            }
-          }
+          for (TextRun& run : rich.runs) KeepVisible(run.text, text->maxVisibleCharacters, count);
+          DrawRichText(rich.runs, r, style);
+        } else {
+          std::string shown = text->ParsedText();
+          int count = 0;
+          KeepVisible(shown, text->maxVisibleCharacters, count);
+          DrawText(shown, r, style);
         }
-        DrawText(shown, r, style);
         const_cast<Text*>(text)->havePropertiesChanged = false;
       }
     }
@@ -362,11 +378,6 @@ Presenter::TextStyle Presenter::StyleOf(const Text& text) {
           text.enableAutoSizing, text.fontSizeMin, text.fontSizeMax, text.wordWrapping};
 }
 
-Presenter::TextLayout Presenter::LayoutText(const Text& text) {
-  TextLayout layout;
-  Layout(text.ParsedText(), text.Owner()->WorldRect(), StyleOf(text), layout);
-  return layout;
-}
 
 namespace {
 
@@ -461,6 +472,211 @@ void Presenter::DrawText(const std::string& text, const Rect& area, const TextSt
     if (style.underlay.a > 0) blit(line, y, style.underlay, UnderlayOffset, UnderlayOffset);
     blit(line, y, style.color, 0, 0);
   }
+}
+
+struct Presenter::RichLayout {
+  struct Piece {
+    const TextRun* run;
+    TTF_Font* font;
+    std::string text;
+    float x;
+    float rise;
+    int ascent;
+  };
+  struct Line {
+    std::vector<Piece> pieces;
+    float width = 0;  // to the end of its last word
+    int ascent = 0;   // above the baseline, rises included
+    int descent = 0;  // below it
+    float top = 0;    // from the block's top
+  };
+  std::vector<Line> lines;
+  int fontSize = 0;
+  int lineHeight = 0;
+  float width = 0;
+  float height = 0;
+  bool drawable = false;
+};
+
+bool Presenter::BreakRich(const std::vector<TextRun>& runs, const Rect& area, const TextStyle& style, int pt, RichLayout& out) {
+  out = RichLayout{};
+  TTF_Font* base = Font(style.face, pt, style.bold);
+  if (base == nullptr) return false;
+  out.fontSize = pt;
+  out.lineHeight = TTF_FontLineSkip(base);
+  const int baseAscent = TTF_FontAscent(base);
+  const int baseDescent = -TTF_FontDescent(base);
+  const int gap = TTF_FontLineSkip(base) - TTF_FontHeight(base);
+  struct RunFont {
+    TTF_Font* font;
+    float rise;
+  };
+  std::vector<RunFont> fonts;
+  for (const TextRun& run : runs) {
+    float size = static_cast<float>(pt);
+    if (run.size) size = run.size->percent ? static_cast<float>(pt) * run.size->value / 100.0f : run.size->value;
+    float rise = 0;
+    if (run.superscript) {
+      size *= SuperscriptScale;
+      rise = static_cast<float>(baseAscent) * SuperscriptRise;
+    }
+    TTF_Font* font = Font(style.face, static_cast<int>(std::lround(size)), style.bold);
+    fonts.push_back({font != nullptr ? font : base, rise});
+  }
+  auto indentOf = [&](const TextLength& l) { return l.percent ? std::max(0.0f, area.width) * l.value / 100.0f : l.value; };
+  auto widthOf = [](const RichLayout::Piece& p) { return static_cast<float>(LineWidth(p.font, p.text)); };
+
+  RichLayout::Line line;
+  TextLength indent;
+  float pen = 0;
+  bool lineHasWord = false;
+  std::vector<RichLayout::Piece> spaces;
+  std::vector<RichLayout::Piece> word;
+  auto finishLine = [&] {
+    line.ascent = baseAscent;
+    line.descent = baseDescent;
+    if (!line.pieces.empty()) {
+      line.ascent = line.descent = 0;
+      for (const auto& p : line.pieces) {
+        line.ascent = std::max(line.ascent, p.ascent + static_cast<int>(std::lround(p.rise)));
+        line.descent = std::max(line.descent, -TTF_FontDescent(p.font) - static_cast<int>(std::lround(p.rise)));
+      }
+    }
+    out.lines.push_back(std::move(line));
+    line = RichLayout::Line{};
+    pen = indentOf(indent);
+    lineHasWord = false;
+  };
+  auto endWord = [&] {
+    if (word.empty()) return;
+    // An indent met on the way moves the pen on to it (never back) and starts the lines after.
+    const bool indented = !(word.front().run->indent == indent);
+    indent = word.front().run->indent;
+    float spacesWidth = 0, wordWidth = 0;
+    for (const auto& p : spaces) spacesWidth += widthOf(p);
+    for (const auto& p : word) wordWidth += widthOf(p);
+    const float start = std::max(pen + spacesWidth, indented ? indentOf(indent) : 0.0f);
+    if (style.wrap && area.width > 0 && lineHasWord && start + wordWidth > area.width) {
+      spaces.clear();
+      finishLine();
+    }
+    for (auto& p : spaces) {
+      p.x = pen;
+      pen += widthOf(p);
+      line.pieces.push_back(std::move(p));
+    }
+    spaces.clear();
+    if (indented) pen = std::max(pen, indentOf(indent));
+    for (auto& p : word) {
+      p.x = pen;
+      pen += widthOf(p);
+      line.pieces.push_back(std::move(p));
+    }
+    word.clear();
+    lineHasWord = true;
+    line.width = pen;
+  };
+  auto append = [&](std::vector<RichLayout::Piece>& to, std::size_t run, char c) {
+    if (to.empty() || to.back().run != &runs[run]) {
+      to.push_back({&runs[run], fonts[run].font, std::string(), 0, fonts[run].rise, TTF_FontAscent(fonts[run].font)});
+    }
+    to.back().text.push_back(c);
+  };
+  pen = 0;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    for (char c : runs[r].text) {
+      if (c == '\r') continue;
+      if (c == '\n') {
+        endWord();
+        spaces.clear();
+        finishLine();
+      } else if (c == ' ') {
+        endWord();
+        append(spaces, r, c);
+      } else {
+        append(word, r, c);
+      }
+    }
+  }
+  endWord();
+  finishLine();
+  float top = 0;
+  for (auto& l : out.lines) {
+    l.top = top;
+    out.width = std::max(out.width, l.width);
+    out.height = top + static_cast<float>(l.ascent + l.descent);
+    top += static_cast<float>(std::max(out.lineHeight, l.ascent + l.descent + gap));
+  }
+  out.drawable = true;
+  return true;
+}
+
+Presenter::RichLayout Presenter::LayoutRich(const std::vector<TextRun>& runs, const Rect& area, const TextStyle& style) {
+  int pt = static_cast<int>(style.autoSize ? style.maxSize : style.size);
+  const int minimum = static_cast<int>(style.minSize);
+  RichLayout out;
+  while (true) {
+    if (!BreakRich(runs, area, style, pt, out)) return out;
+    if (!style.autoSize || pt <= minimum || (out.width <= area.width && out.height <= area.height)) return out;
+    --pt;
+  }
+}
+
+void Presenter::DrawRichText(const std::vector<TextRun>& runs, const Rect& area, const TextStyle& style) {
+  if (runs.empty() || style.color.a <= 0) return;
+  const RichLayout layout = LayoutRich(runs, area, style);
+  if (!layout.drawable) return;
+  const int column = style.alignment % 3;
+  const int row = style.alignment / 3;  // 0 top, 1 middle, 2 bottom
+  const float top = static_cast<float>(height_) - (area.y + area.height);
+  const float h = layout.height;
+  const float blockTop = row == 0 ? top : row == 1 ? top + (area.height - h) / 2 : top + area.height - h;
+  auto blit = [&](const RichLayout::Piece& piece, float x, float y, Color color) {
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended(piece.font, piece.text.c_str(), ToSdl(color));
+    if (rendered == nullptr) return;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, rendered);
+    SDL_FRect dst{x, y, static_cast<float>(rendered->w), static_cast<float>(rendered->h)};
+    SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+    SDL_DestroyTexture(texture);
+    SDL_FreeSurface(rendered);
+  };
+  for (const auto& line : layout.lines) {
+    const float left = column == 0 ? area.x : column == 1 ? area.x + (area.width - line.width) / 2 : area.x + area.width - line.width;
+    const float baseline = blockTop + line.top + static_cast<float>(line.ascent);
+    for (const auto& piece : line.pieces) {
+      if (piece.text.find_first_not_of(' ') == std::string::npos) continue;
+      // A run's colour replaces the text's, faded as the text is.
+      Color color = style.color;
+      if (piece.run->color) color = {piece.run->color->r, piece.run->color->g, piece.run->color->b, piece.run->color->a * style.color.a};
+      if (color.a <= 0) continue;
+      const float x = left + piece.x;
+      const float y = baseline - piece.rise - static_cast<float>(piece.ascent);
+      if (style.underlay.a > 0) blit(piece, x + UnderlayOffset, y + UnderlayOffset, style.underlay);
+      blit(piece, x, y, color);
+    }
+  }
+}
+
+Presenter::TextLayout Presenter::LayoutText(const Text& text) {
+  TextLayout layout;
+  const Rect area = text.Owner()->WorldRect();
+  const TextStyle style = StyleOf(text);
+  const RichText rich = text.richText ? ParseRichText(text.GetText()) : RichText{};
+  if (!rich.styled) {
+    Layout(text.ParsedText(), area, style, layout);
+    return layout;
+  }
+  const RichLayout laid = LayoutRich(rich.runs, area, style);
+  layout.fontSize = laid.fontSize;
+  layout.lineHeight = laid.lineHeight;
+  layout.width = static_cast<int>(std::ceil(laid.width));
+  layout.height = static_cast<int>(std::ceil(laid.height));
+  for (const auto& line : laid.lines) {
+    std::string shown;
+    for (const auto& piece : line.pieces) shown += piece.text;
+    layout.lines.push_back(std::move(shown));
+  }
+  return layout;
 }
 
 bool Presenter::SaveScreenshot(const std::filesystem::path& file) const {

@@ -21,6 +21,7 @@ class Component;
 class Engine;
 class SceneObject;
 class Text;
+struct TextRun;
 
 // Draws the engine's canvases with SDL2's software renderer and SDL2_ttf (DejaVu fonts). In a
 // window when asked and a display is there (the mouse then acts as one finger), otherwise
@@ -58,6 +59,9 @@ class Presenter {
   // How a text is laid out in its object's rectangle: broken at "\n", words wrapped to the
   // width when the text wraps words, and only then shrunk (auto-size) until the lines fit or
   // the minimum size is reached. A word wider than the rectangle keeps a line of its own.
+  // A rich text (ParseRichText) is laid out run by run: each run in its colour and size, a
+  // superscript at half the size with its top at the line's top, indents moving the pen and
+  // the start of the lines after; its lines are then the shown texts of its laid-out lines.
   struct TextLayout {
     int fontSize = 0;
     int lineHeight = 0;
@@ -95,6 +99,11 @@ class Presenter {
     Color underlay{0, 0, 0, 0};
   };
   static TextStyle StyleOf(const Text& text);
+  struct RichLayout;
+  // A rich text laid out at the largest size that fits (auto-size) or at its size.
+  RichLayout LayoutRich(const std::vector<TextRun>& runs, const Rect& area, const TextStyle& style);
+  bool BreakRich(const std::vector<TextRun>& runs, const Rect& area, const TextStyle& style, int pt, RichLayout& out);
+  void DrawRichText(const std::vector<TextRun>& runs, const Rect& area, const TextStyle& style);
   // None (no font) when the face cannot be opened.
   TTF_Font* Layout(const std::string& text, const Rect& area, const TextStyle& style, TextLayout& out);
   void DrawText(const std::string& text, const Rect& area, const TextStyle& style);
