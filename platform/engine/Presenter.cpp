@@ -62,7 +62,7 @@ Color LabelColor(Color fill) {
 }
 
 // A superscript's size, of the size around it, and how far its baseline rises, of the base
-// font's ascent: its top then meets the top of the line's letters.
+// font's ascent, where the face does not tell its capitals' height.
 constexpr float SuperscriptScale = 0.5f;
 constexpr float SuperscriptRise = 0.5f;
 
@@ -387,6 +387,12 @@ int LineWidth(TTF_Font* font, const std::string& line) {
   return w;
 }
 
+// The height of a capital above the baseline; 0 when the face has no "H".
+int CapHeight(TTF_Font* font) {
+  int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+  return TTF_GlyphMetrics(font, 'H', &minx, &maxx, &miny, &maxy, &advance) == 0 ? maxy : 0;
+}
+
 // Lines of the text at one font size: a line per "\n", each wrapped at spaces to the width
 // (a rectangle without width wraps nothing).
 void BreakLines(TTF_Font* font, const std::string& text, float width, bool wrap, std::vector<std::string>& lines) {
@@ -516,11 +522,14 @@ bool Presenter::BreakRich(const std::vector<TextRun>& runs, const Rect& area, co
     float size = static_cast<float>(pt);
     if (run.size) size = run.size->percent ? static_cast<float>(pt) * run.size->value / 100.0f : run.size->value;
     float rise = 0;
-    if (run.superscript) {
-      size *= SuperscriptScale;
-      rise = static_cast<float>(baseAscent) * SuperscriptRise;
-    }
+    if (run.superscript) size *= SuperscriptScale;
     TTF_Font* font = Font(style.face, static_cast<int>(std::lround(size)), style.bold);
+    if (run.superscript) {
+      // The raised capitals' tops meet the tops of the capitals around them.
+      const int small = font != nullptr ? CapHeight(font) : 0;
+      const int large = CapHeight(base);
+      rise = small > 0 && large > 0 ? static_cast<float>(large - small) : static_cast<float>(baseAscent) * SuperscriptRise;
+    }
     fonts.push_back({font != nullptr ? font : base, rise});
   }
   auto indentOf = [&](const TextLength& l) { return l.percent ? std::max(0.0f, area.width) * l.value / 100.0f : l.value; };
@@ -547,31 +556,32 @@ bool Presenter::BreakRich(const std::vector<TextRun>& runs, const Rect& area, co
     pen = indentOf(indent);
     lineHasWord = false;
   };
+  // Places pieces from the pen; an indent met on the way moves the pen on to it (never back)
+  // and starts the lines after. Dry, it only tells where the pen would end.
+  auto place = [&](std::vector<RichLayout::Piece>& pieces, bool dry, float from) {
+    TextLength at = indent;
+    for (auto& p : pieces) {
+      if (!(p.run->indent == at)) {
+        at = p.run->indent;
+        from = std::max(from, indentOf(at));
+      }
+      p.x = from;
+      from += widthOf(p);
+      if (!dry) line.pieces.push_back(std::move(p));
+    }
+    if (!dry) indent = at;
+    return from;
+  };
   auto endWord = [&] {
     if (word.empty()) return;
-    // An indent met on the way moves the pen on to it (never back) and starts the lines after.
-    const bool indented = !(word.front().run->indent == indent);
-    indent = word.front().run->indent;
-    float spacesWidth = 0, wordWidth = 0;
-    for (const auto& p : spaces) spacesWidth += widthOf(p);
-    for (const auto& p : word) wordWidth += widthOf(p);
-    const float start = std::max(pen + spacesWidth, indented ? indentOf(indent) : 0.0f);
-    if (style.wrap && area.width > 0 && lineHasWord && start + wordWidth > area.width) {
-      spaces.clear();
+    std::vector<RichLayout::Piece> all = spaces;
+    all.insert(all.end(), word.begin(), word.end());
+    if (style.wrap && area.width > 0 && lineHasWord && place(all, true, pen) > area.width) {
       finishLine();
+      all = word;
     }
-    for (auto& p : spaces) {
-      p.x = pen;
-      pen += widthOf(p);
-      line.pieces.push_back(std::move(p));
-    }
+    pen = place(all, false, pen);
     spaces.clear();
-    if (indented) pen = std::max(pen, indentOf(indent));
-    for (auto& p : word) {
-      p.x = pen;
-      pen += widthOf(p);
-      line.pieces.push_back(std::move(p));
-    }
     word.clear();
     lineHasWord = true;
     line.width = pen;
