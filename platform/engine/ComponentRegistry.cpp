@@ -95,6 +95,8 @@ ComponentRegistry::ComponentRegistry() {
       .Field("imageType", &Image::type)
       .Field("material", &Image::material);
   Inherit<Image, Graphic>();
+  Register<RawImage>("RawImage");
+  Inherit<RawImage, Graphic>();
   Register<Text>("Text")
       .Field("text", &Text::text_)
       .Field("fontSize", &Text::fontSize)

@@ -182,25 +182,82 @@ void Presenter::PollEvents(Engine& engine) {
 }
 
 void Presenter::Draw(Engine& engine) {
-  SDL_SetRenderDrawColor(renderer_, 24, 26, 32, 255);
-  SDL_RenderClear(renderer_);
-  DrawWorld(engine);
   std::vector<Canvas*> canvases;
   engine.FindObjectsOfType(canvases);
   std::erase_if(canvases, [](Canvas* c) { return !c->Enabled() || Canvas::RootCanvasOf(*c->Owner()) != c; });
   std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  for (Canvas* c : canvases) {
-    float alpha = 1;
-    for (const SceneObject* p = c->Owner()->Parent(); p != nullptr; p = p->Parent()) {
-      if (const auto* g = p->GetComponent<CanvasGroup>(); g != nullptr && g->Enabled()) alpha *= g->alpha;
+  // Canvases drawn by a camera into its texture are not on the screen.
+  auto targetOf = [](const Canvas* c) -> const Camera* {
+    const Camera* camera = c->renderMode == RenderMode::ScreenSpaceCamera ? c->worldCamera.Get() : nullptr;
+    if (camera == nullptr || camera->targetTexture == nullptr || !camera->Enabled() || !camera->Owner()->ActiveInHierarchy()) return nullptr;
+    return camera;
+  };
+  std::vector<const Camera*> targets;
+  for (const Canvas* c : canvases) {
+    const Camera* camera = targetOf(c);
+    if (camera != nullptr && std::find(targets.begin(), targets.end(), camera) == targets.end()) targets.push_back(camera);
+  }
+  for (const Camera* camera : targets) {
+    std::vector<const Canvas*> drawn;
+    for (const Canvas* c : canvases) {
+      if (targetOf(c) == camera) drawn.push_back(c);
     }
-    DrawTree(*c->Owner(), alpha);
+    // Kept alive while drawn: a hook may drop the camera's reference.
+    const std::shared_ptr<RenderTexture> texture = camera->targetTexture;
+    DrawInto(engine, drawn, *camera, *texture);
+  }
+  SDL_SetRenderDrawColor(renderer_, 24, 26, 32, 255);
+  SDL_RenderClear(renderer_);
+  DrawWorld(engine, Camera::Main());
+  for (const Canvas* c : canvases) {
+    if (targetOf(c) == nullptr) DrawCanvas(*c);
   }
   if (window_ != nullptr) SDL_RenderPresent(renderer_);
 }
 
-void Presenter::DrawWorld(Engine& engine) {
-  const Camera* camera = Camera::Main();
+void Presenter::DrawCanvas(const Canvas& canvas) {
+  float alpha = 1;
+  for (const SceneObject* p = canvas.Owner()->Parent(); p != nullptr; p = p->Parent()) {
+    if (const auto* g = p->GetComponent<CanvasGroup>(); g != nullptr && g->Enabled()) alpha *= g->alpha;
+  }
+  DrawTree(*canvas.Owner(), alpha);
+}
+
+void Presenter::DrawInto(Engine& engine, const std::vector<const Canvas*>& canvases, const Camera& camera, RenderTexture& target) {
+  // The picture is drawn at the screen's size with the screen's own drawing, then scaled.
+  SDL_Surface* full = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Renderer* offscreen = full != nullptr ? SDL_CreateSoftwareRenderer(full) : nullptr;
+  SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormatFrom(target.Data(), target.Width(), target.Height(), 32, target.Width() * 4, SDL_PIXELFORMAT_RGBA32);
+  if (offscreen == nullptr || scaled == nullptr) {
+    Logger::LogError(std::string("Render texture not drawn: ") + SDL_GetError());
+  } else {
+    SDL_SetRenderDrawBlendMode(offscreen, SDL_BLENDMODE_BLEND);
+    std::swap(renderer_, offscreen);
+    SDL_SetRenderDrawColor(renderer_, 24, 26, 32, 255);
+    SDL_RenderClear(renderer_);
+    DrawWorld(engine, &camera);
+    for (const Canvas* c : canvases) DrawCanvas(*c);
+    SDL_RenderFlush(renderer_);
+    std::swap(renderer_, offscreen);
+    SDL_SetSurfaceBlendMode(full, SDL_BLENDMODE_NONE);
+    if (SDL_SoftStretchLinear(full, nullptr, scaled, nullptr) != 0) SDL_BlitScaled(full, nullptr, scaled, nullptr);
+  }
+  if (scaled != nullptr) SDL_FreeSurface(scaled);
+  if (offscreen != nullptr) SDL_DestroyRenderer(offscreen);
+  if (full != nullptr) SDL_FreeSurface(full);
+}
+
+void Presenter::RenderCanvas(Engine& engine, const Canvas& canvas, const Camera& camera, RenderTexture& target) {
+  DrawInto(engine, {&canvas}, camera, target);
+}
+
+std::shared_ptr<RenderTexture> Presenter::Snapshot(Engine& engine, const Canvas& canvas, const Camera& camera) {
+  auto texture = std::make_shared<RenderTexture>(SnapshotSide(width_), SnapshotSide(height_));
+  RenderCanvas(engine, canvas, camera, *texture);
+  return texture;
+}
+
+void Presenter::DrawWorld(Engine& engine, const Camera* camera) {
   if (camera == nullptr) return;
   worldItems_.clear();
   engine.Scenes().ForEachSceneFast([&](const EngineScene& scene) {
@@ -330,6 +387,26 @@ void Presenter::DrawTree(const SceneObject& object, float alpha) {
           const float size = std::clamp(r.height * 0.2f, 8.0f, 14.0f);
           DrawText(image->sprite, {r.x + 2, r.y + 2, r.width - 4, size + 4}, {DefaultFace, size, {0, 0, 0, 0.6f * alpha}, 6, false, false, size, size, false});
         }
+      } else if (const auto* raw = dynamic_cast<const RawImage*>(c)) {
+        if (r.width <= 0 || r.height <= 0) continue;
+        const Color k = raw->color;
+        const RenderTexture* picture = raw->texture.get();
+        SDL_Surface* pixels = picture == nullptr ? nullptr
+                                                 : SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(picture->Data()), picture->Width(), picture->Height(),
+                                                                                      32, picture->Width() * 4, SDL_PIXELFORMAT_RGBA32);
+        SDL_Texture* texture = pixels != nullptr ? SDL_CreateTextureFromSurface(renderer_, pixels) : nullptr;
+        if (texture != nullptr) {
+          SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+          SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+          SDL_SetTextureColorMod(texture, Channel(k.r), Channel(k.g), Channel(k.b));
+          SDL_SetTextureAlphaMod(texture, Channel(k.a * alpha));
+          SDL_RenderCopyF(renderer_, texture, nullptr, &box);
+          SDL_DestroyTexture(texture);
+        } else {
+          SDL_SetRenderDrawColor(renderer_, Channel(k.r), Channel(k.g), Channel(k.b), Channel(k.a * alpha));
+          SDL_RenderFillRectF(renderer_, &box);
+        }
+        if (pixels != nullptr) SDL_FreeSurface(pixels);
       } else if (const auto* text = dynamic_cast<const Text*>(c)) {
         TextStyle style = StyleOf(*text);
         style.color.a *= alpha;

@@ -17,7 +17,9 @@ typedef struct _TTF_Font TTF_Font;
 namespace engine {
 
 class Camera;
+class Canvas;
 class Component;
+class RenderTexture;
 class Engine;
 class SceneObject;
 class Text;
@@ -34,6 +36,10 @@ struct TextRun;
 // box; a playing particle system is a few dots about its emitter. They are drawn by sorting
 // layer, then order in the layer, then depth (a larger z is farther and drawn first), then in
 // hierarchy order.
+//
+// An enabled camera with a target texture draws into that texture instead: the canvases in
+// screen-space-camera mode whose world camera it is are drawn there, over the world it sees,
+// and not on the screen.
 class Presenter {
  public:
   // The side of a clip's shape at scale 1, in world units.
@@ -71,6 +77,15 @@ class Presenter {
   };
   [[nodiscard]] TextLayout LayoutText(const Text& text);
 
+  // Draws a canvas as the screen would show it through the camera (the world the camera sees,
+  // then the canvas) and scales the picture into the texture; offscreen, so also headless. The
+  // screen's last picture is left as it was.
+  void RenderCanvas(Engine& engine, const Canvas& canvas, const Camera& camera, RenderTexture& target);
+  // The side of a snapshot texture: a third of the screen's (integer division).
+  [[nodiscard]] static int SnapshotSide(int screenSide) { return screenSide / 3; }
+  // A new texture a third of the screen's size holding the canvas drawn through the camera.
+  [[nodiscard]] std::shared_ptr<RenderTexture> Snapshot(Engine& engine, const Canvas& canvas, const Camera& camera);
+
  private:
   struct WorldItem {
     const Component* renderer;
@@ -78,7 +93,10 @@ class Presenter {
     int order;
     float z;
   };
-  void DrawWorld(Engine& engine);
+  void DrawWorld(Engine& engine, const Camera* camera);
+  void DrawCanvas(const Canvas& canvas);
+  // Draws the world through the camera and the canvases into the texture.
+  void DrawInto(Engine& engine, const std::vector<const Canvas*>& canvases, const Camera& camera, RenderTexture& target);
   void CollectWorld(const SceneObject& object, std::vector<WorldItem>& out) const;
   void DrawWorldItem(const Camera& camera, const WorldItem& item);
   // A box of world size (w, h) centred on a world point and turned by degrees, filled; outlined
