@@ -55,7 +55,8 @@ void ParticleSystem::Stop(bool withChildren, StopBehavior behavior) {
     s.state_ = State::Stopped;
     s.time_ = 0;
     if (behavior == StopBehavior::StopEmittingAndClear) {
-      s.lives_.clear();
+      s.batches_.clear();
+      s.count_ = 0;
       s.alive_ = false;
     }
   });
@@ -63,26 +64,33 @@ void ParticleSystem::Stop(bool withChildren, StopBehavior behavior) {
 
 void ParticleSystem::Clear(bool withChildren) {
   Apply(withChildren, [](ParticleSystem& s) {
-    s.lives_.clear();
+    s.batches_.clear();
+    s.count_ = 0;
     s.alive_ = false;
   });
 }
 
 void ParticleSystem::Age(float seconds) {
-  for (float& life : lives_) life -= seconds;
+  for (Batch& batch : batches_) batch.life -= seconds;
   // A hair of slack keeps a clock of sums of short frames from leaving a particle a frame longer.
-  std::erase_if(lives_, [](float life) { return life <= 1e-5f; });
+  std::erase_if(batches_, [this](const Batch& batch) {
+    if (batch.life > 1e-5f) return false;
+    count_ -= batch.count;
+    return true;
+  });
 }
 
 void ParticleSystem::Emit(float seconds) {
-  if (emissionRate <= 0 || seconds <= 0) return;
+  if (!(emissionRate > 0) || !(seconds > 0)) return;
   owed_ += static_cast<double>(emissionRate) * seconds;
-  const auto due = static_cast<long long>(std::floor(owed_ + 1e-6));
-  owed_ = std::max(0.0, owed_ - static_cast<double>(due));
-  const long long room = std::max(0LL, static_cast<long long>(maxParticles) - static_cast<long long>(lives_.size()));
+  const double due = std::floor(owed_ + 1e-6);
+  owed_ = std::max(0.0, owed_ - due);
+  const int room = std::max(0, maxParticles - count_);
   // A full system drops what it could not emit rather than bursting when room comes.
-  const long long out = std::min(due, room);
-  if (startLifetime > 0) lives_.insert(lives_.end(), static_cast<std::size_t>(out), startLifetime);
+  const int out = static_cast<int>(std::min(due, static_cast<double>(room)));
+  if (out <= 0 || !(startLifetime > 0)) return;
+  batches_.push_back({startLifetime, out});
+  count_ += out;
 }
 
 void ParticleSystem::Update() {
@@ -90,7 +98,7 @@ void ParticleSystem::Update() {
   const float dt = Engine::Get().GetTime().DeltaTime();
   Age(dt);
   if (state_ == State::Stopped) {
-    if (lives_.empty()) alive_ = false;
+    if (count_ == 0) alive_ = false;
     return;
   }
   Emit(dt);
@@ -103,7 +111,7 @@ void ParticleSystem::Update() {
   // A single cycle ends: emission stops, its particles live out their lifetime.
   state_ = State::Stopped;
   time_ = 0;
-  if (lives_.empty()) alive_ = false;
+  if (count_ == 0) alive_ = false;
 }
 
 }  // namespace engine

@@ -45,7 +45,7 @@ class ParticleSystem : public Component {
   // its last particle gone.
   [[nodiscard]] bool IsAlive() const { return alive_; }
   // The particles alive now.
-  [[nodiscard]] int ParticleCount() const { return static_cast<int>(lives_.size()); }
+  [[nodiscard]] int ParticleCount() const { return count_; }
   // Seconds into the current cycle.
   [[nodiscard]] float Time() const { return time_; }
   void SetTime(float seconds) { time_ = seconds < 0 ? 0 : seconds; }
@@ -66,8 +66,13 @@ class ParticleSystem : public Component {
   State state_ = State::Stopped;
   float time_ = 0;
   bool alive_ = false;
-  // Seconds left of each live particle.
-  std::vector<float> lives_;
+  // The live particles by frame of emission: seconds left and how many.
+  struct Batch {
+    float life;
+    int count;
+  };
+  std::vector<Batch> batches_;
+  int count_ = 0;
   // Particles owed to the emission rate, not yet out.
   double owed_ = 0;
 };

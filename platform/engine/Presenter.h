@@ -33,7 +33,8 @@ struct TextRun;
 // outside a canvas, active, with an enabled renderer. A vector-animation player with a clip is a
 // shape of ClipShapeSize world units (times its object's scale) in its clip's stand-in colour
 // times its tint, labelled with "clip/sequence" and its current frame; a sprite renderer is its
-// box; a playing particle system is a few dots about its emitter. They are drawn by sorting
+// box; a playing or paused particle system is a few dots about its emitter, a stopped one a dot
+// for each particle it still has, up to the same few. They are drawn by sorting
 // layer, then order in the layer, then depth (a larger z is farther and drawn first), then in
 // hierarchy order.
 //

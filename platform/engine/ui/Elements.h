@@ -145,9 +145,9 @@ class RawImage : public Graphic {
 
 enum class TextAlignment : int { TopLeft = 0, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
 
-// A text element: plain or rich (tags are stripped when drawn), with auto-size between a
-// minimum and a maximum font size. Setting the text raises the change flag, which the
-// presenter clears when it has laid the text out.
+// A text element: plain or rich (drawn in the runs of ParseRichText; other tags are left out),
+// with auto-size between a minimum and a maximum font size. Setting the text raises the change
+// flag, which the presenter clears when it has laid the text out.
 class Text : public Graphic {
  public:
   Text() { raycastTarget = false; }
@@ -181,7 +181,7 @@ class Text : public Graphic {
   bool havePropertiesChanged = true;
   // Extra meshes a rich text splits into (one per font or sprite run); kept as names.
   std::vector<std::string> subMeshes;
-  // The text without rich-text tags.
+  // The text without rich-text tags: what it shows.
   [[nodiscard]] std::string ParsedText() const;
 };
 

@@ -32,7 +32,7 @@ struct TextRun {
 // A rich text split into runs. Understood tags: <color=#RRGGBB>, <color=#RRGGBBAA> (also #RGB,
 // #RGBA) and <color=name> with </color>; <sup> with </sup>; <size=N> (points) and <size=N%>
 // (of the font size) with </size>; <indent=N> (canvas units) and <indent=N%> (of the width)
-// with </indent>. Closing tags restore what the matching opening tag changed. Every other
+// with </indent>. Sizes in points stay as given while auto-size shrinks the text. Closing tags restore what the matching opening tag changed. Every other
 // "<...>" is left out, as are tags with values that do not read; the runs' texts together are
 // the text without its tags. Styled is false when no understood tag changed anything.
 struct RichText {
