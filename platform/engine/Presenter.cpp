@@ -257,6 +257,12 @@ std::shared_ptr<RenderTexture> Presenter::Snapshot(Engine& engine, const Canvas&
   return texture;
 }
 
+std::shared_ptr<RenderTexture> SnapshotCanvas(Engine& engine, const Canvas& canvas, const Camera& camera) {
+  if (Presenter* presenter = engine.GetPresenter()) return presenter->Snapshot(engine, canvas, camera);
+  const Device& device = engine.GetDevice();
+  return std::make_shared<RenderTexture>(Presenter::SnapshotSide(device.screenWidth), Presenter::SnapshotSide(device.screenHeight));
+}
+
 void Presenter::DrawWorld(Engine& engine, const Camera* camera) {
   if (camera == nullptr) return;
   worldItems_.clear();

@@ -141,4 +141,8 @@ class Presenter {
   bool minimised_ = false;  // the app is in the background while its window is minimised
 };
 
+// The canvas through the camera into a new texture a third of the screen's size: the engine's
+// presenter's snapshot, or without a presenter (nothing is drawn) a clear texture of that size.
+[[nodiscard]] std::shared_ptr<RenderTexture> SnapshotCanvas(Engine& engine, const Canvas& canvas, const Camera& camera);
+
 }  // namespace engine

@@ -95,6 +95,15 @@ TEST_F(SnapshotTests, ASnapshotIsAThirdOfTheScreenAndHoldsTheScaledPictureThroug
   EXPECT_TRUE(Is(shot->ReadPixel(90, 310), 255, 0, 0));
   EXPECT_TRUE(Is(shot->ReadPixel(150, 20), 0, 0, 255));
   EXPECT_EQ(shot->ReadPixel(180, 0).a, 0) << "outside";
+
+  // Through the engine: the presenter's snapshot; headless without one, a clear texture.
+  EXPECT_TRUE(Is(engine::SnapshotCanvas(engine, *canvas, *auxiliary)->ReadPixel(90, 310), 255, 0, 0));
+  engine.SetPresenter(nullptr);
+  engine.GetDevice().screenWidth = 600;
+  const auto blank = engine::SnapshotCanvas(engine, *canvas, *auxiliary);
+  EXPECT_EQ(blank->Width(), 200);
+  EXPECT_EQ(blank->Height(), 320);
+  EXPECT_EQ(blank->ReadPixel(90, 310).a, 0);
 }
 
 TEST_F(SnapshotTests, ACameraWithATargetDrawsItsCanvasIntoItForAFrameAndARawImageShowsIt) {
