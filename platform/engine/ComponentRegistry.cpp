@@ -95,6 +95,8 @@ ComponentRegistry::ComponentRegistry() {
       .Field("imageType", &Image::type)
       .Field("material", &Image::material);
   Inherit<Image, Graphic>();
+  Register<RawImage>("RawImage");
+  Inherit<RawImage, Graphic>();
   Register<Text>("Text")
       .Field("text", &Text::text_)
       .Field("fontSize", &Text::fontSize)
@@ -140,7 +142,10 @@ ComponentRegistry::ComponentRegistry() {
       .Field("duration", &ParticleSystem::duration)
       .Field("loop", &ParticleSystem::loop)
       .Field("playOnAwake", &ParticleSystem::playOnAwake)
-      .Field("shapePosition", &ParticleSystem::shapePosition);
+      .Field("shapePosition", &ParticleSystem::shapePosition)
+      .Field("emissionRate", &ParticleSystem::emissionRate)
+      .Field("startLifetime", &ParticleSystem::startLifetime)
+      .Field("maxParticles", &ParticleSystem::maxParticles);
   Register<Animation>("Animation").Field("playAutomatically", &Animation::playAutomatically);
   Inherit<Animation, Animator>();
   Register<VectorAnimationPlayer>("VectorAnimationPlayer")

@@ -17,6 +17,7 @@
 #include "platform/engine/Particles.h"
 #include "platform/engine/SpriteRenderer.h"
 #include "platform/engine/ui/Elements.h"
+#include "platform/engine/ui/RichText.h"
 
 namespace engine {
 namespace {
@@ -58,6 +59,23 @@ Color ArtColor(const std::string& name) {
 Color LabelColor(Color fill) {
   const float luminance = 0.299f * fill.r + 0.587f * fill.g + 0.114f * fill.b;
   return luminance > 0.5f ? Color{0, 0, 0, 0.8f * fill.a} : Color{1, 1, 1, 0.9f * fill.a};
+}
+
+// A superscript's size, of the size around it, and how far its baseline rises, of the base
+// font's ascent, where the face does not tell its capitals' height.
+constexpr float SuperscriptScale = 0.5f;
+constexpr float SuperscriptRise = 0.5f;
+
+// The typewriter's visible characters: whole UTF-8 code points (a negative count shows all).
+void KeepVisible(std::string& shown, int visible, int& count) {
+  if (visible < 0) return;
+  for (std::size_t k = 0; k < shown.size(); ++k) {
+    if ((static_cast<unsigned char>(shown[k]) & 0xC0) == 0x80) continue;
+    if (count++ == visible) {
+      shown.resize(k);
+      return;
+    }
+  }
 }
 
 // World shapes smaller than this (pixels high) carry no label.
@@ -164,25 +182,88 @@ void Presenter::PollEvents(Engine& engine) {
 }
 
 void Presenter::Draw(Engine& engine) {
-  SDL_SetRenderDrawColor(renderer_, 24, 26, 32, 255);
-  SDL_RenderClear(renderer_);
-  DrawWorld(engine);
   std::vector<Canvas*> canvases;
   engine.FindObjectsOfType(canvases);
   std::erase_if(canvases, [](Canvas* c) { return !c->Enabled() || Canvas::RootCanvasOf(*c->Owner()) != c; });
   std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  for (Canvas* c : canvases) {
-    float alpha = 1;
-    for (const SceneObject* p = c->Owner()->Parent(); p != nullptr; p = p->Parent()) {
-      if (const auto* g = p->GetComponent<CanvasGroup>(); g != nullptr && g->Enabled()) alpha *= g->alpha;
+  // Canvases drawn by a camera into its texture are not on the screen.
+  auto targetOf = [](const Canvas* c) -> const Camera* {
+    const Camera* camera = c->renderMode == RenderMode::ScreenSpaceCamera ? c->worldCamera.Get() : nullptr;
+    if (camera == nullptr || camera->targetTexture == nullptr || !camera->Enabled() || !camera->Owner()->ActiveInHierarchy()) return nullptr;
+    return camera;
+  };
+  std::vector<const Camera*> targets;
+  for (const Canvas* c : canvases) {
+    const Camera* camera = targetOf(c);
+    if (camera != nullptr && std::find(targets.begin(), targets.end(), camera) == targets.end()) targets.push_back(camera);
+  }
+  for (const Camera* camera : targets) {
+    std::vector<const Canvas*> drawn;
+    for (const Canvas* c : canvases) {
+      if (targetOf(c) == camera) drawn.push_back(c);
     }
-    DrawTree(*c->Owner(), alpha);
+    // Kept alive while drawn: a hook may drop the camera's reference.
+    const std::shared_ptr<RenderTexture> texture = camera->targetTexture;
+    DrawInto(engine, drawn, *camera, *texture);
+  }
+  SDL_SetRenderDrawColor(renderer_, 24, 26, 32, 255);
+  SDL_RenderClear(renderer_);
+  DrawWorld(engine, Camera::Main());
+  for (const Canvas* c : canvases) {
+    if (targetOf(c) == nullptr) DrawCanvas(*c);
   }
   if (window_ != nullptr) SDL_RenderPresent(renderer_);
 }
 
-void Presenter::DrawWorld(Engine& engine) {
-  const Camera* camera = Camera::Main();
+void Presenter::DrawCanvas(const Canvas& canvas) {
+  float alpha = 1;
+  for (const SceneObject* p = canvas.Owner()->Parent(); p != nullptr; p = p->Parent()) {
+    if (const auto* g = p->GetComponent<CanvasGroup>(); g != nullptr && g->Enabled()) alpha *= g->alpha;
+  }
+  DrawTree(*canvas.Owner(), alpha);
+}
+
+void Presenter::DrawInto(Engine& engine, const std::vector<const Canvas*>& canvases, const Camera& camera, RenderTexture& target) {
+  // The picture is drawn at the screen's size with the screen's own drawing, then scaled.
+  SDL_Surface* full = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Renderer* offscreen = full != nullptr ? SDL_CreateSoftwareRenderer(full) : nullptr;
+  SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormatFrom(target.Data(), target.Width(), target.Height(), 32, target.Width() * 4, SDL_PIXELFORMAT_RGBA32);
+  if (offscreen == nullptr || scaled == nullptr) {
+    Logger::LogError(std::string("Render texture not drawn: ") + SDL_GetError());
+  } else {
+    SDL_SetRenderDrawBlendMode(offscreen, SDL_BLENDMODE_BLEND);
+    std::swap(renderer_, offscreen);
+    SDL_SetRenderDrawColor(renderer_, 24, 26, 32, 255);
+    SDL_RenderClear(renderer_);
+    DrawWorld(engine, &camera);
+    for (const Canvas* c : canvases) DrawCanvas(*c);
+    SDL_RenderFlush(renderer_);
+    std::swap(renderer_, offscreen);
+    SDL_SetSurfaceBlendMode(full, SDL_BLENDMODE_NONE);
+    if (SDL_SoftStretchLinear(full, nullptr, scaled, nullptr) != 0) SDL_BlitScaled(full, nullptr, scaled, nullptr);
+  }
+  if (scaled != nullptr) SDL_FreeSurface(scaled);
+  if (offscreen != nullptr) SDL_DestroyRenderer(offscreen);
+  if (full != nullptr) SDL_FreeSurface(full);
+}
+
+void Presenter::RenderCanvas(Engine& engine, const Canvas& canvas, const Camera& camera, RenderTexture& target) {
+  DrawInto(engine, {&canvas}, camera, target);
+}
+
+std::shared_ptr<RenderTexture> Presenter::Snapshot(Engine& engine, const Canvas& canvas, const Camera& camera) {
+  auto texture = std::make_shared<RenderTexture>(SnapshotSide(width_), SnapshotSide(height_));
+  RenderCanvas(engine, canvas, camera, *texture);
+  return texture;
+}
+
+std::shared_ptr<RenderTexture> SnapshotCanvas(Engine& engine, const Canvas& canvas, const Camera& camera) {
+  if (Presenter* presenter = engine.GetPresenter()) return presenter->Snapshot(engine, canvas, camera);
+  const Device& device = engine.GetDevice();
+  return std::make_shared<RenderTexture>(Presenter::SnapshotSide(device.screenWidth), Presenter::SnapshotSide(device.screenHeight));
+}
+
+void Presenter::DrawWorld(Engine& engine, const Camera* camera) {
   if (camera == nullptr) return;
   worldItems_.clear();
   engine.Scenes().ForEachSceneFast([&](const EngineScene& scene) {
@@ -210,8 +291,10 @@ void Presenter::CollectWorld(const SceneObject& object, std::vector<WorldItem>& 
     } else if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(c)) {
       out.push_back({c, SortingLayers::NameToID(sprite->sortingLayer), sprite->sortingOrder, object.Position().z});
     } else if (const auto* particles = dynamic_cast<const ParticleSystem*>(c)) {
-      // A paused system keeps its particles where they are.
-      if (particles->IsPlaying() || (particles->IsPaused() && particles->IsAlive())) out.push_back({c, 0, 0, object.Position().z});
+      // A paused system keeps its particles where they are; a stopped one shows those still alive.
+      if (particles->IsPlaying() || (particles->IsPaused() && particles->IsAlive()) || particles->ParticleCount() > 0) {
+        out.push_back({c, 0, 0, object.Position().z});
+      }
     }
   }
   for (std::size_t i = 0; i < object.ChildCount(); ++i) CollectWorld(*object.Child(i), out);
@@ -260,7 +343,9 @@ void Presenter::DrawWorldItem(const Camera& camera, const WorldItem& item) {
     // Dots circling the emitter, turning with the system's time.
     const Vector3 emitter = centre + Vector3{particles->shapePosition.x * scale.x, particles->shapePosition.y * scale.y, 0};
     const float unit = (std::abs(scale.x) + std::abs(scale.y)) * 0.5f;
-    for (int i = 0; i < ParticleDots; ++i) {
+    // A stopped system fades out: a dot for each particle left, up to the usual few.
+    const int dots = particles->IsStopped() ? std::min(ParticleDots, particles->ParticleCount()) : ParticleDots;
+    for (int i = 0; i < dots; ++i) {
       const float angle = 2 * 3.14159265f * static_cast<float>(i) / ParticleDots + particles->Time() * 2;
       const Vector3 at{emitter.x + std::cos(angle) * ParticleRadius * unit, emitter.y + std::sin(angle) * ParticleRadius * unit, emitter.z};
       FillWorldBox(camera, at, {ParticleDotSize * unit, ParticleDotSize * unit}, 0, ParticleColor, false);
@@ -308,6 +393,26 @@ void Presenter::DrawTree(const SceneObject& object, float alpha) {
           const float size = std::clamp(r.height * 0.2f, 8.0f, 14.0f);
           DrawText(image->sprite, {r.x + 2, r.y + 2, r.width - 4, size + 4}, {DefaultFace, size, {0, 0, 0, 0.6f * alpha}, 6, false, false, size, size, false});
         }
+      } else if (const auto* raw = dynamic_cast<const RawImage*>(c)) {
+        if (r.width <= 0 || r.height <= 0) continue;
+        const Color k = raw->color;
+        const RenderTexture* picture = raw->texture.get();
+        SDL_Surface* pixels = picture == nullptr ? nullptr
+                                                 : SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(picture->Data()), picture->Width(), picture->Height(),
+                                                                                      32, picture->Width() * 4, SDL_PIXELFORMAT_RGBA32);
+        SDL_Texture* texture = pixels != nullptr ? SDL_CreateTextureFromSurface(renderer_, pixels) : nullptr;
+        if (texture != nullptr) {
+          SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+          SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+          SDL_SetTextureColorMod(texture, Channel(k.r), Channel(k.g), Channel(k.b));
+          SDL_SetTextureAlphaMod(texture, Channel(k.a * alpha));
+          SDL_RenderCopyF(renderer_, texture, nullptr, &box);
+          SDL_DestroyTexture(texture);
+        } else {
+          SDL_SetRenderDrawColor(renderer_, Channel(k.r), Channel(k.g), Channel(k.b), Channel(k.a * alpha));
+          SDL_RenderFillRectF(renderer_, &box);
+        }
+        if (pixels != nullptr) SDL_FreeSurface(pixels);
       } else if (const auto* text = dynamic_cast<const Text*>(c)) {
         TextStyle style = StyleOf(*text);
         style.color.a *= alpha;
@@ -319,19 +424,17 @@ void Presenter::DrawTree(const SceneObject& object, float alpha) {
           style.underlay = m->GetColor("_UnderlayColor");
           style.underlay.a *= style.color.a;
         }
-        std::string shown = text->ParsedText();
-        // The typewriter's visible characters: whole UTF-8 code points.
-        if (text->maxVisibleCharacters >= 0) {
+        RichText rich = text->richText ? ParseRichText(text->GetText()) : RichText{};
+        if (rich.styled) {
           int count = 0;
-          for (std::size_t k = 0; k < shown.size(); ++k) {
-            if ((static_cast<unsigned char>(shown[k]) & 0xC0) == 0x80) continue;
-            if (count++ == text->maxVisibleCharacters) {
-              shown.resize(k);
-              break;
-            }
-          }
+          for (TextRun& run : rich.runs) KeepVisible(run.text, text->maxVisibleCharacters, count);
+          DrawRichText(rich.runs, r, style);
+        } else {
+          std::string shown = text->ParsedText();
+          int count = 0;
+          KeepVisible(shown, text->maxVisibleCharacters, count);
+          DrawText(shown, r, style);
         }
-        DrawText(shown, r, style);
         const_cast<Text*>(text)->havePropertiesChanged = false;
       }
     }
@@ -358,11 +461,6 @@ Presenter::TextStyle Presenter::StyleOf(const Text& text) {
           text.enableAutoSizing, text.fontSizeMin, text.fontSizeMax, text.wordWrapping};
 }
 
-Presenter::TextLayout Presenter::LayoutText(const Text& text) {
-  TextLayout layout;
-  Layout(text.ParsedText(), text.Owner()->WorldRect(), StyleOf(text), layout);
-  return layout;
-}
 
 namespace {
 
@@ -370,6 +468,12 @@ int LineWidth(TTF_Font* font, const std::string& line) {
   int w = 0, h = 0;
   if (!line.empty()) TTF_SizeUTF8(font, line.c_str(), &w, &h);
   return w;
+}
+
+// The height of a capital above the baseline; 0 when the face has no "H".
+int CapHeight(TTF_Font* font) {
+  int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+  return TTF_GlyphMetrics(font, 'H', &minx, &maxx, &miny, &maxy, &advance) == 0 ? maxy : 0;
 }
 
 // Lines of the text at one font size: a line per "\n", each wrapped at spaces to the width
@@ -457,6 +561,215 @@ void Presenter::DrawText(const std::string& text, const Rect& area, const TextSt
     if (style.underlay.a > 0) blit(line, y, style.underlay, UnderlayOffset, UnderlayOffset);
     blit(line, y, style.color, 0, 0);
   }
+}
+
+struct Presenter::RichLayout {
+  struct Piece {
+    const TextRun* run;
+    TTF_Font* font;
+    std::string text;
+    float x;
+    float rise;
+    int ascent;
+  };
+  struct Line {
+    std::vector<Piece> pieces;
+    float width = 0;  // to the end of its last word
+    int ascent = 0;   // above the baseline, rises included
+    int descent = 0;  // below it
+    float top = 0;    // from the block's top
+  };
+  std::vector<Line> lines;
+  int fontSize = 0;
+  int lineHeight = 0;
+  float width = 0;
+  float height = 0;
+  bool drawable = false;
+};
+
+bool Presenter::BreakRich(const std::vector<TextRun>& runs, const Rect& area, const TextStyle& style, int pt, RichLayout& out) {
+  out = RichLayout{};
+  TTF_Font* base = Font(style.face, pt, style.bold);
+  if (base == nullptr) return false;
+  out.fontSize = pt;
+  out.lineHeight = TTF_FontLineSkip(base);
+  const int baseAscent = TTF_FontAscent(base);
+  const int baseDescent = -TTF_FontDescent(base);
+  const int gap = TTF_FontLineSkip(base) - TTF_FontHeight(base);
+  struct RunFont {
+    TTF_Font* font;
+    float rise;
+  };
+  std::vector<RunFont> fonts;
+  for (const TextRun& run : runs) {
+    float size = static_cast<float>(pt);
+    if (run.size) size = run.size->percent ? static_cast<float>(pt) * run.size->value / 100.0f : run.size->value;
+    float rise = 0;
+    if (run.superscript) size *= SuperscriptScale;
+    TTF_Font* font = Font(style.face, static_cast<int>(std::lround(size)), style.bold);
+    if (run.superscript) {
+      // The raised capitals' tops meet the tops of the capitals around them.
+      const int small = font != nullptr ? CapHeight(font) : 0;
+      const int large = CapHeight(base);
+      rise = small > 0 && large > 0 ? static_cast<float>(large - small) : static_cast<float>(baseAscent) * SuperscriptRise;
+    }
+    fonts.push_back({font != nullptr ? font : base, rise});
+  }
+  auto indentOf = [&](const TextLength& l) { return l.percent ? std::max(0.0f, area.width) * l.value / 100.0f : l.value; };
+  auto widthOf = [](const RichLayout::Piece& p) { return static_cast<float>(LineWidth(p.font, p.text)); };
+
+  RichLayout::Line line;
+  TextLength indent;
+  float pen = 0;
+  bool lineHasWord = false;
+  std::vector<RichLayout::Piece> spaces;
+  std::vector<RichLayout::Piece> word;
+  auto finishLine = [&] {
+    line.ascent = baseAscent;
+    line.descent = baseDescent;
+    if (!line.pieces.empty()) {
+      line.ascent = line.descent = 0;
+      for (const auto& p : line.pieces) {
+        line.ascent = std::max(line.ascent, p.ascent + static_cast<int>(std::lround(p.rise)));
+        line.descent = std::max(line.descent, -TTF_FontDescent(p.font) - static_cast<int>(std::lround(p.rise)));
+      }
+    }
+    out.lines.push_back(std::move(line));
+    line = RichLayout::Line{};
+    pen = indentOf(indent);
+    lineHasWord = false;
+  };
+  // Places pieces from the pen; an indent met on the way moves the pen on to it (never back)
+  // and starts the lines after. Dry, it only tells where the pen would end.
+  auto place = [&](std::vector<RichLayout::Piece>& pieces, bool dry, float from) {
+    TextLength at = indent;
+    for (auto& p : pieces) {
+      if (!(p.run->indent == at)) {
+        at = p.run->indent;
+        from = std::max(from, indentOf(at));
+      }
+      p.x = from;
+      from += widthOf(p);
+      if (!dry) line.pieces.push_back(std::move(p));
+    }
+    if (!dry) indent = at;
+    return from;
+  };
+  auto endWord = [&] {
+    if (word.empty()) return;
+    std::vector<RichLayout::Piece> all = spaces;
+    all.insert(all.end(), word.begin(), word.end());
+    if (style.wrap && area.width > 0 && lineHasWord && place(all, true, pen) > area.width) {
+      finishLine();
+      all = word;
+    }
+    pen = place(all, false, pen);
+    spaces.clear();
+    word.clear();
+    lineHasWord = true;
+    line.width = pen;
+  };
+  auto append = [&](std::vector<RichLayout::Piece>& to, std::size_t run, char c) {
+    if (to.empty() || to.back().run != &runs[run]) {
+      to.push_back({&runs[run], fonts[run].font, std::string(), 0, fonts[run].rise, TTF_FontAscent(fonts[run].font)});
+    }
+    to.back().text.push_back(c);
+  };
+  pen = 0;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    for (char c : runs[r].text) {
+      if (c == '\r') continue;
+      if (c == '\n') {
+        endWord();
+        spaces.clear();
+        finishLine();
+      } else if (c == ' ') {
+        endWord();
+        append(spaces, r, c);
+      } else {
+        append(word, r, c);
+      }
+    }
+  }
+  endWord();
+  finishLine();
+  float top = 0;
+  for (auto& l : out.lines) {
+    l.top = top;
+    out.width = std::max(out.width, l.width);
+    out.height = top + static_cast<float>(l.ascent + l.descent);
+    top += static_cast<float>(std::max(out.lineHeight, l.ascent + l.descent + gap));
+  }
+  out.drawable = true;
+  return true;
+}
+
+Presenter::RichLayout Presenter::LayoutRich(const std::vector<TextRun>& runs, const Rect& area, const TextStyle& style) {
+  int pt = static_cast<int>(style.autoSize ? style.maxSize : style.size);
+  const int minimum = static_cast<int>(style.minSize);
+  RichLayout out;
+  while (true) {
+    if (!BreakRich(runs, area, style, pt, out)) return out;
+    if (!style.autoSize || pt <= minimum || (out.width <= area.width && out.height <= area.height)) return out;
+    --pt;
+  }
+}
+
+void Presenter::DrawRichText(const std::vector<TextRun>& runs, const Rect& area, const TextStyle& style) {
+  if (runs.empty() || style.color.a <= 0) return;
+  const RichLayout layout = LayoutRich(runs, area, style);
+  if (!layout.drawable) return;
+  const int column = style.alignment % 3;
+  const int row = style.alignment / 3;  // 0 top, 1 middle, 2 bottom
+  const float top = static_cast<float>(height_) - (area.y + area.height);
+  const float h = layout.height;
+  const float blockTop = row == 0 ? top : row == 1 ? top + (area.height - h) / 2 : top + area.height - h;
+  auto blit = [&](const RichLayout::Piece& piece, float x, float y, Color color) {
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended(piece.font, piece.text.c_str(), ToSdl(color));
+    if (rendered == nullptr) return;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, rendered);
+    SDL_FRect dst{x, y, static_cast<float>(rendered->w), static_cast<float>(rendered->h)};
+    SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+    SDL_DestroyTexture(texture);
+    SDL_FreeSurface(rendered);
+  };
+  for (const auto& line : layout.lines) {
+    const float left = column == 0 ? area.x : column == 1 ? area.x + (area.width - line.width) / 2 : area.x + area.width - line.width;
+    const float baseline = blockTop + line.top + static_cast<float>(line.ascent);
+    for (const auto& piece : line.pieces) {
+      if (piece.text.find_first_not_of(' ') == std::string::npos) continue;
+      // A run's colour replaces the text's, faded as the text is.
+      Color color = style.color;
+      if (piece.run->color) color = {piece.run->color->r, piece.run->color->g, piece.run->color->b, piece.run->color->a * style.color.a};
+      if (color.a <= 0) continue;
+      const float x = left + piece.x;
+      const float y = baseline - piece.rise - static_cast<float>(piece.ascent);
+      if (style.underlay.a > 0) blit(piece, x + UnderlayOffset, y + UnderlayOffset, style.underlay);
+      blit(piece, x, y, color);
+    }
+  }
+}
+
+Presenter::TextLayout Presenter::LayoutText(const Text& text) {
+  TextLayout layout;
+  const Rect area = text.Owner()->WorldRect();
+  const TextStyle style = StyleOf(text);
+  const RichText rich = text.richText ? ParseRichText(text.GetText()) : RichText{};
+  if (!rich.styled) {
+    Layout(text.ParsedText(), area, style, layout);
+    return layout;
+  }
+  const RichLayout laid = LayoutRich(rich.runs, area, style);
+  layout.fontSize = laid.fontSize;
+  layout.lineHeight = laid.lineHeight;
+  layout.width = static_cast<int>(std::ceil(laid.width));
+  layout.height = static_cast<int>(std::ceil(laid.height));
+  for (const auto& line : laid.lines) {
+    std::string shown;
+    for (const auto& piece : line.pieces) shown += piece.text;
+    layout.lines.push_back(std::move(shown));
+  }
+  return layout;
 }
 
 bool Presenter::SaveScreenshot(const std::filesystem::path& file) const {

@@ -17,10 +17,13 @@ typedef struct _TTF_Font TTF_Font;
 namespace engine {
 
 class Camera;
+class Canvas;
 class Component;
+class RenderTexture;
 class Engine;
 class SceneObject;
 class Text;
+struct TextRun;
 
 // Draws the engine's canvases with SDL2's software renderer and SDL2_ttf (DejaVu fonts). In a
 // window when asked and a display is there (the mouse then acts as one finger), otherwise
@@ -30,9 +33,14 @@ class Text;
 // outside a canvas, active, with an enabled renderer. A vector-animation player with a clip is a
 // shape of ClipShapeSize world units (times its object's scale) in its clip's stand-in colour
 // times its tint, labelled with "clip/sequence" and its current frame; a sprite renderer is its
-// box; a playing particle system is a few dots about its emitter. They are drawn by sorting
+// box; a playing or paused particle system is a few dots about its emitter, a stopped one a dot
+// for each particle it still has, up to the same few. They are drawn by sorting
 // layer, then order in the layer, then depth (a larger z is farther and drawn first), then in
 // hierarchy order.
+//
+// An enabled camera with a target texture draws into that texture instead: the canvases in
+// screen-space-camera mode whose world camera it is are drawn there, over the world it sees,
+// and not on the screen.
 class Presenter {
  public:
   // The side of a clip's shape at scale 1, in world units.
@@ -58,6 +66,9 @@ class Presenter {
   // How a text is laid out in its object's rectangle: broken at "\n", words wrapped to the
   // width when the text wraps words, and only then shrunk (auto-size) until the lines fit or
   // the minimum size is reached. A word wider than the rectangle keeps a line of its own.
+  // A rich text (ParseRichText) is laid out run by run: each run in its colour and size, a
+  // superscript at half the size with its top at the line's top, indents moving the pen and
+  // the start of the lines after; its lines are then the shown texts of its laid-out lines.
   struct TextLayout {
     int fontSize = 0;
     int lineHeight = 0;
@@ -67,6 +78,15 @@ class Presenter {
   };
   [[nodiscard]] TextLayout LayoutText(const Text& text);
 
+  // Draws a canvas as the screen would show it through the camera (the world the camera sees,
+  // then the canvas) and scales the picture into the texture; offscreen, so also headless. The
+  // screen's last picture is left as it was.
+  void RenderCanvas(Engine& engine, const Canvas& canvas, const Camera& camera, RenderTexture& target);
+  // The side of a snapshot texture: a third of the screen's (integer division).
+  [[nodiscard]] static int SnapshotSide(int screenSide) { return screenSide / 3; }
+  // A new texture a third of the screen's size holding the canvas drawn through the camera.
+  [[nodiscard]] std::shared_ptr<RenderTexture> Snapshot(Engine& engine, const Canvas& canvas, const Camera& camera);
+
  private:
   struct WorldItem {
     const Component* renderer;
@@ -74,7 +94,10 @@ class Presenter {
     int order;
     float z;
   };
-  void DrawWorld(Engine& engine);
+  void DrawWorld(Engine& engine, const Camera* camera);
+  void DrawCanvas(const Canvas& canvas);
+  // Draws the world through the camera and the canvases into the texture.
+  void DrawInto(Engine& engine, const std::vector<const Canvas*>& canvases, const Camera& camera, RenderTexture& target);
   void CollectWorld(const SceneObject& object, std::vector<WorldItem>& out) const;
   void DrawWorldItem(const Camera& camera, const WorldItem& item);
   // A box of world size (w, h) centred on a world point and turned by degrees, filled; outlined
@@ -95,6 +118,11 @@ class Presenter {
     Color underlay{0, 0, 0, 0};
   };
   static TextStyle StyleOf(const Text& text);
+  struct RichLayout;
+  // A rich text laid out at the largest size that fits (auto-size) or at its size.
+  RichLayout LayoutRich(const std::vector<TextRun>& runs, const Rect& area, const TextStyle& style);
+  bool BreakRich(const std::vector<TextRun>& runs, const Rect& area, const TextStyle& style, int pt, RichLayout& out);
+  void DrawRichText(const std::vector<TextRun>& runs, const Rect& area, const TextStyle& style);
   // None (no font) when the face cannot be opened.
   TTF_Font* Layout(const std::string& text, const Rect& area, const TextStyle& style, TextLayout& out);
   void DrawText(const std::string& text, const Rect& area, const TextStyle& style);
@@ -112,5 +140,9 @@ class Presenter {
   bool mouseDown_ = false;
   bool minimised_ = false;  // the app is in the background while its window is minimised
 };
+
+// The canvas through the camera into a new texture a third of the screen's size: the engine's
+// presenter's snapshot, or without a presenter (nothing is drawn) a clear texture of that size.
+[[nodiscard]] std::shared_ptr<RenderTexture> SnapshotCanvas(Engine& engine, const Canvas& canvas, const Camera& camera);
 
 }  // namespace engine

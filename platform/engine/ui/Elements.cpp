@@ -7,6 +7,15 @@
 
 namespace engine {
 
+RenderTexture::RenderTexture(int width, int height)
+    : width_(std::max(1, width)), height_(std::max(1, height)), pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0) {}
+
+RenderTexture::Texel RenderTexture::ReadPixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
+  const std::uint8_t* p = pixels_.data() + (static_cast<std::size_t>(height_ - 1 - y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 4;
+  return {p[0], p[1], p[2], p[3]};
+}
+
 Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
   const Vector3 eye = Owner()->Position();
   const float height = 2 * orthographicSize;
@@ -48,7 +57,7 @@ Camera* Camera::Main() {
   engine->FindObjectsOfType(cameras);
   Camera* main = nullptr;
   for (Camera* c : cameras) {
-    if (c->Enabled() && (main == nullptr || c->depth < main->depth)) main = c;
+    if (c->Enabled() && c->targetTexture == nullptr && (main == nullptr || c->depth < main->depth)) main = c;
   }
   return main;
 }

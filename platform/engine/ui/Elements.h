@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,29 @@ class Event {
   int next_ = 1;
 };
 
+// A picture the presenter draws into (a camera's target) and raw images show: RGBA, 8 bits a
+// channel, black and clear until drawn.
+class RenderTexture {
+ public:
+  // Sides below 1 are taken as 1.
+  RenderTexture(int width, int height);
+  [[nodiscard]] int Width() const { return width_; }
+  [[nodiscard]] int Height() const { return height_; }
+  struct Texel {
+    int r, g, b, a;
+  };
+  // The texel at a point (y up, as canvas points); clear outside.
+  [[nodiscard]] Texel ReadPixel(int x, int y) const;
+  // Rows top first, Width() * 4 bytes each.
+  [[nodiscard]] std::uint8_t* Data() { return pixels_.data(); }
+  [[nodiscard]] const std::uint8_t* Data() const { return pixels_.data(); }
+
+ private:
+  int width_;
+  int height_;
+  std::vector<std::uint8_t> pixels_;
+};
+
 // An orthographic camera looking along +z at the x-y plane, centred on its object's position:
 // a larger z is farther away. The viewport spans 0..1 across the view; screen points are the
 // device's screen pixels (y up), the whole screen being the viewport. Viewport and screen z is
@@ -41,6 +66,10 @@ class Camera : public Component {
   float orthographicSize = 5;  // half the view height in world units
   float aspect = 540.0f / 960.0f;
   int depth = 0;
+  // While set, the camera draws into this texture instead of the screen: the canvases whose
+  // world camera it is (in screen-space-camera mode), over the world it sees, scaled down to the
+  // texture. Such a camera is never the main one.
+  std::shared_ptr<RenderTexture> targetTexture;
   [[nodiscard]] Vector3 WorldToViewportPoint(Vector3 world) const;
   [[nodiscard]] Vector3 ViewportToWorldPoint(Vector3 viewport) const;
   [[nodiscard]] Vector3 WorldToScreenPoint(Vector3 world) const;
@@ -49,7 +78,8 @@ class Camera : public Component {
   // The screen the view fills: the current engine's device screen (540 x 960 without an engine).
   [[nodiscard]] static Vector2 ScreenSize();
   // The camera the world is drawn through: the enabled camera on an active object with the
-  // lowest depth, the first in scene order among equals; none when there is no such camera.
+  // lowest depth and no target texture, the first in scene order among equals; none when there
+  // is no such camera.
   [[nodiscard]] static Camera* Main();
 };
 
@@ -107,11 +137,17 @@ class Image : public Graphic {
   std::string material;
 };
 
+// A texture drawn scaled to its rectangle, tinted by its colour; its colour alone without one.
+class RawImage : public Graphic {
+ public:
+  std::shared_ptr<RenderTexture> texture;
+};
+
 enum class TextAlignment : int { TopLeft = 0, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
 
-// A text element: plain or rich (tags are stripped when drawn), with auto-size between a
-// minimum and a maximum font size. Setting the text raises the change flag, which the
-// presenter clears when it has laid the text out.
+// A text element: plain or rich (drawn in the runs of ParseRichText; other tags are left out),
+// with auto-size between a minimum and a maximum font size. Setting the text raises the change
+// flag, which the presenter clears when it has laid the text out.
 class Text : public Graphic {
  public:
   Text() { raycastTarget = false; }
@@ -145,7 +181,7 @@ class Text : public Graphic {
   bool havePropertiesChanged = true;
   // Extra meshes a rich text splits into (one per font or sprite run); kept as names.
   std::vector<std::string> subMeshes;
-  // The text without rich-text tags.
+  // The text without rich-text tags: what it shows.
   [[nodiscard]] std::string ParsedText() const;
 };
 
