@@ -1,5 +1,6 @@
 #include "client/metagame/MetagameComponents.h"
 
+#include "client/metagame/CardStatIcon.h"
 #include "client/metagame/CheckPositionOptimizationObject.h"
 #include "client/metagame/CurrencyHeaderView.h"
 #include "client/metagame/FooterMenu.h"
@@ -10,6 +11,7 @@
 #include "client/metagame/MetagameEvents.h"
 #include "client/metagame/MetagameUI.h"
 #include "client/metagame/NotEnoughCurrencyPopUp.h"
+#include "client/metagame/PerkIcon.h"
 #include "client/metagame/TabIcon.h"
 #include "client/metagame/ViewControllers.h"
 #include "client/metagame/TabUIView.h"
@@ -22,6 +24,106 @@
 #include "platform/engine/ComponentRegistry.h"
 
 namespace client::metagame {
+
+namespace {
+
+// The authored records of the statistic rows and perk badges, as objects of their fields.
+void ReadRecord(CustomRankBox& box, const engine::Json& j) {
+  if (!j.is_object()) throw engine::DocumentError("a rank style must be an object");
+  box.coloredBackground = j.value("coloredBackground", box.coloredBackground);
+  box.icon = j.value("icon", box.icon);
+  box.rankColorGradientMaterial = j.value("rankColorGradientMaterial", box.rankColorGradientMaterial);
+  if (const auto it = j.find("textColor"); it != j.end()) engine::detail::ReadValue(*it, box.textColor);
+}
+engine::Json WriteRecord(const CustomRankBox& box) {
+  return {{"coloredBackground", box.coloredBackground}, {"icon", box.icon},
+          {"rankColorGradientMaterial", box.rankColorGradientMaterial}, {"textColor", engine::detail::WriteValue(box.textColor)}};
+}
+void ReadRecord(CustomPerkSprite& set, const engine::Json& j) {
+  if (!j.is_object()) throw engine::DocumentError("a perk sprite set must be an object");
+  set.rareSprite = j.value("rareSprite", set.rareSprite);
+  set.epicSprite = j.value("epicSprite", set.epicSprite);
+  set.legendarySprite = j.value("legendarySprite", set.legendarySprite);
+}
+engine::Json WriteRecord(const CustomPerkSprite& set) {
+  return {{"rareSprite", set.rareSprite}, {"epicSprite", set.epicSprite}, {"legendarySprite", set.legendarySprite}};
+}
+
+template <typename T, typename Record>
+void RecordFields(engine::TypeBuilder<T>& builder, std::initializer_list<std::pair<const char*, Record T::*>> fields) {
+  for (const auto& [name, member] : fields) {
+    builder.Custom(
+        name, member,
+        [member = member](T& c, const engine::Json& j, engine::ReferenceResolver&, const std::string&) { ReadRecord(c.*member, j); },
+        [member = member](const T& c, const engine::DocumentWriter&, const std::string&) { return WriteRecord(c.*member); });
+  }
+}
+
+void RegisterCardStatComponents(engine::ComponentRegistry& r) {
+  r.Register<StatInfoIcon>("StatInfoIcon")
+      .Field("iconImage", &StatInfoIcon::_iconImage)
+      .Field("backgroundImage", &StatInfoIcon::_backgroundImage)
+      .Field("backgroundDefault", &StatInfoIcon::_backgroundDefault)
+      .Field("backgroundLevelUp", &StatInfoIcon::_backgroundLevelUp)
+      .Field("title", &StatInfoIcon::_title)
+      .Field("statParameter", &StatInfoIcon::_statParameter)
+      .Field("LvlUpText", &StatInfoIcon::_LvlUpText)
+      .Field("canvasGroup", &StatInfoIcon::canvasGroup)
+      .Field("layoutElement", &StatInfoIcon::_layoutElement)
+      .Field("animator", &StatInfoIcon::_animator)
+      .Field("canLevelUpParameter", &StatInfoIcon::_canLevelUpParameter)
+      .Field("showParameter", &StatInfoIcon::_showParameter)
+      .Field("showInstantParameter", &StatInfoIcon::_showInstantParameter)
+      .Field("startScale", &StatInfoIcon::startScale)
+      .Field("timeToShowIcon", &StatInfoIcon::timeToShowIcon)
+      .Field("scaleParent", &StatInfoIcon::scaleParent)
+      .Field("playEnterAnimation", &StatInfoIcon::_playEnterAnimation)
+      .Field("spawn", &StatInfoIcon::spawn);
+  auto rank = r.Register<StatRankIcon>("StatRankIcon");
+  rank.Field("defaultMaterial", &StatRankIcon::defaultMaterial)
+      .Field("greenColor", &StatRankIcon::greenColor)
+      .Field("iconText", &StatRankIcon::iconText)
+      .Field("valueShadows", &StatRankIcon::valueShadows);
+  RecordFields<StatRankIcon, CustomRankBox>(rank, {{"dRank", &StatRankIcon::dRank}, {"cRank", &StatRankIcon::cRank},
+                                                  {"bRank", &StatRankIcon::bRank}, {"aRank", &StatRankIcon::aRank},
+                                                  {"sRank", &StatRankIcon::sRank}, {"eXRank", &StatRankIcon::eXRank},
+                                                  {"maxRank", &StatRankIcon::maxRank}});
+  r.Inherit<StatRankIcon, StatInfoIcon>();
+  auto type = r.Register<StatTypeIcon>("StatTypeIcon");
+  RecordFields<StatTypeIcon, CustomRankBox>(
+      type, {{"Range", &StatTypeIcon::Range}, {"Magic", &StatTypeIcon::Magic}, {"Barrack", &StatTypeIcon::Barrack},
+             {"Artillery", &StatTypeIcon::Artillery}, {"Melee", &StatTypeIcon::Melee}, {"Support", &StatTypeIcon::Support},
+             {"Tank", &StatTypeIcon::Tank}, {"Flying", &StatTypeIcon::Flying}, {"Damage", &StatTypeIcon::Damage},
+             {"Summon", &StatTypeIcon::Summon}, {"Utility", &StatTypeIcon::Utility}});
+  r.Inherit<StatTypeIcon, StatInfoIcon>();
+  r.Register<SkillIcon>("SkillIcon")
+      .Field("selectedImage", &SkillIcon::_selectedImage)
+      .Field("icon", &SkillIcon::_icon)
+      .Field("baseIconSprite", &SkillIcon::baseIconSprite)
+      .Field("selectionButton", &SkillIcon::_selectionButton)
+      .Field("canvasGroup", &SkillIcon::_canvasGroup)
+      .Field("layoutElement", &SkillIcon::layoutElement)
+      .Field("skillIndex", &SkillIcon::_skillIndex);
+  auto perk = r.Register<PerkIcon>("PerkIcon");
+  perk.Field("icon", &PerkIcon::_icon)
+      .Field("perkName", &PerkIcon::perkName)
+      .Field("canvasGroup", &PerkIcon::_canvasGroup)
+      .Field("layoutElement", &PerkIcon::layoutElement)
+      .Field("tooltip", &PerkIcon::tooltip)
+      .Field("perkButton", &PerkIcon::perkButton)
+      .Field("perkButtonRect", &PerkIcon::perkButtonRect);
+  RecordFields<PerkIcon, CustomPerkSprite>(
+      perk, {{"buffAttackSpeed", &PerkIcon::buffAttackSpeed}, {"buffHP", &PerkIcon::buffHP}, {"buffRange", &PerkIcon::buffRange},
+             {"buffArchersRange", &PerkIcon::buffArchersRange}, {"buffSpeed", &PerkIcon::buffSpeed}, {"Damage", &PerkIcon::Damage},
+             {"skillDamage", &PerkIcon::skillDamage}, {"rangedDamage", &PerkIcon::rangedDamage},
+             {"artilleryDamage", &PerkIcon::artilleryDamage}, {"meleeDamage", &PerkIcon::meleeDamage},
+             {"buffSpellDamage", &PerkIcon::buffSpellDamage}, {"reduceCooldown", &PerkIcon::reduceCooldown},
+             {"reduceSkillCooldown", &PerkIcon::reduceSkillCooldown},
+             {"reduceMagicTowersCooldown", &PerkIcon::reduceMagicTowersCooldown}, {"buffArmor", &PerkIcon::buffArmor},
+             {"deBuffMagicResistance", &PerkIcon::deBuffMagicResistance}});
+}
+
+}  // namespace
 
 void RegisterMetagameComponents() {
   RegisterShellComponents();
@@ -179,6 +281,7 @@ void RegisterMetagameComponents() {
   r.Inherit<StandInEventsView, TabUIView>();
   r.Register<StandInShopOffers>("StandInShopOffers");
   r.Register<StandInActionsController>("StandInActionsController");
+  RegisterCardStatComponents(r);
 }
 
 }  // namespace client::metagame

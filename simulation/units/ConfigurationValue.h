@@ -12,10 +12,6 @@
 
 namespace sim {
 
-// The perk kinds belong to the card screens; the tree only stores them, so only the width is fixed
-// here and the members can be declared wherever perks are.
-enum class EPerkType : std::int32_t;
-
 enum class ConfigurationValueType : std::int32_t {
   Dictionary = 0,
   FP = 1,
