@@ -336,7 +336,8 @@ TEST_F(CardWidgetTests, NeededZeroAndMinusOne) {
     const char* text;
   } chest[] = {
       {-1, 5, false, 0.3f, "5"}, {-1, 5, true, 0.3f, "5"},  {0, 0, false, 0, "0/0"},
-      {0, 1, false, 1, "1/0"},   {0, 2, true, 1, "2/0"},    {-3, 0, true, 0, "0/-3"},
+      {0, 1, false, 1, "1/0"},   {0, 2, false, 1, "2/0"},   {0, 2, true, 1, "2/0"},
+      {-3, 0, false, 0, "0/-3"}, {-3, 0, true, 0, "0/-3"},
   };
   for (const auto& c : chest) {
     SCOPED_TRACE(testing::Message() << "needed " << c.needed << " xp " << c.xp << " animated " << c.animate);
