@@ -400,6 +400,60 @@ TEST_F(CardWidgetTests, SelectingAcknowledgesANewCardAndEveryCallRaisesTheSelect
   hub->EventCardSelected.Disconnect(onSelected);
 }
 
+// A deck slot takes over a collection widget and gives it back when cleared.
+TEST_F(CardWidgetTests, ADeckSlotEquipsFromItsSourceAndClearingReturnsIt) {
+  CardView* source = Widget();
+  CardView* slot = Widget();
+  slot->cardSlot = engine::Ref<engine::Image>(slot->Owner()->CreateChild("Slot")->AddComponent<engine::Image>());
+  slot->emptySlotSprite = "SlotEmpty";
+  slot->equippedSlotSprite = "SlotEquipped";
+  MetagameCard& archer = Own("towers/archer", 3, 2, 10);
+  source->Configure(&archer);
+  source->SetLevel(3);
+  source->GetExperienceBar()->Configure(2, 10, false);
+  int infos = 0;
+  source->ConfigureCallbacks(nullptr, nullptr, nullptr, [&](CardView* view) { infos += view != nullptr ? 1 : 0; });
+  source->SetState(CardUIState::WaitingEquip);
+  source->SetEquipped(true);
+
+  slot->Equip(*source);
+  EXPECT_EQ(slot->SourceCard(), source);
+  EXPECT_EQ(slot->AssetGuid(), archer.GetAssetID());
+  EXPECT_EQ(slot->Level(), 3);
+  EXPECT_EQ(Text(slot->levelText.Get()), Text(source->levelText.Get()));
+  EXPECT_EQ(Text(slot->GetExperienceBar()->xPText.Get()), "2/10");
+  EXPECT_EQ(slot->Icon->sprite, archer.cardSprite);
+  EXPECT_TRUE(slot->IsEquipped());
+  EXPECT_EQ(slot->cardSlot->sprite, "SlotEquipped");
+  slot->OnInfoClick();
+  EXPECT_EQ(infos, 1) << "the callbacks come along";
+  slot->SetLevel(4);
+  EXPECT_EQ(source->Level(), 4) << "a level set on the slot reaches its source";
+
+  slot->ClearSlot();
+  EXPECT_TRUE(slot->IsEmpty());
+  EXPECT_EQ(slot->State(), CardUIState::Hidden);
+  EXPECT_EQ(slot->SourceCard(), nullptr);
+  EXPECT_EQ(slot->cardSlot->sprite, "SlotEmpty");
+  EXPECT_EQ(source->State(), CardUIState::Idle);
+  EXPECT_FALSE(source->IsEquipped());
+  EXPECT_FALSE(archer.GetIsEquipped());
+}
+
+TEST_F(CardWidgetTests, ScrollingInAppearsOnceAndScrollingOutScalesToZero) {
+  CardView* view = Widget();
+  view->Owner()->SetPosition({0, 5, 0});
+  view->CheckPosition(10, 0);
+  EXPECT_TRUE(view->HasAppeared()) << "appeared at set-up";
+  view->CheckPosition(10, 20);
+  EXPECT_FALSE(view->HasAppeared());
+  EXPECT_FLOAT_EQ(view->Owner()->localScale.x, 0);
+  view->CheckPosition(0, 0);
+  EXPECT_TRUE(view->HasAppeared());
+  Run(view->appearTime + Frame);
+  EXPECT_FLOAT_EQ(view->Owner()->localScale.x, 1);
+}
+
 // The badges scan the catalogue in order; a test sets which cards are owned, seen, equipped and
 // upgradable.
 struct CardSetup {
