@@ -6,6 +6,7 @@
 #include "client/metagame/MenuRoutines.h"
 #include "client/metagame/MetagameEvents.h"
 #include "client/shell/Mathfx.h"
+#include "platform/engine/Engine.h"
 
 namespace client::metagame {
 
@@ -19,6 +20,9 @@ std::string ReferenceId(const MetagameCard& card) {
 
 bool Unseen(const MetagameCard& card) { return !card.GetAcknowledge() && !card.locked; }
 bool Upgradable(const MetagameCard& card) { return card.GetCanLevelUp() && !card.locked; }
+
+// The loaded hub, never a new one: unsubscribing must not create a hub while scenes close.
+MetagameEvents* LoadedHub() { return engine::Engine::Get().FindObjectOfType<MetagameEvents>(true); }
 
 bool CatalogueLoaded() {
   const MetagameCardsDataProvider* provider = NotificationIconView::GetMetagameCardsDataProvider();
@@ -183,7 +187,8 @@ void FooterNotificationView::Deinitialize() {
   StopShowRoutine();
   if (!subscribed_) return;
   subscribed_ = false;
-  MetagameEvents* hub = MetagameEvents::Instance();
+  MetagameEvents* hub = LoadedHub();
+  if (hub == nullptr) return;
   hub->EventNewCardSelected.Disconnect(Listen(static_cast<NotificationIconView*>(this), &NotificationIconView::OnCardSelected));
   hub->EventMetagameElementAddedToUser.Disconnect(Listen(this, &FooterNotificationView::CheckLevelUpNotif));
   hub->EventOpenChestViewClosed.Disconnect(Listen(this, &FooterNotificationView::CheckLevelUpNotif));
@@ -249,7 +254,8 @@ void DeckBuilderNotificationIconView::Deinitialize() {
   StopShowRoutine();
   if (!subscribed_) return;
   subscribed_ = false;
-  MetagameEvents* hub = MetagameEvents::Instance();
+  MetagameEvents* hub = LoadedHub();
+  if (hub == nullptr) return;
   auto* self = static_cast<NotificationIconView*>(this);
   auto refresh = static_cast<void (NotificationIconView::*)()>(&NotificationIconView::Refresh);
   hub->EventNewCardSelected.Disconnect(Listen(self, &NotificationIconView::OnCardSelected));

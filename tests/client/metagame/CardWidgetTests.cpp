@@ -88,6 +88,8 @@ class CardWidgetTests : public enginetest::EngineFixture {
     MetagameCardsDataProvider::AuthoredCatalogue() = nullptr;
     backend::SaveGameManager::Reset();
     backend::DataManagerBase::Cache().RemoveAll();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
   }
 
   static MetagameCardsDataProvider& Provider() { return *MetagameCardsDataProvider::Instance(); }
