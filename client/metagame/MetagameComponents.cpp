@@ -1,6 +1,8 @@
 #include "client/metagame/MetagameComponents.h"
 
+#include "client/match/GameMessageView.h"
 #include "client/metagame/CardStatIcon.h"
+#include "client/metagame/CardView.h"
 #include "client/metagame/CheckPositionOptimizationObject.h"
 #include "client/metagame/CurrencyHeaderView.h"
 #include "client/metagame/FooterMenu.h"
@@ -11,11 +13,11 @@
 #include "client/metagame/MetagameEvents.h"
 #include "client/metagame/MetagameUI.h"
 #include "client/metagame/NotEnoughCurrencyPopUp.h"
+#include "client/metagame/NotificationIconView.h"
 #include "client/metagame/PerkIcon.h"
 #include "client/metagame/TabIcon.h"
-#include "client/metagame/ViewControllers.h"
 #include "client/metagame/TabUIView.h"
-#include "client/match/GameMessageView.h"
+#include "client/metagame/ViewControllers.h"
 #include "client/metagame/standins/StandInActionsController.h"
 #include "client/metagame/standins/StandInEventsView.h"
 #include "client/metagame/standins/StandInShopOffers.h"
@@ -270,6 +272,77 @@ void RegisterMetagameComponents() {
       .Field("shopView", &MainMenuView::_shopView)
       .Field("uiShopOffers", &MainMenuView::uiShopOffers);
   r.Inherit<MainMenuView, TabUIView>();
+  // The card widget, its copies bar and max-level badge, and the notification badges.
+  r.Register<UIMaxLevel>("UIMaxLevel")
+      .Field("background", &UIMaxLevel::background)
+      .Field("commonBackground", &UIMaxLevel::commonBackground)
+      .Field("rareBackground", &UIMaxLevel::rareBackground)
+      .Field("epicBackground", &UIMaxLevel::epicBackground)
+      .Field("legendaryBackground", &UIMaxLevel::legendaryBackground);
+  r.Register<CardExperienceBar>("CardExperienceBar")
+      .Field("fillBar", &CardExperienceBar::fillBar)
+      .Field("fillImage", &CardExperienceBar::fillImage)
+      .Field("arrowImage", &CardExperienceBar::arrowImage)
+      .Field("canvasGroup", &CardExperienceBar::canvasGroup)
+      .Field("lockedCanvasGroup", &CardExperienceBar::lockedCanvasGroup)
+      .Field("lockedText", &CardExperienceBar::lockedText)
+      .Field("fillTime", &CardExperienceBar::fillTime)
+      .Field("xPText", &CardExperienceBar::xPText)
+      .Field("fullBarSprite", &CardExperienceBar::fullBarSprite)
+      .Field("defaultBarSprite", &CardExperienceBar::defaultBarSprite)
+      .Field("fullArrowSprite", &CardExperienceBar::fullArrowSprite)
+      .Field("defaultArrowSprite", &CardExperienceBar::defaultArrowSprite)
+      .Field("animator", &CardExperienceBar::_animator)
+      .Field("canLevelUpParameter", &CardExperienceBar::canLevelUpParameter)
+      .Field("uiMaxLevel", &CardExperienceBar::uiMaxLevel)
+      .Field("addExperience", &CardExperienceBar::addExperience);
+  r.Register<CardView>("CardView")
+      .Field("content", &CardView::content)
+      .Field("selectedPanel", &CardView::selectedPanel)
+      .Field("experienceBar", &CardView::experienceBar)
+      .Field("icon", &CardView::Icon)
+      .Field("rarityBackground", &CardView::rarityBackground)
+      .Field("frame", &CardView::frame)
+      .Field("commonFrame", &CardView::commonFrame)
+      .Field("rareFrame", &CardView::rareFrame)
+      .Field("epicFrame", &CardView::epicFrame)
+      .Field("legendaryFrame", &CardView::legendaryFrame)
+      .Field("cardSlot", &CardView::cardSlot)
+      .Field("emptySlotSprite", &CardView::emptySlotSprite)
+      .Field("equippedSlotSprite", &CardView::equippedSlotSprite)
+      .Field("levelText", &CardView::levelText)
+      .Field("btnSelect", &CardView::btnSelect)
+      .Field("animator", &CardView::animator)
+      .Field("parentCanvas", &CardView::parentCanvas)
+      .Field("levelCanvasGroup", &CardView::levelCanvasGroup)
+      .Field("canvasGroup", &CardView::canvasGroup)
+      .Field("newStuffNotificationIconView", &CardView::newStuffNotificationIconView)
+      .Field("genericNotificationPosition", &CardView::genericNotificationPosition)
+      .Field("optimizationObject", &CardView::optimizationObject)
+      .Field("commonEquipParticles", &CardView::commonEquipParticles)
+      .Field("rareEquipParticles", &CardView::rareEquipParticles)
+      .Field("epicEquipParticles", &CardView::epicEquipParticles)
+      .Field("legendaryEquipParticles", &CardView::legendaryEquipParticles)
+      .Field("isBuildView", &CardView::isBuildView)
+      .Field("isTrophyRoadCard", &CardView::_isTrophyRoadCard)
+      .Field("appearTime", &CardView::appearTime)
+      .Field("equipAnimation", &CardView::equipAnimation)
+      .Field("waitingEquipAnimation", &CardView::waitingEquipAnimation)
+      .Field("idleAnimation", &CardView::idleAnimation);
+  r.Register<NotificationIconView>("NotificationIconView")
+      .Field("timeToShow", &NotificationIconView::timeToShow)
+      .Field("initialScale", &NotificationIconView::initialScale)
+      .Field("animator", &NotificationIconView::animator)
+      .Field("notificationImage", &NotificationIconView::notificationImage)
+      .Field("rectTransform", &NotificationIconView::rectTransform)
+      .Field("positionTransform", &NotificationIconView::_positionTransform)
+      .Field("isNewCard", &NotificationIconView::isNewCard)
+      .Field("default", &NotificationIconView::_default);
+  r.Register<FooterNotificationView>("FooterNotificationView");
+  r.Inherit<FooterNotificationView, NotificationIconView>();
+  r.Register<DeckBuilderNotificationIconView>("DeckBuilderNotificationIconView")
+      .Field("filterCardType", &DeckBuilderNotificationIconView::filterCardType);
+  r.Inherit<DeckBuilderNotificationIconView, NotificationIconView>();
   // Stand-ins for the shop, the live events and the action queue.
   r.Register<StandInShopView>("StandInShopView")
       .Field("title", &StandInShopView::title)
