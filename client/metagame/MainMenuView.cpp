@@ -3,6 +3,7 @@
 #include "client/backend/AnalyticsDataCollector.h"
 #include "client/metagame/FooterMenu.h"
 #include "client/metagame/MainMenuPopUp.h"
+#include "client/metagame/NotificationIconView.h"
 #include "client/metagame/MetagameEvents.h"
 #include "client/metagame/MetagameUI.h"
 #include "client/shell/UIFrontend.h"
@@ -57,6 +58,7 @@ void MainMenuView::OnInitialize() {
   ShowPlayer();
   if (FooterMenu* footer = _footerMenu.Get()) footer->Init();
   InitShopView();
+  if (FooterNotificationView* badge = _footerNotificationView.Get()) badge->Initialize();
   battle_->ResetToIdle();
   // The action queue's shop pop-up may show again in this menu.
   if (AnalyticsDataCollector* collector = AnalyticsDataCollector::Find()) collector->SetHasShowShopPopUp(false);
@@ -72,6 +74,7 @@ void MainMenuView::Unbind() {
 void MainMenuView::OnDeinitialize() {
   TabUIView::OnDeinitialize();
   Unbind();
+  if (FooterNotificationView* badge = _footerNotificationView.Get()) badge->Deinitialize();
   if (StandInShopOffers* offers = uiShopOffers.Get()) offers->OnDeinitialize();
 }
 

@@ -15,6 +15,7 @@
 namespace client::metagame {
 
 class FooterMenu;
+class FooterNotificationView;
 class MainMenuPopUp;
 
 // What the home view asks of the game to start a battle: the selected deck (loaded as the
@@ -59,6 +60,7 @@ class MainMenuView : public TabUIView, public BattleScreen {
   engine::Ref<FooterMenu> _footerMenu;
   engine::Ref<MainMenuPopUp> _matchmakingView;
   engine::Ref<MainMenuPopUp> _searchPopUp;
+  engine::Ref<FooterNotificationView> _footerNotificationView;
 
   void OnBattleStart();
   void OnBattleCancel();
@@ -66,6 +68,7 @@ class MainMenuView : public TabUIView, public BattleScreen {
   [[nodiscard]] engine::Button* GetBattleButton() const { return buttonBattleStart.Get(); }
   [[nodiscard]] engine::Button* GetCancelBattleButton() const { return buttonBattleCancel.Get(); }
   [[nodiscard]] FooterMenu* GetFooterMenu() const { return _footerMenu.Get(); }
+  [[nodiscard]] FooterNotificationView* GetFooterNotificationView() const { return _footerNotificationView.Get(); }
 
   // BattleScreen
   void EnterSearching() override;

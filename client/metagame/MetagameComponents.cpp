@@ -269,6 +269,7 @@ void RegisterMetagameComponents() {
       .Field("footerMenu", &MainMenuView::_footerMenu)
       .Field("matchmakingView", &MainMenuView::_matchmakingView)
       .Field("searchPopUp", &MainMenuView::_searchPopUp)
+      .Field("footerNotificationView", &MainMenuView::_footerNotificationView)
       .Field("shopView", &MainMenuView::_shopView)
       .Field("uiShopOffers", &MainMenuView::uiShopOffers);
   r.Inherit<MainMenuView, TabUIView>();

@@ -4,6 +4,7 @@
 #include "client/cards/MetagameCardsDataProvider.h"
 #include "client/metagame/HeaderMenuView.h"
 #include "client/metagame/MainMenuPopUp.h"
+#include "client/metagame/NotificationIconView.h"
 #include "client/metagame/MenuRoutines.h"
 #include "client/metagame/MetagameEvents.h"
 #include "client/metagame/NotEnoughCurrencyPopUp.h"
@@ -201,6 +202,8 @@ void MetagameUI::RefreshCardViews() {
   if (cards == nullptr) return;
   cards->OnCardsLoaded();
   cards->RefreshCards();
+  MainMenuView* home = mainMenuView.Get();
+  if (FooterNotificationView* badge = home != nullptr ? home->GetFooterNotificationView() : nullptr) badge->Refresh();
 }
 
 StandInShopView* MetagameUI::GetShopView() const {
