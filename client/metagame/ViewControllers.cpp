@@ -1,5 +1,7 @@
 #include "client/metagame/ViewControllers.h"
 
+#include "client/metagame/CardInfoView.h"
+#include "client/metagame/CardView.h"
 #include "client/metagame/MainMenuPopUp.h"
 
 namespace client::metagame {
@@ -8,6 +10,27 @@ void CardInfoController::OpenCardView(engine::Component* cardView, bool disableB
   _cardView = cardView;
   _disableButtonsInteraction = disableButtonsInteraction;
   OpenView();
+}
+
+void CardInfoController::OnViewInstantiated() {
+  engine::SceneObject* instance = ViewObject();
+  CardInfoView* view = instance != nullptr ? instance->GetComponentInChildren<CardInfoView>(true) : nullptr;
+  cardInfoView_ = view;
+  if (view == nullptr) return;
+  view->Configure(levelUpViewParent.Get(), renderTextureImage.Get(), renderTextureCanvasGroup.Get(), menuCanvas.Get(), auxiliaryCamera.Get());
+  view->Initialize();
+}
+
+void CardInfoController::OpenViewInternal() {
+  AsyncViewController::OpenViewInternal();
+  CardInfoView* view = cardInfoView_.Get();
+  auto* card = dynamic_cast<metagame::CardView*>(_cardView.Get());
+  if (view != nullptr && card != nullptr) view->OpenCardView(card, _disableButtonsInteraction);
+}
+
+void CardInfoController::CloseViewInternal() {
+  AsyncViewController::CloseViewInternal();
+  if (CardInfoView* view = cardInfoView_.Get(); view != nullptr && view->GetState() == CardInfoView::State::Open) view->CloseCardView();
 }
 
 void DeckBuilderController::Initialize(Scene& scene) {
