@@ -452,3 +452,55 @@ TEST_F(CardInfoViewTests, TheSnapshotIsAThirdOfTheScreenAndShowsOnceBlitted) {
 }
 
 }  // namespace
+
+namespace {
+
+// The view as authored, with the widgets it instances.
+TEST_F(CardInfoViewTests, ThePrefabComesWiredAndOpensATowerCard) {
+  engine::PrefabLibrary prefabs;
+  std::vector<std::pair<std::string, std::filesystem::path>> files;
+  for (const char* name : {"CardView", "CardSkillIcon", "CardPerkBadge", "CardRankRow", "CardStatRow", "CardTypeRow", "CardInfoView"}) {
+    files.emplace_back(name, std::filesystem::path(BATTLE_CONTENT_DIR) / "prefabs" / (std::string(name) + ".prefab"));
+  }
+  prefabs.AddFiles(files);
+  ASSERT_NE(prefabs.Find("CardInfoView"), nullptr);
+  engine::SceneObject* root = engine.Instantiate(*prefabs.Find("CardInfoView"));
+  auto* authored = root->GetComponent<CardInfoView>();
+  ASSERT_NE(authored, nullptr);
+  for (CustomButton* b : {authored->_useButton.Get(), authored->_upgradeButton.Get(), authored->_upgradeButtonNotEnoughMoney.Get(),
+                          authored->_unequipButton.Get()}) {
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(b->GetButton(), nullptr);
+  }
+  ASSERT_EQ(authored->_skillIcons.size(), 5u);
+  for (std::size_t i = 0; i < authored->_skillIcons.size(); ++i) {
+    ASSERT_NE(authored->_skillIcons[i].Get(), nullptr);
+    EXPECT_EQ(authored->_skillIcons[i]->GetIndex(), static_cast<std::int32_t>(i)) << "each page icon's index is its position";
+  }
+  ASSERT_GE(authored->_statIcons.size(), 2u);
+  EXPECT_NE(dynamic_cast<StatRankIcon*>(authored->_statIcons[0].Get()), nullptr) << "the rank row first";
+  for (auto& row : authored->_statIcons) EXPECT_NE(row.Get(), nullptr);
+  for (auto& perk : authored->perkIcons) EXPECT_NE(perk.Get(), nullptr);
+  EXPECT_NE(authored->_statTypeIcon.Get(), nullptr);
+  for (CardView* card : {authored->heroCard.Get(), authored->towerCard.Get(), authored->powerCard.Get()}) EXPECT_NE(card, nullptr);
+  EXPECT_NE(authored->rareNameText.Get(), nullptr);
+  EXPECT_NE(authored->simulateLevelText.Get(), nullptr);
+
+  auto* raw = root->CreateChild("Raw")->AddComponent<engine::RawImage>();
+  authored->Configure(root, raw, nullptr);
+  authored->Initialize();
+  EXPECT_EQ(authored->GetState(), CardInfoView::State::Closed);
+  EXPECT_EQ(authored->canvasGroup->alpha, 0);
+  Own("towers/archer", 2, 5, 2, 10);
+  authored->OpenCardView(Tapped("towers/archer"), false);
+  for (int i = 0; i < 6; ++i) Step(Frame);
+  EXPECT_EQ(authored->GetState(), CardInfoView::State::Open);
+  EXPECT_EQ(authored->canvasGroup->alpha, 1);
+  EXPECT_EQ(authored->EnlargedCard(), authored->towerCard.Get());
+  EXPECT_TRUE(authored->rareNameText->Owner()->ActiveSelf()) << "the rare card's name";
+  EXPECT_TRUE(authored->_upgradeButton->Owner()->ActiveSelf());
+  EXPECT_EQ(authored->cardInfoScaler->localScale.x, 1) << "scaled up to its final size";
+  authored->Deinitialize();
+}
+
+}  // namespace
