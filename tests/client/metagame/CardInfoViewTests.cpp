@@ -17,6 +17,8 @@
 #include "client/metagame/MetagameEvents.h"
 #include "client/metagame/MetagameUI.h"
 #include "client/metagame/NotEnoughCurrencyPopUp.h"
+#include "client/metagame/ViewControllers.h"
+#include "client/shell/Scene.h"
 #include "client/ui/Buttons.h"
 #include "client/ui/LoadingView.h"
 #include "client/ui/UiHelpers.h"
@@ -501,6 +503,60 @@ TEST_F(CardInfoViewTests, ThePrefabComesWiredAndOpensATowerCard) {
   EXPECT_TRUE(authored->_upgradeButton->Owner()->ActiveSelf());
   EXPECT_EQ(authored->cardInfoScaler->localScale.x, 1) << "scaled up to its final size";
   authored->Deinitialize();
+}
+
+}  // namespace
+
+namespace {
+
+class BareScene : public client::Scene {
+ protected:
+  void OnInitialize() override {}
+  void OnDeinitialize() override {}
+};
+
+// The controller hands its references to the view it loaded, opens it on the tapped card and
+// closes it through the close path, which raises the closed event.
+TEST_F(CardInfoViewTests, TheControllerConfiguresOpensAndClosesTheLoadedView) {
+  const auto saved = client::metagame::AsyncViewController::Content();
+  engine::SceneObject* loaded = nullptr;
+  client::metagame::AsyncViewController::Content() = {
+      [&](const std::string&, engine::SceneObject* parent) {
+        auto op = std::make_shared<engine::ContentOperation>();
+        loaded = parent->CreateChild("Loaded");
+        view->Owner()->SetParent(loaded);
+        op->instance = loaded;
+        op->status = engine::ContentOperation::Status::Succeeded;
+        return op;
+      },
+      [](const std::shared_ptr<engine::ContentOperation>&) {}};
+  engine.GetDevice().systemMemoryMb = 8192;
+  auto* controller = engine.CreateObject("Controller")->AddComponent<client::metagame::CardInfoController>();
+  engine::SceneObject* parent = engine.CreateObject("LevelUpParent");
+  controller->levelUpViewParent = parent;
+  controller->renderTextureImage = rawImage;
+  controller->renderTextureCanvasGroup = rawGroup;
+  auto* scene = engine.CreateObject("MainScene")->AddComponent<BareScene>();
+  controller->Initialize(*scene);
+  for (int i = 0; i < 3; ++i) Step(Frame);
+  ASSERT_EQ(controller->GetCardInfoView(), view);
+  EXPECT_EQ(view->GetLevelUpParent(), parent);
+
+  int closed = 0;
+  MetagameEvents::Instance()->EventCardInfoClosed.Connect({nullptr, {}, [&] { ++closed; }});
+  Own("towers/archer", 2, 0, 2, 10);
+  CardView* tapped = Tapped("towers/archer");
+  controller->OpenCardView(tapped, true);
+  for (int i = 0; i < 5; ++i) Step(Frame);
+  EXPECT_EQ(view->GetState(), CardInfoView::State::Open);
+  EXPECT_EQ(view->SelectedCard(), tapped);
+  EXPECT_EQ(view->buttonsCanvasGroup->alpha, 0);
+  controller->CloseView();
+  EXPECT_EQ(view->GetState(), CardInfoView::State::Closed);
+  EXPECT_EQ(closed, 1);
+  controller->CloseView();
+  EXPECT_EQ(closed, 1) << "closing a closed view raises nothing";
+  client::metagame::AsyncViewController::Content() = saved;
 }
 
 }  // namespace
