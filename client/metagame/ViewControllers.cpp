@@ -3,6 +3,7 @@
 #include "client/metagame/CardInfoView.h"
 #include "client/metagame/CardView.h"
 #include "client/metagame/MainMenuPopUp.h"
+#include "client/ui/UiHelpers.h"
 
 namespace client::metagame {
 
@@ -18,19 +19,34 @@ void CardInfoController::OnViewInstantiated() {
   cardInfoView_ = view;
   if (view == nullptr) return;
   view->Configure(levelUpViewParent.Get(), renderTextureImage.Get(), renderTextureCanvasGroup.Get(), menuCanvas.Get(), auxiliaryCamera.Get());
+  view->GenerateRenderTexture();
   view->Initialize();
+  if (client::ScreenUtils::IsIPad()) view->SetFinalScale(TabletScale, TabletScale, TabletScale);
 }
 
 void CardInfoController::OpenViewInternal() {
-  AsyncViewController::OpenViewInternal();
+  // The card view opens itself; a view without one goes through the frontend.
   CardInfoView* view = cardInfoView_.Get();
-  auto* card = dynamic_cast<metagame::CardView*>(_cardView.Get());
-  if (view != nullptr && card != nullptr) view->OpenCardView(card, _disableButtonsInteraction);
+  if (view == nullptr) {
+    AsyncViewController::OpenViewInternal();
+    return;
+  }
+  if (auto* card = dynamic_cast<metagame::CardView*>(_cardView.Get())) view->OpenCardView(card, _disableButtonsInteraction);
 }
 
 void CardInfoController::CloseViewInternal() {
-  AsyncViewController::CloseViewInternal();
-  if (CardInfoView* view = cardInfoView_.Get(); view != nullptr && view->GetState() == CardInfoView::State::Open) view->CloseCardView();
+  CardInfoView* view = cardInfoView_.Get();
+  if (view == nullptr) {
+    AsyncViewController::CloseViewInternal();
+    return;
+  }
+  // Only an open view reports being closed.
+  if (view->GetState() == CardInfoView::State::Open) view->CloseCardView();
+}
+
+void CardInfoController::OnDeinitialize() {
+  if (CardInfoView* view = cardInfoView_.Get()) view->Deinitialize();
+  cardInfoView_ = nullptr;
 }
 
 void DeckBuilderController::Initialize(Scene& scene) {

@@ -44,8 +44,11 @@ class CardInfoController : public AsyncViewController {
   void OnViewInstantiated() override;
   void OpenViewInternal() override;
   void CloseViewInternal() override;
+  void OnDeinitialize() override;
 
  private:
+  // The open scale on tablet-like screens.
+  static constexpr float TabletScale = 0.85f;
   engine::Ref<CardInfoView> cardInfoView_;
   engine::Ref<engine::Component> _cardView;
   bool _disableButtonsInteraction = false;

@@ -531,6 +531,8 @@ TEST_F(CardInfoViewTests, TheControllerConfiguresOpensAndClosesTheLoadedView) {
       },
       [](const std::shared_ptr<engine::ContentOperation>&) {}};
   engine.GetDevice().systemMemoryMb = 8192;
+  engine.GetDevice().screenWidth = 540;
+  engine.GetDevice().screenHeight = 720;
   auto* controller = engine.CreateObject("Controller")->AddComponent<client::metagame::CardInfoController>();
   engine::SceneObject* parent = engine.CreateObject("LevelUpParent");
   controller->levelUpViewParent = parent;
@@ -541,6 +543,8 @@ TEST_F(CardInfoViewTests, TheControllerConfiguresOpensAndClosesTheLoadedView) {
   for (int i = 0; i < 3; ++i) Step(Frame);
   ASSERT_EQ(controller->GetCardInfoView(), view);
   EXPECT_EQ(view->GetLevelUpParent(), parent);
+  EXPECT_NE(view->RenderTexture(), nullptr);
+  EXPECT_EQ(view->cardInfoScale.x, 0.85f) << "a 540 x 720 screen is tablet-like";
 
   int closed = 0;
   MetagameEvents::Instance()->EventCardInfoClosed.Connect({nullptr, {}, [&] { ++closed; }});
