@@ -1,6 +1,7 @@
 #include "client/metagame/MetagameComponents.h"
 
 #include "client/match/GameMessageView.h"
+#include "client/metagame/CardInfoView.h"
 #include "client/metagame/CardStatIcon.h"
 #include "client/metagame/CardView.h"
 #include "client/metagame/CheckPositionOptimizationObject.h"
@@ -125,6 +126,62 @@ void RegisterCardStatComponents(engine::ComponentRegistry& r) {
              {"deBuffMagicResistance", &PerkIcon::deBuffMagicResistance}});
 }
 
+void RegisterCardInfoComponents(engine::ComponentRegistry& r) {
+  r.Register<CardInfoView>("CardInfoView")
+      .Field("animator", &CardInfoView::animator)
+      .Field("enterParameter", &CardInfoView::enterParameter)
+      .Field("canvasGroup", &CardInfoView::canvasGroup)
+      .Field("skillsTabCanvasGroup", &CardInfoView::skillsTabCanvasGroup)
+      .Field("containerCanvasGroup", &CardInfoView::containerCanvasGroup)
+      .Field("buttonsCanvasGroup", &CardInfoView::buttonsCanvasGroup)
+      .Field("useButton", &CardInfoView::_useButton)
+      .Field("upgradeButton", &CardInfoView::_upgradeButton)
+      .Field("upgradeButtonNotEnoughMoney", &CardInfoView::_upgradeButtonNotEnoughMoney)
+      .Field("unequipButton", &CardInfoView::_unequipButton)
+      .Field("simulateTowerLevelButton", &CardInfoView::simulateTowerLevelButton)
+      .Field("closeButton", &CardInfoView::_closeButton)
+      .Field("outBoundsCloseButton", &CardInfoView::_outBoundsCloseButton)
+      .Field("useButtonDisabledImage", &CardInfoView::useButtonDisabledImage)
+      .Field("skillIconsParent", &CardInfoView::_skillIconsParent)
+      .Field("skillIcons", &CardInfoView::_skillIcons)
+      .Field("perkIcons", &CardInfoView::perkIcons)
+      .Field("statIcons", &CardInfoView::_statIcons)
+      .Field("statTypeIcon", &CardInfoView::_statTypeIcon)
+      .Field("statsScroll", &CardInfoView::statsScroll)
+      .Field("delayBetweenStatRender", &CardInfoView::delayBetweenStatRender)
+      .Field("simulateLevelObject", &CardInfoView::simulateLevelObject)
+      .Field("simulateLevelText", &CardInfoView::simulateLevelText)
+      .Field("heroCard", &CardInfoView::heroCard)
+      .Field("towerCard", &CardInfoView::towerCard)
+      .Field("powerCard", &CardInfoView::powerCard)
+      .Field("portrait", &CardInfoView::portrait)
+      .Field("portraitCanvasGroup", &CardInfoView::portraitCanvasGroup)
+      .Field("rarityText", &CardInfoView::rarityText)
+      .Field("commonNameText", &CardInfoView::commonNameText)
+      .Field("rareNameText", &CardInfoView::rareNameText)
+      .Field("epicNameText", &CardInfoView::epicNameText)
+      .Field("legendaryNameText", &CardInfoView::legendaryNameText)
+      .Field("skillNameText", &CardInfoView::skillNameText)
+      .Field("skillDescriptionText", &CardInfoView::skillDescriptionText)
+      .Field("costText", &CardInfoView::costText)
+      .Field("costTextNotEnoughMoney", &CardInfoView::costTextNotEnoughMoney)
+      .Field("commonColor", &CardInfoView::commonColor)
+      .Field("rareColor", &CardInfoView::rareColor)
+      .Field("epicColor", &CardInfoView::epicColor)
+      .Field("legendaryColor", &CardInfoView::legendaryColor)
+      .Field("commonParticles", &CardInfoView::commonParticles)
+      .Field("rareParticles", &CardInfoView::rareParticles)
+      .Field("epicParticles", &CardInfoView::epicParticles)
+      .Field("legendaryParticles", &CardInfoView::legendaryParticles)
+      .Field("backgroundSphere", &CardInfoView::backgroundSphere)
+      .Field("backgroundRect", &CardInfoView::backgroundRect)
+      .Field("defaultLayout", &CardInfoView::defaultLayout)
+      .Field("noPerksLayout", &CardInfoView::noPerksLayout)
+      .Field("timeToOpenCardInfo", &CardInfoView::timeToOpenCardInfo)
+      .Field("openCardInfoStartScale", &CardInfoView::openCardInfoStartScale)
+      .Field("cardInfoScaler", &CardInfoView::cardInfoScaler);
+}
+
 }  // namespace
 
 void RegisterMetagameComponents() {
@@ -178,7 +235,9 @@ void RegisterMetagameComponents() {
   base(static_cast<CardInfoController*>(nullptr), "CardInfoController")
       .Field("levelUpViewParent", &CardInfoController::levelUpViewParent)
       .Field("renderTextureImage", &CardInfoController::renderTextureImage)
-      .Field("renderTextureCanvasGroup", &CardInfoController::renderTextureCanvasGroup);
+      .Field("renderTextureCanvasGroup", &CardInfoController::renderTextureCanvasGroup)
+      .Field("menuCanvas", &CardInfoController::menuCanvas)
+      .Field("auxiliaryCamera", &CardInfoController::auxiliaryCamera);
   base(static_cast<DeckBuilderController*>(nullptr), "DeckBuilderController")
       .Field("tabUIView", &DeckBuilderController::tabUIView)
       .Field("canvas", &DeckBuilderController::canvas)
@@ -356,6 +415,7 @@ void RegisterMetagameComponents() {
   r.Register<StandInShopOffers>("StandInShopOffers");
   r.Register<StandInActionsController>("StandInActionsController");
   RegisterCardStatComponents(r);
+  RegisterCardInfoComponents(r);
 }
 
 }  // namespace client::metagame

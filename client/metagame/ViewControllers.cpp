@@ -1,6 +1,9 @@
 #include "client/metagame/ViewControllers.h"
 
+#include "client/metagame/CardInfoView.h"
+#include "client/metagame/CardView.h"
 #include "client/metagame/MainMenuPopUp.h"
+#include "client/ui/UiHelpers.h"
 
 namespace client::metagame {
 
@@ -8,6 +11,42 @@ void CardInfoController::OpenCardView(engine::Component* cardView, bool disableB
   _cardView = cardView;
   _disableButtonsInteraction = disableButtonsInteraction;
   OpenView();
+}
+
+void CardInfoController::OnViewInstantiated() {
+  engine::SceneObject* instance = ViewObject();
+  CardInfoView* view = instance != nullptr ? instance->GetComponentInChildren<CardInfoView>(true) : nullptr;
+  cardInfoView_ = view;
+  if (view == nullptr) return;
+  view->Configure(levelUpViewParent.Get(), renderTextureImage.Get(), renderTextureCanvasGroup.Get(), menuCanvas.Get(), auxiliaryCamera.Get());
+  view->GenerateRenderTexture();
+  view->Initialize();
+  if (client::ScreenUtils::IsIPad()) view->SetFinalScale(TabletScale, TabletScale, TabletScale);
+}
+
+void CardInfoController::OpenViewInternal() {
+  // The card view opens itself; a view without one goes through the frontend.
+  CardInfoView* view = cardInfoView_.Get();
+  if (view == nullptr) {
+    AsyncViewController::OpenViewInternal();
+    return;
+  }
+  if (auto* card = dynamic_cast<metagame::CardView*>(_cardView.Get())) view->OpenCardView(card, _disableButtonsInteraction);
+}
+
+void CardInfoController::CloseViewInternal() {
+  CardInfoView* view = cardInfoView_.Get();
+  if (view == nullptr) {
+    AsyncViewController::CloseViewInternal();
+    return;
+  }
+  // Only an open view reports being closed.
+  if (view->GetState() == CardInfoView::State::Open) view->CloseCardView();
+}
+
+void CardInfoController::OnDeinitialize() {
+  if (CardInfoView* view = cardInfoView_.Get()) view->Deinitialize();
+  cardInfoView_ = nullptr;
 }
 
 void DeckBuilderController::Initialize(Scene& scene) {

@@ -10,6 +10,8 @@
 
 namespace client::metagame {
 
+class CardInfoView;
+
 // The loaded controller of type T in the running scenes, or none.
 template <typename T>
 T* FindViewController() {
@@ -24,15 +26,30 @@ class CardInfoController : public AsyncViewController {
   static CardInfoController* Instance() { return FindViewController<CardInfoController>(); }
 
   engine::Ref<engine::SceneObject> levelUpViewParent;
-  engine::Ref<engine::Image> renderTextureImage;
+  // Shows the snapshot of the menu behind the card.
+  engine::Ref<engine::RawImage> renderTextureImage;
   engine::Ref<engine::CanvasGroup> renderTextureCanvasGroup;
+  // The menu canvas and the auxiliary camera that draws it into the snapshot.
+  engine::Ref<engine::Canvas> menuCanvas;
+  engine::Ref<engine::Camera> auxiliaryCamera;
 
   // The card widget to show and whether the view hides its usage buttons.
   void OpenCardView(engine::Component* cardView, bool disableButtonsInteraction);
   [[nodiscard]] engine::Component* CardView() const { return _cardView.Get(); }
   [[nodiscard]] bool DisableButtonsInteraction() const { return _disableButtonsInteraction; }
+  // The loaded card information view; none until it has arrived.
+  [[nodiscard]] CardInfoView* GetCardInfoView() const { return cardInfoView_.Get(); }
+
+ protected:
+  void OnViewInstantiated() override;
+  void OpenViewInternal() override;
+  void CloseViewInternal() override;
+  void OnDeinitialize() override;
 
  private:
+  // The open scale on tablet-like screens.
+  static constexpr float TabletScale = 0.85f;
+  engine::Ref<CardInfoView> cardInfoView_;
   engine::Ref<engine::Component> _cardView;
   bool _disableButtonsInteraction = false;
 };
