@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/backend/DataManager.h"
+#include "client/backend/Results.h"
+#include "client/backend/SaveGameManager.h"
+#include "client/cards/MetagameCardsDataProvider.h"
+#include "client/metagame/CardStatIcon.h"
+#include "client/metagame/CardView.h"
+#include "client/metagame/CardsLevelUpScreenView.h"
+#include "client/metagame/MetagameComponents.h"
+#include "client/metagame/MetagameEvents.h"
+#include "client/metagame/NotEnoughCurrencyPopUp.h"
+#include "client/ui/DropShadowText.h"
+#include "client/ui/LoadingView.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "simulation/units/ConfigurationSettings.h"
+#include "tests/platform/engine/EngineFixture.h"
+
+namespace {
+
+using client::MetagameCard;
+using client::metagame::CardsLevelUpScreenView;
+using client::metagame::CardView;
+using client::metagame::MetagameEvents;
+using client::metagame::NotEnoughCurrencyPopUp;
+using client::metagame::StatInfoIcon;
+using lockstep::FixedPoint;
+using Type = sim::ConfigurationValueType;
+
+constexpr double Frame = 0.05;
+constexpr std::int64_t One = FixedPoint::One;
+
+sim::ConfigurationValue Fp(const char* key, std::vector<std::int64_t> raws) {
+  sim::ConfigurationValue node;
+  node.Key = key;
+  node.Type = Type::FP;
+  for (auto raw : raws) node.FP.Values.push_back(FixedPoint::FromRaw(raw));
+  return node;
+}
+sim::ConfigurationValue Int(const char* key, std::vector<std::int16_t> values) {
+  sim::ConfigurationValue node;
+  node.Key = key;
+  node.Type = Type::Int;
+  node.Int.Values = std::move(values);
+  return node;
+}
+sim::ConfigurationValue Text(const char* key, std::vector<std::string> values) {
+  sim::ConfigurationValue node;
+  node.Key = key;
+  node.Type = Type::String;
+  node.StringType.Values = std::move(values);
+  return node;
+}
+sim::ConfigurationValue Damage() {
+  sim::ConfigurationValue node;
+  node.Key = "DAMAGE_TYPE";
+  node.Type = Type::DamageType;
+  node.DamageType.Values = {sim::EDamageType::Magic, sim::EDamageType::True};
+  return node;
+}
+
+std::vector<std::string> Keys(const std::vector<CardsLevelUpScreenView::CustomStat>& stats) {
+  std::vector<std::string> keys;
+  for (const auto& s : stats) keys.push_back(s.value.Key);
+  return keys;
+}
+
+// The screen as authored, a hero card at level 1 with 3 of 4 copies, and the level-up request
+// held for the test to answer.
+class CardLevelUpTests : public enginetest::EngineFixture {
+ protected:
+  void SetUp() override {
+    client::RegisterUiComponents();
+    client::metagame::RegisterMetagameComponents();
+    backend::DataManagerBase::Cache().RemoveAll();
+    client::MetagameCardsDataProvider::AuthoredCatalogue() = std::make_shared<const client::MetagameCardsData>(
+        client::MetagameCardsData::FromJson({{"heroes", engine::Json::array()},
+                                             {"powers", engine::Json::array()},
+                                             {"towers", engine::Json::array()}}));
+    card._cardType = MetagameCard::CardType::Hero;
+    card._cardsSave._id = "copy-7";
+    card._cardsSave.Level = 1;
+    card._cardsSave.Experience = 3;
+    card._cardsSave.requiredUpgradeExperience = 4;
+    card.cardSprite = "Knight";
+    card.metagameConfigurationSettings = &settings;
+    SetStats({Text("CARD_RANK", {"B", "B+"}), Int("COST", {70, 70}), Fp("RANGE", {One * 2, One * 3}),
+              Fp("UNIT_SPEED", {One, One * 2}), Text("BUFF_PERCENTAGE", {"10%", "15%"})});
+  }
+  void TearDown() override {
+    client::MetagameCardsDataProvider::AuthoredCatalogue() = nullptr;
+    backend::SaveGameManager::Reset();
+    backend::DataManagerBase::Cache().RemoveAll();
+  }
+
+  void SetStats(std::vector<sim::ConfigurationValue> stats) {
+    sim::ConfigurationValue level;
+    level.Dict.Values = std::move(stats);
+    settings.statsPerLevel = {level};
+  }
+
+  CardsLevelUpScreenView* Screen() {
+    std::ifstream file(std::filesystem::path(BATTLE_CONTENT_DIR) / "prefabs/CardLevelUpView.prefab");
+    EXPECT_TRUE(file.good());
+    const engine::Json document = engine::Json::parse(file);
+    engine::SceneObject* root = engine::ComponentRegistry::Global().Build(document["root"], engine.Scenes().ActiveScene(), nullptr);
+    auto* view = root->GetComponent<CardsLevelUpScreenView>();
+    view->levelUpRequest = [this](const std::string& id) { requests.push_back(id); };
+    view->Initialize();
+    return view;
+  }
+  // The tapped widget of the card information view.
+  CardView* Tapped() {
+    auto* widget = engine.CreateObject("Tapped")->AddComponent<CardView>();
+    widget->Configure(&card);
+    widget->SetLevel(1);
+    return widget;
+  }
+  void Run(double seconds) {
+    for (double t = 0; t < seconds; t += Frame) Step(Frame);
+  }
+  static float OkScale(const CardsLevelUpScreenView& view) { return view.GetConfirmButton()->Parent()->localScale.x; }
+  static bool Shown(const StatInfoIcon* row) { return row->canvasGroup->alpha == 1.0f; }
+
+  sim::MetagameConfigurationSettings settings;
+  MetagameCard card;
+  std::vector<std::string> requests;
+};
+
+TEST_F(CardLevelUpTests, StatisticsGoRankFirstThenChangedThenUnchangedWithoutSpeedsOrDamageType) {
+  SetStats({Int("COST", {70, 70}), Fp("UNIT_ATTACK_SPEED", {One, One * 2}), Fp("RANGE", {One * 2, One * 3}), Damage(),
+            Text("DURATION", {"LONG", "LONGER"}), Text("CARD_RANK", {"B", "B+"}), Fp("UNIT_SPEED", {One, One * 2}),
+            Text("BUFF_PERCENTAGE", {"10%", "15%"}), Text("DEBUFF_PERCENTAGE", {"5%", "5 %"}), Int("UNIT_HP", {100, 120})});
+  const auto stats = CardsLevelUpScreenView::OrderedStats(card);
+  EXPECT_EQ(Keys(stats), (std::vector<std::string>{"CARD_RANK", "RANGE", "BUFF_PERCENTAGE", "UNIT_HP", "COST", "DURATION",
+                                                   "DEBUFF_PERCENTAGE"}));
+  const std::vector<bool> changed{false, true, true, true, false, false, false};
+  for (std::size_t i = 0; i < stats.size(); ++i) EXPECT_EQ(stats[i].hasLeveledUp, changed[i]) << stats[i].value.Key;
+
+  // Past the arrays both levels read the last value: nothing changes, the stored order stays.
+  card._cardsSave.Level = 5;
+  EXPECT_EQ(Keys(CardsLevelUpScreenView::OrderedStats(card)),
+            (std::vector<std::string>{"CARD_RANK", "COST", "RANGE", "DURATION", "BUFF_PERCENTAGE", "DEBUFF_PERCENTAGE", "UNIT_HP"}));
+}
+
+TEST_F(CardLevelUpTests, RowsShowTheRankAndTheNextStatisticsUpToOneRowLessThanAuthored) {
+  CardsLevelUpScreenView* view = Screen();
+  ASSERT_EQ(view->_statsToShow.size(), 5u);
+  SetStats({Int("COST", {70, 70}), Text("CARD_RANK", {"B", "B+"}), Fp("RANGE", {One * 2, One * 3}), Int("UNIT_HP", {1, 2}),
+            Int("NUMBER_OF_UNITS", {3, 3}), Int("UNIT_ARMOR", {4, 4})});
+  view->ShowLevelUpScreen(*Tapped());
+  EXPECT_EQ(view->StatCount(), 6);
+  EXPECT_EQ(view->StatCountToShow(), 4);
+  EXPECT_EQ(view->_statsToShow[0]->_title->GetText(), "CARD_STAT_CARD_RANK");
+  EXPECT_EQ(view->_statsToShow[1]->_title->GetText(), "CARD_STAT_RANGE");
+  EXPECT_EQ(view->_statsToShow[3]->_title->GetText(), "CARD_STAT_COST");
+  EXPECT_EQ(view->_statsToShow[1]->GetLevelUpText(), "+1");
+  view->ShowCardStats(0);
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(Shown(view->_statsToShow[static_cast<std::size_t>(i)].Get())) << i;
+  EXPECT_FALSE(Shown(view->_statsToShow[4].Get())) << "the last authored row stays hidden";
+}
+
+TEST_F(CardLevelUpTests, ARankThatStaysTheSameHidesItsRowAndFreesOneMoreRow) {
+  CardsLevelUpScreenView* view = Screen();
+  SetStats({Text("CARD_RANK", {"B", "B"}), Fp("RANGE", {One * 2, One * 3}), Int("UNIT_HP", {1, 2}), Int("COST", {70, 70}),
+            Int("NUMBER_OF_UNITS", {3, 3}), Int("UNIT_ARMOR", {4, 4})});
+  view->ShowLevelUpScreen(*Tapped());
+  EXPECT_EQ(view->StatCountToShow(), 5);
+  EXPECT_FALSE(view->_statsToShow[0]->Owner()->ActiveSelf());
+  EXPECT_EQ(view->_statsToShow[4]->_title->GetText(), "CARD_STAT_NUMBER_OF_UNITS");
+  view->ShowCardStats(0);
+  for (int i = 1; i < 5; ++i) EXPECT_TRUE(Shown(view->_statsToShow[static_cast<std::size_t>(i)].Get())) << i;
+
+  // A later showing with a rank that changes brings its row back.
+  SetStats({Text("CARD_RANK", {"B", "B+"}), Fp("RANGE", {One * 2, One * 3})});
+  view->ConfigureCardStats(card);
+  EXPECT_TRUE(view->_statsToShow[0]->Owner()->ActiveSelf());
+  EXPECT_EQ(view->StatCountToShow(), 4);
+}
+
+// Hand-made rows: the bound on small screens.
+TEST_F(CardLevelUpTests, FewRowsShowNothingBelowTwoAndNeverReachPastTheRows) {
+  auto makeView = [this](int rows) {
+    engine::SceneObject* root = engine.CreateObject("Screen");
+    auto* view = root->AddComponent<CardsLevelUpScreenView>();
+    for (int i = 0; i < rows; ++i) {
+      engine::SceneObject* o = root->CreateChild("Row" + std::to_string(i));
+      auto* row = o->AddComponent<StatInfoIcon>();
+      row->_title = o->CreateChild("Title")->AddComponent<engine::Text>();
+      row->_statParameter = o->CreateChild("Value")->AddComponent<engine::Text>();
+      row->_LvlUpText = o->CreateChild("Change")->AddComponent<engine::Text>();
+      row->canvasGroup = o->AddComponent<engine::CanvasGroup>();
+      view->_statsToShow.emplace_back(row);
+    }
+    view->levelUpRequest = [](const std::string&) {};
+    view->Initialize();
+    return view;
+  };
+  CardsLevelUpScreenView* one = makeView(1);
+  one->ShowLevelUpScreen(*Tapped());
+  EXPECT_EQ(one->StatCountToShow(), 0);
+  EXPECT_EQ(one->_statsToShow[0]->_title->GetText(), "") << "a single row is never configured";
+  one->ShowCardStats(0);
+  EXPECT_FALSE(Shown(one->_statsToShow[0].Get()));
+
+  // Two ranks that both stay the same would each grow the bound: it stops at the rows.
+  SetStats({Text("CARD_RANK", {"B", "B"}), Text("CARD_RANK", {"C", "C"}), Int("COST", {1, 2})});
+  CardsLevelUpScreenView* two = makeView(2);
+  two->ShowLevelUpScreen(*Tapped());
+  EXPECT_EQ(two->StatCountToShow(), 0);
+  EXPECT_FALSE(two->_statsToShow[0]->Owner()->ActiveSelf());
+  EXPECT_FALSE(two->_statsToShow[1]->Owner()->ActiveSelf());
+  two->ShowCardStats(0);
+}
+
+TEST_F(CardLevelUpTests, TheBackendsConfirmationPlaysChargeExplosionAndRowsThenShowsOk) {
+  CardsLevelUpScreenView* view = Screen();
+  int leveledUp = 0, finished = 0, closed = 0;
+  MetagameEvents* hub = MetagameEvents::Instance();
+  // The catalogue refreshes the card when it hears of the level-up.
+  hub->EventCardLeveledUp.Connect({nullptr, {}, [&] {
+                                     ++leveledUp;
+                                     card._cardsSave.Level = 2;
+                                     card._cardsSave.Experience = 0;
+                                     card._cardsSave.requiredUpgradeExperience = 10;
+                                   }});
+  hub->EventCardLeveledUpFinished.Connect({nullptr, {}, [&] { ++finished; }});
+  hub->EventCardLeveledUpClosePressed.Connect({nullptr, {}, [&] { ++closed; }});
+
+  view->ShowLevelUpScreen(*Tapped());
+  EXPECT_EQ(requests, std::vector<std::string>{"copy-7"});
+  EXPECT_TRUE(view->IsOpen());
+  EXPECT_FALSE(view->SkipAuthorized()) << "no skipping before the backend answers";
+  EXPECT_EQ(OkScale(*view), 0.0f);
+  EXPECT_EQ(view->Card(), view->_selectedCardHero.Get());
+  EXPECT_EQ(view->Card()->Level(), 1);
+  EXPECT_EQ(view->_experienceBar->GetCurrentXp(), 3);
+  Run(1);
+  EXPECT_FALSE(view->HasExploded());
+
+  view->OnLevelUpSuccess({});
+  EXPECT_EQ(leveledUp, 1);
+  EXPECT_TRUE(view->SkipAuthorized());
+  EXPECT_EQ(view->cardAnimator->CurrentState(), "LevelUp");
+  ASSERT_NE(view->Charge(), nullptr);
+  EXPECT_EQ(view->Charge(), view->chargeCommon.Get());
+  Run(0.9);
+  EXPECT_FALSE(view->HasExploded());
+  Run(0.4);
+  EXPECT_TRUE(view->HasExploded()) << "the clip's first event explodes the card";
+  EXPECT_TRUE(view->Explosion()->IsPlaying());
+
+  Run(6);
+  EXPECT_EQ(finished, 1);
+  EXPECT_FALSE(view->IsAnimating());
+  EXPECT_FALSE(view->SkipAuthorized());
+  EXPECT_EQ(OkScale(*view), 1.0f);
+  EXPECT_EQ(view->Card()->Level(), 2);
+  EXPECT_EQ(view->_experienceBar->GetNeededXp(), 10);
+  EXPECT_TRUE(Shown(view->_statsToShow[0].Get()));
+
+  view->_okButton->onClick.Invoke();
+  EXPECT_EQ(closed, 1);
+  EXPECT_FALSE(view->IsOpen());
+  EXPECT_EQ(view->_canvasGroup->alpha, 0.0f);
+}
+
+TEST_F(CardLevelUpTests, ATapJumpsToTheEndOnce) {
+  CardsLevelUpScreenView* view = Screen();
+  int finished = 0;
+  MetagameEvents::Instance()->EventCardLeveledUpFinished.Connect({nullptr, {}, [&] { ++finished; }});
+  view->ShowLevelUpScreen(*Tapped());
+  card._cardsSave.Level = 2;
+  view->OnLevelUpSuccess({});
+  Run(0.2);
+  ASSERT_TRUE(view->IsAnimating());
+  engine.GetInput().SetMouse({10, 10}, true);
+  Step(Frame);
+  EXPECT_EQ(finished, 1);
+  EXPECT_FALSE(view->IsAnimating());
+  EXPECT_FALSE(view->SkipAuthorized());
+  EXPECT_EQ(OkScale(*view), 1.0f);
+  EXPECT_EQ(view->Card()->Level(), 2);
+  EXPECT_EQ(view->cardAnimator->CurrentState(), "LevelUp");
+  EXPECT_FALSE(view->HasExploded());
+  Run(0.2);
+  EXPECT_TRUE(view->HasExploded()) << "the jump lands before the explosion, which still comes";
+  for (int i = 0; i < view->StatCountToShow(); ++i) EXPECT_TRUE(Shown(view->_statsToShow[static_cast<std::size_t>(i)].Get())) << i;
+
+  engine.GetInput().SetMouse({10, 10}, false);
+  Step(Frame);
+  engine.GetInput().SetMouse({10, 10}, true);
+  Run(6);
+  EXPECT_EQ(finished, 1) << "a later tap and the stopped routine raise nothing more";
+}
+
+TEST_F(CardLevelUpTests, ARefusalForShortGoldShowsTheCurrencyPopUpAndClosesTheScreen) {
+  engine::SceneObject* root = engine.CreateObject("NotEnoughCurrency");
+  root->SetActive(false);
+  auto* popUp = root->AddComponent<NotEnoughCurrencyPopUp>();
+  popUp->canvasGroup = root->AddComponent<engine::CanvasGroup>();
+  popUp->contentRect = root->CreateChild("Content");
+  popUp->currencyImage = root->CreateChild("Icon")->AddComponent<engine::Image>();
+  engine::SceneObject* title = root->CreateChild("Title");
+  popUp->title = title->AddComponent<client::DropShadowText>();
+  popUp->title->_text = title->AddComponent<engine::Text>();
+  popUp->mainButton = root->CreateChild("Go")->AddComponent<engine::Button>();
+  popUp->coinsSprite = "coins";
+  popUp->timeToOpen = 0;
+  popUp->timeToClose = 0;
+  root->SetActive(true);
+  Step(Frame);
+
+  CardsLevelUpScreenView* view = Screen();
+  const struct {
+    const char* response;
+    bool popUp;
+  } cases[] = {{"not enough copies", false}, {"{\"message\":\"not enough gold\"}", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.response);
+    view->ShowLevelUpScreen(*Tapped());
+    backend::ErrorData error(backend::ErrorCode::ValidationError);
+    error.response = c.response;
+    view->OnLevelUpFailed(error);
+    Step(Frame);
+    EXPECT_FALSE(view->IsOpen());
+    EXPECT_EQ(view->_canvasGroup->alpha, 0.0f);
+    EXPECT_EQ(popUp->IsVisible(), c.popUp);
+  }
+  EXPECT_EQ(popUp->currencyType, NotEnoughCurrencyPopUp::CurrencyType::LevelUpSoftCoin);
+  EXPECT_EQ(popUp->title->GetText(), "ERROR_NOT_ENOUGH_GOLD");
+  EXPECT_EQ(popUp->currencyImage->sprite, "coins");
+}
+
+}  // namespace
