@@ -1,11 +1,13 @@
 #include "client/metagame/CardsLevelUpScreenView.h"
 
 #include <algorithm>
-#include <cstring>
 #include <exception>
 
+#include "client/analytics/AnalyticsBridge.h"
+#include "client/backend/AnalyticsDataCollector.h"
 #include "client/backend/CardsDataManager.h"
 #include "client/backend/DataManagerUtils.h"
+#include "client/backend/XpRoadDataManager.h"
 #include "client/cards/MetagameCardsDataProvider.h"
 #include "client/match/SoundHelpers.h"
 #include "client/metagame/CardStatFormat.h"
@@ -321,7 +323,7 @@ void CardsLevelUpScreenView::ShowCardStats(float delay) {
   }
 }
 
-void CardsLevelUpScreenView::OnLevelUpSuccess(const backend::LevelUpData& /*levelUpData*/) {
+void CardsLevelUpScreenView::OnLevelUpSuccess(const backend::LevelUpData& levelUpData) {
   Owner()->SetActive(true);
   MetagameCard* card = _card ? _card->GetMetagameCard() : nullptr;
   if (levelUpRoutine_) engine::RoutineScheduler::Stop(levelUpRoutine_);
@@ -330,6 +332,32 @@ void CardsLevelUpScreenView::OnLevelUpSuccess(const backend::LevelUpData& /*leve
   MetagameEvents* hub = MetagameEvents::Instance();
   hub->EventCardLeveledUp.Emit();
   hub->EventUpdateCurrencies.Emit();
+  ReportUpgrade(levelUpData, card);
+}
+
+void CardsLevelUpScreenView::ReportUpgrade(const backend::LevelUpData& data, const MetagameCard* card) {
+  try {
+    if (!data.cardData) return;
+    const backend::CardData& record = *data.cardData;
+    backend::UserLvlData level;
+    if (const auto known = backend::XpRoadDataManager::Instance()->GetUserLvlData()) level = *known;
+    AnalyticsBalances balances;
+    std::int32_t trophies = 0;
+    if (data.user) {
+      balances = {data.user->gold, data.user->gems, data.user->summonScrolls, data.user->eventTickets};
+      trophies = data.user->trophies;
+    }
+    const std::string context = "card_upgrade_" + std::to_string(record.level);
+    const std::string name = record.GetAnalyticsCardName();
+    const AnalyticsDataCollector* collector = AnalyticsDataCollector::Find();
+    AnalyticsBridge::EarnXpLog(name, collector != nullptr ? collector->GetXpEarned() : 0, level.playerCurrentXPInLvl,
+                               level.playerMaxXPInLvl - level.playerCurrentXPInLvl, context, level.playerLevel, balances);
+    AnalyticsBridge::ItemFlowLog("card_upgrade", "sink", "card", record.type.value_or(""), name,
+                                 card != nullptr ? card->_cardsSave.Experience : 0, context, balances);
+    AnalyticsBridge::ItemUpgradeLog(record.GetAnalyticsCardFamily(), name, record.level, level.playerLevel, trophies);
+  } catch (const std::exception& e) {
+    AnalyticsBridge::LogException(e);
+  }
 }
 
 float CardsLevelUpScreenView::ChargeDuration() const { return charge_ ? charge_->duration : 0.0f; }

@@ -109,6 +109,8 @@ class CardsLevelUpScreenView : public engine::Component {
 
  private:
   void SendLevelUpRequest(const std::string& cardId);
+  // The upgrade's analytics reports; a failure is reported and the screen goes on.
+  static void ReportUpgrade(const backend::LevelUpData& data, const MetagameCard* card);
   void SetParticles(MetagameCard::CardRarity rarity);
   void ConfigureInfo(CardView& cardView);
   void StopEffects();
