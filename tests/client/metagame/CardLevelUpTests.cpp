@@ -3,9 +3,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "client/analytics/AnalyticsBridge.h"
+#include "client/analytics/IAnalyticsService.h"
 #include "client/backend/DataManager.h"
 #include "client/backend/Results.h"
 #include "client/backend/SaveGameManager.h"
@@ -336,6 +339,57 @@ TEST_F(CardLevelUpTests, ARefusalForShortGoldShowsTheCurrencyPopUpAndClosesTheSc
   EXPECT_EQ(popUp->currencyType, NotEnoughCurrencyPopUp::CurrencyType::LevelUpSoftCoin);
   EXPECT_EQ(popUp->title->GetText(), "ERROR_NOT_ENOUGH_GOLD");
   EXPECT_EQ(popUp->currencyImage->sprite, "coins");
+}
+
+// The upgrade's three reports, as one line each.
+class UpgradeReports : public client::EmptyAnalyticsService {
+ public:
+  std::vector<std::string> lines;
+  bool fail = false;
+  void EventXpEarned(const std::string& refId, std::int32_t, std::int32_t, std::int32_t, const std::string& context,
+                     std::int32_t, const std::string&, const client::AnalyticsBalances& balances) override {
+    if (fail) throw std::runtime_error("report refused");
+    lines.push_back("xp " + refId + " " + context + " " + std::to_string(balances.coins) + "/" + std::to_string(balances.gems));
+  }
+  void EventItemFlow(const std::string&, const std::string& movement, const std::string& family,
+                     const std::string& subfamily, const std::string&, std::int32_t amount, const std::string& context,
+                     const std::string& itemId, const client::AnalyticsBalances&) override {
+    lines.push_back("flow " + itemId + " " + movement + " " + family + " " + subfamily + " " + std::to_string(amount) + " " + context);
+  }
+  void EventItemUpgrade(const std::string&, const std::string&, std::int32_t level, std::int32_t, std::int32_t trophies) override {
+    lines.push_back("upgrade " + std::to_string(level) + " " + std::to_string(trophies));
+  }
+};
+
+TEST_F(CardLevelUpTests, TheUpgradeIsReportedAndAFailingReportDoesNotStopTheScreen) {
+  auto reports = std::make_shared<UpgradeReports>();
+  client::AnalyticsBridge::Install(reports);
+  CardsLevelUpScreenView* view = Screen();
+  backend::LevelUpData answer;
+  backend::CardData record;
+  record.name = "MG_HeroKnightCardData";
+  record.level = 2;
+  record.type = "Hero";
+  answer.cardData = record;
+  backend::UserData user;
+  user.gold = 40;
+  user.gems = 7;
+  user.trophies = 120;
+  answer.user = user;
+  card._cardsSave.Experience = 4;
+
+  view->ShowLevelUpScreen(*Tapped());
+  view->OnLevelUpSuccess(answer);
+  const std::string name = record.GetAnalyticsCardName();
+  EXPECT_EQ(reports->lines, (std::vector<std::string>{"xp " + name + " card_upgrade_2 40/7",
+                                                      "flow card_upgrade sink card Hero 4 card_upgrade_2", "upgrade 2 120"}));
+
+  reports->fail = true;
+  view->ShowLevelUpScreen(*Tapped());
+  view->OnLevelUpSuccess(answer);
+  EXPECT_TRUE(view->IsAnimating());
+  EXPECT_TRUE(view->SkipAuthorized());
+  client::AnalyticsBridge::Install(nullptr);
 }
 
 }  // namespace
