@@ -122,6 +122,30 @@ void CardsLevelUpScreenView::ShowLevelUpScreen(CardView& cardView) {
   PlaySound(sfx.start);
 }
 
+void CardsLevelUpScreenView::ShowLevelUpScreenDEBUG(CardView& cardView) {
+  _isOpen = true;
+  SetParticles(cardView.Rarity());
+  ConfigureInfo(cardView);
+  stats_.clear();
+  statCount = 0;
+  statCountToShow = 0;
+  MetagameCard* card = cardView.GetMetagameCard();
+  if (CardExperienceBar* bar = _experienceBar.Get(); bar != nullptr && card != nullptr) {
+    bar->Configure(card->_cardsSave.Experience, card->_cardsSave.requiredUpgradeExperience, false);
+  }
+  SetGroup(_canvasGroup.Get(), true);
+  SetGroup(_panelCanvasGroup.Get(), true);
+  SetOkScale(0);
+  _exploded = false;
+  Owner()->SetActive(true);
+  if (levelUpRoutine_) engine::RoutineScheduler::Stop(levelUpRoutine_);
+  levelUpRoutine_ = engine::Engine::Get().Routines().Start(this, LevelUpRoutine(card));
+  _skipAuthorized = true;
+  MetagameEvents::Instance()->EventCardLeveledUp.Emit();
+  if (MetagameUI* ui = MetagameUI::Instance()) ui->HideHudMenues();
+  PlaySound(sfx.start);
+}
+
 void CardsLevelUpScreenView::SendLevelUpRequest(const std::string& cardId) {
   if (levelUpRequest) {
     levelUpRequest(cardId);

@@ -74,6 +74,8 @@ class CardsLevelUpScreenView : public engine::Component {
 
   void Initialize();
   void ShowLevelUpScreen(CardView& cardView);
+  // The developer form: no request and no statistic rows; the animation starts at once.
+  void ShowLevelUpScreenDEBUG(CardView& cardView);
   void HideLevelUpScreen(bool instantly);
   void OnOkButtonClicked();
   void RefreshCardsAvailableList(CardView& cardView);

@@ -303,6 +303,20 @@ TEST_F(CardLevelUpTests, ATapJumpsToTheEndOnce) {
   EXPECT_EQ(finished, 1) << "a later tap and the stopped routine raise nothing more";
 }
 
+TEST_F(CardLevelUpTests, TheDeveloperFormAnimatesAtOnceWithoutARequestOrRows) {
+  CardsLevelUpScreenView* view = Screen();
+  int finished = 0;
+  MetagameEvents::Instance()->EventCardLeveledUpFinished.Connect({nullptr, {}, [&] { ++finished; }});
+  view->ShowLevelUpScreenDEBUG(*Tapped());
+  EXPECT_TRUE(requests.empty());
+  EXPECT_TRUE(view->IsAnimating());
+  EXPECT_TRUE(view->SkipAuthorized());
+  Run(5);
+  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(OkScale(*view), 1.0f);
+  for (const auto& row : view->_statsToShow) EXPECT_FALSE(Shown(row.Get()));
+}
+
 TEST_F(CardLevelUpTests, ARefusalForShortGoldShowsTheCurrencyPopUpAndClosesTheScreen) {
   engine::SceneObject* root = engine.CreateObject("NotEnoughCurrency");
   root->SetActive(false);
