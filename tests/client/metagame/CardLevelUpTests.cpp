@@ -317,6 +317,30 @@ TEST_F(CardLevelUpTests, TheDeveloperFormAnimatesAtOnceWithoutARequestOrRows) {
   for (const auto& row : view->_statsToShow) EXPECT_FALSE(Shown(row.Get()));
 }
 
+TEST_F(CardLevelUpTests, TheListOfCardsReadyToLevelUpFollowsTheirCopies) {
+  CardsLevelUpScreenView* view = Screen();
+  MetagameCard ready, short_, hidden, locked;
+  for (MetagameCard* c : {&ready, &short_, &hidden, &locked}) {
+    c->_cardsSave.Level = 1;
+    c->_cardsSave.Experience = 4;
+    c->_cardsSave.requiredUpgradeExperience = 4;
+  }
+  short_._cardsSave.Experience = 3;
+  locked.locked = true;
+  std::vector<CardView*> widgets;
+  for (MetagameCard* c : {&ready, &short_, &hidden, &locked}) {
+    widgets.push_back(engine.CreateObject("Widget")->AddComponent<CardView>());
+    widgets.back()->SetMetagameCard(c);
+  }
+  widgets[2]->SetState(client::metagame::CardUIState::Hidden);
+  view->RefreshAllCardsAvailableList(widgets);
+  view->RefreshAllCardsAvailableList(widgets);
+  EXPECT_EQ(view->CardsAvailableToLevelUp(), std::vector<MetagameCard*>{&ready}) << "listed once; short, hidden and locked cards left out";
+  ready._cardsSave.Experience = 0;
+  view->RefreshCardsAvailableList(*widgets[0]);
+  EXPECT_TRUE(view->CardsAvailableToLevelUp().empty());
+}
+
 TEST_F(CardLevelUpTests, ARefusalForShortGoldShowsTheCurrencyPopUpAndClosesTheScreen) {
   engine::SceneObject* root = engine.CreateObject("NotEnoughCurrency");
   root->SetActive(false);
