@@ -341,6 +341,41 @@ TEST_F(CardLevelUpTests, TheListOfCardsReadyToLevelUpFollowsTheirCopies) {
   EXPECT_TRUE(view->CardsAvailableToLevelUp().empty());
 }
 
+TEST_F(CardLevelUpTests, EachRarityTakesItsEffectsOverlaysAndGlow) {
+  CardsLevelUpScreenView* view = Screen();
+  using Rarity = MetagameCard::CardRarity;
+  const struct {
+    Rarity rarity;
+    engine::ParticleSystem* charge;
+    engine::ParticleSystem* explosion;
+    engine::SceneObject* back;
+    engine::Color glow;
+  } cases[] = {
+      {Rarity::COMMON, view->chargeCommon.Get(), view->explosionCommon.Get(), view->commonBack.Get(), view->_glowFrameCommonColor},
+      {Rarity::RARE, view->chargeRare.Get(), view->explosionRare.Get(), view->rareBack.Get(), view->_glowFrameRarityColor},
+      {Rarity::EPIC, view->chargeEpic.Get(), view->explosionEpic.Get(), view->epicBack.Get(), view->_glowFrameEpicColor},
+      {Rarity::LEGENDARY, view->chargeLegendary.Get(), view->explosionLegendary.Get(), view->legendaryBack.Get(),
+       view->_glowFrameLegendaryColor},
+      {static_cast<Rarity>(9), view->chargeCommon.Get(), view->explosionCommon.Get(), view->commonBack.Get(),
+       view->_glowFrameCommonColor},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.rarity));
+    card._cardRarity = c.rarity;
+    view->ShowLevelUpScreen(*Tapped());
+    ASSERT_NE(c.charge, nullptr);
+    EXPECT_EQ(view->Charge(), c.charge);
+    EXPECT_EQ(view->Explosion(), c.explosion);
+    for (engine::SceneObject* back : {view->commonBack.Get(), view->rareBack.Get(), view->epicBack.Get(), view->legendaryBack.Get()}) {
+      EXPECT_EQ(back->ActiveSelf(), back == c.back) << back->Name();
+    }
+    EXPECT_EQ(view->_glowIconFront->color.r, c.glow.r);
+    EXPECT_EQ(view->_glowIconFront->color.g, c.glow.g);
+    EXPECT_EQ(view->_glowIconFront->sprite, "card_glow_hero");
+    view->HideLevelUpScreen(true);
+  }
+}
+
 TEST_F(CardLevelUpTests, ARefusalForShortGoldShowsTheCurrencyPopUpAndClosesTheScreen) {
   engine::SceneObject* root = engine.CreateObject("NotEnoughCurrency");
   root->SetActive(false);
