@@ -4,6 +4,7 @@
 #include "client/metagame/CardInfoView.h"
 #include "client/metagame/CardStatIcon.h"
 #include "client/metagame/CardView.h"
+#include "client/metagame/CardsLevelUpScreenView.h"
 #include "client/metagame/CheckPositionOptimizationObject.h"
 #include "client/metagame/CurrencyHeaderView.h"
 #include "client/metagame/FooterMenu.h"
@@ -180,6 +181,74 @@ void RegisterCardInfoComponents(engine::ComponentRegistry& r) {
       .Field("timeToOpenCardInfo", &CardInfoView::timeToOpenCardInfo)
       .Field("openCardInfoStartScale", &CardInfoView::openCardInfoStartScale)
       .Field("cardInfoScaler", &CardInfoView::cardInfoScaler);
+}
+
+// The card level-up screen; its sounds as one record of names.
+void RegisterLevelUpScreen(engine::ComponentRegistry& r) {
+  using V = CardsLevelUpScreenView;
+  auto view = r.Register<V>("CardsLevelUpScreenView");
+  view.Field("statsToShow", &V::_statsToShow)
+      .Field("canvas", &V::canvas)
+      .Field("canvasGroup", &V::_canvasGroup)
+      .Field("panelCanvasGroup", &V::_panelCanvasGroup)
+      .Field("okButton", &V::_okButton)
+      .Field("timeToDelayIcons", &V::_timeToDelayIcons)
+      .Field("selectedCardHero", &V::_selectedCardHero)
+      .Field("selectedCardTower", &V::_selectedCardTower)
+      .Field("selectedCardPower", &V::_selectedCardPower)
+      .Field("experienceBar", &V::_experienceBar)
+      .Field("cardAnimator", &V::cardAnimator)
+      .Field("idleAnimation", &V::_idleAnimation)
+      .Field("levelUpAnimation", &V::_levelUpAnimation)
+      .Field("customAnimatorEvents", &V::_customAnimatorEvents)
+      .Field("glowFrameCommonColor", &V::_glowFrameCommonColor)
+      .Field("glowFrameEpicColor", &V::_glowFrameEpicColor)
+      .Field("glowFrameRarityColor", &V::_glowFrameRarityColor)
+      .Field("glowFrameLegendaryColor", &V::_glowFrameLegendaryColor)
+      .Field("glowFrameHero", &V::_glowFrameHero)
+      .Field("glowFrameColorTower", &V::_glowFrameColorTower)
+      .Field("glowFrameColorPower", &V::_glowFrameColorPower)
+      .Field("glowIconFront", &V::_glowIconFront)
+      .Field("spellGlow", &V::spellGlow)
+      .Field("heroGlow", &V::heroGlow)
+      .Field("towerGlow", &V::towerGlow)
+      .Field("commonBack", &V::commonBack)
+      .Field("commonFront", &V::commonFront)
+      .Field("epicBack", &V::epicBack)
+      .Field("epicFront", &V::epicFront)
+      .Field("rareBack", &V::rareBack)
+      .Field("rareFront", &V::rareFront)
+      .Field("legendaryBack", &V::legendaryBack)
+      .Field("legendaryFront", &V::legendaryFront)
+      .Field("commonRays", &V::commonRays)
+      .Field("epicRays", &V::epicRays)
+      .Field("rareRays", &V::rareRays)
+      .Field("legendaryRays", &V::legendaryRays)
+      .Field("cardNameTitle", &V::_cardNameTitle)
+      .Field("cardRarityTitle", &V::_cardRarityTitle)
+      .Field("rectTransformToRebuild", &V::_rectTransformToRebuild)
+      .Field("animator", &V::animator)
+      .Field("explosionCommon", &V::explosionCommon)
+      .Field("explosionEpic", &V::explosionEpic)
+      .Field("explosionRare", &V::explosionRare)
+      .Field("explosionLegendary", &V::explosionLegendary)
+      .Field("chargeCommon", &V::chargeCommon)
+      .Field("chargeEpic", &V::chargeEpic)
+      .Field("chargeRare", &V::chargeRare)
+      .Field("chargeLegendary", &V::chargeLegendary);
+  view.Custom(
+      "sfx", &V::sfx,
+      [](V& c, const engine::Json& j, engine::ReferenceResolver&, const std::string&) {
+        if (!j.is_object()) throw engine::DocumentError("the level-up sounds must be an object");
+        c.sfx.particles = j.value("particles", c.sfx.particles);
+        c.sfx.explosion = j.value("explosion", c.sfx.explosion);
+        c.sfx.start = j.value("start", c.sfx.start);
+        c.sfx.background = j.value("background", c.sfx.background);
+      },
+      [](const V& c, const engine::DocumentWriter&, const std::string&) {
+        return engine::Json{{"particles", c.sfx.particles}, {"explosion", c.sfx.explosion}, {"start", c.sfx.start},
+                            {"background", c.sfx.background}};
+      });
 }
 
 }  // namespace
@@ -416,6 +485,7 @@ void RegisterMetagameComponents() {
   r.Register<StandInActionsController>("StandInActionsController");
   RegisterCardStatComponents(r);
   RegisterCardInfoComponents(r);
+  RegisterLevelUpScreen(r);
 }
 
 }  // namespace client::metagame
