@@ -1,5 +1,6 @@
 #include "client/metagame/ViewControllers.h"
 
+#include "client/metagame/DeckBuilderView.h"
 #include "client/metagame/MainMenuPopUp.h"
 
 namespace client::metagame {
@@ -20,6 +21,24 @@ void DeckBuilderController::Initialize(Scene& scene) {
     tab->EventOnClosed.Connect(Signal<>::Bind(this, &DeckBuilderController::OnTabClosed));
     subscribedTab_ = tab;
   }
+}
+
+DeckBuilderView* DeckBuilderController::GetDeckBuilderView() const { return dynamic_cast<DeckBuilderView*>(GetView()); }
+
+void DeckBuilderController::OnViewInstantiated() {
+  DeckBuilderView* view = GetDeckBuilderView();
+  if (view == nullptr) return;
+  view->Configure(tabUIView.Get(), canvas.Get(), appearLimitPosition.Get(), appearBottomLimitPosition.Get());
+  view->Init();
+}
+
+void DeckBuilderController::OnSlotSelected() {
+  if (DeckBuilderView* view = GetDeckBuilderView()) view->OnSlotSelected();
+}
+
+void DeckBuilderController::Deinitialize() {
+  if (DeckBuilderView* view = GetDeckBuilderView(); view != nullptr && view->IsInitialized()) view->Deinitialize();
+  AsyncViewController::Deinitialize();
 }
 
 void DeckBuilderController::OnDeinitialize() {
