@@ -130,11 +130,18 @@ void DeckCardContainer::SetOrderState(OrderState state) {
     if (la != lb) return !la;
     return Compare(state, *a, *b) < 0;
   });
-  // Moving each widget to the end of its parent in display order leaves them in that order
-  // after the container's other children.
-  for (CardView* w : _cardsList) {
+  engine::SceneObject* holder = childsTransform ? childsTransform.Get() : Owner();
+  for (std::size_t position = 0; position < _cardsList.size(); ++position) {
+    CardView* w = _cardsList[position];
     engine::SceneObject* object = w->Owner();
-    if (engine::SceneObject* parent = object->Parent()) object->SetParent(parent, false);
+    // The widget's root under the holder (a widget may sit inside its template's root).
+    for (engine::SceneObject* o = object; o != nullptr; o = o->Parent()) {
+      if (o->Parent() == holder) {
+        object = o;
+        break;
+      }
+    }
+    object->SetSiblingIndex(position + 1);
   }
   if (engine::Image* arrow = _ascendingImage.Get()) {
     if (state == Order::Type) {

@@ -23,6 +23,7 @@
 #include "platform/lockstep/AssetId.h"
 #include "simulation/authoring/ContentLoader.h"
 #include "tests/platform/engine/EngineFixture.h"
+#include "tests/support/AppPrefabs.h"
 
 namespace {
 
@@ -43,6 +44,13 @@ constexpr double Frame = 0.1;
 const char* const Heroes[] = {"heroes/knight", "heroes/mage"};
 const char* const Powers[] = {"powers/fireball", "powers/frost", "powers/heal", "powers/storm"};
 const char* const Towers[] = {"towers/archer", "towers/mortar", "towers/cannon", "towers/tesla", "towers/vines"};
+
+// A text element with its main text.
+client::DropShadowText* Label(engine::SceneObject* object) {
+  auto* label = object->AddComponent<client::DropShadowText>();
+  label->_text = object->AddComponent<engine::Text>();
+  return label;
+}
 
 std::string IdOf(const std::string& asset) { return "card-" + asset.substr(asset.find('/') + 1); }
 std::string RecordOf(const std::string& asset) { return "owned-" + asset.substr(asset.find('/') + 1); }
@@ -144,7 +152,9 @@ class ContainerTests : public DeckBuilderTests {
   DeckCardContainer* Container() {
     engine::SceneObject* object = engine.CreateObject("container");
     children = object->CreateChild("cards");
+    children->CreateChild("header");
     auto* container = object->AddComponent<DeckCardContainer>();
+    container->childsTransform = children;
     container->_ascendingImage = object->AddComponent<engine::Image>();
     container->_ascendingSprite = "Up";
     container->_descendingSprite = "Down";
@@ -237,7 +247,7 @@ TEST_F(ContainerTests, EachOrderSortsByItsKeysWithLockedCardsLastAndSetsItsButto
     EXPECT_EQ(ordersSet, before + 1);
     // The display order under the parent follows the list.
     for (std::size_t i = 0; i < c.expected.size(); ++i) {
-      EXPECT_EQ(children->Child(i)->GetComponentInChildren<CardView>(true), container->CardsList()[i]);
+      EXPECT_EQ(children->Child(i + 1)->GetComponentInChildren<CardView>(true), container->CardsList()[i]);
     }
   }
   // Rank orders put the locked card last too, whatever its rank.
@@ -263,7 +273,7 @@ TEST_F(ContainerTests, EqualCardsKeepTheirOrderWhenAnOrderIsApplied) {
 TEST_F(ContainerTests, TheCounterCountsAHiddenOwnedCardAsOwnedButNotInTheTotal) {
   DeckCardContainer* container = Container();
   engine::SceneObject* text = engine.CreateObject("counter");
-  container->cardsAmountText = text->AddComponent<client::DropShadowText>();
+  container->cardsAmountText = Label(text);
   std::vector<CardView*> widgets =
       Widgets({{"towers/archer", 1, Rarity::COMMON}, {"towers/mortar", 1, Rarity::COMMON}, {"towers/cannon", 1, Rarity::COMMON}});
   Card("towers/archer")._cardsSave.isHidden = true;
@@ -292,7 +302,7 @@ class SelectionTests : public DeckBuilderTests {
     selection->_btnLevelUp = button("levelup");
     selection->_lockedButtonImage = object->CreateChild("locked")->AddComponent<engine::CanvasGroup>();
     selection->_towerContent = object->CreateChild("tower")->AddComponent<engine::CanvasGroup>();
-    selection->levelTextTower = selection->_towerContent->Owner()->AddComponent<client::DropShadowText>();
+    selection->levelTextTower = Label(selection->_towerContent->Owner());
     selection->iconTower = selection->_towerContent->Owner()->CreateChild("icon")->AddComponent<engine::Image>();
     selection->Initialize();
   }
@@ -605,6 +615,7 @@ TEST_F(ViewTests, SentRecordsCarryTheSlotsIdsAndActiveFlag) {
 TEST_F(ViewTests, SwipesOnTheSlotTabsTellTheDeckBuilderExceptPastTheFirst) {
   Decks({FullDeck, {"heroes/mage"}, {"heroes/knight"}});
   Build();
+  view->OnOpen();
   auto* tabs = view->tabsViewDeckSlots.Get();
   ASSERT_EQ(tabs->IndexOf(tabs->SelectedTab()), 0);
   tabs->OnSwipeSlot(120);
@@ -638,6 +649,38 @@ TEST_F(ViewTests, HighlightRaisesAnElementAndUndoesIt) {
   EXPECT_EQ(own->sortingOrder, 9);
   highlight->RemoveHighlight();
   EXPECT_EQ(own->sortingOrder, 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewTests, ThePrefabWiresTheViewAndCreatesTheCollection) {
+  testsupport::AppPrefabs prefabs(BATTLE_CONTENT_DIR, {"CardView", "DeckBuilderView"});
+  const engine::SceneObject* templ = prefabs.library.Find("DeckBuilderView");
+  ASSERT_NE(templ, nullptr);
+  engine.Instantiate(*templ, nullptr);
+  auto* built = engine.FindObjectOfType<DeckBuilderView>(true);
+  ASSERT_NE(built, nullptr);
+  for (const engine::Object* part : std::vector<const engine::Object*>{
+           built->canvas.Get(), built->equippingPanel.Get(), built->cardSelection.Get(), built->tabsViewDeckSlots.Get(), built->equippedHero.Get(),
+           built->heroesCardContainer.Get(), built->towersCardContainer.Get(), built->powersCardContainer.Get(), built->heroTemplate.Get(),
+           built->exitEquipButton.Get(), built->deckContainer.Get(), built->cardSelection->_btnEquip.Get()}) {
+    EXPECT_NE(part, nullptr);
+  }
+  EXPECT_EQ(built->equippedPowers.size(), 3u);
+  EXPECT_EQ(built->equippedTowers.size(), 4u);
+  EXPECT_EQ(built->tabsViewDeckSlots->Count(), 3);
+  Decks({FullDeck});
+  built->Init();
+  EXPECT_EQ(built->CardsInBuild().size(), 11u);
+  EXPECT_EQ(built->towersContainer->ChildCount(), 5u);
+  ASSERT_EQ(built->GetCardsInDeck().size(), 8u);
+  EXPECT_EQ(built->GetCardsInDeck()[7]->GetMetagameCard()->asset, "towers/tesla");
+  // The sort button cycles the container's order.
+  built->towersCardContainer->_filterButton->onClick.Invoke();
+  EXPECT_EQ(built->towersCardContainer->GetOrderState(), Order::RarityDescendant);
+  built->Deinitialize();
 }
 
 }  // namespace
