@@ -5,6 +5,7 @@
 #include "client/metagame/CardView.h"
 #include "client/metagame/DeckBuilderCollection.h"
 #include "client/metagame/DeckBuilderView.h"
+#include "client/ui/WidgetComponents.h"
 #include "client/metagame/CheckPositionOptimizationObject.h"
 #include "client/metagame/CurrencyHeaderView.h"
 #include "client/metagame/FooterMenu.h"
@@ -129,6 +130,8 @@ void RegisterCardStatComponents(engine::ComponentRegistry& r) {
 
 // The deck builder and its parts.
 void RegisterDeckBuilderComponents(engine::ComponentRegistry& r) {
+  // The slot tabs extend the toolkit's tab bar.
+  client::RegisterWidgetComponents();
   r.Register<DeckCardContainer>("DeckCardContainer")
       .Field("buttonText", &DeckCardContainer::_buttonText)
       .Field("filterButton", &DeckCardContainer::_filterButton)
