@@ -110,6 +110,8 @@ class DeckBuilderView : public UIView, public IQuickAccessListener {
   [[nodiscard]] bool IsInitialized() const { return _initialized; }
 
  protected:
+  using UIView::OnClosed;
+  using UIView::OnOpen;
   void OnOpen() override;
   void OnClosed() override;
   void OnLateUpdate(SceneContext& context) override;
