@@ -7,6 +7,8 @@
 #include "client/metagame/CardsLevelUpScreenView.h"
 #include "client/metagame/CheckPositionOptimizationObject.h"
 #include "client/metagame/CurrencyHeaderView.h"
+#include "client/metagame/DeckBuilderCollection.h"
+#include "client/metagame/DeckBuilderView.h"
 #include "client/metagame/FooterMenu.h"
 #include "client/metagame/HeaderMenuView.h"
 #include "client/metagame/MainMenuPopUp.h"
@@ -25,6 +27,7 @@
 #include "client/metagame/standins/StandInShopOffers.h"
 #include "client/metagame/standins/StandInShopView.h"
 #include "client/shell/ShellComponents.h"
+#include "client/ui/WidgetComponents.h"
 #include "platform/engine/ComponentRegistry.h"
 
 namespace client::metagame {
@@ -249,6 +252,105 @@ void RegisterLevelUpScreen(engine::ComponentRegistry& r) {
         return engine::Json{{"particles", c.sfx.particles}, {"explosion", c.sfx.explosion}, {"start", c.sfx.start},
                             {"background", c.sfx.background}};
       });
+}
+
+// The deck builder and its parts.
+void RegisterDeckBuilderComponents(engine::ComponentRegistry& r) {
+  // The slot tabs extend the toolkit's tab bar.
+  client::RegisterWidgetComponents();
+  r.Register<DeckCardContainer>("DeckCardContainer")
+      .Field("buttonText", &DeckCardContainer::_buttonText)
+      .Field("filterButton", &DeckCardContainer::_filterButton)
+      .Field("ascendingImage", &DeckCardContainer::_ascendingImage)
+      .Field("ascendingSprite", &DeckCardContainer::_ascendingSprite)
+      .Field("descendingSprite", &DeckCardContainer::_descendingSprite)
+      .Field("cardsAmountText", &DeckCardContainer::cardsAmountText)
+      .Field("headerRectTransform", &DeckCardContainer::headerRectTransform)
+      .Field("childsTransform", &DeckCardContainer::childsTransform);
+  r.Register<CardSelection>("CardSelection")
+      .Field("iconHero", &CardSelection::iconHero)
+      .Field("iconTower", &CardSelection::iconTower)
+      .Field("iconPower", &CardSelection::iconPower)
+      .Field("rarityFrameHero", &CardSelection::rarityFrameHero)
+      .Field("rarityFrameTower", &CardSelection::rarityFrameTower)
+      .Field("rarityFramePower", &CardSelection::rarityFramePower)
+      .Field("levelTextHero", &CardSelection::levelTextHero)
+      .Field("levelTextTower", &CardSelection::levelTextTower)
+      .Field("levelTextPower", &CardSelection::levelTextPower)
+      .Field("heroContent", &CardSelection::_heroContent)
+      .Field("towerContent", &CardSelection::_towerContent)
+      .Field("powerContent", &CardSelection::_powerContent)
+      .Field("towerRarityBackground", &CardSelection::towerRarityBackground)
+      .Field("heroOutline", &CardSelection::heroOutline)
+      .Field("heroOutlineRectUp", &CardSelection::_heroOutlineRectUp)
+      .Field("heroOutlineRectDown", &CardSelection::_heroOutlineRectDown)
+      .Field("cardName", &CardSelection::cardName)
+      .Field("selectedFrame", &CardSelection::selectedFrame)
+      .Field("selectionRect", &CardSelection::selectionRect)
+      .Field("btnEquip", &CardSelection::_btnEquip)
+      .Field("btnUnequip", &CardSelection::_btnUnequip)
+      .Field("btnInfo", &CardSelection::_btnInfo)
+      .Field("btnLevelUp", &CardSelection::_btnLevelUp)
+      .Field("animator", &CardSelection::animator)
+      .Field("selectedLevelTextScale", &CardSelection::selectedLevelTextScale)
+      .Field("canvasGroup", &CardSelection::canvasGroup)
+      .Field("canvas", &CardSelection::canvas)
+      .Field("lockedButtonImage", &CardSelection::_lockedButtonImage);
+  r.Register<DeckEquippingPanel>("DeckEquippingPanel")
+      .Field("canvasGroup", &DeckEquippingPanel::canvasGroup)
+      .Field("cancelButton", &DeckEquippingPanel::cancelButton)
+      .Field("cancelButtonCanvasGroup", &DeckEquippingPanel::cancelButtonCanvasGroup)
+      .Field("cardTransform", &DeckEquippingPanel::cardTransform)
+      .Field("cardCanvasGroup", &DeckEquippingPanel::cardCanvasGroup)
+      .Field("cardOutPosition", &DeckEquippingPanel::cardOutPosition)
+      .Field("cardInPosition", &DeckEquippingPanel::cardInPosition)
+      .Field("timeToEnterCard", &DeckEquippingPanel::timeToEnterCard)
+      .Field("timeToShowButton", &DeckEquippingPanel::timeToShowButton);
+  r.Register<DeckBuilderScroll>("DeckBuilderScroll").Field("threshold", &DeckBuilderScroll::_threshold);
+  r.Register<TabsViewDeckSlots>("TabsViewDeckSlots").Field("swipeController", &TabsViewDeckSlots::swipeController);
+  r.Inherit<TabsViewDeckSlots, TabsView>();
+  r.Register<HighlightElementUI>("HighlightElementUI");
+  r.Register<DeckBuilderView>("DeckBuilderView")
+      .Field("canvas", &DeckBuilderView::canvas)
+      .Field("contentCanvasGroup", &DeckBuilderView::contentCanvasGroup)
+      .Field("heroesContainer", &DeckBuilderView::heroesContainer)
+      .Field("towersContainer", &DeckBuilderView::towersContainer)
+      .Field("powersContainer", &DeckBuilderView::powersContainer)
+      .Field("deckContainer", &DeckBuilderView::deckContainer)
+      .Field("viewportDivider", &DeckBuilderView::viewportDivider)
+      .Field("quickAccess", &DeckBuilderView::quickAccess)
+      .Field("quickAccessOut", &DeckBuilderView::quickAccessOut)
+      .Field("quickAccessIn", &DeckBuilderView::quickAccessIn)
+      .Field("timeToShowHeader", &DeckBuilderView::timeToShowHeader)
+      .Field("notificationsLayer", &DeckBuilderView::notificationsLayer)
+      .Field("ipadContainersWidth", &DeckBuilderView::ipadContainersWidth)
+      .Field("equippingPanel", &DeckBuilderView::equippingPanel)
+      .Field("equippingCardPower", &DeckBuilderView::equippingCardPower)
+      .Field("equippingCardTower", &DeckBuilderView::equippingCardTower)
+      .Field("heroTemplate", &DeckBuilderView::heroTemplate)
+      .Field("powerTemplate", &DeckBuilderView::powerTemplate)
+      .Field("towerTemplate", &DeckBuilderView::towerTemplate)
+      .Field("cardSelection", &DeckBuilderView::cardSelection)
+      .Field("equippedHero", &DeckBuilderView::equippedHero)
+      .Field("equippedPowers", &DeckBuilderView::equippedPowers)
+      .Field("equippedTowers", &DeckBuilderView::equippedTowers)
+      .Field("scrollLinksView", &DeckBuilderView::scrollLinksView)
+      .Field("tabsViewDeckSlots", &DeckBuilderView::tabsViewDeckSlots)
+      .Field("deckBuilderScroll", &DeckBuilderView::deckBuilderScroll)
+      .Field("exitEquipButton", &DeckBuilderView::exitEquipButton)
+      .Field("heroesCardContainer", &DeckBuilderView::heroesCardContainer)
+      .Field("towersCardContainer", &DeckBuilderView::towersCardContainer)
+      .Field("powersCardContainer", &DeckBuilderView::powersCardContainer)
+      .Field("scrollEquippingPosition", &DeckBuilderView::scrollEquippingPosition)
+      .Field("waitingEquipPosition", &DeckBuilderView::waitingEquipPosition)
+      .Field("scrollContent", &DeckBuilderView::scrollContent)
+      .Field("viewportMask", &DeckBuilderView::viewportMask)
+      .Field("optimizationObjects", &DeckBuilderView::optimizationObjects)
+      .Field("heroesQuickAccess", &DeckBuilderView::heroesQuickAccess)
+      .Field("towerQuickAccess", &DeckBuilderView::towerQuickAccess)
+      .Field("spellsQuickAccess", &DeckBuilderView::spellsQuickAccess)
+      .Field("decksQuickAccess", &DeckBuilderView::decksQuickAccess);
+  r.Inherit<DeckBuilderView, UIView>();
 }
 
 }  // namespace
@@ -486,6 +588,7 @@ void RegisterMetagameComponents() {
   RegisterCardStatComponents(r);
   RegisterCardInfoComponents(r);
   RegisterLevelUpScreen(r);
+  RegisterDeckBuilderComponents(r);
 }
 
 }  // namespace client::metagame

@@ -2,6 +2,7 @@
 
 #include "client/metagame/CardInfoView.h"
 #include "client/metagame/CardView.h"
+#include "client/metagame/DeckBuilderView.h"
 #include "client/metagame/MainMenuPopUp.h"
 #include "client/ui/UiHelpers.h"
 
@@ -59,6 +60,24 @@ void DeckBuilderController::Initialize(Scene& scene) {
     tab->EventOnClosed.Connect(Signal<>::Bind(this, &DeckBuilderController::OnTabClosed));
     subscribedTab_ = tab;
   }
+}
+
+DeckBuilderView* DeckBuilderController::GetDeckBuilderView() const { return dynamic_cast<DeckBuilderView*>(GetView()); }
+
+void DeckBuilderController::OnViewInstantiated() {
+  DeckBuilderView* view = GetDeckBuilderView();
+  if (view == nullptr) return;
+  view->Configure(tabUIView.Get(), canvas.Get(), appearLimitPosition.Get(), appearBottomLimitPosition.Get());
+  view->Init();
+}
+
+void DeckBuilderController::OnSlotSelected() {
+  if (DeckBuilderView* view = GetDeckBuilderView()) view->OnSlotSelected();
+}
+
+void DeckBuilderController::Deinitialize() {
+  if (DeckBuilderView* view = GetDeckBuilderView(); view != nullptr && view->IsInitialized()) view->Deinitialize();
+  AsyncViewController::Deinitialize();
 }
 
 void DeckBuilderController::OnDeinitialize() {

@@ -55,6 +55,8 @@ class CardInfoController : public AsyncViewController {
 };
 
 // Loads the deck builder and opens and closes it with its main-menu tab.
+class DeckBuilderView;
+
 class DeckBuilderController : public AsyncViewController {
  public:
   static constexpr const char* DefaultAddress = "views/DeckBuilderView";
@@ -67,10 +69,17 @@ class DeckBuilderController : public AsyncViewController {
   engine::Ref<engine::SceneObject> appearBottomLimitPosition;
 
   void Initialize(Scene& scene) override;
+  // The loaded view is deinitialised before it is released.
+  void Deinitialize() override;
   void OnTabOpen() { OpenView(); }
   void OnTabClosed() { CloseView(); }
+  // After a swipe on the slot tabs.
+  void OnSlotSelected();
+  // The loaded deck builder, or none.
+  [[nodiscard]] DeckBuilderView* GetDeckBuilderView() const;
 
  protected:
+  void OnViewInstantiated() override;
   void OnDeinitialize() override;
 
  private:

@@ -74,6 +74,16 @@ void SceneObject::PropagateActivity(bool wasActive, bool isActive) {
   }
 }
 
+void SceneObject::SetSiblingIndex(std::size_t index) {
+  if (parent_ == nullptr) return;
+  auto& list = parent_->children_;
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == this; });
+  if (it == list.end()) return;
+  std::unique_ptr<SceneObject> self = std::move(*it);
+  list.erase(it);
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(index, list.size())), std::move(self));
+}
+
 std::size_t SceneObject::SiblingIndex() const {
   if (parent_ != nullptr) {
     for (std::size_t i = 0; i < parent_->children_.size(); ++i) {

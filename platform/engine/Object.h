@@ -148,6 +148,8 @@ class SceneObject final : public Object {
   [[nodiscard]] std::size_t ChildCount() const { return children_.size(); }
   [[nodiscard]] SceneObject* Child(std::size_t index) const { return children_.at(index).get(); }
   [[nodiscard]] std::size_t SiblingIndex() const;
+  // Moves this object to that place among its parent's children (the last place when past it).
+  void SetSiblingIndex(std::size_t index);
   // A direct child by name, or a relative path of names separated by "/".
   [[nodiscard]] SceneObject* Find(std::string_view path) const;
   // Moves this object under another (or to the root of its scene for nullptr), keeping its
