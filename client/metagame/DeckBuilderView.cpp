@@ -1,6 +1,7 @@
 #include "client/metagame/DeckBuilderView.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "client/analytics/AnalyticsBridge.h"
 #include "client/backend/CardsDataManager.h"
@@ -641,7 +642,17 @@ void DeckBuilderView::Save() {
                           return std::find(remote.begin(), remote.end(), id) != remote.end();
                         });
       if (same && !changed) continue;
-      if (Sends().edit) Sends().edit([this, slot] { return SaveDeckCards(slot, false); }, slot);
+      if (Sends().edit) {
+        // Retries rebuild the record while the view lives; a released view leaves the last one.
+        auto last = std::make_shared<backend::DeckData>(SaveDeckCards(slot, false));
+        engine::Ref<DeckBuilderView> self(this);
+        Sends().edit(
+            [self, slot, last] {
+              if (DeckBuilderView* view = self.Get()) *last = view->SaveDeckCards(slot, false);
+              return *last;
+            },
+            slot);
+      }
     } else if (Sends().create) {
       Sends().create(SaveDeckCards(slot, true), slot);
     }
