@@ -1,6 +1,7 @@
 #include "client/metagame/DeckBuilderView.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "client/analytics/AnalyticsBridge.h"
 #include "client/backend/CardsDataManager.h"
@@ -107,7 +108,13 @@ void DeckBuilderView::Init() {
     if (engine::SceneObject* deck = deckContainer.Get()) deck->rect.sizeDelta.x = ipadContainersWidth;
     if (engine::SceneObject* divider = viewportDivider.Get()) divider->rect.sizeDelta.x = ipadContainersWidth * 1.15f;
   }
-  if (ScrollLinksView* links = scrollLinksView.Get()) links->Initialize(*this);
+  if (ScrollLinksView* links = scrollLinksView.Get()) {
+    links->Initialize(*this);
+    if (engine::ScrollRect* scroll = links->scrollRect.Get(); scroll != nullptr && listenedScroll_ == nullptr) {
+      scrollListener_ = scroll->onValueChanged.AddListener([this](engine::Vector2) { OnScrollValueChanged(); });
+      listenedScroll_ = scroll;
+    }
+  }
   if (DeckEquippingPanel* panel = equippingPanel.Get()) panel->Initialize([this] { OnEquipCancelled(); });
   if (engine::Button* exit = exitEquipButton.Get(); exit != nullptr && listenedExit_ == nullptr) {
     exitListener_ = exit->onClick.AddListener([this] { OnEquipCancelled(); });
@@ -239,6 +246,10 @@ void DeckBuilderView::OnRenderTextureBlitted() {
 void DeckBuilderView::Deinitialize() {
   if (listenedExit_ != nullptr && exitEquipButton.Get() == listenedExit_) listenedExit_->onClick.RemoveListener(exitListener_);
   listenedExit_ = nullptr;
+  if (ScrollLinksView* links = scrollLinksView.Get(); links != nullptr && listenedScroll_ != nullptr && links->scrollRect.Get() == listenedScroll_) {
+    listenedScroll_->onValueChanged.RemoveListener(scrollListener_);
+  }
+  listenedScroll_ = nullptr;
   StopRunning(reorder_);
   StopRunning(quickAccess_);
   if (CardSelection* selection = cardSelection.Get()) selection->Deinitialize();
@@ -641,7 +652,17 @@ void DeckBuilderView::Save() {
                           return std::find(remote.begin(), remote.end(), id) != remote.end();
                         });
       if (same && !changed) continue;
-      if (Sends().edit) Sends().edit([this, slot] { return SaveDeckCards(slot, false); }, slot);
+      if (Sends().edit) {
+        // Retries rebuild the record while the view lives; a released view leaves the last one.
+        auto last = std::make_shared<backend::DeckData>(SaveDeckCards(slot, false));
+        engine::Ref<DeckBuilderView> self(this);
+        Sends().edit(
+            [self, slot, last] {
+              if (DeckBuilderView* view = self.Get()) *last = view->SaveDeckCards(slot, false);
+              return *last;
+            },
+            slot);
+      }
     } else if (Sends().create) {
       Sends().create(SaveDeckCards(slot, true), slot);
     }

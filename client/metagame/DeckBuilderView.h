@@ -171,6 +171,8 @@ class DeckBuilderView : public UIView, public IQuickAccessListener {
   engine::RoutineHandle reorder_, quickAccess_;
   int exitListener_ = 0;
   engine::Button* listenedExit_ = nullptr;
+  int scrollListener_ = 0;
+  engine::ScrollRect* listenedScroll_ = nullptr;
 };
 
 }  // namespace client::metagame

@@ -684,3 +684,26 @@ TEST_F(ViewTests, ThePrefabWiresTheViewAndCreatesTheCollection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewTests, ARetriedEditAfterTheViewIsGoneSendsTheLastRecord) {
+  std::function<backend::DeckData()> retry;
+  DeckBuilderView::Sends().edit = [&retry](std::function<backend::DeckData()> record, std::int32_t) { retry = std::move(record); };
+  Decks({FullDeck});
+  Build();
+  view->OnOpen();
+  view->OnUnEquipCardClick(view->GetCardsInDeck()[4]);
+  view->OnEquipCardClick(InBuild("towers/vines"));
+  view->OnClosed();
+  ASSERT_TRUE(retry);
+  std::vector<std::string> expected = FullDeck;
+  expected[4] = "towers/vines";
+  EXPECT_EQ(*retry().referenceCardIds, Records(expected));
+  view->Deinitialize();
+  engine.Destroy(view->Owner());
+  Step(Frame);
+  EXPECT_EQ(*retry().referenceCardIds, Records(expected));
+}
+
+}  // namespace
