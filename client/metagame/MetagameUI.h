@@ -20,7 +20,6 @@ namespace client::metagame {
 
 class HeaderMenuView;
 class MainMenuPopUp;
-class MainMenuView;
 class NotEnoughCurrencyPopUp;
 
 // The root of the main menu's interface: the shared references every menu screen reaches

@@ -27,9 +27,15 @@
 #include "platform/engine/Presenter.h"
 #include "simulation/authoring/ContentLoader.h"
 #include "simulation/units/ConfigurationSettings.h"
+#include "tests/client/metagame/CardTestData.h"
 #include "tests/platform/engine/EngineFixture.h"
 
 namespace {
+
+using cardtest::Dict;
+using cardtest::Entry;
+using cardtest::Int;
+using cardtest::Text;
 
 using client::CustomButton;
 using client::MetagameCard;
@@ -46,38 +52,9 @@ using ValueType = sim::ConfigurationValueType;
 
 constexpr double Frame = 0.1;
 
-backend::CardReferenceData Entry(const std::string& id, const std::string& asset, Rarity rarity, const std::string& type) {
-  backend::CardReferenceData entry;
-  entry._id = id;
-  entry.reference = lockstep::AssetIdHex(sim::authoring::AssetIdOfName(asset).Value);
-  entry.rarity = static_cast<std::int32_t>(rarity);
-  entry.startLevel = 1;
-  entry.type = type;
-  return entry;
-}
 
-sim::ConfigurationValue Value(const char* key, std::vector<std::string> values) {
-  sim::ConfigurationValue node;
-  node.Key = key;
-  node.Type = ValueType::String;
-  node.StringType.Values = std::move(values);
-  return node;
-}
-sim::ConfigurationValue Int(const char* key, std::vector<std::int16_t> values) {
-  sim::ConfigurationValue node;
-  node.Key = key;
-  node.Type = ValueType::Int;
-  node.Int.Values = std::move(values);
-  return node;
-}
-// A per-level entry: a dictionary of its values.
-sim::ConfigurationValue Entry(std::vector<sim::ConfigurationValue> values) {
-  sim::ConfigurationValue node;
-  node.Dict.Values = std::move(values);
-  return node;
-}
 sim::ConfigurationValue Perk(const char* type, std::int16_t percentage) {
-  return Entry({Value("perkType", {type}), Int("perkPercentage", {percentage})});
+  return Dict({Text("perkType", {type}), Int("perkPercentage", {percentage})});
 }
 
 // The card widget prefab for the tapped and the enlarged cards, and a card information view put
@@ -111,10 +88,10 @@ class CardInfoViewTests : public enginetest::EngineFixture {
 
     for (int level = 0; level < 3; ++level) {
       const std::string tag = std::to_string(level + 1);
-      settings.statsPerLevel.push_back(Entry({Value("RANGE", {"r" + tag}), Value("CARD_RANK", {"B"}), Value("DURATION", {"d" + tag})}));
+      settings.statsPerLevel.push_back(Dict({Text("RANGE", {"r" + tag}), Text("CARD_RANK", {"B"}), Text("DURATION", {"d" + tag})}));
     }
-    settings.skill1PerLevel = {Entry({Value("DURATION", {"s1"})}), Entry({Value("DURATION", {"s2"})})};
-    settings.skill2PerLevel = {Entry({Value("DURATION", {"first"})}), Entry({Value("DURATION", {"second"})})};
+    settings.skill1PerLevel = {Dict({Text("DURATION", {"s1"})}), Dict({Text("DURATION", {"s2"})})};
+    settings.skill2PerLevel = {Dict({Text("DURATION", {"first"})}), Dict({Text("DURATION", {"second"})})};
     Card("towers/archer").metagameConfigurationSettings = &settings;
 
     BuildView();
@@ -381,16 +358,16 @@ TEST_F(CardInfoViewTests, EntriesPastAListsEndAreLoggedAndLeaveTheRowsHidden) {
   EXPECT_EQ(log.Count(engine::LogType::Warning, "Card info: skill1PerLevel has no entry 2"), 1);
 
   // A statistics entry with more values than rows fills the rows there are.
-  settings.statsPerLevel[0].Dict.Values.push_back(Value("SLOW", {"x"}));
-  settings.statsPerLevel[0].Dict.Values.push_back(Value("HP", {"y"}));
+  settings.statsPerLevel[0].Dict.Values.push_back(Text("SLOW", {"x"}));
+  settings.statsPerLevel[0].Dict.Values.push_back(Text("HP", {"y"}));
   view->ResetLevelSimulation();
   view->AssignSelectedIcon(view->_skillIcons[0].Get());
   EXPECT_EQ(Rows().size(), 4u);
   EXPECT_EQ(log.Count(engine::LogType::Warning, "Card info: 5 values for 4 statistic rows"), 1);
 
   // More skills than page icons: the icons there are.
-  settings.skill3PerLevel = {Entry({Value("DURATION", {"third"})})};
-  settings.LegendarySkillPerLevel = {Entry({Value("DURATION", {"legend"})})};
+  settings.skill3PerLevel = {Dict({Text("DURATION", {"third"})})};
+  settings.LegendarySkillPerLevel = {Dict({Text("DURATION", {"legend"})})};
   view->ConfigureSkillIcons(view->SelectedCard());
   for (auto& icon : view->_skillIcons) EXPECT_EQ(icon->_canvasGroup->alpha, 1);
   EXPECT_EQ(log.Count(engine::LogType::Warning, "Card info: 4 skills for 4 page icons"), 1);
@@ -413,7 +390,7 @@ TEST_F(CardInfoViewTests, PerksFillTheirBadgesAndACardWithoutPerksUsesTheOtherLa
   for (auto& perk : view->perkIcons) EXPECT_EQ(perk->_canvasGroup->alpha, 0);
   view->CloseCardView();
 
-  settings.perks = {Entry({Perk("Tower_All_Increase_Range", 10), Perk("Increase_Spell_Damage", 5), Perk("Tower_All_Increase_Range", 1)})};
+  settings.perks = {Dict({Perk("Tower_All_Increase_Range", 10), Perk("Increase_Spell_Damage", 5), Perk("Tower_All_Increase_Range", 1)})};
   enginetest::LogCapture log;
   Open(Tapped("towers/archer"));
   EXPECT_EQ(view->backgroundRect->rect.sizeDelta.y, 700);

@@ -23,9 +23,14 @@
 #include "client/ui/LoadingView.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "simulation/units/ConfigurationSettings.h"
+#include "tests/client/metagame/CardTestData.h"
 #include "tests/platform/engine/EngineFixture.h"
 
 namespace {
+
+using cardtest::Fp;
+using cardtest::Int;
+using cardtest::Text;
 
 using client::MetagameCard;
 using client::metagame::CardsLevelUpScreenView;
@@ -39,27 +44,6 @@ using Type = sim::ConfigurationValueType;
 constexpr double Frame = 0.05;
 constexpr std::int64_t One = FixedPoint::One;
 
-sim::ConfigurationValue Fp(const char* key, std::vector<std::int64_t> raws) {
-  sim::ConfigurationValue node;
-  node.Key = key;
-  node.Type = Type::FP;
-  for (auto raw : raws) node.FP.Values.push_back(FixedPoint::FromRaw(raw));
-  return node;
-}
-sim::ConfigurationValue Int(const char* key, std::vector<std::int16_t> values) {
-  sim::ConfigurationValue node;
-  node.Key = key;
-  node.Type = Type::Int;
-  node.Int.Values = std::move(values);
-  return node;
-}
-sim::ConfigurationValue Text(const char* key, std::vector<std::string> values) {
-  sim::ConfigurationValue node;
-  node.Key = key;
-  node.Type = Type::String;
-  node.StringType.Values = std::move(values);
-  return node;
-}
 sim::ConfigurationValue Damage() {
   sim::ConfigurationValue node;
   node.Key = "DAMAGE_TYPE";

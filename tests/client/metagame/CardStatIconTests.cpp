@@ -17,9 +17,14 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "simulation/authoring/GeneratedPrototypeReaders.h"
 #include "simulation/units/ConfigurationSettings.h"
+#include "tests/client/metagame/CardTestData.h"
 #include "tests/platform/engine/EngineFixture.h"
 
 namespace {
+
+using cardtest::Fp;
+using cardtest::Int;
+using cardtest::Text;
 
 namespace format = client::metagame::CardStatFormat;
 using client::MetagameCard;
@@ -29,27 +34,6 @@ using client::metagame::StatRankIcon;
 using lockstep::FixedPoint;
 using Type = sim::ConfigurationValueType;
 
-sim::ConfigurationValue Fp(std::vector<std::int64_t> raws) {
-  sim::ConfigurationValue node;
-  node.Key = "RANGE";
-  node.Type = Type::FP;
-  for (auto raw : raws) node.FP.Values.push_back(FixedPoint::FromRaw(raw));
-  return node;
-}
-sim::ConfigurationValue Int(std::vector<std::int16_t> values) {
-  sim::ConfigurationValue node;
-  node.Key = "COST";
-  node.Type = Type::Int;
-  node.Int.Values = std::move(values);
-  return node;
-}
-sim::ConfigurationValue Text(const char* key, std::vector<std::string> values) {
-  sim::ConfigurationValue node;
-  node.Key = key;
-  node.Type = Type::String;
-  node.StringType.Values = std::move(values);
-  return node;
-}
 
 constexpr std::int64_t One = FixedPoint::One;
 
@@ -88,13 +72,13 @@ TEST_F(CardStatTextTests, TheNextLevelPreviewShowsTheChangeWithItsSign) {
     const char* change;
     bool changed;
   } cases[] = {
-      {"fp up", Fp({One * 5 / 2, One * 3}), 1, "<color=white>2.5 </color>", "+0.5", true},
-      {"fp down", Fp({One * 3, One * 5 / 2}), 1, "<color=white>3 </color>", "-0.5", true},
-      {"fp same", Fp({One * 5 / 2, One * 5 / 2}), 1, "<color=white>2.5", "", false},
-      {"past the end reads the last twice", Fp({One, One * 2}), 5, "<color=white>2", "", false},
-      {"below the start reads the first", Fp({One, One * 2}), 0, "<color=white>1", "", false},
-      {"int up", Int({70, 75}), 1, "<color=white>70 </color>", "+5", true},
-      {"int down", Int({70, 65}), 1, "<color=white>70 </color>", "-5", true},
+      {"fp up", Fp("RANGE", {One * 5 / 2, One * 3}), 1, "<color=white>2.5 </color>", "+0.5", true},
+      {"fp down", Fp("RANGE", {One * 3, One * 5 / 2}), 1, "<color=white>3 </color>", "-0.5", true},
+      {"fp same", Fp("RANGE", {One * 5 / 2, One * 5 / 2}), 1, "<color=white>2.5", "", false},
+      {"past the end reads the last twice", Fp("RANGE", {One, One * 2}), 5, "<color=white>2", "", false},
+      {"below the start reads the first", Fp("RANGE", {One, One * 2}), 0, "<color=white>1", "", false},
+      {"int up", Int("COST", {70, 75}), 1, "<color=white>70 </color>", "+5", true},
+      {"int down", Int("COST", {70, 65}), 1, "<color=white>70 </color>", "-5", true},
       {"percent up", Text("BUFF_PERCENTAGE", {"10%", "15%"}), 1, "<color=white>10</color>%", "+5%", true},
       {"percent down", Text("BUFF_PERCENTAGE", {"15 %", "10 %"}), 1, "<color=white>15</color>%", "-5%", true},
       {"percent same", Text("BUFF_PERCENTAGE", {"10%", "10%"}), 1, "<color=white>10%", "", false},
@@ -263,25 +247,25 @@ TEST_F(CardStatIconTests, PlainRowsShowTheCurrentLevelAndRefuseUnknownKeys) {
   row->Initialize();
 
   card._cardsSave.Level = 2;
-  row->Configure(card, Fp({One, One * 5 / 2, One * 3}));
+  row->Configure(card, Fp("RANGE", {One, One * 5 / 2, One * 3}));
   EXPECT_EQ(row->_statParameter->GetText(), "<color=white>2.5");
   EXPECT_EQ(row->_title->GetText(), "CARD_STAT_RANGE");
-  row->ConfigureLevelUp(card, Fp({One, One * 5 / 2, One * 3}));
+  row->ConfigureLevelUp(card, Fp("RANGE", {One, One * 5 / 2, One * 3}));
   EXPECT_EQ(row->GetLevelUpText(), "+0.5");
   EXPECT_EQ(row->_backgroundImage->sprite, "up-bg");
-  row->ConfigureLevelUp(card, Fp({One * 3}));
+  row->ConfigureLevelUp(card, Fp("RANGE", {One * 3}));
   EXPECT_EQ(row->GetLevelUpText(), "");
   EXPECT_EQ(row->_backgroundImage->sprite, "plain-bg") << "an unchanged statistic shows the default look";
 
   enginetest::LogCapture log;
-  auto unknown = Fp({One});
+  auto unknown = Fp("RANGE", {One});
   unknown.Key = "NOT_A_STAT";
   row->Configure(card, unknown);
   EXPECT_EQ(row->_statParameter->GetText(), "<color=white>3") << "the row stays as it was";
   EXPECT_EQ(log.Count(engine::LogType::Error, "Unknown card statistic"), 1);
 
   MetagameCard bare;
-  row->Configure(bare, Fp({One}));
+  row->Configure(bare, Fp("RANGE", {One}));
   EXPECT_EQ(row->_statParameter->GetText(), "<color=white>3") << "no configuration: nothing written";
 }
 
@@ -289,7 +273,7 @@ sim::ConfigurationValue Perk(const char* type, std::int16_t percentage) {
   sim::ConfigurationValue perk;
   perk.Key = "perk";
   perk.Dict.Values.push_back(Text("perkType", {type}));
-  sim::ConfigurationValue amount = Int({percentage});
+  sim::ConfigurationValue amount = Int("COST", {percentage});
   amount.Key = "perkPercentage";
   perk.Dict.Values.push_back(amount);
   return perk;

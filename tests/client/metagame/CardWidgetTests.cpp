@@ -22,9 +22,12 @@
 #include "platform/engine/Logger.h"
 #include "platform/lockstep/AssetId.h"
 #include "simulation/authoring/ContentLoader.h"
+#include "tests/client/metagame/CardTestData.h"
 #include "tests/platform/engine/EngineFixture.h"
 
 namespace {
+
+using cardtest::Entry;
 
 using client::MetagameCard;
 using client::MetagameCardsDataProvider;
@@ -41,15 +44,6 @@ using Type = NotificationIconView::NotificationType;
 constexpr double Frame = 0.1;
 const engine::Color Rare{0.2f, 0.4f, 1, 1};
 
-backend::CardReferenceData Entry(const std::string& id, const std::string& asset, Rarity rarity, const std::string& type) {
-  backend::CardReferenceData entry;
-  entry._id = id;
-  entry.reference = lockstep::AssetIdHex(sim::authoring::AssetIdOfName(asset).Value);
-  entry.rarity = static_cast<std::int32_t>(rarity);
-  entry.startLevel = 1;
-  entry.type = type;
-  return entry;
-}
 
 // Four catalogue cards (a hero, a power and two towers, the archer rare), a fresh save folder, the
 // card widget prefab as authored. Every card starts locked; a test owns the cards it needs.

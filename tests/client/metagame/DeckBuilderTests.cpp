@@ -22,6 +22,7 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/lockstep/AssetId.h"
 #include "simulation/authoring/ContentLoader.h"
+#include "tests/client/metagame/CardTestData.h"
 #include "tests/platform/engine/EngineFixture.h"
 #include "tests/support/AppPrefabs.h"
 
@@ -79,13 +80,7 @@ class DeckBuilderTests : public enginetest::EngineFixture {
     std::vector<backend::CardData> owned;
     auto add = [&](const auto& names, const std::string& type) {
       for (const char* name : names) {
-        backend::CardReferenceData entry;
-        entry._id = IdOf(name);
-        entry.reference = lockstep::AssetIdHex(sim::authoring::AssetIdOfName(name).Value);
-        entry.rarity = 0;
-        entry.startLevel = 1;
-        entry.type = type;
-        references->cardReference->push_back(entry);
+        references->cardReference->push_back(cardtest::Entry(IdOf(name), name, Rarity::COMMON, type));
         backend::CardData record;
         record._id = RecordOf(name);
         record.referenceCardId = IdOf(name);
