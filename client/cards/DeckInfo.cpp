@@ -22,6 +22,11 @@ std::function<bool()>& DeckInfo::TrainingArenaCompleted() {
   return hook;
 }
 
+std::function<bool()>& DeckInfo::FTUECompleted() {
+  static std::function<bool()> hook;
+  return hook;
+}
+
 void DeckInfo::AddCard(const sim::HeroCardInfo& hero) { Hero = hero; }
 
 void DeckInfo::AddCard(const sim::TowerCardInfo& tower) {

@@ -19,6 +19,8 @@ struct DeckInfo {
   // Whether the player has left the training arena; installed by the stages manager. Empty:
   // false (the training arena's smaller minimum applies).
   static std::function<bool()>& TrainingArenaCompleted();
+  // Whether the first-time experience is completed; installed by the stages manager. Empty: false.
+  static std::function<bool()>& FTUECompleted();
 
   // Sets the hero, replacing any.
   void AddCard(const sim::HeroCardInfo& hero);

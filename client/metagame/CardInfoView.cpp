@@ -89,9 +89,15 @@ void CardInfoView::Initialize() {
     if (StatInfoIcon* s = row.Get()) s->Initialize();
   }
   if (StatTypeIcon* t = _statTypeIcon.Get()) t->Initialize();
+  if (_cardsLevelUpScreen.Get() == nullptr && _cardsLevelUpScreenTemplate.Get() != nullptr && levelUpParent_.Get() != nullptr) {
+    engine::SceneObject* screen = engine::Engine::Get().Instantiate(*_cardsLevelUpScreenTemplate.Get(), levelUpParent_.Get());
+    screen->SetActive(true);
+    _cardsLevelUpScreen = screen->GetComponentInChildren<CardsLevelUpScreenView>(true);
+  }
   for (std::size_t i = 0; i < perkIcons.size(); ++i) {
     if (PerkIcon* p = perkIcons[i].Get()) p->Initialize(static_cast<std::int32_t>(i));
   }
+  if (CardsLevelUpScreenView* screen = _cardsLevelUpScreen.Get()) screen->Initialize();
   if (engine::Image* image = portrait.Get(); image != nullptr && !image->material.empty()) {
     portraitMaterial_ = engine::MaterialLibrary::Global().Clone(image->material);
     if (!portraitMaterial_.empty()) image->material = portraitMaterial_;
@@ -428,7 +434,7 @@ void CardInfoView::ConfigureSkillStats(std::int32_t page) {
   }
   if (engine::SceneObject* o = simulateLevelObject.Get()) o->SetActive(_showingTowerSimulation);
   if (engine::Text* t = simulateLevelText.Get()) {
-    t->SetText(Localization::GetLocalizedString("CARD_STAT_LEVEL_TEXT") + std::to_string(_currentSimulatedLevel + 1));
+    t->SetText(Localization::GetLocalizedString("CARD_STAT_LEVEL_TEXT") + " " + std::to_string(_currentSimulatedLevel + 1));
   }
 
   for (auto& row : _statIcons) {
@@ -549,14 +555,13 @@ void CardInfoView::OnUpgradePressed() {
   SetState(State::Closed);
   MetagameEvents::Instance()->EventCardInfoUpgradePressed.Emit();
   CardView* view = _selectedCard.Get();
+  CardsLevelUpScreenView* screen = _cardsLevelUpScreen.Get();
   if (view == nullptr) return;
-  if (LevelUpScreen()) {
-    LevelUpScreen()(*view);
+  if (screen == nullptr) {
+    engine::Logger::LogError("Card info: no level-up screen to show");
     return;
   }
-  MetagameCard* card = view->GetMetagameCard();
-  if (card == nullptr || card->GetCardID().empty()) return;
-  backend::CardsDataManager::Instance()->LevelUpCardById(card->GetCardID()).OnDone([](const auto&) {});
+  screen->ShowLevelUpScreen(*view);
 }
 
 void CardInfoView::OnUpgradeNotEnoughMoneyPressed() {
@@ -569,11 +574,6 @@ void CardInfoView::OnUpgradeNotEnoughMoneyPressed() {
 void CardInfoView::OnSimulateLevelPressed() {
   _currentSimulatedLevel = (_currentSimulatedLevel + 1) % SimulatedLevels;
   if (_selectedCard.Get() != nullptr) ConfigurePage();
-}
-
-std::function<void(CardView&)>& CardInfoView::LevelUpScreen() {
-  static std::function<void(CardView&)> screen;
-  return screen;
 }
 
 std::string CardInfoView::GetCardLockedText() { return Localization::GetLocalizedString("CARD_LOCKED_DESCRIPTION_2"); }

@@ -9,6 +9,7 @@
 #include "client/cards/MetagameCard.h"
 #include "client/metagame/CardStatIcon.h"
 #include "client/metagame/CardView.h"
+#include "client/metagame/CardsLevelUpScreenView.h"
 #include "client/metagame/PerkIcon.h"
 #include "client/ui/Buttons.h"
 #include "client/ui/DropShadowText.h"
@@ -83,9 +84,10 @@ class CardInfoView : public engine::Component {
   engine::Ref<engine::Canvas> menuCanvas;
   engine::Ref<engine::Camera> auxiliaryCamera;
 
-  // Shows the level-up screen for the tapped widget; while unset, upgrading asks the backend to
-  // level the card up directly.
-  static std::function<void(CardView&)>& LevelUpScreen();
+  // The level-up screen's template, instantiated once under the level-up parent; or the screen
+  // itself when it is already placed.
+  engine::Ref<engine::SceneObject> _cardsLevelUpScreenTemplate;
+  engine::Ref<CardsLevelUpScreenView> _cardsLevelUpScreen;
 
   // Called once by the controller.
   void Configure(engine::SceneObject* levelUpParent, engine::RawImage* renderTextureImage, engine::CanvasGroup* renderTextureCanvasGroup,
@@ -116,6 +118,7 @@ class CardInfoView : public engine::Component {
   [[nodiscard]] CardView* SelectedCard() const { return _selectedCard.Get(); }
   [[nodiscard]] CardView* EnlargedCard() const { return _cardInfoCard.Get(); }
   [[nodiscard]] engine::SceneObject* GetLevelUpParent() const { return levelUpParent_.Get(); }
+  [[nodiscard]] CardsLevelUpScreenView* GetLevelUpScreen() const { return _cardsLevelUpScreen.Get(); }
   void SetFinalScale(float x, float y, float z) { cardInfoScale = {x, y, z}; }
   [[nodiscard]] static std::string GetCardLockedText();
   void EnableSkills(bool on);

@@ -8,6 +8,7 @@
 #include "client/backend/DataManagerUtils.h"
 #include "client/backend/SaveGameManager.h"
 #include "client/cards/CardSaveHelper.h"
+#include "client/cards/DeckInfo.h"
 #include "client/cards/MetagameCardsDataProvider.h"
 #include "client/match/SoundHelpers.h"
 #include "client/metagame/MenuRoutines.h"
@@ -80,6 +81,8 @@ CardView* DeckBuilderView::CreateWidget(MetagameCard* card, std::int32_t positio
   }
   if (templ == nullptr) return nullptr;
   engine::SceneObject* object = engine::Engine::Get().Instantiate(*templ, parent);
+  // Named after its card ("towers/archer" → "archer"), so that each widget has a path of its own.
+  object->SetName(card->asset.substr(card->asset.rfind('/') + 1));
   object->SetActive(true);
   auto* widget = object->GetComponentInChildren<CardView>(true);
   if (widget == nullptr) return nullptr;
@@ -187,6 +190,7 @@ void DeckBuilderView::Init() {
   _scrollAndLayoutsEnabled = true;
   _firstTimeOpen = true;
   _initialized = true;
+  if (const auto& ftueCompleted = DeckInfo::FTUECompleted(); ftueCompleted && ftueCompleted()) backend::SaveGameManager::SaveAutofillDeck(false);
 }
 
 void DeckBuilderView::Subscribe(bool on) {
@@ -691,6 +695,7 @@ void DeckBuilderView::OnOpen() {
   RefreshCardsView();
   _allCards = _deckCardViews;
   _allCards.insert(_allCards.end(), _cardsInBuild.begin(), _cardsInBuild.end());
+  if (CardInfoController* info = CardInfoController::Instance()) info->RefreshLevelUpScreen(_allCards);
   if (_firstTimeOpen) {
     _firstTimeOpen = false;
     for (DeckCardContainer* c : {heroesCardContainer.Get(), towersCardContainer.Get(), powersCardContainer.Get()}) {

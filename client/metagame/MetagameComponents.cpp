@@ -183,7 +183,9 @@ void RegisterCardInfoComponents(engine::ComponentRegistry& r) {
       .Field("noPerksLayout", &CardInfoView::noPerksLayout)
       .Field("timeToOpenCardInfo", &CardInfoView::timeToOpenCardInfo)
       .Field("openCardInfoStartScale", &CardInfoView::openCardInfoStartScale)
-      .Field("cardInfoScaler", &CardInfoView::cardInfoScaler);
+      .Field("cardInfoScaler", &CardInfoView::cardInfoScaler)
+      .Field("cardsLevelUpScreenTemplate", &CardInfoView::_cardsLevelUpScreenTemplate)
+      .Field("cardsLevelUpScreen", &CardInfoView::_cardsLevelUpScreen);
 }
 
 // The card level-up screen; its sounds as one record of names.

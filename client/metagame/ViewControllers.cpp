@@ -45,6 +45,12 @@ void CardInfoController::CloseViewInternal() {
   if (view->GetState() == CardInfoView::State::Open) view->CloseCardView();
 }
 
+void CardInfoController::RefreshLevelUpScreen(const std::vector<metagame::CardView*>& allCards) {
+  CardInfoView* view = cardInfoView_.Get();
+  CardsLevelUpScreenView* screen = view != nullptr ? view->GetLevelUpScreen() : nullptr;
+  if (screen != nullptr) screen->RefreshAllCardsAvailableList(allCards);
+}
+
 void CardInfoController::OnDeinitialize() {
   if (CardInfoView* view = cardInfoView_.Get()) view->Deinitialize();
   cardInfoView_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "client/metagame/AsyncViewController.h"
 #include "client/metagame/TabUIView.h"
@@ -11,6 +12,7 @@
 namespace client::metagame {
 
 class CardInfoView;
+class CardView;
 
 // The loaded controller of type T in the running scenes, or none.
 template <typename T>
@@ -37,6 +39,8 @@ class CardInfoController : public AsyncViewController {
   void OpenCardView(engine::Component* cardView, bool disableButtonsInteraction);
   [[nodiscard]] engine::Component* CardView() const { return _cardView.Get(); }
   [[nodiscard]] bool DisableButtonsInteraction() const { return _disableButtonsInteraction; }
+  // Hands the deck builder's card widgets to the loaded view's level-up screen.
+  void RefreshLevelUpScreen(const std::vector<metagame::CardView*>& allCards);
   // The loaded card information view; none until it has arrived.
   [[nodiscard]] CardInfoView* GetCardInfoView() const { return cardInfoView_.Get(); }
 

@@ -304,9 +304,13 @@ void StagesManager::Initialize(IServiceProvider& /*provider*/) {
   DeckInfo::TrainingArenaCompleted() = [alive = std::weak_ptr<bool>(alive_), this] {
     return alive.lock() != nullptr && IsTrainingArenaCompleted();
   };
+  DeckInfo::FTUECompleted() = [alive = std::weak_ptr<bool>(alive_), this] { return alive.lock() != nullptr && FTUECompleted(); };
 }
 
-void StagesManager::Deinitialize() { DeckInfo::TrainingArenaCompleted() = nullptr; }
+void StagesManager::Deinitialize() {
+  DeckInfo::TrainingArenaCompleted() = nullptr;
+  DeckInfo::FTUECompleted() = nullptr;
+}
 
 sim::AssetRefTerrainSettings GameEventUtils::GetTerrainByEvent(sim::EInGameEvent eventType) {
   const StagesManager* stages = SessionService<StagesManager>();

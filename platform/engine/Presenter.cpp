@@ -416,6 +416,12 @@ void Presenter::DrawTree(const SceneObject& object, float alpha) {
       } else if (const auto* text = dynamic_cast<const Text*>(c)) {
         TextStyle style = StyleOf(*text);
         style.color.a *= alpha;
+        // Sizes are in the text's own units: a scaled object draws its text scaled with it.
+        if (const float scale = std::abs(object.LossyScale().y); scale != 1) {
+          style.size *= scale;
+          style.minSize *= scale;
+          style.maxSize *= scale;
+        }
         if (const Material* m = MaterialLibrary::Global().Find(text->sharedMaterial)) {
           if (m->HasColor("_FaceColor")) {
             const Color face = m->GetColor("_FaceColor");

@@ -13,6 +13,7 @@
 #include "client/cards/MetagameCardsDataProvider.h"
 #include "client/metagame/CardInfoView.h"
 #include "client/metagame/CardView.h"
+#include "client/metagame/CardsLevelUpScreenView.h"
 #include "client/metagame/MetagameComponents.h"
 #include "client/metagame/MetagameEvents.h"
 #include "client/metagame/MetagameUI.h"
@@ -98,7 +99,6 @@ class CardInfoViewTests : public enginetest::EngineFixture {
     Step(Frame);
   }
   void TearDown() override {
-    CardInfoView::LevelUpScreen() = nullptr;
     MetagameCardsDataProvider::AuthoredCatalogue() = nullptr;
     backend::SaveGameManager::Reset();
     backend::DataManagerBase::Cache().RemoveAll();
@@ -207,7 +207,12 @@ class CardInfoViewTests : public enginetest::EngineFixture {
     view->timeToOpenCardInfo = 0.2f;
     rawImage = root->CreateChild("Snapshot")->AddComponent<engine::RawImage>();
     rawGroup = rawImage->Owner()->AddComponent<engine::CanvasGroup>();
-    view->Configure(root, rawImage, rawGroup);
+    levelUpParent = root->CreateChild("LevelUpParent");
+    engine::SceneObject* levelUpTemplate = root->CreateChild("LevelUpTemplate");
+    levelUpTemplate->AddComponent<client::metagame::CardsLevelUpScreenView>();
+    levelUpTemplate->SetActive(false);
+    view->_cardsLevelUpScreenTemplate = levelUpTemplate;
+    view->Configure(levelUpParent, rawImage, rawGroup);
     view->Initialize();
   }
 
@@ -231,6 +236,7 @@ class CardInfoViewTests : public enginetest::EngineFixture {
   CardInfoView* view = nullptr;
   engine::RawImage* rawImage = nullptr;
   engine::CanvasGroup* rawGroup = nullptr;
+  engine::SceneObject* levelUpParent = nullptr;
 };
 
 TEST_F(CardInfoViewTests, UsageButtonsFollowTheTappedCard) {
@@ -293,8 +299,12 @@ TEST_F(CardInfoViewTests, UseRemoveAndUpgradeCloseWithoutTheClosedEvent) {
   hub->EventCardInfoUsePressed.Connect({nullptr, {}, [&](CardInfoView*) { ++used; }});
   hub->EventCardInfoUnequipPressed.Connect({nullptr, {}, [&] { ++removed; }});
   hub->EventCardInfoUpgradePressed.Connect({nullptr, {}, [&] { ++upgraded; }});
-  std::vector<CardView*> levelled;
-  CardInfoView::LevelUpScreen() = [&](CardView& card) { levelled.push_back(&card); };
+  client::metagame::CardsLevelUpScreenView* screen = view->GetLevelUpScreen();
+  ASSERT_NE(screen, nullptr) << "the level-up screen is made from its template";
+  EXPECT_EQ(screen->Owner()->Parent(), levelUpParent);
+  EXPECT_TRUE(screen->Owner()->ActiveSelf());
+  std::vector<std::string> levelled;
+  screen->levelUpRequest = [&](const std::string& id) { levelled.push_back(id); };
 
   Open(tapped);
   view->_useButton->button->onClick.Invoke();
@@ -305,7 +315,8 @@ TEST_F(CardInfoViewTests, UseRemoveAndUpgradeCloseWithoutTheClosedEvent) {
   Open(tapped);
   view->_upgradeButton->button->onClick.Invoke();
   EXPECT_EQ(view->GetState(), CardInfoView::State::Closed);
-  EXPECT_EQ(levelled, std::vector<CardView*>{tapped}) << "the level-up screen takes the tapped widget";
+  EXPECT_EQ(levelled, std::vector<std::string>{"id-towers/archer"}) << "the level-up screen takes the tapped widget";
+  EXPECT_TRUE(screen->IsOpen());
   EXPECT_EQ(closed, 0);
   EXPECT_EQ((std::vector<int>{used, removed, upgraded}), (std::vector<int>{1, 1, 1}));
 
@@ -438,7 +449,7 @@ namespace {
 TEST_F(CardInfoViewTests, ThePrefabComesWiredAndOpensATowerCard) {
   engine::PrefabLibrary prefabs;
   std::vector<std::pair<std::string, std::filesystem::path>> files;
-  for (const char* name : {"CardView", "CardSkillIcon", "CardPerkBadge", "CardRankRow", "CardStatRow", "CardTypeRow", "CardInfoView"}) {
+  for (const char* name : {"CardView", "CardSkillIcon", "CardPerkBadge", "CardRankRow", "CardStatRow", "CardTypeRow", "CardLevelUpView", "CardInfoView"}) {
     files.emplace_back(name, std::filesystem::path(BATTLE_CONTENT_DIR) / "prefabs" / (std::string(name) + ".prefab"));
   }
   prefabs.AddFiles(files);
@@ -468,6 +479,9 @@ TEST_F(CardInfoViewTests, ThePrefabComesWiredAndOpensATowerCard) {
   auto* raw = root->CreateChild("Raw")->AddComponent<engine::RawImage>();
   authored->Configure(root, raw, nullptr);
   authored->Initialize();
+  ASSERT_NE(authored->GetLevelUpScreen(), nullptr) << "made from the authored template";
+  EXPECT_EQ(authored->GetLevelUpScreen()->Owner()->Parent(), root);
+  EXPECT_FALSE(authored->GetLevelUpScreen()->IsOpen());
   EXPECT_EQ(authored->GetState(), CardInfoView::State::Closed);
   EXPECT_EQ(authored->canvasGroup->alpha, 0);
   Own("towers/archer", 2, 5, 2, 10);
@@ -537,6 +551,13 @@ TEST_F(CardInfoViewTests, TheControllerConfiguresOpensAndClosesTheLoadedView) {
   EXPECT_EQ(closed, 1);
   controller->CloseView();
   EXPECT_EQ(closed, 1) << "closing a closed view raises nothing";
+
+  // The deck builder hands its widgets over: those with the copies to level up are kept.
+  Own("heroes/knight", 1, 5, 2, 10);
+  CardView* ready = Tapped("heroes/knight");
+  controller->RefreshLevelUpScreen({tapped, ready});
+  ASSERT_NE(view->GetLevelUpScreen(), nullptr);
+  EXPECT_EQ(view->GetLevelUpScreen()->CardsAvailableToLevelUp(), std::vector<MetagameCard*>{&Card("heroes/knight")});
   client::metagame::AsyncViewController::Content() = saved;
 }
 

@@ -10,6 +10,7 @@
 #include "client/backend/CardsDataManager.h"
 #include "client/backend/DataManager.h"
 #include "client/backend/SaveGameManager.h"
+#include "client/cards/DeckInfo.h"
 #include "client/cards/MetagameCardsDataProvider.h"
 #include "client/metagame/CardView.h"
 #include "client/metagame/DeckBuilderCollection.h"
@@ -107,6 +108,7 @@ class DeckBuilderTests : public enginetest::EngineFixture {
     Step(Frame);
   }
   void TearDown() override {
+    client::DeckInfo::FTUECompleted() = nullptr;
     DeckBuilderView::Sends() = saved;
     MetagameCardsDataProvider::AuthoredCatalogue() = nullptr;
     backend::SaveGameManager::Reset();
@@ -470,6 +472,29 @@ TEST_F(ViewTests, CreationBuildsTheCollectionAndEquipsTheActiveDeck) {
   EXPECT_EQ(view->GetState(), DeckBuilderUIState::Idle);
   EXPECT_FALSE(view->ExistsEmptySlot(Type::Tower));
   EXPECT_EQ(view->GetFirstUnEquippedCard(Type::Tower), InBuild("towers/vines"));
+}
+
+// The automatic deck fill ends once a deck builder is made after the first-time experience.
+TEST_F(ViewTests, CreationAfterTheFirstTimeExperienceEndsTheAutomaticDeckFill) {
+  struct Case {
+    const char* name;
+    int ftue;  // -1: nobody installed the question
+    bool autofillAfter;
+  };
+  for (const Case& c : {Case{"unknown", -1, true}, Case{"in the first-time experience", 0, true}, Case{"after it", 1, false}}) {
+    backend::SaveGameManager::SaveAutofillDeck(true);
+    if (c.ftue < 0) {
+      client::DeckInfo::FTUECompleted() = nullptr;
+    } else {
+      client::DeckInfo::FTUECompleted() = [done = c.ftue == 1] { return done; };
+    }
+    Decks({FullDeck});
+    Build();
+    EXPECT_EQ(backend::SaveGameManager::AutofillDeck(), c.autofillAfter) << c.name;
+    view->Deinitialize();
+    engine.Destroy(view->Owner());
+    Step(Frame);
+  }
 }
 
 TEST_F(ViewTests, EquippingATowerWithEveryTowerSlotFullWaitsForATowerSlot) {

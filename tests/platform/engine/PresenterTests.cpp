@@ -289,6 +289,30 @@ TEST_F(RichTextDrawingTests, ASuperscriptIsSmallerAndRaisedToTheTopOfTheLine) {
   EXPECT_EQ(same.Height(), before.Height());
 }
 
+// A text under a scaled object is drawn at its size times the scale, as its rectangle is.
+TEST_F(RichTextDrawingTests, AScaledParentScalesItsTextsSizePlainOrRich) {
+  for (const char* shown : {"HHH", "HH<color=white>H</color>"}) {
+    engine::Text* full = Line(shown, 700, 60);
+    engine::SceneObject* half = canvas->CreateChild("Half");
+    half->rect.anchorMin = half->rect.anchorMax = {0, 0};
+    half->rect.pivot = {0, 0};
+    half->rect.sizeDelta = {1000, 400};
+    half->localPosition = {20, 100, 0};
+    half->localScale = {0.5f, 0.5f, 1};
+    engine::Text* small = Line(shown, 0, 60);
+    small->Owner()->SetParent(half, false);
+    Step();
+    const Ink big = InkOf(full, Hue::White), little = InkOf(small, Hue::White);
+    ASSERT_GT(big.pixels, 100) << shown;
+    ASSERT_GT(little.pixels, 20) << shown;
+    EXPECT_NEAR(little.Height(), big.Height() / 2, 3) << shown;
+    EXPECT_NEAR(little.right - little.left, (big.right - big.left) / 2, 4) << shown;
+    engine.Destroy(full->Owner());
+    engine.Destroy(half);
+    Step();
+  }
+}
+
 TEST_F(RichTextDrawingTests, SizesInPointsOrPercentScaleTheirRunOnTheSameBaseline) {
   struct Case {
     std::string tag;
