@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -48,8 +49,8 @@ class MenuScreenTests : public testsupport::LoopbackClientTest {
     LoopbackClientTest::TearDown();
   }
 
-  client::ClientOptions MenuOptions(const std::string& run, const std::string& script) {
-    auto options = Options(run, script, fs::path(BATTLE_TEST_OUTPUT_DIR) / "screens" / "menu");
+  client::ClientOptions MenuOptions(const std::string& run, const std::string& script, const std::string& screens = "menu") {
+    auto options = Options(run, script, fs::path(BATTLE_TEST_OUTPUT_DIR) / "screens" / screens);
     options.rooms = "127.0.0.1:" + std::to_string(roomsPort);
     return options;
   }
@@ -84,6 +85,14 @@ class MenuScreenTests : public testsupport::LoopbackClientTest {
     sqlite3_finalize(rows);
     sqlite3_close(db);
     return docs;
+  }
+  // The player's card record of a catalogue card.
+  json CardOf(const std::string& referenceCardId) {
+    for (const auto& card : Stored("card")) {
+      if (card.value("referenceCardId", "") == referenceCardId) return card;
+    }
+    ADD_FAILURE() << "no card " << referenceCardId;
+    return json::object();
   }
   json ActiveDeck() {
     for (const auto& deck : Stored("deck")) {
@@ -164,6 +173,53 @@ TEST_F(MenuScreenTests, AShortDeckWithoutAutofillShowsTheIncompleteDeckMessageAn
   ASSERT_EQ(result.exitStatus, 0) << FailedSteps("short-deck");
   EXPECT_EQ(result.matchScene, "") << "no match was asked for";
   EXPECT_TRUE(Stored("match").empty());
+}
+
+// client/scripts/deck.json: the cards tab's deck builder. It takes the archer out of the first
+// deck and puts it back, switches to the second slot and builds a deck there, opens the archer's
+// card information and levels it up. The backend then holds what the screens showed.
+TEST_F(MenuScreenTests, TheDeckScriptEditsTheDecksAndLevelsACardAsTheBackendRecordsIt) {
+  const json firstDeck = ActiveDeck();
+  const json archer = CardOf("card-archer");
+  ASSERT_EQ(archer.value("level", 0), 1);
+  ASSERT_EQ(archer.value("amount", 0), 1);
+  const auto result = client::RunClient(MenuOptions("deck", ReadFile(fs::path(BATTLE_CLIENT_SCRIPTS_DIR) / "deck.json"), "deck"));
+  ASSERT_EQ(result.exitStatus, 0) << FailedSteps("deck");
+  const fs::path shots = fs::path(BATTLE_TEST_OUTPUT_DIR) / "screens" / "deck";
+  for (const char* shot : {"deck", "selected", "unequipped", "equipped", "slot-2", "slot-2-equipped", "card-info", "level-up",
+                           "level-up-done", "levelled", "home"}) {
+    EXPECT_TRUE(fs::exists(shots / (std::string(shot) + ".png"))) << shot;
+  }
+
+  // The first deck keeps its cards (the archer went out and back in); the second slot's new deck
+  // holds the knight and the archer and is the active one.
+  const auto decks = Stored("deck");
+  ASSERT_EQ(decks.size(), 2u);
+  const auto ids = [](const json& deck) {
+    auto list = deck["referenceCardIds"].get<std::vector<std::string>>();
+    std::sort(list.begin(), list.end());
+    return list;
+  };
+  const json* first = nullptr;
+  const json* second = nullptr;
+  for (const auto& deck : decks) (deck["_id"] == firstDeck["_id"] ? first : second) = &deck;
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(ids(*first), ids(firstDeck));
+  EXPECT_FALSE(first->value("activeDeck", true));
+  auto expected = std::vector<std::string>{CardOf("card-knight")["_id"].get<std::string>(), archer["_id"].get<std::string>()};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(ids(*second), expected);
+  EXPECT_TRUE(second->value("activeDeck", false));
+
+  // The level-up: the screen read "Level 2", "0/4" copies and 180 gold (the script's checks).
+  const json levelled = CardOf("card-archer");
+  EXPECT_EQ(levelled.value("level", 0), 2);
+  EXPECT_EQ(levelled.value("amount", -1), 0);
+  const auto users = Stored("user");
+  ASSERT_EQ(users.size(), 1u);
+  EXPECT_EQ(users[0].value("gold", 0), 180);
+  EXPECT_EQ(users[0].value("playerXP", 0), 20) << "a common card's level 2";
 }
 
 }  // namespace
