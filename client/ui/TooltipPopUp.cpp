@@ -27,6 +27,7 @@ void TooltipPopUp::Show(const std::string& text, const std::string& bkImage) {
 
 void TooltipPopUp::Show() {
   SetAnimatorBool(SHOW_ANIMATION, true);
+  ShowGroup(true);
   if (_hasAlertIcon && alertIcon) alertIcon->Owner()->SetActive(true);
   IsOpen = true;
   if (_layoutElement) _layoutElement->ignoreLayout = false;
@@ -34,9 +35,17 @@ void TooltipPopUp::Show() {
 
 void TooltipPopUp::Hide() {
   SetAnimatorBool(SHOW_ANIMATION, false);
+  ShowGroup(false);
   if (_hasAlertIcon && alertIcon) alertIcon->Owner()->SetActive(false);
   IsOpen = false;
   if (_layoutElement) _layoutElement->ignoreLayout = true;
+}
+
+void TooltipPopUp::ShowGroup(bool shown) {
+  if (engine::CanvasGroup* group = canvasGroup.Get()) {
+    group->alpha = shown ? 1 : 0;
+    group->interactable = group->blocksRaycasts = shown;
+  }
 }
 
 void TooltipPopUp::ShouldShow(bool value) {

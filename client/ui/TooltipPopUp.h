@@ -8,8 +8,9 @@
 
 namespace client {
 
-// A tooltip pop-up shown and hidden through its animator's "show" flag; while hidden it takes no
-// room in its layout.
+// A tooltip pop-up shown and hidden through its animator's "show" flag, and through its canvas
+// group when it has one (clips here drive no properties); while hidden it takes no room in its
+// layout.
 class TooltipPopUp : public engine::Component {
  public:
   static constexpr const char* SHOW_ANIMATION = "show";
@@ -24,6 +25,7 @@ class TooltipPopUp : public engine::Component {
   engine::Ref<engine::LayoutElement> _layoutElement;
   engine::Ref<engine::Image> alertIcon;
   engine::Ref<engine::Animator> _animator;
+  engine::Ref<engine::CanvasGroup> canvasGroup;
   bool IsOpen = false;
 
   void Initialize();
@@ -44,6 +46,7 @@ class TooltipPopUp : public engine::Component {
 
  private:
   void Setup(float picoBackFactor);
+  void ShowGroup(bool shown);
   bool _hasImage = false;
   bool _hasAlertIcon = false;
 };

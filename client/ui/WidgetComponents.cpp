@@ -57,6 +57,7 @@ void RegisterWidgetComponents() {
       .Field("tooltipImage", &TooltipPopUp::tooltipImage)
       .Field("tooltipButton", &TooltipPopUp::tooltipButton)
       .Field("layoutElement", &TooltipPopUp::_layoutElement)
+      .Field("canvasGroup", &TooltipPopUp::canvasGroup)
       .Field("alertIcon", &TooltipPopUp::alertIcon)
       .Field("animator", &TooltipPopUp::_animator);
   r.Register<ParallaxController>("ParallaxController")

@@ -341,7 +341,7 @@ TEST_F(CardInfoViewTests, SimulatingCyclesTheTowerLevelAndSkillPagesFollowOnlyFo
     texts.push_back(page());
     firsts.push_back(Rows()[1]);
   }
-  EXPECT_EQ(texts, (std::vector<std::string>{"CARD_STAT_LEVEL_TEXT1", "CARD_STAT_LEVEL_TEXT2", "CARD_STAT_LEVEL_TEXT3", "CARD_STAT_LEVEL_TEXT1"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"CARD_STAT_LEVEL_TEXT 1", "CARD_STAT_LEVEL_TEXT 2", "CARD_STAT_LEVEL_TEXT 3", "CARD_STAT_LEVEL_TEXT 1"}));
   EXPECT_EQ(firsts, (std::vector<std::string>{"<color=white>r1", "<color=white>r2", "<color=white>r3", "<color=white>r1"}));
 
   // Skill two: its first entry at every level, no simulation; the rank row stays hidden and the

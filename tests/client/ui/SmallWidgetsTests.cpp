@@ -60,6 +60,23 @@ TEST_F(SmallWidgetsTests, ATooltipShowsALocalisedTextAndTakesRoomOnlyWhileOpen) 
   EXPECT_TRUE(tooltip->_layoutElement->ignoreLayout);
 }
 
+TEST_F(SmallWidgetsTests, ATooltipWithACanvasGroupShowsAndHidesThroughIt) {
+  TooltipPopUp* tooltip = Tooltip(true);
+  auto* group = tooltip->Owner()->AddComponent<engine::CanvasGroup>();
+  group->alpha = 0;
+  group->blocksRaycasts = false;
+  tooltip->canvasGroup = group;
+  tooltip->Show();
+  EXPECT_EQ(group->alpha, 1);
+  EXPECT_TRUE(group->blocksRaycasts);
+  tooltip->Hide();
+  EXPECT_EQ(group->alpha, 0);
+  EXPECT_FALSE(group->blocksRaycasts);
+  tooltip->Show();
+  tooltip->Reset();
+  EXPECT_EQ(group->alpha, 0) << "a reset hides it too";
+}
+
 TEST_F(SmallWidgetsTests, ParallaxKeepsTheLastPlaceOnAnAxisWhereThePointerIsTooFarOut) {
   engine::SceneObject* centre = Box("Centre", {270, 480}, {10, 10});
   engine::SceneObject* layer = Box("Layer", {270, 480}, {200, 200});
