@@ -136,6 +136,30 @@ TEST_F(BackendChestTest, AStarOpeningLocksTheNextChestForItsWaitingTime) {
   EXPECT_EQ(cycle["chestIndex"], 0);
 }
 
+TEST_F(BackendChestTest, EachArenaKeepsItsOwnLockEnd) {
+  const Player p = SignUp("arenas");
+  Set(p, "stars", 20);
+  ASSERT_EQ(OpenStars(p).Status, 200);
+  const Json locked = UserDocument(p)["nextChestWaiting"];
+  EXPECT_EQ(locked, "2026-01-01T03:00:00.000Z");
+
+  Set(p, "trophies", 390);
+  PlayMatch(p, true, "a-up");
+  Json user = UserDocument(p);
+  ASSERT_EQ(user["currentArena"], "arena-2");
+  EXPECT_EQ(user["nextChestWaiting"], TimeText(T * 1000)) << "no lock in the new arena";
+  const Reply opened = OpenStars(p);
+  ASSERT_EQ(opened.Status, 200) << opened.Body.dump();
+  EXPECT_EQ(opened.Body["user"]["nextChestWaiting"], "2026-01-01T08:00:00.000Z") << "arena-2's lock: the gold chest's 8h";
+
+  Set(p, "trophies", 10);
+  PlayMatch(p, false, "a-down");
+  user = UserDocument(p);
+  ASSERT_EQ(user["currentArena"], "arena-1");
+  EXPECT_EQ(user["nextChestWaiting"], locked) << "arena-1's lock is back";
+  EXPECT_EQ(OpenStars(p).Status, 422);
+}
+
 TEST_F(BackendChestTest, TheGemUnlockChargesThePriceOfTheBackendsClock) {
   struct Case {
     const char* why;
