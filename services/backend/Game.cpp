@@ -7,9 +7,12 @@
 #include "services/common/AccessToken.h"
 #include "services/common/Crypto.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <limits>
+#include <map>
 
 namespace services {
 namespace {
@@ -19,6 +22,77 @@ std::string Hex(const unsigned char* bytes, std::size_t count) {
 }
 
 }  // namespace
+
+std::string TimeText(std::int64_t unixMilliseconds) {
+  std::int64_t seconds = unixMilliseconds / 1000, millis = unixMilliseconds % 1000;
+  if (millis < 0) {
+    millis += 1000;
+    --seconds;
+  }
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  char buffer[40];
+  const std::size_t length = std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &utc);
+  std::snprintf(buffer + length, sizeof buffer - length, ".%03dZ", static_cast<int>(millis));
+  return buffer;
+}
+
+std::optional<std::int64_t> ParseTime(const std::string& text) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, used = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &year, &month, &day, &hour, &minute, &second, &used) != 6 ||
+      month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) {
+    return std::nullopt;
+  }
+  std::size_t at = static_cast<std::size_t>(used);
+  std::int64_t millis = 0;
+  if (at < text.size() && text[at] == '.') {
+    int digits = 0;
+    for (++at; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at, ++digits) {
+      if (digits < 3) millis = millis * 10 + (text[at] - '0');
+    }
+    if (digits == 0) return std::nullopt;
+    for (; digits < 3; ++digits) millis *= 10;
+  }
+  std::int64_t offsetMinutes = 0;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+    int zoneHours = 0, zoneMinutes = 0, zoneUsed = 0;
+    if (std::sscanf(text.c_str() + at + 1, "%2d:%2d%n", &zoneHours, &zoneMinutes, &zoneUsed) != 2) return std::nullopt;
+    offsetMinutes = (text[at] == '-' ? -1 : 1) * (zoneHours * 60 + zoneMinutes);
+    at += 1 + static_cast<std::size_t>(zoneUsed);
+  } else if (at < text.size() && text[at] == 'Z') {
+    ++at;
+  }
+  if (at != text.size()) return std::nullopt;
+  // timegm, not mktime: the text is UTC whatever the process's zone.
+  std::tm utc{};
+  utc.tm_year = year - 1900;
+  utc.tm_mon = month - 1;
+  utc.tm_mday = day;
+  utc.tm_hour = hour;
+  utc.tm_min = minute;
+  utc.tm_sec = second;
+  const std::int64_t seconds = static_cast<std::int64_t>(timegm(&utc)) - offsetMinutes * 60;
+  return seconds * 1000 + millis;
+}
+
+std::int64_t DurationMilliseconds(const std::string& label) {
+  static const std::map<std::string, std::int64_t> labels = {
+      {"1 min", 60'000},        {"5 min", 300'000},       {"10 min", 600'000},      {"15 min", 900'000},
+      {"30 min", 1'800'000},    {"1 hour", 3'600'000},    {"1h 30m", 5'400'000},    {"2h", 7'200'000},
+      {"2h 30m", 9'000'000},    {"3h", 10'800'000},       {"3h 30m", 12'600'000},   {"4h", 14'400'000},
+      {"6h", 21'600'000},       {"8h", 28'800'000},       {"12h", 43'200'000},      {"24h", 86'400'000},
+      {"1d", 86'400'000},       {"48h", 172'800'000},     {"2d", 172'800'000},      {"3d", 259'200'000},
+      {"7d", 604'800'000},      {"14d", 1'209'600'000}};
+  auto it = labels.find(label);
+  return it == labels.end() ? 0 : it->second;
+}
+
+int UnlockPrice(int totalGems, std::int64_t lockEndMs, std::int64_t lockMs, std::int64_t nowMs) {
+  const std::int64_t elapsed = std::max<std::int64_t>(0, nowMs - (lockEndMs - lockMs));
+  const std::int64_t steps = elapsed / (10 * 60'000);
+  return static_cast<int>(std::max<std::int64_t>(0, totalGems - steps));
+}
 
 SignedIdentityVerifier::SignedIdentityVerifier(std::string publicKey, std::function<std::int64_t()> now)
     : publicKey_(std::move(publicKey)), now_(std::move(now)) {}
@@ -134,14 +208,7 @@ std::string Game::NewId(const char* prefix) {
   return buffer;
 }
 
-std::string Game::Now() const {
-  const std::time_t seconds = static_cast<std::time_t>(clock_());
-  std::tm utc{};
-  gmtime_r(&seconds, &utc);
-  char buffer[32];
-  std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S.000Z", &utc);
-  return buffer;
-}
+std::string Game::Now() const { return TimeText(NowMilliseconds()); }
 
 std::string Game::IssueToken(const std::string& userId) {
   // 256 random bits; only their hash is stored.
@@ -266,6 +333,8 @@ std::string Game::CreateAccount(const std::string& playerId, const std::string& 
   }
   for (const auto& card : Cards(userId)) deck["referenceCardIds"].push_back(card["_id"]);
   store_.Put("deck", deck["_id"], userId, deck);
+  // The free gift: one special chest to open from the home screen.
+  if (const Json* gift = seed_.ChestReward(seed_.FreeGiftChest)) ChestInstance(userId, *gift, "gift");
 
   SaveSettings(userId,
                {{"_id", NewId("s")}, {"userId", userId}, {"userName", "Player"}, {"createdAt", now}, {"updatedAt", now},
@@ -307,6 +376,22 @@ Json Game::LoginData(const std::string& userId, const std::string& token) {
   data["medalsChange"] = {{"amount", last.is_null() ? 0 : last.value("medalsWins", 0)}};
   data["ip"] = "";
   return data;
+}
+
+void Game::MoveToArena(Json& user, const std::string& arena) const {
+  const std::string current = user.contains("currentArena") && user["currentArena"].is_string() ? user["currentArena"].get<std::string>() : "";
+  if (current == arena) return;
+  Json& locks = user["srv_chestLocks"];
+  if (!locks.is_object()) locks = Json::object();
+  locks[current] = user.contains("nextChestWaiting") ? user["nextChestWaiting"] : Json(Now());
+  user["nextChestWaiting"] = locks.contains(arena) ? locks[arena] : Json(Now());
+  user["currentArena"] = arena;
+}
+
+bool Game::BraveryOpen(const Json& user) const {
+  const Json& at = user.contains("braveryOpenTime") ? user["braveryOpenTime"] : Json(nullptr);
+  const auto start = at.is_string() ? ParseTime(at.get<std::string>()) : std::nullopt;
+  return !start || *start <= NowMilliseconds();
 }
 
 void Game::CountMission(Json& actions, const std::string& type, int amount) const {

@@ -21,6 +21,18 @@ struct Request;
 
 namespace services {
 
+// Backend times: ISO 8601 UTC texts with milliseconds ("2026-01-02T03:04:05.000Z").
+std::string TimeText(std::int64_t unixMilliseconds);
+// The Unix milliseconds of such a text (any zone suffix, fraction optional); none when it is not one.
+std::optional<std::int64_t> ParseTime(const std::string& text);
+// The milliseconds of a content duration label ("3h", "1h 30m", ...); 0 for "Right now" and
+// any unknown label.
+std::int64_t DurationMilliseconds(const std::string& label);
+// The gem price of unlocking a locked cycle chest: `totalGems` less one gem per full 10 minutes
+// since the lock began (lock end less its length); elapsed time before the start counts as 0,
+// and the price never goes below 0.
+int UnlockPrice(int totalGems, std::int64_t lockEndMs, std::int64_t lockMs, std::int64_t nowMs);
+
 // A refusal: the status and the text answered as {"msg": text}. Nothing was changed.
 struct Refusal : std::runtime_error {
   Refusal(int status, const std::string& message) : std::runtime_error(message), Status(status) {}
@@ -224,7 +236,11 @@ class Game {
   static void RequireIdentity(const Call& call, const std::string& playerId);
 
   // Rewards; each adds what it gives to `reward` (a RewardData under construction).
-  void GiveCard(const std::string& userId, const Json& catalogueCard, int copies, Json& won);
+  // Adds the copies to the player's card and the given record to `won`. With `toGold`, copies
+  // of a card at the highest level are paid in gold instead, at the admin rate of its rarity:
+  // the card is listed in `won` with its copies and in `toGold` with the gold, and the gold is
+  // returned (0 otherwise).
+  int GiveCard(const std::string& userId, const Json& catalogueCard, int copies, Json& won, Json* toGold = nullptr);
   void OpenChestContent(Json& user, const Json& content, Json& reward);
   void GiveRoadReward(Json& user, Json& actions, const Json& item, const std::string& cardChoice, Json& reward);
   Json NewReward() const;
@@ -233,6 +249,12 @@ class Game {
   void CountMission(Json& actions, const std::string& type, int amount) const;
   Json ChestInstance(const std::string& userId, const Json& content, const char* origin);
   Json CycleOf(const Json& user) const;
+  std::int64_t NowMilliseconds() const { return clock_() * 1000; }
+  // Moves the cycle to the chest after `index` and locks it for that chest's waiting time.
+  void AdvanceCycle(Json& user, const Json& cycle, int index);
+  // Puts the player in `arena`, keeping each arena's cycle lock end apart.
+  void MoveToArena(Json& user, const std::string& arena) const;
+  bool BraveryOpen(const Json& user) const;
   // Gives one road reward once: refused when not `reached` or already in `claimedList`.
   Answer ClaimOnce(Call& call, Json& user, Json& actions, const Json& item, bool reached, const char* claimedList);
   // Opens a chest content for the player at once and answers the reward with the chest.

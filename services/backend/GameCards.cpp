@@ -277,7 +277,18 @@ Answer Game::FinishMatch(Call& call) {
   user["stars"] = user.value("stars", 0) + stars;
   user[win ? "winGames" : "lostGames"] = user.value(win ? "winGames" : "lostGames", 0) + 1;
   user[win ? "currentArenaWins" : "currentArenaLost"] = user.value(win ? "currentArenaWins" : "currentArenaLost", 0) + 1;
-  user["matchesToBraveryChest"] = user.value("matchesToBraveryChest", 0) + 1;
+  // The bravery chest counts the wins inside its window, up to the matches it needs.
+  if (win && BraveryOpen(user)) {
+    int count = user.value("matchesToBraveryChest", 0) + 1;
+    const Json* bravery = nullptr;
+    if (seed_.ChestCycles.contains(user.value("currentArena", "")) || seed_.ChestCycles.contains("default")) {
+      bravery = seed_.ChestReward(CycleOf(user).value("bravery", ""));
+    }
+    if (bravery != nullptr) {
+      count = std::min(count, std::max(0, bravery->value("matchesRequiered", 0)));
+    }
+    user["matchesToBraveryChest"] = std::max(count, user.value("matchesToBraveryChest", 0));
+  }
   user["playerXP"] = user.value("playerXP", 0) + (win ? 20 : 10);
   const int total = user.value("winGames", 0) + user.value("lostGames", 0);
   user["winRate"] = total == 0 ? 0 : 100 * user.value("winGames", 0) / total;
@@ -286,7 +297,7 @@ Answer Game::FinishMatch(Call& call) {
   for (const auto& arena : seed_.Arenas) {
     const Json& a = arena["Arena"];
     if (user["trophies"].get<int>() >= a.value("MinTrophis", 0) && user["trophies"].get<int>() <= a.value("MaxTrophis", 0)) {
-      user["currentArena"] = a.value("_Id", "");
+      MoveToArena(user, a.value("_Id", ""));
     }
   }
   if (const Json& missions = body::Object(body, "missions"); !missions.empty()) {

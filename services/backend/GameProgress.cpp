@@ -1,5 +1,6 @@
 // Chests, the trophy and XP roads, missions and leaderboards.
 #include <algorithm>
+#include <optional>
 
 #include "services/backend/Game.h"
 
@@ -63,6 +64,10 @@ Answer Game::OpenChest(Call& call) {
 }
 
 namespace {
+constexpr const char* RightNow = "Right now";
+// The bravery chest is a daily chest: its next window opens a day after an opening.
+constexpr std::int64_t BraveryEveryMs = 24LL * 3600 * 1000;
+
 // The cycle chest the player works towards, or a refusal when the arena has none.
 const Json& CurrentCycleChest(const Seed& seed, const Json& cycle, int index) {
   const Json& chests = cycle.value("chests", Json::array());
@@ -71,17 +76,40 @@ const Json& CurrentCycleChest(const Seed& seed, const Json& cycle, int index) {
   if (content == nullptr) throw Refusal(422, "unknown cycle chest");
   return *content;
 }
+
+std::string TextOf(const Json& object, const char* key) {
+  auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// The end of the cycle's lock; none when `content` opens without waiting or the lock is over.
+std::optional<std::int64_t> LockEnd(const Json& content, const Json& user, std::int64_t nowMs) {
+  if (TextOf(content, "openInTime") == RightNow) return std::nullopt;
+  const auto end = ParseTime(TextOf(user, "nextChestWaiting"));
+  if (!end || *end <= nowMs) return std::nullopt;
+  return end;
+}
 }  // namespace
+
+void Game::AdvanceCycle(Json& user, const Json& cycle, int index) {
+  const Json& chests = cycle["chests"];
+  const int next = (index + 1) % static_cast<int>(chests.size());
+  user["srv_chestIndex"] = next;
+  const Json* content = chests[static_cast<std::size_t>(next)].is_string() ? seed_.ChestReward(chests[static_cast<std::size_t>(next)].get<std::string>()) : nullptr;
+  const std::int64_t wait = content == nullptr ? 0 : DurationMilliseconds(TextOf(*content, "openInTime"));
+  user["nextChestWaiting"] = TimeText(NowMilliseconds() + wait);
+}
 
 Answer Game::OpenStarsChest(Call& call) {
   Json user = User(call.UserId);
   const Json cycle = CycleOf(user);
   const int index = user.value("srv_chestIndex", 0);
   const Json& content = CurrentCycleChest(seed_, cycle, index);
+  if (LockEnd(content, user, NowMilliseconds())) throw Refusal(422, "chest is locked");
   const int required = content.value("starsRequiredToOpen", 0);
   if (user.value("stars", 0) < required) throw Refusal(422, "not enough stars");
   user["stars"] = user.value("stars", 0) - required;
-  user["srv_chestIndex"] = (index + 1) % static_cast<int>(cycle["chests"].size());
+  AdvanceCycle(user, cycle, index);
   return OpenAtOnce(call, user, content, "cycle");
 }
 
@@ -90,8 +118,10 @@ Answer Game::OpenBraveryChest(Call& call) {
   const Json cycle = CycleOf(user);
   const Json* content = seed_.ChestReward(cycle.value("bravery", ""));
   if (content == nullptr) throw Refusal(422, "no bravery chest");
+  if (!BraveryOpen(user)) throw Refusal(422, "bravery chest not open yet");
   if (user.value("matchesToBraveryChest", 0) < content->value("matchesRequiered", 0)) throw Refusal(422, "not enough matches");
   user["matchesToBraveryChest"] = 0;
+  user["braveryOpenTime"] = TimeText(NowMilliseconds() + BraveryEveryMs);
   return OpenAtOnce(call, user, *content, "bravery");
 }
 
@@ -100,11 +130,14 @@ Answer Game::UnlockChestCycle(Call& call) {
   const Json cycle = CycleOf(user);
   const int index = user.value("srv_chestIndex", 0);
   const Json& content = CurrentCycleChest(seed_, cycle, index);
-  if (!content.contains("openInGems") || !content["openInGems"].is_number()) throw Refusal(422, "chest cannot be unlocked");
-  const int cost = content["openInGems"].get<int>();
+  if (!content.contains("openInGems") || !content["openInGems"].is_number_integer()) throw Refusal(422, "chest cannot be unlocked");
+  const std::int64_t now = NowMilliseconds();
+  const auto end = LockEnd(content, user, now);
+  if (!end) throw Refusal(422, "chest is not locked");
+  const int cost = UnlockPrice(content["openInGems"].get<int>(), *end, DurationMilliseconds(TextOf(content, "openInTime")), now);
   if (user.value("gems", 0) < cost) throw Refusal(421, "not enough gems");
   user["gems"] = user.value("gems", 0) - cost;
-  user["srv_chestIndex"] = (index + 1) % static_cast<int>(cycle["chests"].size());
+  AdvanceCycle(user, cycle, index);
   return OpenAtOnce(call, user, content, "unlock");
 }
 

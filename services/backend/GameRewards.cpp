@@ -6,6 +6,16 @@ namespace {
 
 int Rarity(const Json& card) { return card.value("rarity", 0); }
 
+// The admin gold paid for one copy of a card of `rarity` at its highest level.
+int GoldPerCopy(const Json& admin, int rarity) {
+  switch (rarity) {
+    case 1: return admin.value("rareToGold", 0);
+    case 2: return admin.value("epicToGold", 0);
+    case 3: return admin.value("LegendaryToGold", 0);
+    default: return admin.value("commonToGold", 0);
+  }
+}
+
 const char* FamilyOfType(const std::string& type) {
   if (type == "Tower") return "Tower";
   if (type == "Hero") return "Heroes";
@@ -14,8 +24,8 @@ const char* FamilyOfType(const std::string& type) {
 
 }  // namespace
 
-void Game::GiveCard(const std::string& userId, const Json& catalogueCard, int copies, Json& won) {
-  if (copies <= 0) return;
+int Game::GiveCard(const std::string& userId, const Json& catalogueCard, int copies, Json& won, Json* toGold) {
+  if (copies <= 0) return 0;
   const std::string referenceId = catalogueCard.value("_id", "");
   Json owned = nullptr;
   for (auto& card : Cards(userId)) {
@@ -33,11 +43,18 @@ void Game::GiveCard(const std::string& userId, const Json& catalogueCard, int co
              {"hidden", catalogueCard.value("hidden", false)},
              {"rarity", Rarity(catalogueCard)}};
   }
-  owned["amount"] = owned.value("amount", 0) + copies;
-  store_.Put("card", owned["_id"], userId, owned);
   Json given = owned;
   given["amount"] = copies;
   won.push_back(given);
+  if (toGold != nullptr && owned.value("level", 1) >= seed_.Admin.value("maxLevelOfCards", 8)) {
+    const int gold = copies * GoldPerCopy(seed_.Admin, Rarity(owned));
+    if (!toGold->is_array()) *toGold = Json::array();
+    toGold->push_back({{"card", given}, {"goldReward", gold}});
+    return gold;
+  }
+  owned["amount"] = owned.value("amount", 0) + copies;
+  store_.Put("card", owned["_id"], userId, owned);
+  return 0;
 }
 
 void Game::OpenChestContent(Json& user, const Json& content, Json& reward) {
@@ -53,8 +70,9 @@ void Game::OpenChestContent(Json& user, const Json& content, Json& reward) {
     return pool[std::uniform_int_distribution<std::size_t>(0, pool.size() - 1)(draws_)];
   };
   Json won = Json::array();
+  int convertedGold = 0;
   auto give = [&](const Json* card) {
-    if (card != nullptr) GiveCard(userId, *card, 1, won);
+    if (card != nullptr) convertedGold += GiveCard(userId, *card, 1, won, &reward["cardsToSoftCoin"]);
   };
   static const char* rarities[] = {"common", "rare", "epic", "legendary"};
   for (int rarity = 0; rarity < 4; ++rarity) {
@@ -82,7 +100,8 @@ void Game::OpenChestContent(Json& user, const Json& content, Json& reward) {
   }
   const int gold = content.value("goldReward", 0), gems = content.value("gemReward", 0),
             tickets = content.value("eventTicketReward", 0);
-  user["gold"] = user.value("gold", 0) + gold;
+  // Gold paid for copies of maxed cards is the player's; the reveal shows it from the list.
+  user["gold"] = user.value("gold", 0) + gold + convertedGold;
   user["gems"] = user.value("gems", 0) + gems;
   user["eventTickets"] = user.value("eventTickets", 0) + tickets;
   user["totalChestOpened"] = user.value("totalChestOpened", 0) + 1;
@@ -138,7 +157,7 @@ void Game::GiveRoadReward(Json& user, Json& actions, const Json& item, const std
     const Json* catalogueCard = seed_.Card(referenceId);
     if (catalogueCard == nullptr) throw Refusal(422, "unknown card");
     Json won = Json::array();
-    GiveCard(user["_id"], *catalogueCard, copies, won);
+    user["gold"] = user.value("gold", 0) + GiveCard(user["_id"], *catalogueCard, copies, won, &reward["cardsToSoftCoin"]);
     for (auto& card : won) reward["cardRewards"].push_back(card);
   } else if (type == "ChestsRewards") {
     const std::string contentId = item.contains("ChestRewardsId") ? item.value("ChestRewardsId", "") : item.value("chestRewardsId", "");

@@ -147,6 +147,7 @@ Seed LoadSeed(const std::filesystem::path& contentFolder) {
   seed.ChestCycles = tables.value("chestCycles", Json::object());
   seed.FeedbackChest = tables.value("feedbackChest", "");
   seed.WinChest = tables.value("winChest", "");
+  seed.FreeGiftChest = tables.value("freeGiftChest", "");
   seed.Missions = tables.value("missions", Json::object());
   seed.LeaderboardRewards = Table(tables, "leaderboardRewards");
   seed.Offers = Table(tables, "offers");

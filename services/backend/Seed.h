@@ -39,6 +39,7 @@ struct Seed {
   Json ChestCycles;                     // arena id -> {"chests": [content ids], "bravery": id}
   std::string FeedbackChest;            // content id given for the feedback form
   std::string WinChest;                 // content id given for a won match
+  std::string FreeGiftChest;            // content id of the chest every new account owns
   Json Missions;                        // {"definitions", "missionRoadsDaily", "missionRoadsWeekly", "settings"}
   std::vector<Json> LeaderboardRewards;
   std::vector<Json> Offers;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <thread>
 
@@ -128,6 +129,8 @@ TEST_F(BackendTest, NamesAndGemsAreChecked) {
   settings.userName = "Bea";
   EXPECT_EQ(Await(provider.SetUserSettings(R::SETTINGS_PUT_EDIT, p.Token, settings)).error.code, ErrorCode::NotEnoughGems)
       << "one free change, then 50 gems of 20";
+  // The unlock is for a locked chest: 30 gems at the lock's start.
+  ASSERT_TRUE(server->SetUserMember(p.UserId, "nextChestWaiting", services::TimeText((std::time(nullptr) + 3 * 3600) * 1000LL)));
   EXPECT_EQ(Await(provider.UnlockChestCycle(R::UNLOCK_CHEST_CYCLE, p.Token)).error.code, ErrorCode::NotEnoughGems);
   EXPECT_EQ(User(p).gems, 20) << "refusals change nothing";
 }
