@@ -117,7 +117,7 @@ class BraveryChestTests : public enginetest::EngineFixture {
 TEST_F(BraveryChestTests, TwoHoursBeforeTheWindowTheChestIsGreyTheClockRunsAndTheReminderFollowsTheWindow) {
   SetUser(2 * 3600, 1);
   widget->Show();
-  EXPECT_FALSE(widget->chestContent->ActiveSelf() && widget->IsInitialized()) << "nothing shows before the first Initialize";
+  EXPECT_FALSE(widget->animator->GetBool("Start")) << "nothing shows before the first Initialize";
 
   widget->Initialize(Bravery("b1", 5));
   widget->Show();
@@ -185,6 +185,26 @@ TEST_F(BraveryChestTests, AClaimOpensTheChestAndTheOpeningRefreshesFromTheFetche
   EXPECT_EQ(slot->configs.size(), 2u);
 }
 
+TEST_F(BraveryChestTests, TheWindowsStartFetchesTheCycleAndShowsItsChestInColour) {
+  SetUser(2, 0);
+  widget->Initialize(Bravery("b1", 5));
+  widget->Show();
+  EXPECT_TRUE(ClockShown());
+  Steps(20, Frame);
+  EXPECT_TRUE(fetches.empty()) << "one second of two";
+  UIClock::Now = [] { return backend::DateTime::FromUnixSeconds(Now + 3); };
+  Steps(30, Frame);
+  ASSERT_EQ(fetches.size(), 1u) << "the clock's end asks for the cycle once";
+  backend::ChestsRewardResultData cycle;
+  cycle.braveryChest = Bravery("b1", 5);
+  fetches[0](cycle);
+  EXPECT_FALSE(Grey());
+  EXPECT_FALSE(ClockShown());
+  EXPECT_TRUE(BarShown());
+  Steps(30, Frame);
+  EXPECT_EQ(fetches.size(), 1u) << "a clock already run out calls nothing more";
+}
+
 TEST_F(BraveryChestTests, ARefreshThatArrivesAfterTheWidgetIsGoneDoesNothing) {
   SetUser(-60, 5);
   widget->Initialize(Bravery("b1", 5));
@@ -194,9 +214,12 @@ TEST_F(BraveryChestTests, ARefreshThatArrivesAfterTheWidgetIsGoneDoesNothing) {
   onOpened();
   EXPECT_TRUE(fetches.empty()) << "the opening's end after the widget went starts no fetch";
 
+  // A widget whose slot lives elsewhere, so that the slot outlives it.
   const engine::Json document = ReadPrefab("BraveryChest.prefab");
   auto* again = engine::ComponentRegistry::Global().Build(document["root"], engine.Scenes().ActiveScene(), nullptr)->GetComponent<UIBraveryChest>();
-  auto* secondSlot = again->chest->AddComponent<FakeSlot>();
+  auto* outside = engine.CreateObject("OutsideSlot");
+  auto* outsideSlot = outside->AddComponent<FakeSlot>();
+  again->chest = outside;
   again->Initialize(Bravery("b1", 5));
   again->OnTimeReached();
   ASSERT_EQ(fetches.size(), 1u);
@@ -205,8 +228,7 @@ TEST_F(BraveryChestTests, ARefreshThatArrivesAfterTheWidgetIsGoneDoesNothing) {
   backend::ChestsRewardResultData cycle;
   cycle.braveryChest = Bravery("b2", 6);
   fetches[0](cycle);
-  SUCCEED() << "no access to the destroyed widget";
-  (void)secondSlot;
+  EXPECT_EQ(outsideSlot->configs, (std::vector<std::string>{"b1/5"})) << "the late cycle configures nothing";
 }
 
 // A fly-in as authored, its icons fast so that flights end within a few frames.

@@ -425,6 +425,10 @@ TEST_F(ChestInfoTests, BeforeTheBraveryWindowUnderAnotherZoneTheChestIsGreyAndTh
   popUp->Configure(chest, nullptr, true, false, false);
   EXPECT_TRUE(Shown(popUp->clock));
   EXPECT_EQ(popUp->clock->GetDateTime().Ticks, open.Ticks);
+  EXPECT_EQ(popUp->clock->GetTime(), 3600 * UIClock::TicksPerSecond);
+  popUp->Show();
+  Steps(4, Frame);
+  EXPECT_LT(popUp->clock->GetTime(), 3600 * UIClock::TicksPerSecond) << "the clock counts down once shown";
   EXPECT_TRUE(slot->grey);
   EXPECT_EQ(popUp->swordsImage->material, "UIGrayscale");
   EXPECT_FALSE(Shown(popUp->dailyText));
@@ -438,6 +442,23 @@ TEST_F(ChestInfoTests, BeforeTheBraveryWindowUnderAnotherZoneTheChestIsGreyAndTh
   EXPECT_FALSE(Shown(popUp->clock)) << "an hour past in any zone is inside the window";
   EXPECT_FALSE(slot->grey);
   EXPECT_TRUE(Shown(popUp->dailyOpenText));
+
+  // The cycle lock end likewise: a minute past written at +05:30 has ended, a minute ahead
+  // written at -08:00 has not.
+  backend::ChestRewardData cycleChest = Chest("Gold");
+  cycleChest.openInTime = "3h";
+  user.stars = 3;
+  cycleChest.starsRequiredToOpen = 3;
+  user.nextChestWaiting = backend::DateTime::Parse(backend::DateTime::FromUnixSeconds(Now - 60 + 330 * 60).ToIso().substr(0, 19) + "+05:30");
+  ASSERT_EQ(user.nextChestWaiting.Ticks, At(-60).Ticks);
+  SetUser();
+  popUp->Configure(cycleChest, nullptr, false, false, false);
+  EXPECT_TRUE(ClaimEnabled());
+  user.nextChestWaiting = backend::DateTime::Parse(backend::DateTime::FromUnixSeconds(Now + 60 - 8 * 3600).ToIso().substr(0, 19) + "-08:00");
+  ASSERT_EQ(user.nextChestWaiting.Ticks, At(60).Ticks);
+  SetUser();
+  popUp->Configure(cycleChest, nullptr, false, false, false);
+  EXPECT_FALSE(ClaimEnabled());
 }
 
 TEST_F(ChestInfoTests, AnotherChestLeavesTheBraveryLayoutAndAnUnknownTypeKeepsTheArt) {
