@@ -26,14 +26,16 @@ void SetShown(const engine::Ref<T>& component, bool shown) {
   if (T* c = component.Get()) c->Owner()->SetActive(shown);
 }
 
-bool Unreserved(unsigned char c) { return std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_' || c == '~'; }
+// ASCII only, whatever the C locale says of other bytes.
+bool AsciiAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+bool Unreserved(char c) { return AsciiAlnum(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
 
 std::string PercentEncoded(std::string_view text) {
   static constexpr char Hex[] = "0123456789ABCDEF";
   std::string out;
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
-    if (Unreserved(c)) {
+    if (Unreserved(ch)) {
       out.push_back(ch);
     } else {
       out.push_back('%');
@@ -53,7 +55,7 @@ std::string& ChestProbabilityPage::BaseAddress() {
 
 std::string ChestProbabilityPage::LanguageSegment(std::string_view languageCode) {
   bool plain = !languageCode.empty();
-  for (const char c : languageCode) plain = plain && c >= 0 && (std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-');
+  for (const char c : languageCode) plain = plain && (AsciiAlnum(c) || c == '-');
   return plain ? PercentEncoded(languageCode) : std::string("en");
 }
 
