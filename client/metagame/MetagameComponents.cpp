@@ -1,10 +1,14 @@
 #include "client/metagame/MetagameComponents.h"
 
 #include "client/match/GameMessageView.h"
+#include "client/metagame/BraveryChest.h"
 #include "client/metagame/CardInfoView.h"
 #include "client/metagame/CardStatIcon.h"
 #include "client/metagame/CardView.h"
 #include "client/metagame/CardsLevelUpScreenView.h"
+#include "client/metagame/ChestFlyIns.h"
+#include "client/metagame/ChestInfoPopUp.h"
+#include "client/metagame/ChestInfoRows.h"
 #include "client/metagame/CheckPositionOptimizationObject.h"
 #include "client/metagame/CurrencyHeaderView.h"
 #include "client/metagame/DeckBuilderCollection.h"
@@ -355,6 +359,86 @@ void RegisterDeckBuilderComponents(engine::ComponentRegistry& r) {
   r.Inherit<DeckBuilderView, UIView>();
 }
 
+// The chest information pop-up and its rows, the bravery chest and its fly-ins.
+void RegisterChestInfoComponents(engine::ComponentRegistry& r) {
+  client::RegisterWidgetComponents();
+  r.Register<UIRarity>("UIRarity")
+      .Field("canvasGroup", &UIRarity::canvasGroup)
+      .Field("layoutElement", &UIRarity::layoutElement)
+      .Field("commonRaritySprite", &UIRarity::commonRaritySprite)
+      .Field("rereRaritySprite", &UIRarity::rereRaritySprite)
+      .Field("epicRaritySprite", &UIRarity::epicRaritySprite)
+      .Field("legendaryRaritySprite", &UIRarity::legendaryRaritySprite)
+      .Field("rareRaritySpriteBg", &UIRarity::rareRaritySpriteBg)
+      .Field("epicRaritySpriteBg", &UIRarity::epicRaritySpriteBg)
+      .Field("legendaryRaritySpriteBg", &UIRarity::legendaryRaritySpriteBg)
+      .Field("rarityImage", &UIRarity::rarityImage)
+      .Field("rarityImageBg", &UIRarity::rarityImageBg)
+      .Field("desc", &UIRarity::desc)
+      .Field("amount", &UIRarity::amount)
+      .Field("commonColor", &UIRarity::commonColor)
+      .Field("rareColor", &UIRarity::rareColor)
+      .Field("epicColor", &UIRarity::epicColor)
+      .Field("legendaryColor", &UIRarity::legendaryColor)
+      .Field("adjustSizeToText", &UIRarity::adjustSizeToText)
+      .Field("resizeXoffset", &UIRarity::resizeXoffset);
+  r.Register<UIRewardCurrency>("UIRewardCurrency")
+      .Field("amount", &UIRewardCurrency::amount)
+      .Field("typeImage", &UIRewardCurrency::typeImage)
+      .Field("goldSprite", &UIRewardCurrency::goldSprite)
+      .Field("gemsSprite", &UIRewardCurrency::gemsSprite)
+      .Field("eventTicketSprite", &UIRewardCurrency::eventTicketSprite);
+  r.Register<UIChestInfo>("UIChestInfo")
+      .Field("title", &UIChestInfo::title)
+      .Field("progressBar", &UIChestInfo::progressBar)
+      .Field("claimButton", &UIChestInfo::claimButton)
+      .Field("chancesButton", &UIChestInfo::chancesButton)
+      .Field("buttonClaimText", &UIChestInfo::buttonClaimText)
+      .Field("currencyCostText", &UIChestInfo::currencyCostText)
+      .Field("rarityCards", &UIChestInfo::rarityCards)
+      .Field("allCards", &UIChestInfo::allCards)
+      .Field("extraRarityCards", &UIChestInfo::extraRarityCards)
+      .Field("extraRarityCardsParent", &UIChestInfo::extraRarityCardsParent)
+      .Field("extraRarityCardsRect", &UIChestInfo::extraRarityCardsRect)
+      .Field("content", &UIChestInfo::content)
+      .Field("uiRewardCurrency", &UIChestInfo::uiRewardCurrency)
+      .Field("uiRewardCurrencySecondary", &UIChestInfo::uiRewardCurrencySecondary)
+      .Field("disabledMaterial", &UIChestInfo::disabledMaterial)
+      .Field("chest", &UIChestInfo::chest)
+      .Field("allCommonCardsMsg", &UIChestInfo::allCommonCardsMsg)
+      .Field("regularRectTransform", &UIChestInfo::regularRectTransform)
+      .Field("braveryRectTransform", &UIChestInfo::braveryRectTransform)
+      .Field("containerRectTransform", &UIChestInfo::containerRectTransform)
+      .Field("infoContainer", &UIChestInfo::infoContainer)
+      .Field("clock", &UIChestInfo::clock)
+      .Field("dailyText", &UIChestInfo::dailyText)
+      .Field("dailyOpenText", &UIChestInfo::dailyOpenText)
+      .Field("swordsImage", &UIChestInfo::swordsImage)
+      .Field("currencyCostIcon", &UIChestInfo::currencyCostIcon)
+      .Field("yellowButtonSprite", &UIChestInfo::yellowButtonSprite)
+      .Field("greenButtonSprite", &UIChestInfo::greenButtonSprite)
+      .Field("grayScaleMaterial", &UIChestInfo::grayScaleMaterial);
+  r.Inherit<UIChestInfo, MainMenuPopUp>();
+  r.Register<UIBraveryChest>("UIBraveryChest")
+      .Field("progressBar", &UIBraveryChest::progressBar)
+      .Field("chest", &UIBraveryChest::chest)
+      .Field("chestContent", &UIBraveryChest::chestContent)
+      .Field("clock", &UIBraveryChest::clock)
+      .Field("animator", &UIBraveryChest::animator)
+      .Field("chestImage", &UIBraveryChest::chestImage)
+      .Field("keyImage", &UIBraveryChest::keyImage)
+      .Field("GrayScaleRef", &UIBraveryChest::GrayScaleRef);
+  r.Register<UIStarsManager>("UIStarsManager")
+      .Field("star1", &UIStarsManager::star1)
+      .Field("star2", &UIStarsManager::star2)
+      .Field("star3", &UIStarsManager::star3)
+      .Field("canvasBk", &UIStarsManager::canvasBk)
+      .Field("delayToBetweenStars", &UIStarsManager::delayToBetweenStars);
+  r.Register<UIKeyAnimation>("UIKeyAnimation")
+      .Field("key", &UIKeyAnimation::key)
+      .Field("canvasBk", &UIKeyAnimation::canvasBk);
+}
+
 }  // namespace
 
 void RegisterMetagameComponents() {
@@ -591,6 +675,7 @@ void RegisterMetagameComponents() {
   RegisterCardInfoComponents(r);
   RegisterLevelUpScreen(r);
   RegisterDeckBuilderComponents(r);
+  RegisterChestInfoComponents(r);
 }
 
 }  // namespace client::metagame
