@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "client/backend/CardsDataManager.h"
 #include "client/backend/ChestsDataManager.h"
 #include "client/backend/SettingsDataManager.h"
+#include "services/backend/Game.h"
 #include "tests/client/backend/RewardsFixture.h"
 
 namespace backend_tests {
@@ -184,6 +186,8 @@ TEST_F(ChestsTest, APurchasedChestIsFreeOnlyWhenItsOfferCostNothingInEitherCoin)
   const Player p = Join("chest-contexts");
   WinMatches(p, static_cast<int>(std::size(cases)));
   auto chests = OwnedChests(p);
+  // Beside the won chests, the new account's free gift.
+  std::erase_if(chests, [](const ChestData& chest) { return chest.subType == ChestSubTypes::CHEST_SUBTYPE_SPECIAL; });
   ASSERT_EQ(chests.size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
@@ -228,6 +232,8 @@ TEST_F(ChestsTest, TheFeedbackChestReplacesTheGrantedChestsAndTheCycleUnlockStor
   FetchCycle();
   const auto before = Cache().GetData<RewardData>();
   flows.Clear();
+  // The unlock is of a locked chest, here at its lock's start.
+  ASSERT_TRUE(server->SetUserMember(p.UserId, "nextChestWaiting", services::TimeText((std::time(nullptr) + 3 * 3600) * 1000LL)));
   const auto unlocked = Await(Chests().UnlockChestCycle());
   ASSERT_EQ(unlocked.status, ResultType::Success) << unlocked.error.response;
   const RewardData& reward = *unlocked.rewardData;
