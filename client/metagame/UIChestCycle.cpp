@@ -43,7 +43,10 @@ std::function<web::Future<backend::DataManagerUtils::AnyResult>()>& UIChestCycle
   return fetch;
 }
 
-void UIChestCycle::Awake() { animator_ = Owner()->GetComponent<engine::Animator>(); }
+void UIChestCycle::Awake() {
+  animator_ = Owner()->GetComponent<engine::Animator>();
+  if (engine::Button* button = unlockWithGemsButton.Get()) button->onClick.AddListener([this] { OnTouchUnlockWithGems(); });
+}
 
 void UIChestCycle::OnDestroy() {
   Deinitialize();

@@ -34,6 +34,7 @@ class UIChestCycleUnlock : public MainMenuPopUp {
   [[nodiscard]] static std::int32_t PriceAt(std::int32_t totalCost, const backend::DateTime& nextChestWaiting, double openInTimeMs,
                                             const backend::DateTime& now);
 
+  using MainMenuPopUp::Show;
   void Show(std::int32_t gemCost, const backend::DateTime& nextChestWaiting, double openInTimeMs, std::function<void()> onSuccessUnlockCallback);
   void UpdateCost();
   void OnConfirmPressed();
@@ -49,7 +50,6 @@ class UIChestCycleUnlock : public MainMenuPopUp {
   void Update() override;
 
  private:
-  using MainMenuPopUp::Show;
   void ShowNotEnoughGems();
   void OnUnlocked(const backend::OpenChestResult& result);
   void OnUnlockError(const backend::ErrorData& error);

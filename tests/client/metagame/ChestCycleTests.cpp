@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -8,6 +9,8 @@
 
 #include "client/backend/ChestsDataManager.h"
 #include "client/backend/DataManager.h"
+#include "client/backend/ShellHooks.h"
+#include "client/metagame/NotEnoughCurrencyPopUp.h"
 #include "client/metagame/MetagameComponents.h"
 #include "client/metagame/MetagameEvents.h"
 #include "client/metagame/UIChestCycle.h"
@@ -470,6 +473,89 @@ TEST_F(ChestTests, TheLockEndRefetchesAndRaisesTheUnlockEvenOnFailure) {
   Steps(30);
   EXPECT_FALSE(cycle->lockContent->ActiveSelf());
   client::metagame::MetagameEvents::Instance()->EventUiChestCycleUnlocked.Disconnect(counter);
+}
+
+TEST_F(ChestTests, TheGemButtonOffersTheCurrentChestsPriceOverItsLock) {
+  SetPlayer(2, At(Noon(), 120), 50);
+  auto* popUp = Load<UIChestCycleUnlock>("ChestCycleUnlockPopUp");
+  auto* cycle = Load<UIChestCycle>("ChestCycle");
+  Step();
+  ChestRewardData first = Definition("Gold", 2, "2h");
+  std::vector<ChestRewardData> list{first};
+
+  // Without a gem price there is nothing to offer.
+  cycle->Initialize(first, list, 0);
+  ASSERT_TRUE(cycle->unlockWithGemsButton->interactable);
+  cycle->unlockWithGemsButton->onClick.Invoke();
+  EXPECT_FALSE(popUp->IsOpenFlag());
+
+  first.openInGems = 30;
+  list = {first};
+  now = At(Noon(), 25);
+  cycle->Initialize(first, list, 0);
+  cycle->unlockWithGemsButton->onClick.Invoke();
+  ASSERT_TRUE(popUp->IsOpenFlag());
+  EXPECT_EQ(popUp->GetCurrentCost(), 28);
+
+  // The unlock's success re-fetches the cycle.
+  popUp->OnConfirmPressed();
+  ASSERT_EQ(unlocks, 1);
+  backend::OpenChestResult result;
+  result.status = backend::ResultType::Success;
+  result.rewardData = backend::RewardData{};
+  unlockSuccess(result);
+  EXPECT_EQ(fetches.size(), 1u);
+}
+
+TEST_F(ChestTests, UnlockErrorsSendThePlayerToTheShopOrShowTheConnectionMessage) {
+  std::vector<std::string> messages;
+  auto& hooks = backend::ShellHooks::Get();
+  const auto savedMessage = hooks.showMessage;
+  hooks.showMessage = [&](const std::string& title, const std::string& description, const std::string& button, bool, bool) {
+    messages.push_back(title + " / " + description + " / " + button);
+    return web::Future<bool>::FromValue(true);
+  };
+  SetPlayer(2, At(Noon(), 120), 40);
+  auto* shop = Load<client::metagame::NotEnoughCurrencyPopUp>("NotEnoughCurrencyPopUp");
+  auto* popUp = Load<UIChestCycleUnlock>("ChestCycleUnlockPopUp");
+  Step();
+  struct Row {
+    backend::ErrorCode code;
+    const char* log;
+    bool message;
+  };
+  for (const Row& row : std::vector<Row>{{backend::ErrorCode::NotEnoughGems, "[UnlockChestCycle] ERROR NotEnoughGems 421", false},
+                                         {backend::ErrorCode::Unknown, "[UnlockChestCycle] ERROR Unknown 421", true}}) {
+    SCOPED_TRACE(row.log);
+    messages.clear();
+    shop->currencyType = client::metagame::NotEnoughCurrencyPopUp::CurrencyType::ShopSoftCoin;
+    enginetest::LogCapture log;
+    popUp->Show(30, At(Noon(), 120), 120.0 * 60000, nullptr);
+    popUp->OnConfirmPressed();
+    backend::ErrorData error(row.code);
+    error.response = "421";
+    unlockError(error);
+    EXPECT_EQ(log.Count(engine::LogType::Error, row.log), 1);
+    EXPECT_FALSE(popUp->IsOpenFlag());
+    EXPECT_EQ(messages.size(), row.message ? 1u : 0u);
+    if (row.message) {
+      EXPECT_EQ(messages[0], "ERROR_CONNECTING_SERVER_TITLE / ERROR_CONNECTING_SERVER_DESCRIPTION / BUTTON_EXIT");
+    } else {
+      EXPECT_EQ(shop->currencyType, client::metagame::NotEnoughCurrencyPopUp::CurrencyType::ChestCycleHardCoin);
+    }
+  }
+  hooks.showMessage = savedMessage;
+}
+
+TEST_F(ChestTests, ShownKeysAreInBothStringTables) {
+  for (const char* table : {"strings-en_US.txt", "strings-es.txt"}) {
+    std::ifstream strings(std::filesystem::path(BATTLE_CONTENT_DIR) / "localization" / table);
+    const std::string text((std::istreambuf_iterator<char>(strings)), std::istreambuf_iterator<char>());
+    for (const char* key : {"\"CHEST_TOOLTIP_CLAIM\"", "\"CHEST_CYCLE_UNLOCK_TITLE\"", "\"ERROR_CONNECTING_SERVER_TITLE\"",
+                            "\"ERROR_CONNECTING_SERVER_DESCRIPTION\"", "\"BUTTON_EXIT\""}) {
+      EXPECT_NE(text.find(key), std::string::npos) << table << " " << key;
+    }
+  }
 }
 
 }  // namespace
