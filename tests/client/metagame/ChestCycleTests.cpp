@@ -89,7 +89,8 @@ class ChestTests : public enginetest::EngineFixture {
     savedOpen = UIChestManager::Calls();
     UIChestManager::Calls().open = [this](ChestSource source, const std::string&, const backend::PurchaseConfirmationData*) {
       openings.push_back(source);
-      return web::Future<backend::OpenChestResult>{};
+      openAnswers.emplace_back();
+      return openAnswers.back();
     };
     savedLocator = UIChestManager::Locator();
     manager.Initialize(&view);
@@ -152,6 +153,7 @@ class ChestTests : public enginetest::EngineFixture {
   std::function<void(const backend::OpenChestResult&)> unlockSuccess;
   std::function<void(const backend::ErrorData&)> unlockError;
   std::vector<ChestSource> openings;
+  std::vector<web::Future<backend::OpenChestResult>> openAnswers;
   std::vector<std::string> shownInformation;
   std::vector<std::string> definitionFetches;
   std::vector<web::Future<backend::ChestRewardDataResult>> definitionAnswers;
@@ -436,6 +438,30 @@ TEST_F(ChestTests, AClaimOpensAStarsChestAndTheRefetchedCycleIsApplied) {
   cycle->OnClaimChest(list.front(), false);
   EXPECT_EQ(openings, (std::vector<ChestSource>{ChestSource::Stars}));
   EXPECT_FALSE(cycle->GetCurrentChest()->CanOpenChest());
+
+  // Opened: the cycle is fetched again and its next chest, time-locked now, becomes current.
+  SetPlayer(0, At(Noon(), 90));
+  auto cached = std::make_shared<backend::ChestsRewardResultData>();
+  cached->chestsRewards = std::vector<ChestRewardData>{list[0], Definition("Gold", 8, "1h 30m"), Definition("Magical", 10)};
+  cached->currentChestReward = (*cached->chestsRewards)[1];
+  cached->chestIndex = 1;
+  backend::DataManagerBase::Cache().UpdateOrAddData(cached);
+  backend::OpenChestResult opened;
+  opened.status = backend::ResultType::Success;
+  opened.rewardData = backend::RewardData{};
+  openAnswers[0].Set(opened);
+  ASSERT_EQ(fetches.size(), 1u);
+  EXPECT_EQ(cycle->GetIndex(), 0);
+  auto ok = std::make_shared<backend::ChestsRewardByArenaResult>();
+  ok->status = backend::ResultType::Success;
+  fetches[0].Set(ok);
+  EXPECT_EQ(cycle->GetIndex(), 1);
+  EXPECT_EQ(cycle->GetCurrentChestReward()->type, "Gold");
+  EXPECT_EQ(cycle->GetCurrentMaxStars(), 8);
+  EXPECT_EQ(cycle->GetCurrentStars(), 0);
+  EXPECT_TRUE(cycle->IsTimeLocked());
+  EXPECT_EQ(cycle->GetCurrentChest()->GetChestReward()->type, "Gold");
+  EXPECT_EQ(cycle->chestCycle[2]->GetChestReward(), nullptr) << "two chests left from the index: the last slot is empty";
 }
 
 TEST_F(ChestTests, TheLockEndRefetchesAndRaisesTheUnlockEvenOnFailure) {
