@@ -255,7 +255,7 @@ void UIChestCycle::OnClaimChest(const backend::ChestRewardData& chestRewardData,
   params.openInstantly = openInstantly;
   std::weak_ptr<bool> alive = alive_;
   params.onCompleted = [this, alive] {
-    if (!CycleFetch()) return;
+    if (alive.expired() || !CycleFetch()) return;
     CycleFetch()().OnDone([this, alive](const web::Future<backend::DataManagerUtils::AnyResult>& done) {
       if (alive.expired() || done.HasError()) return;
       const auto& result = done.Get();
@@ -276,7 +276,10 @@ void UIChestCycle::OnTouchUnlockWithGems() {
   if (popUp == nullptr) popUp = engine::Engine::Get().FindObjectOfType<UIChestCycleUnlock>(true);
   if (popUp == nullptr) return;
   popUp->Show(current_->openInGems.value_or(0), NextChestWaiting(),
-              backend::DataManagerUtils::GetMillisecondsFromTimeString(current_->openInTime), [this] { OnTimeReached(); });
+              backend::DataManagerUtils::GetMillisecondsFromTimeString(current_->openInTime),
+              [self = engine::Ref<UIChestCycle>(this)] {
+                if (UIChestCycle* cycle = self.Get()) cycle->OnTimeReached();
+              });
 }
 
 void UIChestCycle::AnimateAddStarBar(std::int32_t amount) {

@@ -174,7 +174,9 @@ void UIChestToClaim::ChangeAnimation() {
   if (engine::SceneObject* alert = alertIcon.Get(); alert != nullptr && alert->ActiveSelf()) return;
   ShowAlert(true);
   if (TooltipPopUp* tip = tooltip.Get()) {
-    tip->ConfigureTooltipPressed([this] { OnTouchChest(); });
+    tip->ConfigureTooltipPressed([self = engine::Ref<UIChestToClaim>(this)] {
+      if (UIChestToClaim* slot = self.Get()) slot->OnTouchChest();
+    });
     tip->Show("CHEST_TOOLTIP_CLAIM");
   }
 }

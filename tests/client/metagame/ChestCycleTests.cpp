@@ -427,6 +427,36 @@ TEST_F(ChestTests, StarAnimationsAddOneStarPerAuthoredEventAndFiveStarsPlayNothi
     EXPECT_FALSE(cycle->IsStarAnimationInProgress());
   }
   EXPECT_TRUE(cycle->GetCurrentChest()->IsReadyToClaim());
+
+  // The hub's star update shows the player's stars.
+  SetPlayer(7, Noon());
+  client::metagame::MetagameEvents::Instance()->EventUpdateStars.Emit();
+  EXPECT_EQ(cycle->GetCurrentStars(), 7);
+  EXPECT_EQ(cycle->GetCurrentChest()->GetProgressValue(), 7);
+}
+
+TEST_F(ChestTests, MissingSlotsAreMadeFromTheTemplateUnderTheList) {
+  SetPlayer(0, Noon());
+  auto* cycle = Load<UIChestCycle>("ChestCycle");
+  Step();
+  engine.Destroy(cycle->chestCycle[2]->Owner());
+  cycle->chestCycle.resize(2);
+  const std::size_t children = cycle->chestListParent->ChildCount();
+  const std::vector<ChestRewardData> list{Definition("Silver", 2), Definition("Gold", 4), Definition("Magical", 6)};
+  cycle->Initialize(list.front(), list, 0);
+  ASSERT_EQ(cycle->chestCycle.size(), 3u);
+  UIChestToClaim* made = cycle->chestCycle[2].Get();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->Owner()->Parent(), cycle->chestListParent.Get());
+  EXPECT_EQ(made->GetChestReward()->type, "Magical");
+  EXPECT_GE(cycle->chestListParent->ChildCount(), children);
+
+  // Fewer slots asked for than placed: only those are configured.
+  cycle->amountChestToShow = 1;
+  const std::vector<ChestRewardData> other{Definition("Gold", 1), Definition("Silver", 1)};
+  cycle->Initialize(other.front(), other, 0);
+  EXPECT_EQ(cycle->chestCycle[0]->GetChestReward()->type, "Gold");
+  EXPECT_EQ(cycle->chestCycle[1]->GetChestReward()->type, "Gold") << "untouched";
 }
 
 TEST_F(ChestTests, AClaimOpensAStarsChestAndTheRefetchedCycleIsApplied) {
@@ -469,8 +499,16 @@ TEST_F(ChestTests, TheLockEndRefetchesAndRaisesTheUnlockEvenOnFailure) {
   auto* cycle = Load<UIChestCycle>("ChestCycle");
   Step();
   const std::vector<ChestRewardData> list{Definition("Silver", 2, "1 h"), Definition("Gold", 4)};
+  std::vector<double> lockedFor;
+  client::Signal<client::metagame::TimeSpan>::Handler locked;
+  locked.target = &lockedFor;
+  locked.call = [&](client::metagame::TimeSpan left) { lockedFor.push_back(left.count()); };
+  client::metagame::MetagameEvents::Instance()->EventUiChestCycleLocked.Connect(locked);
   cycle->Initialize(list.front(), list, 0);
+  client::metagame::MetagameEvents::Instance()->EventUiChestCycleLocked.Disconnect(locked);
   ASSERT_TRUE(cycle->IsTimeLocked());
+  ASSERT_EQ(lockedFor.size(), 1u);
+  EXPECT_DOUBLE_EQ(lockedFor[0], 3600.0) << "the reminders schedule from the time left";
   int unlockedEvents = 0;
   client::Signal<>::Handler counter;
   counter.target = &unlockedEvents;
