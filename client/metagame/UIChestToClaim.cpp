@@ -1,5 +1,8 @@
 #include "client/metagame/UIChestToClaim.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "client/backend/ChestsDataManager.h"
 #include "client/backend/DataManager.h"
 #include "client/backend/DataManagerUtils.h"
