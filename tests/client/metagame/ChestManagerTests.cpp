@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -307,6 +308,21 @@ TEST_F(ChestManagerTests, AnAlreadyOpenedChestBecomesTheQueueAndOpensAtOnce) {
   ASSERT_EQ(manager.GetQueue().size(), 1u);
   EXPECT_EQ(manager.GetQueue()[0]._id, "opened-Gold");
   EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(ChestManagerTests, ACallerCallbackThatThrowsFailsTheTaskAndLeavesTheServiceUsable) {
+  OpenChestParams params;
+  params.chestSource = ChestSource::Bravery;
+  params.onCompleted = [] { throw std::runtime_error("caller"); };
+  const auto task = manager.OpenChest(params);
+  calls[0].answer.Set(Opened("Bravery"));
+  ASSERT_TRUE(task.HasError());
+  EXPECT_THROW(task.Get(), std::runtime_error);
+  EXPECT_EQ(manager.GetChestIndex(), 1);
+  view.open = false;
+  params.onCompleted = nullptr;
+  manager.OpenChest(params);
+  EXPECT_EQ(calls.size(), 2u);
 }
 
 TEST_F(ChestManagerTests, AnAnswerAfterTheServiceIsGoneDoesNothing) {
