@@ -43,6 +43,8 @@ struct ChestSubTypes {
   F(Text, opened, "opened", -1)                                 \
   F(Text, ref_id, "ref_id", -1)
 struct ChestData {
+  // Where an opened chest comes from; each source has its own backend opening.
+  enum class EChestSource : std::int32_t { XpRoad = 0, TrophyRoad = 1, Bravery = 2, Stars = 3, Purchase = 4, Other = 5 };
   BACKEND_FIELDS(ChestData, BACKEND_CHEST_DATA)
   // `ref_id` when present and not empty, else a fresh identifier on every call.
   [[nodiscard]] std::string GetAnalyticsRefId() const;

@@ -25,6 +25,9 @@
 #include "client/metagame/PerkIcon.h"
 #include "client/metagame/TabIcon.h"
 #include "client/metagame/TabUIView.h"
+#include "client/metagame/UIChestCycle.h"
+#include "client/metagame/UIChestCycleUnlock.h"
+#include "client/metagame/UIChestToClaim.h"
 #include "client/metagame/ViewControllers.h"
 #include "client/metagame/standins/StandInActionsController.h"
 #include "client/metagame/standins/StandInEventsView.h"
@@ -439,6 +442,49 @@ void RegisterChestInfoComponents(engine::ComponentRegistry& r) {
       .Field("canvasBk", &UIKeyAnimation::canvasBk);
 }
 
+void RegisterChestComponents(engine::ComponentRegistry& r) {
+  r.Register<UIChestToClaim>("UIChestToClaim")
+      .Field("buttonClaim", &UIChestToClaim::buttonClaim)
+      .Field("chestSwfClip", &UIChestToClaim::chestSwfClip)
+      .Field("swfUIAnimation", &UIChestToClaim::swfUIAnimation)
+      .Field("goldChestSettings", &UIChestToClaim::goldChestSettings)
+      .Field("magicChestSettings", &UIChestToClaim::magicChestSettings)
+      .Field("silverChestSettings", &UIChestToClaim::silverChestSettings)
+      .Field("braveryChestSettings", &UIChestToClaim::braveryChestSettings)
+      .Field("levelUpChestSettings", &UIChestToClaim::levelUpChestSettings)
+      .Field("royalGoldChestSettings", &UIChestToClaim::royalGoldChestSettings)
+      .Field("royalSilverChestSettings", &UIChestToClaim::royalSilverChestSettings)
+      .Field("royalBronzeChestSettings", &UIChestToClaim::royalBronzeChestSettings)
+      .Field("lockedGO", &UIChestToClaim::lockedGO)
+      .Field("alertIcon", &UIChestToClaim::alertIcon)
+      .Field("canvasGroup", &UIChestToClaim::canvasGroup)
+      .Field("tooltip", &UIChestToClaim::tooltip)
+      .Field("playUnlockSFX", &UIChestToClaim::playUnlockSFX)
+      .Field("grayScaleMaterial", &UIChestToClaim::grayScaleMaterial)
+      .Field("ignoreDefaultSettings", &UIChestToClaim::ignoreDefaultSettings);
+  r.Register<UIChestCycle>("UIChestCycle")
+      .Field("chestListParent", &UIChestCycle::chestListParent)
+      .Field("chestTemplate", &UIChestCycle::chestTemplate)
+      .Field("chestCycle", &UIChestCycle::chestCycle)
+      .Field("amountChestToShow", &UIChestCycle::amountChestToShow)
+      .Field("progressBar", &UIChestCycle::progressBar)
+      .Field("clock", &UIChestCycle::clock)
+      .Field("swfClock", &UIChestCycle::swfClock)
+      .Field("lockContent", &UIChestCycle::lockContent)
+      .Field("unlockWithGemsButton", &UIChestCycle::unlockWithGemsButton)
+      .Field("animationShineLocked", &UIChestCycle::animationShineLocked)
+      .Field("canvasGroup", &UIChestCycle::canvasGroup)
+      .Field("icon", &UIChestCycle::icon)
+      .Field("unlockPopUp", &UIChestCycle::unlockPopUp);
+  r.Register<UIChestCycleUnlock>("UIChestCycleUnlock")
+      .Field("content", &UIChestCycleUnlock::content)
+      .Field("gemsCostText", &UIChestCycleUnlock::gemsCostText)
+      .Field("confirmButton", &UIChestCycleUnlock::confirmButton)
+      .Field("defaultTextColor", &UIChestCycleUnlock::defaultTextColor)
+      .Field("redTextColor", &UIChestCycleUnlock::redTextColor);
+  r.Inherit<UIChestCycleUnlock, MainMenuPopUp>();
+}
+
 }  // namespace
 
 void RegisterMetagameComponents() {
@@ -676,6 +722,7 @@ void RegisterMetagameComponents() {
   RegisterLevelUpScreen(r);
   RegisterDeckBuilderComponents(r);
   RegisterChestInfoComponents(r);
+  RegisterChestComponents(r);
 }
 
 }  // namespace client::metagame
