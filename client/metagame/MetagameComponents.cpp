@@ -331,6 +331,13 @@ void RegisterRewardComponents(engine::ComponentRegistry& r) {
         if (!j.is_object()) throw engine::DocumentError(where + ": the menu assets must be an object");
         try {
           c.uiAssets = MetagameUIAssets::FromJson(j);
+          // The reward card sprites, which the shared reader leaves out.
+          auto& a = c.uiAssets;
+          a.goldCardSprite = j.value("goldCardSprite", a.goldCardSprite);
+          a.gemsCardSprite = j.value("gemsCardSprite", a.gemsCardSprite);
+          a.scrollsCardSprite = j.value("scrollsCardSprite", a.scrollsCardSprite);
+          a.ticketsCardSprite = j.value("ticketsCardSprite", a.ticketsCardSprite);
+          a.starCardSprite = j.value("starCardSprite", a.starCardSprite);
         } catch (const nlohmann::json::exception& e) {
           throw engine::DocumentError(where + ": " + e.what());
         }
