@@ -356,6 +356,12 @@ void RegisterRewardComponents(engine::ComponentRegistry& r) {
                             {"spellMask", a.spellMask}, {"commonMask", a.commonMask}};
       });
 
+  r.Register<UiNewRewardSummonRift>("UiNewRewardSummonRift")
+      .Field("summonLegendaryFx", &UiNewRewardSummonRift::summonLegendaryFx)
+      .Field("fxPS", &UiNewRewardSummonRift::fxPS)
+      .Field("forceLegendarySFX", &UiNewRewardSummonRift::forceLegendarySFX);
+  r.Inherit<UiNewRewardSummonRift, UINewReward>();
+
   using S = UIAllNewRewards;
   r.Register<S>("UIAllNewRewards")
       .Field("canvasGroup", &S::canvasGroup)

@@ -598,4 +598,83 @@ void UINewReward::PlayShowOnlyIconAnimation() {
   if (engine::Animator* a = animator.Get()) a->SetBool("ShowIcon", false);
 }
 
+// ---- UiNewRewardSummonRift ----
+
+void UiNewRewardSummonRift::LegendaryShown(bool value) {
+  if (engine::Animator* a = summonLegendaryFx.Get()) a->SetBool("Show", value);
+}
+
+void UiNewRewardSummonRift::StopFx() {
+  StopRunning(fx_);
+  if (engine::ParticleSystem* p = fxPS.Get()) p->Stop(true, engine::ParticleSystem::StopBehavior::StopEmittingAndClear);
+}
+
+void UiNewRewardSummonRift::Awake() {
+  UINewReward::Awake();
+  LegendaryShown(false);
+}
+
+void UiNewRewardSummonRift::OnDestroy() {
+  StopRunning(fx_);
+  UINewReward::OnDestroy();
+}
+
+void UiNewRewardSummonRift::Initialize() {
+  UINewReward::Initialize();
+  LegendaryShown(false);
+}
+
+engine::Routine UiNewRewardSummonRift::PlayFxSoon() {
+  engine::WaitForSeconds wait(0.05f);
+  co_await &wait;
+  if (engine::ParticleSystem* p = fxPS.Get()) p->Play(true);
+}
+
+void UiNewRewardSummonRift::Show(bool onlyIcon, bool openedInstantly) {
+  isLegendaryCard_ = false;
+  if (GetRarity() == Rarity::LEGENDARY) {
+    LegendaryShown(true);
+    StopRunning(fx_);
+    fx_ = StartOn(*this, PlayFxSoon());
+    isLegendaryCard_ = true;
+    openedInstantly = true;
+  }
+  UINewReward::Show(onlyIcon, openedInstantly);
+  PlayShowSFX();
+}
+
+void UiNewRewardSummonRift::OnShowOnlyIconAnimationFinished() {
+  UINewReward::OnShowOnlyIconAnimationFinished();
+  if (isLegendaryCard_ && forceLegendarySFX) CardToGoldVFX::PlayLegendarySfx();
+}
+
+void UiNewRewardSummonRift::Hide(bool onlyIcon) {
+  UINewReward::Hide(onlyIcon);
+  if (GetRarity() == Rarity::LEGENDARY) {
+    LegendaryShown(false);
+    StopFx();
+  }
+}
+
+void UiNewRewardSummonRift::HideInstantly() {
+  UINewReward::HideInstantly();
+  if (GetRarity() == Rarity::LEGENDARY) {
+    LegendaryShown(false);
+    StopFx();
+  }
+}
+
+void UiNewRewardSummonRift::StopParticles() { StopFx(); }
+
+void UiNewRewardSummonRift::OnSummonHide() {
+  UINewReward::OnSummonHide();
+  LegendaryShown(false);
+}
+
+void UiNewRewardSummonRift::ResetCard() {
+  UINewReward::ResetCard();
+  OnSummonHide();
+  LegendaryShown(false);
+}
+
 }  // namespace client::metagame

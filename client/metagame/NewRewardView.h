@@ -149,6 +149,7 @@ class UINewReward : public engine::Component, public engine::IAnimationEventRece
   void OnDestroy() override;
 
   bool rarityPlaying_ = false;
+  bool isLegendaryCard_ = false;
   engine::RoutineHandle reveal_;
 
  private:
@@ -165,7 +166,6 @@ class UINewReward : public engine::Component, public engine::IAnimationEventRece
   std::int32_t currentXP_ = 0;
   std::int32_t needXP_ = -1;
   bool shouldPlayCardToGoldVFX_ = false;
-  bool isLegendaryCard_ = false;
   bool wasOpenedInstantly_ = false;
   bool mute_ = false;
   bool busy_ = false;
@@ -174,6 +174,35 @@ class UINewReward : public engine::Component, public engine::IAnimationEventRece
   engine::Ref<engine::ParticleSystem> idle_;
   engine::RoutineHandle raritySound_;
   engine::RoutineHandle delayed_;
+};
+
+// The summon draw's reveal: a legendary card adds its own animation and particle effect.
+class UiNewRewardSummonRift : public UINewReward {
+ public:
+  // Bool "Show".
+  engine::Ref<engine::Animator> summonLegendaryFx;
+  engine::Ref<engine::ParticleSystem> fxPS;
+  bool forceLegendarySFX = false;
+
+  void Initialize() override;
+  void Show(bool onlyIcon, bool openedInstantly) override;
+  void Hide(bool onlyIcon) override;
+  void HideInstantly() override;
+  void ResetCard() override;
+  void StopParticles() override;
+  void OnShowOnlyIconAnimationFinished() override;
+  void OnSummonHide() override;
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  void LegendaryShown(bool value);
+  void StopFx();
+  engine::Routine PlayFxSoon();
+
+  engine::RoutineHandle fx_;
 };
 
 }  // namespace client::metagame

@@ -32,6 +32,7 @@ using client::metagame::MetagameEvents;
 using client::metagame::UIAllNewRewards;
 using client::metagame::UIChestOpeningView;
 using client::metagame::UINewReward;
+using client::metagame::UiNewRewardSummonRift;
 using cardtest::Entry;
 using Rarity = MetagameCard::CardRarity;
 using State = UIChestOpeningView::NewRewardState;
@@ -321,6 +322,40 @@ TEST_F(ChestRevealTests, AMaxedCardsCopiesTurnIntoGoldAtTheAdminRate) {
   // A card below the maximum stays a card.
   reveal->Configure(Copies("rec-low", "card-knight", 1), Card("heroes/knight"), false);
   EXPECT_FALSE(reveal->ShouldPlayCardToGold());
+}
+
+TEST_F(ChestRevealTests, TheSummonRevealAddsItsEffectForALegendaryCardOnly) {
+  engine::SceneObject* root = engine.CreateObject("Summon");
+  auto* animator = root->AddComponent<engine::Animator>();
+  engine::SceneObject* fx = engine.CreateObject("Fx", root);
+  auto* fxAnimator = fx->AddComponent<engine::Animator>();
+  auto* fxParticles = fx->AddComponent<engine::ParticleSystem>();
+  auto* summon = root->AddComponent<UiNewRewardSummonRift>();
+  summon->animator = animator;
+  summon->summonLegendaryFx = fxAnimator;
+  summon->fxPS = fxParticles;
+  summon->Initialize();
+  Step(Frame);
+
+  MetagameCard& fireball = Own("powers/fireball", 1, 0, 2);
+  fireball._cardRarity = Rarity::LEGENDARY;
+  summon->Configure(Copies("rec-fire", "card-fireball", 1), fireball, false);
+  summon->Show(false, false);
+  EXPECT_TRUE(fxAnimator->GetBool("Show"));
+  EXPECT_TRUE(summon->WasOpenedInstantly()) << "a legendary summon counts as opened instantly";
+  EXPECT_FALSE(fxParticles->IsPlaying());
+  Run(0.1);
+  EXPECT_TRUE(fxParticles->IsPlaying());
+  summon->Hide(false);
+  EXPECT_FALSE(fxAnimator->GetBool("Show"));
+  EXPECT_FALSE(fxParticles->IsPlaying());
+
+  summon->Configure(Copies("rec-knight", "card-knight", 1), Card("heroes/knight"), false);
+  summon->Show(false, false);
+  Run(0.1);
+  EXPECT_FALSE(fxAnimator->GetBool("Show"));
+  EXPECT_FALSE(fxParticles->IsPlaying());
+  EXPECT_FALSE(summon->WasOpenedInstantly());
 }
 
 TEST_F(ChestRevealTests, OpeningInstantlyWithoutACardListIsRefusedAndChangesNothing) {
