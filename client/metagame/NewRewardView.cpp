@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "client/analytics/AnalyticsBridge.h"
 #include "client/backend/CardsDataManager.h"
 #include "client/backend/DataManager.h"
 #include "client/backend/SettingsDataManager.h"
@@ -333,15 +334,49 @@ void UINewReward::ConfigureCurrency(PrizeKind kind, std::int32_t value) {
   rarityPlaying_ = false;
 }
 
+void UINewReward::ApplyCardLook(MetagameCard& card) {
+  SetText(title.Get(), Upper(card.GetName()));
+  SetSprite(portrait.Get(), card.cardSprite);
+  const Rarity r = card.cardRarity();
+  const engine::Color primary = ParseColor(PrimaryColors[RarityIndex(r)]);
+  SetSprite(frame.Get(), uiAssets.GetFrameByRarity(r, card.cardType()));
+  const std::string categoryWord = CategoryWord(card.cardType());
+  SetText(rarity.Get(), Localized("CHEST_" + RarityWord(r) + "_" + categoryWord), primary);
+  SetText(category.Get(), categoryWord, primary);
+  rarity_ = r;
+  isLegendaryCard_ = r == Rarity::LEGENDARY;
+  const bool spell = card.cardType() == MetagameCard::CardType::Power;
+  SetSprite(background.Get(), spell ? spellBackground : commonBackground);
+  SetSprite(mask.Get(), spell ? uiAssets.spellMask : uiAssets.commonMask);
+  SetSprite(rewardIcon.Get(), commonRewardIcon);
+  if (card.cardType() == MetagameCard::CardType::Tower && towerBackground) {
+    SetActive(towerBackground.Get(), true);
+    if (MetagameCardsDataProvider* provider = MetagameCardsDataProvider::Instance()) {
+      SetSprite(towerBackground.Get(), provider->GetTowerBackgroundSpriteByRarity(r));
+    }
+  }
+}
+
+void UINewReward::ConfigureConversion(MetagameCard& card, std::int32_t goldPerCopy, std::int32_t copies) {
+  CardToGoldVFX* toGold = cardToGoldVFX.Get();
+  shouldPlayCardToGoldVFX_ = toGold != nullptr && card.GetIsMaxxed();
+  if (shouldPlayCardToGoldVFX_) {
+    toGold->Configure(card.cardType(), goldPerCopy, copies);
+  } else if (toGold != nullptr) {
+    toGold->PreConfigure(false);
+  }
+  if (CardToGoldVFX* legendary = legendaryCardVFX.Get(); legendary != nullptr && isLegendaryCard_) {
+    legendary->PreConfigure(false);
+    legendary->Configure(card.cardType(), 0, copies);
+  }
+}
+
 void UINewReward::Configure(const backend::CardData& cardData, MetagameCard& card, bool forceNew) {
   SetActive(towerBackground.Get(), false);
   const std::string id = cardData._id.value_or("");
   if (!id.empty() && identity_ == "card:" + id) return;
   ChooseIdle(Rarity::COMMON);
   identity_ = id.empty() ? std::string() : "card:" + id;
-
-  SetText(title.Get(), Upper(card.GetName()));
-  SetSprite(portrait.Get(), card.cardSprite);
 
   const std::string reference = cardData.referenceCardId.value_or("");
   bool isNew = forceNew;
@@ -360,28 +395,10 @@ void UINewReward::Configure(const backend::CardData& cardData, MetagameCard& car
   }
   SetText(newCardText.Get(), "");
 
+  ApplyCardLook(card);
   const Rarity r = card.cardRarity();
-  const engine::Color primary = ParseColor(PrimaryColors[RarityIndex(r)]);
-  const engine::Color secondary = ParseColor(SecondaryColors[RarityIndex(r)]);
   const std::int32_t shownLevel = card.GetMinLevel(card._cardsSave.Level);
-  SetText(level.Get(), Localized("CARD_STAT_LEVEL_TEXT") + " " + std::to_string(shownLevel), secondary);
-  SetSprite(frame.Get(), uiAssets.GetFrameByRarity(r, card.cardType()));
-  const std::string categoryWord = CategoryWord(card.cardType());
-  SetText(rarity.Get(), Localized("CHEST_" + RarityWord(r) + "_" + categoryWord), primary);
-  SetText(category.Get(), categoryWord, primary);
-  rarity_ = r;
-  isLegendaryCard_ = r == Rarity::LEGENDARY;
-
-  const bool spell = card.cardType() == MetagameCard::CardType::Power;
-  SetSprite(background.Get(), spell ? spellBackground : commonBackground);
-  SetSprite(mask.Get(), spell ? uiAssets.spellMask : uiAssets.commonMask);
-  SetSprite(rewardIcon.Get(), commonRewardIcon);
-  if (card.cardType() == MetagameCard::CardType::Tower && towerBackground) {
-    SetActive(towerBackground.Get(), true);
-    if (MetagameCardsDataProvider* provider = MetagameCardsDataProvider::Instance()) {
-      SetSprite(towerBackground.Get(), provider->GetTowerBackgroundSpriteByRarity(r));
-    }
-  }
+  SetText(level.Get(), Localized("CARD_STAT_LEVEL_TEXT") + " " + std::to_string(shownLevel), ParseColor(SecondaryColors[RarityIndex(r)]));
 
   const std::int32_t owned = forceNew ? 0 : card._cardsSave.Experience;
   currentXP_ = cardData.amount + owned;
@@ -393,20 +410,66 @@ void UINewReward::Configure(const backend::CardData& cardData, MetagameCard& car
     bar->ConfigureForChest(owned, needXP_, false);
     bar->addExperience = sfx.rewardAddCopy;
   }
+  std::int32_t perCopy = 0;
+  if (const auto admin = backend::SettingsDataManager::Instance()->GetAdminSettings()) perCopy = admin->GetRarityToGoldValuePerCopy(r);
+  ConfigureConversion(card, perCopy, cardData.amount);
+  rarityPlaying_ = false;
+}
 
-  CardToGoldVFX* toGold = cardToGoldVFX.Get();
-  shouldPlayCardToGoldVFX_ = toGold != nullptr && card.GetIsMaxxed();
-  if (shouldPlayCardToGoldVFX_) {
-    std::int32_t perCopy = 0;
-    if (const auto admin = backend::SettingsDataManager::Instance()->GetAdminSettings()) perCopy = admin->GetRarityToGoldValuePerCopy(r);
-    toGold->Configure(card.cardType(), perCopy, cardData.amount);
-  } else if (toGold != nullptr) {
-    toGold->PreConfigure(false);
+web::Future<web::Unit> UINewReward::ConfigureCardChoice(MetagameCard* card, std::int32_t goldAmount, std::function<void()> onConfigureEnd) {
+  SetActive(towerBackground.Get(), false);
+  const std::string rewardId = card != nullptr ? card->_cardsSave._cardRewardID : std::string();
+  using Found = std::optional<backend::CardsRewards>;
+  web::Future<Found> found;
+  if (Found cached = backend::CardsDataManager::Instance()->GetCardRewardById(rewardId)) {
+    found = web::Future<Found>::FromValue(std::move(cached));
+  } else {
+    found = backend::CardsDataManager::Instance()->GetCardRewardByIdAsync(rewardId).Then([](const backend::CardRewardResult& result) {
+      return result.status == backend::ResultType::Success ? result.CardRewardsData : Found{};
+    });
   }
-  if (CardToGoldVFX* legendary = legendaryCardVFX.Get(); legendary != nullptr && isLegendaryCard_) {
-    legendary->PreConfigure(false);
-    legendary->Configure(card.cardType(), 0, cardData.amount);
+  const engine::Ref<UINewReward> self(this);
+  return found.Then([self, card, goldAmount, onConfigureEnd = std::move(onConfigureEnd)](const Found& reward) {
+    if (UINewReward* widget = self.Get()) widget->FinishCardChoice(card, reward, goldAmount, onConfigureEnd);
+    return web::Unit{};
+  });
+}
+
+void UINewReward::FinishCardChoice(MetagameCard* card, const std::optional<backend::CardsRewards>& reward, std::int32_t goldAmount,
+                                   const std::function<void()>& onConfigureEnd) {
+  if (!reward) {
+    AnalyticsBridge::LogError("While configure card choice Card rewards were not found");
+    return;
   }
+  if (card == nullptr) {
+    AnalyticsBridge::LogError("While configure card choice Metagame card was null");
+    return;
+  }
+  cardReward_ = reward;
+  const auto& save = card->_cardsSave;
+  const bool isNew = save.Experience == 0 && save.Level < 2;
+  const std::int32_t shownLevel = save.Level + (isNew ? reward->Level : 0);
+  SetText(amount.Get(), "x" + std::to_string(reward->Amount));
+  SetActive(amount.Get(), true);
+  SetActive(amountNew.Get(), false);
+  SetText(newCardText.Get(), isNew ? Localized("CHEST_NEW_CARD") : std::string());
+  ApplyCardLook(*card);
+  const Rarity r = card->cardRarity();
+  SetText(level.Get(), Localized("CARD_STAT_LEVEL_TEXT") + " " + std::to_string(shownLevel), ParseColor(SecondaryColors[RarityIndex(r)]));
+
+  currentXP_ = save.Experience + reward->Amount;
+  std::int32_t needed = save.requiredUpgradeExperience;
+  if (isNew) needed = MetagameCardsDataProvider::Instance()->GetRequiredUpgradeLevel(r, 2);
+  needXP_ = std::max(needed, 2);
+  SetSprite(lvlBarGlowIcon.Get(), lvlBarGlowArrowSprite);
+  ChooseIdle(r);
+  if (CardExperienceBar* bar = experienceBar.Get()) {
+    bar->Initialize(card);
+    bar->ConfigureForChest(save.Experience, needXP_, false);
+    bar->addExperience = sfx.rewardAddCopy;
+  }
+  ConfigureConversion(*card, goldAmount, reward->Amount);
+  if (onConfigureEnd) onConfigureEnd();
   rarityPlaying_ = false;
 }
 

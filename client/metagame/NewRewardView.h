@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "client/backend/CardRecords.h"
@@ -14,6 +15,7 @@
 #include "platform/engine/Particles.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/ui/Elements.h"
+#include "platform/web/Future.h"
 
 namespace client::metagame {
 
@@ -108,6 +110,11 @@ class UINewReward : public engine::Component, public engine::IAnimationEventRece
   void ConfigureScroll(std::int32_t amount);
   void ConfigureEventTickets(std::int32_t amount);
   void Configure(const backend::CardData& cardData, MetagameCard& metagameCard, bool forceNew);
+  // A road's card-choice prize: the card reward of the card (cached, else fetched), `goldAmount`
+  // gold per surplus copy. Done once configured, or once a missing reward or card was reported.
+  web::Future<web::Unit> ConfigureCardChoice(MetagameCard* metagameCard, std::int32_t goldAmount,
+                                             std::function<void()> onConfigureEnd);
+  [[nodiscard]] const std::optional<backend::CardsRewards>& GetCardReward() const { return cardReward_; }
 
   void PlayShowOnlyIconTrophyRoadAnimation();
   void PlaySummonRiftAnimation(MetagameCard::CardRarity rarity);
@@ -154,6 +161,11 @@ class UINewReward : public engine::Component, public engine::IAnimationEventRece
 
  private:
   void ConfigureCurrency(PrizeKind kind, std::int32_t amount);
+  // Title, portrait, frame, rarity and category texts, reveal rarity, background, mask, icon.
+  void ApplyCardLook(MetagameCard& card);
+  void ConfigureConversion(MetagameCard& card, std::int32_t goldPerCopy, std::int32_t copies);
+  void FinishCardChoice(MetagameCard* card, const std::optional<backend::CardsRewards>& reward, std::int32_t goldAmount,
+                        const std::function<void()>& onConfigureEnd);
   void ChooseIdle(MetagameCard::CardRarity rarity);
   void SetLook(bool show, bool icon);
   engine::Routine Reveal();
@@ -172,6 +184,7 @@ class UINewReward : public engine::Component, public engine::IAnimationEventRece
   bool rarityPlayed_ = false;
   bool initialized_ = false;
   engine::Ref<engine::ParticleSystem> idle_;
+  std::optional<backend::CardsRewards> cardReward_;
   engine::RoutineHandle raritySound_;
   engine::RoutineHandle delayed_;
 };

@@ -358,6 +358,33 @@ TEST_F(ChestRevealTests, TheSummonRevealAddsItsEffectForALegendaryCardOnly) {
   EXPECT_FALSE(summon->WasOpenedInstantly());
 }
 
+TEST_F(ChestRevealTests, ACardChoicePrizeShowsTheRewardsCopiesOverTheNextLevel) {
+  UINewReward* reveal = Reveal();
+  auto rewards = std::make_shared<backend::CardsRewardsData>();
+  backend::CardsRewards prize;
+  prize._Id = "prize-knight";
+  prize.Amount = 3;
+  prize.Level = 1;
+  rewards->cardsRewards = std::vector<backend::CardsRewards>{prize};
+  backend::CardsDataManager::Instance()->SetCardsRewardsData(rewards);
+  MetagameCard& knight = Card("heroes/knight");
+  knight._cardsSave._cardRewardID = "prize-knight";
+  knight._cardsSave.Level = 8;
+
+  int ended = 0;
+  const auto done = reveal->ConfigureCardChoice(&knight, 7, [&ended] { ++ended; });
+  ASSERT_TRUE(done.IsDone());
+  EXPECT_FALSE(done.HasError());
+  EXPECT_EQ(ended, 1);
+  ASSERT_TRUE(reveal->GetCardReward().has_value());
+  EXPECT_EQ(reveal->amount->GetText(), "x3");
+  EXPECT_EQ(reveal->newCardText->GetText(), "") << "a held card is not new";
+  EXPECT_EQ(reveal->CurrentXp(), 5) << "2 owned + 3";
+  EXPECT_EQ(reveal->NeedXp(), 4);
+  ASSERT_TRUE(reveal->ShouldPlayCardToGold()) << "a maxed card's copies become gold";
+  EXPECT_EQ(reveal->cardToGoldVFX->GoldToShow(), 21) << "the prize's own gold per copy";
+}
+
 TEST_F(ChestRevealTests, OpeningInstantlyWithoutACardListIsRefusedAndChangesNothing) {
   UIChestOpeningView* view = View();
   backend::RewardData record;
