@@ -401,6 +401,15 @@ void UIChestOpeningView::Update() {
   if (!hooked_) return;
   const engine::VectorAnimationPlayer* clip = chestClip.Get();
   if (clip == nullptr) return;
+  // The burst follows the chest's attach point every frame.
+  if (engine::ParticleSystem* burst = burst_.Get()) {
+    engine::Vector3 at = clip->Owner()->localPosition;
+    if (const SwfUIAnimation* animation = swfUIAnimation.Get()) {
+      const engine::Vector3 point = animation->GetAttachPointPosition(BurstAttachPoint);
+      at = {at.x + point.x, at.y + point.y, at.z + point.z};
+    }
+    burst->Owner()->localPosition = at;
+  }
   const int frame = clip->CurrentFrame();
   if (frame == lastFrame_ && clip->sequence == lastSequence_) return;
   lastFrame_ = frame;
@@ -409,14 +418,6 @@ void UIChestOpeningView::Update() {
 }
 
 void UIChestOpeningView::OnClipFrame(const std::string& sequence, int frame) {
-  if (engine::ParticleSystem* burst = burst_.Get(); burst != nullptr && chestClip) {
-    engine::Vector3 at = chestClip->Owner()->localPosition;
-    if (SwfUIAnimation* clip = swfUIAnimation.Get()) {
-      const engine::Vector3 point = clip->GetAttachPointPosition(BurstAttachPoint);
-      at = {at.x + point.x, at.y + point.y, at.z + point.z};
-    }
-    burst->Owner()->localPosition = at;
-  }
   const bool past = (sequence == FirstRevealSequence && frame > 10) || (sequence == SecondRevealSequence && frame > 11) ||
                     ((sequence == RevealSequence || sequence == NewCardRevealSequence) && frame > 8);
   if (!past || revealed_ || current_ == RewardKind::None) return;

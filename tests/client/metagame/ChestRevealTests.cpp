@@ -385,6 +385,30 @@ TEST_F(ChestRevealTests, ACardChoicePrizeShowsTheRewardsCopiesOverTheNextLevel) 
   EXPECT_EQ(reveal->cardToGoldVFX->GoldToShow(), 21) << "the prize's own gold per copy";
 }
 
+TEST_F(ChestRevealTests, ThePrefabsComeWiredWithClipSequencesLongEnoughForTheirRevealFrames) {
+  UIChestOpeningView* view = View();
+  for (const auto* ref : {&view->btnOpen, &view->btnOpenInstantly, &view->closeButton}) EXPECT_NE(ref->Get(), nullptr);
+  ASSERT_NE(view->_newReward.Get(), nullptr);
+  ASSERT_NE(view->_allNewRewards.Get(), nullptr);
+  ASSERT_NE(view->chestClip.Get(), nullptr);
+  EXPECT_NE(view->_newReward->experienceBar.Get(), nullptr);
+  EXPECT_NE(view->_newReward->cardToGoldVFX.Get(), nullptr);
+  EXPECT_EQ(view->_newReward->cardToGoldVFX->rewardCard.Get(), view->_newReward.Get()) << "the copy points at its own widget";
+  EXPECT_EQ(view->particles.explosionFirstTimeCommon->Owner()->Name(), "explosionFirstTimeCommon");
+  ASSERT_EQ(view->_allNewRewards->fullPool.size(), 9u);
+  for (const auto& w : view->_allNewRewards->fullPool) {
+    ASSERT_NE(w.Get(), nullptr);
+    EXPECT_NE(w.Get(), view->_newReward.Get());
+    EXPECT_EQ(w->experienceBar->Owner()->Parent(), w->Owner());
+  }
+  const auto& sequences = view->chestClip->sequences;
+  for (const auto& [name, frame] : {std::pair<const char*, int>{"Run1_1", 10}, {"Run2_1", 11}, {"Run3_1", 8}, {"Run4_1", 8}}) {
+    ASSERT_TRUE(sequences.contains(name)) << name;
+    EXPECT_GT(sequences[name].get<int>(), frame + 1) << name << " reaches its reveal frame";
+  }
+  for (const char* name : {"Start1_1", "Idle1_1", "Idle2_1"}) EXPECT_TRUE(sequences.contains(name)) << name;
+}
+
 TEST_F(ChestRevealTests, OpeningInstantlyWithoutACardListIsRefusedAndChangesNothing) {
   UIChestOpeningView* view = View();
   backend::RewardData record;
