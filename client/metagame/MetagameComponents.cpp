@@ -1,6 +1,7 @@
 #include "client/metagame/MetagameComponents.h"
 
 #include "client/match/GameMessageView.h"
+#include "client/metagame/AllNewRewardsView.h"
 #include "client/metagame/BraveryChest.h"
 #include "client/metagame/CardInfoView.h"
 #include "client/metagame/CardStatIcon.h"
@@ -9,6 +10,7 @@
 #include "client/metagame/ChestFlyIns.h"
 #include "client/metagame/ChestInfoPopUp.h"
 #include "client/metagame/ChestInfoRows.h"
+#include "client/metagame/ChestOpeningView.h"
 #include "client/metagame/CheckPositionOptimizationObject.h"
 #include "client/metagame/CurrencyHeaderView.h"
 #include "client/metagame/DeckBuilderCollection.h"
@@ -20,6 +22,7 @@
 #include "client/metagame/MatchmakingView.h"
 #include "client/metagame/MetagameEvents.h"
 #include "client/metagame/MetagameUI.h"
+#include "client/metagame/NewRewardView.h"
 #include "client/metagame/NotEnoughCurrencyPopUp.h"
 #include "client/metagame/NotificationIconView.h"
 #include "client/metagame/PerkIcon.h"
@@ -260,6 +263,196 @@ void RegisterLevelUpScreen(engine::ComponentRegistry& r) {
       [](const V& c, const engine::DocumentWriter&, const std::string&) {
         return engine::Json{{"particles", c.sfx.particles}, {"explosion", c.sfx.explosion}, {"start", c.sfx.start},
                             {"background", c.sfx.background}};
+      });
+}
+
+// The reward reveal widget, its conversion effect, the rewards summary and the chest opening view.
+void RegisterRewardComponents(engine::ComponentRegistry& r) {
+  r.Register<CardToGoldVFX>("CardToGoldVFX")
+      .Field("timeToTransform", &CardToGoldVFX::timeToTransform)
+      .Field("FlatGlowMaterial", &CardToGoldVFX::FlatGlowMaterial)
+      .Field("rewardCard", &CardToGoldVFX::rewardCard)
+      .Field("frameImage", &CardToGoldVFX::frameImage)
+      .Field("topBrightImage", &CardToGoldVFX::topBrightImage)
+      .Field("spellTopSprite", &CardToGoldVFX::spellTopSprite)
+      .Field("nonSpellTopSprite", &CardToGoldVFX::nonSpellTopSprite)
+      .Field("impactPS", &CardToGoldVFX::impactPS)
+      .Field("anticipationPS", &CardToGoldVFX::anticipationPS);
+
+  using W = UINewReward;
+  auto widget = r.Register<W>("UINewReward");
+  widget.Field("title", &W::title)
+      .Field("category", &W::category)
+      .Field("rarity", &W::rarity)
+      .Field("level", &W::level)
+      .Field("amount", &W::amount)
+      .Field("amountNew", &W::amountNew)
+      .Field("newCardText", &W::newCardText)
+      .Field("frame", &W::frame)
+      .Field("background", &W::background)
+      .Field("mask", &W::mask)
+      .Field("portrait", &W::portrait)
+      .Field("rewardIcon", &W::rewardIcon)
+      .Field("towerBackground", &W::towerBackground)
+      .Field("lvlBarGlowIcon", &W::lvlBarGlowIcon)
+      .Field("spellBackground", &W::spellBackground)
+      .Field("commonBackground", &W::commonBackground)
+      .Field("commonRewardIcon", &W::commonRewardIcon)
+      .Field("lvlBarGlowGoldSprite", &W::lvlBarGlowGoldSprite)
+      .Field("lvlBarGlowGemsSprite", &W::lvlBarGlowGemsSprite)
+      .Field("lvlBarGlowScrollSprite", &W::lvlBarGlowScrollSprite)
+      .Field("lvlBarGlowTicketSprite", &W::lvlBarGlowTicketSprite)
+      .Field("lvlBarGlowStarSprite", &W::lvlBarGlowStarSprite)
+      .Field("lvlBarGlowArrowSprite", &W::lvlBarGlowArrowSprite)
+      .Field("experienceBar", &W::experienceBar)
+      .Field("cardToGoldVFX", &W::cardToGoldVFX)
+      .Field("legendaryCardVFX", &W::legendaryCardVFX)
+      .Field("animator", &W::animator)
+      .Field("layoutElement", &W::layoutElement)
+      .Field("idleCommon", &W::idleCommon)
+      .Field("idleEpic", &W::idleEpic)
+      .Field("idleRare", &W::idleRare)
+      .Field("idleLegendary", &W::idleLegendary);
+  widget.Custom(
+      "sfx", &W::sfx,
+      [](W& c, const engine::Json& j, engine::ReferenceResolver&, const std::string&) {
+        if (!j.is_object()) throw engine::DocumentError("the reward sounds must be an object");
+        auto& s = c.sfx;
+        s.rewardAddCopy = j.value("rewardAddCopy", s.rewardAddCopy);
+        s.rewardCommon = j.value("rewardCommon", s.rewardCommon);
+        s.rewardEpic = j.value("rewardEpic", s.rewardEpic);
+        s.rewardRare = j.value("rewardRare", s.rewardRare);
+        s.rewardLegendary = j.value("rewardLegendary", s.rewardLegendary);
+        s.rewardAddGold = j.value("rewardAddGold", s.rewardAddGold);
+        s.rewardSpawnOnlyIcon = j.value("rewardSpawnOnlyIcon", s.rewardSpawnOnlyIcon);
+        s.rewardSpawn = j.value("rewardSpawn", s.rewardSpawn);
+      },
+      [](const W& c, const engine::DocumentWriter&, const std::string&) {
+        const auto& s = c.sfx;
+        return engine::Json{{"rewardAddCopy", s.rewardAddCopy},     {"rewardCommon", s.rewardCommon},
+                            {"rewardEpic", s.rewardEpic},           {"rewardRare", s.rewardRare},
+                            {"rewardLegendary", s.rewardLegendary}, {"rewardAddGold", s.rewardAddGold},
+                            {"rewardSpawnOnlyIcon", s.rewardSpawnOnlyIcon}, {"rewardSpawn", s.rewardSpawn}};
+      });
+  widget.Custom(
+      "uiAssets", &W::uiAssets,
+      [](W& c, const engine::Json& j, engine::ReferenceResolver&, const std::string& where) {
+        if (!j.is_object()) throw engine::DocumentError(where + ": the menu assets must be an object");
+        try {
+          c.uiAssets = MetagameUIAssets::FromJson(j);
+          // The reward card sprites, which the shared reader leaves out.
+          auto& a = c.uiAssets;
+          a.goldCardSprite = j.value("goldCardSprite", a.goldCardSprite);
+          a.gemsCardSprite = j.value("gemsCardSprite", a.gemsCardSprite);
+          a.scrollsCardSprite = j.value("scrollsCardSprite", a.scrollsCardSprite);
+          a.ticketsCardSprite = j.value("ticketsCardSprite", a.ticketsCardSprite);
+          a.starCardSprite = j.value("starCardSprite", a.starCardSprite);
+        } catch (const nlohmann::json::exception& e) {
+          throw engine::DocumentError(where + ": " + e.what());
+        }
+      },
+      [](const W& c, const engine::DocumentWriter&, const std::string&) {
+        const auto& a = c.uiAssets;
+        return engine::Json{{"legendaryFrame", a.legendaryFrame}, {"epicFrame", a.epicFrame},
+                            {"rareFrame", a.rareFrame}, {"commonFrame", a.commonFrame},
+                            {"legendarySpellFrame", a.legendarySpellFrame}, {"epicSpellFrame", a.epicSpellFrame},
+                            {"rareSpellFrame", a.rareSpellFrame}, {"commonSpellFrame", a.commonSpellFrame},
+                            {"goldFrame", a.goldFrame}, {"gemsFrame", a.gemsFrame},
+                            {"goldSprite", a.goldSprite}, {"gemsSprite", a.gemsSprite},
+                            {"scrollsSprite", a.scrollsSprite}, {"ticketsSprite", a.ticketsSprite},
+                            {"goldCardSprite", a.goldCardSprite}, {"gemsCardSprite", a.gemsCardSprite},
+                            {"scrollsCardSprite", a.scrollsCardSprite}, {"ticketsCardSprite", a.ticketsCardSprite},
+                            {"spellMask", a.spellMask}, {"commonMask", a.commonMask}};
+      });
+
+  r.Register<UiNewRewardSummonRift>("UiNewRewardSummonRift")
+      .Field("summonLegendaryFx", &UiNewRewardSummonRift::summonLegendaryFx)
+      .Field("fxPS", &UiNewRewardSummonRift::fxPS)
+      .Field("forceLegendarySFX", &UiNewRewardSummonRift::forceLegendarySFX);
+  r.Inherit<UiNewRewardSummonRift, UINewReward>();
+
+  using S = UIAllNewRewards;
+  r.Register<S>("UIAllNewRewards")
+      .Field("canvasGroup", &S::canvasGroup)
+      .Field("maxRewardsPerPage", &S::maxRewardsPerPage)
+      .Field("backgroundAnimator", &S::backgroundAnimator)
+      .Field("gridLayout", &S::gridLayout)
+      .Field("gridLayoutCenter", &S::gridLayoutCenter)
+      .Field("showBackground", &S::_showBackground)
+      .Field("fullPool", &S::fullPool)
+      .Field("delayShowAll", &S::_delayShowAll);
+
+  using V = UIChestOpeningView;
+  auto view = r.Register<V>("UIChestOpeningView");
+  view.Field("content", &V::_content)
+      .Field("chestAnimator", &V::chestAnimator)
+      .Field("chestClip", &V::chestClip)
+      .Field("swfUIAnimation", &V::swfUIAnimation)
+      .Field("btnOpen", &V::btnOpen)
+      .Field("btnOpenInstantly", &V::btnOpenInstantly)
+      .Field("closeButton", &V::closeButton)
+      .Field("newReward", &V::_newReward)
+      .Field("allNewRewards", &V::_allNewRewards)
+      .Field("animatorChest", &V::_animatorChest)
+      .Field("bgImage", &V::_bgImage)
+      .Field("animatorCounter", &V::_animatorCounter)
+      .Field("counter", &V::_counter)
+      .Field("goldChestSettings", &V::goldChestSettings)
+      .Field("magicChestSettings", &V::magicChestSettings)
+      .Field("silverChestSettings", &V::silverChestSettings)
+      .Field("braveryChestSettings", &V::braveryChestSettings)
+      .Field("levelUpChestSettings", &V::levelUpChestSettings)
+      .Field("royalGoldChestSettings", &V::royalGoldChestSettings)
+      .Field("royalSilverChestSettings", &V::royalSilverChestSettings)
+      .Field("royalBronzeChestSettings", &V::royalBronzeChestSettings)
+      .Field("ranking1ChestSettings", &V::ranking1ChestSettings)
+      .Field("ranking2ChestSettings", &V::ranking2ChestSettings)
+      .Field("ranking3ChestSettings", &V::ranking3ChestSettings)
+      .Field("ranking4ChestSettings", &V::ranking4ChestSettings)
+      .Field("ranking5ChestSettings", &V::ranking5ChestSettings);
+  view.Custom(
+      "particles", &V::particles,
+      [](V& c, const engine::Json& j, engine::ReferenceResolver& resolver, const std::string& where) {
+        if (!j.is_object()) throw engine::DocumentError(where + ": the chest bursts must be an object");
+        auto& p = c.particles;
+        const std::pair<const char*, engine::Ref<engine::ParticleSystem>*> fields[] = {
+            {"NotFirstTimeExplosionCommon", &p.NotFirstTimeExplosionCommon}, {"NotFirstTimeExplosionEpic", &p.NotFirstTimeExplosionEpic},
+            {"NotFirstTimeExplosionRare", &p.NotFirstTimeExplosionRare}, {"NotFirstTimeExplosionLegendary", &p.NotFirstTimeExplosionLegendary},
+            {"explosionFirstTimeCommon", &p.explosionFirstTimeCommon}, {"FirstTimeExplosionEpic", &p.FirstTimeExplosionEpic},
+            {"FirstTimeExplosionRare", &p.FirstTimeExplosionRare}, {"FirstTimeExplosionLegendary", &p.FirstTimeExplosionLegendary}};
+        for (const auto& [name, ref] : fields) {
+          if (const auto it = j.find(name); it != j.end()) engine::detail::ReadRef(*ref, *it, resolver, where + "." + name);
+        }
+      },
+      [](const V& c, const engine::DocumentWriter& w, const std::string& where) {
+        const auto& p = c.particles;
+        const std::pair<const char*, const engine::Ref<engine::ParticleSystem>*> fields[] = {
+            {"NotFirstTimeExplosionCommon", &p.NotFirstTimeExplosionCommon}, {"NotFirstTimeExplosionEpic", &p.NotFirstTimeExplosionEpic},
+            {"NotFirstTimeExplosionRare", &p.NotFirstTimeExplosionRare}, {"NotFirstTimeExplosionLegendary", &p.NotFirstTimeExplosionLegendary},
+            {"explosionFirstTimeCommon", &p.explosionFirstTimeCommon}, {"FirstTimeExplosionEpic", &p.FirstTimeExplosionEpic},
+            {"FirstTimeExplosionRare", &p.FirstTimeExplosionRare}, {"FirstTimeExplosionLegendary", &p.FirstTimeExplosionLegendary}};
+        engine::Json out = engine::Json::object();
+        for (const auto& [name, ref] : fields) {
+          const engine::ParticleSystem* target = ref->Get();
+          out[name] = target != nullptr ? engine::Json(w.PathOf(target->Owner(), where + "." + name)) : engine::Json(nullptr);
+        }
+        return out;
+      });
+  view.Custom(
+      "sfx", &V::sfx,
+      [](V& c, const engine::Json& j, engine::ReferenceResolver&, const std::string& where) {
+        if (!j.is_object()) throw engine::DocumentError(where + ": the chest sounds must be an object");
+        auto& s = c.sfx;
+        s.backgroundSparks = j.value("backgroundSparks", s.backgroundSparks);
+        s.chestOpen = j.value("chestOpen", s.chestOpen);
+        s.chestRattle = j.value("chestRattle", s.chestRattle);
+        s.chestSpawn = j.value("chestSpawn", s.chestSpawn);
+        s.chestMove = j.value("chestMove", s.chestMove);
+      },
+      [](const V& c, const engine::DocumentWriter&, const std::string&) {
+        const auto& s = c.sfx;
+        return engine::Json{{"backgroundSparks", s.backgroundSparks}, {"chestOpen", s.chestOpen}, {"chestRattle", s.chestRattle},
+                            {"chestSpawn", s.chestSpawn}, {"chestMove", s.chestMove}};
       });
 }
 
@@ -723,6 +916,7 @@ void RegisterMetagameComponents() {
   RegisterDeckBuilderComponents(r);
   RegisterChestInfoComponents(r);
   RegisterChestComponents(r);
+  RegisterRewardComponents(r);
 }
 
 }  // namespace client::metagame
