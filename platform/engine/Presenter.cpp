@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/Animator.h"
@@ -424,11 +426,16 @@ void Presenter::DrawTree(const SceneObject& object, float alpha) {
           style.underlay = m->GetColor("_UnderlayColor");
           style.underlay.a *= style.color.a;
         }
-        RichText rich = text->richText ? ParseRichText(text->GetText()) : RichText{};
+        // A text without '<' holds no tags: it is drawn as it stands, without a parse or a copy.
+        const std::string& source = text->GetText();
+        const bool tagged = text->richText && source.find('<') != std::string::npos;
+        RichText rich = tagged ? ParseRichText(source) : RichText{};
         if (rich.styled) {
           int count = 0;
           for (TextRun& run : rich.runs) KeepVisible(run.text, text->maxVisibleCharacters, count);
           DrawRichText(rich.runs, r, style);
+        } else if (!tagged && text->maxVisibleCharacters < 0) {
+          DrawText(source, r, style);
         } else {
           std::string shown = text->ParsedText();
           int count = 0;
@@ -477,17 +484,23 @@ int CapHeight(TTF_Font* font) {
 }
 
 // Lines of the text at one font size: a line per "\n", each wrapped at spaces to the width
-// (a rectangle without width wraps nothing).
+// (a rectangle without width wraps nothing). Lines already in the list are written over in
+// place, so a list kept between calls reuses their storage.
 void BreakLines(TTF_Font* font, const std::string& text, float width, bool wrap, std::vector<std::string>& lines) {
-  lines.clear();
+  std::size_t used = 0;
   std::size_t begin = 0;
   while (true) {
     const std::size_t end = text.find('\n', begin);
-    std::string paragraph = text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-    if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
-    if (!wrap || width <= 0 || LineWidth(font, paragraph) <= width) {
-      lines.push_back(std::move(paragraph));
+    std::string_view view = std::string_view(text).substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    if (!view.empty() && view.back() == '\r') view.remove_suffix(1);
+    if (used == lines.size()) lines.emplace_back();
+    std::string& slot = lines[used];
+    slot.assign(view);
+    if (!wrap || width <= 0 || LineWidth(font, slot) <= width) {
+      ++used;
     } else {
+      const std::string paragraph = slot;
+      lines.resize(used);
       std::string line;
       std::size_t at = 0;
       while (at <= paragraph.size()) {
@@ -505,10 +518,12 @@ void BreakLines(TTF_Font* font, const std::string& text, float width, bool wrap,
         }
       }
       lines.push_back(std::move(line));
+      used = lines.size();
     }
     if (end == std::string::npos) break;
     begin = end + 1;
   }
+  lines.resize(used);
 }
 
 }  // namespace
@@ -534,7 +549,7 @@ TTF_Font* Presenter::Layout(const std::string& text, const Rect& area, const Tex
 
 void Presenter::DrawText(const std::string& text, const Rect& area, const TextStyle& style) {
   if (text.empty() || style.color.a <= 0) return;
-  TextLayout layout;
+  TextLayout& layout = drawLayout_;
   TTF_Font* font = Layout(text, area, style, layout);
   if (font == nullptr) return;
   const int column = style.alignment % 3;

@@ -136,6 +136,8 @@ class Presenter {
   SDL_Renderer* renderer_ = nullptr;
   std::map<std::tuple<std::string, int, bool>, TTF_Font*> fonts_;
   std::vector<WorldItem> worldItems_;
+  // DrawText's layout, kept so that its lines' storage is reused from text to text.
+  TextLayout drawLayout_;
   bool closeRequested_ = false;
   bool mouseDown_ = false;
   bool minimised_ = false;  // the app is in the background while its window is minimised
