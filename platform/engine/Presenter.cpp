@@ -125,11 +125,12 @@ Presenter::~Presenter() {
 
 TTF_Font* Presenter::Font(const std::string& face, int size, bool bold) {
   size = std::clamp(size, 4, 200);
-  const std::string name = PlainFaceName(face) ? face : DefaultFace;
-  auto key = std::make_tuple(name, size, bold);
-  auto it = fonts_.find(key);
+  // Looked up without copying the face's name; only a new font stores it.
+  const std::string_view name = PlainFaceName(face) ? std::string_view(face) : std::string_view(DefaultFace);
+  auto it = fonts_.find(std::make_tuple(name, size, bold));
   if (it != fonts_.end()) return it->second;
-  TTF_Font* font = TTF_OpenFont((FontFolder + name + (bold ? "-Bold" : "") + ".ttf").c_str(), size);
+  const std::tuple<std::string, int, bool> key(std::string(name), size, bold);
+  TTF_Font* font = TTF_OpenFont((FontFolder + std::get<0>(key) + (bold ? "-Bold" : "") + ".ttf").c_str(), size);
   if (font == nullptr && name != DefaultFace) {
     font = Font(DefaultFace, size, bold);
   } else if (font == nullptr) {
@@ -434,7 +435,7 @@ void Presenter::DrawTree(const SceneObject& object, float alpha) {
           int count = 0;
           for (TextRun& run : rich.runs) KeepVisible(run.text, text->maxVisibleCharacters, count);
           DrawRichText(rich.runs, r, style);
-        } else if (!tagged && text->maxVisibleCharacters < 0) {
+        } else if (!tagged && (text->maxVisibleCharacters < 0 || source.size() <= static_cast<std::size_t>(text->maxVisibleCharacters))) {
           DrawText(source, r, style);
         } else {
           std::string shown = text->ParsedText();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -134,7 +135,7 @@ class Presenter {
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  std::map<std::tuple<std::string, int, bool>, TTF_Font*> fonts_;
+  std::map<std::tuple<std::string, int, bool>, TTF_Font*, std::less<>> fonts_;
   std::vector<WorldItem> worldItems_;
   // DrawText's layout, kept so that its lines' storage is reused from text to text.
   TextLayout drawLayout_;
