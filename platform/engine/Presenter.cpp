@@ -500,26 +500,30 @@ void BreakLines(TTF_Font* font, const std::string& text, float width, bool wrap,
     if (!wrap || width <= 0 || LineWidth(font, slot) <= width) {
       ++used;
     } else {
-      const std::string paragraph = slot;
-      lines.resize(used);
-      std::string line;
+      // Words are added to the line while it fits; a word that does not starts the next one.
+      std::string* line = &slot;
+      line->clear();
       std::size_t at = 0;
-      while (at <= paragraph.size()) {
-        std::size_t space = paragraph.find(' ', at);
-        if (space == std::string::npos) space = paragraph.size();
-        const std::string word = paragraph.substr(at, space - at);
+      while (at <= view.size()) {
+        std::size_t space = view.find(' ', at);
+        if (space == std::string_view::npos) space = view.size();
+        const std::string_view word = view.substr(at, space - at);
         at = space + 1;
         if (word.empty()) continue;
-        std::string candidate = line.empty() ? word : line + ' ' + word;
-        if (line.empty() || LineWidth(font, candidate) <= width) {
-          line = std::move(candidate);
-        } else {
-          lines.push_back(std::move(line));
-          line = word;
+        if (line->empty()) {
+          line->assign(word);
+          continue;
         }
+        const std::size_t kept = line->size();
+        line->push_back(' ');
+        line->append(word);
+        if (LineWidth(font, *line) <= width) continue;
+        line->resize(kept);
+        if (++used == lines.size()) lines.emplace_back();
+        line = &lines[used];
+        line->assign(word);
       }
-      lines.push_back(std::move(line));
-      used = lines.size();
+      ++used;
     }
     if (end == std::string::npos) break;
     begin = end + 1;
