@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Animator.h"
@@ -185,10 +186,15 @@ void Presenter::PollEvents(Engine& engine) {
 }
 
 void Presenter::Draw(Engine& engine) {
-  std::vector<Canvas*> canvases;
+  // Kept from frame to frame, so that a steady screen allocates nothing here.
+  std::vector<Canvas*>& canvases = drawCanvases_;
+  canvases.clear();
   engine.FindObjectsOfType(canvases);
   std::erase_if(canvases, [](Canvas* c) { return !c->Enabled() || Canvas::RootCanvasOf(*c->Owner()) != c; });
-  std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  // By sorting order, ties in hierarchy order: an insertion sort needs no buffer for the few canvases.
+  for (std::size_t i = 1; i < canvases.size(); ++i) {
+    for (std::size_t j = i; j > 0 && canvases[j]->sortingOrder < canvases[j - 1]->sortingOrder; --j) std::swap(canvases[j], canvases[j - 1]);
+  }
   // Canvases drawn by a camera into its texture are not on the screen.
   auto targetOf = [](const Canvas* c) -> const Camera* {
     const Camera* camera = c->renderMode == RenderMode::ScreenSpaceCamera ? c->worldCamera.Get() : nullptr;

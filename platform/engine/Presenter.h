@@ -137,6 +137,7 @@ class Presenter {
   SDL_Renderer* renderer_ = nullptr;
   std::map<std::tuple<std::string, int, bool>, TTF_Font*, std::less<>> fonts_;
   std::vector<WorldItem> worldItems_;
+  std::vector<Canvas*> drawCanvases_;
   // DrawText's layout, kept so that its lines' storage is reused from text to text.
   TextLayout drawLayout_;
   bool closeRequested_ = false;
