@@ -1,9 +1,12 @@
 // The deck builder from its prefab, open in a menu scene, with a collection of 60 cards and a
 // full deck, drawn by the offscreen presenter. DeckBuilderScrolling moves the scroll a step
 // every frame, from the top to the bottom and back; DeckBuilderStill runs the same frames with
-// the scroll at rest. Both count allocations per frame after a warm-up of two sweeps.
+// the scroll at rest, so the difference between the two is what scrolling costs (an empty
+// canvas would also count drawing and checking the 60 cards). Both report the frame time and the
+// allocations per frame after a warm-up of two sweeps.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -211,7 +214,10 @@ void Measure(benchmark::State& state, bool scrolling) {
   client::metagame::RegisterMetagameComponents();
   DeckBuilderWorld world;
   for (int i = 0; i < 4 * SweepFrames; ++i) world.Frame(scrolling);  // warm-up: two full sweeps
+  const auto start = std::chrono::steady_clock::now();
   bench::MeasureFrames(state, [&] { world.Frame(scrolling); });
+  const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
+  state.counters["frame_us"] = spent.count() / static_cast<double>(state.iterations() > 0 ? state.iterations() : 1);
   state.counters["collection_cards"] = static_cast<double>(world.view->CardsInBuild().size());
 }
 
