@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Animator.h"
@@ -123,11 +126,12 @@ Presenter::~Presenter() {
 
 TTF_Font* Presenter::Font(const std::string& face, int size, bool bold) {
   size = std::clamp(size, 4, 200);
-  const std::string name = PlainFaceName(face) ? face : DefaultFace;
-  auto key = std::make_tuple(name, size, bold);
-  auto it = fonts_.find(key);
+  // Looked up without copying the face's name; only a new font stores it.
+  const std::string_view name = PlainFaceName(face) ? std::string_view(face) : std::string_view(DefaultFace);
+  auto it = fonts_.find(std::make_tuple(name, size, bold));
   if (it != fonts_.end()) return it->second;
-  TTF_Font* font = TTF_OpenFont((FontFolder + name + (bold ? "-Bold" : "") + ".ttf").c_str(), size);
+  const std::tuple<std::string, int, bool> key(std::string(name), size, bold);
+  TTF_Font* font = TTF_OpenFont((FontFolder + std::get<0>(key) + (bold ? "-Bold" : "") + ".ttf").c_str(), size);
   if (font == nullptr && name != DefaultFace) {
     font = Font(DefaultFace, size, bold);
   } else if (font == nullptr) {
@@ -182,10 +186,15 @@ void Presenter::PollEvents(Engine& engine) {
 }
 
 void Presenter::Draw(Engine& engine) {
-  std::vector<Canvas*> canvases;
+  // Kept from frame to frame, so that a steady screen allocates nothing here.
+  std::vector<Canvas*>& canvases = drawCanvases_;
+  canvases.clear();
   engine.FindObjectsOfType(canvases);
   std::erase_if(canvases, [](Canvas* c) { return !c->Enabled() || Canvas::RootCanvasOf(*c->Owner()) != c; });
-  std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  // By sorting order, ties in hierarchy order: an insertion sort needs no buffer for the few canvases.
+  for (std::size_t i = 1; i < canvases.size(); ++i) {
+    for (std::size_t j = i; j > 0 && canvases[j]->sortingOrder < canvases[j - 1]->sortingOrder; --j) std::swap(canvases[j], canvases[j - 1]);
+  }
   // Canvases drawn by a camera into its texture are not on the screen.
   auto targetOf = [](const Canvas* c) -> const Camera* {
     const Camera* camera = c->renderMode == RenderMode::ScreenSpaceCamera ? c->worldCamera.Get() : nullptr;
@@ -430,11 +439,16 @@ void Presenter::DrawTree(const SceneObject& object, float alpha) {
           style.underlay = m->GetColor("_UnderlayColor");
           style.underlay.a *= style.color.a;
         }
-        RichText rich = text->richText ? ParseRichText(text->GetText()) : RichText{};
+        // A text without '<' holds no tags: it is drawn as it stands, without a parse or a copy.
+        const std::string& source = text->GetText();
+        const bool tagged = text->richText && source.find('<') != std::string::npos;
+        RichText rich = tagged ? ParseRichText(source) : RichText{};
         if (rich.styled) {
           int count = 0;
           for (TextRun& run : rich.runs) KeepVisible(run.text, text->maxVisibleCharacters, count);
           DrawRichText(rich.runs, r, style);
+        } else if (!tagged && (text->maxVisibleCharacters < 0 || source.size() <= static_cast<std::size_t>(text->maxVisibleCharacters))) {
+          DrawText(source, r, style);
         } else {
           std::string shown = text->ParsedText();
           int count = 0;
@@ -483,38 +497,50 @@ int CapHeight(TTF_Font* font) {
 }
 
 // Lines of the text at one font size: a line per "\n", each wrapped at spaces to the width
-// (a rectangle without width wraps nothing).
+// (a rectangle without width wraps nothing). Lines already in the list are written over in
+// place, so a list kept between calls reuses their storage.
 void BreakLines(TTF_Font* font, const std::string& text, float width, bool wrap, std::vector<std::string>& lines) {
-  lines.clear();
+  std::size_t used = 0;
   std::size_t begin = 0;
   while (true) {
     const std::size_t end = text.find('\n', begin);
-    std::string paragraph = text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-    if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
-    if (!wrap || width <= 0 || LineWidth(font, paragraph) <= width) {
-      lines.push_back(std::move(paragraph));
+    std::string_view view = std::string_view(text).substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    if (!view.empty() && view.back() == '\r') view.remove_suffix(1);
+    if (used == lines.size()) lines.emplace_back();
+    std::string& slot = lines[used];
+    slot.assign(view);
+    if (!wrap || width <= 0 || LineWidth(font, slot) <= width) {
+      ++used;
     } else {
-      std::string line;
+      // Words are added to the line while it fits; a word that does not starts the next one.
+      std::string* line = &slot;
+      line->clear();
       std::size_t at = 0;
-      while (at <= paragraph.size()) {
-        std::size_t space = paragraph.find(' ', at);
-        if (space == std::string::npos) space = paragraph.size();
-        const std::string word = paragraph.substr(at, space - at);
+      while (at <= view.size()) {
+        std::size_t space = view.find(' ', at);
+        if (space == std::string_view::npos) space = view.size();
+        const std::string_view word = view.substr(at, space - at);
         at = space + 1;
         if (word.empty()) continue;
-        std::string candidate = line.empty() ? word : line + ' ' + word;
-        if (line.empty() || LineWidth(font, candidate) <= width) {
-          line = std::move(candidate);
-        } else {
-          lines.push_back(std::move(line));
-          line = word;
+        if (line->empty()) {
+          line->assign(word);
+          continue;
         }
+        const std::size_t kept = line->size();
+        line->push_back(' ');
+        line->append(word);
+        if (LineWidth(font, *line) <= width) continue;
+        line->resize(kept);
+        if (++used == lines.size()) lines.emplace_back();
+        line = &lines[used];
+        line->assign(word);
       }
-      lines.push_back(std::move(line));
+      ++used;
     }
     if (end == std::string::npos) break;
     begin = end + 1;
   }
+  lines.resize(used);
 }
 
 }  // namespace
@@ -540,7 +566,7 @@ TTF_Font* Presenter::Layout(const std::string& text, const Rect& area, const Tex
 
 void Presenter::DrawText(const std::string& text, const Rect& area, const TextStyle& style) {
   if (text.empty() || style.color.a <= 0) return;
-  TextLayout layout;
+  TextLayout& layout = drawLayout_;
   TTF_Font* font = Layout(text, area, style, layout);
   if (font == nullptr) return;
   const int column = style.alignment % 3;

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -134,8 +135,20 @@ class Presenter {
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  std::map<std::tuple<std::string, int, bool>, TTF_Font*> fonts_;
+  // Orders fonts by face, size and boldness; a lookup may give the face as a view.
+  struct FontKeyLess {
+    using is_transparent = void;
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const {
+      using Key = std::tuple<std::string_view, int, bool>;
+      return Key(std::get<0>(a), std::get<1>(a), std::get<2>(a)) < Key(std::get<0>(b), std::get<1>(b), std::get<2>(b));
+    }
+  };
+  std::map<std::tuple<std::string, int, bool>, TTF_Font*, FontKeyLess> fonts_;
   std::vector<WorldItem> worldItems_;
+  std::vector<Canvas*> drawCanvases_;
+  // DrawText's layout, kept so that its lines' storage is reused from text to text.
+  TextLayout drawLayout_;
   bool closeRequested_ = false;
   bool mouseDown_ = false;
   bool minimised_ = false;  // the app is in the background while its window is minimised
