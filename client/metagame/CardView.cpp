@@ -639,27 +639,32 @@ void CardView::CheckPosition(float topLimitY, float bottomLimitY) {
   if (Clamp01(y - topLimitY) > 0 && !_appeared) AppearCard();
   if (Clamp01(y - bottomLimitY) == 0) {
     _appeared = false;
+    appearing_ = false;
     Owner()->localScale = {0, 0, 0};
   }
 }
 
 void CardView::AppearCard() {
-  StopRunning(appear_);
-  appear_ = StartOn(*this, Appear());
-  if (!appear_) Owner()->localScale = {1, 1, 1};
   _appeared = true;
+  appearElapsed_ = 0;
+  if (!Owner()->ActiveInHierarchy() || !Enabled()) {
+    appearing_ = false;
+    Owner()->localScale = {1, 1, 1};
+    return;
+  }
+  appearing_ = StepAppear();
 }
 
-engine::Routine CardView::Appear() {
-  float elapsed = 0;
-  for (float t = 0; t <= 1;) {
-    elapsed += UnscaledDelta();
-    t = StepTime(elapsed, appearTime);
-    const float s = Mathfx::Berp(0.7f, 1.0f, Clamp01(t));
-    Owner()->localScale = {s, s, s};
-    co_await engine::NextFrame{};
-  }
-  appear_ = {};
+void CardView::Update() {
+  if (appearing_) appearing_ = StepAppear();
+}
+
+bool CardView::StepAppear() {
+  appearElapsed_ += UnscaledDelta();
+  const float t = StepTime(appearElapsed_, appearTime);
+  const float s = Mathfx::Berp(0.7f, 1.0f, Clamp01(t));
+  Owner()->localScale = {s, s, s};
+  return t <= 1;
 }
 
 void CardView::Deinitialize() {
@@ -668,7 +673,7 @@ void CardView::Deinitialize() {
   onSelect_ = onEquip_ = onUnequip_ = onInfo_ = nullptr;
   card_ = nullptr;
   if (engine::Image* icon = Icon.Get()) icon->material.clear();
-  StopRunning(appear_);
+  appearing_ = false;
 }
 
 }  // namespace client::metagame

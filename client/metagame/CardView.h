@@ -222,11 +222,14 @@ class CardView : public engine::Component {
  protected:
   void Awake() override;
   void OnDestroy() override { Deinitialize(); }
+  void Update() override;
+  void OnDisable() override { appearing_ = false; }
 
  private:
   void ApplyRarityColor();
   [[nodiscard]] const std::string& FrameOf(MetagameCard::CardRarity rarity) const;
-  engine::Routine Appear();
+  // One frame of the appear animation; false once it has ended.
+  bool StepAppear();
 
   lockstep::AssetId assetGuid_{};
   MetagameCard::CardType cardType_ = MetagameCard::CardType::None;
@@ -247,7 +250,9 @@ class CardView : public engine::Component {
   Callback onSelect_, onEquip_, onUnequip_, onInfo_;
   // The canvas added while waiting to be equipped.
   engine::Ref<engine::Canvas> waitingCanvas_;
-  engine::RoutineHandle appear_;
+  // The appear animation, stepped by frame: a routine per card scrolled into view would allocate.
+  bool appearing_ = false;
+  float appearElapsed_ = 0;
 };
 
 }  // namespace client::metagame

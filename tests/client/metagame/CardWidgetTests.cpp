@@ -448,6 +448,12 @@ TEST_F(CardWidgetTests, ScrollingInAppearsOnceAndScrollingOutScalesToZero) {
   EXPECT_TRUE(view->HasAppeared());
   Run(view->appearTime + Frame);
   EXPECT_FLOAT_EQ(view->Owner()->localScale.x, 1);
+  // Scrolled out while still appearing: it stays at zero.
+  view->CheckPosition(10, 20);
+  view->CheckPosition(0, 0);
+  view->CheckPosition(10, 20);
+  Run(view->appearTime + Frame);
+  EXPECT_FLOAT_EQ(view->Owner()->localScale.x, 0);
 }
 
 // The badges scan the catalogue in order; a test sets which cards are owned, seen, equipped and
