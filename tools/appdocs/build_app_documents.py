@@ -115,21 +115,16 @@ def scenes():
                             {"type": "StartScene", "loadingView": "StartScene/LoadingView", "canvas": "StartScene/PopUps"}],
              "children": [embedded("LoadingView", "StartScene"),
                           {"name": "PopUps", "rect": {"stretch": True}},
-                          {"name": "StagesManager", "components": [{"type": "StagesManager"}]},
+                          {"name": "StagesManager", "components": [{"type": "StagesManager", "arenasRef": "settings/Arenas.asset",
+                                                                                   "allMapsRef": "settings/MapAssetList.asset",
+                                                                                   "gameplaySettings": "settings/gameplay"}]},
                           {"name": "MatchManager", "components": [{"type": "MatchManager"}]}]}
     write(SCENES / "StartScene.scene.json",
           {"roots": [start, {"name": "EventSystem", "components": [{"type": "EventSystem"}]}]})
-    main = {"name": "MainScene", "rect": {"stretch": True},
-            "components": [{"type": "Canvas"}, {"type": "MainScene", "postProcessVolume": "MainScene/PostProcess"},
-                           {"type": "UIFrontend", "canvas": "MainScene"}],
-            "children": [{"name": "Background", "rect": {"stretch": True}, "components": [{"type": "Image", "color": "#1E3A5F"}]},
-                         text("Title", "MainScene", 48, [0, 200]),
-                         {"name": "PostProcess", "active": False}]}
-    # The main and loading scenes come with the downloaded content (".scene", read through the
-    # content catalogue); the bootstrap and start scenes are built in (".scene.json").
-    write(SCENES / "MainScene.scene",
-          {"roots": [main, {"name": "EventSystem", "components": [{"type": "EventSystem"}]}]})
-    for name in ["LoadingScene", "MatchLoadingScene"]:
+    # The loading scene comes with the downloaded content (".scene", read through the content
+    # catalogue); the bootstrap and start scenes are built in (".scene.json"). The main and match
+    # loading scenes are authored in content/scenes/app/ directly.
+    for name in ["LoadingScene"]:
         component = {"type": "LoadingScene", "eventSystem": f"{name}/EventSystem"}
         write(SCENES / f"{name}.scene", {"roots": [loading_canvas(name, component)]})
 
