@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -220,6 +221,37 @@ TEST_F(MetagameCardTest, TheShippedCatalogueNamesLoadedConfigurations) {
   ASSERT_EQ(copy.towers.size(), data.towers.size());
   EXPECT_GE(copy.towers.front(), &copy.total.front()) << "a copy's lists point into its own cards";
   EXPECT_LE(copy.towers.back(), &copy.total.back());
+}
+
+// Every shipped card's name, description and the texts of the skill pages the card information
+// shows are in both string tables, so no screen falls back to showing a key.
+TEST_F(MetagameCardTest, BothStringTablesHoldEveryShippedCardsTexts) {
+  namespace fs = std::filesystem;
+  const fs::path root(BATTLE_CONTENT_DIR);
+  const auto data = client::MetagameCardsData::FromJson(engine::ReadJsonFile(root / "settings/MetagameCards.asset"));
+  const auto content = sim::authoring::LoadContent(BATTLE_CONTENT_DIR);
+  ASSERT_TRUE(content.Ok()) << content.Errors.front();
+  for (const char* table : {"strings-en_US.txt", "strings-es.txt"}) {
+    std::ifstream in(root / "localization" / table);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty()) << table;
+    const auto has = [&](const std::string& key) { return text.find("\n\"" + key + "\" = \"") != std::string::npos; };
+    for (const MetagameCard& card : data.total) {
+      EXPECT_TRUE(has(card.NameKey())) << table << " " << card.NameKey();
+      EXPECT_TRUE(has(card.DescriptionKey())) << table << " " << card.DescriptionKey();
+      if (card.metagameConfigurationSettingsRef.empty()) continue;
+      MetagameCard copy = card;
+      copy.metagameConfigurationSettings =
+          content.Assets.Get<sim::MetagameConfigurationSettings>(sim::authoring::AssetIdOfName(card.metagameConfigurationSettingsRef));
+      ASSERT_NE(copy.metagameConfigurationSettings, nullptr) << card.asset;
+      if (!copy.GetHasSkills()) continue;
+      const auto skills = static_cast<std::int32_t>(copy.GetConfigurationSkills(0).size());
+      for (std::int32_t i = 0; i < skills; ++i) {
+        EXPECT_TRUE(has(copy.SkillKey(i, "_NAME"))) << table << " " << copy.SkillKey(i, "_NAME");
+        EXPECT_TRUE(has(copy.SkillKey(i, "_DESCRIPTION"))) << table << " " << copy.SkillKey(i, "_DESCRIPTION");
+      }
+    }
+  }
 }
 
 // Portraits load once from the content; a second request completes at once, a missing one is none.
