@@ -312,6 +312,18 @@ TEST(BackendSeed, AMalformedRemoteConfigurationStopsTheStart) {
   EXPECT_EQ(services::LoadSeed(fs::path(content.Path) / "none").RemoteConfig.Version, 0) << "no file: nothing configured";
 }
 
+// Content put together from links, as a test's changed copy of the project's content is: the
+// assets behind a linked folder name cards like the folder's own.
+TEST(BackendSeed, CardsNameAssetsInLinkedFolders) {
+  TemporaryFolder real, content;
+  WriteFile(real.Path / "towers" / "towers.json", R"({"assets": [{"kind": "TowerSettings", "name": "towers/archer"}]})");
+  WriteFile(content.Path / "backend" / "cards.json", R"({"cards": [{"_id": "card-archer", "type": "Tower", "asset": "towers/archer"}]})");
+  fs::create_directory_symlink(real.Path / "towers", content.Path / "towers");
+  const auto seed = services::LoadSeed(content.Path);
+  ASSERT_EQ(seed.Cards.size(), 1u);
+  EXPECT_TRUE(seed.Log.empty()) << seed.Log.front();
+}
+
 TEST(BackendSeed, ACardIsSeededOnlyWhenItNamesATowerAPowerOrAHeroUnit) {
   TemporaryFolder content;
   WriteFile(content.Path / "units" / "units.json", R"({"assets": [
