@@ -38,6 +38,7 @@
 #include "client/cards/MetagameCard.h"
 #include "client/localization/Localization.h"
 #include "client/metagame/AsyncViewController.h"
+#include "client/metagame/ChestInfoPopUp.h"
 #include "client/session/MatchGame.h"
 #include "client/match/ContentPreloader.h"
 #include "client/match/Entities.h"
@@ -404,6 +405,8 @@ ClientRunResult RunClient(const ClientOptions& options) {
   ContentPreloader::Catalog() = &catalog;
   metagame::AsyncViewController::Catalog = &catalog;
   MetagameCard::Content() = &catalog;
+  // The chest information's probability page, from the same setting as the other drop-rate links.
+  metagame::ChestProbabilityPage::BaseAddress() = Constants::URL_LootBoxInfo();
   // Once the catalogues are up to date, the scenes of the downloaded content load by name.
   BootstrapScene::UpdateCatalogs() = [&engine, &catalog]() -> engine::Routine {
     const auto read = catalog.Initialize();

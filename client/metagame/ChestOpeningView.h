@@ -9,6 +9,7 @@
 #include "client/cards/MetagameCard.h"
 #include "client/metagame/AllNewRewardsView.h"
 #include "client/metagame/NewRewardView.h"
+#include "client/metagame/UIChestManager.h"
 #include "client/ui/DropShadowText.h"
 #include "client/ui/SwfPlayers.h"
 #include "platform/engine/Animator.h"
@@ -25,7 +26,7 @@ using EChestSource = backend::ChestData::EChestSource;
 // The full-screen view in which a chest is shown, tapped open and gives its rewards one at a time
 // in a large reveal widget, then all of them in the rewards summary with a continue button. The
 // backend opening happens before; the view reveals what it is given.
-class UIChestOpeningView : public engine::Component {
+class UIChestOpeningView : public engine::Component, public IChestOpeningView {
  public:
   enum class NewRewardState : std::int32_t {
     None = 0,
@@ -80,16 +81,18 @@ class UIChestOpeningView : public engine::Component {
   // After a star-chest opening closes: the home view moves the chest cycle on to its next chest.
   std::function<void()> animateNextChestsCycle;
 
-  void OpenChest(const std::string& type, EChestSource chestSource, const backend::RewardData& rewardData, bool openInstantly);
-  void ShowChest(const std::string& type, EChestSource chestSource);
-  void ShowChestOnlyRender(const backend::ChestData& chest, const backend::RewardData& rewardData);
+  // The chest opening service's view.
+  void OpenChest(const std::string& type, EChestSource chestSource, const backend::RewardData& rewardData, bool openInstantly) override;
+  void ShowChest(const std::string& type, EChestSource chestSource) override;
+  void ShowChestOnlyRender(const backend::ChestData& chest, const backend::RewardData& rewardData) override;
+  void SetOpenButtonInteractable(bool value) override { SetInteractable(value); }
   void GiveReward(const backend::RewardData& rewardData, bool openInstantly);
 
   void ActionButton();
   void OpenInstantly();
   void Hide();
 
-  [[nodiscard]] bool GetIsOpen() const { return showing_; }
+  [[nodiscard]] bool GetIsOpen() const override { return showing_; }
   void SetInteractable(bool value);
   void SetForceNewCard(bool value) { forceNew_ = value; }
   [[nodiscard]] bool GetHasCurrency() const { return gemsPending_ || goldPending_ || scrollsPending_ || ticketsPending_; }

@@ -17,6 +17,7 @@
 #include "client/metagame/MetagameComponents.h"
 #include "client/metagame/MetagameEvents.h"
 #include "client/metagame/NewRewardView.h"
+#include "client/metagame/UIChestManager.h"
 #include "client/ui/LoadingView.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Logger.h"
@@ -407,6 +408,29 @@ TEST_F(ChestRevealTests, ThePrefabsComeWiredWithClipSequencesLongEnoughForTheirR
     EXPECT_GT(sequences[name].get<int>(), frame + 1) << name << " reaches its reveal frame";
   }
   for (const char* name : {"Start1_1", "Idle1_1", "Idle2_1"}) EXPECT_TRUE(sequences.contains(name)) << name;
+}
+
+// The opening service drives the view itself: an opened chest's answer shows the chest and gives its
+// rewards, and the service's button switch reaches the tap button.
+TEST_F(ChestRevealTests, TheOpeningServiceShowsItsOpenedChestThroughTheView) {
+  UIChestOpeningView* view = View();
+  client::metagame::UIChestManager service;
+  service.Initialize(view);
+  service.GetChestOpeningView()->SetOpenButtonInteractable(false);
+  EXPECT_FALSE(view->btnOpen->interactable);
+  backend::OpenChestResult result;
+  backend::RewardData rewards;
+  rewards.gold = 100;
+  backend::ChestData chest;
+  chest.type = "Gold";
+  rewards.chest = chest;
+  result.rewardData = rewards;
+  service.OpenChest(result, EChestSource::Stars);
+  EXPECT_TRUE(view->GetIsOpen());
+  EXPECT_EQ(view->Source(), EChestSource::Stars);
+  Run(0.2);
+  EXPECT_EQ(view->State(), State::WaitingOpenChestAnimation);
+  EXPECT_TRUE(view->btnOpen->interactable) << "the view opens its tap button once the rewards are given";
 }
 
 TEST_F(ChestRevealTests, OpeningInstantlyWithoutACardListIsRefusedAndChangesNothing) {
