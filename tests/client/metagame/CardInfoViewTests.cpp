@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +28,7 @@
 #include "simulation/authoring/ContentLoader.h"
 #include "simulation/units/ConfigurationSettings.h"
 #include "tests/client/metagame/CardTestData.h"
+#include "tests/client/metagame/CardScreenFixture.h"
 #include "tests/platform/engine/EngineFixture.h"
 
 namespace {
@@ -62,17 +62,11 @@ sim::ConfigurationValue Perk(const char* type, std::int16_t percentage) {
 // together in code: four usage buttons, four page icons, two perk badges, a rank row and three
 // plain rows. The archer tower has three statistics entries (one per tower level, rank not first)
 // and two skill-one entries; the hero has no configuration.
-class CardInfoViewTests : public enginetest::EngineFixture {
+class CardInfoViewTests : public cardtest::CardScreenTest {
  protected:
   void SetUp() override {
-    client::RegisterUiComponents();
-    client::metagame::RegisterMetagameComponents();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder = std::filesystem::temp_directory_path() / "card-info-tests" / info->name();
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    engine.GetDevice().persistentDataPath = folder.string();
-    backend::DataManagerBase::Cache().RemoveAll();
+    CardScreenTest::SetUp();
+    if (HasFatalFailure()) return;
     MetagameCardsDataProvider::AuthoredCatalogue() = std::make_shared<const client::MetagameCardsData>(client::MetagameCardsData::FromJson(
         {{"heroes", {{{"asset", "heroes/knight"}, {"cardSprite", "Knight"}}}},
          {"towers", {{{"asset", "towers/archer"}, {"cardSprite", "Archer"}}}},
@@ -81,9 +75,6 @@ class CardInfoViewTests : public enginetest::EngineFixture {
     references->cardReference = {Entry("card-knight", "heroes/knight", Rarity::COMMON, "Hero"),
                                  Entry("card-archer", "towers/archer", Rarity::RARE, "Tower")};
     backend::CardsDataManager::Instance()->SetCardsReferencesData(references);
-    std::ifstream file(std::filesystem::path(BATTLE_CONTENT_DIR) / "prefabs/CardView.prefab");
-    ASSERT_TRUE(file.good());
-    prefab = engine::Json::parse(file);
     Provider().OnCardsLoaded();
     Gold(1000);
 
@@ -98,16 +89,6 @@ class CardInfoViewTests : public enginetest::EngineFixture {
     BuildView();
     Step(Frame);
   }
-  void TearDown() override {
-    MetagameCardsDataProvider::AuthoredCatalogue() = nullptr;
-    backend::SaveGameManager::Reset();
-    backend::DataManagerBase::Cache().RemoveAll();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
-
-  static MetagameCardsDataProvider& Provider() { return *MetagameCardsDataProvider::Instance(); }
-  static MetagameCard& Card(const std::string& asset) { return *Provider().GetMetagameCard(sim::authoring::AssetIdOfName(asset)); }
   static MetagameCard& Own(const std::string& asset, int level, int copies, int needed, int gold) {
     MetagameCard& card = Card(asset);
     card.locked = false;
@@ -124,16 +105,8 @@ class CardInfoViewTests : public enginetest::EngineFixture {
     backend::DataManagerBase::SetUserData(user, std::nullopt);
   }
 
-  CardView* Widget() {
-    std::vector<CardView*> before, after;
-    engine.FindObjectsOfType(before, true);
-    engine::ComponentRegistry::Global().BuildScene({{"roots", engine::Json::array({prefab["root"]})}}, *engine.Scenes().ActiveScene());
-    engine.FindObjectsOfType(after, true);
-    for (CardView* v : after) {
-      if (std::find(before.begin(), before.end(), v) == before.end()) return v;
-    }
-    return nullptr;
-  }
+  CardView* Widget() { return NewWidget(); }
+
   CardView* Tapped(const std::string& asset) {
     CardView* w = Widget();
     w->Configure(&Card(asset));
@@ -230,8 +203,6 @@ class CardInfoViewTests : public enginetest::EngineFixture {
     return out;
   }
 
-  std::filesystem::path folder;
-  engine::Json prefab;
   sim::MetagameConfigurationSettings settings;
   CardInfoView* view = nullptr;
   engine::RawImage* rawImage = nullptr;

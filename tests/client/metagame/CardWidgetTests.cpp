@@ -23,6 +23,7 @@
 #include "platform/lockstep/AssetId.h"
 #include "simulation/authoring/ContentLoader.h"
 #include "tests/client/metagame/CardTestData.h"
+#include "tests/client/metagame/CardScreenFixture.h"
 #include "tests/platform/engine/EngineFixture.h"
 
 namespace {
@@ -47,17 +48,11 @@ const engine::Color Rare{0.2f, 0.4f, 1, 1};
 
 // Four catalogue cards (a hero, a power and two towers, the archer rare), a fresh save folder, the
 // card widget prefab as authored. Every card starts locked; a test owns the cards it needs.
-class CardWidgetTests : public enginetest::EngineFixture {
+class CardWidgetTests : public cardtest::CardScreenTest {
  protected:
   void SetUp() override {
-    client::RegisterUiComponents();
-    client::metagame::RegisterMetagameComponents();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder = std::filesystem::temp_directory_path() / "card-widget-tests" / info->test_suite_name() / info->name();
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    engine.GetDevice().persistentDataPath = folder.string();
-    backend::DataManagerBase::Cache().RemoveAll();
+    CardScreenTest::SetUp();
+    if (HasFatalFailure()) return;
     MetagameCardsDataProvider::AuthoredCatalogue() = std::make_shared<const client::MetagameCardsData>(client::MetagameCardsData::FromJson(
         {{"heroes", {{{"asset", "heroes/knight"}, {"cardSprite", "Knight"}}}},
          {"powers", {{{"asset", "powers/fireball"}, {"cardSprite", "Fireball"}}}},
@@ -70,24 +65,15 @@ class CardWidgetTests : public enginetest::EngineFixture {
                                  Entry("card-mortar", "towers/mortar", Rarity::COMMON, "Tower")};
     backend::CardsDataManager::Instance()->SetCardsReferencesData(references);
     client::CommonAssets::Instance()->assets.grayScaleMaterial = "GrayScale";
-    std::ifstream file(std::filesystem::path(BATTLE_CONTENT_DIR) / "prefabs/CardView.prefab");
-    ASSERT_TRUE(file.good());
-    prefab = engine::Json::parse(file);
     Provider().OnCardsLoaded();
     for (MetagameCard* card : Provider().GetAllCards()) card->SetAcknowledged(true);
     Step(Frame);
   }
   void TearDown() override {
     DeckBuilderNotificationIconView::DeckCardIds() = nullptr;
-    MetagameCardsDataProvider::AuthoredCatalogue() = nullptr;
-    backend::SaveGameManager::Reset();
-    backend::DataManagerBase::Cache().RemoveAll();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    CardScreenTest::TearDown();
   }
 
-  static MetagameCardsDataProvider& Provider() { return *MetagameCardsDataProvider::Instance(); }
-  static MetagameCard& Card(const std::string& asset) { return *Provider().GetMetagameCard(sim::authoring::AssetIdOfName(asset)); }
   static MetagameCard& Own(const std::string& asset, int level, int copies, int needed) {
     MetagameCard& card = Card(asset);
     card.locked = false;
@@ -102,24 +88,12 @@ class CardWidgetTests : public enginetest::EngineFixture {
     backend::CardsDataManager::Instance()->SetCardsRequirementConfigData(config);
   }
 
-  // A new widget from the prefab.
-  CardView* Widget() {
-    std::vector<CardView*> before, after;
-    engine.FindObjectsOfType(before, true);
-    engine::ComponentRegistry::Global().BuildScene({{"roots", engine::Json::array({prefab["root"]})}}, *engine.Scenes().ActiveScene());
-    engine.FindObjectsOfType(after, true);
-    for (CardView* view : after) {
-      if (std::find(before.begin(), before.end(), view) == before.end()) return view;
-    }
-    return nullptr;
-  }
+  CardView* Widget() { return NewWidget(); }
   void Run(double seconds) {
     for (double t = 0; t < seconds + Frame / 2; t += Frame) Step(Frame);
   }
   static std::string Text(const client::DropShadowText* text) { return text != nullptr ? text->GetText() : "<none>"; }
 
-  std::filesystem::path folder;
-  engine::Json prefab;
 };
 
 TEST_F(CardWidgetTests, ThePrefabWiresItsPartsAndShowsTheRarityFrame) {

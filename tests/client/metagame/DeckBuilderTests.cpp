@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "platform/lockstep/AssetId.h"
 #include "simulation/authoring/ContentLoader.h"
 #include "tests/client/metagame/CardTestData.h"
+#include "tests/client/metagame/CardScreenFixture.h"
 #include "tests/platform/engine/EngineFixture.h"
 #include "tests/support/AppPrefabs.h"
 
@@ -59,17 +59,11 @@ std::string RecordOf(const std::string& asset) { return "owned-" + asset.substr(
 
 // A catalogue of two heroes, four spells and five towers, all owned; the card widget prefab for
 // every widget; a fresh save folder and data cache.
-class DeckBuilderTests : public enginetest::EngineFixture {
+class DeckBuilderTests : public cardtest::CardScreenTest {
  protected:
   void SetUp() override {
-    client::RegisterUiComponents();
-    client::metagame::RegisterMetagameComponents();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder = std::filesystem::temp_directory_path() / "deck-builder-tests" / info->test_suite_name() / info->name();
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    engine.GetDevice().persistentDataPath = folder.string();
-    backend::DataManagerBase::Cache().RemoveAll();
+    CardScreenTest::SetUp();
+    if (HasFatalFailure()) return;
     auto list = [](const auto& names) {
       engine::Json out = engine::Json::array();
       for (const char* name : names) out.push_back({{"asset", name}, {"cardSprite", name}});
@@ -95,9 +89,6 @@ class DeckBuilderTests : public enginetest::EngineFixture {
     backend::CardsDataManager::Instance()->SetCardsReferencesData(references);
     backend::CardsDataManager::Instance()->SetCardsData(owned);
     client::CommonAssets::Instance()->assets.grayScaleMaterial = "GrayScale";
-    std::ifstream file(std::filesystem::path(BATTLE_CONTENT_DIR) / "prefabs/CardView.prefab");
-    ASSERT_TRUE(file.good());
-    prefab = engine::Json::parse(file);
     Provider().OnCardsLoaded();
     for (MetagameCard* card : Provider().GetAllCards()) {
       card->locked = false;
@@ -110,35 +101,21 @@ class DeckBuilderTests : public enginetest::EngineFixture {
   void TearDown() override {
     client::DeckInfo::FTUECompleted() = nullptr;
     DeckBuilderView::Sends() = saved;
-    MetagameCardsDataProvider::AuthoredCatalogue() = nullptr;
-    backend::SaveGameManager::Reset();
-    backend::DataManagerBase::Cache().RemoveAll();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    CardScreenTest::TearDown();
   }
 
-  static MetagameCardsDataProvider& Provider() { return *MetagameCardsDataProvider::Instance(); }
-  static MetagameCard& Card(const std::string& asset) { return *Provider().GetMetagameCard(sim::authoring::AssetIdOfName(asset)); }
 
   // A new widget from the prefab, bound to the card when one is given.
   CardView* Widget(MetagameCard* card = nullptr, engine::SceneObject* parent = nullptr) {
-    std::vector<CardView*> before, after;
-    engine.FindObjectsOfType(before, true);
-    engine::ComponentRegistry::Global().BuildScene({{"roots", engine::Json::array({prefab["root"]})}}, *engine.Scenes().ActiveScene());
-    engine.FindObjectsOfType(after, true);
-    for (CardView* view : after) {
-      if (std::find(before.begin(), before.end(), view) != before.end()) continue;
-      engine::SceneObject* root = view->Owner();
-      while (root->Parent() != nullptr) root = root->Parent();
-      if (parent != nullptr) root->SetParent(parent, false);
-      if (card != nullptr) view->Configure(card);
-      return view;
-    }
-    return nullptr;
+    CardView* view = NewWidget();
+    if (view == nullptr) return nullptr;
+    engine::SceneObject* root = view->Owner();
+    while (root->Parent() != nullptr) root = root->Parent();
+    if (parent != nullptr) root->SetParent(parent, false);
+    if (card != nullptr) view->Configure(card);
+    return view;
   }
 
-  std::filesystem::path folder;
-  engine::Json prefab;
   DeckBuilderView::DeckSends saved = DeckBuilderView::Sends();
 };
 
