@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchScene.h"
 #include "bench/FrameAllocations.h"
 #include "client/backend/CardsDataManager.h"
 #include "client/backend/DataManager.h"
@@ -36,6 +37,9 @@
 
 namespace {
 
+using benchsupport::BenchScene;
+using benchsupport::SceneDriver;
+
 using client::MetagameCard;
 using client::metagame::CardView;
 using client::metagame::DeckBuilderView;
@@ -45,21 +49,6 @@ constexpr int Powers = 20;
 constexpr int Towers = 30;
 // A sweep from the top to the bottom takes this many frames.
 constexpr int SweepFrames = 120;
-
-class MenuScene : public client::Scene {
- protected:
-  void OnInitialize() override {}
-  void OnDeinitialize() override {}
-};
-
-// Stands in for the application object: updates the scene each frame.
-class SceneDriver : public engine::Component {
- public:
-  client::Scene* scene = nullptr;
-  client::SceneContext context;
-  void Update() override { scene->OnUpdate_Internal(context); }
-  void LateUpdate() override { scene->OnLateUpdate_Internal(context); }
-};
 
 std::string Asset(const char* kind, int n) { return std::string(kind) + "/card-" + std::to_string(n); }
 std::string IdOf(const std::string& asset) { return "ref-" + asset; }
@@ -135,7 +124,7 @@ struct DeckBuilderWorld {
   std::unique_ptr<engine::Engine> engine = std::make_unique<engine::Engine>(clock);
   std::unique_ptr<engine::Presenter> presenter;
   testsupport::AppPrefabs prefabs{BATTLE_CONTENT_DIR, {"CardView", "DeckBuilderView"}};
-  MenuScene* scene = nullptr;
+  BenchScene* scene = nullptr;
   DeckBuilderView* view = nullptr;
   engine::ScrollRect* scroll = nullptr;
   int frame = 0;
@@ -156,7 +145,7 @@ struct DeckBuilderWorld {
     root->rect = {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}};
     auto* canvas = root->AddComponent<engine::Canvas>();
     root->AddComponent<client::metagame::MetagameUI>();
-    scene = root->AddComponent<MenuScene>();
+    scene = root->AddComponent<BenchScene>();
     auto* frontend = root->AddComponent<client::UIFrontend>();
     frontend->canvas = canvas;
     const engine::SceneObject* templ = prefabs.library.Find("DeckBuilderView");

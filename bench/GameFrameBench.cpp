@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "bench/BenchScene.h"
 #include "bench/FrameAllocations.h"
 #include "client/app/Game.h"
 #include "client/app/RemoteConfig.h"
@@ -19,11 +20,7 @@
 
 namespace {
 
-class BenchScene : public client::Scene {
- protected:
-  void OnInitialize() override {}
-  void OnDeinitialize() override {}
-};
+using benchsupport::BenchScene;
 
 class Counter : public engine::Component, public client::IUpdatableSceneComponent {
  public:

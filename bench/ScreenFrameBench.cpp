@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "bench/BenchScene.h"
 #include "bench/FrameAllocations.h"
 #include "client/shell/RoutineUtils.h"
 #include "client/shell/Scene.h"
@@ -16,20 +17,8 @@
 
 namespace {
 
-class BenchScene : public client::Scene {
- protected:
-  void OnInitialize() override {}
-  void OnDeinitialize() override {}
-};
-
-// Stands in for the application object: updates the scene each frame.
-class SceneDriver : public engine::Component {
- public:
-  client::Scene* scene = nullptr;
-  client::SceneContext context;
-  void Update() override { scene->OnUpdate_Internal(context); }
-  void LateUpdate() override { scene->OnLateUpdate_Internal(context); }
-};
+using benchsupport::BenchScene;
+using benchsupport::SceneDriver;
 
 engine::Routine Pulse(engine::Image* image) {
   float t = 0;
