@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cmath>
 
-#include "client/backend/CardsDataManager.h"
 #include "client/cards/MetagameCardsDataProvider.h"
 #include "client/localization/Localization.h"
 #include "client/metagame/MetagameEvents.h"

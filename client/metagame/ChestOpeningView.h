@@ -20,8 +20,6 @@
 
 namespace client::metagame {
 
-// Where an opened chest comes from.
-using EChestSource = backend::ChestData::EChestSource;
 
 // The full-screen view in which a chest is shown, tapped open and gives its rewards one at a time
 // in a large reveal widget, then all of them in the rewards summary with a continue button. The

@@ -250,7 +250,7 @@ void UIChestCycle::OnClaimChest(const backend::ChestRewardData& chestRewardData,
     return;
   }
   OpenChestParams params;
-  params.chestSource = ChestSource::Stars;
+  params.chestSource = EChestSource::Stars;
   params.chestType = chestRewardData.type.value_or("");
   params.openInstantly = openInstantly;
   std::weak_ptr<bool> alive = alive_;

@@ -156,7 +156,7 @@ void UIChestCycleUnlock::OnUnlocked(const backend::OpenChestResult& result) {
                                               backend::AnalyticsUtils::BalancesOf(*user));
   }
   if (const auto& locate = UIChestManager::Locator()) {
-    if (UIChestManager* manager = locate()) manager->OpenChest(result, ChestSource::Stars);
+    if (UIChestManager* manager = locate()) manager->OpenChest(result, EChestSource::Stars);
   }
   auto callback = std::move(onSuccess_);
   onSuccess_ = nullptr;

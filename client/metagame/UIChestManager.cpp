@@ -27,23 +27,23 @@ auto Retried(Call call) {
   return backend::DataManagerUtils::InvokeWithRetry(std::move(call), nullptr, nullptr, -1, true, true);
 }
 
-web::Future<backend::OpenChestResult> OpenThroughBackend(ChestSource source, const std::string& id,
+web::Future<backend::OpenChestResult> OpenThroughBackend(EChestSource source, const std::string& id,
                                                          const backend::PurchaseConfirmationData* purchase) {
   switch (source) {
-    case ChestSource::XpRoad:
+    case EChestSource::XpRoad:
       return Retried([id] { return backend::XpRoadDataManager::Instance()->ClaimXpReward(id, true); }).Then(AsOpening);
-    case ChestSource::TrophyRoad:
+    case EChestSource::TrophyRoad:
       return Retried([id] { return backend::TrophyRoadDataManager::Instance()->ClaimReward(id, true, nullptr); }).Then(AsOpening);
-    case ChestSource::Bravery:
+    case EChestSource::Bravery:
       return Retried([] { return backend::ChestsDataManager::Instance()->OpenChestBravery(); });
-    case ChestSource::Stars:
+    case EChestSource::Stars:
       return Retried([] { return backend::ChestsDataManager::Instance()->OpenChestStars(); });
-    case ChestSource::Purchase: {
+    case EChestSource::Purchase: {
       std::shared_ptr<const backend::PurchaseConfirmationData> kept;
       if (purchase != nullptr) kept = std::make_shared<const backend::PurchaseConfirmationData>(*purchase);
       return Retried([id, kept] { return backend::ChestsDataManager::Instance()->OpenChestFromPurchase(id, kept.get()); });
     }
-    case ChestSource::Other:
+    case EChestSource::Other:
     default:
       return Retried([id] { return backend::ChestsDataManager::Instance()->OpenChest(id); });
   }
@@ -101,7 +101,7 @@ void UIChestManager::CheckUnopenedChests(std::function<void()> onCompleted) {
 void UIChestManager::ShowNextChest() {
   if (chestIndex_ >= 0 && static_cast<std::size_t>(chestIndex_) < chestsToOpen_.size()) {
     OpenChestParams params;
-    params.chestSource = ChestSource::Other;
+    params.chestSource = EChestSource::Other;
     params.chestId = chestsToOpen_[static_cast<std::size_t>(chestIndex_)]._id.value_or("");
     OpenChest(std::move(params));
     return;
@@ -123,8 +123,8 @@ web::Future<web::Unit> UIChestManager::OpenChest(OpenChestParams chestParams) {
   if (!chestParams.chestType.empty() && view_ != nullptr) view_->ShowChest(chestParams.chestType, chestParams.chestSource);
 
   std::string id = chestParams.chestId;
-  if (chestParams.chestSource == ChestSource::XpRoad || chestParams.chestSource == ChestSource::TrophyRoad) id = chestParams.rewardId;
-  if (chestParams.chestSource == ChestSource::Purchase) {
+  if (chestParams.chestSource == EChestSource::XpRoad || chestParams.chestSource == EChestSource::TrophyRoad) id = chestParams.rewardId;
+  if (chestParams.chestSource == EChestSource::Purchase) {
     const auto delivered = backend::ChestsDataManager::Instance()->GetChestsData();
     HaveChestToOpen(delivered.get());
     if (chestsToOpen_.empty()) {
@@ -148,7 +148,7 @@ web::Future<web::Unit> UIChestManager::OpenChest(OpenChestParams chestParams) {
 
   auto running = std::make_shared<web::Future<web::Unit>>();
   running_ = running;
-  const ChestSource source = chestParams.chestSource;
+  const EChestSource source = chestParams.chestSource;
   web::Future<backend::OpenChestResult> call = Calls().open(source, id, chestParams.purchaseData.get());
   call.OnDone([this, alive = std::weak_ptr<bool>(alive_), running, params = std::move(chestParams)](
                   const web::Future<backend::OpenChestResult>& done) {
@@ -176,7 +176,7 @@ web::Future<web::Unit> UIChestManager::OpenChest(OpenChestParams chestParams) {
 
 void UIChestManager::OnOpened(const backend::OpenChestResult& result, const OpenChestParams& params) {
   const backend::RewardData& rewards = *result.rewardData;
-  if (params.chestSource == ChestSource::TrophyRoad) {
+  if (params.chestSource == EChestSource::TrophyRoad) {
     SetOpenButton(false);
     ReportTrophyProgression(rewards);
   }
@@ -185,8 +185,8 @@ void UIChestManager::OnOpened(const backend::OpenChestResult& result, const Open
     view_->OpenChest(chestsToOpen_.front().type.value_or(""), params.chestSource, rewards, params.openInstantly);
   }
   Global::ActionExtensions::SafeInvoke(params.onCompleted);
-  if (params.chestSource == ChestSource::XpRoad) MetagameEvents::Instance()->EventXpRoadPrizeClaimed.Emit();
-  if (params.chestSource == ChestSource::TrophyRoad) MetagameEvents::Instance()->EventTophyRoadPrizeClaimed.Emit();
+  if (params.chestSource == EChestSource::XpRoad) MetagameEvents::Instance()->EventXpRoadPrizeClaimed.Emit();
+  if (params.chestSource == EChestSource::TrophyRoad) MetagameEvents::Instance()->EventTophyRoadPrizeClaimed.Emit();
 }
 
 void UIChestManager::ReportTrophyProgression(const backend::RewardData& rewards) const {
@@ -197,7 +197,7 @@ void UIChestManager::ReportTrophyProgression(const backend::RewardData& rewards)
                                                  user ? user->playerLevel : 0, BalancesOf(user.get()));
 }
 
-void UIChestManager::OpenChest(const backend::OpenChestResult& result, ChestSource chestSource) {
+void UIChestManager::OpenChest(const backend::OpenChestResult& result, EChestSource chestSource) {
   SetOpenButton(false);
   const backend::RewardData rewards = result.rewardData.value_or(backend::RewardData{});
   chestsToOpen_.assign(1, rewards.chest.value_or(backend::ChestData{}));
@@ -252,7 +252,7 @@ void UIChestManager::DebugChest() {
   rewards.scrolls = 3;
   rewards.eventTickets = 5;
   rewards.chest = chest;
-  if (view_ != nullptr) view_->OpenChest(*chest.type, ChestSource::Other, rewards, false);
+  if (view_ != nullptr) view_->OpenChest(*chest.type, EChestSource::Other, rewards, false);
 }
 
 void UIChestManager::CallCompletion() {

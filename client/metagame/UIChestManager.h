@@ -13,7 +13,7 @@
 
 namespace client::metagame {
 
-using ChestSource = backend::ChestData::EChestSource;
+using EChestSource = backend::ChestData::EChestSource;
 
 // What the chest service asks of the full-screen chest opening view. The main menu hands over
 // an adapter of its opening view.
@@ -23,8 +23,8 @@ class IChestOpeningView {
   // The full-screen tap button that opens the shown chest.
   virtual void SetOpenButtonInteractable(bool value) = 0;
   // The closed chest, before its contents are known.
-  virtual void ShowChest(const std::string& type, ChestSource source) = 0;
-  virtual void OpenChest(const std::string& type, ChestSource source, const backend::RewardData& rewards, bool openInstantly) = 0;
+  virtual void ShowChest(const std::string& type, EChestSource source) = 0;
+  virtual void OpenChest(const std::string& type, EChestSource source, const backend::RewardData& rewards, bool openInstantly) = 0;
   // A chest whose contents are known without a backend call.
   virtual void ShowChestOnlyRender(const backend::ChestData& chest, const backend::RewardData& rewards) = 0;
   // True from a shown chest until the view has closed.
@@ -40,7 +40,7 @@ struct OpenChestParams {
   std::string rewardId;
   std::shared_ptr<const backend::PurchaseConfirmationData> purchaseData;
   std::function<void()> onCompleted;
-  ChestSource chestSource = ChestSource::XpRoad;
+  EChestSource chestSource = EChestSource::XpRoad;
   bool openInstantly = false;
 };
 
@@ -56,7 +56,7 @@ class UIChestManager {
   // Purchase) or the road reward id (XpRoad, TrophyRoad). The road claims arrive as opening
   // results. Tests replace it.
   struct Backend {
-    std::function<web::Future<backend::OpenChestResult>(ChestSource source, const std::string& id,
+    std::function<web::Future<backend::OpenChestResult>(EChestSource source, const std::string& id,
                                                         const backend::PurchaseConfirmationData* purchase)>
         open;
   };
@@ -77,7 +77,7 @@ class UIChestManager {
   // rewards.
   web::Future<web::Unit> OpenChest(OpenChestParams chestParams);
   // A chest the backend has already opened.
-  void OpenChest(const backend::OpenChestResult& result, ChestSource chestSource);
+  void OpenChest(const backend::OpenChestResult& result, EChestSource chestSource);
 
   void OpenStadiumRankChestOnlyRender(const backend::RewardData& rewardData, const std::string& type);
   void ShowShopPackChestOnlyRender(const backend::CardsRewards& cardsRewards, std::int32_t goldAmount, std::int32_t gemsAmount,

@@ -23,7 +23,7 @@ T* FindViewController() {
 // Opens the card information view for a card widget.
 class CardInfoController : public AsyncViewController {
  public:
-  static constexpr const char* DefaultAddress = "views/CardInfoView";
+  static constexpr const char* DefaultAddress = "prefabs/CardInfoView";
   CardInfoController() { viewReference = DefaultAddress; }
   static CardInfoController* Instance() { return FindViewController<CardInfoController>(); }
 
@@ -63,7 +63,7 @@ class DeckBuilderView;
 
 class DeckBuilderController : public AsyncViewController {
  public:
-  static constexpr const char* DefaultAddress = "views/DeckBuilderView";
+  static constexpr const char* DefaultAddress = "prefabs/DeckBuilderView";
   DeckBuilderController() { viewReference = DefaultAddress; }
   static DeckBuilderController* Instance() { return FindViewController<DeckBuilderController>(); }
 

@@ -26,7 +26,7 @@ namespace {
 
 using backend::ChestRewardData;
 using backend::DateTime;
-using client::metagame::ChestSource;
+using client::metagame::EChestSource;
 using client::metagame::IChestOpeningView;
 using client::metagame::OpenChestParams;
 using client::metagame::UIChestCycle;
@@ -59,8 +59,8 @@ DateTime At(const DateTime& base, std::int64_t minutes) {
 class NullOpeningView : public IChestOpeningView {
  public:
   void SetOpenButtonInteractable(bool) override {}
-  void ShowChest(const std::string&, ChestSource) override {}
-  void OpenChest(const std::string&, ChestSource, const backend::RewardData&, bool) override {}
+  void ShowChest(const std::string&, EChestSource) override {}
+  void OpenChest(const std::string&, EChestSource, const backend::RewardData&, bool) override {}
   void ShowChestOnlyRender(const backend::ChestData&, const backend::RewardData&) override {}
   [[nodiscard]] bool GetIsOpen() const override { return false; }
 };
@@ -87,7 +87,7 @@ class ChestTests : public enginetest::EngineFixture {
       unlockError = std::move(onError);
     };
     savedOpen = UIChestManager::Calls();
-    UIChestManager::Calls().open = [this](ChestSource source, const std::string&, const backend::PurchaseConfirmationData*) {
+    UIChestManager::Calls().open = [this](EChestSource source, const std::string&, const backend::PurchaseConfirmationData*) {
       openings.push_back(source);
       openAnswers.emplace_back();
       return openAnswers.back();
@@ -152,7 +152,7 @@ class ChestTests : public enginetest::EngineFixture {
   int unlocks = 0;
   std::function<void(const backend::OpenChestResult&)> unlockSuccess;
   std::function<void(const backend::ErrorData&)> unlockError;
-  std::vector<ChestSource> openings;
+  std::vector<EChestSource> openings;
   std::vector<web::Future<backend::OpenChestResult>> openAnswers;
   std::vector<std::string> shownInformation;
   std::vector<std::string> definitionFetches;
@@ -466,7 +466,7 @@ TEST_F(ChestTests, AClaimOpensAStarsChestAndTheRefetchedCycleIsApplied) {
   const std::vector<ChestRewardData> list{Definition("Silver", 5), Definition("Gold", 8)};
   cycle->Initialize(list.front(), list, 0);
   cycle->OnClaimChest(list.front(), false);
-  EXPECT_EQ(openings, (std::vector<ChestSource>{ChestSource::Stars}));
+  EXPECT_EQ(openings, (std::vector<EChestSource>{EChestSource::Stars}));
   EXPECT_FALSE(cycle->GetCurrentChest()->CanOpenChest());
 
   // Opened: the cycle is fetched again and its next chest, time-locked now, becomes current.

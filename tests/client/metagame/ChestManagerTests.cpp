@@ -17,7 +17,7 @@ namespace {
 using backend::ChestData;
 using backend::OpenChestResult;
 using backend::RewardData;
-using client::metagame::ChestSource;
+using client::metagame::EChestSource;
 using client::metagame::IChestOpeningView;
 using client::metagame::OpenChestParams;
 using client::metagame::UIChestManager;
@@ -30,11 +30,11 @@ class RecordingOpeningView : public IChestOpeningView {
   RewardData lastRewards;
   ChestData lastChest;
   void SetOpenButtonInteractable(bool value) override { calls.push_back(value ? "button on" : "button off"); }
-  void ShowChest(const std::string& type, ChestSource source) override {
+  void ShowChest(const std::string& type, EChestSource source) override {
     open = true;
     calls.push_back("show " + type + " " + std::to_string(static_cast<int>(source)));
   }
-  void OpenChest(const std::string& type, ChestSource source, const RewardData& rewards, bool instantly) override {
+  void OpenChest(const std::string& type, EChestSource source, const RewardData& rewards, bool instantly) override {
     open = true;
     lastRewards = rewards;
     calls.push_back("open " + type + " " + std::to_string(static_cast<int>(source)) + (instantly ? " instantly" : ""));
@@ -80,7 +80,7 @@ OpenChestResult Opened(const std::string& type, std::int32_t gold = 0) {
 class ChestManagerTests : public enginetest::EngineFixture {
  protected:
   struct Call {
-    ChestSource source;
+    EChestSource source;
     std::string id;
     web::Future<OpenChestResult> answer;
   };
@@ -89,7 +89,7 @@ class ChestManagerTests : public enginetest::EngineFixture {
     client::metagame::RegisterMetagameComponents();
     backend::DataManagerBase::Cache().RemoveAll();
     saved = UIChestManager::Calls();
-    UIChestManager::Calls().open = [this](ChestSource source, const std::string& id, const backend::PurchaseConfirmationData*) {
+    UIChestManager::Calls().open = [this](EChestSource source, const std::string& id, const backend::PurchaseConfirmationData*) {
       calls.push_back({source, id, {}});
       return calls.back().answer;
     };
@@ -113,15 +113,15 @@ class ChestManagerTests : public enginetest::EngineFixture {
 
 TEST_F(ChestManagerTests, EachSourceOpensThroughItsOwnBackendOperation) {
   struct Row {
-    ChestSource source;
+    EChestSource source;
     std::string expectedId;
     bool xpEvent, trophyEvent;
   };
-  const std::vector<Row> rows{{ChestSource::XpRoad, "reward-1", true, false},
-                              {ChestSource::TrophyRoad, "reward-1", false, true},
-                              {ChestSource::Bravery, "chest-1", false, false},
-                              {ChestSource::Stars, "chest-1", false, false},
-                              {ChestSource::Other, "chest-1", false, false}};
+  const std::vector<Row> rows{{EChestSource::XpRoad, "reward-1", true, false},
+                              {EChestSource::TrophyRoad, "reward-1", false, true},
+                              {EChestSource::Bravery, "chest-1", false, false},
+                              {EChestSource::Stars, "chest-1", false, false},
+                              {EChestSource::Other, "chest-1", false, false}};
   for (const Row& row : rows) {
     SCOPED_TRACE(static_cast<int>(row.source));
     calls.clear();
@@ -164,7 +164,7 @@ TEST_F(ChestManagerTests, EachSourceOpensThroughItsOwnBackendOperation) {
 
 TEST_F(ChestManagerTests, AnUnknownTypeShowsNothingUntilTheAnswerAndInstantModeIsPassedOn) {
   OpenChestParams params;
-  params.chestSource = ChestSource::Stars;
+  params.chestSource = EChestSource::Stars;
   params.openInstantly = true;
   manager.OpenChest(params);
   EXPECT_EQ(view.calls, (std::vector<std::string>{"button off"}));
@@ -175,7 +175,7 @@ TEST_F(ChestManagerTests, AnUnknownTypeShowsNothingUntilTheAnswerAndInstantModeI
 TEST_F(ChestManagerTests, ASecondOpeningWhileOneIsPendingOrShownIsRefusedAndGetsTheRunningTask) {
   enginetest::LogCapture log;
   OpenChestParams params;
-  params.chestSource = ChestSource::Stars;
+  params.chestSource = EChestSource::Stars;
   params.chestType = "Gold";
   const auto first = manager.OpenChest(params);
   const auto second = manager.OpenChest(params);
@@ -207,7 +207,7 @@ TEST_F(ChestManagerTests, AFailedOpeningShowsNoRewardsButEndsTheTaskAndFreesTheS
   EXPECT_EQ(view.calls, (std::vector<std::string>{"button off"})) << "the open button stays disabled";
 
   OpenChestParams params;
-  params.chestSource = ChestSource::Other;
+  params.chestSource = EChestSource::Other;
   params.onCompleted = [&] { ++completed; };
   manager.OpenChest(params);
   EXPECT_EQ(calls.size(), 2u);
@@ -220,7 +220,7 @@ TEST_F(ChestManagerTests, CheckingUnopenedChestsOpensTheFirstOnlyAndCallsBackAft
   int checked = 0;
   manager.CheckUnopenedChests([&] { ++checked; });
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].source, ChestSource::Other);
+  EXPECT_EQ(calls[0].source, EChestSource::Other);
   EXPECT_EQ(calls[0].id, "a");
   EXPECT_EQ(checked, 0);
   calls[0].answer.Set(Opened("Gold"));
@@ -245,7 +245,7 @@ TEST_F(ChestManagerTests, APurchaseOpensTheDeliveredChestOfItsReference) {
   enginetest::LogCapture log;
   int checked = 0;
   OpenChestParams params;
-  params.chestSource = ChestSource::Purchase;
+  params.chestSource = EChestSource::Purchase;
   params.rewardId = "ref-2";
 
   // Nothing unopened delivered: no call, the completion runs, the index stays.
@@ -303,7 +303,7 @@ TEST_F(ChestManagerTests, RenderOnlyChestsShowTheirRecordsWithoutABackendCall) {
 }
 
 TEST_F(ChestManagerTests, AnAlreadyOpenedChestBecomesTheQueueAndOpensAtOnce) {
-  manager.OpenChest(Opened("Gold"), ChestSource::Stars);
+  manager.OpenChest(Opened("Gold"), EChestSource::Stars);
   EXPECT_EQ(view.calls, (std::vector<std::string>{"button off", "open Gold 3"}));
   ASSERT_EQ(manager.GetQueue().size(), 1u);
   EXPECT_EQ(manager.GetQueue()[0]._id, "opened-Gold");
@@ -312,7 +312,7 @@ TEST_F(ChestManagerTests, AnAlreadyOpenedChestBecomesTheQueueAndOpensAtOnce) {
 
 TEST_F(ChestManagerTests, ACallerCallbackThatThrowsFailsTheTaskAndLeavesTheServiceUsable) {
   OpenChestParams params;
-  params.chestSource = ChestSource::Bravery;
+  params.chestSource = EChestSource::Bravery;
   params.onCompleted = [] { throw std::runtime_error("caller"); };
   const auto task = manager.OpenChest(params);
   calls[0].answer.Set(Opened("Bravery"));
@@ -329,7 +329,7 @@ TEST_F(ChestManagerTests, AnAnswerAfterTheServiceIsGoneDoesNothing) {
   auto owned = std::make_unique<UIChestManager>();
   owned->Initialize(&view);
   OpenChestParams params;
-  params.chestSource = ChestSource::Stars;
+  params.chestSource = EChestSource::Stars;
   const auto task = owned->OpenChest(params);
   owned.reset();
   calls[0].answer.Set(Opened("Gold"));
