@@ -25,6 +25,7 @@
 #include "client/app/MainSceneDataStandIn.h"
 #include "client/app/RemoteConfig.h"
 #include "client/app/ScriptedMatch.h"
+#include "client/app/NotificationManager.h"
 #include "client/app/Services.h"
 #include "client/app/StandIns.h"
 #include "client/app/StartScene.h"
@@ -38,6 +39,7 @@
 #include "client/cards/MetagameCard.h"
 #include "client/localization/Localization.h"
 #include "client/metagame/AsyncViewController.h"
+#include "client/metagame/BraveryChest.h"
 #include "client/metagame/ChestInfoPopUp.h"
 #include "client/session/MatchGame.h"
 #include "client/match/ContentPreloader.h"
@@ -407,6 +409,11 @@ ClientRunResult RunClient(const ClientOptions& options) {
   MetagameCard::Content() = &catalog;
   // The chest information's probability page, from the same setting as the other drop-rate links.
   metagame::ChestProbabilityPage::BaseAddress() = Constants::URL_LootBoxInfo();
+  // The bravery chest's reminder goes through the application's local notifications.
+  metagame::UIBraveryChest::Hooks().scheduleReminder = [](std::chrono::seconds delay) {
+    Services* services = Game::Services();
+    if (services != nullptr && services->NotificationManager != nullptr) services->NotificationManager->SendDailyChestTimeReachedNotification(delay);
+  };
   // Once the catalogues are up to date, the scenes of the downloaded content load by name.
   BootstrapScene::UpdateCatalogs() = [&engine, &catalog]() -> engine::Routine {
     const auto read = catalog.Initialize();

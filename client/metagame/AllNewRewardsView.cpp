@@ -15,6 +15,14 @@ engine::SceneObject* HolderOf(const UINewReward& widget) {
   return holder != nullptr ? holder : widget.Owner();
 }
 
+// Only the page's holders show: the others stay laid out after them, transparent.
+void ShowHolder(const UINewReward& widget, bool shown) {
+  engine::SceneObject* holder = HolderOf(widget);
+  auto* group = holder->GetComponent<engine::CanvasGroup>();
+  if (group == nullptr) group = holder->AddComponent<engine::CanvasGroup>();
+  group->alpha = shown ? 1.0f : 0.0f;
+}
+
 }  // namespace
 
 void UIAllNewRewards::Start() {
@@ -146,6 +154,7 @@ engine::Routine UIAllNewRewards::ShowRoutine(bool openedInstantly) {
   engine::WaitForSeconds delay(_delay);
   co_await &delay;
   Enable(true);
+  for (UINewReward* widget : _currentRewards) ShowHolder(*widget, true);
   engine::GridLayoutGroup* grid = gridLayout.Get();
   if (grid != nullptr) grid->SetEnabled(true);
   engine::WaitForEndOfFrame endOfFrame;
@@ -192,6 +201,7 @@ void UIAllNewRewards::Hide() {
   Enable(true);
   for (UINewReward* w : _currentRewards) {
     w->Hide(true);
+    ShowHolder(*w, false);
     Release(w);
   }
   _currentRewards.clear();
@@ -213,8 +223,12 @@ void UIAllNewRewards::ResetAll(bool hideCards) {
     if (widget == nullptr) continue;
     rewardsCardsPool.push_back(widget);
     if (hideCards) widget->ResetCard();
+    ShowHolder(*widget, false);
   }
   if (engine::Animator* a = backgroundAnimator.Get()) a->SetBool("Show", false);
+  // The background's "Show" false hides it; animators here drive no properties, so the summary
+  // hides with it.
+  if (engine::CanvasGroup* group = canvasGroup.Get()) group->alpha = 0;
 }
 
 void UIAllNewRewards::Enable(bool value) {

@@ -3,12 +3,16 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "client/metagame/HomeBattle.h"
 #include "client/metagame/TabUIView.h"
+#include "client/metagame/UIChestManager.h"
 #include "client/metagame/standins/StandInShopOffers.h"
 #include "client/metagame/standins/StandInShopView.h"
+#include "client/ui/Buttons.h"
 #include "client/ui/DropShadowText.h"
+#include "client/ui/IconFlight.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/ui/Elements.h"
 
@@ -17,6 +21,12 @@ namespace client::metagame {
 class FooterMenu;
 class FooterNotificationView;
 class MainMenuPopUp;
+class UIBraveryChest;
+class UIChestCycle;
+class UIChestInfo;
+class UIChestOpeningView;
+class UIKeyAnimation;
+class UIStarsManager;
 
 // What the home view asks of the game to start a battle: the selected deck (loaded as the
 // next match's deck), the autofill flag, the tutorial and arena state, the match requests and
@@ -44,7 +54,8 @@ class HomeMatchServices : public BattleRequests {
   static void Set(HomeMatchServices* services);
 };
 
-// The home tab: the battle button and its search. Later widgets (chest cycle, offers, road
+// The home tab: the battle button and its search, the chest cycle, the bravery chest and the
+// free gift, and the one chest opening service of the main menu. Later widgets (offers, road
 // buttons) are optional references and skipped when absent.
 class MainMenuView : public TabUIView, public BattleScreen {
  public:
@@ -121,7 +132,44 @@ class MainMenuView : public TabUIView, public BattleScreen {
   void ShowEventArena(const GameMatchSetting& setting) override;
   void OnEventCancelled() override;
 
+  // Chests.
+  engine::Ref<UIChestOpeningView> _uiChestOpeningView;
+  engine::Ref<UIChestCycle> uiChestCycle;
+  engine::Ref<UIBraveryChest> uiBraveryChest;
+  engine::Ref<CustomMainMenuButton> buttonFreeGift;
+  engine::Ref<UIStarsManager> _uiStarsAnimation;
+  engine::Ref<UIKeyAnimation> _uiKeyAnimation;
+  // Currency flights: entry 0 carries gold, entry 1 gems, stars, event tickets and summon scrolls.
+  std::vector<engine::Ref<UIIconsAnimation>> _uiCurrenciesAnimation;
+
+  [[nodiscard]] UIChestManager* GetUIChestManager() { return &chestManager_; }
+  [[nodiscard]] UIChestCycle* GetUiChestCycle() const { return uiChestCycle.Get(); }
+  [[nodiscard]] UIBraveryChest* GetBraveryChest() const { return uiBraveryChest.Get(); }
+  [[nodiscard]] UIStarsManager* GetUIStarsAnimation() const { return _uiStarsAnimation.Get(); }
+  [[nodiscard]] UIKeyAnimation* GetUIKeyAnimation() const { return _uiKeyAnimation.Get(); }
+  // The chest cycle and the bravery chest from the cached cycle of the current arena, then the
+  // free-gift button; run at each activation of the main scene.
+  void ConfigureChests();
+  void AnimateNextChestsCycle();
+  // The first owned "Special" chest not yet opened, or null.
+  [[nodiscard]] static const backend::ChestData* GetUserFreeGift();
+  [[nodiscard]] static bool GetUserHasFreeGifts() { return GetUserFreeGift() != nullptr; }
+  void OnFreeGiftPressed();
+  // A currency reward flies from `start` (the flight's default start when null) to its counter:
+  // "Gold" and "Gems" to the header, "Stars" to the chest cycle, "EventTickets" and
+  // "SummonScrolls" to the events tab; a zero amount or another name flies nothing.
+  void ShowCurrenciesAnimation(const std::string& name, std::int32_t amount, engine::SceneObject* start);
+  // While any flight runs, the chest cycle and the bravery chest do not open.
+  void StartUIAnimation();
+  void EndUIAnimation();
+
  private:
+  void InstallChestHooks();
+  void RemoveChestHooks();
+  void OnSceneActivated();
+  void RefreshFreeGiftButton();
+  [[nodiscard]] UIChestInfo* FindChestInfo();
+
   void ShowArenaName(const std::string& name);
   DeckCheck playerDeck_;
 
@@ -130,6 +178,8 @@ class MainMenuView : public TabUIView, public BattleScreen {
   int battleClick_ = 0;
   int cancelClick_ = 0;
   bool bound_ = false;
+  UIChestManager chestManager_;
+  bool chestHooks_ = false;
 };
 
 }  // namespace client::metagame

@@ -826,7 +826,14 @@ void RegisterMetagameComponents() {
       .Field("searchPopUp", &MainMenuView::_searchPopUp)
       .Field("footerNotificationView", &MainMenuView::_footerNotificationView)
       .Field("shopView", &MainMenuView::_shopView)
-      .Field("uiShopOffers", &MainMenuView::uiShopOffers);
+      .Field("uiShopOffers", &MainMenuView::uiShopOffers)
+      .Field("uiChestOpeningView", &MainMenuView::_uiChestOpeningView)
+      .Field("uiChestCycle", &MainMenuView::uiChestCycle)
+      .Field("uiBraveryChest", &MainMenuView::uiBraveryChest)
+      .Field("buttonFreeGift", &MainMenuView::buttonFreeGift)
+      .Field("uiStarsAnimation", &MainMenuView::_uiStarsAnimation)
+      .Field("uiKeyAnimation", &MainMenuView::_uiKeyAnimation)
+      .Field("uiCurrenciesAnimation", &MainMenuView::_uiCurrenciesAnimation);
   r.Inherit<MainMenuView, TabUIView>();
   // The card widget, its copies bar and max-level badge, and the notification badges.
   r.Register<UIMaxLevel>("UIMaxLevel")

@@ -206,6 +206,11 @@ void MetagameUI::RefreshCardViews() {
   if (FooterNotificationView* badge = home != nullptr ? home->GetFooterNotificationView() : nullptr) badge->Refresh();
 }
 
+UIChestManager* MetagameUI::GetUIChestManager() const {
+  MainMenuView* home = mainMenuView.Get();
+  return home != nullptr ? home->GetUIChestManager() : nullptr;
+}
+
 StandInShopView* MetagameUI::GetShopView() const {
   MainMenuView* home = mainMenuView.Get();
   return home != nullptr ? home->GetShopView() : nullptr;

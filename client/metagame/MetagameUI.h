@@ -78,6 +78,8 @@ class MetagameUI : public SingletonBehaviour2<MetagameUI>, public MainMenuHost, 
 
   [[nodiscard]] FooterMenu* GetFooterMenu() const { return footer.Get(); }
   [[nodiscard]] MainMenuView* GetMainMenuView() const { return mainMenuView.Get(); }
+  // The home view's chest opening service: the one way any screen opens a chest.
+  [[nodiscard]] UIChestManager* GetUIChestManager() const;
   [[nodiscard]] HeaderMenuView* GetHeaderdView() const { return header.Get(); }
   [[nodiscard]] NotEnoughCurrencyPopUp* GetNotEnoughCurrencyPopUp() const { return notEnoughCurrencyPopUp.Get(); }
   [[nodiscard]] StandInEventsView* GetEventsView() const { return eventsView.Get(); }

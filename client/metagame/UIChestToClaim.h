@@ -8,6 +8,7 @@
 
 #include "client/backend/ChestRecords.h"
 #include "client/backend/Results.h"
+#include "client/metagame/ChestSlotView.h"
 #include "client/ui/SwfPlayers.h"
 #include "client/ui/TooltipPopUp.h"
 #include "platform/engine/Animator.h"
@@ -21,7 +22,7 @@ namespace client::metagame {
 // bravery chest, the road prizes and the information pop-up's picture. Shows its art and an
 // idle loop per state, locked or ready, and on a tap shows the chest information pop-up or, in
 // the instant mode, claims the chest at once.
-class UIChestToClaim : public engine::Component {
+class UIChestToClaim : public engine::Component, public IChestSlotView {
  public:
   enum class ChestState : int { IDLE = 0, IDLE_READY = 1, IDLE_UNLOCKED = 2, IDLE_LOCKED = 3 };
   enum class ChestType : int {
@@ -81,7 +82,10 @@ class UIChestToClaim : public engine::Component {
   void Configure(const backend::ChestRewardData& chestReward, std::int32_t maxProgressValue, ClaimCallback callback);
   void ConfigureTrophySlotChest(const std::string& type, const std::string& chestRewardId, bool isReadyToClaim, ClaimCallback callback);
   void ConfigureRoadSlotChest(const std::string& chestRewardId, bool isReadyToClaim, ClaimCallback callback);
-  void ConfigureOnlySwf(const backend::ChestRewardData& chestReward);
+  void ConfigureOnlySwf(const backend::ChestRewardData& chestReward) override;
+  void ConfigureBravery(const backend::ChestRewardData& chestReward, std::int32_t maxProgressValue, ClaimCallback callback) override {
+    Configure(chestReward, maxProgressValue, std::move(callback));
+  }
 
   void SetChestType(const std::string& typeName);
   void SetChestState(ChestState state);
@@ -90,7 +94,7 @@ class UIChestToClaim : public engine::Component {
   void SetAsNextChest();
   void SetAsHidden(bool locked);
   void Refresh(std::int32_t currentProgress, bool locked);
-  void SetCanOpen(bool value);
+  void SetCanOpen(bool value) override;
   void SetEnable(bool value) { canOpen_ = value; }
   void SetIsFirst(bool value) { isFirst_ = value; }
   void SetOpenInstantlyOnTouch(bool value) { openInstantlyOnTouch_ = value; }
@@ -117,8 +121,9 @@ class UIChestToClaim : public engine::Component {
   [[nodiscard]] std::string CurrentSequence() const;
   [[nodiscard]] const std::string& ClipAsset() const { return clipAsset_; }
 
-  void SetGrayscale(bool value);
-  void SetAlpha(float value);
+  void SetGrayscale(bool value) override;
+  void SetAlpha(float value) override;
+  void FadeOut(float seconds) override { Hide(seconds); }
   void Show(float /*time*/) { SetAlpha(1); }
   void Hide(bool /*instantly*/) { SetAlpha(0); }
   void Hide(float time);

@@ -422,6 +422,18 @@ void Presenter::DrawTree(const SceneObject& object, float alpha) {
           SDL_RenderFillRectF(renderer_, &box);
         }
         if (pixels != nullptr) SDL_FreeSurface(pixels);
+      } else if (const auto* player = dynamic_cast<const VectorAnimationPlayer*>(c)) {
+        // A clip on a canvas: its stand-in colour over its rectangle, outlined, with the clip's name.
+        if (player->clip.empty() || r.width <= 0 || r.height <= 0) continue;
+        const Color k = Times(ArtColor(player->clip), player->tint);
+        if (k.a * alpha <= 0) continue;
+        SDL_SetRenderDrawColor(renderer_, Channel(k.r), Channel(k.g), Channel(k.b), Channel(k.a * alpha));
+        SDL_RenderFillRectF(renderer_, &box);
+        SDL_SetRenderDrawColor(renderer_, Channel(k.r * 0.5f), Channel(k.g * 0.5f), Channel(k.b * 0.5f), Channel(k.a * alpha));
+        SDL_RenderDrawRectF(renderer_, &box);
+        const float size = std::clamp(r.height * 0.2f, 8.0f, 14.0f);
+        DrawText(player->clip, {r.x + 2, r.y + 2, r.width - 4, size + 4},
+                 {DefaultFace, size, LabelColor({k.r, k.g, k.b, k.a * alpha}), 6, false, false, size, size, false});
       } else if (const auto* text = dynamic_cast<const Text*>(c)) {
         TextStyle style = StyleOf(*text);
         style.color.a *= alpha;

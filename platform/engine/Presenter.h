@@ -37,7 +37,8 @@ struct TextRun;
 // box; a playing or paused particle system is a few dots about its emitter, a stopped one a dot
 // for each particle it still has, up to the same few. They are drawn by sorting
 // layer, then order in the layer, then depth (a larger z is farther and drawn first), then in
-// hierarchy order.
+// hierarchy order. On a canvas, a clip fills its rectangle in the same colour, labelled with
+// its clip's name.
 //
 // An enabled camera with a target texture draws into that texture instead: the canvases in
 // screen-space-camera mode whose world camera it is are drawn there, over the world it sees,

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/Engine.h"
 #include "services/rooms/RoomServer.h"
+#include "services/backend/Game.h"
 #include "tests/client/app/LoopbackClientFixture.h"
 
 namespace {
@@ -220,6 +222,66 @@ TEST_F(MenuScreenTests, TheDeckScriptEditsTheDecksAndLevelsACardAsTheBackendReco
   ASSERT_EQ(users.size(), 1u);
   EXPECT_EQ(users[0].value("gold", 0), 180);
   EXPECT_EQ(users[0].value("playerXP", 0), 20) << "a common card's level 2";
+}
+
+// client/scripts/chests.json, then chests-paid.json, on a backend with seeded draws and its clock
+// set: the free gift; the cycle's first chest claimed with the player's three stars; the cycle
+// then locked, its gem offer short of gems; the bravery chest before its window. Then, with
+// gems and the bravery matches, the paid unlock and the bravery chest inside its window.
+TEST_F(MenuScreenTests, TheChestScriptsOpenTheGiftTheCycleChestTheGemUnlockAndTheBraveryChestAsTheBackendRecordsThem) {
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  server->SetClock(now);
+  server->SeedDraws(57);
+  const std::string user = UserId();
+  ASSERT_TRUE(server->SetUserMember(user, "stars", 3));
+  ASSERT_TRUE(server->SetUserMember(user, "gems", 0));
+  ASSERT_TRUE(server->SetUserMember(user, "braveryOpenTime", services::TimeText((now + 3600) * 1000)));
+  const json before = Stored("user").at(0);
+
+  const auto first = client::RunClient(MenuOptions("chests", ReadFile(fs::path(BATTLE_CLIENT_SCRIPTS_DIR) / "chests.json"), "chests"));
+  ASSERT_EQ(first.exitStatus, 0) << FailedSteps("chests");
+  const fs::path shots = fs::path(BATTLE_TEST_OUTPUT_DIR) / "screens" / "chests";
+  for (const char* shot : {"home", "gift-chest", "gift-summary", "gift-closed", "cycle-info", "cycle-chest", "cycle-summary", "cycle-locked",
+                           "unlock-offer", "unlock-short", "bravery-waiting", "home-after"}) {
+    EXPECT_TRUE(fs::exists(shots / (std::string(shot) + ".png"))) << shot;
+  }
+  const json after = Stored("user").at(0);
+  EXPECT_EQ(after.value("stars", -1), 0) << "the cycle's chest took its three stars";
+  EXPECT_EQ(after.value("gems", -1), 0) << "the unlock short of gems charged nothing";
+  EXPECT_GT(after.value("gold", 0), before.value("gold", 0)) << "both chests gave gold";
+  const auto locked = services::ParseTime(after.value("nextChestWaiting", ""));
+  ASSERT_TRUE(locked);
+  EXPECT_GT(*locked, now * 1000) << "the cycle waits for its next chest";
+  int gifts = 0;
+  for (const auto& chest : Stored("chest")) {
+    if (chest.value("subType", "") == "Special") {
+      ++gifts;
+      EXPECT_FALSE(chest.value("opened", "").empty()) << chest.dump();
+    }
+  }
+  EXPECT_EQ(gifts, 1) << "one free gift, opened";
+
+  // The header shows what the backend holds when the menu opens again.
+  ASSERT_TRUE(server->SetUserMember(user, "gems", 500));
+  ASSERT_TRUE(server->SetUserMember(user, "braveryOpenTime", services::TimeText((now - 60) * 1000)));
+  ASSERT_TRUE(server->SetUserMember(user, "matchesToBraveryChest", 3));
+  std::string paid = ReadFile(fs::path(BATTLE_CLIENT_SCRIPTS_DIR) / "chests-paid.json");
+  const json gold = {{"step", "expectText"}, {"path", "MainScene/Menu/Header/Strip/Gold/Text"}, {"text", std::to_string(after.value("gold", 0))}};
+  const json gems = {{"step", "expectText"}, {"path", "MainScene/Menu/Header/Strip/Gems/Text"}, {"text", "500"}};
+  json steps = json::parse(paid);
+  steps.insert(steps.begin() + 4, gold);
+  steps.insert(steps.begin() + 5, gems);
+  const auto second = client::RunClient(MenuOptions("chests-paid", steps.dump(1), "chests"));
+  ASSERT_EQ(second.exitStatus, 0) << FailedSteps("chests-paid");
+  for (const char* shot : {"paid-home", "unlock-chest", "unlock-summary", "unlock-closed", "bravery-info", "bravery-chest", "bravery-summary",
+                           "bravery-closed"}) {
+    EXPECT_TRUE(fs::exists(shots / (std::string(shot) + ".png"))) << shot;
+  }
+  const json paidUser = Stored("user").at(0);
+  // The unlock charged the formula's full price: the backend's clock has not moved since the lock.
+  EXPECT_EQ(paidUser.value("gems", 0), 500 - 30) << paidUser.dump();
+  EXPECT_EQ(paidUser.value("matchesToBraveryChest", -1), 0) << "the bravery chest was opened";
+  EXPECT_GT(paidUser.value("gold", 0), after.value("gold", 0));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "client/metagame/MetagameComponents.h"
 #include "client/ui/LoadingView.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "tests/client/metagame/BareChestSlots.h"
 #include "tests/platform/engine/EngineFixture.h"
 
 namespace {
@@ -50,7 +51,9 @@ class FakeSlot : public engine::Component, public IChestSlotView {
 engine::Json ReadPrefab(const char* name) {
   std::ifstream file(std::filesystem::path(BATTLE_CONTENT_DIR) / "prefabs" / name);
   EXPECT_TRUE(file.good()) << name;
-  return engine::Json::parse(file);
+  engine::Json document = engine::Json::parse(file);
+  chesttest::BareSlots(document["root"]);
+  return document;
 }
 
 backend::ChestRewardData Bravery(const char* id, std::int32_t required) {

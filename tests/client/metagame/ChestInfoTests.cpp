@@ -16,6 +16,7 @@
 #include "client/metagame/MetagameComponents.h"
 #include "client/ui/LoadingView.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "tests/client/metagame/BareChestSlots.h"
 #include "tests/platform/engine/EngineFixture.h"
 
 namespace {
@@ -240,7 +241,10 @@ class ChestInfoTests : public enginetest::EngineFixture {
     SetUser();
     std::ifstream file(std::filesystem::path(BATTLE_CONTENT_DIR) / "prefabs/ChestInfoPopUp.prefab");
     ASSERT_TRUE(file.good());
-    const engine::Json document = engine::Json::parse(file);
+    engine::Json document = engine::Json::parse(file);
+    // The chest picture's slot instance becomes a bare object, where the fake slot records what
+    // the pop-up asks.
+    chesttest::BareSlots(document["root"]);
     engine::SceneObject* root = engine::ComponentRegistry::Global().Build(document["root"], engine.Scenes().ActiveScene(), nullptr);
     popUp = root->GetComponent<UIChestInfo>();
     ASSERT_NE(popUp, nullptr);

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "client/backend/ChestsDataManager.h"
+#include "client/backend/DataManager.h"
+#include "client/metagame/BraveryChest.h"
 #include "client/metagame/MainMenuView.h"
+#include "client/metagame/MetagameEvents.h"
 #include "client/metagame/MetagameUI.h"
 #include "client/session/GameplayInfo.h"
 #include "client/shell/UIFrontend.h"
@@ -284,6 +289,84 @@ TEST_F(HomeViewTests, CancellingAnEventSearchShowsTheCurrentArenaAndTheEventsTab
   EXPECT_EQ(home->arenaName->GetText(), "Current arena");
   EXPECT_EQ(Selected(), footer->GetEventsTab());
   EXPECT_TRUE(Shown(home->buttonBattleStart.Get()));
+}
+
+}  // namespace
+
+namespace {
+
+backend::ChestData Owned(const char* id, const char* subType, const char* opened) {
+  backend::ChestData chest;
+  chest._id = id;
+  chest.subType = subType;
+  if (opened != nullptr) chest.opened = opened;
+  return chest;
+}
+
+struct GiftCase {
+  const char* name;
+  std::vector<backend::ChestData> owned;
+  bool loaded;
+  const char* gift;  // null: no free gift
+};
+
+class FreeGiftTests : public enginetest::EngineFixture, public ::testing::WithParamInterface<GiftCase> {
+ protected:
+  void TearDown() override { backend::DataManagerBase::Cache().RemoveAll(); }
+};
+
+// The free gift is the first owned "Special" chest, when that one is not opened yet.
+TEST_P(FreeGiftTests, TheFirstSpecialChestIsTheGiftUnlessItIsOpened) {
+  const GiftCase& c = GetParam();
+  if (c.loaded) {
+    auto owned = std::make_shared<backend::UserChestsData>();
+    owned->chests = c.owned;
+    backend::ChestsDataManager::Instance()->SetUserChestsData(owned);
+  }
+  const backend::ChestData* gift = MainMenuView::GetUserFreeGift();
+  if (c.gift == nullptr) {
+    EXPECT_EQ(gift, nullptr);
+  } else {
+    ASSERT_NE(gift, nullptr);
+    EXPECT_EQ(gift->_id.value_or(""), c.gift);
+  }
+  EXPECT_EQ(MainMenuView::GetUserHasFreeGifts(), c.gift != nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gifts, FreeGiftTests,
+    ::testing::Values(GiftCase{"NoRecord", {}, false, nullptr}, GiftCase{"Empty", {}, true, nullptr},
+                      GiftCase{"OnlyCommon", {Owned("a", "Common", nullptr)}, true, nullptr},
+                      GiftCase{"SpecialAfterCommon", {Owned("a", "Common", nullptr), Owned("b", "Special", nullptr)}, true, "b"},
+                      GiftCase{"SpecialOpenedEmptyText", {Owned("b", "Special", "")}, true, "b"},
+                      GiftCase{"FirstSpecialOpened", {Owned("b", "Special", "true"), Owned("c", "Special", nullptr)}, true, nullptr}),
+    [](const ::testing::TestParamInfo<GiftCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The home view owns the menu's one chest opening service: every screen finds it through the
+// locator while the view lives, and a scene activation configures the chests from the cached
+// cycle, hiding a bravery chest the cycle does not have.
+TEST_F(HomeViewTests, TheViewOwnsTheChestServiceAndHidesABraveryChestTheCycleLacks) {
+  ASSERT_TRUE(UIChestManager::Locator());
+  EXPECT_EQ(UIChestManager::Locator()(), home->GetUIChestManager());
+  menu->mainMenuView = home;
+  EXPECT_EQ(menu->GetUIChestManager(), home->GetUIChestManager());
+
+  engine::SceneObject* braveryObject = home->Owner()->CreateChild("Bravery");
+  home->uiBraveryChest = braveryObject->AddComponent<UIBraveryChest>();
+  auto cycle = std::make_shared<backend::ChestsRewardResultData>();
+  cycle->chestIndex = 0;
+  backend::DataManagerBase::Cache().UpdateOrAddData(cycle);
+  MetagameEvents::Instance()->EventMainMenuActivated.Emit();
+  EXPECT_FALSE(braveryObject->ActiveSelf());
+
+  engine.Destroy(home->Owner());
+  Step(0.1);
+  EXPECT_FALSE(UIChestManager::Locator()) << "the locator goes with the view";
+  backend::DataManagerBase::Cache().RemoveAll();
 }
 
 }  // namespace
