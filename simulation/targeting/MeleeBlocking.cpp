@@ -30,10 +30,15 @@ TargetingSettings BlockSearchSettings(FixedPoint range) {
   return settings;
 }
 
-// A blocker whose parent places it on itself every tick never gets to a creep.
-bool IsHeldInPlace(const Frame& frame, EntityHandle entity) {
-  const Parent* link = frame.Entities().TryGet<Parent>(entity);
-  return link != nullptr && link->HoldsChild(frame, entity);
+// A blocker that never gets to a creep: its parent places it on itself every tick, or it has no
+// walk of its own (no Movement, or a base speed of zero or less, which its stats only scale). A
+// walk switched off for a while (a stun) is not this: the blocker gets there afterwards.
+bool CannotWalk(const Frame& frame, EntityHandle entity) {
+  const auto& store = frame.Entities();
+  const Parent* link = store.TryGet<Parent>(entity);
+  if (link != nullptr && link->HoldsChild(frame, entity)) return true;
+  const Movement* movement = store.TryGet<Movement>(entity);
+  return movement == nullptr || movement->Speed <= FixedPoint::Zero();
 }
 
 // The blocker lets go of the creep it walks to: a creep it was the primary blocker of is freed and
@@ -69,7 +74,7 @@ void UpdateBlock(Frame& frame, EntityHandle entity, Block* self) {
     if (health == nullptr || !health->IsAlive() || self->IgnoreBlock) self->AbandonBlock();
   }
   if (const FollowPath* path = std::as_const(store).TryGet<FollowPath>(entity); path != nullptr && path->IsEnabled()) return;
-  if (self->IsMovingToBlock() && IsHeldInPlace(frame, entity)) GiveUpCreep(frame, entity, *self);
+  if (self->IsMovingToBlock() && CannotWalk(frame, entity)) GiveUpCreep(frame, entity, *self);
   if (IsSecondary(self->State)) {
     Block* creep = store.TryGet<Block>(self->Target);
     if (creep != nullptr && !IsLive(frame, creep->Target)) {
@@ -96,7 +101,7 @@ void MeleeBlocking::Update(Frame& frame, EntityHandle entity) { UpdateBlock(fram
 void MeleeBlocking::FindTarget(Frame& frame, EntityHandle entity) {
   auto& store = frame.Entities();
   const Block* self = store.TryGet<Block>(entity);
-  if (self == nullptr || self->IgnoreBlock || IsHeldInPlace(frame, entity)) return;
+  if (self == nullptr || self->IgnoreBlock || CannotWalk(frame, entity)) return;
   if ((frame.Number() & 1) != (entity.Index & 1)) return;
   const TargetingSettings settings = BlockSearchSettings(self->Range);
   const FixedVector2 center = self->GetTargetingCenter(frame, entity);

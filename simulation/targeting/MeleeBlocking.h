@@ -15,12 +15,12 @@ namespace MeleeBlocking {
 
 // Per tick: checks the partner again (gone, dead, disabled, ignoring blocking, or without a Block
 // any more ends the pair), promotes a secondary blocker whose creep lost its primary one, and lets
-// a free blocker search. Nothing for a walking creep beyond the checks. A blocker that its parent
-// holds in place (Parent::HoldsChild) cannot walk to a creep: it gives up the one it walks to, and
-// that creep walks on.
+// a free blocker search. Nothing for a walking creep beyond the checks. A blocker that cannot walk
+// to a creep (its parent holds it in place, Parent::HoldsChild, or it has no Movement or no base
+// speed) gives up the one it walks to, and that creep walks on.
 void Update(Frame& frame, lockstep::EntityHandle entity);
 // Searches around the blocker's post, on alternate ticks by entity index, for an enemy on a path
-// tile that it can claim; a blocker held in place by its parent does not search.
+// tile that it can claim; a blocker that cannot walk to a creep does not search.
 void FindTarget(Frame& frame, lockstep::EntityHandle entity);
 // One movement step for a walking blocker; a claimed creep idles while it waits.
 void Move(Frame& frame, lockstep::EntityHandle entity, Movement& movement);

@@ -50,7 +50,15 @@ class BlockingTest : public testing::CombatTest {
     block.Range = Fx(1);
     block.XOffset = Ratio(1, 5);
     block.IdlePosition = {x, y};
+    Walker(entity);
     return entity;
+  }
+  // Gives the unit a Movement of speed 1 (board units per second).
+  void Walker(EntityHandle entity) {
+    Movement& movement = frame_.Entities().AddOrGet<Movement>(entity);
+    movement.entity = entity;
+    movement.Enabled = true;
+    movement.Speed = Fx(1);
   }
   Block& B(EntityHandle entity) { return frame_.Entities().Get<Block>(entity); }
   bool Claim(EntityHandle blocker, EntityHandle creep) { return B(blocker).BlockTarget(frame_, blocker, creep); }
@@ -342,13 +350,6 @@ TEST_F(BlockingTest, ConfigurationSetsTheRangeAndFallsBackToHalfAUnit) {
 
 class BlockMovementTest : public BlockingTest {
  protected:
-  // Gives the unit a Movement of speed 1 (board units per second).
-  void Walker(EntityHandle entity) {
-    Movement& movement = frame_.Entities().AddOrGet<Movement>(entity);
-    movement.entity = entity;
-    movement.Enabled = true;
-    movement.Speed = Fx(1);
-  }
   // A creep walking toward (10, -1).
   EntityHandle WalkingCreep(FixedPoint x) {
     const EntityHandle creep = BlockableCreep(x);
@@ -529,6 +530,48 @@ TEST_F(BlockMovementTest, ABlockerItsParentHoldsInPlaceLetsItsCreepGoAndClaimsNo
     for (const EntityHandle entity : {child, parent, creep, primary}) {
       if (entity.IsValid()) store.DestroyInstantly(entity);
     }
+  }
+}
+
+// A blocker with no walk of its own (no Movement, or no base speed for its stats to scale) can
+// never reach its creep either; one whose walk is only switched off for a while (as a stun does)
+// keeps its claim and gets there once it walks again.
+TEST_F(BlockMovementTest, ABlockerThatCannotWalkLetsItsCreepGoAndClaimsNoOther) {
+  PathGrid();
+  enum class Walk { None, ZeroSpeed, NegativeSpeed, OffForAWhile };
+  struct Case {
+    const char* name;
+    Walk walk;
+  };
+  for (const Case& c : {Case{"no movement", Walk::None}, Case{"zero speed", Walk::ZeroSpeed},
+                        Case{"negative speed", Walk::NegativeSpeed}, Case{"movement off for a while", Walk::OffForAWhile}}) {
+    auto& store = frame_.Entities();
+    const EntityHandle creep = WalkingCreep(Fx(2));
+    // Searching on every update: its index has the frame's parity, and the creep is in its range.
+    const EntityHandle blocker = Blocker(Fx(2), Fx(-2), EntityOfParity(true));
+    if (c.walk == Walk::None) store.Remove<Movement>(blocker);
+    if (c.walk == Walk::ZeroSpeed) store.Get<Movement>(blocker).Speed = FixedPoint::Zero();
+    if (c.walk == Walk::NegativeSpeed) store.Get<Movement>(blocker).Speed = -Fx(1);
+    if (c.walk == Walk::OffForAWhile) store.Get<Movement>(blocker).Enabled = false;
+    ASSERT_TRUE(Claim(blocker, creep));
+    for (int tick = 0; tick < 120; ++tick) {
+      if (tick == 30 && c.walk == Walk::OffForAWhile) store.Get<Movement>(blocker).Enabled = true;
+      Update(blocker);
+      Update(creep);
+      Step();
+    }
+    if (c.walk == Walk::OffForAWhile) {
+      EXPECT_EQ(B(blocker).State, BlockState::Blocking) << c.name;
+      EXPECT_EQ(B(creep).State, BlockState::Blocked) << c.name;
+    } else {
+      EXPECT_FALSE(B(blocker).Target.IsValid()) << c.name;
+      EXPECT_FALSE(B(blocker).IsFighting()) << c.name;
+      EXPECT_FALSE(B(creep).Target.IsValid()) << c.name;
+      EXPECT_EQ(B(creep).State, BlockState::Idle) << c.name;
+      EXPECT_GT(At(creep).X, Fx(3)) << c.name << ": the creep walks on";
+    }
+    store.DestroyInstantly(blocker);
+    store.DestroyInstantly(creep);
   }
 }
 
