@@ -174,6 +174,14 @@ void RecordMethods<Gameplay>::Update(Frame& frame) {
   const FixedPoint dt = frame.DeltaTime();
   self.CurrentTimeSinceLaunch += dt;
   if (!self.StateTimePaused) self.StateTime -= dt;
+  // Readiness is taken only while the match waits for its players.
+  if (self.State != EGameplayState::WaitingForPlayers) {
+    for (int index = 0; index < Frame::PlayerCount; ++index) {
+      if (dynamic_cast<const PlayerReadyCommand*>(frame.GetPlayerCommand(index)) != nullptr) {
+        lockstep::Log::Error("Player ready refused: the match takes no such command in state {0}", GameplayStateName(self.State));
+      }
+    }
+  }
   switch (self.State) {
     case EGameplayState::WaitingForPlayers: {
       // Only the two players of the match count, each once, however many Player components name
@@ -182,7 +190,10 @@ void RecordMethods<Gameplay>::Update(Frame& frame) {
       frame.Entities().ForEach<Player>([&](EntityHandle, Player& player) {
         const int index = player.PlayerRef.Index();
         if (index < 0 || index >= Frame::PlayerCount) return;
-        if (dynamic_cast<const PlayerReadyCommand*>(frame.GetPlayerCommand(index)) != nullptr) player.IsReady = true;
+        if (dynamic_cast<const PlayerReadyCommand*>(frame.GetPlayerCommand(index)) != nullptr) {
+          if (player.IsReady) lockstep::Log::Error("Player ready refused: player {0} is ready already", index);
+          player.IsReady = true;
+        }
         if (player.IsReady) ready[static_cast<std::size_t>(index)] = true;
       });
       int count = 0;
