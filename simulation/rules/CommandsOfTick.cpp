@@ -42,14 +42,19 @@ void RefuseGameplayCommands(const Frame& frame, GameplayCommands family) {
   for (int index = 0; index < Frame::PlayerCount; ++index) {
     const lockstep::PlayerCommand* command = frame.GetPlayerCommand(index);
     if (command == nullptr) continue;
-    const char* refusal = GameplayCommandRefusal(*command, family);
-    if (refusal == nullptr) continue;
-    const Gameplay* gameplay = rules::GameplayOf(frame);
-    if (gameplay == nullptr) {
-      lockstep::Log::Error("{0}: the match has no gameplay", refusal);
-    } else {
-      lockstep::Log::Error("{0}: the match takes no such command in state {1}", refusal, GameplayStateName(gameplay->State));
-    }
+    if (const char* refusal = GameplayCommandRefusal(*command, family)) RefuseForState(refusal, rules::GameplayOf(frame));
+  }
+}
+
+void RefuseForState(std::string_view refusal, const Gameplay* gameplay) {
+  if (gameplay == nullptr) {
+    lockstep::Log::Error("{0}: the match has no gameplay", refusal);
+    return;
+  }
+  if (const char* label = GameplayStateLabel(gameplay->State)) {
+    lockstep::Log::Error("{0}: the match takes no such command in state {1}", refusal, label);
+  } else {
+    lockstep::Log::Error("{0}: the match takes no such command in state {1}", refusal, static_cast<std::int32_t>(gameplay->State));
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,10 @@ enum class GameplayCommands : std::uint8_t { Cards, Emotes, Towers, Drags, Taps 
 // "<refusal>: the match takes no such command in state <state>" once for each of the tick's
 // commands of the family, so that no refusal goes without its line.
 void RefuseGameplayCommands(const Frame& frame, GameplayCommands family);
+
+// Logs "<refusal>: the match takes no such command in state <state>" ("... has no gameplay"
+// without one). Allocates nothing: a refusal on a warm tick costs its line only.
+void RefuseForState(std::string_view refusal, const Gameplay* gameplay);
 
 // Whether any player sent a command this tick; most ticks carry none, and then a system that only
 // acts on commands has nothing to gather.

@@ -7,6 +7,7 @@
 #include "simulation/core/Commands.h"
 #include "simulation/core/Frame.h"
 #include "simulation/lifecycle/UnitLife.h"
+#include "simulation/rules/CommandsOfTick.h"
 #include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameEvents.h"
@@ -70,7 +71,7 @@ void FreezeUnit(Frame& frame, EntityHandle entity) {
 
 }  // namespace
 
-std::string GameplayStateName(EGameplayState state) {
+const char* GameplayStateLabel(EGameplayState state) {
   switch (state) {
     case EGameplayState::WaitingForPlayers: return "WaitingForPlayers";
     case EGameplayState::Warmup: return "Warmup";
@@ -82,7 +83,12 @@ std::string GameplayStateName(EGameplayState state) {
     case EGameplayState::None: return "None";
     case EGameplayState::TutorialPhasePaused: return "TutorialPhasePaused";
   }
-  return std::to_string(static_cast<std::int32_t>(state));
+  return nullptr;
+}
+
+std::string GameplayStateName(EGameplayState state) {
+  const char* label = GameplayStateLabel(state);
+  return label != nullptr ? std::string(label) : std::to_string(static_cast<std::int32_t>(state));
 }
 
 Gameplay* RecordMethods<Gameplay>::Instance(Frame& frame) { return rules::GameplayOf(frame); }
@@ -178,7 +184,7 @@ void RecordMethods<Gameplay>::Update(Frame& frame) {
   if (self.State != EGameplayState::WaitingForPlayers) {
     for (int index = 0; index < Frame::PlayerCount; ++index) {
       if (dynamic_cast<const PlayerReadyCommand*>(frame.GetPlayerCommand(index)) != nullptr) {
-        lockstep::Log::Error("Player ready refused: the match takes no such command in state {0}", GameplayStateName(self.State));
+        RefuseForState("Player ready refused", &self);
       }
     }
   }

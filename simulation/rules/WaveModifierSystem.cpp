@@ -43,12 +43,8 @@ void WaveModifierSystem::TakeSelections(Frame& frame) {
   const Gameplay* gameplay = Gameplay::Instance(frame);
   if (gameplay == nullptr || gameplay->State != EGameplayState::WaveModifierSelection) {
     for (int index = 0; index < Frame::PlayerCount; ++index) {
-      if (dynamic_cast<const SelectWaveModifierCommand*>(frame.GetPlayerCommand(index)) == nullptr) continue;
-      if (gameplay == nullptr) {
-        lockstep::Log::Error("Wave modifier selection refused: the match has no gameplay");
-      } else {
-        lockstep::Log::Error("Wave modifier selection refused: the match takes no such command in state {0}",
-                             GameplayStateName(gameplay->State));
+      if (dynamic_cast<const SelectWaveModifierCommand*>(frame.GetPlayerCommand(index)) != nullptr) {
+        RefuseForState("Wave modifier selection refused", gameplay);
       }
     }
     return;
