@@ -29,7 +29,10 @@ CardManager* ManagerOf(Frame& frame, EntityHandle playerEntity) {
 
 void CardManagerSystem::Update(Frame& frame) {
   const Gameplay* gameplay = Gameplay::Instance(frame);
-  if (gameplay == nullptr || !gameplay->IsActive()) return;
+  if (gameplay == nullptr || !gameplay->IsActive()) {
+    RefuseGameplayCommands(frame, GameplayCommands::Cards);
+    return;
+  }
   const bool coinFarm = IsCoinFarm(*gameplay);
 
   // Cooldowns first, so a power that gets ready on this tick can be cast on it.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -8,7 +10,28 @@
 #include "simulation/core/Frame.h"
 #include "simulation/rules/GeneratedRecords.h"
 
+namespace lockstep {
+class PlayerCommand;
+}
+
 namespace sim {
+
+// The commands the gameplay systems take while the match is active, by the system that takes them.
+enum class GameplayCommands : std::uint8_t { Cards, Emotes, Towers, Drags, Taps };
+
+// The text a refusal of the command starts with ("Tower purchase refused") when it is one of
+// `family`; null for any other command.
+[[nodiscard]] const char* GameplayCommandRefusal(const lockstep::PlayerCommand& command, GameplayCommands family);
+
+// For a system that takes no command of `family` on this tick, as the match is not active or has
+// no Gameplay (or, from the wave-modifier selection, as the gameplay systems do not run): logs
+// "<refusal>: the match takes no such command in state <state>" once for each of the tick's
+// commands of the family, so that no refusal goes without its line.
+void RefuseGameplayCommands(const Frame& frame, GameplayCommands family);
+
+// Logs "<refusal>: the match takes no such command in state <state>" ("... has no gameplay"
+// without one). Allocates nothing: a refusal on a warm tick costs its line only.
+void RefuseForState(std::string_view refusal, const Gameplay* gameplay);
 
 // Whether any player sent a command this tick; most ticks carry none, and then a system that only
 // acts on commands has nothing to gather.

@@ -30,14 +30,14 @@ void RecordMethods<EmoteManager>::Initialize(Frame& frame, const std::vector<Emo
 void RecordMethods<EmoteManager>::UseEmote(Frame& frame, EntityHandle playerEntity, PlayerIndex owner,
                                            std::uint8_t emoteIndex) {
   if (emoteIndex >= Constants::EmotesAvailable) {
-    lockstep::Log::Error("Out of range card use request Index: {0}", emoteIndex);
+    lockstep::Log::Error("Out of range emote use request. Index: {0}", emoteIndex);
     return;
   }
   lockstep::FrameList<EmoteState> slots;
   EmoteState slot{};
   if (frame.Heap().TryResolve(Self().AvailableEmotes, slots) && emoteIndex < slots.Count()) slot = slots[emoteIndex];
   if (!slot.EmoteSettings.IsValid()) {
-    lockstep::Log::Error("Invalid spell use request. Index: {0}", emoteIndex);
+    lockstep::Log::Error("Emote use request of an empty slot. Index: {0}", emoteIndex);
     return;
   }
   events::EventCreateEmote(frame.Events(), frame.IsVerified(), frame.Number(), owner, slot.EmoteSettings);

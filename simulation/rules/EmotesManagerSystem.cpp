@@ -14,9 +14,12 @@
 namespace sim {
 
 void EmotesManagerSystem::Update(Frame& frame) {
-  const Gameplay* gameplay = Gameplay::Instance(frame);
-  if (gameplay == nullptr || !gameplay->IsActive()) return;
   if (!TickHasCommands(frame)) return;
+  const Gameplay* gameplay = Gameplay::Instance(frame);
+  if (gameplay == nullptr || !gameplay->IsActive()) {
+    RefuseGameplayCommands(frame, GameplayCommands::Emotes);
+    return;
+  }
   // The requests are gathered first: the signal's handlers may change the player components.
   struct Request {
     EntityHandle Entity;

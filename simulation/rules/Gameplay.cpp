@@ -7,6 +7,7 @@
 #include "simulation/core/Commands.h"
 #include "simulation/core/Frame.h"
 #include "simulation/lifecycle/UnitLife.h"
+#include "simulation/rules/CommandsOfTick.h"
 #include "simulation/rules/FrameRulesOperations.h"
 #include "simulation/rules/GeneratedRecords.h"
 #include "simulation/core/FrameEvents.h"
@@ -70,7 +71,7 @@ void FreezeUnit(Frame& frame, EntityHandle entity) {
 
 }  // namespace
 
-std::string GameplayStateName(EGameplayState state) {
+const char* GameplayStateLabel(EGameplayState state) {
   switch (state) {
     case EGameplayState::WaitingForPlayers: return "WaitingForPlayers";
     case EGameplayState::Warmup: return "Warmup";
@@ -82,7 +83,12 @@ std::string GameplayStateName(EGameplayState state) {
     case EGameplayState::None: return "None";
     case EGameplayState::TutorialPhasePaused: return "TutorialPhasePaused";
   }
-  return std::to_string(static_cast<std::int32_t>(state));
+  return nullptr;
+}
+
+std::string GameplayStateName(EGameplayState state) {
+  const char* label = GameplayStateLabel(state);
+  return label != nullptr ? std::string(label) : std::to_string(static_cast<std::int32_t>(state));
 }
 
 Gameplay* RecordMethods<Gameplay>::Instance(Frame& frame) { return rules::GameplayOf(frame); }
@@ -174,6 +180,14 @@ void RecordMethods<Gameplay>::Update(Frame& frame) {
   const FixedPoint dt = frame.DeltaTime();
   self.CurrentTimeSinceLaunch += dt;
   if (!self.StateTimePaused) self.StateTime -= dt;
+  // Readiness is taken only while the match waits for its players.
+  if (self.State != EGameplayState::WaitingForPlayers) {
+    for (int index = 0; index < Frame::PlayerCount; ++index) {
+      if (dynamic_cast<const PlayerReadyCommand*>(frame.GetPlayerCommand(index)) != nullptr) {
+        RefuseForState("Player ready refused", &self);
+      }
+    }
+  }
   switch (self.State) {
     case EGameplayState::WaitingForPlayers: {
       // Only the two players of the match count, each once, however many Player components name
@@ -182,7 +196,10 @@ void RecordMethods<Gameplay>::Update(Frame& frame) {
       frame.Entities().ForEach<Player>([&](EntityHandle, Player& player) {
         const int index = player.PlayerRef.Index();
         if (index < 0 || index >= Frame::PlayerCount) return;
-        if (dynamic_cast<const PlayerReadyCommand*>(frame.GetPlayerCommand(index)) != nullptr) player.IsReady = true;
+        if (dynamic_cast<const PlayerReadyCommand*>(frame.GetPlayerCommand(index)) != nullptr) {
+          if (player.IsReady) lockstep::Log::Error("Player ready refused: player {0} is ready already", index);
+          player.IsReady = true;
+        }
         if (player.IsReady) ready[static_cast<std::size_t>(index)] = true;
       });
       int count = 0;

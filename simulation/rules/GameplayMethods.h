@@ -72,6 +72,8 @@ struct RecordMethods<Gameplay> : RecordSelf<Gameplay> {
 
 // The state's name ("WaveCountdown"); the number for a value that names no state.
 [[nodiscard]] std::string GameplayStateName(EGameplayState state);
+// The same without allocating; null for a value that names no state.
+[[nodiscard]] const char* GameplayStateLabel(EGameplayState state);
 
 // A player of the match: gold, lives, readiness and the tower-cost modifiers.
 template <>

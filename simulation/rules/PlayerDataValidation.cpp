@@ -68,9 +68,15 @@ bool Check(const Frame& frame, const RuntimePlayer& data, std::string& why) {
     return false;
   }
   if (data.Hero.Settings.IsValid()) {
-    const UnitSettings* hero = frame.Assets().Get<UnitSettings>(data.Hero.Settings);
-    if (hero == nullptr || !IsHeroSettings(*hero)) {
-      why = fmt::format("hero card names asset {0}, which is no {1}", data.Hero.Settings.Id.Value, UnitSettings::KindName);
+    // A tower's or power's settings are no hero's, though a tower's derive from a unit's.
+    const lockstep::Asset* hero = frame.Assets().Find(data.Hero.Settings.Id);
+    if (hero == nullptr) {
+      why = fmt::format("hero card names asset {0}, which is not in the content", data.Hero.Settings.Id.Value);
+      return false;
+    }
+    if (!IsHeroSettings(*hero)) {
+      why = fmt::format("hero card names asset {0}, a {1}, which is no hero's {2}", data.Hero.Settings.Id.Value, hero->Kind(),
+                        UnitSettings::KindName);
       return false;
     }
   }

@@ -71,7 +71,10 @@ void MoveUnitPost(Frame& frame, EntityHandle entity, FixedVector2 worldPosition)
 
 void SelectableSystem::Update(Frame& frame) {
   const Gameplay* gameplay = Gameplay::Instance(frame);
-  if (gameplay == nullptr || !gameplay->IsActive()) return;
+  if (gameplay == nullptr || !gameplay->IsActive()) {
+    RefuseGameplayCommands(frame, GameplayCommands::Drags);
+    return;
+  }
   auto& store = frame.Entities();
   store.ForEach<Selectable>([&](EntityHandle entity, Selectable& selectable) {
     if (const Animator* animator = store.TryGet<Animator>(entity)) {

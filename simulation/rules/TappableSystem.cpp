@@ -24,7 +24,10 @@ bool BelongsTo(Frame& frame, EntityHandle entity, PlayerIndex sender) {
 
 void TappableSystem::Update(Frame& frame) {
   const Gameplay* gameplay = Gameplay::Instance(frame);
-  if (gameplay == nullptr || !gameplay->IsActive()) return;
+  if (gameplay == nullptr || !gameplay->IsActive()) {
+    RefuseGameplayCommands(frame, GameplayCommands::Taps);
+    return;
+  }
   for (const auto& [sender, command] : CommandsOfTick<TapCommand>(frame)) ProcessCommand(frame, sender, command);
 }
 

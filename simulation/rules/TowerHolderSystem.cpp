@@ -63,9 +63,12 @@ void TowerHolderSystem::OnInit(Frame& frame) {
 }
 
 void TowerHolderSystem::Update(Frame& frame) {
-  const Gameplay* gameplay = Gameplay::Instance(frame);
-  if (gameplay == nullptr || !gameplay->IsActive()) return;
   if (!TickHasCommands(frame)) return;
+  const Gameplay* gameplay = Gameplay::Instance(frame);
+  if (gameplay == nullptr || !gameplay->IsActive()) {
+    RefuseGameplayCommands(frame, GameplayCommands::Towers);
+    return;
+  }
   // Gathered first: the signals' handlers change the store.
   struct Request {
     PlayerIndex Player;

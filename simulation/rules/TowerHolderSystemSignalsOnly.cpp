@@ -179,16 +179,16 @@ void TowerHolderSystemSignalsOnly::TryUnlockingTowerSkill(Frame& frame, PlayerIn
   auto& store = frame.Entities();
   const Unit* unit = store.TryGet<Unit>(tower);
   if (unit == nullptr) {
-    lockstep::Log::Error("Trying to upgrade an entity without an unit component");
+    lockstep::Log::Error("Trying to unlock a skill of an entity without a unit component");
     return;
   }
   const Tower* component = store.TryGet<Tower>(tower);
   if (component == nullptr) {
-    lockstep::Log::Error("Trying to upgrade an entity without a tower component");
+    lockstep::Log::Error("Trying to unlock a skill of an entity without a tower component");
     return;
   }
   if (!unit->IsActive()) {
-    lockstep::Log::Error("Trying to upgrade an inactive tower");
+    lockstep::Log::Error("Trying to unlock a skill of an inactive tower");
     return;
   }
   const TowerSettings* settings = frame.Assets().Get<TowerSettings>(component->TowerSettings);

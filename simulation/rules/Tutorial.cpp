@@ -125,9 +125,17 @@ void RecordMethods<Tutorial>::Update(Frame& frame) {
     if (index < 0 || index >= Frame::PlayerCount) return;
     const lockstep::PlayerCommand* command = frame.GetPlayerCommand(index);
     if (const auto* tutorial = dynamic_cast<const TutorialCommand*>(command)) {
-      if (tutorial->Type != static_cast<std::int32_t>(Type::None)) requests.push_back({player.PlayerRef, *tutorial});
-    } else if (const auto* bot = dynamic_cast<const TutorialBotAICommand*>(command); bot != nullptr && bot->DisableUnitsAI) {
-      requests.push_back({player.PlayerRef, std::nullopt, true});
+      if (tutorial->Type != static_cast<std::int32_t>(Type::None)) {
+        requests.push_back({player.PlayerRef, *tutorial});
+      } else {
+        lockstep::Log::Error("Tutorial command refused: its type is None");
+      }
+    } else if (const auto* bot = dynamic_cast<const TutorialBotAICommand*>(command)) {
+      if (bot->DisableUnitsAI) {
+        requests.push_back({player.PlayerRef, std::nullopt, true});
+      } else {
+        lockstep::Log::Error("Tutorial bot command refused: it disables nothing");
+      }
     }
   });
   if (requests.empty()) return;

@@ -1,5 +1,7 @@
 #include "simulation/rules/TutorialSystem.h"
 
+#include "platform/lockstep/Log.h"
+#include "simulation/core/Commands.h"
 #include "simulation/core/Constants.h"
 #include "simulation/core/Frame.h"
 #include "simulation/rules/GeneratedRecords.h"
@@ -11,7 +13,19 @@ void TutorialSystem::OnInit(Frame& frame) {
 }
 
 void TutorialSystem::Update(Frame& frame) {
-  if (Tutorial* tutorial = Tutorial::Instance(frame)) tutorial->Update(frame);
+  if (Tutorial* tutorial = Tutorial::Instance(frame)) {
+    tutorial->Update(frame);
+    return;
+  }
+  // A stage without a tutorial takes none of its commands.
+  for (int index = 0; index < Frame::PlayerCount; ++index) {
+    const lockstep::PlayerCommand* command = frame.GetPlayerCommand(index);
+    if (dynamic_cast<const TutorialCommand*>(command) != nullptr) {
+      lockstep::Log::Error("Tutorial command refused: the stage has no tutorial");
+    } else if (dynamic_cast<const TutorialBotAICommand*>(command) != nullptr) {
+      lockstep::Log::Error("Tutorial bot command refused: the stage has no tutorial");
+    }
+  }
 }
 
 void TutorialSystem::OnSpawn(Frame& frame, EntityHandle entity) {

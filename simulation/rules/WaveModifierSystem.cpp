@@ -10,13 +10,45 @@
 #include "simulation/core/Frame.h"
 #include "simulation/core/FrameSignals.h"
 #include "simulation/core/GatheredEntities.h"
+#include "simulation/core/SystemMakers.h"
+#include "simulation/rules/CommandsOfTick.h"
 #include "simulation/rules/GeneratedRecords.h"
 
 namespace sim {
 
+namespace {
+
+// The gameplay systems' group is enabled (a list without the group, as in tests, counts as enabled).
+bool GameplaySystemsRun(const Frame& frame) {
+  const std::int32_t group = frame.Context().Systems().IndexOf(VeyGameplaySystemGroup::GroupName);
+  return group < 0 || frame.IsSystemEnabledInHierarchy(group);
+}
+
+}  // namespace
+
 void WaveModifierSystem::Update(Frame& frame) {
+  if (!TickHasCommands(frame)) return;
+  TakeSelections(frame);
+  // The selection pauses the gameplay systems: what they take is refused, with its line, while it
+  // lasts. Nothing runs between this system and them, so their group's bit now is the one the walk reads.
+  if (!GameplaySystemsRun(frame)) {
+    for (const GameplayCommands family : {GameplayCommands::Cards, GameplayCommands::Emotes, GameplayCommands::Towers,
+                                          GameplayCommands::Drags, GameplayCommands::Taps}) {
+      RefuseGameplayCommands(frame, family);
+    }
+  }
+}
+
+void WaveModifierSystem::TakeSelections(Frame& frame) {
   const Gameplay* gameplay = Gameplay::Instance(frame);
-  if (gameplay == nullptr || gameplay->State != EGameplayState::WaveModifierSelection) return;
+  if (gameplay == nullptr || gameplay->State != EGameplayState::WaveModifierSelection) {
+    for (int index = 0; index < Frame::PlayerCount; ++index) {
+      if (dynamic_cast<const SelectWaveModifierCommand*>(frame.GetPlayerCommand(index)) != nullptr) {
+        RefuseForState("Wave modifier selection refused", gameplay);
+      }
+    }
+    return;
+  }
   struct Request {
     EntityHandle Entity;
     std::uint8_t ModifierId;

@@ -18,7 +18,8 @@ class WaveModifierSystem : public ListedSystem,
  public:
   WaveModifierSystem() : ListedSystem("WaveModifierSystem", lockstep::SystemKind::PerTick) {}
 
-  // Picks only while the selection runs; a command in another state is ignored.
+  // Picks only while the selection runs; a pick in another state is refused with a line, and so
+  // are the gameplay systems' commands while the selection keeps them paused.
   void Update(Frame& frame) override;
   void OnGameplayStateChanged(Frame& frame, EGameplayState newState) override;
   void OnSpawnCompleted(Frame& frame, EntityHandle entity) override;
@@ -32,6 +33,9 @@ class WaveModifierSystem : public ListedSystem,
   static void OnSelectionStart(Frame& frame);
   static void OnSelectionEnd(Frame& frame);
   static void OnApplyEffects(Frame& frame);
+
+ private:
+  static void TakeSelections(Frame& frame);
 };
 
 }  // namespace sim

@@ -154,10 +154,10 @@ TEST_F(EmotesTest, SlotsZeroToSevenAreSentAndBadSlotsAreLoggedAndIgnored) {
     const std::vector<EventEventCreateEmote> events = EmoteEvents();
     if (index == 8) {
       ASSERT_EQ(capture.Lines().size(), 1u);
-      EXPECT_EQ(capture.Lines()[0].Text, "Out of range card use request Index: 8");
+      EXPECT_EQ(capture.Lines()[0].Text, "Out of range emote use request. Index: 8");
     } else if (index == 3) {
       ASSERT_EQ(capture.Lines().size(), 1u);
-      EXPECT_EQ(capture.Lines()[0].Text, "Invalid spell use request. Index: 3");
+      EXPECT_EQ(capture.Lines()[0].Text, "Emote use request of an empty slot. Index: 3");
     } else {
       EXPECT_TRUE(capture.Lines().empty());
       ASSERT_EQ(events.size(), 1u);
@@ -173,7 +173,7 @@ TEST_F(EmotesTest, SlotsZeroToSevenAreSentAndBadSlotsAreLoggedAndIgnored) {
   lockstep::LogCapture capture;
   StepWithEmote(0, 200);
   ASSERT_EQ(capture.Lines().size(), 1u);
-  EXPECT_EQ(capture.Lines()[0].Text, "Out of range card use request Index: 200");
+  EXPECT_EQ(capture.Lines()[0].Text, "Out of range emote use request. Index: 200");
 }
 
 TEST_F(EmotesTest, NoEmoteIsSentByAPlayerWithoutEmotesOrOutsideActiveStates) {
@@ -188,7 +188,8 @@ TEST_F(EmotesTest, NoEmoteIsSentByAPlayerWithoutEmotesOrOutsideActiveStates) {
   StepWithEmote(0, 0);
   EXPECT_TRUE(EmoteEvents().empty());
   EXPECT_TRUE(log_->sent.empty());
-  EXPECT_TRUE(capture.Lines().empty()) << "outside the active states the command is not read";
+  ASSERT_EQ(capture.Lines().size(), 1u) << "outside the active states the command is refused";
+  EXPECT_EQ(capture.Lines()[0].Text, "Emote use refused: the match takes no such command in state Warmup");
 }
 
 // ---------------------------------------------------------------- shiny creeps

@@ -277,6 +277,31 @@ TEST_F(PlayerTest, ThePeersDataIsRefusedForUnknownAssetsWrongKindsLevelsAndCount
   }
 }
 
+// A hero card naming anything but a hero's settings says what it names: a tower's settings are a
+// unit's by kind, yet no hero.
+TEST_F(PlayerTest, AHeroCardOfAnotherKindIsRefusedNamingWhatItIs) {
+  struct Case {
+    const char* Name;
+    std::uint64_t Id;
+    std::string Reason;
+  };
+  const Case cases[] = {
+      {"a tower", Ids::Tower, "hero card names asset 9103745171752747264, a TowerSettings, which is no hero's UnitSettings"},
+      {"a power", Ids::Power + 1, "hero card names asset 9103745171752747521, a PowerSettings, which is no hero's UnitSettings"},
+      {"nothing in the content", 0x4321, "hero card names asset 17185, which is not in the content"},
+  };
+  Start();
+  Step();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RuntimePlayer data = DeckData();
+    data.Hero.Settings.Id = lockstep::AssetId{c.Id};
+    std::string reason;
+    EXPECT_FALSE(PlayerDataValidation::IsAcceptable(F(), data, &reason));
+    EXPECT_EQ(reason, c.Reason);
+  }
+}
+
 // The highest card level follows the meta-game's, which the gameplay content carries.
 TEST_F(PlayerTest, TheHighestCardLevelAcceptedIsTheGameplaySettingOrEight) {
   struct Case {

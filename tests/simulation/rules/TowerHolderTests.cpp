@@ -468,7 +468,7 @@ TEST(TowerHolderSkill, UnlocksOnlyAtTheMaximumLevelAndOnlyOnce) {
        "Player 0 current gold 49 is not enough to unlock this tower skill."},
       {"below the maximum level", Id::Archer, 1, true, 0, 1000, same,
        "Trying to buy an unlockable skill on a tower that's not at max level"},
-      {"in the build time", Id::Instant, 0, false, 0, 1000, same, "Trying to upgrade an inactive tower"},
+      {"in the build time", Id::Instant, 0, false, 0, 1000, same, "Trying to unlock a skill of an inactive tower"},
       {"no upgrade entries: skills at once", Id::Instant, 0, true, 0, 15, same, nullptr, 0},
       {"index 2", Id::Archer, 2, true, 2, 1000, same, "Unlockable ability with index 2 not found."},
       {"a negative index", Id::Archer, 2, true, -1, 1000, same, "Unlockable ability with index -1 not found."},
@@ -488,14 +488,14 @@ TEST(TowerHolderSkill, UnlocksOnlyAtTheMaximumLevelAndOnlyOnce) {
        },
        nullptr, 0},
       {"an owned entity without a unit", Id::Archer, 2, true, 0, 1000,
-       [](HolderMatch& m, EntityHandle) { return m.Holder(0, 0); }, "Trying to upgrade an entity without an unit component"},
+       [](HolderMatch& m, EntityHandle) { return m.Holder(0, 0); }, "Trying to unlock a skill of an entity without a unit component"},
       {"a unit without a tower", Id::Archer, 2, true, 0, 1000,
        [](HolderMatch& m, EntityHandle) {
          const EntityHandle unit = m.OwnedEntity(0);
          m.F().Entities().AddOrGet<Unit>(unit).State = UnitState::Idle;
          return unit;
        },
-       "Trying to upgrade an entity without a tower component"},
+       "Trying to unlock a skill of an entity without a tower component"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

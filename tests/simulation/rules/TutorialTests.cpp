@@ -442,8 +442,18 @@ TEST(TutorialRefusals, EachIsLoggedOnceAndChangesNothing) {
          m.Step();
        },
        Refused, [](TutorialMatch& m) { return m.With<AIBotUnit>().size() == 1; }},
-      {"gold on a map without a tutorial", {true, false}, [](TutorialMatch& m) { m.Send(Type::GiveGold, Fx(50)); }, "",
-       gold},
+      {"gold on a map without a tutorial", {true, false}, [](TutorialMatch& m) { m.Send(Type::GiveGold, Fx(50)); },
+       "Tutorial command refused: the stage has no tutorial", gold},
+      {"a command of type None", {}, [](TutorialMatch& m) { m.Send(Command(Type::None)); },
+       "Tutorial command refused: its type is None", gold},
+      {"the bot AI command that disables nothing", {},
+       [](TutorialMatch& m) {
+         const EntityHandle unit = m.F().Entities().Create();
+         m.F().Entities().Add<AIBotUnit>(unit);
+         m.SendCommand(1, TutorialBotAICommand{});
+         m.Step();
+       },
+       "Tutorial bot command refused: it disables nothing", [](TutorialMatch& m) { return m.With<AIBotUnit>().size() == 1; }},
       {"a bot tower on the player's holder", {},
        [](TutorialMatch& m) {
          TutorialCommand command = Command(Type::BotBuildTower);
@@ -530,6 +540,7 @@ TEST(TutorialCommands, TheBotsTowerAndTheHeroMoveAreHandedOn) {
   TutorialMatch m;
   if (!m.Begin()) return;
   m.Step(3);
+  const int refusedBefore = m.LogCount("refused");
   TutorialCommand build = Command(Type::BotBuildTower);
   build.Entity = m.Holder(1);
   build.AssetRef = lockstep::AssetId{Ids::Tower};
@@ -541,7 +552,7 @@ TEST(TutorialCommands, TheBotsTowerAndTheHeroMoveAreHandedOn) {
   move.Entity = m.PlayerOf(0)->Hero;
   move.Position = At(1, -2);
   m.Send(move);
-  EXPECT_EQ(m.LogCount("refused"), 0) << m.LogText();
+  EXPECT_EQ(m.LogCount("refused"), refusedBefore) << m.LogText();
 }
 
 }  // namespace
