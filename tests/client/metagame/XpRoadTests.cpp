@@ -141,7 +141,7 @@ TEST_F(RoadProgressBarTests, LabelsShowEachStepAtItsPointAndComeFromThePool) {
   for (std::size_t i = 0; i < 4; ++i) {
     RoadProgressStepLabel* shown = bar->Labels()[i].Get();
     EXPECT_EQ(shown->text->GetText(), std::to_string(i + 1));
-    EXPECT_NEAR(shown->Owner()->Position().y, 100.0f * static_cast<float>(i), 1e-3);
+    EXPECT_NEAR(shown->Owner()->Position().y, bar->Steps()[i].referencePoint->Position().y, 1e-3);
     first.push_back(shown->Owner());
   }
   bar->UpdateProgress(3);
