@@ -280,7 +280,7 @@ void BoosterXpRoadPrizeSlot::SetType(const backend::RoadRewardData* /*rewardData
 template <typename T>
 void SlotBaseFields(engine::TypeBuilder<T>& builder) {
   using B = RoadPrizeSlotBase;
-  builder.Field("type", &B::_type)
+  builder.Field("prizeType", &B::_type)
       .Field("animator", &B::animator)
       .Field("requiredTrophiesText", &B::requiredTrophiesText)
       .Field("imagesInSlot", &B::_imagesInSlot)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +24,7 @@
 #include "client/ui/LoadingView.h"
 #include "client/ui/WidgetComponents.h"
 #include "platform/engine/Animator.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "tests/platform/engine/EngineFixture.h"
 
 namespace {
@@ -537,6 +540,36 @@ TEST_F(XpLevelUpTests, AnimationEventsAndCloseFinishTheLevelUpOnce) {
   EXPECT_FALSE(popUp->GetHasNewLevel());
   EXPECT_FALSE(popUp->canvasGroup->blocksRaycasts);
   EXPECT_EQ(popUp->OldLevel(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The authored road as its controller loads it ("views/RoadView").
+TEST_F(XpRoadTests, AuthoredRoadBuildsItsRowsAndFillsTheBarOnOpen) {
+  std::ifstream file(std::filesystem::path(BATTLE_CONTENT_DIR) / "views/RoadView.prefab");
+  ASSERT_TRUE(file.good());
+  const engine::Json document = engine::Json::parse(file);
+  engine::SceneObject* root = engine::ComponentRegistry::Global().Build(document["root"], engine.Scenes().ActiveScene(), nullptr);
+  auto* authored = root->GetComponent<RoadView>();
+  ASSERT_NE(authored, nullptr);
+  authored->OnInitialize();
+  ASSERT_EQ(authored->Rows().size(), 4u);
+  for (const auto& row : authored->Rows()) {
+    ASSERT_NE(row->chestRewardsContent.Get(), nullptr);
+    EXPECT_EQ(row->chestRewardsContent->_type, RoadPrizeSlotBase::SlotPrizeType::ChestsRewards);
+    EXPECT_EQ(row->boosterRewardsContent->_type, RoadPrizeSlotBase::SlotPrizeType::BoosterReward);
+    EXPECT_NE(row->Owner(), authored->slotTemplate.Get());
+  }
+  authored->OnOpen();
+  Steps(30);
+  EXPECT_TRUE(authored->IsRoadOpen());
+  EXPECT_EQ(authored->Rows()[1]->chestRewardsContent->GetState(), SlotState::ReadyToClaim);
+  // Player at level 2 with 150 XP: halfway to level 3.
+  EXPECT_FLOAT_EQ(authored->ProgressValue(), 2.5f);
+  EXPECT_GT(authored->progressBar->FillScale(), 0);
+  EXPECT_EQ(authored->progressBar->Steps().size(), 5u);
 }
 
 }  // namespace
