@@ -573,3 +573,55 @@ TEST_F(XpRoadTests, AuthoredRoadBuildsItsRowsAndFillsTheBarOnOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+engine::SceneObject* BuildPrefab(engine::Engine& engine, const std::string& path) {
+  std::ifstream file(std::filesystem::path(BATTLE_CONTENT_DIR) / path);
+  EXPECT_TRUE(file.good()) << path;
+  const engine::Json document = engine::Json::parse(file);
+  return engine::ComponentRegistry::Global().Build(document["root"], engine.Scenes().ActiveScene(), nullptr);
+}
+
+// The authored pop-up: a gems prize shows on the single card, its tap claims, OK closes.
+TEST_F(XpRoadTests, AuthoredPrizePopUpReceivesAPrize) {
+  auto* authored = BuildPrefab(engine, "prefabs/RoadPrizeReceiveView.prefab")->GetComponent<RoadPrizeReceiveView>();
+  ASSERT_NE(authored, nullptr);
+  authored->OnInitialize();
+  RoadView::PrizeViewLocator() = [authored] { return authored; };
+  std::vector<std::string> currencies;
+  On(MetagameEvents::Instance()->EventOnCurrencyReceived, &currencies,
+     [&currencies](const std::string& name, std::int32_t amount, engine::SceneObject*) { currencies.push_back(name + " " + std::to_string(amount)); });
+  backend::RoadRewardData gems;
+  gems.Type = "HardCoin";
+  gems.HardCoin = 30;
+  gems._id = "gem1";
+  view->OnCardSingleOpen(gems);
+  EXPECT_TRUE(authored->_singleCard->Owner()->ActiveSelf());
+  EXPECT_FALSE(authored->_leftCard->Owner()->ActiveSelf());
+  EXPECT_FLOAT_EQ(authored->_canvasGroup->alpha, 1);
+  authored->_singleCardButton->onClick.Invoke();
+  ASSERT_EQ(claims, std::vector<std::string>{"gem1"});
+  Answer(0, true);
+  Steps(60);
+  EXPECT_FLOAT_EQ(authored->_okButton->Owner()->Parent()->localScale.x, 1);
+  authored->_okButton->onClick.Invoke();
+  EXPECT_EQ(currencies, (std::vector<std::string>{"Gold 0", "Gems 30"}));
+  EXPECT_FLOAT_EQ(view->canvasGroup->alpha, 1);
+}
+
+TEST_F(XpLevelUpTests, AuthoredPopUpShowsARise) {
+  engine::SceneObject* root = BuildPrefab(engine, "prefabs/XpLevelUpView.prefab");
+  auto* authored = root->GetComponent<XpLevelUpView>();
+  ASSERT_NE(authored, nullptr);
+  Step();
+  MetagameEvents::Instance()->EventXpLevelUp.Emit(1, 2);
+  authored->Show();
+  EXPECT_TRUE(authored->animator->GetBool("showBooster"));
+  EXPECT_EQ(authored->amountLevelText->GetText(), "1");
+  authored->OnShowBooster();
+  authored->GetConfirmButton()->onClick.Invoke();
+  EXPECT_FALSE(authored->GetHasNewLevel());
+}
+
+}  // namespace
