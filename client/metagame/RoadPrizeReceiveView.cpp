@@ -60,7 +60,7 @@ RoadPrizeReceiveView::Claim& RoadPrizeReceiveView::ClaimCall() {
 
 void RoadPrizeReceiveView::OnInitialize() {
   SetGroup(_canvasGroup.Get(), false);
-  const auto bind = [this](const engine::Ref<engine::Button>& button, std::function<void()> action) {
+  const auto bind = [](const engine::Ref<engine::Button>& button, std::function<void()> action) {
     if (engine::Button* live = button.Get()) live->onClick.AddListener(std::move(action));
   };
   bind(_leftCardButton, [this] { OnCardSelected(CardSlot::Left); });

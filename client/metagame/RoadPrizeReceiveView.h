@@ -77,6 +77,8 @@ class RoadPrizeReceiveView : public MainMenuPopUp {
   void ClosePopUp() override;
 
   // View hooks, public for the tests.
+  using UIView::OnClosed;
+  using UIView::OnOpen;
   void OnInitialize() override;
   void OnOpen() override;
   void OnClosed() override;

@@ -229,8 +229,6 @@ void ChestXpRoadPrizeSlot::SetType(const backend::RoadRewardData* rewardData) {
   }
 }
 
-void ChestXpRoadPrizeSlot::OnClaimPrizePressed() { RoadPrizeSlotBase::OnClaimPrizePressed(); }
-
 void ChestXpRoadPrizeSlot::OnPrizeClaimed() {
   UIChestToClaim* chest = chestPrize.Get();
   if (chest != nullptr) chest->SetIsFirst(false);

@@ -109,7 +109,6 @@ class ChestXpRoadPrizeSlot : public RoadPrizeSlotBase {
   static constexpr float ShowChestDelay = 0.4f;
 
   void OnOpen() override;
-  void OnClaimPrizePressed() override;
 
  protected:
   void SetType(const backend::RoadRewardData* rewardData) override;

@@ -100,6 +100,7 @@ class RoadView : public MainMenuPopUp, public IRoadProgressBarStepsProvider {
   [[nodiscard]] static float DisplayedFraction(std::int32_t playerXp, std::int32_t currentInner, std::int32_t diff);
 
   // View hooks, public for the controller and the tests.
+  using UIView::OnOpen;
   void OnInitialize() override;
   void OnSceneActivated();
   void OnOpen() override;
