@@ -40,6 +40,33 @@ void ShowObject(const engine::Ref<UINewReward>& reveal, bool on) {
 
 }  // namespace
 
+engine::ParticleSystem* RewardExplosions::ForRarity(MetagameCard::CardRarity rarity) const {
+  switch (rarity) {
+    case MetagameCard::CardRarity::RARE: return explosionRare.Get();
+    case MetagameCard::CardRarity::EPIC: return explosionEpic.Get();
+    case MetagameCard::CardRarity::LEGENDARY: return explosionLegendary.Get();
+    default: return explosionCommon.Get();
+  }
+}
+
+void RoadPrizeReceiveView::SetParticles(CardSlot card, MetagameCard::CardRarity rarity) {
+  const int index = static_cast<int>(card);
+  if (index < 0 || index > 2) return;
+  if (engine::ParticleSystem* previous = explosions_[index].Get()) previous->Stop(true);
+  const engine::Ref<RewardExplosions>& set = card == CardSlot::Left ? particlesLeft : card == CardSlot::Right ? particlesRight : particlesSingle;
+  explosions_[index] = set.Get() != nullptr ? set->ForRarity(rarity) : nullptr;
+}
+
+engine::ParticleSystem* RoadPrizeReceiveView::Explosion(CardSlot card) const {
+  const int index = static_cast<int>(card);
+  return index < 0 || index > 2 ? nullptr : explosions_[index].Get();
+}
+
+void RoadPrizeReceiveView::PlayParticles() {
+  if (engine::ParticleSystem* left = Explosion(CardSlot::Left)) left->Play(true);
+  if (engine::ParticleSystem* right = Explosion(CardSlot::Right)) right->Play(true);
+}
+
 RoadPrizeReceiveView::Claim& RoadPrizeReceiveView::ClaimCall() {
   static Claim claim = [](const std::string& rewardId, const std::optional<std::string>& choice, std::function<void(bool)> done) {
     auto finished = std::make_shared<bool>(false);
@@ -166,11 +193,13 @@ void RoadPrizeReceiveView::ConfigurePrizeType(const backend::RoadRewardData& rew
     case Kind::HardCoin:
       currentBool_ = _enterSingleChoice;
       ConfigureGems(rewardData.HardCoin);
+      SetParticlesSingle(MetagameCard::CardRarity::EPIC);
       OpenPopUp();
       return;
     case Kind::SoftCoin:
       currentBool_ = _enterSingleChoice;
       ConfigureGold(rewardData.SoftCoin);
+      SetParticlesSingle(MetagameCard::CardRarity::COMMON);
       OpenPopUp();
       return;
     case Kind::CardReward: {
@@ -219,9 +248,18 @@ void RoadPrizeReceiveView::ConfigureGems(std::int32_t amount) {
   }
 }
 
-void RoadPrizeReceiveView::ConfigureSingleCard(MetagameCard* card) { Reveal(_singleCard.Get(), card, singleId_); }
-void RoadPrizeReceiveView::ConfigureInfoLeft(MetagameCard* card) { Reveal(_leftCard.Get(), card, leftId_); }
-void RoadPrizeReceiveView::ConfigureInfoRight(MetagameCard* card) { Reveal(_rightCard.Get(), card, rightId_); }
+void RoadPrizeReceiveView::ConfigureSingleCard(MetagameCard* card) {
+  Reveal(_singleCard.Get(), card, singleId_);
+  if (card != nullptr) SetParticlesSingle(card->_cardRarity);
+}
+void RoadPrizeReceiveView::ConfigureInfoLeft(MetagameCard* card) {
+  Reveal(_leftCard.Get(), card, leftId_);
+  if (card != nullptr) SetParticlesLeft(card->_cardRarity);
+}
+void RoadPrizeReceiveView::ConfigureInfoRight(MetagameCard* card) {
+  Reveal(_rightCard.Get(), card, rightId_);
+  if (card != nullptr) SetParticlesRight(card->_cardRarity);
+}
 
 void RoadPrizeReceiveView::OpenCardChoice(RoadView* road, MetagameCard* left, MetagameCard* right, const std::string& rewardId) {
   road_ = road;
@@ -361,6 +399,11 @@ void RoadPrizeReceiveView::OnClosed() {
 }
 
 void RegisterRoadPrizeReceiveComponents(engine::ComponentRegistry& r) {
+  r.Register<RewardExplosions>("RewardExplosions")
+      .Field("explosionCommon", &RewardExplosions::explosionCommon)
+      .Field("explosionEpic", &RewardExplosions::explosionEpic)
+      .Field("explosionRare", &RewardExplosions::explosionRare)
+      .Field("explosionLegendary", &RewardExplosions::explosionLegendary);
   r.Register<RoadPrizeReceiveView>("RoadPrizeReceiveView")
       .Field("canvasGroup", &RoadPrizeReceiveView::_canvasGroup)
       .Field("okButton", &RoadPrizeReceiveView::_okButton)
@@ -374,7 +417,10 @@ void RegisterRoadPrizeReceiveComponents(engine::ComponentRegistry& r) {
       .Field("singleCardButton", &RoadPrizeReceiveView::_singleCardButton)
       .Field("animator", &RoadPrizeReceiveView::animator)
       .Field("TimeToShowSelectedCard", &RoadPrizeReceiveView::TimeToShowSelectedCard)
-      .Field("MODE_DEBUG", &RoadPrizeReceiveView::MODE_DEBUG);
+      .Field("MODE_DEBUG", &RoadPrizeReceiveView::MODE_DEBUG)
+      .Field("particlesLeft", &RoadPrizeReceiveView::particlesLeft)
+      .Field("particlesRight", &RoadPrizeReceiveView::particlesRight)
+      .Field("particlesSingle", &RoadPrizeReceiveView::particlesSingle);
   r.Inherit<RoadPrizeReceiveView, MainMenuPopUp>();
 }
 

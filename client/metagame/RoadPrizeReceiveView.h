@@ -13,6 +13,7 @@
 #include "client/metagame/XpRoadView.h"
 #include "client/ui/DropShadowText.h"
 #include "platform/engine/Animator.h"
+#include "platform/engine/Particles.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/ui/Elements.h"
 
@@ -21,6 +22,13 @@ class ComponentRegistry;
 }
 
 namespace client::metagame {
+
+// The explosions of one card position, one per rarity.
+class RewardExplosions : public engine::Component {
+ public:
+  engine::Ref<engine::ParticleSystem> explosionCommon, explosionEpic, explosionRare, explosionLegendary;
+  [[nodiscard]] engine::ParticleSystem* ForRarity(MetagameCard::CardRarity rarity) const;
+};
 
 // Receives a prize of the experience road: reveals gold, gems or one card, or lets the player
 // pick one of two cards, claims it on the backend, then brings the card to the centre and shows
@@ -60,6 +68,9 @@ class RoadPrizeReceiveView : public MainMenuPopUp {
   std::string _idle = "Idle";
   bool MODE_DEBUG = false;
   std::vector<ViewLocalizedTexts> texts;
+  engine::Ref<RewardExplosions> particlesLeft;
+  engine::Ref<RewardExplosions> particlesRight;
+  engine::Ref<RewardExplosions> particlesSingle;
 
   void OpenCardChoice(RoadView* road, MetagameCard* left, MetagameCard* right, const std::string& rewardId);
   void OpenCardChoice(RoadView* road, const backend::RoadRewardData& rewardData);
@@ -70,6 +81,12 @@ class RoadPrizeReceiveView : public MainMenuPopUp {
   void ConfigureInfoLeft(MetagameCard* card);
   void ConfigureInfoRight(MetagameCard* card);
   // The choice card's tap.
+  void SetParticlesSingle(MetagameCard::CardRarity rarity) { SetParticles(CardSlot::Single, rarity); }
+  void SetParticlesLeft(MetagameCard::CardRarity rarity) { SetParticles(CardSlot::Left, rarity); }
+  void SetParticlesRight(MetagameCard::CardRarity rarity) { SetParticles(CardSlot::Right, rarity); }
+  // Plays the left and right explosions.
+  void PlayParticles();
+  [[nodiscard]] engine::ParticleSystem* Explosion(CardSlot card) const;
   void OnCardSelected(CardSlot card);
   // Claims the single prize; the single card's tap.
   void OnCardReadyToBeClaimed();
@@ -93,6 +110,7 @@ class RoadPrizeReceiveView : public MainMenuPopUp {
 
  private:
   void Reveal(UINewReward* reveal, MetagameCard* card, std::string& id);
+  void SetParticles(CardSlot card, MetagameCard::CardRarity rarity);
   void ShowCards(bool choice);
   void LockChoice(bool locked);
   void OpenPopUp();
@@ -113,6 +131,7 @@ class RoadPrizeReceiveView : public MainMenuPopUp {
   bool refreshCards_ = false;
   bool claiming_ = false;
   bool chosen_ = false;
+  engine::Ref<engine::ParticleSystem> explosions_[3];
   engine::RoutineHandle centring_;
   engine::RoutineHandle okButton_;
 };

@@ -625,3 +625,45 @@ TEST_F(XpLevelUpTests, AuthoredPopUpShowsARise) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(XpRoadTests, ExplosionsFollowTheRarityAndThePrize) {
+  engine::ParticleSystem* effects[3][4] = {};
+  engine::Ref<client::metagame::RewardExplosions>* sets[] = {&prize->particlesLeft, &prize->particlesRight, &prize->particlesSingle};
+  for (int s = 0; s < 3; ++s) {
+    auto* set = prize->Owner()->CreateChild("Explosions" + std::to_string(s))->AddComponent<client::metagame::RewardExplosions>();
+    for (int r = 0; r < 4; ++r) effects[s][r] = set->Owner()->CreateChild("Fx" + std::to_string(r))->AddComponent<engine::ParticleSystem>();
+    set->explosionCommon = effects[s][0];
+    set->explosionRare = effects[s][1];
+    set->explosionEpic = effects[s][2];
+    set->explosionLegendary = effects[s][3];
+    *sets[s] = set;
+  }
+  client::MetagameCard left, right;
+  left._cardRarity = client::MetagameCard::CardRarity::RARE;
+  right._cardRarity = client::MetagameCard::CardRarity::LEGENDARY;
+  prize->OpenCardChoice(view, &left, &right, "choice4");
+  EXPECT_EQ(prize->Explosion(CardSlot::Left), effects[0][1]);
+  EXPECT_EQ(prize->Explosion(CardSlot::Right), effects[1][3]);
+  prize->PlayParticles();
+  EXPECT_TRUE(effects[0][1]->IsPlaying());
+  // A new choice stops the effect it replaces.
+  left._cardRarity = client::MetagameCard::CardRarity::EPIC;
+  prize->OpenCardChoice(view, &left, &right, "choice5");
+  EXPECT_FALSE(effects[0][1]->IsPlaying());
+  EXPECT_EQ(prize->Explosion(CardSlot::Left), effects[0][2]);
+  struct Case {
+    const char* type;
+    int effect;
+  };
+  for (const Case& c : {Case{"HardCoin", 2}, Case{"SoftCoin", 0}}) {
+    backend::RoadRewardData reward;
+    reward.Type = c.type;
+    reward._id = c.type;
+    prize->OpenCardChoice(view, reward);
+    EXPECT_EQ(prize->Explosion(CardSlot::Single), effects[2][c.effect]) << c.type;
+  }
+}
+
+}  // namespace
