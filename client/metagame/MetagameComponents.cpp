@@ -32,6 +32,7 @@
 #include "client/metagame/UIChestCycleUnlock.h"
 #include "client/metagame/UIChestToClaim.h"
 #include "client/metagame/ViewControllers.h"
+#include "client/metagame/XpRoadView.h"
 #include "client/metagame/standins/StandInActionsController.h"
 #include "client/metagame/standins/StandInEventsView.h"
 #include "client/metagame/standins/StandInShopOffers.h"
@@ -924,6 +925,7 @@ void RegisterMetagameComponents() {
   RegisterChestInfoComponents(r);
   RegisterChestComponents(r);
   RegisterRewardComponents(r);
+  RegisterXpRoadComponents(r);
 }
 
 }  // namespace client::metagame
