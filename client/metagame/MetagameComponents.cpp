@@ -28,6 +28,7 @@
 #include "client/metagame/PerkIcon.h"
 #include "client/metagame/TabIcon.h"
 #include "client/metagame/TabUIView.h"
+#include "client/metagame/TrophyRoadPrizeSlot.h"
 #include "client/metagame/UIChestCycle.h"
 #include "client/metagame/UIChestCycleUnlock.h"
 #include "client/metagame/UIChestToClaim.h"
@@ -924,6 +925,7 @@ void RegisterMetagameComponents() {
   RegisterChestInfoComponents(r);
   RegisterChestComponents(r);
   RegisterRewardComponents(r);
+  RegisterTrophyPrizeComponents(r);
 }
 
 }  // namespace client::metagame

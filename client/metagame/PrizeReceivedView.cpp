@@ -321,6 +321,7 @@ void PrizeReceivedView::OpenCardChoice(MetagameCard* leftCard, MetagameCard* rig
 }
 
 void PrizeReceivedView::BeforeShow() {
+  closed_ = false;
   Owner()->SetActive(true);
   if (engine::SceneObject* content = contentRect.Get()) content->localScale = {1, 1, 1};
   SetGroup(_canvasGroup.Get(), true);
@@ -541,9 +542,13 @@ engine::Routine PrizeReceivedView::PresentSelected() {
 void PrizeReceivedView::ClosePopUp() {
   MetagameEvents::Instance()->EventTrophyPrizeViewClosed.Emit();
   Hide(true);
+  // The immediate hide runs no close hook of the base: the closing step runs here.
+  OnClosedPopUp();
 }
 
 void PrizeReceivedView::OnClosedPopUp() {
+  if (closed_) return;
+  closed_ = true;
   SetGroup(_canvasGroup.Get(), false);
   SetAnimatorBool(_idle, true);
   SetAnimatorBool(_enterSingleChoice, false);

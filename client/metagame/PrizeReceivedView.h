@@ -151,6 +151,7 @@ class PrizeReceivedView : public MainMenuPopUp {
   std::int32_t singleGold = 0, singleGems = 0, singleTicket = 0, singleSummonScroll = 0;
   bool _cardWasSelected = false;
   bool claiming_ = false;
+  bool closed_ = true;
   engine::RoutineHandle presentation_;
   int okClick_ = 0;
 };
