@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "client/metagame/TrophyRoadPrizeSlot.h"
 #include "client/metagame/UIChestManager.h"
 #include "client/ui/LoadingView.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "simulation/authoring/ContentLoader.h"
 #include "tests/client/metagame/CardTestData.h"
 #include "tests/platform/engine/EngineFixture.h"
@@ -512,6 +514,40 @@ TEST_F(PrizeReceivedViewTests, PickedNewCardBecomesOwnedAtItsStartLevel) {
   Succeed();
   EXPECT_EQ(archer._cardsSave.Level, 6);
   EXPECT_EQ(archer._cardsSave._id, "owned-archer");
+}
+
+TEST_F(PrizeReceivedViewTests, AuthoredPopUpPresentsTheRightPickAndGrowsItsOkButton) {
+  engine::PrefabLibrary prefabs;
+  std::vector<std::pair<std::string, std::filesystem::path>> files;
+  for (const char* name : {"NewReward", "PrizeReceivedView"}) {
+    files.emplace_back(name, std::filesystem::path(BATTLE_CONTENT_DIR) / "prefabs" / (std::string(name) + ".prefab"));
+  }
+  prefabs.AddFiles(files);
+  engine::SceneObject* root = engine.Instantiate(*prefabs.Find("PrizeReceivedView"));
+  auto* view = root->GetComponent<PrizeReceivedView>();
+  ASSERT_NE(view, nullptr);
+  int added = 0;
+  MetagameEvents::Instance()->EventMetagameElementAddedToUser.Connect({this, {}, [&added] { ++added; }});
+  MetagameCard& knight = Card("heroes/knight");
+  MetagameCard& archer = Card("towers/archer");
+  knight._cardsSave._cardRewardID = "cr-knight";
+  archer._cardsSave._cardRewardID = "cr-archer";
+  view->OpenCardChoice(&knight, &archer, "choice");
+  Step(Frame);
+  EXPECT_TRUE(view->IsVisible());
+  EXPECT_TRUE(view->_leftCard->Owner()->ActiveSelf());
+  EXPECT_TRUE(view->_rightCard->Owner()->ActiveSelf());
+  EXPECT_FALSE(view->_singleCard->Owner()->ActiveSelf());
+  engine::SceneObject* okParent = view->_okButton->Owner()->Parent();
+  EXPECT_FLOAT_EQ(okParent->localScale.x, 0);
+  view->_rightCard->_selectButton->onClick.Invoke();
+  EXPECT_EQ(choiceClaims, std::vector<std::string>{"choice/2/cr-archer"});
+  Succeed();
+  Steps(30, Frame);
+  EXPECT_FLOAT_EQ(okParent->localScale.x, 1);
+  EXPECT_FLOAT_EQ(view->_titleText->Owner()->localScale.y, 0);
+  EXPECT_EQ(added, 1);
+  MetagameEvents::Instance()->EventMetagameElementAddedToUser.Disconnect({this, {}, [] {}});
 }
 
 }  // namespace
