@@ -114,7 +114,9 @@ void TrophyStage::SetName(const std::string& text) {
 void TrophyRoadInfoTab::Initialize(std::function<void()> action) {
   if (TabIcon* tab = _tab.Get()) {
     tab->Initialize();
-    if (engine::Button* button = tab->_tabButton.Get()) {
+    // The content of a tab can be the tab itself: a second initialisation without a handler
+    // keeps the handler bound by the first.
+    if (engine::Button* button = tab->_tabButton.Get(); button != nullptr && (action || click_ == 0)) {
       button->onClick.RemoveListener(click_);
       click_ = button->onClick.AddListener([tab, action = std::move(action)] {
         tab->PlayPressedAnimation();

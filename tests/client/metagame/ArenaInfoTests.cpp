@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "client/metagame/TrophyRoadInfoViews.h"
 #include "client/metagame/UnlockedArenaAnimation.h"
 #include "client/ui/LoadingView.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Material.h"
 #include "tests/platform/engine/EngineFixture.h"
 
@@ -314,6 +316,35 @@ TEST_F(ArenaInfoTests, ClosingShrinksTowardsNinetyFivePercentWhileFading) {
   Steps(4, Frame);
   EXPECT_EQ(view->GetState(), TrophyRoadInfoView::State::Closed);
   EXPECT_FLOAT_EQ(view->Owner()->localScale.x, 1.0f);
+}
+
+TEST_F(ArenaInfoTests, AuthoredViewOpensOnStagesAndListsTheArenasCreeps) {
+  engine::PrefabLibrary prefabs;
+  std::vector<std::pair<std::string, std::filesystem::path>> files;
+  for (const char* name : {"CardStatRow", "TrophyRoadInfoView"}) {
+    files.emplace_back(name, std::filesystem::path(BATTLE_CONTENT_DIR) / "prefabs" / (std::string(name) + ".prefab"));
+  }
+  prefabs.AddFiles(files);
+  auto* authored = engine.Instantiate(*prefabs.Find("TrophyRoadInfoView"))->GetComponent<TrophyRoadInfoView>();
+  ASSERT_NE(authored, nullptr);
+  authored->Initialize();
+  EXPECT_FALSE(authored->Owner()->ActiveSelf());
+  authored->OpenInfoFor(Info({}));
+  Steps(10, Frame);
+  EXPECT_EQ(authored->stagesTab->GetState(), TrophyRoadInfoTab::State::On);
+  EXPECT_TRUE(authored->stagesTab->_trophyStages[0]->Owner()->ActiveSelf());
+  EXPECT_FALSE(authored->stagesTab->_trophyStages[1]->Owner()->ActiveSelf());
+  EXPECT_FALSE(authored->modifiersTab->IsTabShown());
+  authored->creepsTab->_tab->_tabButton->onClick.Invoke();
+  EXPECT_EQ(authored->GetTabState(), TrophyRoadInfoView::TabState::Creeps);
+  EXPECT_EQ(authored->creepsView->icons[1]->GetIconData().id, "bat");
+  EXPECT_FALSE(authored->creepsView->icons[2]->Owner()->ActiveSelf());
+  authored->creepsView->icons[0]->OnIconPressed();
+  Step(Frame);
+  int rows = 0;
+  for (const auto& stat : authored->infoPopUp->statsToShow) rows += stat->Owner()->ActiveSelf() ? 1 : 0;
+  EXPECT_EQ(rows, 3);
+  EXPECT_FALSE(authored->_panelCanvasGroup->interactable);
 }
 
 }  // namespace
