@@ -550,4 +550,41 @@ TEST_F(PrizeReceivedViewTests, AuthoredPopUpPresentsTheRightPickAndGrowsItsOkBut
   MetagameEvents::Instance()->EventMetagameElementAddedToUser.Disconnect({this, {}, [] {}});
 }
 
+TEST_F(TrophyPrizeSlotTests, AuthoredSlotShowsACardChoiceAndACurrencyInItsContainer) {
+  engine::PrefabLibrary prefabs;
+  std::vector<std::pair<std::string, std::filesystem::path>> files;
+  for (const char* name : {"CardView", "ChestToClaim", "TrophyRoadPrizeSlot"}) {
+    files.emplace_back(name, std::filesystem::path(BATTLE_CONTENT_DIR) / "prefabs" / (std::string(name) + ".prefab"));
+  }
+  prefabs.AddFiles(files);
+  auto* slot = engine.Instantiate(*prefabs.Find("TrophyRoadPrizeSlot"))->GetComponent<TrophyRoadPrizeSlot>();
+  ASSERT_NE(slot, nullptr);
+  slot->Initialize();
+  auto reward = Reward("choice", "CardChoice");
+  reward.Amount = 3;
+  reward.CardChoiceOption = std::vector<backend::CardsRewards>{CardReward("opt-0", "card-archer"), CardReward("opt-1", "card-fireball")};
+  auto step = RoadStep(50, {reward});
+  slot->Refresh(step);
+  ASSERT_NE(slot->GetPrizeView(), nullptr);
+  EXPECT_EQ(slot->GetPrizeView()->Owner()->Parent(), slot->prizeContainer.Get());
+  ASSERT_NE(slot->GetLeftCard(), nullptr);
+  EXPECT_EQ(slot->GetLeftCard()->Owner()->Name(), "PowerBack");
+  EXPECT_TRUE(slot->GetLeftCard()->Owner()->ActiveSelf());
+  EXPECT_EQ(slot->requiredTrophiesText->GetText(), "50");
+  EXPECT_TRUE(slot->claimPrizeButton->Owner()->ActiveSelf());
+  slot->claimPrizeButton->onClick.Invoke();
+  EXPECT_EQ(choiceId, "choice");
+
+  SetTrophies(20);
+  auto* gold = engine.Instantiate(*prefabs.Find("TrophyRoadPrizeSlot"))->GetComponent<TrophyRoadPrizeSlot>();
+  gold->Initialize();
+  auto goldStep = RoadStep(50, {Reward("gold", "SoftCoin")});
+  gold->Refresh(goldStep);
+  auto* view = dynamic_cast<TrophyRoadSlotPrizeCurrency*>(gold->GetPrizeView());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->amountText->GetText(), "x 100");
+  EXPECT_LT(view->imagesInSlot[0]->color.r, 1.0f);
+  EXPECT_EQ(gold->GetState(), State::NotInteractable);
+}
+
 }  // namespace
