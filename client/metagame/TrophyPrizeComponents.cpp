@@ -181,6 +181,25 @@ void RegisterInfoComponents(engine::ComponentRegistry& r) {
       .Field("creepsView", &V::creepsView)
       .Field("modifiersView", &V::modifiersView);
   r.Inherit<V, B>();
+  using A = TrophyRoadAssetsProvider;
+  r.Register<A>("TrophyRoadAssetsProvider")
+      .Custom(
+          "arenaTypeAssets", &A::arenaTypeAssets,
+          [](A& c, const engine::Json& j, engine::ReferenceResolver&, const std::string&) {
+            if (!j.is_array()) throw engine::DocumentError("the arena type assets must be a list");
+            c.arenaTypeAssets.clear();
+            for (const auto& entry : j) {
+              if (!entry.is_object()) throw engine::DocumentError("an arena type asset must be an object");
+              c.arenaTypeAssets.push_back({entry.value("type", 0), entry.value("arenaPrizeSlotBackground", std::string())});
+            }
+          },
+          [](const A& c, const engine::DocumentWriter&, const std::string&) {
+            engine::Json list = engine::Json::array();
+            for (const auto& record : c.arenaTypeAssets) {
+              list.push_back({{"type", record.type}, {"arenaPrizeSlotBackground", record.arenaPrizeSlotBackground}});
+            }
+            return list;
+          });
 }
 
 }  // namespace
