@@ -450,6 +450,26 @@ TEST_F(PrizeReceivedViewTests, CurrencyRewardsOpenAndReportTheirAmountsOnClose) 
   }
 }
 
+TEST_F(PrizeReceivedViewTests, ShopGoldIsPresentedWithoutAClaimAndReportedOnClose) {
+  int purchased = 0;
+  MetagameEvents::Instance()->EventShopElementPurchased.Connect({this, {}, [&purchased] { ++purchased; }});
+  PrizeReceivedView* view = MakeView();
+  view->ConfigureSoftCoinReward(250, true);
+  Step(Frame);
+  EXPECT_TRUE(view->IsVisible());
+  view->OnCardReadyToBeClaimed();
+  Steps(20, Frame);
+  EXPECT_TRUE(singleClaims.empty());
+  view->ClosePopUp();
+  EXPECT_EQ(currencies, (std::vector<std::string>{"Gold=250", "Gems=0", "EventTickets=0", "SummonScrolls=0"}));
+  EXPECT_EQ(purchased, 1);
+  // The next trophy reward claims again.
+  view->OpenCardChoice(Reward("gems", "HardCoin"));
+  view->OnCardReadyToBeClaimed();
+  EXPECT_EQ(singleClaims, std::vector<std::string>{"gems"});
+  MetagameEvents::Instance()->EventShopElementPurchased.Disconnect({this, {}, [] {}});
+}
+
 TEST_F(PrizeReceivedViewTests, CardChoiceRewardHandedAsSingleShowsNothing) {
   enginetest::LogCapture log;
   PrizeReceivedView* view = MakeView();
