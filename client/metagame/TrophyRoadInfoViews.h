@@ -225,7 +225,7 @@ class TrophyRoadBasicInfoView : public engine::Component {
   int closeClick_ = 0, outClick_ = 0;
 };
 
-// The arena information view over the road: the basic part and three tabs (stages, creeps,
+// The arena information view over the road: the basic view and three tabs (stages, creeps,
 // modifiers), with the icon pop-up.
 class TrophyRoadInfoView : public TrophyRoadBasicInfoView {
  public:

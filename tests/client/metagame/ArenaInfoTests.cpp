@@ -87,7 +87,7 @@ TEST_F(ArenaUnlockTests, ArenaTurnsWhiteAfterTimeToGlowThenBackOnTheExplosion) {
   Step(Frame);
   EXPECT_TRUE(unlock->arenaAnimator->GetBool("Unlock"));
   EXPECT_TRUE(unlock->ribbonAnimator->GetBool("UnlockSubArena"));
-  // Part way: whitening, greyness going.
+  // Halfway: whitening, greyness going.
   Steps(4, 0.05);
   const float midFlat = Get(unlock->ArenaMaterial(), "_flatLerp");
   EXPECT_GT(midFlat, 0);
