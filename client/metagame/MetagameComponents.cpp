@@ -28,6 +28,7 @@
 #include "client/metagame/PerkIcon.h"
 #include "client/metagame/TabIcon.h"
 #include "client/metagame/TabUIView.h"
+#include "client/metagame/TrophyRoadPrizeSlot.h"
 #include "client/metagame/UIChestCycle.h"
 #include "client/metagame/UIChestCycleUnlock.h"
 #include "client/metagame/UIChestToClaim.h"
@@ -926,6 +927,7 @@ void RegisterMetagameComponents() {
   RegisterChestComponents(r);
   RegisterRewardComponents(r);
   RegisterXpRoadComponents(r);
+  RegisterTrophyPrizeComponents(r);
 }
 
 }  // namespace client::metagame

@@ -4,6 +4,7 @@
 #include "client/metagame/CardView.h"
 #include "client/metagame/DeckBuilderView.h"
 #include "client/metagame/MainMenuPopUp.h"
+#include "client/metagame/XpRoadView.h"
 #include "client/ui/UiHelpers.h"
 
 namespace client::metagame {
@@ -129,6 +130,10 @@ engine::Routine TrophyRoadController::UnlockArenaRoutine() {
 
 bool TrophyRoadController::IsTrophyRoadOpen() const {
   return GetView() != nullptr && GetView()->State() == UIView::EState::Open;
+}
+
+void XpRoadViewController::OnViewInstantiated() {
+  if (auto* road = dynamic_cast<RoadView*>(GetView())) road->OnSceneActivated();
 }
 
 }  // namespace client::metagame

@@ -136,6 +136,10 @@ class XpRoadViewController : public AsyncViewController {
   static constexpr const char* DefaultAddress = "views/RoadView";
   XpRoadViewController() { viewReference = DefaultAddress; }
   static XpRoadViewController* Instance() { return FindViewController<XpRoadViewController>(); }
+
+ protected:
+  // The loaded road refreshes its slots and raises its loaded event.
+  void OnViewInstantiated() override;
 };
 
 }  // namespace client::metagame

@@ -13,6 +13,7 @@
 #include "client/metagame/MetagameEvents.h"
 #include "client/metagame/NotEnoughCurrencyPopUp.h"
 #include "client/metagame/ViewControllers.h"
+#include "client/metagame/XpRoadView.h"
 #include "client/shell/Scene.h"
 #include "client/shell/UIFrontend.h"
 #include "client/ui/LoadingView.h"
@@ -233,6 +234,25 @@ TEST_F(ViewControllerTests, DeckBuilderFollowsItsTab) {
   c->Deinitialize();
   tab->EventOnOpen.Emit();
   EXPECT_EQ(view->opens, 1);
+}
+
+// The experience road, once loaded, refreshes itself and says so on the hub.
+TEST_F(ViewControllerTests, TheLoadedExperienceRoadRefreshesAndRaisesItsLoadedEvent) {
+  Memory(8192);
+  int loaded = 0;
+  const Signal<>::Handler counter{this, {}, [&loaded] { ++loaded; }};
+  MetagameEvents::Instance()->EventOnXpRoadLoaded.Connect(counter);
+  auto* c = Controller<XpRoadViewController>();
+  c->Initialize(*scene);
+  Request& r = requests.at(0);
+  engine::SceneObject* object = r.parent->CreateChild("RoadView");
+  object->AddComponent<client::metagame::RoadView>();
+  r.operation->instance = object;
+  r.operation->status = engine::ContentOperation::Status::Succeeded;
+  Step();
+  Step();
+  EXPECT_EQ(loaded, 1);
+  MetagameEvents::Instance()->EventOnXpRoadLoaded.Disconnect(counter);
 }
 
 TEST_F(ViewControllerTests, TrophyRoadUnlockRunsOnceAVisitAndWaitsForTheRoad) {
