@@ -230,6 +230,10 @@ void TrophyRoadView::Initialize() {
     engine::SceneObject* object = nullptr;
     if (engine::SceneObject* tmpl = arenaTemplate.Get()) object = engine::Engine::Get().Instantiate(*tmpl, parent);
     else object = engine::Engine::Get().CreateObject("Arena " + std::to_string(i), parent);
+    // Two authored children precede the blocks.
+    object->SetSiblingIndex(i + 2);
+    object->localPosition.z = 0;
+    object->SetActive(true);
     auto* block = object->GetComponent<TrophyRoadArenaContainer>();
     if (block == nullptr) block = object->AddComponent<TrophyRoadArenaContainer>();
     block->Initialize(this);

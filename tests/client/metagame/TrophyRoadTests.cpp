@@ -1,6 +1,8 @@
 // The trophy road's blocks and the home screen's trophy bar, over a small cached road.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "client/metagame/TrophyRoadProgressBar.h"
 #include "client/metagame/TrophyRoadView.h"
 #include "client/ui/WidgetComponents.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "tests/platform/engine/EngineFixture.h"
 
 namespace {
@@ -340,6 +343,28 @@ TEST_F(TrophyRoadTest, TheInformationButtonRaisesTheEventOfTheArenaType) {
   hub->EventBasicInfoArenaPressed.Connect({nullptr, {}, [&](TrophyRoadArenaContainer* b) { raised.push_back("basic " + b->GetArenaID()); }});
   for (auto* block : view->GetArenaContainers()) block->OnInfoButtonPressed();
   EXPECT_EQ(raised, (Ids{"info a1", "basic colosseum"}));
+}
+
+TEST_F(TrophyRoadTest, TheAuthoredViewPlacesItsBlocksAfterTheTwoLeadingChildren) {
+  auto road = std::make_shared<backend::ArenasTrophyRoadData>();
+  road->ArenaTrophyRoad = std::vector<ArenaTrophyRoadData>{MakeArena({"a2", 400, 799}), MakeArena({"a1", 0, 399})};
+  backend::TrophyRoadDataManager::Instance()->SetTrophyRoadArenaData(road);
+  std::ifstream file(std::filesystem::path(BATTLE_CONTENT_DIR) / "prefabs/views/TrophyRoadView.prefab");
+  ASSERT_TRUE(file.good());
+  const engine::Json document = engine::Json::parse(file);
+  engine::SceneObject* root = engine::ComponentRegistry::Global().Build(document["root"], engine.Scenes().ActiveScene(), nullptr);
+  auto* authored = root->GetComponent<TrophyRoadView>();
+  ASSERT_NE(authored, nullptr);
+  authored->Initialize();
+  authored->OnSceneActivated();
+  ASSERT_EQ(authored->GetArenaContainers().size(), 2u);
+  engine::SceneObject* content = authored->content.Get();
+  ASSERT_NE(content, nullptr);
+  EXPECT_EQ(content->Child(2), authored->GetArenaContainers()[0]->Owner());
+  EXPECT_EQ(authored->GetArenaContainers()[0]->GetArenaID(), "a1");
+  EXPECT_EQ(content->Child(3)->GetComponent<TrophyRoadArenaContainer>()->GetArenaID(), "a2");
+  EXPECT_FALSE(authored->arenaTemplate->ActiveSelf());
+  EXPECT_TRUE(content->Child(2)->ActiveSelf());
 }
 
 // --- the home screen's trophy bar -----------------------------------------------------------
