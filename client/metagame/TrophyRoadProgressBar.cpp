@@ -1,10 +1,12 @@
 #include "client/metagame/TrophyRoadProgressBar.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "client/backend/DataManager.h"
 #include "client/backend/TrophyRoadDataManager.h"
 #include "client/metagame/MetagameEvents.h"
+#include "client/metagame/TrophyRoadView.h"
 #include "platform/engine/ComponentRegistry.h"
 
 namespace client::metagame {
@@ -49,6 +51,36 @@ std::string TrophyRoadProgressBar::IconFor(PrizeType type, Rarity rarity, ChestT
   return {};
 }
 
+std::string TrophyRoadProgressBar::IconFor(const backend::TrophyRoadRewardData& reward) const {
+  static const std::pair<const char*, PrizeType> types[] = {
+      {"CardChoice", PrizeType::CardChoice}, {"HardCoin", PrizeType::HardCoin},     {"ChestsRewards", PrizeType::ChestsRewards},
+      {"SoftCoin", PrizeType::SoftCoin},     {"CardReward", PrizeType::CardReward}, {"StarReward", PrizeType::StarReward},
+      {"SummonScrolls", PrizeType::SummonScrolls}, {"EventTicket", PrizeType::EventTicket}};
+  static const std::pair<const char*, ChestType> chests[] = {
+      {"Silver", ChestType::Silver}, {"Gold", ChestType::Golden}, {"Magical", ChestType::Magical},
+      {"Bravery", ChestType::Bravery}, {"Level Up Chest", ChestType::LevelUp}};
+  const std::string type = reward.Type.value_or(""), chestType = reward.ChestType.value_or("");
+  ChestType chest = ChestType::Other;
+  for (const auto& [name, value] : chests) {
+    if (chestType == name) chest = value;
+  }
+  for (const auto& [name, value] : types) {
+    if (type == name) return IconFor(value, Rarity::COMMON, chest);
+  }
+  return {};
+}
+
+void TrophyRoadProgressBar::ConfigureNextPrizeTooltip(TrophyRoadPrizeSlot* /*slot*/, TrophyRoadArenaContainer* block) {
+  // The road announces the block's next unclaimed prize; the block gives its record.
+  if (block == nullptr) return;
+  const TrophyRoadPrize* prize = block->GetNextNotClaimedPrize();
+  if (prize == nullptr || prize->step == nullptr) return;
+  const std::string icon = prize->step->Rewards && !prize->step->Rewards->empty() ? IconFor(prize->step->Rewards->front()) : std::string();
+  ConfigureNextPrize(prize->requiredTrophies, block->arenaNeededTrophies, block->arenaMaxTrophies, icon);
+}
+
+void TrophyRoadProgressBar::OnRewardToClaimFound(TrophyRoadPrizeSlot* /*slot*/) { ConfigureClaimTooltip(); }
+
 void TrophyRoadProgressBar::OnSetUp() {
   UIProgressBar::OnSetUp();
   if (TooltipPopUp* tooltip = tooltipPopUp.Get()) {
@@ -58,9 +90,15 @@ void TrophyRoadProgressBar::OnSetUp() {
   auto* hub = MetagameEvents::Instance();
   const auto activated = Signal<>::Bind(this, &TrophyRoadProgressBar::OnSceneActivated);
   const auto closed = Signal<>::Bind(this, &TrophyRoadProgressBar::ShowTooltip);
+  const auto next = Signal<TrophyRoadPrizeSlot*, TrophyRoadArenaContainer*>::Bind(this, &TrophyRoadProgressBar::ConfigureNextPrizeTooltip);
+  const auto claim = Signal<TrophyRoadPrizeSlot*>::Bind(this, &TrophyRoadProgressBar::OnRewardToClaimFound);
   hub->EventMainMenuActivated.Disconnect(activated);
   hub->EventTrophyRoadViewClosed.Disconnect(closed);
+  hub->EventNextRewardInCurrentArenaFound.Disconnect(next);
+  hub->EventRewardToClaimFound.Disconnect(claim);
   hub->EventMainMenuActivated.Connect(activated);
+  hub->EventNextRewardInCurrentArenaFound.Connect(next);
+  hub->EventRewardToClaimFound.Connect(claim);
   hub->EventTrophyRoadViewClosed.Connect(closed);
   if (TooltipPopUp* tooltip = tooltipPopUp.Get()) tooltip->Hide();
 }
@@ -69,6 +107,9 @@ void TrophyRoadProgressBar::OnDestroy() {
   auto* hub = MetagameEvents::Instance();
   hub->EventMainMenuActivated.Disconnect(Signal<>::Bind(this, &TrophyRoadProgressBar::OnSceneActivated));
   hub->EventTrophyRoadViewClosed.Disconnect(Signal<>::Bind(this, &TrophyRoadProgressBar::ShowTooltip));
+  hub->EventNextRewardInCurrentArenaFound.Disconnect(
+      Signal<TrophyRoadPrizeSlot*, TrophyRoadArenaContainer*>::Bind(this, &TrophyRoadProgressBar::ConfigureNextPrizeTooltip));
+  hub->EventRewardToClaimFound.Disconnect(Signal<TrophyRoadPrizeSlot*>::Bind(this, &TrophyRoadProgressBar::OnRewardToClaimFound));
   UIProgressBar::OnDestroy();
 }
 

@@ -10,7 +10,14 @@ namespace engine {
 class ComponentRegistry;
 }
 
+namespace backend {
+struct TrophyRoadRewardData;
+}
+
 namespace client::metagame {
+
+class TrophyRoadArenaContainer;
+class TrophyRoadPrizeSlot;
 
 // The home screen's trophy bar: the current arena's progress, filled from the trophies seen at
 // the last visit, with a tooltip at the next trophy-road prize or a claim look.
@@ -50,6 +57,11 @@ class TrophyRoadProgressBar : public UIProgressBar {
   void ConfigureNextPrize(std::int32_t required, std::int32_t min, std::int32_t max, const std::string& icon);
   // A prize to claim: a claim tooltip is pending.
   void ConfigureClaimTooltip();
+  // The road's reports: the block's next unclaimed prize, and a prize to claim.
+  void ConfigureNextPrizeTooltip(TrophyRoadPrizeSlot* slot, TrophyRoadArenaContainer* block);
+  void OnRewardToClaimFound(TrophyRoadPrizeSlot* slot);
+  // The tooltip picture of a reward record; cards show the common card picture.
+  [[nodiscard]] std::string IconFor(const backend::TrophyRoadRewardData& reward) const;
   // Shows what is pending and forgets it.
   void ShowTooltip();
   void OnButtonPressed();

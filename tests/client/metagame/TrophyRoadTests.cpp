@@ -292,6 +292,20 @@ TEST_F(TrophyRoadTest, TheRoadAnnouncesThePrizeToClaimElseTheNextPrize) {
   EXPECT_EQ(view->OpeningTarget(), TrophyRoadView::ScrollTarget::TrophiesMarker);
 }
 
+TEST_F(TrophyRoadTest, TheHomeBarTakesTheRoadsReports) {
+  auto* bar = engine.CreateObject("Bar")->AddComponent<TrophyRoadProgressBar>();
+  const std::vector<ArenaSpec> road = {{"a1", 0, 399, {{0, {"r0"}}}}, {"a2", 400, 800, {{500, {"r1"}}, {800, {"r2"}}}}};
+  SetPlayer(450, "a2", {"r0"});
+  Built(road);
+  EXPECT_TRUE(bar->PrizePending());
+  EXPECT_FLOAT_EQ(bar->TooltipScale(), 0.25f);  // r1 at 500 in 400..800
+  bar->ShowTooltip();
+  SetPlayer(450, "a2");
+  Built(road);  // r0 is ready in the first arena
+  EXPECT_TRUE(bar->ClaimPending());
+  EXPECT_FALSE(bar->PrizePending());
+}
+
 TEST_F(TrophyRoadTest, BuildingTwiceChangesNothing) {
   Built({{"a1", 0, 399, {}, {"c1"}, {"goblin"}}, {"a2", 400, 799, {}, {"c2"}, {"orc"}}});
   const Ids used = view->UsedCreepsIDs();
@@ -439,6 +453,20 @@ TEST_F(TrophyRoadBarTest, TheIconFollowsThePrizeType) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.icon);
     EXPECT_EQ(bar->IconFor(c.type, c.rarity, c.chest), c.icon);
+  }
+  // Reward records name the kind and the chest by their texts.
+  const struct {
+    const char *type, *chest, *icon;
+  } records[] = {
+      {"SoftCoin", "", "gold"},          {"ChestsRewards", "Silver", "silver"}, {"ChestsRewards", "Level Up Chest", "golden"},
+      {"ChestsRewards", "RoyalGold", ""}, {"StarReward", "", ""},                {"Unknown", "", ""},
+  };
+  for (const auto& r : records) {
+    SCOPED_TRACE(std::string(r.type) + " " + r.chest);
+    backend::TrophyRoadRewardData reward;
+    reward.Type = r.type;
+    reward.ChestType = r.chest;
+    EXPECT_EQ(bar->IconFor(reward), r.icon);
   }
 }
 
