@@ -5,6 +5,7 @@
 
 #include "client/backend/DataManager.h"
 #include "client/backend/TrophyRoadDataManager.h"
+#include "client/metagame/MenuRoutines.h"
 #include "client/metagame/MetagameEvents.h"
 #include "client/metagame/TrophyRoadView.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -123,7 +124,21 @@ void TrophyRoadProgressBar::OnSceneActivated() {
   SetBarFill(static_cast<float>(start), static_cast<float>(arena.MinTrophis), static_cast<float>(arena.MaxTrophis));
   const auto user = backend::DataManagerBase::GetUserData();
   const float fraction = backend::TrophyRoadDataManager::GetArenaProgressionValue(&arena, user ? user->trophies : 0);
-  AddValue(fraction, [this] { ShowTooltip(); });
+  SetBarFillWithDelay(fraction);
+}
+
+void TrophyRoadProgressBar::SetBarFillWithDelay(float fraction) {
+  StopRunning(fillRoutine_);
+  fillRoutine_ = StartOn(*this, FillRoutine(fraction));
+}
+
+engine::Routine TrophyRoadProgressBar::FillRoutine(float fraction) {
+  engine::WaitForSeconds delay(delayToFillBar);
+  co_await &delay;
+  AddValue(fraction, nullptr);
+  engine::WaitForSeconds fill(fillTime * 1.85f);
+  co_await &fill;
+  ShowTooltip();
 }
 
 void TrophyRoadProgressBar::ConfigureNextPrize(std::int32_t required, std::int32_t min, std::int32_t max, const std::string& icon) {

@@ -65,6 +65,8 @@ class TrophyRoadProgressBar : public UIProgressBar {
   // Shows what is pending and forgets it.
   void ShowTooltip();
   void OnButtonPressed();
+  // Waits `delayToFillBar`, animates the bar to `fraction`, waits for the fill and shows the tooltip.
+  void SetBarFillWithDelay(float fraction);
 
   [[nodiscard]] bool ClaimPending() const { return _showTooltipWithClaim; }
   [[nodiscard]] bool PrizePending() const { return _showTooltipWithPrize; }
@@ -76,6 +78,9 @@ class TrophyRoadProgressBar : public UIProgressBar {
   void OnDestroy() override;
 
  private:
+  engine::Routine FillRoutine(float fraction);
+
+  engine::RoutineHandle fillRoutine_;
   bool _intialized = false;
   bool _showTooltipWithClaim = false;
   bool _showTooltipWithPrize = false;

@@ -18,6 +18,7 @@
 #include "client/metagame/TrophyRoadView.h"
 #include "client/ui/WidgetComponents.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/ui/Elements.h"
 #include "tests/platform/engine/EngineFixture.h"
 
 namespace {
@@ -304,6 +305,32 @@ TEST_F(TrophyRoadTest, TheHomeBarTakesTheRoadsReports) {
   Built(road);  // r0 is ready in the first arena
   EXPECT_TRUE(bar->ClaimPending());
   EXPECT_FALSE(bar->PrizePending());
+}
+
+TEST_F(TrophyRoadTest, TheHomeBarFillsFromTheSeenTrophiesAndShowsTheTooltipAfterTheFill) {
+  auto* bar = engine.CreateObject("Bar")->AddComponent<TrophyRoadProgressBar>();
+  bar->delayToFillBar = 0.5f;
+  bar->fillTime = 0.4f;
+  bar->fillBar = bar->Owner()->CreateChild("Fill")->AddComponent<engine::Image>();
+  const std::vector<ArenaSpec> road = {{"a1", 0, 399}, {"a2", 400, 800, {{600, {"r1"}}}}};
+  SetPlayer(700, "a2");
+  Road(road);
+  struct Case {
+    std::int32_t seen;
+    float startFill;
+  };
+  for (const Case& c : {Case{0, 0.0f}, Case{150, 0.0f}, Case{500, 0.25f}}) {
+    SCOPED_TRACE(c.seen);
+    backend::TrophyRoadDataManager::Instance()->SetTrophiesSinceLastOpenedMenu(c.seen);
+    bar->ConfigureNextPrize(600, 400, 800, "gold");
+    bar->OnSceneActivated();
+    EXPECT_FLOAT_EQ(bar->GetFillValue(), c.startFill);
+    Steps(20, 0.05);  // 0.5 s delay, then 0.74 s for the fill
+    EXPECT_TRUE(bar->PrizePending());
+    Steps(10, 0.05);
+    EXPECT_FALSE(bar->PrizePending());
+    EXPECT_GT(bar->GetFillValue(), c.startFill);
+  }
 }
 
 TEST_F(TrophyRoadTest, BuildingTwiceChangesNothing) {
