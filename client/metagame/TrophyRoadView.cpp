@@ -192,6 +192,50 @@ void TrophyRoadView::OnAwake() {
   MainMenuPopUp::OnAwake();
 }
 
+void TrophyRoadView::OnInitialize() {
+  MainMenuPopUp::OnInitialize();
+  Initialize();
+}
+
+void TrophyRoadView::OnOpen() {
+  MainMenuPopUp::OnOpen();
+  for (auto* block : _allArenasContainers) {
+    block->RefreshPrizeStates();
+    block->SetIsCurrent(true);
+  }
+  const TrophyRoadPrize* prize = nullptr;
+  TrophyRoadArenaContainer* block = nullptr;
+  GetFirstSlotToClaim(prize, block);
+  OnInfoClosed();
+}
+
+void TrophyRoadView::OnOpened() {
+  MainMenuPopUp::OnOpened();
+  MetagameEvents::Instance()->EventTrophyRoadFinishedOpening.Emit();
+}
+
+void TrophyRoadView::OnHidden() {
+  MainMenuPopUp::OnHidden();
+  if (engine::CanvasGroup* group = canvasGroup.Get()) group->alpha = 0;
+  if (_initialized) GetNextLockedReward();
+  if (IsOpen()) MetagameEvents::Instance()->EventTrophyRoadViewClosed.Emit();
+}
+
+void TrophyRoadView::OnCardChoiceOpen(MetagameCard* /*left*/, MetagameCard* /*right*/, const std::string& /*rewardId*/,
+                                      const std::function<void()>& callback) {
+  // The prize pop-up takes the choice; the road stays hidden until it closes.
+  HideWithoutClosing();
+  if (callback) callback();
+}
+
+void TrophyRoadView::OnCardInfoClosed() {
+  if (IsOpen()) EnableCanvasGroup(true, canvasGroup.Get());
+}
+
+void TrophyRoadView::OnCardInfoRenderTextureBlitted() {
+  if (IsOpen()) EnableCanvasGroup(false, canvasGroup.Get());
+}
+
 std::size_t TrophyRoadView::BlockCount() const {
   std::size_t n = _arenas.size();
   if (const auto& amount = ArenasAmount()) n = std::min(n, static_cast<std::size_t>(std::max(0, amount())));
@@ -205,6 +249,13 @@ void TrophyRoadView::Subscribe(bool on) {
   const auto claimed = Signal<>::Bind(this, &TrophyRoadView::HideWithoutClosing);
   const auto single = Signal<const backend::TrophyRoadRewardData&>::Bind(this, &TrophyRoadView::OnSinglePrizeOpen);
   const auto closed = Signal<>::Bind(this, &TrophyRoadView::ShowWithoutOpening);
+  const auto choice = Signal<MetagameCard*, MetagameCard*, const std::string&, const std::function<void()>&>::Bind(
+      this, &TrophyRoadView::OnCardChoiceOpen);
+  const auto cardInfoClosed = Signal<>::Bind(this, &TrophyRoadView::OnCardInfoClosed);
+  const auto blitted = Signal<>::Bind(this, &TrophyRoadView::OnCardInfoRenderTextureBlitted);
+  hub->EventTrophyCardChoiceSlotSelected.Disconnect(choice);
+  hub->EventCardInfoClosed.Disconnect(cardInfoClosed);
+  hub->EventCardInfoRenderTextureBlitted.Disconnect(blitted);
   hub->EventInfoArenaPressed.Disconnect(info);
   hub->EventTrophyInfoClosed.Disconnect(infoClosed);
   hub->EventTophyRoadPrizeClaimed.Disconnect(claimed);
@@ -216,6 +267,9 @@ void TrophyRoadView::Subscribe(bool on) {
   hub->EventTophyRoadPrizeClaimed.Connect(claimed);
   hub->EventTrophySlotSelected.Connect(single);
   hub->EventTrophyPrizeViewClosed.Connect(closed);
+  hub->EventTrophyCardChoiceSlotSelected.Connect(choice);
+  hub->EventCardInfoClosed.Connect(cardInfoClosed);
+  hub->EventCardInfoRenderTextureBlitted.Connect(blitted);
 }
 
 void TrophyRoadView::Initialize() {

@@ -14,6 +14,10 @@ namespace engine {
 class ComponentRegistry;
 }
 
+namespace client {
+class MetagameCard;
+}
+
 namespace client::metagame {
 
 class TrophyRoadPrizeSlot;
@@ -91,7 +95,7 @@ class TrophyRoadView : public MainMenuPopUp {
   // How many arenas the stages service knows; unset: every arena of the road.
   static std::function<std::int32_t()>& ArenasAmount();
 
-  // Creates the empty blocks from the cached road.
+  // Creates the empty blocks from the cached road (the frontend's initialisation runs it).
   void Initialize();
   // Fills the blocks once per view instance; later calls change nothing.
   void OnSceneActivated();
@@ -125,9 +129,19 @@ class TrophyRoadView : public MainMenuPopUp {
   engine::Ref<engine::SceneObject> arenaTemplate;
 
  protected:
+  using MainMenuPopUp::OnOpen;
   void OnAwake() override;
+  void OnInitialize() override;
+  // Re-picks every block's current prize and prize states, and lets the road take input.
+  void OnOpen() override;
+  void OnOpened() override;
+  // Announces the next reward; a road that was open says it closed.
+  void OnHidden() override;
 
  private:
+  void OnCardChoiceOpen(MetagameCard* left, MetagameCard* right, const std::string& rewardId, const std::function<void()>& callback);
+  void OnCardInfoClosed();
+  void OnCardInfoRenderTextureBlitted();
   void SetCurrentArenaContainer(TrophyRoadArenaContainer* block);
   void OnInfoOpen(TrophyRoadArenaContainer* block);
   void OnInfoClosed();

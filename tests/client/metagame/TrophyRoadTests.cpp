@@ -333,6 +333,19 @@ TEST_F(TrophyRoadTest, TheHomeBarFillsFromTheSeenTrophiesAndShowsTheTooltipAfter
   }
 }
 
+TEST_F(TrophyRoadTest, HidingAnnouncesTheNextRewardAndOnlyAnOpenRoadSaysItClosed) {
+  auto* hub = client::metagame::MetagameEvents::Instance();
+  int claimFound = 0, closed = 0;
+  hub->EventRewardToClaimFound.Connect({nullptr, {}, [&](client::metagame::TrophyRoadPrizeSlot*) { ++claimFound; }});
+  hub->EventTrophyRoadViewClosed.Connect({nullptr, {}, [&] { ++closed; }});
+  SetPlayer(10, "a1");
+  Built({{"a1", 0, 399, {{0, {"r0"}}}}});
+  EXPECT_EQ(claimFound, 1);
+  view->Owner()->SetActive(false);  // hidden while never opened
+  EXPECT_EQ(claimFound, 2);
+  EXPECT_EQ(closed, 0);
+}
+
 TEST_F(TrophyRoadTest, BuildingTwiceChangesNothing) {
   Built({{"a1", 0, 399, {}, {"c1"}, {"goblin"}}, {"a2", 400, 799, {}, {"c2"}, {"orc"}}});
   const Ids used = view->UsedCreepsIDs();
@@ -352,6 +365,7 @@ TEST_F(TrophyRoadTest, TheUnlockRecordsTheArenaAsSeenAndAimsAtItsMarker) {
 TEST_F(TrophyRoadTest, PrizeHandOversHideTheRoadUntilThePrizeViewCloses) {
   Built({{"a1", 0, 399}});
   auto* hub = client::metagame::MetagameEvents::Instance();
+  int callbacks = 0;
   auto Reward = [](const char* type) {
     backend::TrophyRoadRewardData reward;
     reward.Type = type;
@@ -366,6 +380,8 @@ TEST_F(TrophyRoadTest, PrizeHandOversHideTheRoadUntilThePrizeViewCloses) {
       {"the chest's claim hides it", [&] { hub->EventTophyRoadPrizeClaimed.Emit(); }, true},
       {"gold hides it", [&] { hub->EventTrophySlotSelected.Emit(Reward("SoftCoin")); }, true},
       {"a card hides it", [&] { hub->EventTrophySlotSelected.Emit(Reward("CardReward")); }, true},
+      {"a card choice hides it and calls back",
+       [&] { hub->EventTrophyCardChoiceSlotSelected.Emit(nullptr, nullptr, "r1", [&] { ++callbacks; }); }, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -374,6 +390,7 @@ TEST_F(TrophyRoadTest, PrizeHandOversHideTheRoadUntilThePrizeViewCloses) {
     hub->EventTrophyPrizeViewClosed.Emit();
     EXPECT_FALSE(view->IsHiddenWithoutClosing());
   }
+  EXPECT_EQ(callbacks, 1);
 }
 
 TEST_F(TrophyRoadTest, TheInformationButtonRaisesTheEventOfTheArenaType) {
