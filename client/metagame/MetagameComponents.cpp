@@ -29,6 +29,7 @@
 #include "client/metagame/TabIcon.h"
 #include "client/metagame/TabUIView.h"
 #include "client/metagame/TrophyRoadPrizeSlot.h"
+#include "client/metagame/TrophyRoadView.h"
 #include "client/metagame/UIChestCycle.h"
 #include "client/metagame/UIChestCycleUnlock.h"
 #include "client/metagame/UIChestToClaim.h"
@@ -715,6 +716,7 @@ void RegisterMetagameComponents() {
       .Field("canvasGroup", &CheckPositionOptimizationObject::canvasGroup)
       .Field("topPosition", &CheckPositionOptimizationObject::topPosition)
       .Field("bottomPosition", &CheckPositionOptimizationObject::bottomPosition);
+  RegisterTrophyRoadComponents(r);
   r.Register<NotEnoughCurrencyPopUp>("NotEnoughCurrencyPopUp")
       .Field("coinsSprite", &NotEnoughCurrencyPopUp::coinsSprite)
       .Field("gemsSprite", &NotEnoughCurrencyPopUp::gemsSprite)

@@ -105,11 +105,11 @@ class LanguageSelectorController : public AsyncViewController {
 // Loads the trophy road and its information view, and plays the arena unlock once a visit.
 class TrophyRoadController : public AsyncViewController {
  public:
-  static constexpr const char* DefaultAddress = "views/TrophyRoadView";
+  static constexpr const char* DefaultAddress = "prefabs/TrophyRoadView";
   TrophyRoadController() { viewReference = DefaultAddress; }
   static TrophyRoadController* Instance() { return FindViewController<TrophyRoadController>(); }
 
-  std::string infoViewRef = "views/TrophyRoadInfoView";
+  std::string infoViewRef = "prefabs/TrophyRoadInfoView";
 
   // The unlock routine, started only on the first call of a main-scene visit.
   engine::RoutineHandle ShowUnlockArenaAnimation();
@@ -133,7 +133,7 @@ class TrophyRoadController : public AsyncViewController {
 // Loads the experience road.
 class XpRoadViewController : public AsyncViewController {
  public:
-  static constexpr const char* DefaultAddress = "views/RoadView";
+  static constexpr const char* DefaultAddress = "prefabs/RoadView";
   XpRoadViewController() { viewReference = DefaultAddress; }
   static XpRoadViewController* Instance() { return FindViewController<XpRoadViewController>(); }
 

@@ -29,7 +29,7 @@ class HSB_Rarity_Values {
   // Resolves the four property ids; runs before the first ConfigureMaterial.
   static void Initialize();
   // A rarity outside 0..3 writes nothing.
-  static void ConfigureMaterial(engine::Material& material, MetagameCard::CardRarity rarity);
+  static void ConfigureMaterial(engine::Material& material, ::MetagameCard::CardRarity rarity);
 
   static inline int HueId = 0;
   static inline int BrightnessId = 0;
@@ -56,7 +56,7 @@ struct MetagameUIAssets {
   std::string spellMask, commonMask;
 
   // Power cards take the spell frames; any rarity but RARE, EPIC and LEGENDARY the common one.
-  [[nodiscard]] const std::string& GetFrameByRarity(MetagameCard::CardRarity rarity, MetagameCard::CardType cardType) const;
+  [[nodiscard]] const std::string& GetFrameByRarity(::MetagameCard::CardRarity rarity, ::MetagameCard::CardType cardType) const;
   // Reads the fields present by their names; throws nlohmann::json errors for wrong types.
   [[nodiscard]] static MetagameUIAssets FromJson(const nlohmann::json& j);
 };

@@ -491,6 +491,10 @@ bool BackendServer::SetUserMember(const std::string& userId, const std::string& 
   });
 }
 
+bool BackendServer::SetPlayerProgress(const std::string& userId, int trophies, int experience) {
+  return Write([&](Store& store) { return Game(store, setup_).SetProgress(userId, trophies, experience); });
+}
+
 void BackendServer::SetRemoteConfigValue(const std::string& key, const Json& value) {
   if (!value.is_null()) CheckRemoteValue(key, value);
   std::lock_guard lock(remoteMutex_);

@@ -124,6 +124,9 @@ class BackendServer {
   std::optional<Json> Document(const std::string& kind, const std::string& id);
   // Sets one member of a player's record (the user document); false for an unknown user.
   bool SetUserMember(const std::string& userId, const std::string& member, const Json& value);
+  // Sets a player's trophies and experience and refreshes level and arena as a match end
+  // does; false for an unknown user.
+  bool SetPlayerProgress(const std::string& userId, int trophies, int experience);
   // The remote configuration a client fetches next: a text, integer or float value (null
   // removes the key; another kind throws std::invalid_argument), and a new version, which is
   // what a client watching for live updates notices. Returns the new version.

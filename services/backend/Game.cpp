@@ -255,6 +255,18 @@ void Game::BarPlayer(const std::string& playerId) {
   }
 }
 
+bool Game::SetProgress(const std::string& userId, int trophies, int experience) {
+  auto stored = store_.Get("user", userId);
+  if (!stored) return false;
+  Json user = *stored;
+  user["trophies"] = trophies;
+  user["playerXP"] = experience;
+  RefreshLevel(user);
+  FollowTrophies(user);
+  SaveUser(user);
+  return true;
+}
+
 Json Game::User(const std::string& userId) {
   if (caller_ && (*caller_)["_id"] == userId) return *caller_;
   auto user = store_.Get("user", userId);
@@ -386,6 +398,16 @@ void Game::MoveToArena(Json& user, const std::string& arena) const {
   locks[current] = user.contains("nextChestWaiting") ? user["nextChestWaiting"] : Json(Now());
   user["nextChestWaiting"] = locks.contains(arena) ? locks[arena] : Json(Now());
   user["currentArena"] = arena;
+}
+
+void Game::FollowTrophies(Json& user) const {
+  const int trophies = user.value("trophies", 0);
+  for (const auto& arena : seed_.Arenas) {
+    const Json& a = arena["Arena"];
+    if (trophies >= a.value("MinTrophis", 0) && trophies <= a.value("MaxTrophis", 0)) {
+      MoveToArena(user, a.value("_Id", ""));
+    }
+  }
 }
 
 bool Game::BraveryOpen(const Json& user) const {

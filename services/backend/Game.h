@@ -150,6 +150,9 @@ class Game {
   // The caller of a bearer token; a refusal (401) for an unknown, expired or deleted session.
   std::string Authenticate(const std::string& token);
   void BarPlayer(const std::string& playerId);
+  // Sets a player's trophies and experience, then level and arena as a match end does; false
+  // for an unknown user.
+  bool SetProgress(const std::string& userId, int trophies, int experience);
   // Removes an account whose scheduled deletion has come; true when it did.
   bool DeleteIfDue(const std::string& userId);
   bool DeleteIfDue(const Json& user);
@@ -254,6 +257,8 @@ class Game {
   void AdvanceCycle(Json& user, const Json& cycle, int index);
   // Puts the player in `arena`, keeping each arena's cycle lock end apart.
   void MoveToArena(Json& user, const std::string& arena) const;
+  // Moves the player to the arena whose trophy bounds hold their trophies.
+  void FollowTrophies(Json& user) const;
   bool BraveryOpen(const Json& user) const;
   // Gives one road reward once: refused when not `reached` or already in `claimedList`.
   Answer ClaimOnce(Call& call, Json& user, Json& actions, const Json& item, bool reached, const char* claimedList);

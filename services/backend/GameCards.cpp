@@ -293,13 +293,7 @@ Answer Game::FinishMatch(Call& call) {
   const int total = user.value("winGames", 0) + user.value("lostGames", 0);
   user["winRate"] = total == 0 ? 0 : 100 * user.value("winGames", 0) / total;
   RefreshLevel(user);
-  // The arena follows the trophies.
-  for (const auto& arena : seed_.Arenas) {
-    const Json& a = arena["Arena"];
-    if (user["trophies"].get<int>() >= a.value("MinTrophis", 0) && user["trophies"].get<int>() <= a.value("MaxTrophis", 0)) {
-      MoveToArena(user, a.value("_Id", ""));
-    }
-  }
+  FollowTrophies(user);
   if (const Json& missions = body::Object(body, "missions"); !missions.empty()) {
     CountMission(actions, "TowersBuilt", body::Integer(body::Object(missions, "towers"), "buildCount", 0));
     CountMission(actions, "SpellsCast", body::Integer(body::Object(missions, "spells"), "castCount", 0));

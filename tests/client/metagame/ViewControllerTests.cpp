@@ -240,8 +240,7 @@ TEST_F(ViewControllerTests, DeckBuilderFollowsItsTab) {
 TEST_F(ViewControllerTests, TheLoadedExperienceRoadRefreshesAndRaisesItsLoadedEvent) {
   Memory(8192);
   int loaded = 0;
-  const Signal<>::Handler counter{this, {}, [&loaded] { ++loaded; }};
-  MetagameEvents::Instance()->EventOnXpRoadLoaded.Connect(counter);
+  MetagameEvents::Instance()->EventOnXpRoadLoaded.Connect({this, {}, [&loaded] { ++loaded; }});
   auto* c = Controller<XpRoadViewController>();
   c->Initialize(*scene);
   Request& r = requests.at(0);
@@ -252,7 +251,7 @@ TEST_F(ViewControllerTests, TheLoadedExperienceRoadRefreshesAndRaisesItsLoadedEv
   Step();
   Step();
   EXPECT_EQ(loaded, 1);
-  MetagameEvents::Instance()->EventOnXpRoadLoaded.Disconnect(counter);
+  MetagameEvents::Instance()->EventOnXpRoadLoaded.Disconnect({this, {}, [] {}});
 }
 
 TEST_F(ViewControllerTests, TrophyRoadUnlockRunsOnceAVisitAndWaitsForTheRoad) {

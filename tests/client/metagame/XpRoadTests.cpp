@@ -546,9 +546,9 @@ TEST_F(XpLevelUpTests, AnimationEventsAndCloseFinishTheLevelUpOnce) {
 
 namespace {
 
-// The authored road as its controller loads it ("views/RoadView").
+// The authored road as its controller loads it ("prefabs/RoadView").
 TEST_F(XpRoadTests, AuthoredRoadBuildsItsRowsAndFillsTheBarOnOpen) {
-  std::ifstream file(std::filesystem::path(BATTLE_CONTENT_DIR) / "views/RoadView.prefab");
+  std::ifstream file(std::filesystem::path(BATTLE_CONTENT_DIR) / "prefabs/RoadView.prefab");
   ASSERT_TRUE(file.good());
   const engine::Json document = engine::Json::parse(file);
   engine::SceneObject* root = engine::ComponentRegistry::Global().Build(document["root"], engine.Scenes().ActiveScene(), nullptr);
