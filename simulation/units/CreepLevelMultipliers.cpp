@@ -21,6 +21,14 @@ void ReadInto(const ConfigurationValue& tree, const char* key, std::int32_t leve
   if (tree.TryGetValue(key, level, value)) field = value;
 }
 
+// An ownerless modifier of the stat, unless both values are zero: such a modifier leaves the final
+// value as it is, and most creeps play at neutral multipliers, so their stats keep no list.
+void AddUnlessNeutral(Frame& frame, lockstep::EntityHandle entity, EStatType type, lockstep::FixedPoint absolute,
+                      lockstep::FixedPoint percent) {
+  if (absolute == lockstep::FixedPoint::Zero() && percent == lockstep::FixedPoint::Zero()) return;
+  frame.Entities().Get<UnitStats>(entity).AddModifier(frame, type, lockstep::EntityHandle::None, absolute, percent);
+}
+
 }  // namespace
 
 CreepLevelMultipliers SetMultipliersByCreepLevel(CreepLevelMultipliers multipliers, const Frame& frame,
@@ -58,21 +66,17 @@ CreepLevelMultipliers SetMultipliersByAverageCardLevel(CreepLevelMultipliers mul
 void ApplyMultipliers(const CreepLevelMultipliers& multipliers, Frame& frame, lockstep::EntityHandle entity) {
   if (!frame.Entities().Has<UnitStats>(entity)) return;
   const auto hundred = lockstep::FixedPoint::FromInt(100);
-  frame.Entities().Get<UnitStats>(entity).AddModifier(frame, EStatType::MaximumHealth, lockstep::EntityHandle::None,
-                                                      lockstep::FixedPoint::Zero(),
-                                                      multipliers.healthMultiplier * hundred - hundred);
-  frame.Entities().Get<UnitStats>(entity).AddModifier(frame, EStatType::Damage, lockstep::EntityHandle::None,
-                                                      lockstep::FixedPoint::Zero(),
-                                                      multipliers.damageMultiplier * hundred - hundred);
+  AddUnlessNeutral(frame, entity, EStatType::MaximumHealth, lockstep::FixedPoint::Zero(),
+                   multipliers.healthMultiplier * hundred - hundred);
+  AddUnlessNeutral(frame, entity, EStatType::Damage, lockstep::FixedPoint::Zero(),
+                   multipliers.damageMultiplier * hundred - hundred);
 }
 
 void ApplyOnlyArmorMultipliers(const CreepLevelMultipliers& multipliers, Frame& frame, lockstep::EntityHandle entity) {
   if (!frame.Entities().Has<UnitStats>(entity)) return;
-  frame.Entities().Get<UnitStats>(entity).AddModifier(frame, EStatType::Armor, lockstep::EntityHandle::None,
-                                                      multipliers.extraArmor, multipliers.armorPercentage);
-  frame.Entities().Get<UnitStats>(entity).AddModifier(frame, EStatType::MagicResistance, lockstep::EntityHandle::None,
-                                                      multipliers.extraMagicResistance,
-                                                      multipliers.magicResistancePercentage);
+  AddUnlessNeutral(frame, entity, EStatType::Armor, multipliers.extraArmor, multipliers.armorPercentage);
+  AddUnlessNeutral(frame, entity, EStatType::MagicResistance, multipliers.extraMagicResistance,
+                   multipliers.magicResistancePercentage);
 }
 
 }  // namespace sim::CreepLevelMultipliersExtensions

@@ -25,6 +25,7 @@ namespace CreepLevelMultipliersExtensions {
                                                                      lockstep::FixedPoint averageCardLevel,
                                                                      AssetRefConfigurationSettings configuration);
 // Maximum health and damage modifiers of (multiplier × 100 − 100) percent, when the entity has UnitStats.
+// A modifier whose values are both zero changes nothing and is not added (here and below).
 void ApplyMultipliers(const CreepLevelMultipliers& multipliers, Frame& frame, lockstep::EntityHandle entity);
 // Armour and magic-resistance modifiers, when the entity has UnitStats.
 void ApplyOnlyArmorMultipliers(const CreepLevelMultipliers& multipliers, Frame& frame, lockstep::EntityHandle entity);

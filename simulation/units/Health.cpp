@@ -53,12 +53,10 @@ void RecordMethods<Health>::Initialize(Frame& frame, const UnitSettings& setting
   self.CurrentHealth = settings.Health.BaseHealth;
   self.HealthBarSize = settings.Health.HealthBarSize;
   self.UsePlayerLivesAsLevel = settings.Health.UsePlayerLivesAsLevel;
+  // The queue comes with the first damage: many units never take any.
+  self.Flags = static_cast<std::uint8_t>(self.Flags | QueuesDamageBit);
   lockstep::FrameList<HealthData> queue;
-  if (frame.Heap().TryResolve(self.PendingDamages, queue)) {
-    queue.Clear();
-  } else {
-    self.PendingDamages = frame.Heap().AllocateList<HealthData>(PendingDamagesCapacity);
-  }
+  if (frame.Heap().TryResolve(self.PendingDamages, queue)) queue.Clear();
   self.CurrentMultiplier = FixedPoint::OneValue();
 }
 
@@ -66,6 +64,7 @@ void RecordMethods<Health>::Deinitialize(Frame& frame) {
   Health& self = Self();
   frame.Heap().Free(self.PendingDamages);
   self.PendingDamages = {};
+  self.Flags = static_cast<std::uint8_t>(self.Flags & ~QueuesDamageBit);
 }
 
 void RecordMethods<Health>::Configure(Frame& frame, EntityHandle entity, const IConfiguration& configuration,
@@ -88,7 +87,11 @@ void RecordMethods<Health>::ApplyHealthData(Frame& frame, const HealthData& data
   switch (data.Action) {
     case EHealthAction::Remove: {
       // The handle outlives any move of this component by the handlers; a handler that destroys
-      // the unit frees the queue.
+      // the unit frees the queue. The first damage makes it, before a handler can move the
+      // component. Health never initialised has no queue and takes no damage.
+      if (self.PendingDamages.IsNone() && (self.Flags & QueuesDamageBit) != 0) {
+        self.PendingDamages = frame.Heap().AllocateList<HealthData>(PendingDamagesCapacity);
+      }
       const lockstep::ListPtr<HealthData> queue = self.PendingDamages;
       frame.Signals().OnPendingDamageAdded(data);
       lockstep::FrameList<HealthData> list;

@@ -20,8 +20,10 @@ struct RecordMethods<Health> : RecordSelf<Health> {
   // Grows to the most hits a tick has brought, and keeps that room.
   static constexpr std::int32_t PendingDamagesCapacity = 0;
   static constexpr std::uint8_t InvulnerableBit = 1;
+  // Set by Initialize: damage then queues, the queue made by the first.
+  static constexpr std::uint8_t QueuesDamageBit = 2;
 
-  // Full health from the settings, multiplier 1, an empty damage queue.
+  // Full health from the settings, multiplier 1, an empty damage queue (none until the first damage).
   void Initialize(Frame& frame, const UnitSettings& settings, std::int32_t level);
   // Frees the damage queue.
   void Deinitialize(Frame& frame);

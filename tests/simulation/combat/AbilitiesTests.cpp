@@ -315,7 +315,9 @@ TEST_F(AbilityTest, TheCheckWithoutAnAbilityAnswersTheUnitsKindsAndRefusesTheAbi
   melee.Target = unit;
   melee.Value = Fx(1);
   melee.RangeType = EDamageRangeType::Melee;
-  frame_.Heap().ResolveList(frame_.Entities().Get<Health>(unit).PendingDamages).Add(melee);
+  lockstep::ListPtr<HealthData>& pending = frame_.Entities().Get<Health>(unit).PendingDamages;
+  if (pending.IsNone()) pending = frame_.Heap().AllocateList<HealthData>(1);  // made by the first damage
+  frame_.Heap().ResolveList(pending).Add(melee);
 
   struct Case {
     const char* Why;

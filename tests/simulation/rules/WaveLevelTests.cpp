@@ -142,6 +142,8 @@ TEST(WaveLevel, ArenaZeroLeavesEveryCreepAtItsBaseStats) {
   const UnitStats& stats = board.frame_->Entities().Get<UnitStats>(creep);
   for (const EStatType type : {EStatType::MaximumHealth, EStatType::Damage, EStatType::Armor, EStatType::MagicResistance}) {
     EXPECT_EQ(stats.GetFinalValue(*board.frame_, type), stats.GetUnitStat(type).BaseValue) << static_cast<int>(type);
+    // Neutral multipliers add no modifier: the creep's stats take no heap.
+    EXPECT_TRUE(stats.GetUnitStat(type).StatModifiers.IsNone()) << static_cast<int>(type);
   }
 }
 
@@ -215,6 +217,8 @@ TEST(WaveLevel, AnEventMatchReadsItsCreepLevelAndSkipsTheArmourAsset) {
   EXPECT_EQ(multipliers.healthMultiplier, F(3)) << "creep level 4, not arena 1";
   EXPECT_EQ(multipliers.extraArmor, F(4));
   EXPECT_EQ(multipliers.armorPercentage, F(0));
+  const EntityHandle creep = board.SpawnCreep(Player0, WaveCreepType::Default);
+  EXPECT_EQ(board.Change(creep, EStatType::Armor), (StatChange{F(4), F(0), 1})) << "an absolute value alone is a modifier";
 }
 
 TEST(WaveLevel, BoosterCreepsScaleByTheirOwnersBoosterLevelWithTheArenasArmour) {
@@ -228,8 +232,10 @@ TEST(WaveLevel, BoosterCreepsScaleByTheirOwnersBoosterLevelWithTheArenasArmour) 
   EXPECT_EQ(board.Change(levelled, EStatType::Armor), (StatChange{F(30), Points(F(7)), 1})) << "armour of the arena";
 
   const EntityHandle neutral = board.SpawnCreep(Player0, WaveCreepType::Booster);
-  EXPECT_EQ(board.Change(neutral, EStatType::MaximumHealth), (StatChange{F(0), F(0), 1})) << "booster level 0: +0 %";
-  EXPECT_EQ(board.Change(neutral, EStatType::Damage), (StatChange{F(0), F(0), 1}));
+  // Booster level 0 gives +0 %: a modifier that changes nothing is not added, and the stat keeps no list.
+  EXPECT_EQ(board.Change(neutral, EStatType::MaximumHealth), (StatChange{F(0), F(0), 0})) << "booster level 0: +0 %";
+  EXPECT_EQ(board.Change(neutral, EStatType::Damage), (StatChange{F(0), F(0), 0}));
+  EXPECT_TRUE(board.frame_->Entities().Get<UnitStats>(neutral).GetUnitStat(EStatType::MaximumHealth).StatModifiers.IsNone());
   EXPECT_EQ(board.Change(neutral, EStatType::Armor), (StatChange{F(30), Points(F(7)), 1}));
 
   const EntityHandle arena = board.SpawnCreep(Player0, WaveCreepType::Default);

@@ -102,7 +102,11 @@ class HealthTest : public ::testing::Test {
   void Heal(std::int64_t value) { HealthOf().ApplyHealthData(frame_, Record(EHealthAction::Add, value)); }
   void Tick() { frame_.Step({}, true); }
 
-  std::int32_t QueuedDamages() { return frame_.Heap().ResolveList(HealthOf().PendingDamages).Count(); }
+  // 0 without a queue: a unit has none before its first damage.
+  std::int32_t QueuedDamages() {
+    lockstep::FrameListView<HealthData> queue;
+    return frame_.Heap().TryView(HealthOf().PendingDamages, queue) ? queue.Count() : 0;
+  }
   // The event kinds raised since the last call: 'h' for OnHealthChanged, 'd' for Death.
   std::string Events() {
     std::string kinds;

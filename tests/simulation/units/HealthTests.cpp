@@ -17,7 +17,46 @@ TEST_F(HealthTest, InitializeFillsHealthFromTheSettings) {
   EXPECT_EQ(health.CurrentHealth, Hp(100));
   EXPECT_EQ(health.CurrentMultiplier.Raw, One);
   EXPECT_EQ(health.HealthBarSize, EHealthBarSize::Big);
-  EXPECT_EQ(frame_.Heap().ResolveList(health.PendingDamages).Capacity(), Health::PendingDamagesCapacity);
+  EXPECT_TRUE(health.PendingDamages.IsNone()) << "no queue before the first damage";
+}
+
+// The damage queue is made by the first damage and kept, emptied, for the next; heals and a Health
+// never initialised make none. A snapshot restores the frame alike with and without the queue.
+TEST_F(HealthTest, TheFirstDamageMakesTheQueueWhichStaysForTheNext) {
+  const auto restoresAsTaken = [&](const char* why) {
+    auto writer = lockstep::BitStream::Writer();
+    frame_.Serialize(writer);
+    const std::vector<std::uint8_t> bytes = writer.TakeBytes();
+    Frame restored(context_);
+    auto reader = lockstep::BitStream::Reader(bytes);
+    restored.Serialize(reader);
+    EXPECT_EQ(restored.Checksum(), frame_.Checksum()) << why;
+    EXPECT_EQ(restored.Entities().Get<Health>(unit_).PendingDamages, HealthOf().PendingDamages) << why;
+  };
+  Heal(5);
+  EXPECT_TRUE(HealthOf().PendingDamages.IsNone()) << "a heal lands at once";
+  restoresAsTaken("without the queue");
+
+  Damage(40);
+  const lockstep::ListPtr<HealthData> queue = HealthOf().PendingDamages;
+  ASSERT_FALSE(queue.IsNone());
+  EXPECT_EQ(QueuedDamages(), 1);
+  EXPECT_EQ(TakeLines(), (std::vector<std::string>{"pending 40"}));
+  restoresAsTaken("with one damage queued");
+
+  Tick();
+  EXPECT_EQ(HealthOf().CurrentHealth, Hp(60));
+  EXPECT_EQ(QueuedDamages(), 0);
+  Damage(10);
+  EXPECT_EQ(HealthOf().PendingDamages, queue) << "the emptied queue takes the next damage";
+  EXPECT_EQ(QueuedDamages(), 1);
+
+  const EntityHandle bare = frame_.Entities().Create();
+  frame_.Entities().AddOrGet<Health>(bare).CurrentHealth = Hp(10);
+  HealthData hit = Record(EHealthAction::Remove, 5);
+  hit.Target = bare;
+  HealthOf(bare).ApplyHealthData(frame_, hit);
+  EXPECT_TRUE(HealthOf(bare).PendingDamages.IsNone()) << "Health never initialised takes no damage";
 }
 
 TEST_F(HealthTest, QueuedDamageLandsInOrderUntilTheKillingBlow) {
@@ -160,7 +199,9 @@ TEST_F(HealthTest, RespawnCompletionRefillsAndRemovalFreesTheQueue) {
   EXPECT_EQ(HealthOf().CurrentHealth, Hp(100));
   frame_.Signals().OnRespawnTimeCompleted(frame_.Entities().Create());  // no Health: nothing
 
+  Damage(10);
   const auto queue = HealthOf().PendingDamages;
+  ASSERT_FALSE(queue.IsNone());
   frame_.Entities().Remove<Health>(unit_);
   lockstep::FrameList<HealthData> list;
   EXPECT_FALSE(frame_.Heap().TryResolve(queue, list));
