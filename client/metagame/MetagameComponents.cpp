@@ -716,7 +716,6 @@ void RegisterMetagameComponents() {
       .Field("canvasGroup", &CheckPositionOptimizationObject::canvasGroup)
       .Field("topPosition", &CheckPositionOptimizationObject::topPosition)
       .Field("bottomPosition", &CheckPositionOptimizationObject::bottomPosition);
-  RegisterTrophyRoadComponents(r);
   r.Register<NotEnoughCurrencyPopUp>("NotEnoughCurrencyPopUp")
       .Field("coinsSprite", &NotEnoughCurrencyPopUp::coinsSprite)
       .Field("gemsSprite", &NotEnoughCurrencyPopUp::gemsSprite)
@@ -930,6 +929,7 @@ void RegisterMetagameComponents() {
   RegisterRewardComponents(r);
   RegisterXpRoadComponents(r);
   RegisterTrophyPrizeComponents(r);
+  RegisterTrophyRoadComponents(r);
 }
 
 }  // namespace client::metagame

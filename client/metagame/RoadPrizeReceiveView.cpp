@@ -287,9 +287,13 @@ void RoadPrizeReceiveView::OnCardSelected(CardSlot card) {
     CenterSelectedCard();
     return;
   }
+  SendClaim(chosenId, "Success claiming card from card choice", selected_);
+}
+
+void RoadPrizeReceiveView::SendClaim(const std::optional<std::string>& choice, const char* success, CardSlot selected) {
   claiming_ = true;
   LockChoice(true);
-  ClaimCall()(rewardId_, chosenId, [life = engine::Ref<RoadPrizeReceiveView>(this)](bool ok) {
+  ClaimCall()(rewardId_, choice, [life = engine::Ref<RoadPrizeReceiveView>(this), success, selected](bool ok) {
     RoadPrizeReceiveView* view = life.Get();
     if (view == nullptr) return;
     view->claiming_ = false;
@@ -298,28 +302,15 @@ void RoadPrizeReceiveView::OnCardSelected(CardSlot card) {
       return;
     }
     view->chosen_ = true;
-    engine::Logger::Log("Success claiming card from card choice");
+    engine::Logger::Log(success);
+    view->selected_ = selected;
     view->CenterSelectedCard();
   });
 }
 
 void RoadPrizeReceiveView::OnCardReadyToBeClaimed() {
   if (claiming_ || chosen_) return;
-  claiming_ = true;
-  LockChoice(true);
-  ClaimCall()(rewardId_, std::nullopt, [life = engine::Ref<RoadPrizeReceiveView>(this)](bool ok) {
-    RoadPrizeReceiveView* view = life.Get();
-    if (view == nullptr) return;
-    view->claiming_ = false;
-    if (!ok) {
-      view->LockChoice(false);
-      return;
-    }
-    view->chosen_ = true;
-    engine::Logger::Log("Success claiming single prize");
-    view->selected_ = CardSlot::Single;
-    view->CenterSelectedCard();
-  });
+  SendClaim(std::nullopt, "Success claiming single prize", CardSlot::Single);
 }
 
 void RoadPrizeReceiveView::CenterSelectedCard() {

@@ -113,6 +113,9 @@ class RoadPrizeReceiveView : public MainMenuPopUp {
   void SetParticles(CardSlot card, MetagameCard::CardRarity rarity);
   void ShowCards(bool choice);
   void LockChoice(bool locked);
+  // Sends the claim with both cards locked; success keeps them locked and centres `selected`,
+  // failure lets the player pick again.
+  void SendClaim(const std::optional<std::string>& choice, const char* success, CardSlot selected);
   void OpenPopUp();
   // A prize with nothing to show here: the road, hidden for it, shows again.
   void ShowRoadAgain();
