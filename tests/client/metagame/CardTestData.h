@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "client/backend/CardRecords.h"
+#include "client/backend/CardsDataManager.h"
+#include "client/cards/MetagameCardsDataProvider.h"
 #include "client/cards/MetagameCard.h"
 #include "platform/lockstep/AssetId.h"
 #include "simulation/authoring/ContentLoader.h"
@@ -24,6 +27,24 @@ inline backend::CardReferenceData Entry(const std::string& id, const std::string
   entry.startLevel = 1;
   entry.type = type;
   return entry;
+}
+
+// The catalogue of three cards, authored and referenced: a common knight (hero, starting at
+// `knightStartLevel`), a rare archer (tower) and an epic fireball (power).
+inline void InstallThreeCards(std::int32_t knightStartLevel = 1) {
+  using client::MetagameCardsDataProvider;
+  using Rarity = client::MetagameCard::CardRarity;
+  MetagameCardsDataProvider::AuthoredCatalogue() = std::make_shared<const client::MetagameCardsData>(client::MetagameCardsData::FromJson(
+      {{"heroes", {{{"asset", "heroes/knight"}, {"cardSprite", "Knight"}}}},
+       {"powers", {{{"asset", "powers/fireball"}, {"cardSprite", "Fireball"}}}},
+       {"towers", {{{"asset", "towers/archer"}, {"cardSprite", "Archer"}}}}}));
+  auto references = std::make_shared<backend::CardsReferencesData>();
+  auto knight = Entry("card-knight", "heroes/knight", Rarity::COMMON, "Hero");
+  knight.startLevel = knightStartLevel;
+  references->cardReference = {knight, Entry("card-archer", "towers/archer", Rarity::RARE, "Tower"),
+                               Entry("card-fireball", "powers/fireball", Rarity::EPIC, "Power")};
+  backend::CardsDataManager::Instance()->SetCardsReferencesData(references);
+  MetagameCardsDataProvider::Instance()->OnCardsLoaded();
 }
 
 inline sim::ConfigurationValue Fp(const char* key, std::vector<std::int64_t> raws) {

@@ -59,16 +59,7 @@ class ChestRevealTests : public enginetest::EngineFixture {
     client::RegisterUiComponents();
     client::metagame::RegisterMetagameComponents();
     backend::DataManagerBase::Cache().RemoveAll();
-    MetagameCardsDataProvider::AuthoredCatalogue() = std::make_shared<const client::MetagameCardsData>(client::MetagameCardsData::FromJson(
-        {{"heroes", {{{"asset", "heroes/knight"}, {"cardSprite", "Knight"}}}},
-         {"powers", {{{"asset", "powers/fireball"}, {"cardSprite", "Fireball"}}}},
-         {"towers", {{{"asset", "towers/archer"}, {"cardSprite", "Archer"}}}}}));
-    auto references = std::make_shared<backend::CardsReferencesData>();
-    references->cardReference = {Entry("card-knight", "heroes/knight", Rarity::COMMON, "Hero"),
-                                 Entry("card-archer", "towers/archer", Rarity::RARE, "Tower"),
-                                 Entry("card-fireball", "powers/fireball", Rarity::EPIC, "Power")};
-    backend::CardsDataManager::Instance()->SetCardsReferencesData(references);
-    MetagameCardsDataProvider::Instance()->OnCardsLoaded();
+    cardtest::InstallThreeCards();
     backend::UserData user;
     user.gems = 50;
     user.gold = 500;

@@ -78,17 +78,7 @@ class TrophyPrizeFixture : public enginetest::EngineFixture {
     client::RegisterUiComponents();
     client::metagame::RegisterMetagameComponents();
     backend::DataManagerBase::Cache().RemoveAll();
-    MetagameCardsDataProvider::AuthoredCatalogue() = std::make_shared<const client::MetagameCardsData>(client::MetagameCardsData::FromJson(
-        {{"heroes", {{{"asset", "heroes/knight"}, {"cardSprite", "Knight"}}}},
-         {"powers", {{{"asset", "powers/fireball"}, {"cardSprite", "Fireball"}}}},
-         {"towers", {{{"asset", "towers/archer"}, {"cardSprite", "Archer"}}}}}));
-    auto references = std::make_shared<backend::CardsReferencesData>();
-    auto knight = cardtest::Entry("card-knight", "heroes/knight", Rarity::COMMON, "Hero");
-    knight.startLevel = 3;
-    references->cardReference = {knight, cardtest::Entry("card-archer", "towers/archer", Rarity::RARE, "Tower"),
-                                 cardtest::Entry("card-fireball", "powers/fireball", Rarity::EPIC, "Power")};
-    backend::CardsDataManager::Instance()->SetCardsReferencesData(references);
-    MetagameCardsDataProvider::Instance()->OnCardsLoaded();
+    cardtest::InstallThreeCards(3);
     SetTrophies(100);
     SetClaimed(std::vector<std::string>{});
   }

@@ -38,7 +38,7 @@ struct Step {
   Ids rewards;
 };
 
-struct ArenaSpec {
+struct ArenaRow {
   std::string id;
   std::int32_t min, max;
   std::vector<Step> steps = {};
@@ -46,21 +46,21 @@ struct ArenaSpec {
   std::string type = "Normal";
 };
 
-ArenaTrophyRoadData MakeArena(const ArenaSpec& spec) {
+ArenaTrophyRoadData MakeArena(const ArenaRow& row) {
   ArenaTrophyRoadData arena;
   backend::ArenaData data;
-  data._Id = spec.id;
-  data.Name = spec.id + " name";
-  data.MinTrophis = spec.min;
-  data.MaxTrophis = spec.max;
-  data.CardsInPool = spec.cards;
-  data.Creeps = spec.creeps;
-  data.Boosters = spec.boosters;
-  data.Stages = spec.stages;
-  data.Type = spec.type;
+  data._Id = row.id;
+  data.Name = row.id + " name";
+  data.MinTrophis = row.min;
+  data.MaxTrophis = row.max;
+  data.CardsInPool = row.cards;
+  data.Creeps = row.creeps;
+  data.Boosters = row.boosters;
+  data.Stages = row.stages;
+  data.Type = row.type;
   arena.Arena = data;
   std::vector<backend::TrophyRoadData> steps;
-  for (const auto& s : spec.steps) {
+  for (const auto& s : row.steps) {
     backend::TrophyRoadData step;
     backend::TrophyRoadDetailsData details;
     details.TrophyRequirement = s.trophies;
@@ -121,7 +121,7 @@ class TrophyRoadTest : public enginetest::EngineFixture {
     backend::SettingsDataManager::Instance()->SetUserActions(actions);
   }
 
-  TrophyRoadView& Road(const std::vector<ArenaSpec>& arenas) {
+  TrophyRoadView& Road(const std::vector<ArenaRow>& arenas) {
     auto road = std::make_shared<backend::ArenasTrophyRoadData>();
     std::vector<ArenaTrophyRoadData> list;
     for (const auto& a : arenas) list.push_back(MakeArena(a));
@@ -131,7 +131,7 @@ class TrophyRoadTest : public enginetest::EngineFixture {
     view->Initialize();
     return *view;
   }
-  TrophyRoadView& Built(const std::vector<ArenaSpec>& arenas) {
+  TrophyRoadView& Built(const std::vector<ArenaRow>& arenas) {
     Road(arenas).OnSceneActivated();
     return *view;
   }
@@ -152,7 +152,7 @@ class TrophyRoadTest : public enginetest::EngineFixture {
 TEST_F(TrophyRoadTest, BlocksFollowTheMinimumTrophiesUpToTheKnownArenas) {
   struct Case {
     const char* name;
-    std::vector<ArenaSpec> arenas;
+    std::vector<ArenaRow> arenas;
     int known;  // 0: no limit
     Ids order;
   };
@@ -216,7 +216,7 @@ TEST_F(TrophyRoadTest, ACreepModifierOrStageIsShownByTheFirstBlockOnly) {
 }
 
 TEST_F(TrophyRoadTest, PrizeStatesFollowTrophiesAndClaims) {
-  const std::vector<ArenaSpec> road = {
+  const std::vector<ArenaRow> road = {
       {"a1", 0, 399, {{0, {"r0"}}, {100, {}}, {200, {"r2", "r2b"}}, {300, {"r3"}}}},
   };
   struct Case {
@@ -266,7 +266,7 @@ TEST_F(TrophyRoadTest, TheRoadAnnouncesThePrizeToClaimElseTheNextPrize) {
   hub->EventRewardToClaimFound.Connect({nullptr, {}, [&](client::metagame::TrophyRoadPrizeSlot*) { ++claimFound; }});
   hub->EventNextRewardInCurrentArenaFound.Connect(
       {nullptr, {}, [&](client::metagame::TrophyRoadPrizeSlot*, TrophyRoadArenaContainer* block) { ++nextFound, nextBlock = block; }});
-  const std::vector<ArenaSpec> road = {{"a1", 0, 399, {{0, {"r0"}}}}, {"a2", 400, 799, {{450, {"r1"}}, {500, {"r2"}}}}};
+  const std::vector<ArenaRow> road = {{"a1", 0, 399, {{0, {"r0"}}}}, {"a2", 400, 799, {{450, {"r1"}}, {500, {"r2"}}}}};
 
   // A ready prize in an earlier arena than the current one.
   SetPlayer(420, "a2");
@@ -295,7 +295,7 @@ TEST_F(TrophyRoadTest, TheRoadAnnouncesThePrizeToClaimElseTheNextPrize) {
 
 TEST_F(TrophyRoadTest, TheHomeBarTakesTheRoadsReports) {
   auto* bar = engine.CreateObject("Bar")->AddComponent<TrophyRoadProgressBar>();
-  const std::vector<ArenaSpec> road = {{"a1", 0, 399, {{0, {"r0"}}}}, {"a2", 400, 800, {{500, {"r1"}}, {800, {"r2"}}}}};
+  const std::vector<ArenaRow> road = {{"a1", 0, 399, {{0, {"r0"}}}}, {"a2", 400, 800, {{500, {"r1"}}, {800, {"r2"}}}}};
   SetPlayer(450, "a2", {"r0"});
   Built(road);
   EXPECT_TRUE(bar->PrizePending());
@@ -312,7 +312,7 @@ TEST_F(TrophyRoadTest, TheHomeBarFillsFromTheSeenTrophiesAndShowsTheTooltipAfter
   bar->delayToFillBar = 0.5f;
   bar->fillTime = 0.4f;
   bar->fillBar = bar->Owner()->CreateChild("Fill")->AddComponent<engine::Image>();
-  const std::vector<ArenaSpec> road = {{"a1", 0, 399}, {"a2", 400, 800, {{600, {"r1"}}}}};
+  const std::vector<ArenaRow> road = {{"a1", 0, 399}, {"a2", 400, 800, {{600, {"r1"}}}}};
   SetPlayer(700, "a2");
   Road(road);
   struct Case {
