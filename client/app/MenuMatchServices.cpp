@@ -6,6 +6,8 @@
 #include "client/backend/SettingsDataManager.h"
 #include "client/match/GameMessageView.h"
 #include "client/metagame/MetagameUI.h"
+#include "client/metagame/TrophyRoadInfoViews.h"
+#include "client/metagame/TrophyRoadView.h"
 #include "client/cards/MatchDeck.h"
 #include "client/localization/Localization.h"
 #include "client/session/GameplayInfo.h"
@@ -31,11 +33,53 @@ MatchManager::MatchStarted Started(std::function<void()> onStarted) {
 std::string ArenaName(const Arena* arena) {
   return arena != nullptr && !arena->name.empty() ? Localization::GetLocalizedString(arena->name) : std::string{};
 }
+
+// The menu's description of a stages arena: its localised name, training flag and place.
+std::optional<metagame::RoadClientArena> ClientArena(const std::string& arenaId) {
+  const StagesManager* stages = Stages();
+  if (stages == nullptr || !stages->Arenas) return std::nullopt;
+  const auto& list = stages->Arenas->List;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i].arenaID != arenaId) continue;
+    MetagameArena menu{&list[i], std::to_string(list[i].arenaIndex), i == 0};
+    metagame::RoadClientArena arena;
+    arena.name = menu.GetName();
+    arena.isTraining = menu.isTraining;
+    arena.isLast = i + 1 == list.size();
+    return arena;
+  }
+  return std::nullopt;
+}
+
+void InstallRoadLookUps() {
+  metagame::TrophyRoadView::ArenasAmount() = [] {
+    const StagesManager* stages = Stages();
+    return stages != nullptr ? stages->GetArenasAmount() : 0;
+  };
+  metagame::TrophyRoadArenaContainer::ClientArenas() = ClientArena;
+  metagame::TrophyRoadBasicInfoView::BlockInfo() = [](metagame::TrophyRoadArenaContainer* block) -> std::optional<metagame::TrophyRoadArenaInfo> {
+    if (block == nullptr || block->GetArenaData() == nullptr) return std::nullopt;
+    metagame::TrophyRoadArenaInfo info;
+    info.arena = block->GetArenaData();
+    info.name = block->GetArenaName();
+    info.displayNumber = block->GetArenaNumber();
+    const StagesManager* stages = Stages();
+    if (const Arena* arena = stages != nullptr && stages->Arenas ? stages->Arenas->GetArena(block->GetArenaID()) : nullptr) {
+      info.description = MetagameArena{arena}.GetDescription();
+    }
+    info.creepsToUnlock = block->GetUnlockedCreepsIDs();
+    info.modifiersToUnlock = block->GetUnlockedModifiersIDs();
+    info.isArenaUnlocked = block->GetArenaUnlocked();
+    return info;
+  };
+}
+
 }  // namespace
 
 void MenuMatchServices::Install() {
   static MenuMatchServices services;
   metagame::HomeMatchServices::Set(&services);
+  InstallRoadLookUps();
 }
 
 metagame::DeckCheck MenuMatchServices::LoadSelectedDeck() {

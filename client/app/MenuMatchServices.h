@@ -11,7 +11,8 @@ namespace client {
 // pop-up's setting.
 class MenuMatchServices final : public metagame::HomeMatchServices {
  public:
-  // Installed for the application's life.
+  // Installed for the application's life, with the trophy road's look-ups of the stages'
+  // arenas.
   static void Install();
 
   metagame::DeckCheck LoadSelectedDeck() override;

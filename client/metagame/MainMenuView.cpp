@@ -13,6 +13,8 @@
 #include "client/metagame/MetagameUI.h"
 #include "client/metagame/NotificationIconView.h"
 #include "client/metagame/UIChestCycle.h"
+#include "client/metagame/ViewControllers.h"
+#include "client/ui/Swipe.h"
 #include "client/shell/UIFrontend.h"
 
 #include <algorithm>
@@ -67,7 +69,11 @@ void MainMenuView::OnInitialize() {
     if (engine::Button* b = buttonBattleStart.Get()) battleClick_ = b->onClick.AddListener([this] { OnBattleStart(); });
     if (engine::Button* b = buttonBattleCancel.Get()) cancelClick_ = b->onClick.AddListener([this] { OnBattleCancel(); });
     if (CustomMainMenuButton* gift = buttonFreeGift.Get()) gift->AddListener([this] { OnFreeGiftPressed(); });
+    if (engine::Button* b = buttonTrophyRoad.Get()) trophyRoadClick_ = b->onClick.AddListener([this] { OnTrophyRoadPressed(); });
+    if (engine::Button* b = buttonXpRoad.Get()) xpRoadClick_ = b->onClick.AddListener([this] { OnXpRoadPressed(); });
     MetagameEvents* hub = MetagameEvents::Instance();
+    Resubscribe(hub->TrophyTooltipButtonPressed, Listen(this, &MainMenuView::OnTrophyRoadPressed));
+    Resubscribe(hub->EventCardLeveledUpClosePressed, Listen(this, &MainMenuView::ShowNewLevel));
     Resubscribe(hub->EventMainMenuActivated, Listen(this, &MainMenuView::OnSceneActivated));
     Resubscribe(hub->EventOnCurrencyReceived, Listen(this, &MainMenuView::ShowCurrenciesAnimation));
     bound_ = true;
@@ -87,11 +93,35 @@ void MainMenuView::Unbind() {
   if (engine::Button* b = buttonBattleStart.Get()) b->onClick.RemoveListener(battleClick_);
   if (engine::Button* b = buttonBattleCancel.Get()) b->onClick.RemoveListener(cancelClick_);
   if (CustomMainMenuButton* gift = buttonFreeGift.Get()) gift->RemoveAllListeners();
+  if (engine::Button* b = buttonTrophyRoad.Get()) b->onClick.RemoveListener(trophyRoadClick_);
+  if (engine::Button* b = buttonXpRoad.Get()) b->onClick.RemoveListener(xpRoadClick_);
   MetagameEvents* hub = MetagameEvents::Instance();
+  hub->TrophyTooltipButtonPressed.Disconnect(Signal<>::Bind(this, &MainMenuView::OnTrophyRoadPressed));
+  hub->EventCardLeveledUpClosePressed.Disconnect(Signal<>::Bind(this, &MainMenuView::ShowNewLevel));
   hub->EventMainMenuActivated.Disconnect(Signal<>::Bind(this, &MainMenuView::OnSceneActivated));
   hub->EventOnCurrencyReceived.Disconnect(
       Signal<const std::string&, std::int32_t, engine::SceneObject*>::Bind(this, &MainMenuView::ShowCurrenciesAnimation));
   bound_ = false;
+}
+
+void MainMenuView::OnTrophyRoadPressed() {
+  if (State() != HomeState::Idle) return;
+  MetagameUI* ui = MetagameUI::Instance();
+  if (Swipe* swipe = ui != nullptr ? ui->GetSwipe() : nullptr; swipe != nullptr && swipe->GetIsDragging()) return;
+  if (TrophyRoadController* controller = TrophyRoadController::Instance()) controller->OpenView();
+}
+
+void MainMenuView::OnXpRoadPressed() {
+  if (State() != HomeState::Idle) return;
+  if (XpRoadViewController* controller = XpRoadViewController::Instance()) controller->OpenView();
+}
+
+void MainMenuView::ShowNewLevel() {
+  XpLevelUpView* levelUp = _xpLevelUpView.Get();
+  if (levelUp == nullptr || !levelUp->GetHasNewLevel()) return;
+  levelUp->Show();
+  MetagameUI* ui = MetagameUI::Instance();
+  if (HeaderMenuView* header = ui != nullptr ? ui->GetHeaderdView() : nullptr) header->UpdateLevel();
 }
 
 void MainMenuView::OnDeinitialize() {

@@ -8,6 +8,7 @@
 #include "client/metagame/HomeBattle.h"
 #include "client/metagame/TabUIView.h"
 #include "client/metagame/UIChestManager.h"
+#include "client/metagame/XpLevelUpView.h"
 #include "client/metagame/standins/StandInShopOffers.h"
 #include "client/metagame/standins/StandInShopView.h"
 #include "client/ui/Buttons.h"
@@ -73,8 +74,20 @@ class MainMenuView : public TabUIView, public BattleScreen {
   engine::Ref<MainMenuPopUp> _searchPopUp;
   engine::Ref<FooterNotificationView> _footerNotificationView;
 
+  // The home's road buttons, the trophy bar's tooltip and the level-up pop-up.
+  engine::Ref<engine::Button> buttonTrophyRoad;
+  engine::Ref<engine::Button> buttonXpRoad;
+  engine::Ref<XpLevelUpView> _xpLevelUpView;
+
   void OnBattleStart();
   void OnBattleCancel();
+  // Opens the trophy road while the home is idle and the tabs are not dragged.
+  void OnTrophyRoadPressed();
+  // Opens the experience road while the home is idle.
+  void OnXpRoadPressed();
+  // After a card level-up: the level-up pop-up with a new level shows, and the header's level
+  // follows.
+  void ShowNewLevel();
   [[nodiscard]] HomeState State() const { return battle_ ? battle_->State() : HomeState::Idle; }
   [[nodiscard]] engine::Button* GetBattleButton() const { return buttonBattleStart.Get(); }
   [[nodiscard]] engine::Button* GetCancelBattleButton() const { return buttonBattleCancel.Get(); }
@@ -176,6 +189,8 @@ class MainMenuView : public TabUIView, public BattleScreen {
   Requests requests_;
   std::unique_ptr<HomeBattle> battle_;
   int battleClick_ = 0;
+  int trophyRoadClick_ = 0;
+  int xpRoadClick_ = 0;
   int cancelClick_ = 0;
   bool bound_ = false;
   UIChestManager chestManager_;

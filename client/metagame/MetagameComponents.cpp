@@ -834,6 +834,9 @@ void RegisterMetagameComponents() {
       .Field("uiChestCycle", &MainMenuView::uiChestCycle)
       .Field("uiBraveryChest", &MainMenuView::uiBraveryChest)
       .Field("buttonFreeGift", &MainMenuView::buttonFreeGift)
+      .Field("buttonTrophyRoad", &MainMenuView::buttonTrophyRoad)
+      .Field("buttonXpRoad", &MainMenuView::buttonXpRoad)
+      .Field("xpLevelUpView", &MainMenuView::_xpLevelUpView)
       .Field("uiStarsAnimation", &MainMenuView::_uiStarsAnimation)
       .Field("uiKeyAnimation", &MainMenuView::_uiKeyAnimation)
       .Field("uiCurrenciesAnimation", &MainMenuView::_uiCurrenciesAnimation);

@@ -4,6 +4,8 @@
 #include "client/metagame/CardView.h"
 #include "client/metagame/DeckBuilderView.h"
 #include "client/metagame/MainMenuPopUp.h"
+#include "client/metagame/TrophyRoadInfoViews.h"
+#include "client/metagame/TrophyRoadView.h"
 #include "client/metagame/XpRoadView.h"
 #include "client/ui/UiHelpers.h"
 
@@ -106,7 +108,16 @@ void TrophyRoadController::OnStartInstantiateView() {
     if (instance == nullptr) return;
     // Not registered with the frontend: it opens itself on the hub's arena-information event.
     _infoView = instance;
+    if (auto* info = instance->GetComponentInChildren<TrophyRoadInfoView>(true)) info->Initialize();
   });
+}
+
+void TrophyRoadController::OnViewInstantiated() {
+  if (auto* road = dynamic_cast<TrophyRoadView*>(GetView())) road->OnSceneActivated();
+}
+
+void TrophyRoadController::PlayUnlockArena() {
+  if (auto* road = dynamic_cast<TrophyRoadView*>(GetView())) road->ShowUnlockArenaAnimation();
 }
 
 void TrophyRoadController::OnDeinitialize() {

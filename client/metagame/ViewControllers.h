@@ -118,9 +118,11 @@ class TrophyRoadController : public AsyncViewController {
 
  protected:
   void OnStartInstantiateView() override;
+  // Builds the loaded road once.
+  void OnViewInstantiated() override;
   void OnDeinitialize() override;
   // Plays the unlock on the loaded road; the road view does the work.
-  virtual void PlayUnlockArena() {}
+  virtual void PlayUnlockArena();
 
  private:
   engine::Routine UnlockArenaRoutine();
