@@ -39,6 +39,7 @@
 #include "client/cards/MetagameCard.h"
 #include "client/localization/Localization.h"
 #include "client/metagame/AsyncViewController.h"
+#include "client/cards/MetagameEntities.h"
 #include "client/metagame/BraveryChest.h"
 #include "client/metagame/ChestInfoPopUp.h"
 #include "client/session/MatchGame.h"
@@ -479,6 +480,12 @@ ClientRunResult RunClient(const ClientOptions& options) {
   } catch (const std::exception& error) {
     engine::Logger::LogWarning(std::string("MetagameCards not loaded: ") + error.what());
   }
+  try {
+    MetagameEntitiesCatalogue::Authored() = std::make_shared<const MetagameEntitiesCatalogue>(
+        MetagameEntitiesCatalogue::FromJson(engine::ReadJsonFile(options.content / "settings/MetagameEntities.asset")));
+  } catch (const std::exception& error) {
+    engine::Logger::LogError(std::string("MetagameEntities not loaded: ") + error.what());
+  }
   RegisterScenes(engine.Scenes(), options.content / "scenes/app");
   const int loadedListener = engine.Scenes().SubscribeSceneLoaded(
       [&result](engine::EngineScene& scene, engine::LoadSceneMode) { result.loadedScenes.push_back(scene.Name()); });
@@ -652,6 +659,7 @@ ClientRunResult RunClient(const ClientOptions& options) {
   metagame::AsyncViewController::Catalog = nullptr;
   MetagameCard::Content() = nullptr;
   MetagameCardsDataProvider::AuthoredCatalogue() = nullptr;
+  MetagameEntitiesCatalogue::Authored() = nullptr;
   ContentDownloadTool::MessageView() = nullptr;
   BootstrapScene::UpdateCatalogs() = nullptr;
   StartScene::NameList() = nullptr;

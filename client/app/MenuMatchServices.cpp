@@ -41,10 +41,9 @@ std::optional<metagame::RoadClientArena> ClientArena(const std::string& arenaId)
   const auto& list = stages->Arenas->List;
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (list[i].arenaID != arenaId) continue;
-    MetagameArena menu{&list[i], std::to_string(list[i].arenaIndex), i == 0};
     metagame::RoadClientArena arena;
-    arena.name = menu.GetName();
-    arena.isTraining = menu.isTraining;
+    arena.name = ArenaName(&list[i]);
+    arena.isTraining = i == 0;
     arena.isLast = i + 1 == list.size();
     return arena;
   }
@@ -65,7 +64,7 @@ void InstallRoadLookUps() {
     info.displayNumber = block->GetArenaNumber();
     const StagesManager* stages = Stages();
     if (const Arena* arena = stages != nullptr && stages->Arenas ? stages->Arenas->GetArena(block->GetArenaID()) : nullptr) {
-      info.description = MetagameArena{arena}.GetDescription();
+      if (!arena->description.empty()) info.description = Localization::GetLocalizedString(arena->description);
     }
     info.creepsToUnlock = block->GetUnlockedCreepsIDs();
     info.modifiersToUnlock = block->GetUnlockedModifiersIDs();

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "client/match/HudElements.h"
 #include "client/shell/Singleton.h"
@@ -64,18 +67,38 @@ struct MetagameStageData {
   [[nodiscard]] const std::string& GetBannerSprite() const { return BannerSprite; }
 };
 
-// The authored creep descriptions; installed by the application.
+// The authored creeps, modifiers and stages of the menu.
+struct MetagameEntitiesCatalogue {
+  std::vector<MetagameGenericEntityData> creeps, modifiers;
+  std::vector<MetagameStageData> stages;
+
+  // {"creeps": [entry], "modifiers": [entry], "stages": [stage]}; an entry: {"id", "name",
+  // "sprite", "backgroundSprite", "descriptions": [key], "stats": [{"type", "value"}] by member
+  // name, "boss", "flying", "modifierType"}; a stage: {"id", "name", "scene", "banner",
+  // "polaroid", "prizeSlot"}. Throws std::invalid_argument naming the entry at fault.
+  [[nodiscard]] static MetagameEntitiesCatalogue FromJson(const nlohmann::json& document);
+  // What the providers copy when they are made; the application installs it.
+  static std::shared_ptr<const MetagameEntitiesCatalogue>& Authored();
+};
+
+// The authored creep descriptions; filled from the authored catalogue when made.
 class MetagameCreepsProvider : public SingletonBehaviour<MetagameCreepsProvider> {
  public:
   std::vector<MetagameGenericEntityData> Creeps;
   // The first entry with that id; none (with an information log) when there is none.
   MetagameGenericEntityData* GetCreepById(const std::string& id);
+
+ protected:
+  void OnInit() override;
 };
 
 class MetagameModifiersProvider : public SingletonBehaviour<MetagameModifiersProvider> {
  public:
   std::vector<MetagameGenericEntityData> Modifiers;
   MetagameGenericEntityData* GetModifierById(const std::string& id);
+
+ protected:
+  void OnInit() override;
 };
 
 class MetagameStagesProvider : public SingletonBehaviour<MetagameStagesProvider> {
@@ -83,6 +106,9 @@ class MetagameStagesProvider : public SingletonBehaviour<MetagameStagesProvider>
   std::vector<MetagameStageData> Stages;
   MetagameStageData* GetStageById(const std::string& id);
   MetagameStageData* GetStageBySceneGUID(const std::string& guid);
+
+ protected:
+  void OnInit() override;
 };
 
 }  // namespace client
