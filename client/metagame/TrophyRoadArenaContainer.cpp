@@ -228,9 +228,6 @@ void TrophyRoadArenaContainer::CreateCardsAfterSceneActivated() {
 }
 
 void TrophyRoadArenaContainer::InstantiatePrizes(std::size_t count) {
-  for (const auto& prize : _prizesInArena) {
-    if (prize.slot != nullptr) engine::Engine::Get().Destroy(prize.slot->Owner());
-  }
   for (std::size_t k = 0; k < count && k < _prizesInArena.size(); ++k) {
     engine::SceneObject* copy = CopyOf(slotTemplate, prizesParent);
     if (copy == nullptr) break;
