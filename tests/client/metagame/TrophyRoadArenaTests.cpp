@@ -572,17 +572,50 @@ TEST_F(TrophyRoadArenaCardsTest, OffScreenPartsSwitchOffWhileTheLayoutIsOff) {
   EXPECT_FALSE(block->cardsContainer->ActiveSelf());
 }
 
-TEST_F(TrophyRoadArenaCardsTest, TheUnlockEffectPlaysOnTheBlock) {
-  SetPlayer(0);
-  TrophyRoadArenaContainer* block = Filled({"a1", 0, 399});
+TEST_F(TrophyRoadArenaCardsTest, TheUnlockEffectEndsWithTheColosseumsPortal) {
+  clients["colosseum"] = ClientArena("colosseum", RoadClientArena::Type::COLISEUM);
+  SetPlayer(4000);
+  TrophyRoadArenaContainer* block = Filled({"colosseum", 4000, 9999});
   block->SetCardsInArena({"hero-rare"});
   block->CreateCardsAfterSceneActivated();
+  block->SetLockedGrayScale();
+  EXPECT_FALSE(block->portalParticle->ActiveSelf());
   block->PlayUnlockArenaEffect();
   engine::Animator* animator = block->arenaUnlockAnimation->arenaAnimator.Get();
   ASSERT_NE(animator, nullptr);
   EXPECT_FALSE(animator->GetBool("Unlock"));
   Steps(4, Frame);  // past the effect's 0.1 s wait
   EXPECT_TRUE(animator->GetBool("Unlock"));
+  // The authored animation event starts the explosion; the colours come back, then the portal.
+  block->arenaUnlockAnimation->PlayExplosionAnimation();
+  EXPECT_FALSE(block->portalParticle->ActiveSelf());
+  Steps(15, Frame);
+  EXPECT_TRUE(block->portalParticle->ActiveSelf());
+}
+
+TEST_F(TrophyRoadArenaTest, ASpecialBannerReplacesTheStageBanners) {
+  const struct {
+    const char* name;
+    std::int32_t trophies;
+    const char* material;
+  } cases[] = {{"unlocked", 500, ""}, {"locked", 100, "LerpGray"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetPlayer(c.trophies);
+    usedIds.clear();
+    TrophyRoadArenaContainer* block = Filled({"a1", 400, 799, {}, {}, {}, {"meadow"}});
+    ASSERT_TRUE(block->banner_container->ActiveSelf());
+    block->CreateSpecialButtonBanner("EventBanner", "ARENA");
+    EXPECT_FALSE(block->banner_container->ActiveSelf());
+    engine::SceneObject* special = block->bannerSpecialButtonContainer.Get();
+    ASSERT_EQ(special->ChildCount(), 1u);
+    auto* banner = special->Child(0)->GetComponent<Banner>();
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->image->sprite, "EventBanner");
+    EXPECT_EQ(banner->title->GetText(), client::Localization::GetLocalizedString("ARENA"));
+    EXPECT_EQ(banner->image->material, c.material);
+    EXPECT_FALSE(banner->button->Enabled());  // no press
+  }
 }
 
 }  // namespace
