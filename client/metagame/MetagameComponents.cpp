@@ -28,6 +28,7 @@
 #include "client/metagame/PerkIcon.h"
 #include "client/metagame/TabIcon.h"
 #include "client/metagame/TabUIView.h"
+#include "client/metagame/TrophyRoadArenaContainer.h"
 #include "client/metagame/TrophyRoadPrizeSlot.h"
 #include "client/metagame/TrophyRoadView.h"
 #include "client/metagame/UIChestCycle.h"
@@ -932,6 +933,7 @@ void RegisterMetagameComponents() {
   RegisterRewardComponents(r);
   RegisterXpRoadComponents(r);
   RegisterTrophyPrizeComponents(r);
+  RegisterTrophyRoadArenaComponents(r);
   RegisterTrophyRoadComponents(r);
 }
 

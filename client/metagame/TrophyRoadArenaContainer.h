@@ -7,13 +7,53 @@
 #include <vector>
 
 #include "client/backend/RoadRecords.h"
+#include "client/cards/MetagameEntities.h"
+#include "client/metagame/CheckPositionOptimizationObject.h"
 #include "client/metagame/RoadProgressBarView.h"
+#include "client/ui/DropShadowText.h"
+#include "platform/engine/Animator.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/ui/Elements.h"
+
+namespace engine {
+class ComponentRegistry;
+}
+
+namespace client {
+class GridLayoutCenter;
+class MetagameCard;
+class SwfAnimatorUI;
+}  // namespace client
 
 namespace client::metagame {
 
+class CardView;
+class TrophyRoadAssetsProvider;
+class TrophyRoadInfoIcon;
 class TrophyRoadPrizeSlot;
 class TrophyRoadView;
+class UnlockedArenaTrophyRoadAnimation;
+
+// A stage's banner on an arena block: picture, title and an optional press.
+class Banner : public engine::Component {
+ public:
+  engine::Ref<engine::Image> image;
+  engine::Ref<DropShadowText> title;
+  engine::Ref<engine::Button> button;
+
+  void Configure(const MetagameStageData& stage, std::function<void()> onPressed);
+  // A given picture and the localised text of a key.
+  void Configure(const std::string& sprite, const std::string& localisationKey, std::function<void()> onPressed);
+  // The shared grey material on the picture; SetUnlocked removes it.
+  void SetLocked();
+  void SetUnlocked();
+
+ private:
+  void Show(const std::string& sprite, const std::string& text, std::function<void()> onPressed);
+  int click_ = 0;
+  bool listening_ = false;
+};
 
 // What the menu knows of an arena beyond the road (the client arena list lives above this layer;
 // the app installs the look-up).
@@ -34,7 +74,7 @@ struct TrophyRoadPrize {
   std::int32_t requiredTrophies = 0;
   std::string rewardId;  // the step's first reward
   State state = State::Locked;
-  TrophyRoadPrizeSlot* slot = nullptr;  // the slot widget drawing it, when one was made
+  TrophyRoadPrizeSlot* slot = nullptr;  // the slot widget drawing it, when one was made; its state then rules
 };
 
 // One arena's block on the trophy road: what it adds, its prizes and its trophy bounds.
@@ -43,10 +83,37 @@ class TrophyRoadArenaContainer : public engine::Component, public IRoadProgressB
   // The client arena of a backend arena id; unset or none: the block keeps the road's arena name.
   static std::function<std::optional<RoadClientArena>(const std::string& arenaId)>& ClientArenas();
 
+  // Authored parts (the TrophyRoadArena prefab).
+  engine::Ref<engine::SceneObject> slotTemplate, prizesParent;
+  engine::Ref<SwfAnimatorUI> arenaAnimation;
+  engine::Ref<engine::VectorAnimationPlayer> clip;
+  engine::Ref<engine::SceneObject> portalParticle;
+  engine::Ref<engine::SceneObject> islandTransform, unlockedPosition;
+  engine::Ref<engine::SceneObject> cardsContainer, creeps_modifierContainer, banner_container, bannerSpecialButtonContainer;
+  engine::Ref<engine::SceneObject> arenaTopLimitProgressImage, topDivider;
+  engine::Ref<DropShadowText> arenaName, arenaAmount, neededTrophies;
+  engine::Ref<UnlockedArenaTrophyRoadAnimation> arenaUnlockAnimation;
+  engine::Ref<engine::SceneObject> heroCardTemplate, powerCardTemplate, towerCardTemplate;
+  engine::Ref<engine::SceneObject> creepIconTemplate, modifierIconTemplate, bannerTemplate;
+  engine::Ref<engine::Button> infoButton;
+  std::vector<engine::Ref<engine::Component>> contentSizeFittersArena, layoutGroupsArena;
+  std::vector<engine::Ref<engine::Component>> contentSizeFittersArenaChildren, layoutGroupsArenaChildren;
+  std::vector<engine::Ref<GridLayoutCenter>> gridLayoutCenters;
+  engine::Ref<engine::SceneObject> cardsTop, cardsBottom;
+  engine::Ref<CheckPositionOptimizationObject> arenaPreviewObject, ribbonOptimizationObject, arenaNameOptimizationObject,
+      cardsContainerOptimizationObject, dividerOptimizationObject;
+  engine::Ref<engine::SceneObject> topSeparator, bottomSeparator;
+  // The prize-slot backgrounds per arena type.
+  engine::Ref<TrophyRoadAssetsProvider> assetsProvider;
+  // Logs the off-screen test values.
+  bool SHOULD_DEBUG = false;
+
   void Initialize(TrophyRoadView* road);
   void SetCardsInArena(const std::vector<std::string>& ids);
   void SetCreepsInArena(const std::vector<std::string>& ids);
   void SetModifiersInArena(const std::vector<std::string>& ids);
+  // One widget per card id (unknown ids are skipped and logged), by rarity, then heroes, then towers.
+  void CreateCardsAfterSceneActivated();
   // Fills the block; `usedIds` is the road's shared list of creep, modifier and stage ids that an
   // earlier block already showed, and grows by what this one shows.
   void Refresh(const backend::ArenaTrophyRoadData& arena, std::vector<std::string>& usedIds, std::int32_t index);
@@ -71,8 +138,25 @@ class TrophyRoadArenaContainer : public engine::Component, public IRoadProgressB
   [[nodiscard]] const std::vector<std::string>& GetShownStages() const { return _shownStages; }
   [[nodiscard]] const std::string& GetArenaName() const { return _arenaName; }
   [[nodiscard]] const std::string& GetArenaNumber() const { return _arenaNumber; }
+  [[nodiscard]] const std::vector<CardView*>& GetCardViews() const { return _cardViewsInArena; }
+  [[nodiscard]] const std::vector<TrophyRoadInfoIcon*>& GetInfoIcons() const { return _infoIconsInArena; }
+  [[nodiscard]] const std::vector<Banner*>& GetBanners() const { return _banners; }
   // Raises the information event of the arena's type (the colosseum has its own).
   void OnInfoButtonPressed();
+  void OnBannerPressed();
+
+  // The client arena of this block (none when the look-up has none) and the look-up itself,
+  // which logs a miss.
+  [[nodiscard]] const std::optional<RoadClientArena>& GetMetagameArena() const { return _clientArena; }
+  [[nodiscard]] static std::optional<RoadClientArena> GetArenaByID(const std::string& id);
+  [[nodiscard]] bool IsLastArena() const { return _clientArena && _clientArena->isLast; }
+  [[nodiscard]] engine::SceneObject* GetIslandRectTransform() const { return islandTransform.Get(); }
+  void SetArenaName(const std::string& text);
+  void SetArenaNumber(const std::string& text);
+  void SetArenaAnimation(const std::string& clipAsset);
+  void SetNeededTrophies(std::int32_t trophies);
+  // Hides the stage banners for one banner of that picture and title under the special parent.
+  void CreateSpecialButtonBanner(const std::string& sprite, const std::string& localisationKey);
 
   // Called by the road as it opens, closes, hides, shows, lays out and unlocks.
   void SetLimitsPositions(engine::SceneObject* top, engine::SceneObject* bottom);
@@ -92,6 +176,8 @@ class TrophyRoadArenaContainer : public engine::Component, public IRoadProgressB
   [[nodiscard]] engine::SceneObject* GetUnlockedPosition() const;
   [[nodiscard]] bool IsTrainingArena() const;
   std::vector<RoadProgressBarStep> GetRoadProgressBarSteps() override;
+  [[nodiscard]] bool GetSkipUnlockAnimation() const { return _skipUnlockAnimation; }
+  [[nodiscard]] bool LayoutChildrenEnabled() const { return _fittersAndLayersEnabled; }
 
   bool isOpen = false;
 
@@ -99,7 +185,22 @@ class TrophyRoadArenaContainer : public engine::Component, public IRoadProgressB
   std::int32_t arenaNeededTrophies = 0;
   std::int32_t arenaMaxTrophies = 0;
 
+ protected:
+  // The off-screen checks while open.
+  void Update() override;
+  void OnDestroy() override;
+
  private:
+  void InstantiatePrizes(std::size_t count);
+  void CreateCreepIcons(const std::vector<std::string>& ids, std::vector<std::string>& usedIds);
+  void CreateModifierIcons(const std::vector<std::string>& ids, std::vector<std::string>& usedIds);
+  void CreateStageBanners(const std::vector<std::string>& ids, std::vector<std::string>& usedIds);
+  CardView* CreateCardView(client::MetagameCard& card);
+  void CheckArenaPosition(float topY, float bottomY);
+  void SetClipAlpha(float alpha);
+  engine::Routine IslandFadeIn();
+  [[nodiscard]] engine::SceneObject* ProgressBarObject() const;
+
   TrophyRoadView* _trophyRoadView = nullptr;
   const backend::ArenaTrophyRoadData* _arena = nullptr;
   std::string _arenaID, _arenaName, _arenaNumber;
@@ -109,6 +210,20 @@ class TrophyRoadArenaContainer : public engine::Component, public IRoadProgressB
   std::vector<std::string> _shownCreeps, _shownModifiers, _shownStages;
   std::vector<TrophyRoadPrize> _prizesInArena;
   std::int32_t _currentPrize = -1;
+  std::optional<RoadClientArena> _clientArena;
+  std::vector<CardView*> _cardViewsInArena;
+  std::vector<TrophyRoadInfoIcon*> _infoIconsInArena;
+  std::vector<Banner*> _banners;
+  std::vector<RoadProgressBarStep> _roadProgressBarSteps;
+  engine::Ref<engine::SceneObject> _topPos, _bottomPos;
+  bool _skipUnlockAnimation = false;
+  bool _fittersAndLayersEnabled = false;
+  bool _initialized = false;
+  int infoClick_ = 0;
+  engine::RoutineHandle fade_, unlock_;
 };
+
+// The block's authored fields and the stage banner.
+void RegisterTrophyRoadArenaComponents(engine::ComponentRegistry& registry);
 
 }  // namespace client::metagame

@@ -308,7 +308,6 @@ void TrophyRoadView::OnSinglePrizeOpen(const backend::TrophyRoadRewardData& rewa
 }
 
 void RegisterTrophyRoadComponents(engine::ComponentRegistry& r) {
-  r.Register<TrophyRoadArenaContainer>("TrophyRoadArenaContainer");
   r.Register<TrophyRoadView>("TrophyRoadView")
       .Field("scrollCanvasGroup", &TrophyRoadView::_scrollCanvasGroup)
       .Field("viewPortCanvasGroup", &TrophyRoadView::_viewPortanvasGroup)
