@@ -4,6 +4,7 @@
 
 #include "client/backend/SettingsDataManager.h"
 #include "client/backend/UserRecords.h"
+#include "client/cards/MetagameCardsDataProvider.h"
 #include "client/localization/Localization.h"
 #include "client/metagame/MenuRoutines.h"
 #include "client/metagame/MetagameEvents.h"
@@ -22,6 +23,28 @@ bool IsClaimedByBackend(const std::string& rewardId) {
   if (!actions || !actions->playerXpRewardsClaimed) return false;
   const auto& claimed = *actions->playerXpRewardsClaimed;
   return std::find(claimed.begin(), claimed.end(), rewardId) != claimed.end();
+}
+
+void SetShown(const engine::Ref<engine::SceneObject>& object, bool shown) {
+  if (engine::SceneObject* live = object.Get()) live->SetActive(shown);
+}
+
+void HideWidget(const engine::Ref<CardView>& view) {
+  if (CardView* live = view.Get()) live->Owner()->SetActive(false);
+}
+
+void PaintCard(CardView* view, engine::Color color) {
+  if (view == nullptr) return;
+  if (engine::Image* icon = view->Icon.Get()) icon->color = color;
+  if (engine::Image* frame = view->frame.Get()) frame->color = color;
+}
+
+void PaintText(const engine::Ref<DropShadowText>& text, engine::Color color) {
+  if (DropShadowText* live = text.Get()) live->SetColor(color);
+}
+
+void SetAmount(const engine::Ref<DropShadowText>& text, std::int32_t amount) {
+  if (DropShadowText* live = text.Get()) live->SetText("x " + std::to_string(amount));
 }
 
 }  // namespace
@@ -203,8 +226,50 @@ void RoadPrizeSlotBase::OnClaimPrizePressed() {
     return;
   }
   if (_State == State::ReadyToClaim || DebugModeEnabled) SetClaimButtonInteractable(false);
+  ClaimReward();
+}
+
+void RoadPrizeSlotBase::ClaimReward() {
   MetagameEvents::Instance()->EventXpRoadRewardSelected.Emit(*reward_);
   OnPrizeClaimed();
+}
+
+void RoadPrizeSlotBase::ConfigureChest(UIChestToClaim& chest) {
+  chest.Owner()->SetActive(true);
+  chest.ignoreDefaultSettings = true;
+  const std::string chestId = reward_ ? reward_->ChestRewardsId.value_or("") : std::string();
+  chest.ConfigureRoadSlotChest(chestId, !claimed_ && _hasEnough,
+                               [life = engine::Ref<RoadPrizeSlotBase>(this)](const backend::ChestRewardData& c, bool instantly) {
+                                 if (RoadPrizeSlotBase* slot = life.Get()) slot->OnClaimPrizePressed(c, instantly);
+                               });
+  if (_State == State::Claimed) {
+    if (engine::Button* button = chest.GetButtonClaim()) button->interactable = false;
+  }
+}
+
+void RoadPrizeSlotBase::ShowChestLater(UIChestToClaim& chest, engine::RoutineHandle& routine) {
+  chest.Owner()->SetActive(true);
+  chest.Hide(true);
+  engine::RoutineScheduler::Stop(routine);
+  if (!Owner()->ActiveInHierarchy()) return;
+  routine = StartOn(*this, [](engine::Ref<UIChestToClaim> target) -> engine::Routine {
+    engine::WaitForSeconds wait(ShowChestDelay);
+    co_await &wait;
+    if (UIChestToClaim* live = target.Get()) live->Show(0.0f);
+  }(engine::Ref<UIChestToClaim>(&chest)));
+}
+
+void RoadPrizeSlotBase::SetChestClaimed(UIChestToClaim& chest) {
+  chest.SetIsFirst(false);
+  if (engine::Button* button = chest.GetButtonClaim()) button->interactable = false;
+}
+
+void RoadPrizeSlotBase::ConfigureBooster(UIBoosterView* view) {
+  SetState(State::NotInteractable);
+  if (view == nullptr) return;
+  view->Configure(roadInfo_.BoosterLevel, [life = engine::Ref<RoadPrizeSlotBase>(this)] {
+    if (RoadPrizeSlotBase* slot = life.Get()) slot->ToggleTooltip();
+  });
 }
 
 void ChestXpRoadPrizeSlot::SetType(const backend::RoadRewardData* rewardData) {
@@ -216,40 +281,17 @@ void ChestXpRoadPrizeSlot::SetType(const backend::RoadRewardData* rewardData) {
     return;
   }
   isChestReward_ = true;
-  if (chest == nullptr) return;
-  chest->Owner()->SetActive(true);
-  chest->ignoreDefaultSettings = true;
-  const std::string chestId = reward_ ? reward_->ChestRewardsId.value_or("") : std::string();
-  chest->ConfigureRoadSlotChest(chestId, !claimed_ && _hasEnough,
-                                [life = engine::Ref<RoadPrizeSlotBase>(this)](const backend::ChestRewardData& c, bool instantly) {
-                                  if (RoadPrizeSlotBase* slot = life.Get()) slot->OnClaimPrizePressed(c, instantly);
-                                });
-  if (_State == State::Claimed) {
-    if (engine::Button* button = chest->GetButtonClaim()) button->interactable = false;
-  }
+  if (chest != nullptr) ConfigureChest(*chest);
 }
 
 void ChestXpRoadPrizeSlot::OnPrizeClaimed() {
-  UIChestToClaim* chest = chestPrize.Get();
-  if (chest != nullptr) chest->SetIsFirst(false);
   SetState(State::Claimed);
-  if (chest != nullptr) {
-    if (engine::Button* button = chest->GetButtonClaim()) button->interactable = false;
-  }
+  if (UIChestToClaim* chest = chestPrize.Get()) SetChestClaimed(*chest);
 }
 
 void ChestXpRoadPrizeSlot::OnOpen() {
   UIChestToClaim* chest = chestPrize.Get();
-  if (!isChestReward_ || chest == nullptr) return;
-  chest->Owner()->SetActive(true);
-  chest->Hide(true);
-  engine::RoutineScheduler::Stop(showChest_);
-  if (!Owner()->ActiveInHierarchy()) return;
-  showChest_ = StartOn(*this, [](engine::Ref<UIChestToClaim> target) -> engine::Routine {
-    engine::WaitForSeconds wait(ShowChestDelay);
-    co_await &wait;
-    if (UIChestToClaim* live = target.Get()) live->Show(0.0f);
-  }(engine::Ref<UIChestToClaim>(chest)));
+  if (isChestReward_ && chest != nullptr) ShowChestLater(*chest, showChest_);
 }
 
 void ChestXpRoadPrizeSlot::OnEnable() {
@@ -267,11 +309,129 @@ void BoosterXpRoadPrizeSlot::SetType(const backend::RoadRewardData* /*rewardData
     return;
   }
   if (booster != nullptr) booster->SetActive(true);
-  SetState(State::NotInteractable);
-  if (UIBoosterView* view = boosterView.Get()) {
-    view->Configure(roadInfo_.BoosterLevel, [life = engine::Ref<RoadPrizeSlotBase>(this)] {
-      if (RoadPrizeSlotBase* slot = life.Get()) slot->ToggleTooltip();
-    });
+  ConfigureBooster(boosterView.Get());
+}
+
+CardView* RoadPrizeSlot::ShowCard(const std::string& cardRewardId, const engine::Ref<CardView>& hero, const engine::Ref<CardView>& tower,
+                                  const engine::Ref<CardView>& power) {
+  MetagameCardsDataProvider* provider = MetagameCardsDataProvider::Instance();
+  MetagameCard* card = provider != nullptr ? provider->GetCardFromCardRewardID(cardRewardId) : nullptr;
+  if (card == nullptr) return nullptr;
+  CardView* view = nullptr;
+  switch (GetCardTypeFromMetagameCard(*card)) {
+    case MetagameCard::CardType::Tower: view = tower.Get(); break;
+    case MetagameCard::CardType::Power: view = power.Get(); break;
+    case MetagameCard::CardType::Hero: view = hero.Get(); break;
+    case MetagameCard::CardType::None: break;
+  }
+  if (view == nullptr) return nullptr;
+  view->Configure(card);
+  view->Owner()->SetActive(true);
+  view->ShowCard(false);
+  return view;
+}
+
+void RoadPrizeSlot::SetType(const backend::RoadRewardData* rewardData) {
+  reward_ = rewardData != nullptr ? std::optional<backend::RoadRewardData>(*rewardData) : std::nullopt;
+  UIChestToClaim* chest = chestPrize.Get();
+  if (chest != nullptr) chest->Owner()->SetActive(false);
+  for (const auto* object : {&singleCardPrize, &choiceCardPrize, &gemPrize, &goldPrize, &boosterPrize}) SetShown(*object, false);
+  for (const auto* view : {&heroCardViewSingle, &towerCardViewSingle, &powerCardViewSingle, &heroCardViewFront, &towerCardViewFront,
+                           &powerCardViewFront, &heroCardViewBack, &towerCardViewBack, &powerCardViewBack}) {
+    HideWidget(*view);
+  }
+  // A previous kind's cards must not reach this one's claim.
+  _cardRight = nullptr;
+  _cardLeft = nullptr;
+  _cardSingle = nullptr;
+  isChestReward_ = false;
+  switch (_type) {
+    case SlotPrizeType::CardChoice: {
+      SetShown(choiceCardPrize, true);
+      static const std::vector<std::string> none;
+      const auto& options = reward_ && reward_->CardChoiceOption ? *reward_->CardChoiceOption : none;
+      if (!options.empty()) _cardRight = ShowCard(options[0], heroCardViewFront, towerCardViewFront, powerCardViewFront);
+      if (options.size() > 1) _cardLeft = ShowCard(options[1], heroCardViewBack, towerCardViewBack, powerCardViewBack);
+      return;
+    }
+    case SlotPrizeType::HardCoin:
+      SetShown(gemPrize, true);
+      SetAmount(gemsAmountText, reward_ ? reward_->HardCoin : 0);
+      return;
+    case SlotPrizeType::ChestsRewards:
+      isChestReward_ = true;
+      if (chest != nullptr) ConfigureChest(*chest);
+      return;
+    case SlotPrizeType::SoftCoin:
+      SetShown(goldPrize, true);
+      SetAmount(goldAmountText, reward_ ? reward_->SoftCoin : 0);
+      return;
+    case SlotPrizeType::CardReward:
+      SetShown(singleCardPrize, true);
+      if (reward_ && reward_->CardReward) {
+        _cardSingle = ShowCard(*reward_->CardReward, heroCardViewSingle, towerCardViewSingle, powerCardViewSingle);
+      }
+      return;
+    case SlotPrizeType::BoosterReward:
+      SetShown(boosterPrize, true);
+      ConfigureBooster(boosterView.Get());
+      return;
+  }
+  engine::Logger::LogError("Prize type not found");
+}
+
+void RoadPrizeSlot::ClaimReward() {
+  if (_type != SlotPrizeType::CardChoice) {
+    RoadPrizeSlotBase::ClaimReward();
+    return;
+  }
+  CardView* left = _cardLeft.Get();
+  CardView* right = _cardRight.Get();
+  const std::function<void()> claimed = [life = engine::Ref<RoadPrizeSlot>(this)] {
+    if (RoadPrizeSlot* slot = life.Get()) slot->OnPrizeClaimed();
+  };
+  MetagameEvents::Instance()->EventXpCardChoiceSlotSelected.Emit(left != nullptr ? left->GetMetagameCard() : nullptr,
+                                                                 right != nullptr ? right->GetMetagameCard() : nullptr,
+                                                                 reward_->_id.value_or(""), claimed);
+}
+
+void RoadPrizeSlot::OnPrizeClaimed() {
+  SetState(State::Claimed);
+  if (UIChestToClaim* chest = chestPrize.Get()) SetChestClaimed(*chest);
+}
+
+void RoadPrizeSlot::PaintPrize(engine::Color color) {
+  switch (_type) {
+    case SlotPrizeType::CardChoice:
+      PaintCard(_cardRight.Get(), color);
+      PaintCard(_cardLeft.Get(), color);
+      break;
+    case SlotPrizeType::CardReward: PaintCard(_cardSingle.Get(), color); break;
+    case SlotPrizeType::SoftCoin: PaintText(goldAmountText, color); break;
+    case SlotPrizeType::HardCoin: PaintText(gemsAmountText, color); break;
+    case SlotPrizeType::ChestsRewards:
+    case SlotPrizeType::BoosterReward: break;
+  }
+}
+
+void RoadPrizeSlot::SetUserHasEnough(std::int32_t currentValue, std::int32_t requiredValue) {
+  RoadPrizeSlotBase::SetUserHasEnough(currentValue, requiredValue);
+  PaintPrize(White);
+}
+
+void RoadPrizeSlot::SetSlotColorByCurrentValue() {
+  RoadPrizeSlotBase::SetSlotColorByCurrentValue();
+  PaintPrize(White);
+}
+
+void RoadPrizeSlot::OnOpen() {
+  UIChestToClaim* chest = chestPrize.Get();
+  if (isChestReward_ && chest != nullptr) ShowChestLater(*chest, showChest_);
+}
+
+void RoadPrizeSlot::OnEnable() {
+  if (UIChestToClaim* chest = chestPrize.Get()) {
+    if (engine::VectorAnimationPlayer* clip = chest->GetSwfClip()) clip->GotoEndFrame();
   }
 }
 
@@ -297,6 +457,27 @@ void RegisterRoadPrizeSlotComponents(engine::ComponentRegistry& r) {
   auto booster = r.Register<BoosterXpRoadPrizeSlot>("BoosterXpRoadPrizeSlot");
   SlotBaseFields(booster);
   booster.Field("boosterPrize", &BoosterXpRoadPrizeSlot::boosterPrize).Field("boosterView", &BoosterXpRoadPrizeSlot::boosterView);
+  using G = RoadPrizeSlot;
+  auto general = r.Register<RoadPrizeSlot>("RoadPrizeSlot");
+  SlotBaseFields(general);
+  general.Field("goldAmountText", &G::goldAmountText)
+      .Field("gemsAmountText", &G::gemsAmountText)
+      .Field("chestPrize", &G::chestPrize)
+      .Field("singleCardPrize", &G::singleCardPrize)
+      .Field("choiceCardPrize", &G::choiceCardPrize)
+      .Field("goldPrize", &G::goldPrize)
+      .Field("gemPrize", &G::gemPrize)
+      .Field("boosterPrize", &G::boosterPrize)
+      .Field("heroCardViewSingle", &G::heroCardViewSingle)
+      .Field("towerCardViewSingle", &G::towerCardViewSingle)
+      .Field("powerCardViewSingle", &G::powerCardViewSingle)
+      .Field("heroCardViewFront", &G::heroCardViewFront)
+      .Field("towerCardViewFront", &G::towerCardViewFront)
+      .Field("powerCardViewFront", &G::powerCardViewFront)
+      .Field("heroCardViewBack", &G::heroCardViewBack)
+      .Field("towerCardViewBack", &G::towerCardViewBack)
+      .Field("powerCardViewBack", &G::powerCardViewBack)
+      .Field("boosterView", &G::boosterView);
 }
 
 }  // namespace client::metagame

@@ -35,7 +35,42 @@ sim::EInGameEvent EventOfName(const std::string& name) {
   throw std::invalid_argument("unknown in-game event '" + name + "'");
 }
 
+ArenaType ArenaTypeOfName(const std::string& name) {
+  static const std::pair<const char*, ArenaType> names[] = {
+      {"FOREST", ArenaType::FOREST}, {"MOUNTAIN", ArenaType::MOUNTAIN}, {"BANDITSLAIR", ArenaType::BANDITSLAIR}, {"COLISEUM", ArenaType::COLISEUM}};
+  for (const auto& [text, type] : names) {
+    if (name == text) return type;
+  }
+  throw std::invalid_argument("unknown arena type '" + name + "'");
+}
+
+// The client arena of an arena's "client" object.
+MetagameArena ReadMetagameArena(const json& entry, const Arena& arena, bool isTraining) {
+  try {
+    if (!entry.is_object()) throw std::invalid_argument("not an object");
+    MetagameArena client;
+    client.arena = &arena;
+    client.arenaIndex = std::to_string(arena.arenaIndex);
+    client.isTraining = isTraining;
+    client.arenaType = ArenaTypeOfName(entry.at("arenaType").get<std::string>());
+    client.clipAsset = ValueOr<std::string>(entry, "clipAsset", "");
+    client.skipUnlockAnimation = ValueOr<bool>(entry, "skipUnlockAnimation", false);
+    return client;
+  } catch (const std::exception& error) {
+    throw std::invalid_argument("arena " + arena.arenaID + ": client entry: " + error.what());
+  }
+}
+
 }  // namespace
+
+const MetagameArena* MetagameArenas::GetArenaById(const std::string& id) const {
+  for (const MetagameArena& client : Arenas) {
+    if (client.arena != nullptr && client.arena->arenaID == id) return &client;
+  }
+  return nullptr;
+}
+
+const MetagameArena* MetagameArenas::GetLastMetagameArena() const { return Arenas.empty() ? nullptr : &Arenas.back(); }
 
 const Stage* MapAssetList::GetStage(lockstep::AssetId mapId) const {
   for (const Stage& stage : stages) {
@@ -109,6 +144,9 @@ std::shared_ptr<Arenas> ReadArenas(const std::string& text, MapAssetList& maps) 
           group.stages.push_back(found);
         }
       }
+    }
+    if (entry.contains("client") && !entry.at("client").is_null()) {
+      arenas->Metagame.Arenas.push_back(ReadMetagameArena(entry.at("client"), arena, arenas->List.size() == 1));
     }
   }
   // Only a list read whole is linked to the stages.

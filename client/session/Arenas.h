@@ -57,13 +57,6 @@ struct MapAssetList {
   [[nodiscard]] const Stage* GetStage(lockstep::AssetId mapId) const;
 };
 
-// The ordered arenas; the first is the training arena.
-struct Arenas {
-  std::vector<Arena> List;
-  // The first arena with that backend id; null for none.
-  [[nodiscard]] const Arena* GetArena(const std::string& id) const;
-};
-
 enum class ArenaType : std::int32_t { FOREST = 0, MOUNTAIN = 1, BANDITSLAIR = 2, COLISEUM = 3 };
 
 // The menu-side description of an arena.
@@ -84,8 +77,23 @@ struct MetagameArena {
   [[nodiscard]] const std::string& GetArenaIndex() const { return arenaIndex; }
 };
 
+// The client arenas in list order; each points at its arena.
 struct MetagameArenas {
   std::vector<MetagameArena> Arenas;
+  // The client arena of a backend arena id; null for none.
+  [[nodiscard]] const MetagameArena* GetArenaById(const std::string& id) const;
+  // The last client arena; null when there is none.
+  [[nodiscard]] const MetagameArena* GetLastMetagameArena() const;
+};
+
+// The ordered arenas; the first is the training arena.
+struct Arenas {
+  std::vector<Arena> List;
+  // The arenas with a client entry, pointing into `List` (as the stages do: held in place, not copied).
+  MetagameArenas Metagame;
+
+  // The first arena with that backend id; null for none.
+  [[nodiscard]] const Arena* GetArena(const std::string& id) const;
 };
 
 // The stage list document: {"stages": [{"id", "map", "sceneName", "displayName", "botSettings"}]};
@@ -94,7 +102,10 @@ struct MetagameArenas {
 // The arenas document: {"arenas": [{"arenaID", ..., "terrain", "matchmakingGroups": [{"id",
 // "matchesToComplete", "winsToComplete", "stages": [stage id...]}], "downloadLabels"}]}. Group
 // stages name stages of `maps` (an unknown one throws), and each stage listed gets the first arena
-// listing it; `maps` must outlive the result. Throws on a malformed document.
+// listing it; `maps` must outlive the result. An arena's optional "client" object is its client
+// arena: {"arenaType": "FOREST" | "MOUNTAIN" | "BANDITSLAIR" | "COLISEUM", "clipAsset",
+// "skipUnlockAnimation"}; its index text is the arena's "arenaIndex" and the first arena of the
+// list is the training arena. Throws on a malformed document.
 [[nodiscard]] std::shared_ptr<Arenas> ReadArenas(const std::string& text, MapAssetList& maps);
 
 }  // namespace client

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -459,6 +462,128 @@ TEST_F(StagesManagerTest, MetagameArenaNamesLocaliseTheUpperCasedKeysAndTheNumbe
   EXPECT_EQ(forest.GetDisplayNumber(), "ARENA 2");
   EXPECT_EQ(forest.GetArenaIndex(), "2");
   EXPECT_EQ(client::MetagameArena{}.GetName(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The arenas' client entries: all but the event arena have one; the first is the training arena.
+constexpr const char* kClientArenas = R"({"arenas": [
+  {"arenaID": "training", "arenaIndex": 0, "client": {"arenaType": "FOREST", "clipAsset": "clip_training", "skipUnlockAnimation": true}},
+  {"arenaID": "road", "arenaIndex": 1, "client": {"arenaType": "MOUNTAIN", "clipAsset": "clip_road"}},
+  {"arenaID": "event", "arenaIndex": 2, "gameEvent": "ONSLAUGHT", "client": null},
+  {"arenaID": "colosseum", "arenaIndex": 3, "client": {"arenaType": "COLISEUM", "clipAsset": "clip_colosseum", "skipUnlockAnimation": false}}]})";
+
+TEST_F(StagesManagerTest, ClientArenasAreReadBesideTheirArenasAndLookedUpByBackendId) {
+  auto maps = client::ReadMapAssetList(kMaps);
+  const auto arenas = client::ReadArenas(kClientArenas, *maps);
+  const auto& clients = arenas->Metagame;
+  ASSERT_EQ(clients.Arenas.size(), 3u);
+  struct Expected {
+    const char* id;
+    const char* index;
+    bool training;
+    client::ArenaType type;
+    const char* clip;
+    bool skip;
+  };
+  const Expected expected[] = {{"training", "0", true, client::ArenaType::FOREST, "clip_training", true},
+                               {"road", "1", false, client::ArenaType::MOUNTAIN, "clip_road", false},
+                               {"colosseum", "3", false, client::ArenaType::COLISEUM, "clip_colosseum", false}};
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.id);
+    const client::MetagameArena* found = clients.GetArenaById(e.id);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->arena, arenas->GetArena(e.id));
+    EXPECT_EQ(found->arenaIndex, e.index);
+    EXPECT_EQ(found->isTraining, e.training);
+    EXPECT_EQ(found->arenaType, e.type);
+    EXPECT_EQ(found->clipAsset, e.clip);
+    EXPECT_EQ(found->skipUnlockAnimation, e.skip);
+  }
+  EXPECT_EQ(clients.GetArenaById("event"), nullptr) << "a null entry is no client arena";
+  EXPECT_NE(arenas->GetArena("event"), nullptr);
+  EXPECT_EQ(clients.GetArenaById("nowhere"), nullptr);
+  EXPECT_EQ(clients.GetArenaById(""), nullptr);
+  ASSERT_NE(clients.GetLastMetagameArena(), nullptr);
+  EXPECT_EQ(clients.GetLastMetagameArena()->arena->arenaID, "colosseum");
+  EXPECT_EQ(client::MetagameArenas{}.GetLastMetagameArena(), nullptr);
+
+  // The training arena is the first of the list, with or without a client entry of its own.
+  const auto noTraining = client::ReadArenas(R"({"arenas": [{"arenaID": "a"}, {"arenaID": "b", "client": {"arenaType": "FOREST"}}]})", *maps);
+  ASSERT_EQ(noTraining->Metagame.Arenas.size(), 1u);
+  EXPECT_FALSE(noTraining->Metagame.Arenas[0].isTraining);
+  EXPECT_EQ(noTraining->Metagame.Arenas[0].clipAsset, "");
+}
+
+TEST_F(StagesManagerTest, AMalformedClientEntryRefusesTheListNamingTheArena) {
+  struct Case {
+    const char* client;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {R"({"arenaType": "SWAMP"})", "unknown arena type 'SWAMP'"},
+      {R"({"clipAsset": "x"})", "arenaType"},
+      {R"({"arenaType": 3})", "type must be string"},
+      {R"({"arenaType": "FOREST", "clipAsset": 7})", "type must be string"},
+      {R"({"arenaType": "FOREST", "skipUnlockAnimation": "yes"})", "type must be boolean"},
+      {R"("FOREST")", "not an object"},
+      {R"([])", "not an object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.client);
+    auto maps = client::ReadMapAssetList(kMaps);
+    const std::string document =
+        std::string(R"({"arenas": [{"arenaID": "ok", "client": {"arenaType": "FOREST"}}, {"arenaID": "bad", "client": )") + c.client + "}]}";
+    try {
+      (void)client::ReadArenas(document, *maps);
+      ADD_FAILURE() << "accepted";
+    } catch (const std::invalid_argument& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find("arena bad: client entry: "), std::string::npos) << message;
+      EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    }
+  }
+}
+
+// The authored client arenas: one per arena of the arenas document, the training arena first and
+// the only one without an unlock animation, the colosseum last; every clip has art and every
+// name and description key is in both string tables.
+TEST_F(StagesManagerTest, TheAuthoredClientArenasDescribeEveryArena) {
+  UseContentDocuments();
+  StagesManager& stages = Stages();
+  ASSERT_TRUE(stages.InitCompleted());
+  const auto& list = stages.Arenas->List;
+  const auto& clients = stages.Arenas->Metagame;
+  ASSERT_EQ(clients.Arenas.size(), list.size());
+  const auto art = engine::ReadJsonFile(fs::path(BATTLE_CONTENT_DIR) / "settings/ui-art.asset").at("sprites");
+  std::vector<std::string> tables;
+  for (const char* file : {"localization/strings-en_US.txt", "localization/strings-es.txt"}) {
+    std::ifstream in(fs::path(BATTLE_CONTENT_DIR) / file);
+    tables.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  auto upper = [](std::string key) {
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+    return key;
+  };
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    SCOPED_TRACE(list[i].arenaID);
+    const client::MetagameArena* client = clients.GetArenaById(list[i].arenaID);
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->arena, &list[i]);
+    EXPECT_EQ(client->isTraining, i == 0);
+    EXPECT_EQ(client->skipUnlockAnimation, i == 0);
+    EXPECT_TRUE(art.contains(client->clipAsset)) << client->clipAsset;
+    for (const std::string& table : tables) {
+      EXPECT_NE(table.find("\"" + upper(list[i].name) + "\" = "), std::string::npos) << list[i].name;
+      EXPECT_NE(table.find("\"" + upper(list[i].description) + "\" = "), std::string::npos) << list[i].description;
+    }
+  }
+  EXPECT_EQ(clients.Arenas.front().arenaType, client::ArenaType::FOREST);
+  EXPECT_EQ(clients.GetLastMetagameArena()->arena, &list.back());
+  EXPECT_EQ(clients.GetLastMetagameArena()->arenaType, client::ArenaType::COLISEUM);
+  EXPECT_EQ(clients.GetArenaById("arena-2")->arenaType, client::ArenaType::FOREST);
 }
 
 }  // namespace
