@@ -17,8 +17,9 @@
 #include "client/metagame/MetagameComponents.h"
 #include "client/metagame/MetagameEvents.h"
 #include "client/metagame/RoadPrizeSlots.h"
-#include "client/ui/WidgetComponents.h"
+#include "client/ui/LoadingView.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "simulation/authoring/ContentLoader.h"
 #include "tests/client/metagame/CardTestData.h"
 #include "tests/platform/engine/EngineFixture.h"
 
@@ -208,8 +209,12 @@ TEST_F(RoadPrizeSlotTests, ChoiceShowsOptionZeroOnTheRightAndOneOnTheLeftInTheWi
     CardView* left = slot->GetLeftCard();
     EXPECT_EQ(right != nullptr ? right->Owner()->Name() : "", c.rightWidget != nullptr ? c.rightWidget : "");
     EXPECT_EQ(left != nullptr ? left->Owner()->Name() : "", c.leftWidget != nullptr ? c.leftWidget : "");
-    if (right != nullptr && c.rightAsset != nullptr) EXPECT_EQ(right->GetMetagameCard(), Card(c.rightAsset));
-    if (left != nullptr && c.leftAsset != nullptr) EXPECT_EQ(left->GetMetagameCard(), Card(c.leftAsset));
+    if (right != nullptr && c.rightAsset != nullptr) {
+      EXPECT_EQ(right->GetMetagameCard(), Card(c.rightAsset));
+    }
+    if (left != nullptr && c.leftAsset != nullptr) {
+      EXPECT_EQ(left->GetMetagameCard(), Card(c.leftAsset));
+    }
   }
 }
 
