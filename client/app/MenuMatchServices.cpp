@@ -34,20 +34,21 @@ std::string ArenaName(const Arena* arena) {
   return arena != nullptr && !arena->name.empty() ? Localization::GetLocalizedString(arena->name) : std::string{};
 }
 
-// The menu's description of a stages arena: its localised name, training flag and place.
+// The trophy road's view of a client arena.
 std::optional<metagame::RoadClientArena> ClientArena(const std::string& arenaId) {
   const StagesManager* stages = Stages();
   if (stages == nullptr || !stages->Arenas) return std::nullopt;
-  const auto& list = stages->Arenas->List;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (list[i].arenaID != arenaId) continue;
-    metagame::RoadClientArena arena;
-    arena.name = ArenaName(&list[i]);
-    arena.isTraining = i == 0;
-    arena.isLast = i + 1 == list.size();
-    return arena;
-  }
-  return std::nullopt;
+  const MetagameArenas& menu = stages->Arenas->Metagame;
+  const MetagameArena* found = menu.GetArenaById(arenaId);
+  if (found == nullptr) return std::nullopt;
+  metagame::RoadClientArena arena;
+  arena.name = found->GetName();
+  arena.type = static_cast<metagame::RoadClientArena::Type>(found->arenaType);
+  arena.isTraining = found->isTraining;
+  arena.clipAsset = found->clipAsset;
+  arena.skipUnlockAnimation = found->skipUnlockAnimation;
+  arena.isLast = found == menu.GetLastMetagameArena();
+  return arena;
 }
 
 void InstallRoadLookUps() {
@@ -63,8 +64,8 @@ void InstallRoadLookUps() {
     info.name = block->GetArenaName();
     info.displayNumber = block->GetArenaNumber();
     const StagesManager* stages = Stages();
-    if (const Arena* arena = stages != nullptr && stages->Arenas ? stages->Arenas->GetArena(block->GetArenaID()) : nullptr) {
-      if (!arena->description.empty()) info.description = Localization::GetLocalizedString(arena->description);
+    if (const MetagameArena* arena = stages != nullptr && stages->Arenas ? stages->Arenas->Metagame.GetArenaById(block->GetArenaID()) : nullptr) {
+      info.description = arena->GetDescription();
     }
     info.creepsToUnlock = block->GetUnlockedCreepsIDs();
     info.modifiersToUnlock = block->GetUnlockedModifiersIDs();
