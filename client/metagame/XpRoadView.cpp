@@ -1,7 +1,6 @@
 #include "client/metagame/XpRoadView.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "client/backend/DataManager.h"
 #include "client/backend/UserRecords.h"
@@ -100,7 +99,7 @@ void XpRoadSlot::CheckPosition(float topY) {
 
 void XpRoadSlot::CheckIsInsideBounds(float topY, float bottomY) {
   if (CheckPositionOptimizationObject* visibility = optimizationObject.Get()) {
-    visibility->CheckPositionOutOfBounds(topY, bottomY, [life = engine::Ref<XpRoadSlot>(this)] {
+    SwitchByVisibleBand(*visibility, topY, bottomY, [life = engine::Ref<XpRoadSlot>(this)] {
       if (XpRoadSlot* row = life.Get()) row->EnterSlot();
     });
   }
@@ -500,18 +499,13 @@ void RoadView::Update() {
   engine::SceneObject* bottom = bottomPosition.Get();
   const float topY = top != nullptr ? top->Position().y : 0;
   const float bottomY = bottom != nullptr ? bottom->Position().y : 0;
-  // The visibility checks compare distances from y 0, the near limit first; world y grows
-  // upwards from the screen's bottom, so the bottom limit is the near one.
-  const bool topIsNear = std::fabs(topY) < std::fabs(bottomY);
-  const float nearY = topIsNear ? topY : bottomY;
-  const float farY = topIsNear ? bottomY : topY;
   for (const auto& row : roadSlots_) {
     XpRoadSlot* live = row.Get();
     if (live == nullptr) continue;
     live->CheckPosition(topY);
-    if (!_firstTime) live->CheckIsInsideBounds(nearY, farY);
+    if (!_firstTime) live->CheckIsInsideBounds(topY, bottomY);
   }
-  if (RoadProgressBarView* bar = progressBar.Get()) bar->CheckLabelsOutOfBounds(nearY, farY);
+  if (RoadProgressBarView* bar = progressBar.Get()) bar->CheckLabelsOutOfBounds(topY, bottomY);
   engine::Image* goTo = goToButtonImage.Get();
   engine::SceneObject* centre = centerTransform.Get();
   engine::SceneObject* markerObject = progressBar.Get() != nullptr ? progressBar->GetMarker() : nullptr;

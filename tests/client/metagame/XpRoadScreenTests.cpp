@@ -170,6 +170,66 @@ TEST_F(XpRoadScreenTests, TappingTheReadyPrizeClaimsItThroughThePopUpAndTheRoadS
   EXPECT_EQ(pending.size(), 1u) << "nothing claimed twice";
 }
 
+// Twelve levels, 100 XP apart, the booster rising every third, the player at level 8 halfway to
+// 9 with levels 1 to 6 claimed: the road opens on level 8
+// with the levels far below it out of the view and switched off, a drag moves away from it and
+// the go-to button brings it back.
+TEST_F(XpRoadScreenTests, LongRoadOpensOnTheCurrentLevelAndTheGoToButtonReturnsToIt) {
+  auto longRoad = std::make_shared<backend::RoadData>();
+  longRoad->xpRoadsData.emplace();
+  for (int level = 1; level <= 12; ++level) {
+    backend::RoadSlotData slot;
+    slot.RoadInfo = backend::RoadInfoData{};
+    slot.RoadInfo->PlayerLevel = level;
+    slot.RoadInfo->XpRequirement = 100 * (level - 1);
+    slot.RoadInfo->BoosterLevel = (level + 2) / 3;
+    backend::RoadRewardData gems;
+    gems.Type = "HardCoin";
+    gems.HardCoin = 10;
+    gems._id = "long-" + std::to_string(level);
+    slot.Rewards.emplace().push_back(gems);
+    longRoad->xpRoadsData->push_back(slot);
+  }
+  backend::XpRoadDataManager::Instance()->SetXpRoadData(longRoad);
+  std::vector<std::string> claimed;
+  for (int level = 1; level <= 6; ++level) claimed.push_back("long-" + std::to_string(level));
+  SetPlayer(8, 750, claimed);
+  engine.Destroy(road->Owner());
+  Step();
+  road = Make<RoadView>("RoadView");
+  road->OnInitialize();
+  road->OnSceneActivated();
+  Open();
+  ASSERT_EQ(road->Rows().size(), 12u);
+  XpRoadSlot* current = road->Rows()[7].Get();
+  ASSERT_EQ(road->GetCurrentPrize(), current);
+  EXPECT_FLOAT_EQ(road->ProgressValue(), 8.5f);
+  const engine::SceneObject& viewport = *road->scrollLinks->scrollRect->Owner();
+  const auto inView = [&viewport](const engine::SceneObject& row) {
+    const engine::Rect v = viewport.WorldRect();
+    const engine::Rect r = row.WorldRect();
+    return r.y + r.height > v.y && r.y < v.y + v.height;
+  };
+  EXPECT_TRUE(inView(*current->Owner()));
+  EXPECT_TRUE(Seen(*current->Owner()));
+  EXPECT_TRUE(Seen(*road->progressBar->GetMarker()));
+  for (std::size_t i : {std::size_t{0}, std::size_t{1}}) {
+    EXPECT_FALSE(inView(*road->Rows()[i]->Owner())) << i;
+    EXPECT_FLOAT_EQ(EffectiveAlpha(*road->Rows()[i]->Owner()), 0) << "row " << i << " lies out of the view: off";
+  }
+  ShotOf("xp-level8-long-road");
+
+  // Dragged down to the first levels, level 8 leaves the view; the go-to button scrolls back.
+  driver.DragAt({270, 200}, {0, 1100}, 10);
+  Steps(5);
+  EXPECT_FALSE(inView(*current->Owner()));
+  EXPECT_TRUE(Seen(*road->Rows()[0]->Owner())) << "the first level came into the view and back on";
+  driver.Tap("Game/RoadView/GoToButton");
+  Steps(60);
+  EXPECT_TRUE(inView(*current->Owner()));
+  EXPECT_TRUE(Seen(*current->Owner()));
+}
+
 TEST_F(XpRoadScreenTests, LevelUpPopUpShowsTheRiseAndClosesOnce) {
   auto* popUp = Make<XpLevelUpView>("XpLevelUpView");
   Steps(2);
