@@ -146,6 +146,7 @@ TEST_F(XpRoadScreenTests, TappingTheReadyPrizeClaimsItThroughThePopUpAndTheRoadS
   Steps(30);
   EXPECT_FLOAT_EQ(EffectiveAlpha(*road->Owner()), 0) << "the road hides while the prize is received";
   ASSERT_TRUE(Seen(*prize->_singleCardButton->Owner()));
+  EXPECT_EQ(driver.TextOf("Game/RoadPrizeReceiveView/Content/Title"), "Reward received");
   ShotOf("xp-prize-gems");
   driver.TapAt(Centre(*prize->_singleCardButton->Owner()));
   ASSERT_EQ(claims, std::vector<std::string>{"xp-reward-1"});
