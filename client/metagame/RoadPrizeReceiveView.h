@@ -67,7 +67,8 @@ class RoadPrizeReceiveView : public MainMenuPopUp {
   std::string _enterSingleChoice = "EnterSingleChoice";
   std::string _idle = "Idle";
   bool MODE_DEBUG = false;
-  std::vector<ViewLocalizedTexts> texts;
+  // The experience road's titles; the list is not authored in prefabs.
+  std::vector<ViewLocalizedTexts> texts{ViewLocalizedTexts{}};
   engine::Ref<RewardExplosions> particlesLeft;
   engine::Ref<RewardExplosions> particlesRight;
   engine::Ref<RewardExplosions> particlesSingle;

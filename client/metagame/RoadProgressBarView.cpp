@@ -19,6 +19,21 @@ std::string GeneralNumber(float value) {
 
 }  // namespace
 
+void SwitchByVisibleBand(CheckPositionOptimizationObject& visibility, float topY, float bottomY, const std::function<void()>& cameBack) {
+  if (visibility.IsPaused()) return;
+  const engine::Rect r = visibility.Owner()->WorldRect();
+  const float low = std::min(r.y, r.y + r.height);
+  const float high = std::max(r.y, r.y + r.height);
+  const bool outside = high < std::min(topY, bottomY) || low > std::max(topY, bottomY);
+  using State = CheckPositionOptimizationObject::State;
+  if (outside && visibility.state == State::On) {
+    visibility.OnOptimizationReached(false);
+  } else if (!outside && visibility.state == State::Off) {
+    visibility.OnOptimizationReached(true);
+    if (cameBack) cameBack();
+  }
+}
+
 void RoadProgressStepLabel::SetText(const std::string& value) {
   if (DropShadowText* label = text.Get()) label->SetText(value);
 }
@@ -126,7 +141,7 @@ void RoadProgressBarView::CheckLabelsOutOfBounds(float topY, float bottomY) {
   for (const auto& label : labels_) {
     RoadProgressStepLabel* live = label.Get();
     if (live == nullptr) continue;
-    if (CheckPositionOptimizationObject* visibility = live->GetOptimizationObject()) visibility->CheckPositionOutOfBounds(topY, bottomY);
+    if (CheckPositionOptimizationObject* visibility = live->GetOptimizationObject()) SwitchByVisibleBand(*visibility, topY, bottomY);
   }
 }
 

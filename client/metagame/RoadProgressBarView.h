@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,13 @@ class IRoadProgressBarStepsProvider {
 };
 
 // The label of one step.
+// Switches a road item off while it lies wholly outside the band from `bottomY` up to `topY`
+// (world y, growing upwards) and on again when any of it comes back, then runs `cameBack`. The
+// item's visibility object does the switching and keeps its pause; its own check compares
+// distances from y 0, which folds items below the screen's bottom edge into the band.
+void SwitchByVisibleBand(CheckPositionOptimizationObject& visibility, float topY, float bottomY,
+                         const std::function<void()>& cameBack = {});
+
 class RoadProgressStepLabel : public engine::Component {
  public:
   engine::Ref<DropShadowText> text;

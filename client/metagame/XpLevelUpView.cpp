@@ -65,7 +65,9 @@ void XpLevelUpView::Show() {
   if (engine::Animator* a = animator.Get()) a->SetBool(oldLevel_ == newLevel_ ? "show" : "showBooster", true);
   PlayInThenLoop(iconLevel);
   if (MetagameUI* menu = MetagameUI::Instance()) menu->HideHudMenues();
+  // The animator drives no properties: the pop-up shows through its group.
   if (engine::CanvasGroup* group = canvasGroup.Get()) {
+    group->alpha = 1;
     group->interactable = true;
     group->blocksRaycasts = true;
   }
@@ -78,6 +80,7 @@ void XpLevelUpView::OnShowBooster() { PlayInThenLoop(boosterLevel); }
 void XpLevelUpView::OnClose() {
   hasNewLevel_ = false;
   if (engine::CanvasGroup* group = canvasGroup.Get()) {
+    group->alpha = 0;
     group->interactable = false;
     group->blocksRaycasts = false;
   }

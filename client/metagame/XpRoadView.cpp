@@ -19,6 +19,23 @@ namespace client::metagame {
 
 namespace {
 
+// The column a vertical group laid out takes the height of its rows, as a content size fitter
+// would: the content scrolls no further than its rows.
+void FitHeightToChildren(engine::HorizontalOrVerticalLayoutGroup& group) {
+  engine::SceneObject* content = group.Owner();
+  float height = group.padding.z + group.padding.w;
+  std::size_t laidOut = 0;
+  for (std::size_t i = 0; i < content->ChildCount(); ++i) {
+    const engine::SceneObject* child = content->Child(i);
+    if (!child->ActiveSelf() || child->IsDestroyed() || engine::LayoutElement::Ignores(*child)) continue;
+    height += child->RectSize().y;
+    ++laidOut;
+  }
+  if (laidOut == 0) return;
+  height += group.spacing * static_cast<float>(laidOut - 1);
+  content->rect.sizeDelta.y += height - content->RectSize().y;
+}
+
 const backend::UserData* CachedUser() {
   static std::shared_ptr<backend::UserData> held;
   held = backend::DataManagerBase::GetUserData();
@@ -82,7 +99,7 @@ void XpRoadSlot::CheckPosition(float topY) {
 
 void XpRoadSlot::CheckIsInsideBounds(float topY, float bottomY) {
   if (CheckPositionOptimizationObject* visibility = optimizationObject.Get()) {
-    visibility->CheckPositionOutOfBounds(topY, bottomY, [life = engine::Ref<XpRoadSlot>(this)] {
+    SwitchByVisibleBand(*visibility, topY, bottomY, [life = engine::Ref<XpRoadSlot>(this)] {
       if (XpRoadSlot* row = life.Get()) row->EnterSlot();
     });
   }
@@ -176,6 +193,9 @@ void RoadView::OnInitialize() {
     engine::SceneObject* rowTemplate = slotTemplate.Get();
     if (rowTemplate == nullptr) break;
     engine::SceneObject* instance = engine::Engine::Get().Instantiate(*rowTemplate, parent != nullptr ? parent : Owner());
+    // The road climbs: each level sits above the one before, the fixed first row at the bottom.
+    instance->SetSiblingIndex(0);
+    instance->SetName("Row" + std::to_string(i + 1));
     instance->SetActive(true);
     auto* row = instance->GetComponent<XpRoadSlot>();
     if (row == nullptr) {
@@ -258,7 +278,10 @@ void RoadView::UpdateProgressionBar() {
 std::vector<RoadProgressBarStep> RoadView::GetRoadProgressBarSteps() {
   steps_.clear();
   if (!Owner()->ActiveInHierarchy()) return steps_;
-  if (XpRoadSlot* first = _firstLevelSlot.Get()) steps_.push_back({0, engine::Ref<engine::SceneObject>(first->Owner()), 1});
+  if (XpRoadSlot* first = _firstLevelSlot.Get()) {
+    engine::SceneObject* point = first->xpLevelPosition.Get() != nullptr ? first->xpLevelPosition.Get() : first->Owner();
+    steps_.push_back({0, engine::Ref<engine::SceneObject>(point), 1});
+  }
   for (const auto& row : roadSlots_) {
     XpRoadSlot* live = row.Get();
     if (live == nullptr) continue;
@@ -346,7 +369,10 @@ void RoadView::RebuildLayout() {
   for (const auto& c : layoutGroups) {
     engine::Component* live = c.Get();
     if (live == nullptr || !live->Enabled()) continue;
-    if (auto* vertical = dynamic_cast<engine::HorizontalOrVerticalLayoutGroup*>(live)) vertical->Layout();
+    if (auto* vertical = dynamic_cast<engine::HorizontalOrVerticalLayoutGroup*>(live)) {
+      vertical->Layout();
+      FitHeightToChildren(*vertical);
+    }
     if (auto* grid = dynamic_cast<engine::GridLayoutGroup*>(live)) grid->Layout();
   }
 }
@@ -362,12 +388,13 @@ void RoadView::SetOffsettedPosition() {
   ScrollLinksView* links = scrollLinks.Get();
   engine::SceneObject* point = CurrentRowPoint();
   if (links == nullptr || point == nullptr) return;
+  // The scroll links take world points and convert them themselves.
   const engine::Vector3 p = point->Position();
-  links->SetScrollPosition(links->ConvertToScrollPosition({p.x, p.y - startYOffset}, false));
+  links->SetScrollPosition({p.x, p.y - startYOffset});
 }
 
 void RoadView::LerpScrollPosition(float x, float y) {
-  if (ScrollLinksView* links = scrollLinks.Get()) links->LerpScrollTo(links->ConvertToScrollPosition({x, y}, false), false, false, false);
+  if (ScrollLinksView* links = scrollLinks.Get()) links->LerpScrollTo({x, y}, false, false, false);
 }
 
 void RoadView::SetCurrentPrizePosition() {

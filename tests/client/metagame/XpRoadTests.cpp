@@ -152,6 +152,48 @@ TEST_F(RoadProgressBarTests, LabelsShowEachStepAtItsPointAndComeFromThePool) {
   for (const auto& shown : bar->Labels()) EXPECT_NE(std::find(first.begin(), first.end(), shown->Owner()), first.end());
 }
 
+// A 100-high road item under the band of world y 0 (the screen's bottom) to 850, moved through a
+// sequence of places: it goes off only while wholly outside, below the screen's bottom too, and
+// comes back on with its callback as soon as any of it shows.
+using RoadVisibleBandTests = enginetest::EngineFixture;
+
+TEST_F(RoadVisibleBandTests, ItemsSwitchOffOnlyWhollyOutsideTheVisibleBand) {
+  engine::SceneObject* item = engine.CreateObject("Item");
+  item->rect.sizeDelta = {100, 100};
+  auto* visibility = item->AddComponent<client::metagame::CheckPositionOptimizationObject>();
+  visibility->type = client::metagame::CheckPositionOptimizationObject::OptimizationType::CanvasGroupAlpha;
+  visibility->canvasGroup = item->AddComponent<engine::CanvasGroup>();
+  Step();
+  struct Place {
+    const char* why;
+    float centreY;
+    bool on;
+    int callbacks;
+  };
+  const Place places[] = {
+      {"inside", 400, true, 0},
+      {"wholly below the screen's bottom", -60, false, 0},
+      {"still below: nothing new", -200, false, 0},
+      {"partly above the bottom", 20, true, 1},
+      {"partly below the top", 880, true, 0},
+      {"wholly above the top", 1000, false, 0},
+  };
+  int callbacks = 0;
+  for (const Place& place : places) {
+    item->SetPosition({270, place.centreY, 0});
+    client::metagame::SwitchByVisibleBand(*visibility, 850, 0, [&callbacks] { ++callbacks; });
+    EXPECT_EQ(visibility->state == client::metagame::CheckPositionOptimizationObject::State::On, place.on) << place.why;
+    EXPECT_FLOAT_EQ(visibility->canvasGroup->alpha, place.on ? 1 : 0) << place.why;
+    EXPECT_EQ(callbacks, place.callbacks) << place.why;
+    callbacks = 0;
+  }
+  // Paused, as while the road lays out: the item stays on wherever it is.
+  visibility->PauseOptimization();
+  client::metagame::SwitchByVisibleBand(*visibility, 850, 0, [&callbacks] { ++callbacks; });
+  EXPECT_FLOAT_EQ(visibility->canvasGroup->alpha, 1);
+  EXPECT_EQ(callbacks, 0);
+}
+
 // ---- Experience road
 
 // Four levels (XP 0, 100, 200, 300; booster levels 0, 1, 1, 2), a chest reward each ("r1" ..
@@ -529,6 +571,7 @@ TEST_F(XpLevelUpTests, AnimationEventsAndCloseFinishTheLevelUpOnce) {
   popUp->Show();
   EXPECT_FALSE(popUp->IsShowAnimationCompleted());
   EXPECT_TRUE(popUp->canvasGroup->blocksRaycasts);
+  EXPECT_FLOAT_EQ(popUp->canvasGroup->alpha, 1) << "its animator drives nothing: the group shows it";
   popUp->AddLevel();
   const std::string after = popUp->levelText->GetText();
   EXPECT_EQ(after.substr(after.size() - 1), "3");
@@ -539,6 +582,7 @@ TEST_F(XpLevelUpTests, AnimationEventsAndCloseFinishTheLevelUpOnce) {
   EXPECT_EQ(completed, 1);
   EXPECT_FALSE(popUp->GetHasNewLevel());
   EXPECT_FALSE(popUp->canvasGroup->blocksRaycasts);
+  EXPECT_FLOAT_EQ(popUp->canvasGroup->alpha, 0);
   EXPECT_EQ(popUp->OldLevel(), 3);
 }
 
@@ -570,6 +614,17 @@ TEST_F(XpRoadTests, AuthoredRoadBuildsItsRowsAndFillsTheBarOnOpen) {
   EXPECT_FLOAT_EQ(authored->ProgressValue(), 2.5f);
   EXPECT_GT(authored->progressBar->FillScale(), 0);
   EXPECT_EQ(authored->progressBar->Steps().size(), 5u);
+  // The rows climb from the first row, and the opening brought the current level into the view.
+  Steps(30);
+  for (std::size_t i = 0; i + 1 < authored->Rows().size(); ++i) {
+    EXPECT_GT(authored->Rows()[i + 1]->Owner()->Position().y, authored->Rows()[i]->Owner()->Position().y) << i;
+  }
+  EXPECT_GT(authored->Rows()[0]->Owner()->Position().y, authored->_firstLevelSlot->Owner()->Position().y);
+  ASSERT_EQ(authored->GetCurrentPrize(), authored->Rows()[1].Get());
+  const engine::Rect view = authored->scrollLinks->scrollRect->Owner()->WorldRect();
+  const engine::Rect current = authored->GetCurrentPrize()->Owner()->WorldRect();
+  EXPECT_GT(current.y + current.height, view.y);
+  EXPECT_LT(current.y, view.y + view.height);
 }
 
 }  // namespace
