@@ -284,4 +284,28 @@ TEST_F(MenuScreenTests, TheChestScriptsOpenTheGiftTheCycleChestTheGemUnlockAndTh
   EXPECT_GT(paidUser.value("gold", 0), after.value("gold", 0));
 }
 
+TEST_F(MenuScreenTests, TheRoadsScriptClaimsAnXpPrizeATrophyCardChoiceAndATrophyChestAsTheBackendRecordsThem) {
+  server->SeedDraws(58);
+  const std::string user = UserId();
+  // Past the forest's minimum and the second experience step: the current arena and the level follow.
+  ASSERT_TRUE(server->SetPlayerProgress(user, 450, 60));
+  const json before = Stored("user").at(0);
+  ASSERT_EQ(before.value("currentArena", ""), "arena-2") << before.dump();
+  ASSERT_EQ(before.value("playerLevel", 0), 2) << before.dump();
+
+  const auto run = client::RunClient(MenuOptions("roads", ReadFile(fs::path(BATTLE_CLIENT_SCRIPTS_DIR) / "roads.json"), "roads"));
+  ASSERT_EQ(run.exitStatus, 0) << FailedSteps("roads");
+  const fs::path shots = fs::path(BATTLE_TEST_OUTPUT_DIR) / "screens" / "roads";
+  for (const char* shot : ROADS_SCRIPT_SHOTS) EXPECT_TRUE(fs::exists(shots / (std::string(shot) + ".png"))) << shot;
+
+  const json after = Stored("user").at(0);
+  EXPECT_EQ(after.value("gems", 0), before.value("gems", 0) + 10) << "the first level's gems";
+  const json actions = Stored("actions").at(0);
+  const auto has = [](const json& list, const std::string& id) {
+    return std::find(list.begin(), list.end(), json(id)) != list.end();
+  };
+  EXPECT_TRUE(has(actions.value("playerXpRewardsClaimed", json::array()), "xp-reward-1")) << actions.dump();
+  ROADS_TROPHY_CHECKS
+}
+
 }  // namespace
