@@ -15,13 +15,16 @@
 #include "client/metagame/MetagameComponents.h"
 #include "client/metagame/MetagameEvents.h"
 #include "client/metagame/PrizeReceivedView.h"
+#include "client/metagame/TrophyRoadPrizeSlot.h"
 #include "client/metagame/TrophyRoadProgressBar.h"
 #include "client/metagame/TrophyRoadView.h"
 #include "client/shell/UIFrontend.h"
+#include "client/ui/LoadingView.h"
 #include "client/ui/WidgetComponents.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/ui/Elements.h"
 #include "tests/platform/engine/EngineFixture.h"
+#include "tests/support/AppPrefabs.h"
 
 namespace {
 
@@ -84,7 +87,7 @@ ArenaTrophyRoadData MakeArena(const ArenaRow& row) {
 class TrophyRoadTest : public enginetest::EngineFixture {
  protected:
   void SetUp() override {
-    client::RegisterWidgetComponents();
+    client::RegisterUiComponents();
     client::metagame::RegisterMetagameComponents();
     backend::DataManagerBase::Cache().RemoveAll();
     TrophyRoadView::ArenasAmount() = nullptr;
@@ -411,6 +414,7 @@ class OpenedTrophyRoadTest : public TrophyRoadTest {
  protected:
   void SetUp() override {
     TrophyRoadTest::SetUp();
+    prefabs = std::make_unique<testsupport::AppPrefabs>(BATTLE_CONTENT_DIR, std::vector<std::string>{"NewReward"});
     savedCalls = client::metagame::PrizeReceivedView::Calls();
     client::metagame::PrizeReceivedView::Calls() = {
         [this](const std::string& id, std::int32_t, const std::string&) {
@@ -425,6 +429,7 @@ class OpenedTrophyRoadTest : public TrophyRoadTest {
   }
   void TearDown() override {
     client::metagame::PrizeReceivedView::Calls() = savedCalls;
+    prefabs.reset();
     TrophyRoadTest::TearDown();
   }
 
@@ -453,9 +458,9 @@ class OpenedTrophyRoadTest : public TrophyRoadTest {
   float AboveWindowCentre(const engine::SceneObject* point) const {
     return point->Position().y - view->_scrollLinksView->Owner()->Position().y;
   }
-  engine::SceneObject* Block(std::size_t i) const { return view->GetArenaContainers().at(i)->Owner(); }
   engine::SceneObject* Marker() const { return view->GetProgressBar()->GetMarker(); }
 
+  std::unique_ptr<testsupport::AppPrefabs> prefabs;
   client::UIFrontend* frontend = nullptr;
   client::metagame::PrizeReceivedView* prize = nullptr;
   client::metagame::PrizeReceivedView::Backend savedCalls;
@@ -469,14 +474,15 @@ TEST_F(OpenedTrophyRoadTest, OpeningScrollsToTheUnlockThePrizeToClaimOrTheTrophi
     const char* arena;
     Ids claimed;
     bool unlock;
-    int block;  // the block the window ends on; -1: the trophies marker
+    enum { UnlockMarker, Prize, TrophiesMarker } target;  // where the window ends
+    int block;  // the block of the unlock marker or the prize
     const char* slot;  // the prize the scroll went to; "": none
   };
   const Case cases[] = {
-      {"a prize ready in an earlier arena", 460, "a2", {}, false, 0, "r0"},
-      {"nothing ready: the trophies, the current arena's prize", 460, "a2", {"r0", "r1"}, false, -1, "r2"},
-      {"a pending unlock wins over a ready prize", 460, "a2", {}, true, 1, ""},
-      {"no block for the current arena", 460, "elsewhere", {"r0", "r1"}, true, -1, ""},
+      {"a prize ready in an earlier arena", 460, "a2", {}, false, Case::Prize, 0, "r0"},
+      {"nothing ready: the trophies, the current arena's prize", 460, "a2", {"r0", "r1"}, false, Case::TrophiesMarker, 1, "r2"},
+      {"a pending unlock wins over a ready prize", 460, "a2", {}, true, Case::UnlockMarker, 1, ""},
+      {"no block for the current arena", 460, "elsewhere", {"r0", "r1"}, true, Case::TrophiesMarker, 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -493,17 +499,23 @@ TEST_F(OpenedTrophyRoadTest, OpeningScrollsToTheUnlockThePrizeToClaimOrTheTrophi
     } else {
       Open();
     }
-    const engine::SceneObject* target = c.block >= 0 ? Block(static_cast<std::size_t>(c.block)) : Marker();
+    TrophyRoadArenaContainer* block = view->GetArenaContainers().at(static_cast<std::size_t>(c.block));
+    const TrophyRoadPrize* slot = view->GetCurrentSlot();
+    const engine::SceneObject* target = Marker();
+    if (c.target == Case::UnlockMarker) target = block->GetUnlockedPosition();
+    // A prize drawn without a widget is reached through its block.
+    if (c.target == Case::Prize && slot != nullptr) target = slot->slot != nullptr ? slot->slot->Owner() : block->Owner();
     EXPECT_NEAR(AboveWindowCentre(target), 0, 1);
     EXPECT_FALSE(view->UnlockPending());
     EXPECT_FALSE(view->IsOpeningRunning());
-    const TrophyRoadPrize* slot = view->GetCurrentSlot();
     EXPECT_EQ(slot != nullptr ? slot->rewardId : "", c.slot);
-    if (c.block == -1 && std::string(c.arena) == "a2") EXPECT_EQ(announced, Ids{"a2"});
+    if (c.target == Case::TrophiesMarker && std::string(c.arena) == "a2") {
+      EXPECT_EQ(announced, Ids{"a2"});
+    }
     for (auto* block : view->GetArenaContainers()) EXPECT_TRUE(block->isOpen);
     frontend->CloseView(*view, 0);
     for (auto* block : view->GetArenaContainers()) EXPECT_FALSE(block->isOpen);  // closing closes every block
-    hub->EventNextRewardInCurrentArenaFound.Disconnect({&announced, {}, {}});
+    hub->EventNextRewardInCurrentArenaFound.Disconnect({&announced, {}, [](client::metagame::TrophyRoadPrizeSlot*, TrophyRoadArenaContainer*) {}});
   }
 }
 
@@ -520,7 +532,7 @@ TEST_F(OpenedTrophyRoadTest, TheUnlockEffectStartsOnlyOnceTheScrollHasReachedThe
   ASSERT_LT(frames, 200);
   // The frame the effect started, the scroll had already reached the arena's unlock marker.
   EXPECT_GT(frames, 30);
-  EXPECT_NEAR(AboveWindowCentre(Block(1)), 0, 1);
+  EXPECT_NEAR(AboveWindowCentre(view->GetArenaContainers()[1]->GetUnlockedPosition()), 0, 1);
   // The next opening goes back to the player's trophies.
   frontend->CloseView(*view, 0);
   Open();
@@ -557,7 +569,6 @@ TEST_F(OpenedTrophyRoadTest, AutomaticLayoutRunsOnTheFirstOpeningOnlyAndAClosedR
   Steps(90);
   EXPECT_FLOAT_EQ(view->canvasGroup->alpha, 0);
   EXPECT_EQ(finished, 0);
-  client::metagame::MetagameEvents::Instance()->EventTrophyRoadFinishedOpening.Disconnect({&finished, {}, {}});
 }
 
 TEST_F(OpenedTrophyRoadTest, TheGoToPictureFlipsOneUnitAboveTheMarkerAndItsButtonScrollsBack) {
