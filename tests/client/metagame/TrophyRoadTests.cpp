@@ -559,14 +559,17 @@ TEST_F(OpenedTrophyRoadTest, AutomaticLayoutRunsOnTheFirstOpeningOnlyAndAClosedR
   for (int i = 0; i < 90; ++i, Step()) everOn = everOn || view->LayoutsEnabled();
   EXPECT_FALSE(everOn);
 
-  // Closed a frame into its opening: the routine does not show it again.
+  // Closed a frame into its opening, and kept active by its main canvas group: the routine does
+  // not show it again.
   int finished = 0;
   client::metagame::MetagameEvents::Instance()->EventTrophyRoadFinishedOpening.Connect({&finished, {}, [&] { ++finished; }});
   frontend->CloseView(*view, 0);
+  view->mainCanvasGroup = view->canvasGroup;
   frontend->OpenView(*view);
   Step();
   frontend->CloseView(*view, 0);
   Steps(90);
+  EXPECT_TRUE(view->Owner()->ActiveSelf());
   EXPECT_FLOAT_EQ(view->canvasGroup->alpha, 0);
   EXPECT_EQ(finished, 0);
 }
