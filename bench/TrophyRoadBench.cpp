@@ -22,7 +22,7 @@
 #include "client/metagame/TrophyRoadView.h"
 #include "client/shell/ShellComponents.h"
 #include "client/shell/UIFrontend.h"
-#include "client/ui/WidgetComponents.h"
+#include "client/ui/LoadingView.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Presenter.h"
