@@ -423,6 +423,7 @@ void TrophyRoadView::OnSceneActivated() {
   }
   for (std::size_t i = 0; i < n; ++i) {
     _allArenasContainers[i]->Owner()->SetActive(true);
+    _allArenasContainers[i]->CreateCardsAfterSceneActivated();
     _allArenasContainers[i]->arenaIndex = static_cast<std::int32_t>(i);
     _allArenasContainers[i]->Refresh(*_arenas[i], usedCreepsID, static_cast<std::int32_t>(i));
   }

@@ -672,6 +672,37 @@ TEST_F(OpenedTrophyRoadTest, WithoutAPrizeViewTheRoadComesBackAndTheLeaderboardI
   EXPECT_TRUE(view->IsOpen());
 }
 
+TEST_F(OpenedTrophyRoadTest, TheLeaderboardButtonHidesOnlyOnTheTrainingArenaBeforeTheTutorials) {
+  auto saved = TrophyRoadArenaContainer::ClientArenas();
+  TrophyRoadArenaContainer::ClientArenas() = [](const std::string& id) -> std::optional<client::metagame::RoadClientArena> {
+    client::metagame::RoadClientArena arena;
+    arena.name = id;
+    arena.isTraining = id == "a1";
+    return arena;
+  };
+  const struct {
+    const char* arena;
+    int deckTutorial;
+    bool chestTutorial;
+    bool visible;
+  } cases[] = {
+      {"a1", 0, false, false}, {"a1", 1, false, false}, {"a1", 1, true, true}, {"a2", 0, false, true}, {"elsewhere", 0, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.arena) + " " + std::to_string(c.deckTutorial) + " " + std::to_string(c.chestTutorial));
+    SetPlayer(10, c.arena);
+    backend::UserSettingsData settings;
+    settings.tutorialDeckCompleted = c.deckTutorial;
+    settings.tutorialOpenChestCompleted = c.chestTutorial;
+    backend::SettingsDataManager::Instance()->SetUserSettings(std::optional<backend::UserSettingsData>(settings));
+    Authored();
+    Open();
+    EXPECT_EQ(view->_leaderboardButton->Owner()->ActiveSelf(), c.visible);
+    frontend->CloseView(*view, 0);
+  }
+  TrophyRoadArenaContainer::ClientArenas() = saved;
+}
+
 // --- the home screen's trophy bar -----------------------------------------------------------
 
 TEST(TrophyRoadBar, ThePrizeFractionAndTheStartValue) {
