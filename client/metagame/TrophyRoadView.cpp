@@ -303,12 +303,14 @@ PrizeReceivedView* TrophyRoadView::FindPrizeView() const {
 void TrophyRoadView::OnCardChoiceOpen(MetagameCard* left, MetagameCard* right, const std::string& rewardId,
                                       const std::function<void()>& callback) {
   HideWithoutClosing();
-  if (PrizeReceivedView* prize = FindPrizeView()) {
-    prize->OpenCardChoice(left, right, rewardId);
-  } else {
+  PrizeReceivedView* prize = FindPrizeView();
+  if (prize == nullptr) {
+    // Nothing will claim the choice: the slot is not told it was claimed.
     engine::Logger::LogError("The trophy road found no prize view for the card choice " + rewardId);
     ShowWithoutOpening();
+    return;
   }
+  prize->OpenCardChoice(left, right, rewardId);
   if (callback) callback();
 }
 

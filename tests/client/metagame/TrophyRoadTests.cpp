@@ -662,7 +662,7 @@ TEST_F(OpenedTrophyRoadTest, WithoutAPrizeViewTheRoadComesBackAndTheLeaderboardI
   EXPECT_FALSE(view->IsHiddenWithoutClosing());
   hub->EventTrophyCardChoiceSlotSelected.Emit(nullptr, nullptr, "choice1", [&] { ++callbacks; });
   EXPECT_FALSE(view->IsHiddenWithoutClosing());
-  EXPECT_EQ(callbacks, 1);
+  EXPECT_EQ(callbacks, 0);  // nothing claims the choice: the slot stays as it was
   EXPECT_EQ(log.Count(engine::LogType::Error, "The trophy road found no prize view"), 2);
 
   // Tutorials not done, current arena not the training one: the button shows; it finds no leaderboard.
