@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -37,8 +38,9 @@ constexpr int Arenas = 10;
 constexpr int PrizesPerArena = 3;
 constexpr int SweepFrames = 120;
 
-// Ten arenas of 400 trophies each, a prize every 100 trophies from the arena's minimum + 100;
-// the player in the sixth arena with every prize below claimed.
+// Ten arenas of 400 trophies each, a prize every 100 trophies from the arena's minimum + 100,
+// each with its client arena (no cards: the card catalogue is not loaded); the player in the
+// sixth arena with every prize below claimed.
 void LoadRoad() {
   auto road = std::make_shared<backend::ArenasTrophyRoadData>();
   std::vector<backend::ArenaTrophyRoadData> arenas;
@@ -50,7 +52,6 @@ void LoadRoad() {
     data.Name = "Arena " + std::to_string(a);
     data.MinTrophis = 400 * a;
     data.MaxTrophis = 400 * a + 399;
-    data.CardsInPool = std::vector<std::string>{"card-" + std::to_string(a)};
     arena.Arena = data;
     std::vector<backend::TrophyRoadData> steps;
     for (int p = 0; p < PrizesPerArena; ++p) {
@@ -71,6 +72,12 @@ void LoadRoad() {
   }
   road->ArenaTrophyRoad = arenas;
   backend::TrophyRoadDataManager::Instance()->SetTrophyRoadArenaData(road);
+  client::metagame::TrophyRoadArenaContainer::ClientArenas() = [](const std::string& id) {
+    client::metagame::RoadClientArena arena;
+    arena.name = id;
+    arena.isLast = id == "arena-" + std::to_string(Arenas - 1);
+    return std::optional<client::metagame::RoadClientArena>(arena);
+  };
   backend::UserData user;
   user.trophies = 2150;
   user.currentArena = "arena-5";
@@ -123,6 +130,7 @@ struct TrophyRoadWorld {
     if (!open) frontend->CloseView(*view, 0);
   }
   ~TrophyRoadWorld() {
+    client::metagame::TrophyRoadArenaContainer::ClientArenas() = nullptr;
     backend::DataManagerBase::Cache().RemoveAll();
     engine->SetPresenter(nullptr);
     engine.reset();
