@@ -14,12 +14,17 @@
 #include "client/localization/Localization.h"
 #include "client/metagame/MetagameComponents.h"
 #include "client/metagame/MetagameEvents.h"
+#include "client/metagame/PrizeReceivedView.h"
+#include "client/metagame/TrophyRoadPrizeSlot.h"
 #include "client/metagame/TrophyRoadProgressBar.h"
 #include "client/metagame/TrophyRoadView.h"
+#include "client/shell/UIFrontend.h"
+#include "client/ui/LoadingView.h"
 #include "client/ui/WidgetComponents.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/ui/Elements.h"
 #include "tests/platform/engine/EngineFixture.h"
+#include "tests/support/AppPrefabs.h"
 
 namespace {
 
@@ -82,7 +87,7 @@ ArenaTrophyRoadData MakeArena(const ArenaRow& row) {
 class TrophyRoadTest : public enginetest::EngineFixture {
  protected:
   void SetUp() override {
-    client::RegisterWidgetComponents();
+    client::RegisterUiComponents();
     client::metagame::RegisterMetagameComponents();
     backend::DataManagerBase::Cache().RemoveAll();
     TrophyRoadView::ArenasAmount() = nullptr;
@@ -362,37 +367,6 @@ TEST_F(TrophyRoadTest, TheUnlockRecordsTheArenaAsSeenAndAimsAtItsMarker) {
   EXPECT_EQ(view->OpeningTarget(), TrophyRoadView::ScrollTarget::UnlockMarker);
 }
 
-TEST_F(TrophyRoadTest, PrizeHandOversHideTheRoadUntilThePrizeViewCloses) {
-  Built({{"a1", 0, 399}});
-  auto* hub = client::metagame::MetagameEvents::Instance();
-  int callbacks = 0;
-  auto Reward = [](const char* type) {
-    backend::TrophyRoadRewardData reward;
-    reward.Type = type;
-    return reward;
-  };
-  const struct {
-    const char* name;
-    std::function<void()> raise;
-    bool hidden;
-  } cases[] = {
-      {"a chest stays on the road", [&] { hub->EventTrophySlotSelected.Emit(Reward("ChestsRewards")); }, false},
-      {"the chest's claim hides it", [&] { hub->EventTophyRoadPrizeClaimed.Emit(); }, true},
-      {"gold hides it", [&] { hub->EventTrophySlotSelected.Emit(Reward("SoftCoin")); }, true},
-      {"a card hides it", [&] { hub->EventTrophySlotSelected.Emit(Reward("CardReward")); }, true},
-      {"a card choice hides it and calls back",
-       [&] { hub->EventTrophyCardChoiceSlotSelected.Emit(nullptr, nullptr, "r1", [&] { ++callbacks; }); }, true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    c.raise();
-    EXPECT_EQ(view->IsHiddenWithoutClosing(), c.hidden);
-    hub->EventTrophyPrizeViewClosed.Emit();
-    EXPECT_FALSE(view->IsHiddenWithoutClosing());
-  }
-  EXPECT_EQ(callbacks, 1);
-}
-
 TEST_F(TrophyRoadTest, TheInformationButtonRaisesTheEventOfTheArenaType) {
   Built({{"a1", 0, 399}, {"colosseum", 4000, 9999, {}, {}, {}, {}, {}, "Colosseum"}});
   auto* hub = client::metagame::MetagameEvents::Instance();
@@ -423,6 +397,310 @@ TEST_F(TrophyRoadTest, TheAuthoredViewPlacesItsBlocksAfterTheTwoLeadingChildren)
   EXPECT_EQ(content->Child(3)->GetComponent<TrophyRoadArenaContainer>()->GetArenaID(), "a2");
   EXPECT_FALSE(authored->arenaTemplate->ActiveSelf());
   EXPECT_TRUE(content->Child(2)->ActiveSelf());
+}
+
+// --- the authored road, opened through a frontend ----------------------------------------------
+
+engine::SceneObject* BuildPrefab(engine::Engine& engine, const std::string& path) {
+  std::ifstream file(std::filesystem::path(BATTLE_CONTENT_DIR) / path);
+  EXPECT_TRUE(file.good()) << path;
+  const engine::Json document = engine::Json::parse(file);
+  return engine::ComponentRegistry::Global().Build(document["root"], engine.Scenes().ActiveScene(), nullptr);
+}
+
+// Three arenas a1 (0..399, prize r0 at 0), a2 (400..799, r1 at 450, r2 at 500) and a3 (800..., r3
+// at 900) on the authored road, registered with a frontend beside the authored prize pop-up.
+class OpenedTrophyRoadTest : public TrophyRoadTest {
+ protected:
+  void SetUp() override {
+    TrophyRoadTest::SetUp();
+    prefabs = std::make_unique<testsupport::AppPrefabs>(BATTLE_CONTENT_DIR, std::vector<std::string>{"NewReward"});
+    savedCalls = client::metagame::PrizeReceivedView::Calls();
+    client::metagame::PrizeReceivedView::Calls() = {
+        [this](const std::string& id, std::int32_t, const std::string&) {
+          claims.push_back(id);
+          return web::Future<backend::ClaimRewardResult>{};
+        },
+        [this](const std::string& id, const backend::TrophyRoadRewardData&) {
+          claims.push_back(id);
+          return web::Future<backend::ClaimRewardResult>{};
+        }};
+    frontend = engine.CreateObject("Frontend")->AddComponent<client::UIFrontend>();
+  }
+  void TearDown() override {
+    client::metagame::PrizeReceivedView::Calls() = savedCalls;
+    prefabs.reset();
+    TrophyRoadTest::TearDown();
+  }
+
+  TrophyRoadView& Authored(bool withPrizeView = true) {
+    auto road = std::make_shared<backend::ArenasTrophyRoadData>();
+    road->ArenaTrophyRoad = std::vector<ArenaTrophyRoadData>{
+        MakeArena({"a3", 800, 9999, {{900, {"r3"}}}}), MakeArena({"a1", 0, 399, {{0, {"r0"}}}}),
+        MakeArena({"a2", 400, 799, {{450, {"r1"}}, {500, {"r2"}}}})};
+    backend::TrophyRoadDataManager::Instance()->SetTrophyRoadArenaData(road);
+    if (withPrizeView) {
+      prize = BuildPrefab(engine, "prefabs/PrizeReceivedView.prefab")->GetComponent<client::metagame::PrizeReceivedView>();
+      EXPECT_NE(prize, nullptr);
+      frontend->RegisterView(*prize, true);
+    }
+    view = BuildPrefab(engine, "prefabs/TrophyRoadView.prefab")->GetComponent<TrophyRoadView>();
+    EXPECT_NE(view, nullptr);
+    frontend->RegisterView(*view, true);
+    view->OnSceneActivated();
+    return *view;
+  }
+  void Open() {
+    frontend->OpenView(*view);
+    Steps(90);
+  }
+  // How far a point lies above the centre of the scroll window.
+  float AboveWindowCentre(const engine::SceneObject* point) const {
+    return point->Position().y - view->_scrollLinksView->Owner()->Position().y;
+  }
+  engine::SceneObject* Marker() const { return view->GetProgressBar()->GetMarker(); }
+
+  std::unique_ptr<testsupport::AppPrefabs> prefabs;
+  client::UIFrontend* frontend = nullptr;
+  client::metagame::PrizeReceivedView* prize = nullptr;
+  client::metagame::PrizeReceivedView::Backend savedCalls;
+  std::vector<std::string> claims;
+};
+
+TEST_F(OpenedTrophyRoadTest, OpeningScrollsToTheUnlockThePrizeToClaimOrTheTrophies) {
+  struct Case {
+    const char* name;
+    std::int32_t trophies;
+    const char* arena;
+    Ids claimed;
+    bool unlock;
+    enum { UnlockMarker, Prize, TrophiesMarker } target;  // where the window ends
+    int block;  // the block of the unlock marker or the prize
+    const char* slot;  // the prize the scroll went to; "": none
+  };
+  const Case cases[] = {
+      {"a prize ready in an earlier arena", 460, "a2", {}, false, Case::Prize, 0, "r0"},
+      {"nothing ready: the trophies, the current arena's prize", 460, "a2", {"r0", "r1"}, false, Case::TrophiesMarker, 1, "r2"},
+      {"a pending unlock wins over a ready prize", 460, "a2", {}, true, Case::UnlockMarker, 1, ""},
+      {"no block for the current arena", 460, "elsewhere", {"r0", "r1"}, true, Case::TrophiesMarker, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetPlayer(c.trophies, c.arena, c.claimed);
+    auto* hub = client::metagame::MetagameEvents::Instance();
+    std::vector<std::string> announced;
+    hub->EventNextRewardInCurrentArenaFound.Connect(
+        {&announced, {}, [&](client::metagame::TrophyRoadPrizeSlot*, TrophyRoadArenaContainer* b) { announced.push_back(b->GetArenaID()); }});
+    Authored();
+    if (c.unlock) {
+      view->ShowUnlockArenaAnimation();  // opens the road through its frontend
+      EXPECT_TRUE(view->IsOpen());
+      Steps(90);
+    } else {
+      Open();
+    }
+    TrophyRoadArenaContainer* block = view->GetArenaContainers().at(static_cast<std::size_t>(c.block));
+    const TrophyRoadPrize* slot = view->GetCurrentSlot();
+    const engine::SceneObject* target = Marker();
+    if (c.target == Case::UnlockMarker) target = block->GetUnlockedPosition();
+    // A prize drawn without a widget is reached through its block.
+    if (c.target == Case::Prize && slot != nullptr) target = slot->slot != nullptr ? slot->slot->Owner() : block->Owner();
+    EXPECT_NEAR(AboveWindowCentre(target), 0, 1);
+    EXPECT_FALSE(view->UnlockPending());
+    EXPECT_FALSE(view->IsOpeningRunning());
+    EXPECT_EQ(slot != nullptr ? slot->rewardId : "", c.slot);
+    if (c.target == Case::TrophiesMarker && std::string(c.arena) == "a2") {
+      EXPECT_EQ(announced, Ids{"a2"});
+    }
+    for (auto* block : view->GetArenaContainers()) EXPECT_TRUE(block->isOpen);
+    frontend->CloseView(*view, 0);
+    for (auto* block : view->GetArenaContainers()) EXPECT_FALSE(block->isOpen);  // closing closes every block
+    hub->EventNextRewardInCurrentArenaFound.Disconnect({&announced, {}, [](client::metagame::TrophyRoadPrizeSlot*, TrophyRoadArenaContainer*) {}});
+  }
+}
+
+TEST_F(OpenedTrophyRoadTest, TheUnlockEffectStartsOnlyOnceTheScrollHasReachedTheArena) {
+  SetPlayer(460, "a2", {"r0", "r1"});
+  Authored();
+  view->ShowUnlockArenaAnimation();
+  EXPECT_EQ(backend::TrophyRoadDataManager::Instance()->GetArenaSinceLastOpenedMenu().value_or(""), "a2");
+  int frames = 0;
+  while (view->UnlockPending() && frames < 200) {
+    Step();
+    ++frames;
+  }
+  ASSERT_LT(frames, 200);
+  // The frame the effect started, the scroll had already reached the arena's unlock marker.
+  EXPECT_GT(frames, 30);
+  EXPECT_NEAR(AboveWindowCentre(view->GetArenaContainers()[1]->GetUnlockedPosition()), 0, 1);
+  // The next opening goes back to the player's trophies.
+  frontend->CloseView(*view, 0);
+  Open();
+  EXPECT_NEAR(AboveWindowCentre(Marker()), 0, 1);
+}
+
+TEST_F(OpenedTrophyRoadTest, AutomaticLayoutRunsOnTheFirstOpeningOnlyAndAClosedRoadStaysClosed) {
+  Authored();
+  engine::Component* roadLayout = view->content->GetComponent<engine::VerticalLayoutGroup>();
+  ASSERT_NE(roadLayout, nullptr);
+  EXPECT_FALSE(roadLayout->Enabled());  // switched off as the road registered
+  frontend->OpenView(*view);
+  EXPECT_TRUE(view->LayoutsEnabled());
+  EXPECT_TRUE(roadLayout->Enabled());
+  Steps(90);
+  EXPECT_FALSE(view->LayoutsEnabled());
+  EXPECT_FALSE(roadLayout->Enabled());
+  EXPECT_TRUE(view->animator->GetBool("Open"));
+  EXPECT_FALSE(view->animator->GetBool("Hide"));
+  EXPECT_FLOAT_EQ(view->canvasGroup->alpha, 1);
+  frontend->CloseView(*view, 0);
+  frontend->OpenView(*view);
+  bool everOn = false;
+  for (int i = 0; i < 90; ++i, Step()) everOn = everOn || view->LayoutsEnabled();
+  EXPECT_FALSE(everOn);
+
+  // Closed a frame into its opening, and kept active by its main canvas group: the routine does
+  // not show it again.
+  int finished = 0;
+  client::metagame::MetagameEvents::Instance()->EventTrophyRoadFinishedOpening.Connect({&finished, {}, [&] { ++finished; }});
+  frontend->CloseView(*view, 0);
+  view->mainCanvasGroup = view->canvasGroup;
+  frontend->OpenView(*view);
+  Step();
+  frontend->CloseView(*view, 0);
+  Steps(90);
+  EXPECT_TRUE(view->Owner()->ActiveSelf());
+  EXPECT_FLOAT_EQ(view->canvasGroup->alpha, 0);
+  EXPECT_EQ(finished, 0);
+}
+
+TEST_F(OpenedTrophyRoadTest, TheGoToPictureFlipsOneUnitAboveTheMarkerAndItsButtonScrollsBack) {
+  SetPlayer(460, "a2", {"r0", "r1"});
+  Authored();
+  Open();
+  engine::SceneObject* marker = Marker();
+  const struct {
+    float centreAboveMarker;
+    const char* sprite;
+  } cases[] = {{1.25f, "ArrowDown"}, {0.75f, "ArrowUp"}, {-300, "ArrowUp"}, {300, "ArrowDown"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.centreAboveMarker);
+    const float now = view->centerTransform->Position().y - marker->Position().y;
+    marker->localPosition.y += now - c.centreAboveMarker;
+    Step();
+    EXPECT_EQ(view->_goToTopButtonImage->sprite, c.sprite);
+  }
+  // Away from the marker, the button brings the window back to it.
+  view->content->localPosition.y += 2000;
+  view->_goToTopButton->onClick.Invoke();
+  Steps(60);
+  EXPECT_NEAR(AboveWindowCentre(marker), 0, 1);
+}
+
+TEST_F(OpenedTrophyRoadTest, PrizesGoToThePrizeViewAndHideTheRoadUntilItCloses) {
+  Authored();
+  Open();
+  auto* hub = client::metagame::MetagameEvents::Instance();
+  engine::SceneObject* scroll = view->_scrollCanvasGroup->Owner();
+  int callbacks = 0;
+  auto Reward = [](const char* type, const char* id) {
+    backend::TrophyRoadRewardData reward;
+    reward.Type = type;
+    reward._id = id;
+    reward.SoftCoin = 10;
+    return reward;
+  };
+  const struct {
+    const char* name;
+    std::function<void()> raise;
+    bool hidden;
+    const char* handedOver;  // the reward id the prize view took; "": none
+  } cases[] = {
+      {"a chest stays on the road", [&] { hub->EventTrophySlotSelected.Emit(Reward("ChestsRewards", "chest1")); }, false, "chest1"},
+      {"until the chest's claim succeeded", [&] { hub->EventTophyRoadPrizeClaimed.Emit(); }, true, ""},
+      {"gold", [&] { hub->EventTrophySlotSelected.Emit(Reward("SoftCoin", "gold1")); }, true, "gold1"},
+      {"a card", [&] { hub->EventTrophySlotSelected.Emit(Reward("CardReward", "card1")); }, true, "card1"},
+      {"a card choice, then its callback",
+       [&] { hub->EventTrophyCardChoiceSlotSelected.Emit(nullptr, nullptr, "choice1", [&] { ++callbacks; }); }, true, "choice1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = prize->GetCurrentRewardId();
+    c.raise();
+    EXPECT_EQ(view->IsHiddenWithoutClosing(), c.hidden);
+    EXPECT_EQ(scroll->ActiveSelf(), !c.hidden);
+    EXPECT_FLOAT_EQ(view->canvasGroup->alpha, c.hidden ? 0 : 1);
+    EXPECT_EQ(prize->GetCurrentRewardId(), *c.handedOver != 0 ? std::string(c.handedOver) : before);
+    if (!c.hidden) continue;
+    hub->EventTrophyPrizeViewClosed.Emit();
+    EXPECT_FALSE(view->IsHiddenWithoutClosing());
+    EXPECT_TRUE(scroll->ActiveSelf());
+    EXPECT_FLOAT_EQ(view->canvasGroup->alpha, 1);
+  }
+  EXPECT_EQ(callbacks, 1);
+
+  // Closed while a prize covers it: the closing event leaves it closed, the next opening shows it whole.
+  hub->EventTrophySlotSelected.Emit(Reward("SoftCoin", "gold2"));
+  frontend->CloseView(*view, 0);
+  hub->EventTrophyPrizeViewClosed.Emit();
+  EXPECT_FALSE(scroll->ActiveSelf());
+  Open();
+  EXPECT_TRUE(scroll->ActiveSelf());
+  EXPECT_FLOAT_EQ(view->canvasGroup->alpha, 1);
+}
+
+TEST_F(OpenedTrophyRoadTest, WithoutAPrizeViewTheRoadComesBackAndTheLeaderboardIsMissing) {
+  enginetest::LogCapture log;
+  Authored(false);
+  Open();
+  auto* hub = client::metagame::MetagameEvents::Instance();
+  int callbacks = 0;
+  backend::TrophyRoadRewardData gold;
+  gold.Type = "SoftCoin";
+  gold._id = "gold1";
+  hub->EventTrophySlotSelected.Emit(gold);
+  EXPECT_FALSE(view->IsHiddenWithoutClosing());
+  hub->EventTrophyCardChoiceSlotSelected.Emit(nullptr, nullptr, "choice1", [&] { ++callbacks; });
+  EXPECT_FALSE(view->IsHiddenWithoutClosing());
+  EXPECT_EQ(callbacks, 0);  // nothing claims the choice: the slot stays as it was
+  EXPECT_EQ(log.Count(engine::LogType::Error, "The trophy road found no prize view"), 2);
+
+  // Tutorials not done, current arena not the training one: the button shows; it finds no leaderboard.
+  EXPECT_TRUE(view->_leaderboardButton->Owner()->ActiveSelf());
+  view->_leaderboardButton->onClick.Invoke();
+  EXPECT_EQ(log.Count(engine::LogType::Warning, "The trophy road found no leaderboard view"), 1);
+  EXPECT_TRUE(view->IsOpen());
+}
+
+TEST_F(OpenedTrophyRoadTest, TheLeaderboardButtonHidesOnlyOnTheTrainingArenaBeforeTheTutorials) {
+  auto saved = TrophyRoadArenaContainer::ClientArenas();
+  TrophyRoadArenaContainer::ClientArenas() = [](const std::string& id) -> std::optional<client::metagame::RoadClientArena> {
+    client::metagame::RoadClientArena arena;
+    arena.name = id;
+    arena.isTraining = id == "a1";
+    return arena;
+  };
+  const struct {
+    const char* arena;
+    int deckTutorial;
+    bool chestTutorial;
+    bool visible;
+  } cases[] = {
+      {"a1", 0, false, false}, {"a1", 1, false, false}, {"a1", 1, true, true}, {"a2", 0, false, true}, {"elsewhere", 0, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.arena) + " " + std::to_string(c.deckTutorial) + " " + std::to_string(c.chestTutorial));
+    SetPlayer(10, c.arena);
+    backend::UserSettingsData settings;
+    settings.tutorialDeckCompleted = c.deckTutorial;
+    settings.tutorialOpenChestCompleted = c.chestTutorial;
+    backend::SettingsDataManager::Instance()->SetUserSettings(std::optional<backend::UserSettingsData>(settings));
+    Authored();
+    Open();
+    EXPECT_EQ(view->_leaderboardButton->Owner()->ActiveSelf(), c.visible);
+    frontend->CloseView(*view, 0);
+  }
+  TrophyRoadArenaContainer::ClientArenas() = saved;
 }
 
 // --- the home screen's trophy bar -----------------------------------------------------------
