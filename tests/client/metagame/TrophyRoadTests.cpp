@@ -377,7 +377,11 @@ TEST_F(TrophyRoadTest, TheInformationButtonRaisesTheEventOfTheArenaType) {
   EXPECT_EQ(raised, (Ids{"info a1", "basic colosseum"}));
 }
 
+// The prefabs the authored road and its prize pop-up hold.
+std::vector<std::string> RoadPrefabs() { return {"NewReward", "CardView", "ChestToClaim", "TrophyRoadPrizeSlot", "TrophyRoadArena"}; }
+
 TEST_F(TrophyRoadTest, TheAuthoredViewPlacesItsBlocksAfterTheTwoLeadingChildren) {
+  const testsupport::AppPrefabs prefabs(BATTLE_CONTENT_DIR, RoadPrefabs());
   auto road = std::make_shared<backend::ArenasTrophyRoadData>();
   road->ArenaTrophyRoad = std::vector<ArenaTrophyRoadData>{MakeArena({"a2", 400, 799}), MakeArena({"a1", 0, 399})};
   backend::TrophyRoadDataManager::Instance()->SetTrophyRoadArenaData(road);
@@ -414,7 +418,7 @@ class OpenedTrophyRoadTest : public TrophyRoadTest {
  protected:
   void SetUp() override {
     TrophyRoadTest::SetUp();
-    prefabs = std::make_unique<testsupport::AppPrefabs>(BATTLE_CONTENT_DIR, std::vector<std::string>{"NewReward"});
+    prefabs = std::make_unique<testsupport::AppPrefabs>(BATTLE_CONTENT_DIR, RoadPrefabs());
     savedCalls = client::metagame::PrizeReceivedView::Calls();
     client::metagame::PrizeReceivedView::Calls() = {
         [this](const std::string& id, std::int32_t, const std::string&) {
