@@ -381,9 +381,9 @@ void TrophyRoadView::Initialize() {
     if (engine::SceneObject* tmpl = arenaTemplate.Get()) object = engine::Engine::Get().Instantiate(*tmpl, parent);
     else object = engine::Engine::Get().CreateObject("Arena " + std::to_string(i), parent);
     object->SetName("Arena" + std::to_string(i));
-    // The road climbs: each arena sits above the one before, below the bar, the top cap and the
-    // spacer that head the column.
-    object->SetSiblingIndex(3);
+    // The road climbs: each arena sits above the one before, below the top cap and the spacer
+    // that head the column.
+    object->SetSiblingIndex(2);
     object->localPosition = {0, 0, 0};
     object->SetActive(true);
     auto* block = object->GetComponent<TrophyRoadArenaContainer>();

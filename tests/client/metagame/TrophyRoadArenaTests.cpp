@@ -538,8 +538,7 @@ TEST_F(TrophyRoadArenaCardsTest, OffScreenPartsSwitchOffWhileTheLayoutIsOff) {
   TrophyRoadArenaContainer* block = Filled({"a1", 0, 399, {{0, {"r0"}}}});
   block->SetCardsInArena({"hero-rare"});
   block->CreateCardsAfterSceneActivated();
-  // The road's window runs from y -500 to -1500; the block's card area from -900 to -1200, its
-  // only prize at -200.
+  // The road's window runs from y -500 to -1500; the block's card area from -900 to -1200.
   block->Owner()->localPosition.y = -400;
   engine::SceneObject* top = engine.CreateObject("Top");
   engine::SceneObject* bottom = engine.CreateObject("Bottom");
@@ -550,8 +549,9 @@ TEST_F(TrophyRoadArenaCardsTest, OffScreenPartsSwitchOffWhileTheLayoutIsOff) {
     bottom->localPosition.y = bottomY;
     Step(Frame);
   };
-  // While the children's layout is on, only the slots' entering checks run.
-  Window(-100, -850);
+  // While the children's layout is on, only the slots' entering checks run: the cards lie below
+  // this window and stay on, the prize lies inside it and appears.
+  Window(Slots(*block)[0]->Owner()->Position().y + 100, -850);
   EXPECT_TRUE(block->cardsContainer->ActiveSelf());
   EXPECT_TRUE(Slots(*block)[0]->HasAppeared());
 

@@ -167,6 +167,7 @@ TEST_F(TrophyRoadScreenTests, RoadOpensOnTheFirstPrizeToClaimWithTheBlocksClimbi
   ASSERT_TRUE(road->IsOpen());
   ASSERT_EQ(road->GetArenaContainers().size(), 3u);
   EXPECT_FLOAT_EQ(EffectiveAlpha(*road->Owner()), 1) << "the road covers the home";
+  EXPECT_FLOAT_EQ(road->background->color.a, 1) << "nothing of the home shows through";
   // Training at the bottom, each arena above the one before.
   for (std::size_t i = 0; i + 1 < 3; ++i) {
     EXPECT_EQ(Block(i)->Owner()->Name(), "Arena" + std::to_string(i));

@@ -396,14 +396,14 @@ TEST_F(TrophyRoadTest, TheAuthoredViewStacksItsBlocksClimbingBelowTheLeadingChil
   ASSERT_EQ(authored->GetArenaContainers().size(), 2u);
   engine::SceneObject* content = authored->content.Get();
   ASSERT_NE(content, nullptr);
-  // The bar, the top cap and the spacer head the column; the highest arena comes first.
-  EXPECT_EQ(content->Child(4), authored->GetArenaContainers()[0]->Owner());
+  // The top cap and the spacer head the column; the highest arena comes first.
+  EXPECT_EQ(content->Child(3), authored->GetArenaContainers()[0]->Owner());
   EXPECT_EQ(authored->GetArenaContainers()[0]->GetArenaID(), "a1");
-  EXPECT_EQ(content->Child(4)->Name(), "Arena0");
-  EXPECT_EQ(content->Child(3)->GetComponent<TrophyRoadArenaContainer>()->GetArenaID(), "a2");
-  EXPECT_EQ(content->Child(3)->Name(), "Arena1");
+  EXPECT_EQ(content->Child(3)->Name(), "Arena0");
+  EXPECT_EQ(content->Child(2)->GetComponent<TrophyRoadArenaContainer>()->GetArenaID(), "a2");
+  EXPECT_EQ(content->Child(2)->Name(), "Arena1");
   EXPECT_FALSE(authored->arenaTemplate->ActiveSelf());
-  EXPECT_TRUE(content->Child(4)->ActiveSelf());
+  EXPECT_TRUE(content->Child(3)->ActiveSelf());
 }
 
 // --- the authored road, opened through a frontend ----------------------------------------------
