@@ -99,13 +99,19 @@ class TrophyRoadScreenTests : public uitest::UiFixture {
       return info;
     };
     savedCalls = PrizeReceivedView::Calls();
-    PrizeReceivedView::Calls() = {[this](const std::string& id, std::int32_t, const std::string& card) {
+    // The backend takes every claim.
+    const auto taken = [] {
+      backend::ClaimRewardResult ok;
+      ok.status = backend::ResultType::Success;
+      return web::Future<backend::ClaimRewardResult>::FromValue(ok);
+    };
+    PrizeReceivedView::Calls() = {[this, taken](const std::string& id, std::int32_t, const std::string& card) {
                                     claims.push_back(id + ":" + card);
-                                    return web::Future<backend::ClaimRewardResult>{};
+                                    return taken();
                                   },
-                                  [this](const std::string& id, const backend::TrophyRoadRewardData&) {
+                                  [this, taken](const std::string& id, const backend::TrophyRoadRewardData&) {
                                     claims.push_back(id);
-                                    return web::Future<backend::ClaimRewardResult>{};
+                                    return taken();
                                   }};
     SetPlayer(0, "arena-1");
     frontend = engine.CreateObject("Frontend")->AddComponent<client::UIFrontend>();
@@ -216,6 +222,7 @@ TEST_F(TrophyRoadScreenTests, CardChoicePopUpShowsTwoCardsAndThePickClaimsIt) {
   EXPECT_EQ(choice->GetState(), SlotState::Claimed);
   engine::SceneObject* ok = prize->_okButton->Owner();
   EXPECT_TRUE(Seen(*ok));
+  EXPECT_FLOAT_EQ(ok->Parent()->localScale.x, 1) << "the OK grew once the claim was taken";
   ShotOf("trophy-card-picked");
   driver.TapAt(Centre(*ok));
   Steps(40);
@@ -241,7 +248,7 @@ TEST_F(TrophyRoadScreenTests, InfoButtonOpensTheArenaInformationAndItsCloseButto
   ShotOf("trophy-arena-info");
   driver.TapAt(Centre(*close));
   Steps(40);
-  EXPECT_FLOAT_EQ(EffectiveAlpha(*info->Owner()), 0);
+  EXPECT_FALSE(info->Owner()->ActiveInHierarchy()) << "the information view closed";
   EXPECT_TRUE(road->_scrollCanvasGroup->interactable) << "the road takes touches again";
 }
 
