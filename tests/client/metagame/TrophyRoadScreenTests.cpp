@@ -117,11 +117,12 @@ class TrophyRoadScreenTests : public uitest::UiFixture {
     frontend = engine.CreateObject("Frontend")->AddComponent<client::UIFrontend>();
     prize = Make<PrizeReceivedView>("PrizeReceivedView");
     frontend->RegisterView(*prize, true);
-    info = Make<TrophyRoadInfoView>("TrophyRoadInfoView");
-    info->Initialize();
     road = Make<TrophyRoadView>("TrophyRoadView");
     frontend->RegisterView(*road, true);
     road->OnSceneActivated();
+    // Drawn over the road, as the app places it.
+    info = Make<TrophyRoadInfoView>("TrophyRoadInfoView");
+    info->Initialize();
   }
   void TearDown() override {
     TrophyRoadArenaContainer::ClientArenas() = savedArenas;
