@@ -80,6 +80,21 @@ int RarityKey(const CardView* view) {
 
 }  // namespace
 
+void FitHeightToLaidOutChildren(engine::HorizontalOrVerticalLayoutGroup& group) {
+  engine::SceneObject* column = group.Owner();
+  float height = group.padding.z + group.padding.w;
+  std::size_t laidOut = 0;
+  for (std::size_t i = 0; i < column->ChildCount(); ++i) {
+    const engine::SceneObject* child = column->Child(i);
+    if (!child->ActiveSelf() || child->IsDestroyed() || engine::LayoutElement::Ignores(*child)) continue;
+    height += child->RectSize().y;
+    ++laidOut;
+  }
+  if (laidOut == 0) return;
+  height += group.spacing * static_cast<float>(laidOut - 1);
+  column->rect.sizeDelta.y += height - column->RectSize().y;
+}
+
 // --- Banner ----------------------------------------------------------------------------------
 
 void Banner::Show(const std::string& sprite, const std::string& text, std::function<void()> onPressed) {
@@ -231,11 +246,19 @@ void TrophyRoadArenaContainer::InstantiatePrizes(std::size_t count) {
   for (std::size_t k = 0; k < count && k < _prizesInArena.size(); ++k) {
     engine::SceneObject* copy = CopyOf(slotTemplate, prizesParent);
     if (copy == nullptr) break;
-    copy->SetSiblingIndex(k);
+    // The prizes climb with their trophies: each sits above the one before.
+    copy->SetSiblingIndex(0);
+    copy->SetName("Prize" + std::to_string(k));
     auto* slot = copy->GetComponent<TrophyRoadPrizeSlot>();
     if (slot == nullptr) break;
     slot->Initialize();
     _prizesInArena[k].slot = slot;
+  }
+  if (engine::SceneObject* column = prizesParent.Get()) {
+    if (auto* group = column->GetComponent<engine::HorizontalOrVerticalLayoutGroup>()) {
+      FitHeightToLaidOutChildren(*group);
+      group->Layout();
+    }
   }
   Owner()->SetActive(true);
 }
@@ -636,16 +659,17 @@ void TrophyRoadArenaContainer::Update() {
 
 void TrophyRoadArenaContainer::CheckArenaPosition(float topY, float bottomY) {
   if (!_isSubArena) {
-    if (CheckPositionOptimizationObject* o = arenaPreviewObject.Get()) o->CheckPositionOutOfBounds(topY, bottomY);
+    if (CheckPositionOptimizationObject* o = arenaPreviewObject.Get()) SwitchByVisibleBand(*o, topY, bottomY);
   }
   for (const auto* ref : {&arenaNameOptimizationObject, &cardsContainerOptimizationObject, &dividerOptimizationObject,
                           &ribbonOptimizationObject}) {
-    if (CheckPositionOptimizationObject* o = ref->Get()) o->CheckPositionOutOfBounds(topY, bottomY);
+    if (CheckPositionOptimizationObject* o = ref->Get()) SwitchByVisibleBand(*o, topY, bottomY);
   }
   engine::SceneObject* cards = cardsContainer.Get();
   if (cards == nullptr) return;
-  const bool outTop = cardsBottom.Get() != nullptr && std::fabs(cardsBottom->Position().y) < std::fabs(topY);
-  const bool outBottom = cardsTop.Get() != nullptr && std::fabs(cardsTop->Position().y) > std::fabs(bottomY);
+  // World y grows upwards: the cards are out above the band when their bottom edge is over its top.
+  const bool outTop = cardsBottom.Get() != nullptr && cardsBottom->Position().y > std::max(topY, bottomY);
+  const bool outBottom = cardsTop.Get() != nullptr && cardsTop->Position().y < std::min(topY, bottomY);
   if (SHOULD_DEBUG) {
     engine::Logger::Log("cards out top " + std::string(outTop ? "True" : "False") + ", out bottom " +
                         (outBottom ? "True" : "False") + ", top " + std::to_string(topY) + ", bottom " + std::to_string(bottomY));

@@ -77,6 +77,10 @@ struct TrophyRoadPrize {
   TrophyRoadPrizeSlot* slot = nullptr;  // the slot widget drawing it, when one was made; its state then rules
 };
 
+// Sets a column's height to that of its laid-out children, as a content size fitter would (the
+// engine has none); the column grows away from its pivot.
+void FitHeightToLaidOutChildren(engine::HorizontalOrVerticalLayoutGroup& group);
+
 // One arena's block on the trophy road: what it adds, its prizes and its trophy bounds.
 class TrophyRoadArenaContainer : public engine::Component, public IRoadProgressBarStepsProvider {
  public:

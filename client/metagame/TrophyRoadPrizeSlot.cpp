@@ -418,8 +418,10 @@ void TrophyRoadPrizeSlot::CheckPosition(float topY) {
 void TrophyRoadPrizeSlot::CheckPositionOutOfBounds(float topY, float bottomY) {
   const engine::SceneObject* bottom = slotBottom.Get();
   const engine::SceneObject* top = slotTop.Get();
-  const bool outTop = bottom != nullptr && std::fabs(bottom->Position().y) < std::fabs(topY);
-  const bool outBottom = top != nullptr && std::fabs(top->Position().y) > std::fabs(bottomY);
+  // World y grows upwards: out above the band when the bottom edge is over its top, below it when
+  // the top edge is under its bottom.
+  const bool outTop = bottom != nullptr && bottom->Position().y > std::max(topY, bottomY);
+  const bool outBottom = top != nullptr && top->Position().y < std::min(topY, bottomY);
   engine::SceneObject* self = Owner();
   if (outTop || outBottom) {
     if (self->ActiveSelf()) self->SetActive(false);

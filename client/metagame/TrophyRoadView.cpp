@@ -206,7 +206,10 @@ void TrophyRoadView::RebuildLayout() {
   engine::SceneObject* scroll = _scrollLinksView.Get() != nullptr ? _scrollLinksView->Owner() : nullptr;
   for (engine::SceneObject* object : {Owner(), scroll, content.Get()}) {
     if (object == nullptr) continue;
-    if (auto* group = object->GetComponent<engine::HorizontalOrVerticalLayoutGroup>(); group != nullptr && group->Enabled()) group->Layout();
+    if (auto* group = object->GetComponent<engine::HorizontalOrVerticalLayoutGroup>(); group != nullptr && group->Enabled()) {
+      group->Layout();
+      FitHeightToLaidOutChildren(*group);
+    }
     if (auto* grid = object->GetComponent<engine::GridLayoutGroup>(); grid != nullptr && grid->Enabled()) grid->Layout();
   }
 }
@@ -252,7 +255,7 @@ void TrophyRoadView::Update() {
   const float topY = topPosition.Get() != nullptr ? topPosition->Position().y : 0;
   const float bottomY = bottomPosition.Get() != nullptr ? bottomPosition->Position().y : 0;
   for (const auto& object : _optimizationObjects) {
-    if (CheckPositionOptimizationObject* live = object.Get()) live->CheckPositionOutOfBounds(topY, bottomY);
+    if (CheckPositionOptimizationObject* live = object.Get()) SwitchByVisibleBand(*live, topY, bottomY);
   }
 }
 
@@ -377,8 +380,10 @@ void TrophyRoadView::Initialize() {
     engine::SceneObject* object = nullptr;
     if (engine::SceneObject* tmpl = arenaTemplate.Get()) object = engine::Engine::Get().Instantiate(*tmpl, parent);
     else object = engine::Engine::Get().CreateObject("Arena " + std::to_string(i), parent);
-    // Two authored children precede the blocks.
-    object->SetSiblingIndex(i + 2);
+    object->SetName("Arena" + std::to_string(i));
+    // The road climbs: each arena sits above the one before, below the top cap and the spacer
+    // that head the column.
+    object->SetSiblingIndex(2);
     object->localPosition = {0, 0, 0};
     object->SetActive(true);
     auto* block = object->GetComponent<TrophyRoadArenaContainer>();

@@ -1,6 +1,8 @@
 // One arena block of the trophy road, built from its authored template.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -181,6 +183,8 @@ class TrophyRoadArenaTest : public enginetest::EngineFixture {
       if (child == block.slotTemplate.Get()) continue;
       if (auto* slot = child->GetComponent<TrophyRoadPrizeSlot>()) slots.push_back(slot);
     }
+    // The prizes climb with their trophies: the first is the column's last child.
+    std::reverse(slots.begin(), slots.end());
     return slots;
   }
 
@@ -201,7 +205,9 @@ TEST_F(TrophyRoadArenaTest, OneSlotPerRewardedStepInStepOrderWithItsStateAndBack
   const PrizeState states[] = {PrizeState::Claimed, PrizeState::ReadyToClaim, PrizeState::Locked};
   for (std::size_t k = 0; k < 3; ++k) {
     SCOPED_TRACE(k);
-    EXPECT_EQ(slots[k]->Owner()->SiblingIndex(), k);
+    EXPECT_EQ(slots[k]->Owner()->SiblingIndex(), 2 - k);
+    EXPECT_EQ(slots[k]->Owner()->Name(), "Prize" + std::to_string(k));
+    if (k > 0) EXPECT_GT(slots[k]->Owner()->Position().y, slots[k - 1]->Owner()->Position().y) << "above the prize before";
     EXPECT_TRUE(slots[k]->Owner()->ActiveSelf());
     EXPECT_EQ(slots[k]->GetRequiredTrophies(), required[k]);
     EXPECT_EQ(block->GetPrizes()[k].slot, slots[k]);
@@ -533,7 +539,7 @@ TEST_F(TrophyRoadArenaCardsTest, OffScreenPartsSwitchOffWhileTheLayoutIsOff) {
   block->SetCardsInArena({"hero-rare"});
   block->CreateCardsAfterSceneActivated();
   // The road's window runs from y -500 to -1500; the block's card area from -900 to -1200.
-  block->Owner()->localPosition.y = -1000;
+  block->Owner()->localPosition.y = -400;
   engine::SceneObject* top = engine.CreateObject("Top");
   engine::SceneObject* bottom = engine.CreateObject("Bottom");
   block->SetLimitsPositions(top, bottom);
@@ -543,8 +549,9 @@ TEST_F(TrophyRoadArenaCardsTest, OffScreenPartsSwitchOffWhileTheLayoutIsOff) {
     bottom->localPosition.y = bottomY;
     Step(Frame);
   };
-  // While the children's layout is on, only the slots' entering checks run.
-  Window(-1300, -2300);
+  // While the children's layout is on, only the slots' entering checks run: the cards lie below
+  // this window and stay on, the prize lies inside it and appears.
+  Window(Slots(*block)[0]->Owner()->Position().y + 100, -850);
   EXPECT_TRUE(block->cardsContainer->ActiveSelf());
   EXPECT_TRUE(Slots(*block)[0]->HasAppeared());
 

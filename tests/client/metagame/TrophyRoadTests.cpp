@@ -380,7 +380,7 @@ TEST_F(TrophyRoadTest, TheInformationButtonRaisesTheEventOfTheArenaType) {
 // The prefabs the authored road and its prize pop-up hold.
 std::vector<std::string> RoadPrefabs() { return {"NewReward", "CardView", "ChestToClaim", "TrophyRoadPrizeSlot", "TrophyRoadArena"}; }
 
-TEST_F(TrophyRoadTest, TheAuthoredViewPlacesItsBlocksAfterTheTwoLeadingChildren) {
+TEST_F(TrophyRoadTest, TheAuthoredViewStacksItsBlocksClimbingBelowTheLeadingChildren) {
   const testsupport::AppPrefabs prefabs(BATTLE_CONTENT_DIR, RoadPrefabs());
   auto road = std::make_shared<backend::ArenasTrophyRoadData>();
   road->ArenaTrophyRoad = std::vector<ArenaTrophyRoadData>{MakeArena({"a2", 400, 799}), MakeArena({"a1", 0, 399})};
@@ -396,11 +396,14 @@ TEST_F(TrophyRoadTest, TheAuthoredViewPlacesItsBlocksAfterTheTwoLeadingChildren)
   ASSERT_EQ(authored->GetArenaContainers().size(), 2u);
   engine::SceneObject* content = authored->content.Get();
   ASSERT_NE(content, nullptr);
-  EXPECT_EQ(content->Child(2), authored->GetArenaContainers()[0]->Owner());
+  // The top cap and the spacer head the column; the highest arena comes first.
+  EXPECT_EQ(content->Child(3), authored->GetArenaContainers()[0]->Owner());
   EXPECT_EQ(authored->GetArenaContainers()[0]->GetArenaID(), "a1");
-  EXPECT_EQ(content->Child(3)->GetComponent<TrophyRoadArenaContainer>()->GetArenaID(), "a2");
+  EXPECT_EQ(content->Child(3)->Name(), "Arena0");
+  EXPECT_EQ(content->Child(2)->GetComponent<TrophyRoadArenaContainer>()->GetArenaID(), "a2");
+  EXPECT_EQ(content->Child(2)->Name(), "Arena1");
   EXPECT_FALSE(authored->arenaTemplate->ActiveSelf());
-  EXPECT_TRUE(content->Child(2)->ActiveSelf());
+  EXPECT_TRUE(content->Child(3)->ActiveSelf());
 }
 
 // --- the authored road, opened through a frontend ----------------------------------------------
