@@ -19,6 +19,21 @@ std::string GeneralNumber(float value) {
 
 }  // namespace
 
+void FitHeightToLaidOutChildren(engine::HorizontalOrVerticalLayoutGroup& group) {
+  engine::SceneObject* column = group.Owner();
+  float height = group.padding.z + group.padding.w;
+  std::size_t laidOut = 0;
+  for (std::size_t i = 0; i < column->ChildCount(); ++i) {
+    const engine::SceneObject* child = column->Child(i);
+    if (!child->ActiveSelf() || child->IsDestroyed() || engine::LayoutElement::Ignores(*child)) continue;
+    height += child->RectSize().y;
+    ++laidOut;
+  }
+  if (laidOut == 0) return;
+  height += group.spacing * static_cast<float>(laidOut - 1);
+  column->rect.sizeDelta.y += height - column->RectSize().y;
+}
+
 void SwitchByVisibleBand(CheckPositionOptimizationObject& visibility, float topY, float bottomY, const std::function<void()>& cameBack) {
   if (visibility.IsPaused()) return;
   const engine::Rect r = visibility.Owner()->WorldRect();

@@ -33,7 +33,10 @@ class IRoadProgressBarStepsProvider {
   virtual std::vector<RoadProgressBarStep> GetRoadProgressBarSteps() = 0;
 };
 
-// The label of one step.
+// Sets a column's height to that of its laid-out children, as a content size fitter would (the
+// engine has none); the column grows away from its pivot.
+void FitHeightToLaidOutChildren(engine::HorizontalOrVerticalLayoutGroup& group);
+
 // Switches a road item off while it lies wholly outside the band from `bottomY` up to `topY`
 // (world y, growing upwards) and on again when any of it comes back, then runs `cameBack`. The
 // item's visibility object does the switching and keeps its pause; its own check compares
@@ -41,6 +44,7 @@ class IRoadProgressBarStepsProvider {
 void SwitchByVisibleBand(CheckPositionOptimizationObject& visibility, float topY, float bottomY,
                          const std::function<void()>& cameBack = {});
 
+// The label of one step.
 class RoadProgressStepLabel : public engine::Component {
  public:
   engine::Ref<DropShadowText> text;

@@ -28,20 +28,6 @@ namespace client::metagame {
 
 namespace {
 
-const std::vector<std::string>& Ids(const backend::List<std::string>& list) {
-  static const std::vector<std::string> none;
-  return list ? *list : none;
-}
-
-bool Contains(const std::vector<std::string>& ids, const std::string& id) {
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
-std::int32_t PlayerTrophies() {
-  const auto user = backend::DataManagerBase::GetUserData();
-  return user ? user->trophies : 0;
-}
-
 std::int32_t Requirement(const backend::TrophyRoadData& step) {
   return step.trophyRoad ? step.trophyRoad->TrophyRequirement : 0;
 }
@@ -80,19 +66,16 @@ int RarityKey(const CardView* view) {
 
 }  // namespace
 
-void FitHeightToLaidOutChildren(engine::HorizontalOrVerticalLayoutGroup& group) {
-  engine::SceneObject* column = group.Owner();
-  float height = group.padding.z + group.padding.w;
-  std::size_t laidOut = 0;
-  for (std::size_t i = 0; i < column->ChildCount(); ++i) {
-    const engine::SceneObject* child = column->Child(i);
-    if (!child->ActiveSelf() || child->IsDestroyed() || engine::LayoutElement::Ignores(*child)) continue;
-    height += child->RectSize().y;
-    ++laidOut;
-  }
-  if (laidOut == 0) return;
-  height += group.spacing * static_cast<float>(laidOut - 1);
-  column->rect.sizeDelta.y += height - column->RectSize().y;
+const std::vector<std::string>& RoadIds(const backend::List<std::string>& list) {
+  static const std::vector<std::string> none;
+  return list ? *list : none;
+}
+
+bool RoadHasId(const std::vector<std::string>& ids, const std::string& id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+
+std::int32_t RoadPlayerTrophies() {
+  const auto user = backend::DataManagerBase::GetUserData();
+  return user ? user->trophies : 0;
 }
 
 // --- Banner ----------------------------------------------------------------------------------
@@ -310,11 +293,11 @@ void TrophyRoadArenaContainer::Refresh(const backend::ArenaTrophyRoadData& arena
   }
   SetNeededTrophies(data.MinTrophis);
   arenaMaxTrophies = data.MaxTrophis;
-  _isArenaUnlocked = PlayerTrophies() >= data.MinTrophis;
+  _isArenaUnlocked = RoadPlayerTrophies() >= data.MinTrophis;
 
-  CreateCreepIcons(Ids(data.Creeps), usedIds);
-  CreateModifierIcons(Ids(data.Boosters), usedIds);
-  CreateStageBanners(Ids(data.Stages), usedIds);
+  CreateCreepIcons(RoadIds(data.Creeps), usedIds);
+  CreateModifierIcons(RoadIds(data.Boosters), usedIds);
+  CreateStageBanners(RoadIds(data.Stages), usedIds);
 
   const std::optional<std::string> background =
       _clientArena && assetsProvider.Get() != nullptr
@@ -344,7 +327,7 @@ void TrophyRoadArenaContainer::Refresh(const backend::ArenaTrophyRoadData& arena
 void TrophyRoadArenaContainer::CreateCreepIcons(const std::vector<std::string>& ids, std::vector<std::string>& usedIds) {
   _shownCreeps.clear();
   for (const auto& id : ids) {
-    if (Contains(usedIds, id)) continue;
+    if (RoadHasId(usedIds, id)) continue;
     auto* creeps = MetagameCreepsProvider::Instance();
     client::MetagameGenericEntityData* creep = creeps != nullptr ? creeps->GetCreepById(id) : nullptr;
     if (creep != nullptr) {
@@ -367,7 +350,7 @@ void TrophyRoadArenaContainer::CreateCreepIcons(const std::vector<std::string>& 
 void TrophyRoadArenaContainer::CreateModifierIcons(const std::vector<std::string>& ids, std::vector<std::string>& usedIds) {
   _shownModifiers.clear();
   for (const auto& id : ids) {
-    if (id.empty() || Contains(usedIds, id)) continue;
+    if (id.empty() || RoadHasId(usedIds, id)) continue;
     auto* modifiers = MetagameModifiersProvider::Instance();
     client::MetagameGenericEntityData* modifier = modifiers != nullptr ? modifiers->GetModifierById(id) : nullptr;
     if (modifier != nullptr) {
@@ -391,7 +374,7 @@ void TrophyRoadArenaContainer::CreateStageBanners(const std::vector<std::string>
   _shownStages.clear();
   SetShown(banner_container.Get(), false);
   for (const auto& id : ids) {
-    if (Contains(usedIds, id)) continue;
+    if (RoadHasId(usedIds, id)) continue;
     SetShown(banner_container.Get(), true);
     auto* stages = MetagameStagesProvider::Instance();
     const MetagameStageData* stage = stages != nullptr ? stages->GetStageById(id) : nullptr;
@@ -441,20 +424,20 @@ void TrophyRoadArenaContainer::SetNeededTrophies(std::int32_t trophies) {
 }
 
 void TrophyRoadArenaContainer::RefreshPrizeStates() {
-  const std::int32_t trophies = PlayerTrophies();
+  const std::int32_t trophies = RoadPlayerTrophies();
   const auto actions = backend::SettingsDataManager::Instance()->GetUserActions();
   const std::vector<std::string> none;
   const auto& claimed = actions && actions->trophyRoadRewardsClaimed ? *actions->trophyRoadRewardsClaimed : none;
   for (auto& prize : _prizesInArena) {
     if (prize.slot != nullptr) prize.state = StateOf(*prize.slot);
-    else if (Contains(claimed, prize.rewardId)) prize.state = TrophyRoadPrize::State::Claimed;
+    else if (RoadHasId(claimed, prize.rewardId)) prize.state = TrophyRoadPrize::State::Claimed;
     else if (trophies >= prize.requiredTrophies) prize.state = TrophyRoadPrize::State::ReadyToClaim;
     else prize.state = TrophyRoadPrize::State::Locked;
   }
 }
 
 void TrophyRoadArenaContainer::SetIsCurrent(bool /*flag*/) {
-  const std::int32_t trophies = PlayerTrophies();
+  const std::int32_t trophies = RoadPlayerTrophies();
   for (std::size_t i = 0; i < _prizesInArena.size(); ++i) {
     _currentPrize = static_cast<std::int32_t>(i);
     if (_prizesInArena[i].requiredTrophies > trophies) break;

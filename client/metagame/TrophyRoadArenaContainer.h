@@ -55,6 +55,12 @@ class Banner : public engine::Component {
   bool listening_ = false;
 };
 
+// The road's id lists (none for an unset list), a look-up in one, and the player's trophies (0
+// without user data).
+[[nodiscard]] const std::vector<std::string>& RoadIds(const backend::List<std::string>& list);
+[[nodiscard]] bool RoadHasId(const std::vector<std::string>& ids, const std::string& id);
+[[nodiscard]] std::int32_t RoadPlayerTrophies();
+
 // What the menu knows of an arena beyond the road (the client arena list lives above this layer;
 // the app installs the look-up).
 struct RoadClientArena {
@@ -77,9 +83,6 @@ struct TrophyRoadPrize {
   TrophyRoadPrizeSlot* slot = nullptr;  // the slot widget drawing it, when one was made; its state then rules
 };
 
-// Sets a column's height to that of its laid-out children, as a content size fitter would (the
-// engine has none); the column grows away from its pivot.
-void FitHeightToLaidOutChildren(engine::HorizontalOrVerticalLayoutGroup& group);
 
 // One arena's block on the trophy road: what it adds, its prizes and its trophy bounds.
 class TrophyRoadArenaContainer : public engine::Component, public IRoadProgressBarStepsProvider {

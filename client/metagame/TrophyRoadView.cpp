@@ -20,23 +20,6 @@
 
 namespace client::metagame {
 
-namespace {
-
-const std::vector<std::string>& Ids(const backend::List<std::string>& list) {
-  static const std::vector<std::string> none;
-  return list ? *list : none;
-}
-
-bool Contains(const std::vector<std::string>& ids, const std::string& id) {
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
-std::int32_t PlayerTrophies() {
-  const auto user = backend::DataManagerBase::GetUserData();
-  return user ? user->trophies : 0;
-}
-
-}  // namespace
 
 std::vector<const backend::ArenaTrophyRoadData*> SortedRoadArenas(const backend::ArenasTrophyRoadData& road) {
   std::vector<const backend::ArenaTrophyRoadData*> arenas;
@@ -51,7 +34,7 @@ std::vector<const backend::ArenaTrophyRoadData*> SortedRoadArenas(const backend:
 std::vector<std::string> NewIdsAgainst(const std::vector<std::string>& current, const std::vector<std::string>& previous) {
   std::vector<std::string> fresh;
   for (const auto& id : current) {
-    if (!Contains(previous, id) && !Contains(fresh, id)) fresh.push_back(id);
+    if (!RoadHasId(previous, id) && !RoadHasId(fresh, id)) fresh.push_back(id);
   }
   return fresh;
 }
@@ -121,7 +104,7 @@ engine::Routine TrophyRoadView::OpeningRoutine() {
   if (!_playUnlockAnimation && !coliseum.empty() && backend::GetCurrentArenaId() == coliseum) {
     for (auto* block : _allArenasContainers) block->EnablePortalParitcle(true);
   }
-  if (RoadProgressBarView* bar = progressBar.Get()) bar->UpdateProgress(static_cast<float>(PlayerTrophies()));
+  if (RoadProgressBarView* bar = progressBar.Get()) bar->UpdateProgress(static_cast<float>(RoadPlayerTrophies()));
   SetOffsettedPosition();
   {
     engine::Routine scroll = SmoothScrollRoutine();
@@ -418,14 +401,14 @@ void TrophyRoadView::OnSceneActivated() {
     const backend::ArenaData& arena = _arenas[i]->Arena ? *_arenas[i]->Arena : empty;
     TrophyRoadArenaContainer* block = _allArenasContainers[i];
     if (i == 0) {
-      block->SetCardsInArena(Ids(arena.CardsInPool));
-      block->SetCreepsInArena(Ids(arena.Creeps));
-      block->SetModifiersInArena(Ids(arena.Boosters));
+      block->SetCardsInArena(RoadIds(arena.CardsInPool));
+      block->SetCreepsInArena(RoadIds(arena.Creeps));
+      block->SetModifiersInArena(RoadIds(arena.Boosters));
     } else {
       const backend::ArenaData& previous = _arenas[i - 1]->Arena ? *_arenas[i - 1]->Arena : empty;
-      block->SetCardsInArena(NewIdsAgainst(Ids(arena.CardsInPool), Ids(previous.CardsInPool)));
-      block->SetCreepsInArena(NewIdsAgainst(Ids(arena.Creeps), Ids(previous.Creeps)));
-      block->SetModifiersInArena(NewIdsAgainst(Ids(arena.Boosters), Ids(previous.Boosters)));
+      block->SetCardsInArena(NewIdsAgainst(RoadIds(arena.CardsInPool), RoadIds(previous.CardsInPool)));
+      block->SetCreepsInArena(NewIdsAgainst(RoadIds(arena.Creeps), RoadIds(previous.Creeps)));
+      block->SetModifiersInArena(NewIdsAgainst(RoadIds(arena.Boosters), RoadIds(previous.Boosters)));
     }
   }
   for (std::size_t i = 0; i < n; ++i) {
@@ -437,7 +420,7 @@ void TrophyRoadView::OnSceneActivated() {
   TrophyRoadArenaContainer* current = FindArena(backend::GetCurrentArenaId());
   if (current != nullptr) current->SetIsCurrent(true);
   SetCurrentArenaContainer(current);
-  backend::TrophyRoadDataManager::Instance()->SetTrophiesSinceLastOpenedMenu(PlayerTrophies());
+  backend::TrophyRoadDataManager::Instance()->SetTrophiesSinceLastOpenedMenu(RoadPlayerTrophies());
   GetNextLockedReward();
 }
 

@@ -19,23 +19,6 @@ namespace client::metagame {
 
 namespace {
 
-// The column a vertical group laid out takes the height of its rows, as a content size fitter
-// would: the content scrolls no further than its rows.
-void FitHeightToChildren(engine::HorizontalOrVerticalLayoutGroup& group) {
-  engine::SceneObject* content = group.Owner();
-  float height = group.padding.z + group.padding.w;
-  std::size_t laidOut = 0;
-  for (std::size_t i = 0; i < content->ChildCount(); ++i) {
-    const engine::SceneObject* child = content->Child(i);
-    if (!child->ActiveSelf() || child->IsDestroyed() || engine::LayoutElement::Ignores(*child)) continue;
-    height += child->RectSize().y;
-    ++laidOut;
-  }
-  if (laidOut == 0) return;
-  height += group.spacing * static_cast<float>(laidOut - 1);
-  content->rect.sizeDelta.y += height - content->RectSize().y;
-}
-
 const backend::UserData* CachedUser() {
   static std::shared_ptr<backend::UserData> held;
   held = backend::DataManagerBase::GetUserData();
@@ -371,7 +354,7 @@ void RoadView::RebuildLayout() {
     if (live == nullptr || !live->Enabled()) continue;
     if (auto* vertical = dynamic_cast<engine::HorizontalOrVerticalLayoutGroup*>(live)) {
       vertical->Layout();
-      FitHeightToChildren(*vertical);
+      FitHeightToLaidOutChildren(*vertical);
     }
     if (auto* grid = dynamic_cast<engine::GridLayoutGroup*>(live)) grid->Layout();
   }

@@ -142,13 +142,13 @@ void Game::GiveRoadReward(Json& user, Json& actions, const Json& item, const std
     if (type == "CardChoice") {
       // The picked card must be one of those offered.
       const Json& options = item.contains("CardChoiceOption") ? item["CardChoiceOption"] : item.value("cardChoiceOption", Json::array());
-      bool offered = false;
+      // The pick names an option by its card-reward id or by the card it gives.
       for (const auto& option : options) {
-        const std::string id = option.is_string() ? option.get<std::string>() : option.value("ReferenceCardId", "");
-        if (!cardChoice.empty() && id == cardChoice) offered = true;
+        const std::string card = option.is_string() ? option.get<std::string>() : option.value("ReferenceCardId", "");
+        const std::string id = option.is_object() ? option.value("_Id", "") : "";
+        if (!cardChoice.empty() && (card == cardChoice || id == cardChoice)) referenceId = card;
       }
-      if (!offered) throw Refusal(422, "card choice not offered");
-      referenceId = cardChoice;
+      if (referenceId.empty()) throw Refusal(422, "card choice not offered");
     } else {
       const Json& card = item.contains("CardReward") ? item["CardReward"] : item.value("cardReward", Json(nullptr));
       referenceId = card.is_string() ? card.get<std::string>() : card.is_object() ? card.value("ReferenceCardId", "") : "";

@@ -290,13 +290,15 @@ TEST_F(MenuScreenTests, TheRoadsScriptClaimsAnXpPrizeATrophyCardChoiceAndATrophy
   // Past the forest's minimum and the second experience step: the current arena and the level follow.
   ASSERT_TRUE(server->SetPlayerProgress(user, 450, 60));
   const json before = Stored("user").at(0);
+  const std::vector<json> cardsBefore = Stored("card");
   ASSERT_EQ(before.value("currentArena", ""), "arena-2") << before.dump();
   ASSERT_EQ(before.value("playerLevel", 0), 2) << before.dump();
 
   const auto run = client::RunClient(MenuOptions("roads", ReadFile(fs::path(BATTLE_CLIENT_SCRIPTS_DIR) / "roads.json"), "roads"));
   ASSERT_EQ(run.exitStatus, 0) << FailedSteps("roads");
   const fs::path shots = fs::path(BATTLE_TEST_OUTPUT_DIR) / "screens" / "roads";
-  for (const char* shot : {"home", "xp-road", "xp-prize", "xp-prize-claimed", "xp-road-claimed", "home-after"}) EXPECT_TRUE(fs::exists(shots / (std::string(shot) + ".png"))) << shot;
+  for (const char* shot : {"home", "xp-road", "xp-prize", "xp-prize-claimed", "xp-road-claimed", "home-after", "trophy-road", "trophy-card-choice",
+                           "trophy-card-picked", "trophy-chest", "trophy-chest-summary", "trophy-arena-info", "home-end"}) EXPECT_TRUE(fs::exists(shots / (std::string(shot) + ".png"))) << shot;
 
   const json after = Stored("user").at(0);
   EXPECT_EQ(after.value("gems", 0), before.value("gems", 0) + 10) << "the first level's gems";
@@ -305,6 +307,20 @@ TEST_F(MenuScreenTests, TheRoadsScriptClaimsAnXpPrizeATrophyCardChoiceAndATrophy
     return std::find(list.begin(), list.end(), json(id)) != list.end();
   };
   EXPECT_TRUE(has(actions.value("playerXpRewardsClaimed", json::array()), "xp-reward-1")) << actions.dump();
+  const json trophyClaims = actions.value("trophyRoadRewardsClaimed", json::array());
+  EXPECT_TRUE(has(trophyClaims, "trophy-reward-2")) << "the card choice: " << actions.dump();
+  EXPECT_TRUE(has(trophyClaims, "trophy-reward-3")) << "the chest: " << actions.dump();
+  EXPECT_FALSE(has(trophyClaims, "trophy-reward-4")) << "500 trophies are not reached";
+  // The right card is the first option's: two archer copies (the chest may add more).
+  const auto copies = [&](const std::vector<json>& cards, const std::string& reference) {
+    int amount = 0;
+    for (const auto& card : cards) {
+      if (card.value("referenceCardId", "") == reference) amount += card.value("amount", 0);
+    }
+    return amount;
+  };
+  EXPECT_GE(copies(Stored("card"), "card-archer"), copies(cardsBefore, "card-archer") + 2);
+  EXPECT_GT(after.value("gold", 0), before.value("gold", 0)) << "the silver chest gave gold";
 }
 
 }  // namespace

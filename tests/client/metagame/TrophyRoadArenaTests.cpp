@@ -207,7 +207,9 @@ TEST_F(TrophyRoadArenaTest, OneSlotPerRewardedStepInStepOrderWithItsStateAndBack
     SCOPED_TRACE(k);
     EXPECT_EQ(slots[k]->Owner()->SiblingIndex(), 2 - k);
     EXPECT_EQ(slots[k]->Owner()->Name(), "Prize" + std::to_string(k));
-    if (k > 0) EXPECT_GT(slots[k]->Owner()->Position().y, slots[k - 1]->Owner()->Position().y) << "above the prize before";
+    if (k > 0) {
+      EXPECT_GT(slots[k]->Owner()->Position().y, slots[k - 1]->Owner()->Position().y) << "above the prize before";
+    }
     EXPECT_TRUE(slots[k]->Owner()->ActiveSelf());
     EXPECT_EQ(slots[k]->GetRequiredTrophies(), required[k]);
     EXPECT_EQ(block->GetPrizes()[k].slot, slots[k]);

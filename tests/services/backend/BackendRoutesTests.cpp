@@ -226,4 +226,30 @@ TEST_F(BackendTest, EveryRouteAnswersAfterSignUp) {
 }
 
 }  // namespace
+TEST_F(BackendTest, ACardChoiceIsPickedByItsOptionsCardRewardIdOrItsCard) {
+  struct Case {
+    const char* pick;
+    const char* card;  // the card given; none: refused
+  };
+  const Case cases[] = {
+      {"choice-archer", "card-archer"},  // the option's card-reward id, as the client sends it
+      {"card-fireball", "card-fireball"},
+      {"choice-goblin-raid", nullptr},
+      {"card-goblin-raid", nullptr},
+      {"", nullptr},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    Player p = SignUp("picker-" + std::to_string(n++));
+    const auto claim = Await(provider.ClaimReward(R::URL_CLAIM_TROPHY_REWARD, p.Token, "trophy-reward-2", c.pick));
+    if (c.card == nullptr) {
+      EXPECT_EQ(claim.error.code, ErrorCode::ValidationError) << c.pick;
+      continue;
+    }
+    ASSERT_EQ(claim.status, ResultType::Success) << c.pick << ": " << claim.error.response;
+    ASSERT_TRUE(claim.rewardData && claim.rewardData->cardRewards && !claim.rewardData->cardRewards->empty()) << c.pick;
+    EXPECT_EQ(claim.rewardData->cardRewards->front().referenceCardId.value_or(""), c.card) << c.pick;
+  }
+}
+
 }  // namespace backend_tests
