@@ -26,6 +26,7 @@
 #include "client/shell/UIFrontend.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "tests/client/metagame/CardTestData.h"
+#include "tests/client/metagame/ScreenChecks.h"
 #include "tests/client/ui/UiFixture.h"
 
 namespace {
@@ -39,27 +40,9 @@ using client::metagame::TrophyRoadPrizeSlot;
 using client::metagame::TrophyRoadView;
 using SlotState = TrophyRoadPrizeSlot::State;
 
-float EffectiveAlpha(const engine::SceneObject& object) {
-  float alpha = 1;
-  for (const engine::SceneObject* o = &object; o != nullptr; o = o->Parent()) {
-    const auto* group = o->GetComponent<engine::CanvasGroup>();
-    if (group == nullptr || !group->Enabled()) continue;
-    alpha *= group->alpha;
-    if (group->ignoreParentGroups) break;
-  }
-  return alpha;
-}
-
-engine::Vector2 Centre(const engine::SceneObject& object) {
-  const engine::Rect r = object.WorldRect();
-  return {r.x + r.width / 2, r.y + r.height / 2};
-}
-
-// Drawn where a person sees it: active, not faded out, its centre inside every mask above it.
-bool Seen(const engine::SceneObject& object) {
-  if (!object.ActiveInHierarchy() || EffectiveAlpha(object) <= 0) return false;
-  return engine::RectMask2D::InsideMasks(object, Centre(object));
-}
+using screentest::Centre;
+using screentest::EffectiveAlpha;
+using screentest::Seen;
 
 class TrophyRoadScreenTests : public uitest::UiFixture {
  protected:

@@ -19,6 +19,7 @@
 #include "client/metagame/RoadPrizeSlots.h"
 #include "client/metagame/XpLevelUpView.h"
 #include "client/metagame/XpRoadView.h"
+#include "tests/client/metagame/ScreenChecks.h"
 #include "tests/client/ui/UiFixture.h"
 
 namespace {
@@ -31,28 +32,9 @@ using client::metagame::XpLevelUpView;
 using client::metagame::XpRoadSlot;
 using SlotState = client::metagame::RoadPrizeSlotBase::State;
 
-float EffectiveAlpha(const engine::SceneObject& object) {
-  float alpha = 1;
-  for (const engine::SceneObject* o = &object; o != nullptr; o = o->Parent()) {
-    const auto* group = o->GetComponent<engine::CanvasGroup>();
-    if (group == nullptr || !group->Enabled()) continue;
-    alpha *= group->alpha;
-    if (group->ignoreParentGroups) break;
-  }
-  return alpha;
-}
-
-// Drawn where a person sees it: active, not faded out, and its centre inside every mask above it.
-bool Seen(const engine::SceneObject& object) {
-  if (!object.ActiveInHierarchy() || EffectiveAlpha(object) <= 0) return false;
-  const engine::Rect r = object.WorldRect();
-  return engine::RectMask2D::InsideMasks(object, {r.x + r.width / 2, r.y + r.height / 2});
-}
-
-engine::Vector2 Centre(const engine::SceneObject& object) {
-  const engine::Rect r = object.WorldRect();
-  return {r.x + r.width / 2, r.y + r.height / 2};
-}
+using screentest::Centre;
+using screentest::EffectiveAlpha;
+using screentest::Seen;
 
 // The experience road as a player meets it, drawn offscreen in English: the backend's own road
 // (levels 1 to 3: gems, a card, a booster), a new player at level 1 with nothing claimed, the
