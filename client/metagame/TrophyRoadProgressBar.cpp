@@ -173,8 +173,13 @@ void TrophyRoadProgressBar::ShowTooltip() {
   if (tooltip != nullptr) {
     tooltip->SetAnimatorBool(showClaimBool, false);
     tooltip->Hide();
-    if (_showTooltipWithClaim) tooltip->SetAnimatorBool(showClaimBool, true);
-    else if (_showTooltipWithPrize) tooltip->Show();
+    // The claim look is the tooltip with its claim text (the animator draws nothing here).
+    if (_showTooltipWithClaim) {
+      tooltip->SetAnimatorBool(showClaimBool, true);
+      tooltip->Show(ClaimKey, "");
+    } else if (_showTooltipWithPrize) {
+      tooltip->Show(NextPrizeKey, "");
+    }
   }
   _showTooltipWithClaim = _showTooltipWithPrize = false;
 }

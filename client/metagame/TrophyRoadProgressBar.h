@@ -40,6 +40,9 @@ class TrophyRoadProgressBar : public UIProgressBar {
   std::string silverChestIcon, goldenChestIcon, magicalChestIcon;
   std::string eventTicketIcon, summonScrollIcon;
   std::string showClaimBool = "ShowClaim";
+  // The tooltip's texts: a prize to claim, and the next prize.
+  static constexpr const char* ClaimKey = "TROPHY_BAR_CLAIM";
+  static constexpr const char* NextPrizeKey = "TROPHY_BAR_NEXT";
 
   // Where a prize sits between the arena's bounds, unclamped; equal bounds put it at the right end.
   [[nodiscard]] static float PrizeFraction(std::int32_t required, std::int32_t min, std::int32_t max);
