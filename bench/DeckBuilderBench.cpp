@@ -6,7 +6,6 @@
 // allocations per frame after a warm-up of two sweeps.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -184,14 +183,8 @@ struct DeckBuilderWorld {
   DeckBuilderWorld(const DeckBuilderWorld&) = delete;
   DeckBuilderWorld& operator=(const DeckBuilderWorld&) = delete;
 
-  // Top (1) to bottom (0) and back, a step a frame.
-  [[nodiscard]] float ScrollAt(int n) const {
-    const int phase = n % (2 * SweepFrames);
-    const float down = static_cast<float>(phase < SweepFrames ? phase : 2 * SweepFrames - phase) / SweepFrames;
-    return 1 - down;
-  }
   void Frame(bool scrolling) {
-    if (scrolling) scroll->SetNormalizedPosition({0, ScrollAt(++frame)});
+    if (scrolling) scroll->SetNormalizedPosition({0, bench::SweepPosition(++frame, SweepFrames)});
     clock.Advance(1.0 / 60.0);
     engine->RunFrame();
   }
@@ -203,10 +196,7 @@ void Measure(benchmark::State& state, bool scrolling) {
   client::metagame::RegisterMetagameComponents();
   DeckBuilderWorld world;
   for (int i = 0; i < 4 * SweepFrames; ++i) world.Frame(scrolling);  // warm-up: two full sweeps
-  const auto start = std::chrono::steady_clock::now();
-  bench::MeasureFrames(state, [&] { world.Frame(scrolling); });
-  const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
-  state.counters["frame_us"] = spent.count() / static_cast<double>(state.iterations() > 0 ? state.iterations() : 1);
+  bench::MeasureFrameTimes(state, [&] { world.Frame(scrolling); });
   state.counters["collection_cards"] = static_cast<double>(world.view->CardsInBuild().size());
 }
 

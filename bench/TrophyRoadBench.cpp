@@ -6,7 +6,6 @@
 // report the frame time and the allocations per frame after a warm-up of two sweeps.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -138,14 +137,8 @@ struct TrophyRoadWorld {
   TrophyRoadWorld(const TrophyRoadWorld&) = delete;
   TrophyRoadWorld& operator=(const TrophyRoadWorld&) = delete;
 
-  // Top (1) to bottom (0) and back, a step a frame.
-  [[nodiscard]] static float ScrollAt(int n) {
-    const int phase = n % (2 * SweepFrames);
-    const float down = static_cast<float>(phase < SweepFrames ? phase : 2 * SweepFrames - phase) / SweepFrames;
-    return 1 - down;
-  }
   void Frame(bool scrolling) {
-    if (scrolling) scroll->SetNormalizedPosition({0, ScrollAt(++frame)});
+    if (scrolling) scroll->SetNormalizedPosition({0, bench::SweepPosition(++frame, SweepFrames)});
     clock.Advance(1.0 / 60.0);
     engine->RunFrame();
   }
@@ -158,10 +151,7 @@ void Measure(benchmark::State& state, bool open) {
   TrophyRoadWorld world(open);
   for (int i = 0; i < 4 * SweepFrames; ++i) world.Frame(true);  // warm-up: two full sweeps
   if (world.view->LayoutsEnabled()) throw std::logic_error("the layouts must stay off while scrolling");
-  const auto start = std::chrono::steady_clock::now();
-  bench::MeasureFrames(state, [&] { world.Frame(true); });
-  const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
-  state.counters["frame_us"] = spent.count() / static_cast<double>(state.iterations() > 0 ? state.iterations() : 1);
+  bench::MeasureFrameTimes(state, [&] { world.Frame(true); });
   state.counters["blocks"] = static_cast<double>(world.view->GetArenaContainers().size());
 }
 

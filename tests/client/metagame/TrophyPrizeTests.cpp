@@ -367,6 +367,14 @@ class PrizeReceivedViewTests : public TrophyPrizeFixture {
     card->_selectButton = object->AddComponent<engine::Button>();
     return card;
   }
+  // The choice "choice" of the knight (left) and the archer (right), by their card-reward ids.
+  void OpenKnightOrArcher(PrizeReceivedView& view, const std::string& leftId, const std::string& rightId) {
+    MetagameCard& knight = Card("heroes/knight");
+    MetagameCard& archer = Card("towers/archer");
+    knight._cardsSave._cardRewardID = leftId;
+    archer._cardsSave._cardRewardID = rightId;
+    view.OpenCardChoice(&knight, &archer, "choice");
+  }
   PrizeReceivedView* MakeView() {
     engine::SceneObject* root = engine.CreateObject("Prize");
     root->SetActive(false);
@@ -470,11 +478,7 @@ TEST_F(PrizeReceivedViewTests, CardChoiceRewardHandedAsSingleShowsNothing) {
 
 TEST_F(PrizeReceivedViewTests, TwoQuickTapsSendOneClaim) {
   PrizeReceivedView* view = MakeView();
-  MetagameCard& knight = Card("heroes/knight");
-  MetagameCard& archer = Card("towers/archer");
-  knight._cardsSave._cardRewardID = "cr-knight";
-  archer._cardsSave._cardRewardID = "cr-archer";
-  view->OpenCardChoice(&knight, &archer, "choice");
+  OpenKnightOrArcher(*view, "cr-knight", "cr-archer");
   Step(Frame);
   view->_leftCard->OnSelect();
   view->_rightCard->OnSelect();
@@ -488,11 +492,7 @@ TEST_F(PrizeReceivedViewTests, TwoQuickTapsSendOneClaim) {
 
 TEST_F(PrizeReceivedViewTests, EqualIdsPickTheRightCard) {
   PrizeReceivedView* view = MakeView();
-  MetagameCard& knight = Card("heroes/knight");
-  MetagameCard& archer = Card("towers/archer");
-  knight._cardsSave._cardRewardID = "cr-archer";
-  archer._cardsSave._cardRewardID = "cr-archer";
-  view->OpenCardChoice(&knight, &archer, "choice");
+  OpenKnightOrArcher(*view, "cr-archer", "cr-archer");
   view->_leftCard->OnSelect();
   ASSERT_EQ(choiceClaims.size(), 1u);
   Succeed();
@@ -538,11 +538,7 @@ TEST_F(PrizeReceivedViewTests, AuthoredPopUpPresentsTheRightPickAndGrowsItsOkBut
   ASSERT_NE(view, nullptr);
   int added = 0;
   MetagameEvents::Instance()->EventMetagameElementAddedToUser.Connect({this, {}, [&added] { ++added; }});
-  MetagameCard& knight = Card("heroes/knight");
-  MetagameCard& archer = Card("towers/archer");
-  knight._cardsSave._cardRewardID = "cr-knight";
-  archer._cardsSave._cardRewardID = "cr-archer";
-  view->OpenCardChoice(&knight, &archer, "choice");
+  OpenKnightOrArcher(*view, "cr-knight", "cr-archer");
   Step(Frame);
   EXPECT_TRUE(view->IsVisible());
   EXPECT_TRUE(view->_leftCard->Owner()->ActiveSelf());

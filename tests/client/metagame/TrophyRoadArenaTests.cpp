@@ -31,6 +31,7 @@
 #include "platform/engine/ui/Elements.h"
 #include "simulation/authoring/ContentLoader.h"
 #include "tests/client/metagame/CardTestData.h"
+#include "tests/client/metagame/TrophyRoadRows.h"
 #include "tests/platform/engine/EngineFixture.h"
 
 namespace {
@@ -52,53 +53,9 @@ using PrizeState = TrophyRoadPrize::State;
 
 constexpr double Frame = 0.05;
 
-struct Step {
-  std::int32_t trophies;
-  Ids rewards;
-};
-
-struct ArenaRow {
-  std::string id;
-  std::int32_t min, max;
-  std::vector<Step> steps = {};
-  Ids creeps = {}, boosters = {}, stages = {};
-  std::string type = "Normal";
-  bool subArena = false;
-};
-
-ArenaTrophyRoadData MakeArena(const ArenaRow& row) {
-  ArenaTrophyRoadData arena;
-  backend::ArenaData data;
-  data._Id = row.id;
-  data.Name = row.id + " name";
-  data.MinTrophis = row.min;
-  data.MaxTrophis = row.max;
-  data.Creeps = row.creeps;
-  data.Boosters = row.boosters;
-  data.Stages = row.stages;
-  data.Type = row.type;
-  data.IsSubArena = row.subArena;
-  arena.Arena = data;
-  std::vector<backend::TrophyRoadData> steps;
-  for (const auto& s : row.steps) {
-    backend::TrophyRoadData step;
-    backend::TrophyRoadDetailsData details;
-    details.TrophyRequirement = s.trophies;
-    step.trophyRoad = details;
-    std::vector<backend::TrophyRoadRewardData> rewards;
-    for (const auto& id : s.rewards) {
-      backend::TrophyRoadRewardData reward;
-      reward._id = id;
-      reward.Type = "SoftCoin";
-      reward.SoftCoin = 50;
-      rewards.push_back(reward);
-    }
-    step.Rewards = rewards;
-    steps.push_back(step);
-  }
-  arena.TrophyRoads = steps;
-  return arena;
-}
+using roadtest::ArenaRow;
+using roadtest::MakeArena;
+using roadtest::Step;
 
 RoadClientArena ClientArena(const std::string& name, RoadClientArena::Type type = RoadClientArena::Type::FOREST) {
   RoadClientArena arena;
@@ -303,7 +260,7 @@ TEST_F(TrophyRoadArenaTest, TextsClipAndInformationButtonComeFromTheClientArena)
 }
 
 TEST_F(TrophyRoadArenaTest, ASubArenaHidesItsIslandAndSeparators) {
-  TrophyRoadArenaContainer* sub = Filled({"a1", 0, 399, {}, {}, {}, {}, "Normal", true});
+  TrophyRoadArenaContainer* sub = Filled({"a1", 0, 399, {}, {}, {}, {}, {}, "Normal", true});
   EXPECT_FALSE(sub->islandTransform->ActiveSelf());
   EXPECT_FALSE(sub->topSeparator->ActiveSelf());
   EXPECT_FALSE(sub->bottomSeparator->ActiveSelf());
@@ -315,9 +272,9 @@ TEST_F(TrophyRoadArenaTest, ASubArenaHidesItsIslandAndSeparators) {
 TEST_F(TrophyRoadArenaTest, IconsAndBannersShowWhatNoEarlierBlockShowed) {
   enginetest::LogCapture log;
   SetPlayer(100);
-  TrophyRoadArenaContainer* first = Filled({"a1", 0, 399, {}, {"goblin"}, {"haste"}, {"meadow"}}, 0);
-  TrophyRoadArenaContainer* second = Filled({"a2", 400, 799, {}, {"orc"}, {""}, {"nowhere"}}, 1);
-  TrophyRoadArenaContainer* third = Filled({"a3", 800, 999, {}, {"goblin"}, {"haste"}, {"meadow"}}, 2);
+  TrophyRoadArenaContainer* first = Filled({"a1", 0, 399, {}, {}, {"goblin"}, {"haste"}, {"meadow"}}, 0);
+  TrophyRoadArenaContainer* second = Filled({"a2", 400, 799, {}, {}, {"orc"}, {""}, {"nowhere"}}, 1);
+  TrophyRoadArenaContainer* third = Filled({"a3", 800, 999, {}, {}, {"goblin"}, {"haste"}, {"meadow"}}, 2);
   // Arena 2 lacks goblin: block 3 lists it as new for its information view, yet shows no icon.
   third->SetCreepsInArena({"goblin"});
 
@@ -348,7 +305,7 @@ TEST_F(TrophyRoadArenaTest, IconsAndBannersShowWhatNoEarlierBlockShowed) {
   client::MetagameStageData hills;
   hills.id = "hills2";
   client::MetagameStagesProvider::Instance()->Stages.push_back(hills);
-  TrophyRoadArenaContainer* greyed = Filled({"a5", 2000, 2999, {}, {}, {}, {"hills2"}}, 4);
+  TrophyRoadArenaContainer* greyed = Filled({"a5", 2000, 2999, {}, {}, {}, {}, {"hills2"}}, 4);
   ASSERT_EQ(greyed->GetBanners().size(), 1u);
   EXPECT_EQ(greyed->GetBanners()[0]->image->material, "LerpGray");
   std::vector<TrophyRoadArenaContainer*> pressed;
@@ -365,7 +322,7 @@ TEST_F(TrophyRoadArenaTest, TheInformationButtonRaisesTheEventOfTheArenaType) {
   hub->EventInfoArenaPressed.Connect({this, {}, [&](TrophyRoadArenaContainer* b) { raised.push_back("info " + b->GetArenaID()); }});
   hub->EventBasicInfoArenaPressed.Connect({this, {}, [&](TrophyRoadArenaContainer* b) { raised.push_back("basic " + b->GetArenaID()); }});
   Filled({"a1", 0, 399})->infoButton->onClick.Invoke();
-  Filled({"col", 4000, 9999, {}, {}, {}, {}, "Colosseum"})->infoButton->onClick.Invoke();
+  Filled({"col", 4000, 9999, {}, {}, {}, {}, {}, "Colosseum"})->infoButton->onClick.Invoke();
   EXPECT_EQ(raised, (Ids{"info a1", "basic col"}));
   hub->EventInfoArenaPressed.Disconnect({this, {}, [](TrophyRoadArenaContainer*) {}});
   hub->EventBasicInfoArenaPressed.Disconnect({this, {}, [](TrophyRoadArenaContainer*) {}});
@@ -612,7 +569,7 @@ TEST_F(TrophyRoadArenaTest, ASpecialBannerReplacesTheStageBanners) {
     SCOPED_TRACE(c.name);
     SetPlayer(c.trophies);
     usedIds.clear();
-    TrophyRoadArenaContainer* block = Filled({"a1", 400, 799, {}, {}, {}, {"meadow"}});
+    TrophyRoadArenaContainer* block = Filled({"a1", 400, 799, {}, {}, {}, {}, {"meadow"}});
     ASSERT_TRUE(block->banner_container->ActiveSelf());
     block->CreateSpecialButtonBanner("EventBanner", "ARENA");
     EXPECT_FALSE(block->banner_container->ActiveSelf());

@@ -23,6 +23,7 @@
 #include "client/ui/WidgetComponents.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/ui/Elements.h"
+#include "tests/client/metagame/TrophyRoadRows.h"
 #include "tests/platform/engine/EngineFixture.h"
 #include "tests/support/AppPrefabs.h"
 
@@ -37,52 +38,9 @@ using client::metagame::TrophyRoadView;
 using State = TrophyRoadPrize::State;
 using Ids = std::vector<std::string>;
 
-// One road step: a requirement and its reward ids (none: a step without reward).
-struct Step {
-  std::int32_t trophies;
-  Ids rewards;
-};
-
-struct ArenaRow {
-  std::string id;
-  std::int32_t min, max;
-  std::vector<Step> steps = {};
-  Ids cards = {}, creeps = {}, boosters = {}, stages = {};
-  std::string type = "Normal";
-};
-
-ArenaTrophyRoadData MakeArena(const ArenaRow& row) {
-  ArenaTrophyRoadData arena;
-  backend::ArenaData data;
-  data._Id = row.id;
-  data.Name = row.id + " name";
-  data.MinTrophis = row.min;
-  data.MaxTrophis = row.max;
-  data.CardsInPool = row.cards;
-  data.Creeps = row.creeps;
-  data.Boosters = row.boosters;
-  data.Stages = row.stages;
-  data.Type = row.type;
-  arena.Arena = data;
-  std::vector<backend::TrophyRoadData> steps;
-  for (const auto& s : row.steps) {
-    backend::TrophyRoadData step;
-    backend::TrophyRoadDetailsData details;
-    details.TrophyRequirement = s.trophies;
-    step.trophyRoad = details;
-    std::vector<backend::TrophyRoadRewardData> rewards;
-    for (const auto& id : s.rewards) {
-      backend::TrophyRoadRewardData reward;
-      reward._id = id;
-      reward.Type = "SoftCoin";
-      rewards.push_back(reward);
-    }
-    step.Rewards = rewards;
-    steps.push_back(step);
-  }
-  arena.TrophyRoads = steps;
-  return arena;
-}
+using roadtest::ArenaRow;
+using roadtest::MakeArena;
+using roadtest::Step;
 
 class TrophyRoadTest : public enginetest::EngineFixture {
  protected:
